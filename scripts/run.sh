@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds an optimised program and starts it on the sample bundle.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+build="$root/build-release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_TESTS=OFF -DQRN_BUILD_BENCH=OFF
+cmake --build "$build" --target BrevantineTolva
+cd "$build"
+exec ./BrevantineTolva "$@"
