@@ -1,10 +1,14 @@
-# qrn_library(<target> DIR <folder> [DEPS <targets...>])
-# A static library of every .cpp under DIR (recursively). Folders add files
+# qrn_library(<target> DIRS <folders...> [DEPS <targets...>])
+# A static library of every .cpp under the folders (recursively). Folders add files
 # without touching CMake; code never registers itself through static
 # initialisers, so a static library loses nothing.
 function(qrn_library target)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
