@@ -20,14 +20,11 @@ function(qrn_library target)
   endif()
 endfunction()
 
-# qrn_test(<target> DIR <folder> DEPS <targets...>)
-# One GoogleTest executable per test folder, registered with CTest.
+# qrn_test(<target> SOURCES <files...> DEPS <targets...>)
+# One GoogleTest executable, registered with CTest.
 function(qrn_test target)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
-  if(NOT sources)
-    return()
-  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
@@ -35,6 +32,7 @@ function(qrn_test target)
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QRN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QRN_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
