@@ -1,0 +1,207 @@
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
+#include "Framework/Code/Common/Engine/Files/ZipFile.h"
+#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Engine/Platform/Paths.h"
+
+namespace qrn {
+namespace FileHandler {
+
+namespace {
+
+// Bundle archives below this size are held in memory for the whole run.
+constexpr std::uint64_t kMemoryArchiveLimit = 0x800000;
+
+// Written by Initialize/ScanBundle on the main thread before any other
+// thread exists; only read afterwards.
+struct State {
+  std::string roots[2];
+  std::vector<mapped_const_string_ref> dlcFolders;  // "DLC/<name>"
+  std::vector<std::string> dlcDiskFolders;          // the same folders on disk
+};
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+std::string JoinDiskPath(std::string_view folder, std::string_view name) {
+  const std::size_t last = folder.find_last_not_of(" /\\");
+  folder = last == std::string_view::npos ? std::string_view() : folder.substr(0, last + 1);
+  const std::size_t first = name.find_first_not_of(" /\\");
+  name = first == std::string_view::npos ? std::string_view() : name.substr(first);
+  std::string joined(folder);
+  if (!joined.empty()) joined += '/';
+  joined.append(name);
+  std::replace(joined.begin(), joined.end(), '\\', '/');
+  return joined;
+}
+
+// The "DLC" folder beside the content folder.
+std::string DlcBaseFolder(const std::string& contentRoot) {
+  std::filesystem::path root = std::filesystem::path(contentRoot).lexically_normal();
+  if (!root.has_filename()) root = root.parent_path();  // "Bundle/" -> "Bundle"
+  const std::string name = root.filename().string();
+  if (name.empty() || name == "." || name == "..") return JoinDiskPath(contentRoot, "../DLC");
+  const std::string parent = root.parent_path().string();
+  return parent.empty() ? std::string("DLC") : JoinDiskPath(parent, "DLC");
+}
+
+std::shared_ptr<ZipFileSource> OpenBundleArchive(const std::string& relativePath) {
+  const std::string fullPath = GetPath(relativePath, ContentRoot);
+  struct stat st;
+  if (::stat(fullPath.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < kMemoryArchiveLimit) {
+    SharedBytes bytes;
+    std::size_t size = 0;
+    if (FileSystem::ReadWholeFile(fullPath, bytes, size) == FileSystem::ReadResult::Ok) {
+      return std::make_shared<ZipFileSourceMemory>(fullPath, std::move(bytes), size);
+    }
+  }
+  return std::make_shared<ZipFileSourceFopen>(fullPath);
+}
+
+std::shared_ptr<ZipFileSource> OpenDlcArchive(const std::string& relativePath, int contentNumber) {
+  const State& state = GetState();
+  std::string fullPath = relativePath;
+  if (contentNumber >= 1 && static_cast<std::size_t>(contentNumber) <= state.dlcDiskFolders.size()) {
+    fullPath = JoinDiskPath(state.dlcDiskFolders[contentNumber - 1], relativePath);
+  }
+  // Downloadable content is never loaded whole.
+  return std::make_shared<ZipFileSourceFopen>(fullPath);
+}
+
+std::size_t ReadDiskFile(const std::string& diskPath, bool packed, SharedBytes& out, bool mustExist) {
+  SharedBytes bytes;
+  std::size_t size = 0;
+  const FileSystem::ReadResult result = FileSystem::ReadWholeFile(diskPath, bytes, size);
+  if (result == FileSystem::ReadResult::OpenFailed) {
+    if (mustExist) ThrowAssertReleaseError(("Could not open file: " + diskPath).c_str());
+    return 0;
+  }
+  if (result != FileSystem::ReadResult::Ok) return 0;
+  if (!packed) {
+    out = std::move(bytes);
+    return size;
+  }
+  std::size_t unpackedSize = 0;
+  if (!InflateZFile(out, unpackedSize, bytes.get(), size)) return 0;
+  return unpackedSize;
+}
+
+bool ValidRoot(RootPath root) { return root == ContentRoot || root == SaveRoot; }
+
+}  // namespace
+
+void Initialize(const std::string& contentFolder) {
+  State& state = GetState();
+  state.roots[ContentRoot] = contentFolder;
+  const std::string saveFolder = GetSaveFolderPath();
+  if (!FileSystem::CreateFolderTree(saveFolder)) {
+    ThrowAssertReleaseError(("Failed to find/create save data folder:\n\n" + saveFolder).c_str());
+  }
+  state.roots[SaveRoot] = saveFolder;
+  ScanBundle();
+}
+
+void ScanBundle() {
+  State& state = GetState();
+  FileDirectory& directory = GetFileDirectory();
+  directory.Clear();
+  const std::string contentRoot = state.roots[ContentRoot];
+
+  std::vector<std::string> paths;
+  FileSystem::ListFolderRecursive(contentRoot, std::string(), paths);
+  AddEntries([](const std::string& path, int) { return OpenBundleArchive(path); }, 0, paths,
+             [](const std::string& path) { return GetPath(path, ContentRoot); });
+
+  state.dlcFolders.clear();
+  state.dlcDiskFolders.clear();
+  const std::string dlcBase = DlcBaseFolder(contentRoot);
+  for (const FileSystem::FolderItem& item : FileSystem::ListFolder(dlcBase)) {
+    if (!item.isFolder) continue;
+    const std::string diskFolder = JoinDiskPath(dlcBase, item.name);
+    std::vector<std::string> listing;
+    FileSystem::ListFolderRecursive(diskFolder, std::string(), listing);
+    if (listing.empty()) continue;  // no content number for an empty folder
+    state.dlcFolders.push_back(mapped_const_string_ref::InternString("DLC/" + item.name));
+    state.dlcDiskFolders.push_back(diskFolder);
+    const int contentNumber = static_cast<int>(state.dlcFolders.size());
+    AddEntries(OpenDlcArchive, contentNumber, listing,
+               [diskFolder](const std::string& path) { return JoinDiskPath(diskFolder, path); });
+  }
+}
+
+std::string GetPath(std::string_view path, RootPath root) {
+  if (!ValidRoot(root)) return std::string();
+  return JoinDiskPath(GetState().roots[root], path);
+}
+
+std::size_t ReadFile(std::string_view path, SharedBytes& out, RootPath root, bool mustExist) {
+  if (root == ContentRoot) {
+    const ContentEntry* entry = GetFileDirectory().Find(path);
+    if (entry == nullptr) {
+      if (mustExist) ThrowAssertReleaseError(("File missing in bundle: " + std::string(path)).c_str());
+      return 0;
+    }
+    if (!entry->diskPath.empty()) return ReadDiskFile(entry->diskPath, entry->packed, out, mustExist);
+    if (entry->member.archive == nullptr) return 0;
+    if (!ZipFile::ReadEntry(entry->member, *entry->member.archive, out)) return 0;
+    return entry->member.uncompressedSize;
+  }
+  const std::string diskPath = GetPath(path, root);
+  if (diskPath.empty()) return 0;
+  return ReadDiskFile(diskPath, false, out, mustExist);
+}
+
+std::size_t ListFiles(RootPath root, std::vector<std::string>& out, std::string_view folder, const char* pattern,
+                      int flat) {
+  if (root != ContentRoot || pattern == nullptr) return 0;
+  const std::size_t before = out.size();
+  ListMatching(pattern, flat == 0, out, folder);
+  return out.size() - before;
+}
+
+bool FileExists(RootPath root, std::string_view path) {
+  if (root == ContentRoot) return GetFileDirectory().Find(path) != nullptr;
+  const std::string diskPath = GetPath(path, root);
+  return !diskPath.empty() && FileSystem::IsRegularFile(diskPath);
+}
+
+bool DeleteFile(std::string_view path, RootPath root) { return FileSystem::DeleteFile(GetPath(path, root)); }
+
+bool WriteFile(std::string_view path, const void* data, std::size_t size, unsigned flags) {
+  // Nothing is written before the save folder is known.
+  if (GetState().roots[SaveRoot].empty()) return false;
+  const std::size_t cut = path.find_last_of("/\\");
+  const std::string_view folder = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+  if (!EnsureFolder(folder, SaveRoot)) return false;
+  return FileSystem::SafeWriteFile(GetPath(path, SaveRoot), data, size, (flags & WriteKeepBackup) != 0);
+}
+
+bool EnsureFolder(std::string_view folder, RootPath root) {
+  if (!ValidRoot(root)) return false;
+  return FileSystem::CreateFolderTree(GetPath(folder, root));
+}
+
+std::vector<mapped_const_string_ref> GetDlcFolders() { return GetState().dlcFolders; }
+
+void ResetForTests() {
+  State& state = GetState();
+  state.roots[ContentRoot].clear();
+  state.roots[SaveRoot].clear();
+  state.dlcFolders.clear();
+  state.dlcDiskFolders.clear();
+  GetFileDirectory().Clear();
+}
+
+}  // namespace FileHandler
+}  // namespace qrn
