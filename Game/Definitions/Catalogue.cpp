@@ -1,0 +1,112 @@
+#include "Game/Definitions/Catalogue.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "Game/Definitions/DefinitionTables.h"
+// A class joins the catalogue by including its header here and naming
+// &Table<Class> in its line instead of nullptr.
+
+namespace qrn {
+namespace {
+
+template <class T>
+DefinitionTableBase& Table() {
+  return TableOf<T>();
+}
+
+// Order is load order within a group: never sort this list.
+CatalogueEntry gCatalogue[] = {
+    {"ActionDefinition", "Definitions/actions.xml", "ActionDefinitions", "Action", "Name", 3, nullptr},
+    {"ActorDefinition", "Definitions/actors.xml", "ActorDefinitions", "Actor", "Name", 3, nullptr},
+    {"AIDefinition", "Definitions/ai.xml", "AIDefinitions", "AI", "Name", 3, nullptr},
+    {"AnimationDefinition", "Definitions/animations.xml", "Animations", "Animation", "Name", 3, nullptr},
+    {"AnimationMarkerDefinition", "Definitions/frame_markers.xml", "MarkerDefinitions", "MarkerDefinition", "Name", 3, nullptr},
+    {"BackdropBodyDefinition", "Definitions/backdrop_bodies.xml", "BackdropBodyDefinitions", "Body", "Name", 2, nullptr},
+    {"BackdropDefinition", "Definitions/backdrops.xml", "BackdropDefinitions", "Backdrop", "Name", 2, nullptr},
+    {"BannerDefinition", "Definitions/banners.xml", "Banners", "Banner", "Name", 3, nullptr},
+    {"BarkDefinition", "Definitions/barks.xml", "BarkDefinitions", "Bark", "Name", 3, nullptr},
+    {"BodyPartDefinition", "Definitions/bodyparts.xml", "BodyPartDefinitions", "BodyPart", "Name", 3, nullptr},
+    {"BundleDefinition", "Definitions/bundle.xml", "BundleDefinitions", "BundleDefinition", "Name", 2, nullptr},
+    {"Constants", "Definitions/constants.xml", "Constants", "Settings", "Name", 2, nullptr},
+    {"ConversationDefinition", "Definitions/conversations.xml", "Conversations", "Conversation", "Name", 3, nullptr},
+    {"CutsceneDefinition", "Definitions/cutscenes.xml", "CutsceneDefinitions", "CutsceneDefinition", "Name", 1, nullptr},
+    {"DamageTypeDefinition", "Definitions/damagetypes.xml", "DamageTypes", "DamageType", "Name", 3, nullptr},
+    {"DifficultyDefinition", "Definitions/difficulties.xml", "Difficulties", "Difficulty", "Name", 2, nullptr},
+    {"EffectDefinition", "Definitions/effects.xml", "EffectDefinitions", "Effect", "Name", 2, nullptr},
+    {"EncounterDefinition", "Definitions/encounters.xml", "EncounterDefinitions", "Encounter", "Name", 2, nullptr},
+    {"EnvironmentDefinition", "Definitions/environments.xml", "EnvironmentDefinitions", "Environment", "Name", 1, nullptr},
+    {"ExperienceDefinition", "Definitions/experience.xml", "ExperienceDefinitions", "Experience", "Name", 3, nullptr},
+    {"FactionDefinition", "Definitions/factions.xml", "FactionDefinitions", "Faction", "Name", 3, nullptr},
+    {"GameObjectDefinition", "Definitions/gameobjects.xml", "GameObjectDefinitions", "GameObject", "Name", 3, nullptr},
+    {"GiftDefinition", "Definitions/gifts.xml", "GiftDefinitions", "Gift", "Name", 3, nullptr},
+    {"GroupDefinition", "Definitions/groups.xml", "GroupDefinitions", "Group", "Name", 3, nullptr},
+    {"HatDefinition", "Definitions/hats.xml", "HatDefinitions", "Hat", "Name", 3, nullptr},
+    {"HullDecalDefinition", "Definitions/hull_decals.xml", "HullDecalDefinitions", "HullDecal", "Name", 2, nullptr},
+    {"HullDefinition", "Definitions/hulls.xml", "HullDefinitions", "Hull", "Name", 3, nullptr},
+    {"LootDefinition", "Definitions/loot.xml", "LootDefinitions", "Loot", "Name", 3, nullptr},
+    {"MaterialDefinition", "Definitions/materials.xml", "MaterialDefinitions", "Material", "Name", 3, nullptr},
+    {"MenuDefinition", "Definitions/menus.xml", "MenuDefinitions", "MenuDefinition", "Name", 2, nullptr},
+    {"MissionObjectiveDefinition", "Definitions/mission_objectives.xml", "Objectives", "Objective", "Name", 2, nullptr},
+    {"ModalDefinition", "Definitions/modals.xml", "ModalDefinitions", "Modal", "Name", 3, nullptr},
+    {"ModifierDefinition", "Definitions/modifiers.xml", "ModifierDefinitions", "Modifier", "Name", 3, nullptr},
+    {"PerkDefinition", "Definitions/perks.xml", "PerkDefinitions", "Perk", "Name", 3, nullptr},
+    {"PersonaDefinition", "Definitions/personas.xml", "PersonaDefinitions", "Persona", "Name", 3, nullptr},
+    {"PhysicalObjectDefinition", "Definitions/physicalobjects.xml", "PhysicalObjectDefinitions", "PhysicalObject", "Name", 3, nullptr},
+    {"PickupDefinition", "Definitions/pickups.xml", "PickupDefinitions", "Pickup", "Name", 3, nullptr},
+    {"PointerDefinition", "Definitions/pointers.xml", "PointerDefinitions", "Pointer", "Name", 3, nullptr},
+    {"ProjectileDefinition", "Definitions/projectiles.xml", "ProjectileDefinitions", "Projectile", "Name", 3, nullptr},
+    {"QuestDefinition", "Definitions/quests.xml", "QuestDefinitions", "Quest", "Name", 3, nullptr},
+    {"RankingDefinition", "Definitions/ranking.xml", "RankingDefinitions", "Ranking", "Name", 2, nullptr},
+    {"RareHatDefinition", "Definitions/rare_hats.xml", "RareHatDefinitions", "RareHat", "Name", 3, nullptr},
+    {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, nullptr},
+    {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, nullptr},
+    {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, nullptr},
+    {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, nullptr},
+    {"TrailDefinition", "Definitions/trails.xml", "TrailDefinitions", "Trail", "Name", 3, nullptr},
+    {"TreasureDefinition", "Definitions/treasure.xml", "TreasureDefinitions", "Treasure", "Name", 3, nullptr},
+    {"TutorialDefinition", "Definitions/tutorials.xml", "Tutorials", "Tutorial", "Name", 3, nullptr},
+    {"TutorialPopupDefinition", "Definitions/tutorial_popups.xml", "TutorialPopups", "TutorialPopup", "Name", 3, nullptr},
+    {"UtilityDefinition", "Definitions/utilities.xml", "UtilityDefinitions", "Utility", "Name", 3, nullptr},
+    {"WeaponDefinition", "Definitions/weapons.xml", "WeaponDefinitions", "Weapon", "Name", 3, nullptr},
+    {"WorldTextDefinition", "Definitions/worldtexts.xml", "WorldTextDefinitions", "WorldText", "Name", 3, nullptr},
+    {"SpaceCharacterDefinition", "Definitions/space_characters.xml", "SpaceCharacterDefinitions", "SpaceCharacter", "Name", 3, nullptr},
+    {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2, nullptr},
+    {"SpaceActorDefinition", "Definitions/space_actors.xml", "SpaceActorDefinitions", "SpaceActor", "Name", 3, nullptr},
+    {"AchievementDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Achievement", "Name", 1, nullptr},
+    {"AchievementCounterDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Counter", "Name", 1, nullptr},
+    {"FontSetDefinition", "Definitions/fontsets.xml", "FontSetDefinitions", "FontSetDefinition", "@Name", 0, nullptr},
+    {"FrameworkConstants", "Definitions/framework_constants.xml", "FrameworkConstants", "Settings", "Name", 0, nullptr},
+    {"LanguageDefinition", "Definitions/languages.xml", "LanguageDefinitions", "Language", "File", 0, nullptr},
+    {"TextItemDefinition", "Definitions/textitems.xml", "TextItemDefinitions", "TextItem", "Name", 0, nullptr},
+    {"TextSettingsDefinition", "Definitions/textsettings.xml", "TextSettingsDefinitions", "TextSettings", "Name", 0, nullptr},
+    {"AssetSetDefinition", "Definitions/assetsets.xml", "AssetSets", "AssetSet", "@Name", 1, nullptr},
+};
+
+CatalogueEntry& FindMutable(std::string_view className) {
+  for (CatalogueEntry& entry : gCatalogue) {
+    if (className == entry.className) return entry;
+  }
+  throw std::out_of_range("Not a catalogued definition class: " + std::string(className));
+}
+
+}  // namespace
+
+std::span<const CatalogueEntry> DefinitionCatalogue() { return gCatalogue; }
+
+const CatalogueEntry& FindCatalogueEntry(std::string_view className) {
+  return FindMutable(className);
+}
+
+void BindCatalogueTable(std::string_view className, DefinitionTableBase& (*table)()) {
+  FindMutable(className).table = table;
+}
+
+void RegisterDefinitionCatalogue() {
+  for (const CatalogueEntry& entry : gCatalogue) {
+    if (entry.table == nullptr) continue;
+    DefinitionTableBase::Register(&entry.table(), entry.file, entry.group);
+  }
+}
+
+}  // namespace qrn
