@@ -1,0 +1,170 @@
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <pugixml.hpp>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Xml.h"
+
+namespace qrn {
+
+namespace {
+
+std::vector<DefinitionRegistryEntry>& Registry()
+{
+    static std::vector<DefinitionRegistryEntry> registry;
+    return registry;
+}
+
+std::string DefinitionContext(const DefinitionTableBase& table, std::string_view name, const std::string& file)
+{
+    return "Definition " + table.Element + " definition '" + std::string(name) + "' in file '" + file + "'";
+}
+
+// The key query's result: an attribute's value, or the text of an element.
+mapped_const_string_ref ReadKey(pugi::xml_node element, const std::string& key)
+{
+    const pugi::xpath_node result = XmlSelectNodeRequired(element, key.c_str());
+    if (result.attribute())
+        return mapped_const_string_ref::Intern(result.attribute().value());
+    for (pugi::xml_node child = result.node().first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            return mapped_const_string_ref::Intern(child.value());
+    }
+    return mapped_const_string_ref::Intern("");
+}
+
+}  // namespace
+
+DefinitionBase::~DefinitionBase() = default;
+
+void DefinitionBase::Resolve() {}
+
+DefinitionTableBase::DefinitionTableBase(const char* rootElement, const char* element, const char* key,
+                                         const char* file, int loadGroup)
+    : RootElement(rootElement), Element(element), Key(key), File(file), LoadGroup(loadGroup), Index(11),
+      AbstractDefinitions(11)
+{
+    Index.max_load_factor(1.0f);
+    AbstractDefinitions.max_load_factor(1.0f);
+}
+
+DefinitionTableBase::~DefinitionTableBase()
+{
+    // A table that goes away (a test's local table) must not stay registered.
+    auto& registry = Registry();
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                  [this](const DefinitionRegistryEntry& entry) { return entry.Table == this; }),
+                   registry.end());
+}
+
+void DefinitionTableBase::Register(DefinitionTableBase* table, const std::string& file, int loadGroup)
+{
+    auto& registry = Registry();
+    for (const DefinitionRegistryEntry& entry : registry) {
+        if (entry.Table == table)
+            return;
+    }
+    registry.push_back({table, file, loadGroup});
+}
+
+void DefinitionTableBase::Register(DefinitionTableBase* table)
+{
+    if (!table->File.empty())
+        Register(table, table->File, table->LoadGroup);
+}
+
+const std::vector<DefinitionRegistryEntry>& DefinitionTableBase::Registered()
+{
+    return Registry();
+}
+
+void DefinitionTableBase::ResetRegistry()
+{
+    for (const DefinitionRegistryEntry& entry : Registry())
+        entry.Table->Clear();
+    Registry().clear();
+}
+
+void DefinitionTableBase::Clear()
+{
+    Index.clear();
+    AbstractDefinitions.clear();
+    Definitions.clear();
+}
+
+std::ptrdiff_t DefinitionTableBase::FindIndex(std::string_view name) const
+{
+    if (Index.empty())
+        return -1;
+    const auto found = Index.find(name);
+    return found == Index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+}
+
+void DefinitionTableBase::ThrowNotFound(std::string_view name) const
+{
+    ThrowAssertReleaseError(("Definition not found: " + Element + " '" + std::string(name) + "'").c_str());
+}
+
+DefinitionBase* DefinitionTableBase::FindTemplate(std::string_view name, const DefinitionTableBase* table)
+{
+    const std::ptrdiff_t index = table->FindIndex(name);
+    if (index >= 0)
+        return table->Definitions[static_cast<std::size_t>(index)].get();
+    const auto found = table->AbstractDefinitions.find(name);
+    return found == table->AbstractDefinitions.end() ? nullptr : found->second.get();
+}
+
+void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_node root, const std::string& file)
+{
+    for (pugi::xml_node element = root.child(table->Element.c_str()); element;
+         element = element.next_sibling(table->Element.c_str())) {
+        const mapped_const_string_ref name = ReadKey(element, table->Key);
+        const char* templateName = XmlReadChildText(element, "Template", "");
+        const bool isAbstract = XmlReadAttributeBool(element, "Abstract", false);
+        const bool isOverride = XmlReadAttributeBool(element, "Override", false);
+
+        if (isOverride && isAbstract)
+            ThrowAssertReleaseError(("Override definitions cannot be abstract. " +
+                                     DefinitionContext(*table, name, file)).c_str());
+
+        const DefinitionBase* templateDefinition = nullptr;
+        if (*templateName != 0) {
+            if (isOverride)
+                ThrowAssertReleaseError(("Override definitions should not specify templates. " +
+                                         DefinitionContext(*table, name, file)).c_str());
+            templateDefinition = FindTemplate(templateName, table);
+        } else if (isOverride) {
+            const std::ptrdiff_t index = table->FindIndex(name);
+            if (index < 0)
+                ThrowAssertReleaseError(("Override definitions must specify an existing definition to modify. " +
+                                         DefinitionContext(*table, name, file)).c_str());
+            table->Definitions[static_cast<std::size_t>(index)]->Read(element);
+            continue;
+        }
+
+        std::shared_ptr<DefinitionBase> definition = table->Create(templateDefinition);
+        try {
+            definition->Abstract = isAbstract;
+            definition->Name = name;
+            definition->Read(element);
+            const std::string_view key(name.c_str());
+            if (isAbstract) {
+                // A concrete definition of the name wins over a later abstract one.
+                if (table->FindIndex(key) < 0)
+                    table->AbstractDefinitions.emplace(key, std::move(definition));
+            } else if (table->AbstractDefinitions.find(key) == table->AbstractDefinitions.end()) {
+                // The first concrete definition of a name wins; later ones are read and dropped.
+                if (table->Index.emplace(key, table->Definitions.size()).second)
+                    table->Definitions.push_back(std::move(definition));
+            }
+        } catch (const std::exception& error) {
+            ThrowAssertReleaseError(("Could not read " + table->Element + " definition '" + name.str() +
+                                     "' in file '" + file + "', reason: " + error.what()).c_str());
+        }
+    }
+}
+
+}  // namespace qrn

@@ -1,0 +1,80 @@
+#pragma once
+// XML documents parsed in place over a file's own bytes, and the read helpers
+// every reader uses. Optional helpers return the caller's current value when
+// the element or attribute is absent, so partial templates and overrides
+// keep what they do not mention; required helpers throw std::runtime_error
+// naming the node path.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/StringPool.h"
+
+namespace qrn {
+
+namespace Xml {
+
+// A whole file's bytes; the parsed document points into them.
+using ByteArray = std::shared_ptr<std::uint8_t[]>;
+
+class FileInputDocument {
+public:
+    FileInputDocument();
+    // Reads through FileHandler::ReadFile; root is a FileHandler::RootPath.
+    // These two are defined by the engine's file layer (qrn_engine).
+    FileInputDocument(const std::string& fileName, int root);
+    void Load(const std::string& fileName, int root);
+
+    ~FileInputDocument();
+    FileInputDocument(const FileInputDocument&) = delete;
+    FileInputDocument& operator=(const FileInputDocument&) = delete;
+
+    // Parses bytes already read from the named file: zero bytes fail with
+    // "Could not read file ", a parse failure names the file.
+    void LoadFromFileBytes(const std::string& fileName, ByteArray bytes, std::size_t count);
+    // Parses bytes that come from no file (descrambled data).
+    void LoadFromMemory(ByteArray bytes, std::size_t count);
+
+    // First element child of the document; null when there is none.
+    pugi::xml_node Root() const { return root_; }
+    const pugi::xml_document& Document() const { return document_; }
+
+private:
+    // Declared first so the document, which points into them, goes first.
+    ByteArray bytes_;
+    pugi::xml_document document_;
+    pugi::xml_node root_;
+};
+
+// pugixml's path of the node with '/' separators ("/Root/Item").
+std::string NodePath(pugi::xml_node node);
+
+}  // namespace Xml
+
+pugi::xml_node XmlGetChildRequired(pugi::xml_node node, const char* name);
+pugi::xml_attribute XmlGetAttributeRequired(pugi::xml_node node, const char* name);
+pugi::xpath_node XmlSelectNodeRequired(pugi::xml_node node, const char* query);
+
+std::string XmlReadChildTextRequired(pugi::xml_node node, const char* name);
+int XmlReadChildIntRequired(pugi::xml_node node, const char* name);
+std::string XmlReadAttributeString(pugi::xml_node node, const char* name);
+const char* XmlReadAttributeText(pugi::xml_node node, const char* name);
+
+// Returned texts point into the document's bytes.
+const char* XmlReadChildText(pugi::xml_node node, const char* name, const char* defaultValue);
+const char* XmlReadAttributeTextOr(pugi::xml_node node, const char* name, const char* defaultValue);
+// The value interned (a value-less attribute gives the empty text).
+mapped_const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name,
+                                            const mapped_const_string_ref& defaultValue);
+const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name, const_string_ref defaultValue);
+bool XmlReadAttributeBool(pugi::xml_node node, const char* name, bool defaultValue);
+int XmlReadAttributeInt(pugi::xml_node node, const char* name, int defaultValue);
+float XmlReadAttributeFloat(pugi::xml_node node, const char* name, float defaultValue);
+float XmlReadChildFloat(pugi::xml_node node, const char* name, float defaultValue);
+fpVector2 XmlReadChildVector2(pugi::xml_node node, const char* name, const fpVector2& defaultValue);
+
+}  // namespace qrn
