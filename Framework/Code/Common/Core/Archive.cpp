@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 
+#include "Framework/Code/Common/Core/StringPool.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -175,6 +177,16 @@ std::string InputArchive::ReadString()
     ReadBytes(n, s.data());
     Check(s.find('\0') == std::string::npos, "String containing null");
     return s;
+}
+
+mapped_const_string_ref InputArchive::ReadInternedString()
+{
+    const std::uint32_t n = ReadVarUInt();
+    Check(n <= GetRemaining(), "Invalid string value");
+    const char* bytes = reinterpret_cast<const char*>(m_data + m_position);
+    Check(n == 0 || std::memchr(bytes, 0, n) == nullptr, "String containing null");
+    m_position += n;
+    return mapped_const_string_ref::InternRange(bytes, n);
 }
 
 void InputArchive::ReadStringArray(std::uint32_t count, std::string* strings)

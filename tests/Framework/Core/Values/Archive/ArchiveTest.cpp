@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/StringPool.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,34 @@ TEST(ArchiveString, FormsAndErrors)
     EXPECT_EQ(in.ReadString(), "abc");
     EXPECT_EQ(in.ReadString(), "xy");
     EXPECT_EQ(CorruptText({}, [&](InputArchive&) { in.ReadString(); }), "String containing null");
+}
+
+TEST(ArchiveString, InternedStrings)
+{
+    const auto name = mapped_const_string_ref::Intern("archive_interned_name");
+    const std::unordered_set<mapped_const_string_ref> set = {name, mapped_const_string_ref::Intern("other")};
+    OutputArchive out(0);
+    out.WriteCString(name.c_str());
+    out.WriteCString("");
+    out.WriteInternedStringSet(set);
+    InputArchive in(BytesOf(out));
+    const mapped_const_string_ref back = in.ReadInternedString();
+    EXPECT_EQ(back.c_str(), name.c_str());  // the pooled pointer itself
+    EXPECT_TRUE(in.ReadInternedString().empty());
+    std::unordered_set<mapped_const_string_ref> set2;
+    in.ReadInternedStringSet(set2);
+    EXPECT_EQ(set2, set);
+
+    // Too long: rejected without marking the archive failed, so later reads go on.
+    InputArchive tooLong(Bytes{0x05, 'a', 'b'});
+    EXPECT_EQ(CorruptText({}, [&](InputArchive&) { tooLong.ReadInternedString(); }), "Invalid string value");
+    EXPECT_FALSE(tooLong.HasFailed());
+    EXPECT_EQ(tooLong.ReadByte(), 'a');
+    EXPECT_EQ(CorruptText({0x02, 'a', 0x00}, [](InputArchive& a) { a.ReadInternedString(); }),
+              "String containing null");
+    std::unordered_set<mapped_const_string_ref> dup;
+    EXPECT_EQ(CorruptText({2, 1, 'q', 1, 'q'}, [&](InputArchive& a) { a.ReadInternedStringSet(dup); }),
+              "Duplicate value in set");
 }
 
 TEST(ArchiveString, ArraysRoundTrip)
