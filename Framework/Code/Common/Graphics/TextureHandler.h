@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Framework/Code/Common/Core/BusyLock.h"
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/StringPool.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace qrn {
+
+// A texture as the GPU holds it; compared by address. Until the renderer
+// exists it only records the file it came from.
+class PhysicalTexture {
+public:
+    explicit PhysicalTexture(std::string path) : path_(std::move(path)) {}
+    const std::string& GetPath() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Value handle; without a physical texture it means "no such texture".
+struct Texture {
+    std::shared_ptr<PhysicalTexture> physical;
+    fpRect uv{};
+    mapped_const_string_ref name;
+};
+
+// The texture cache in front of the asset cache. This stand-in finds texture
+// files (".png") through the file layer and uploads nothing.
+class TextureHandler {
+public:
+    TextureHandler();
+    ~TextureHandler();
+
+    // Loaded on first use; the path may leave out ".png".
+    Texture GetTexture(const std::string& path);
+    // Every texture file below the folder; flags & 1 keys the table by the
+    // texture's full path, else by its file name without extension.
+    std::unique_ptr<std::unordered_map<std::string, Texture>> LoadFolder(const std::string& folder, int flags);
+    // Drops the textures that only this cache still holds.
+    void FlushUnusedTextures();
+    size_t GetCachedCount();
+
+private:
+    BusyCriticalSection lock_;
+    std::unordered_map<std::string, std::shared_ptr<PhysicalTexture>> textures_;
+};
+
+} // namespace qrn

@@ -1,0 +1,228 @@
+#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Engine/AssetSet.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/FontInternal.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+
+#include "ServicesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace qrn {
+namespace {
+
+using namespace std::chrono_literals;
+
+mapped_const_string_ref N(const char* text) { return mapped_const_string_ref::Intern(text); }
+
+class CountingAsset : public Asset {
+public:
+    static inline std::atomic<int> loads{0};
+    void Load(const std::string&, AssetHandler&) override {
+        SetState(AssetLoading);
+        ++loads;
+        SetState(AssetLoaded);
+    }
+};
+class OtherAsset : public CountingAsset {};
+class UnregisteredAsset : public CountingAsset {};
+
+const char* kAssetSets = R"(<?xml version="1.0"?>
+<AssetSets>
+  <AssetSet Name="plain"><Counting>a</Counting></AssetSet>
+  <AssetSet Name="state" Persistence="state"><Counting>b</Counting></AssetSet>
+  <AssetSet Name="high" Persistence="high"><Counting>c</Counting></AssetSet>
+  <AssetSet Name="forever" Persistence="forever"><Counting>d</Counting><Counting>d</Counting></AssetSet>
+  <AssetSet Name="mixed">
+    <Font>Fonts/small.fnt</Font>
+    <Font Folder="true">Fonts</Font>
+    <SpriteSet Folder=" 1">Menus</SpriteSet>
+    <Texture>UI/cursor</Texture>
+    <Texture>UI/none</Texture>
+    <Texture Folder="t">Atlas</Texture>
+    <Unknown>x</Unknown>
+  </AssetSet>
+</AssetSets>
+)";
+
+class AssetHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileHandler::ResetForTests();
+        AssetSetDefinition::Table().Clear();
+        AssetHandler::ResetAssetTypesForTests();
+        AssetHandler::RegisterEngineAssetTypes();
+        AssetHandler::RegisterAssetType<CountingAsset>("Counting");
+        AssetHandler::RegisterAssetType<OtherAsset>("Other");
+        CountingAsset::loads = 0;
+        const std::pair<const char*, const char*> files[] = {
+            {"Definitions/assetsets.xml", kAssetSets},
+            {"Fonts/small.fnt", "font"},
+            {"Fonts/big.fnt", "font"},
+            {"Menus/game_menus/spriteset.dat", "s"},
+            {"Menus/game_menus/atlas.lst", "a"},
+            {"Menus/Deep/hud/spriteset.dat", "s"},
+            {"Menus/Deep/hud/atlas.lst", "a"},
+            {"UI/cursor.png", "png"},
+            {"Atlas/one.png", "png"},
+            {"Atlas/sub/two.png", "png"},
+        };
+        for (const auto& [path, text] : files)
+            TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
+        FileHandler::Initialize(env.ContentDir());
+        DefinitionTableBase::LoadFile(&AssetSetDefinition::Table(), "Definitions/assetsets.xml");
+    }
+    void TearDown() override {
+        DestroyWorkQueues();
+        AssetSetDefinition::Table().Clear();
+        AssetHandler::ResetAssetTypesForTests();
+        FileHandler::ResetForTests();
+    }
+
+    TempEnvironment env;
+};
+
+TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
+    AssetHandler handler;
+    auto a = handler.Get<CountingAsset>(N("x"));
+    auto b = handler.Get<CountingAsset>(N("x"));
+    auto other = handler.Get<OtherAsset>(N("x"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(static_cast<Asset*>(a.get()), static_cast<Asset*>(other.get()));
+    EXPECT_EQ(CountingAsset::loads, 2);
+    EXPECT_EQ(a->GetName(), N("x"));
+    EXPECT_EQ(a->GetType(), &typeid(CountingAsset));
+    EXPECT_EQ(a->GetState(), AssetLoaded);
+
+    EXPECT_EQ(handler.Get<UnregisteredAsset>(N("x")), nullptr);
+    EXPECT_FALSE(handler.IsCached(AssetKey(typeid(UnregisteredAsset), N("x"))));
+    EXPECT_EQ(handler.GetCachedCount(), 2u);
+}
+
+TEST_F(AssetHandlerTest, ParsePersistenceKeywords) {
+    const std::pair<const char*, AssetPersistence> cases[] = {
+        {"normal", PersistenceNormal}, {"state", PersistenceState}, {"high", PersistenceState},
+        {"forever", PersistenceForever}, {"Forever", PersistenceNormal}, {"", PersistenceNormal}};
+    for (const auto& [text, level] : cases)
+        EXPECT_EQ(ParseAssetPersistence(text), level) << text;
+}
+
+TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel) {
+    struct Case {
+        const char* set;
+        int level;
+        bool setKept;
+    };
+    const Case cases[] = {
+        {"plain", 0, false},   {"state", 0, true},  {"state", 1, false}, {"high", 1, false},
+        {"forever", 0, true},  {"forever", 1, true}, {"forever", 2, false},
+    };
+    for (const Case& c : cases) {
+        AssetHandler handler;
+        std::shared_ptr<AssetSet> set = handler.GetAssetSet(N(c.set));
+        ASSERT_EQ(set->GetState(), AssetLoaded) << c.set;
+        const AssetKey setKey(typeid(AssetSet), N(c.set));
+        std::shared_ptr<Asset> member = set->GetAssets().front();
+        const AssetKey memberKey(*member->GetType(), member->GetName());
+        // Held by a menu: kept whatever the level.
+        auto held = handler.Get<CountingAsset>(N("held"));
+        set.reset();
+        std::weak_ptr<Asset> weakMember = member;
+        member.reset();
+        handler.FlushUnused(c.level);
+        EXPECT_EQ(handler.IsCached(setKey), c.setKept) << c.set << " " << c.level;
+        // A member of a kept set stays; of a dropped set it goes in the same flush.
+        EXPECT_EQ(handler.IsCached(memberKey), c.setKept) << c.set << " " << c.level;
+        EXPECT_EQ(weakMember.expired(), !c.setKept);
+        EXPECT_TRUE(handler.IsCached(AssetKey(typeid(CountingAsset), N("held"))));
+    }
+}
+
+TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence) {
+    AssetHandler handler;
+    handler.GetAssetSet(N("forever"));
+    auto held = handler.Get<CountingAsset>(N("held"));
+    handler.ReleaseIfUnused(AssetKey(typeid(AssetSet), N("forever")));
+    handler.ReleaseIfUnused(AssetKey(typeid(CountingAsset), N("held")));
+    EXPECT_FALSE(handler.IsCached(AssetKey(typeid(AssetSet), N("forever"))));
+    EXPECT_TRUE(handler.IsCached(AssetKey(typeid(CountingAsset), N("held"))));
+}
+
+TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
+    AssetHandler handler;
+    std::shared_ptr<AssetSet> set = handler.GetAssetSet(N("mixed"));
+    ASSERT_EQ(set->GetState(), AssetLoaded);
+    std::vector<std::string> names;
+    for (const auto& asset : set->GetAssets())
+        names.push_back(asset->GetName().str());
+    // One font (the folder entry of kind Font loads nothing), one sprite set
+    // per folder holding a "spriteset.dat".
+    std::sort(names.begin() + 1, names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Fonts/small.fnt", "Menus/Deep/hud", "Menus/game_menus"}));
+    EXPECT_EQ(set->GetAssets()[0]->GetType(), &typeid(FontInternal));
+    std::vector<std::string> textures;
+    for (const auto& texture : set->GetTextures())
+        textures.push_back(texture->GetPath());
+    std::sort(textures.begin(), textures.end());
+    EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one.png", "Atlas/sub/two.png", "UI/cursor.png"}));
+    EXPECT_FALSE(handler.IsCached(AssetKey(typeid(FontInternal), N("Fonts/big.fnt"))));
+
+    // Textures go with the set, after the asset flush.
+    set.reset();
+    EXPECT_EQ(handler.GetTextureHandler().GetCachedCount(), 3u);
+    handler.FlushUnused(0);
+    EXPECT_EQ(handler.GetCachedCount(), 0u);
+    EXPECT_EQ(handler.GetTextureHandler().GetCachedCount(), 0u);
+}
+
+TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
+    CreateWorkQueues();
+    AssetHandler handler;
+    PumpedWorkQueue& main = *GetMainThreadQueue();
+    std::vector<std::shared_ptr<const AssetSet>> results;
+    int calls = 0;
+    auto callback = [&](std::shared_ptr<const AssetSet> set) {
+        ++calls;
+        results.push_back(std::move(set));
+    };
+    handler.LoadAssetSetAsync(N("nowhere"), callback, main);
+    handler.LoadAssetSetAsync(N("plain"), callback, main);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (calls < 2 && std::chrono::steady_clock::now() < end) {
+        MainThreadQueue::Pump();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(calls, 2);
+    EXPECT_EQ(results[0], nullptr);
+    ASSERT_NE(results[1], nullptr);
+    EXPECT_EQ(results[1]->GetState(), AssetLoaded);
+    auto missing = handler.GetAssetSet(N("nowhere"));
+    EXPECT_EQ(missing->GetState(), AssetMissing);
+    results.clear();
+}
+
+TEST_F(AssetHandlerTest, LoadErrorReachesCallerAndEntryStaysLoading) {
+    AssetHandler handler;
+    EXPECT_THROW(handler.Get<FontInternal>(N("Fonts/absent.fnt")), std::runtime_error);
+    auto again = handler.Get<FontInternal>(N("Fonts/absent.fnt"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetState(), AssetLoading);
+}
+
+TEST_F(AssetHandlerTest, RegistrationKeepsFirstRecord) {
+    AssetHandler::RegisterAssetType<OtherAsset>("Counting");
+    EXPECT_EQ(AssetHandler::FindAssetType("Counting")->type, &typeid(CountingAsset));
+    ASSERT_NE(AssetHandler::FindAssetType("SpriteSet"), nullptr);
+    EXPECT_EQ(AssetHandler::FindAssetType("SpriteSet")->type, &typeid(SpriteManager));
+}
+
+} // namespace
+} // namespace qrn
