@@ -12,10 +12,12 @@ namespace qrn {
 
 namespace {
 
+// Never destroyed: a table constructed before the registry is destroyed
+// after it, and its destructor still unregisters here.
 std::vector<DefinitionRegistryEntry>& Registry()
 {
-    static std::vector<DefinitionRegistryEntry> registry;
-    return registry;
+    static auto* registry = new std::vector<DefinitionRegistryEntry>();
+    return *registry;
 }
 
 std::string DefinitionContext(const DefinitionTableBase& table, std::string_view name, const std::string& file)
