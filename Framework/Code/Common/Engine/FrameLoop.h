@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qrn {
+
+// Pacing values read once when the loop starts.
+struct FramePacing
+{
+    float fixedStep = 0.0f;      // +inf: one variable step per frame
+    float targetFrameTime = 0.0f;
+    float maxElapsed = 0.0f;     // +inf when there is no lower bound
+    bool busyWait = false;
+
+    bool IsFixedStep() const;
+    static FramePacing FromValues(float maxFps, float minFps, float updatesPerSecond, bool busyWait);
+};
+
+// The logic steps of one frame: runs whole steps out of the accumulator.
+struct StepAccumulator
+{
+    float accumulator = 0.0f;
+
+    // Adds the frame's elapsed time and calls step(stepSeconds) for every whole step;
+    // returns the interpolation factor.
+    template <class StepFunction>
+    float Run(const FramePacing& pacing, float elapsed, StepFunction&& step)
+    {
+        accumulator += elapsed;
+        const float stepSeconds = pacing.IsFixedStep() ? pacing.fixedStep : accumulator;
+        while (accumulator >= stepSeconds)
+        {
+            accumulator -= stepSeconds;
+            step(stepSeconds);
+            if (stepSeconds <= 0.0f)
+                break; // a zero variable step would never drain the accumulator
+        }
+        return pacing.IsFixedStep() ? accumulator / pacing.fixedStep : 1.0f;
+    }
+};
+
+// Runs frames until the window closes or a quit is requested.
+void RunFrameLoop();
+
+// The quit hook's target.
+void SetQuitFlag();
+bool IsQuitFlagSet();
+void ClearQuitFlag();
+
+} // namespace qrn

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qrn {
+
+// Monotonic clock of the frame loop (steady_clock in nanoseconds).
+uint64_t GetPerformanceCounter();
+uint64_t GetPerformanceFrequency();
+
+// Sleeps the calling thread; 0 yields.
+void PlatformSleep(uint32_t milliseconds);
+
+// Timer resolution in seconds subtracted from each frame-loop sleep; steady_clock has none.
+double GetTimerResolutionSeconds();
+
+} // namespace qrn

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace qrn {
+
+struct SystemHooks;
+
+// The program: runs the game with the game's hooks and returns the exit status
+// (0 after a normal run, -1 after a fatal error). "-glinfo" prints the OpenGL report
+// and exits with 0.
+int RunProgram(int argc, char** argv, const SystemHooks& hooks);
+
+// True when an argument after the program path equals the text exactly.
+bool HasArgument(int argc, char** argv, const char* text);
+
+void InitializePlatform();
+void InitializeEngine();
+std::string BuildOpenGLReport();
+[[noreturn]] void ShowOpenGLReport();
+// Deletes SystemEvents, releases the object pools and deletes the LogHandler.
+void DestroyLogAndSystemEvents();
+
+// Checks the context: OpenGL 2.1, framebuffer objects, 4096 textures. Throws MainError.
+void InitializeGlew();
+void CheckOpenGLSupport();
+
+} // namespace qrn

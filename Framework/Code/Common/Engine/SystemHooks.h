@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+
+namespace qrn {
+
+class ProfileSaves;
+class SystemComponents;
+
+// What the game gives the engine at start-up. The engine never includes a game header;
+// the program's main hands these to the engine's entry. Every hook may stay empty.
+struct SystemHooks
+{
+    // Registers the game's widget, asset and state types (states 0..5).
+    std::function<void()> registerGameTypes;
+    // Last step of the engine start: keeps the state-switch callback.
+    std::function<void(const StateSwitchCallback&, SystemComponents*)> onEngineStarted;
+    std::function<void(SystemComponents*)> setGameSystemComponents;
+    // Reads the settings declaration files.
+    std::function<void()> declareGameSettings;
+    std::function<void()> releaseGameRenderTargets;
+    std::function<void()> releaseGameDebugDraws;
+
+    // Saved progress: the three profile save slots, the achievements and the
+    // leaderboard definitions are the game's.
+    std::function<std::shared_ptr<ProfileSaves>()> createProfileSaves;
+    std::function<void()> initAchievements;
+    std::function<void()> loadLeaderboardDefinitions;
+};
+
+void SetSystemHooks(SystemHooks hooks);
+const SystemHooks& GetSystemHooks();
+
+} // namespace qrn

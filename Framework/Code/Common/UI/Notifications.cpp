@@ -1,0 +1,47 @@
+#include "Framework/Code/Common/UI/Notifications.h"
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Graphics/Font.h"
+
+namespace qrn {
+
+namespace {
+SystemComponents* g_components = nullptr;
+const Font* g_font = nullptr;
+double g_updated = 0.0;
+} // namespace
+
+void Notifications::Init(SystemComponents* components)
+{
+    g_components = components;
+    g_font = components->fontSet->FindFont("ingame_small");
+    if (g_font == nullptr)
+        ThrowAssertReleaseError("Font ingame_small is missing");
+    g_updated = 0.0;
+}
+
+void Notifications::Update(float step)
+{
+    g_updated += step;
+}
+
+void Notifications::Draw(RenderContext&) {}
+
+void Notifications::Shutdown()
+{
+    g_components = nullptr;
+    g_font = nullptr;
+}
+
+const Font* Notifications::GetFont()
+{
+    return g_font;
+}
+
+double Notifications::GetUpdatedSeconds()
+{
+    return g_updated;
+}
+
+} // namespace qrn
