@@ -1,0 +1,55 @@
+#include "Framework/Code/Common/Core/PropertyMap.h"
+
+#include "Framework/Code/Common/Core/Archive.h"
+
+#include <pugixml.hpp>
+
+#include <string_view>
+
+namespace qrn {
+
+int PropertyMap::GetInt(const char* name, int defaultValue) const
+{
+    const Variant* v = Find(name);
+    return v != nullptr ? v->ToInt() : defaultValue;
+}
+
+const Variant* PropertyMap::Find(const char* name) const
+{
+    const auto it = find(std::string_view(name));
+    return it == end() ? nullptr : &it->second;
+}
+
+void PropertyMap::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(static_cast<std::uint32_t>(size()));
+    for (const auto& [name, value] : *this) {
+        archive.WriteString(name);
+        value.Write(archive);
+    }
+}
+
+void PropertyMap::Read(InputArchive& archive)
+{
+    const std::uint32_t count = archive.ReadVarUInt();
+    // Name length, version and set flag: at least three bytes per entry.
+    archive.CheckCount(count, 3);
+    clear();
+    reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name = archive.ReadString();
+        Variant value;
+        value.Read(archive);
+        archive.Check(emplace(std::move(name), std::move(value)).second, "Duplicate key in map");
+    }
+}
+
+void LoadXmlProperties(PropertyMap& map, pugi::xml_node node)
+{
+    for (pugi::xml_node property : node.children("Property")) {
+        for (pugi::xml_attribute attribute : property.attributes())
+            map[attribute.name()] = Variant(std::string(attribute.value()));
+    }
+}
+
+} // namespace qrn
