@@ -98,11 +98,11 @@ bool KeepBackup(const std::string& path) {
     ::unlink(staging.c_str());
     return false;
   }
-  if (::rename(staging.c_str(), backup.c_str()) != 0) {
-    ::unlink(staging.c_str());
-    return false;
-  }
-  return true;
+  const bool renamed = ::rename(staging.c_str(), backup.c_str()) == 0;
+  // When the backup already was this very file, rename() succeeds without
+  // removing the staging name.
+  ::unlink(staging.c_str());
+  return renamed;
 }
 
 }  // namespace
