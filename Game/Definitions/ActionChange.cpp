@@ -1,0 +1,49 @@
+#include "Game/Definitions/ActionChange.h"
+
+#include <pugixml.hpp>
+
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+mapped_const_string_ref DefaultDamageKey()
+{
+    static const mapped_const_string_ref key = mapped_const_string_ref::Intern("Default");
+    return key;
+}
+
+mapped_const_string_ref MeleeDamageKey()
+{
+    static const mapped_const_string_ref key = mapped_const_string_ref::Intern("Melee");
+    return key;
+}
+
+void ActionChange::ReadList(pugi::xml_node element, ActionChangeSet& set)
+{
+    XmlReadNameList(element, "Actions", "Action", set.Actions);
+    XmlReadNameList(element, "WeaponClasses", "WeaponClass", set.WeaponClasses);
+
+    if (pugi::xml_node shoot = element.child("ShootDamage"))
+        DamageInfo::Read(shoot, set.Damage[DefaultDamageKey()]);
+    if (pugi::xml_node melee = element.child("MeleeDamage"))
+        DamageInfo::Read(melee, set.Damage[MeleeDamageKey()]);
+
+    LoadXmlProperties(set.Properties, element);
+
+    for (pugi::xml_node changeElement : element.child("ActionChanges").children("ActionChange")) {
+        const char* action = changeElement.child_value("Action");
+        if (!*action)
+            continue;
+        // Every change starts from defaults, never from a template's entry.
+        ActionChange change;
+        ReadField(changeElement, "Cooldown", nullptr, change.Cooldown);
+        ReadField(changeElement, "UsesPerMission", nullptr, change.UsesPerMission);
+        if (pugi::xml_node damage = changeElement.child("Damage"))
+            DamageInfo::Read(damage, change.Damage);
+        ReadField(changeElement, "LocalizedDescId", nullptr, change.LocalizedDescId);
+        // The first change of an action name wins.
+        set.ActionChanges.emplace(mapped_const_string_ref::Intern(action), std::move(change));
+    }
+}
+
+} // namespace qrn

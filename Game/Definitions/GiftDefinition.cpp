@@ -1,0 +1,17 @@
+#include "Game/Definitions/GiftDefinition.h"
+
+#include <pugixml.hpp>
+
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+QRN_DEFINE_DEFINITION_TABLE(GiftDefinition)
+
+void GiftDefinition::Read(pugi::xml_node element)
+{
+    ReadField(element, "AdditiveOutset", nullptr, AdditiveOutset);
+    ReadField(element, "RequiredSetting", nullptr, RequiredSetting);
+}
+
+} // namespace qrn

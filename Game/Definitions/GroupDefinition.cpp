@@ -1,0 +1,16 @@
+#include "Game/Definitions/GroupDefinition.h"
+
+#include <pugixml.hpp>
+
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+QRN_DEFINE_DEFINITION_TABLE(GroupDefinition)
+
+void GroupDefinition::Read(pugi::xml_node element)
+{
+    XmlReadNameList(element, "Entries", "Entry", Entries);
+}
+
+} // namespace qrn

@@ -1,0 +1,63 @@
+#include "Game/Definitions/MaterialDefinition.h"
+
+#include <pugixml.hpp>
+
+#include "Framework/Code/Common/Core/Xml.h"
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+QRN_DEFINE_DEFINITION_TABLE(MaterialDefinition)
+
+namespace {
+
+using M = MaterialDefinition;
+
+const DefinitionField<M> kFields[] = {
+    {"StopsProjectiles", nullptr, &M::StopsProjectiles},
+    {"DestroyedEffect", nullptr, &M::DestroyedEffect},
+    {"WalkEffect", nullptr, &M::WalkEffect},
+    {"WalkSound", nullptr, &M::WalkSound},
+    {"LandEffect", nullptr, &M::LandEffect},
+};
+
+void ReadEffectMap(pugi::xml_node element, const char* child, EffectByMaterialMap& effects)
+{
+    for (pugi::xml_node entry : element.children(child)) {
+        mapped_const_string_ref effect = mapped_const_string_ref::Intern(XmlReadAttributeText(entry, "Effect"));
+        effects[mapped_const_string_ref::Intern(XmlReadAttributeText(entry, "DamageMaterialType"))] = effect;
+    }
+}
+
+mapped_const_string_ref FindEffect(const EffectByMaterialMap& effects, const char* damageMaterialType)
+{
+    auto found = effects.find(mapped_const_string_ref::Intern(damageMaterialType));
+    return found == effects.end() ? mapped_const_string_ref() : found->second;
+}
+
+} // namespace
+
+MaterialDefinition::MaterialDefinition()
+{
+    HitEffects.rehash(11);
+    BounceEffects.rehash(11);
+}
+
+void MaterialDefinition::Read(pugi::xml_node element)
+{
+    ReadFields<MaterialDefinition>(element, *this, kFields);
+    ReadEffectMap(element, "HitEffect", HitEffects);
+    ReadEffectMap(element, "BounceEffect", BounceEffects);
+}
+
+mapped_const_string_ref MaterialDefinition::GetHitEffect(const char* damageMaterialType) const
+{
+    return FindEffect(HitEffects, damageMaterialType);
+}
+
+mapped_const_string_ref MaterialDefinition::GetBounceEffect(const char* damageMaterialType) const
+{
+    return FindEffect(BounceEffects, damageMaterialType);
+}
+
+} // namespace qrn

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Game/Definitions/ActionChange.h"
+#include "Game/Definitions/DefinitionTables.h"
+
+namespace qrn {
+
+enum ModifierRemoveTime : int32_t
+{
+    ModifierRemoveTime_None = 0,
+    ModifierRemoveTime_TurnStart = 1,
+    ModifierRemoveTime_ActorDone = 2,
+    ModifierRemoveTime_TurnEnd = 3,
+};
+
+// "turn_start" 1, "actor_done" 2, "turn_end" 3; anything else 0.
+int32_t ParseModifierTrigger(const char* text);
+
+struct ModifierEffect
+{
+    mapped_const_string_ref Effect;
+    mapped_const_string_ref Bone;
+};
+
+// A status a unit carries for some rounds.
+class ModifierDefinition : public DefinitionBase_AutoDecl<ModifierDefinition>
+{
+public:
+    // Keys of EventProperties.
+    static constexpr int32_t kOnActorDone = 0;
+    static constexpr int32_t kOnMoveDone = 1;
+
+    mapped_const_string_ref LocalizedNameId;
+    mapped_const_string_ref Icon;
+    mapped_const_string_ref WorldTextDefinition;
+    mapped_const_string_ref Animation;
+    std::vector<ModifierEffect> OngoingEffects;
+    int32_t RoundsActive = 0;
+    int32_t MaxStack = 0;
+    mapped_const_string_ref RemoveOnActionSelected; // an action type or "any"
+    mapped_const_string_ref RemoveOnActionDone;     // an action type or "any"
+    mapped_const_string_ref TickTutorial;
+    mapped_const_string_ref ActivateTutorial;
+    bool ActivateTutorialInstantly = false;
+    int32_t RemoveTime = ModifierRemoveTime_None;
+    bool DisableMove = false;
+    bool DisableAction = false;
+    bool DisableCover = false;
+    bool WorldTextOnAttack = false;
+    bool WorldTextOnAdded = true;
+    ActionChangeSet ActionChanges;
+    std::unordered_map<int32_t, PropertyMap> EventProperties;
+
+    void Read(pugi::xml_node element) override;
+};
+
+QRN_DECLARE_DEFINITION_TABLE(ModifierDefinition);
+
+} // namespace qrn
