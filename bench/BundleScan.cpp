@@ -1,0 +1,46 @@
+// Scanning a bundle of 10,000 loose files into the content directory.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+
+namespace {
+
+struct Fixture {
+  std::string folder;
+
+  Fixture() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qrn_bench_scan_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    // 100 folders of 100 files, two levels deep like the real content.
+    for (int d = 0; d < 100; ++d) {
+      const std::string sub = folder + "/Bundle/Group" + std::to_string(d % 10) + "/Set" + std::to_string(d);
+      std::filesystem::create_directories(sub);
+      for (int i = 0; i < 100; ++i) std::ofstream(sub + "/file_" + std::to_string(i) + ".xml") << "<x/>";
+    }
+    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);  // keep the real save folder untouched
+    qrn::FileHandler::Initialize(folder + "/Bundle");
+  }
+  ~Fixture() {
+    qrn::FileHandler::ResetForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+void BM_ScanBundle10000(benchmark::State& state) {
+  static Fixture fixture;
+  for (auto _ : state) qrn::FileHandler::ScanBundle();
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ScanBundle10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
