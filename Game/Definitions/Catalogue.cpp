@@ -6,6 +6,21 @@
 #include "Game/Definitions/DefinitionTables.h"
 // A class joins the catalogue by including its header here and naming
 // &Table<Class> in its line instead of nullptr.
+#include "Game/Definitions/BannerDefinition.h"
+#include "Game/Definitions/BarkDefinition.h"
+#include "Game/Definitions/BodyPartDefinition.h"
+#include "Game/Definitions/BundleDefinition.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/ConversationDefinition.h"
+#include "Game/Definitions/CutsceneDefinition.h"
+#include "Game/Definitions/DamageTypeDefinition.h"
+#include "Game/Definitions/DifficultyDefinition.h"
+#include "Game/Definitions/EffectDefinition.h"
+#include "Game/Definitions/EnvironmentDefinition.h"
+#include "Game/Definitions/ExperienceDefinition.h"
+#include "Game/Definitions/FactionDefinition.h"
+#include "Game/Definitions/TipDefinition.h"
+#include "Game/Definitions/TrailDefinition.h"
 
 namespace qrn {
 namespace {
@@ -24,20 +39,20 @@ CatalogueEntry gCatalogue[] = {
     {"AnimationMarkerDefinition", "Definitions/frame_markers.xml", "MarkerDefinitions", "MarkerDefinition", "Name", 3, nullptr},
     {"BackdropBodyDefinition", "Definitions/backdrop_bodies.xml", "BackdropBodyDefinitions", "Body", "Name", 2, nullptr},
     {"BackdropDefinition", "Definitions/backdrops.xml", "BackdropDefinitions", "Backdrop", "Name", 2, nullptr},
-    {"BannerDefinition", "Definitions/banners.xml", "Banners", "Banner", "Name", 3, nullptr},
-    {"BarkDefinition", "Definitions/barks.xml", "BarkDefinitions", "Bark", "Name", 3, nullptr},
-    {"BodyPartDefinition", "Definitions/bodyparts.xml", "BodyPartDefinitions", "BodyPart", "Name", 3, nullptr},
-    {"BundleDefinition", "Definitions/bundle.xml", "BundleDefinitions", "BundleDefinition", "Name", 2, nullptr},
-    {"Constants", "Definitions/constants.xml", "Constants", "Settings", "Name", 2, nullptr},
-    {"ConversationDefinition", "Definitions/conversations.xml", "Conversations", "Conversation", "Name", 3, nullptr},
-    {"CutsceneDefinition", "Definitions/cutscenes.xml", "CutsceneDefinitions", "CutsceneDefinition", "Name", 1, nullptr},
-    {"DamageTypeDefinition", "Definitions/damagetypes.xml", "DamageTypes", "DamageType", "Name", 3, nullptr},
-    {"DifficultyDefinition", "Definitions/difficulties.xml", "Difficulties", "Difficulty", "Name", 2, nullptr},
-    {"EffectDefinition", "Definitions/effects.xml", "EffectDefinitions", "Effect", "Name", 2, nullptr},
+    {"BannerDefinition", "Definitions/banners.xml", "Banners", "Banner", "Name", 3, &Table<BannerDefinition>},
+    {"BarkDefinition", "Definitions/barks.xml", "BarkDefinitions", "Bark", "Name", 3, &Table<BarkDefinition>},
+    {"BodyPartDefinition", "Definitions/bodyparts.xml", "BodyPartDefinitions", "BodyPart", "Name", 3, &Table<BodyPartDefinition>},
+    {"BundleDefinition", "Definitions/bundle.xml", "BundleDefinitions", "BundleDefinition", "Name", 2, &Table<BundleDefinition>},
+    {"Constants", "Definitions/constants.xml", "Constants", "Settings", "Name", 2, &Table<Constants>},
+    {"ConversationDefinition", "Definitions/conversations.xml", "Conversations", "Conversation", "Name", 3, &Table<ConversationDefinition>},
+    {"CutsceneDefinition", "Definitions/cutscenes.xml", "CutsceneDefinitions", "CutsceneDefinition", "Name", 1, &Table<CutsceneDefinition>},
+    {"DamageTypeDefinition", "Definitions/damagetypes.xml", "DamageTypes", "DamageType", "Name", 3, &Table<DamageTypeDefinition>},
+    {"DifficultyDefinition", "Definitions/difficulties.xml", "Difficulties", "Difficulty", "Name", 2, &Table<DifficultyDefinition>},
+    {"EffectDefinition", "Definitions/effects.xml", "EffectDefinitions", "Effect", "Name", 2, &Table<EffectDefinition>},
     {"EncounterDefinition", "Definitions/encounters.xml", "EncounterDefinitions", "Encounter", "Name", 2, nullptr},
-    {"EnvironmentDefinition", "Definitions/environments.xml", "EnvironmentDefinitions", "Environment", "Name", 1, nullptr},
-    {"ExperienceDefinition", "Definitions/experience.xml", "ExperienceDefinitions", "Experience", "Name", 3, nullptr},
-    {"FactionDefinition", "Definitions/factions.xml", "FactionDefinitions", "Faction", "Name", 3, nullptr},
+    {"EnvironmentDefinition", "Definitions/environments.xml", "EnvironmentDefinitions", "Environment", "Name", 1, &Table<EnvironmentDefinition>},
+    {"ExperienceDefinition", "Definitions/experience.xml", "ExperienceDefinitions", "Experience", "Name", 3, &Table<ExperienceDefinition>},
+    {"FactionDefinition", "Definitions/factions.xml", "FactionDefinitions", "Faction", "Name", 3, &Table<FactionDefinition>},
     {"GameObjectDefinition", "Definitions/gameobjects.xml", "GameObjectDefinitions", "GameObject", "Name", 3, nullptr},
     {"GiftDefinition", "Definitions/gifts.xml", "GiftDefinitions", "Gift", "Name", 3, nullptr},
     {"GroupDefinition", "Definitions/groups.xml", "GroupDefinitions", "Group", "Name", 3, nullptr},
@@ -62,8 +77,8 @@ CatalogueEntry gCatalogue[] = {
     {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, nullptr},
     {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, nullptr},
     {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, nullptr},
-    {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, nullptr},
-    {"TrailDefinition", "Definitions/trails.xml", "TrailDefinitions", "Trail", "Name", 3, nullptr},
+    {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, &Table<TipDefinition>},
+    {"TrailDefinition", "Definitions/trails.xml", "TrailDefinitions", "Trail", "Name", 3, &Table<TrailDefinition>},
     {"TreasureDefinition", "Definitions/treasure.xml", "TreasureDefinitions", "Treasure", "Name", 3, nullptr},
     {"TutorialDefinition", "Definitions/tutorials.xml", "Tutorials", "Tutorial", "Name", 3, nullptr},
     {"TutorialPopupDefinition", "Definitions/tutorial_popups.xml", "TutorialPopups", "TutorialPopup", "Name", 3, nullptr},

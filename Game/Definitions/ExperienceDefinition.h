@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Game/Definitions/DefinitionTables.h"
+
+namespace qrn {
+
+// Experience points at which the levels of one level category begin.
+class ExperienceDefinition : public DefinitionBase_AutoDecl<ExperienceDefinition> {
+ public:
+  std::vector<int32_t> Amounts;  // ascending
+
+  void Read(pugi::xml_node element) override;
+
+  // Index of the first amount above points, minus one; levelCount when no
+  // amount is above points.
+  int32_t GetLevel(int32_t points, int32_t levelCount) const;
+
+  // The entry of a level category's type name, which the data guarantees.
+  static const ExperienceDefinition& Get(const char* name);
+};
+
+QRN_DECLARE_DEFINITION_TABLE(ExperienceDefinition);
+
+}  // namespace qrn
