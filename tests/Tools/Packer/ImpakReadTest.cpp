@@ -107,6 +107,22 @@ TEST(ImpakRead, StoredAndDeflatedMembersOverBothSources) {
   }
 }
 
+TEST(ImpakRead, RecordsWithoutDataOffsetAreLocatedOnRead) {
+  Mounted m = Mount(MemorySource(TwoMemberArchive()));
+  ASSERT_TRUE(m.ok);
+  ZipEntry record = m.entries[1];
+  const std::int64_t mounted = record.dataOffset;
+  record.dataOffset = -1;
+  SharedBytes out;
+  ASSERT_TRUE(ZipFile::ReadEntry(record, *m.zip, out));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.get()), record.uncompressedSize), std::string(3000, 'd'));
+  ASSERT_TRUE(ZipFile::GetDataOffset(*m.zip, record));
+  EXPECT_EQ(record.dataOffset, mounted);
+  record.dataOffset = -1;
+  record.localHeaderOffset = 1u << 20;
+  EXPECT_FALSE(ZipFile::ReadEntry(record, *m.zip, out));
+}
+
 TEST(ImpakRead, EmptyArchiveMountsWithNoMembers) {
   Mounted m = Mount(MemorySource(Packer::ImpakWriter().Finish()));
   EXPECT_TRUE(m.ok);

@@ -107,21 +107,23 @@ bool ZipFile::GetDataOffset(ZipFile& zip, ZipEntry& member) {
 }
 
 bool ZipFile::ReadEntry(const ZipEntry& member, ZipFile& zip, SharedBytes& out) {
-  ZipEntry located = member;
-  if (!GetDataOffset(zip, located)) return false;
-  if (!SizesPlausible(located.compressedSize, located.uncompressedSize, located.deflated)) return false;
-  SharedBytes packed;
-  if (!zip.source_->Read(static_cast<std::uint64_t>(located.dataOffset), packed, located.compressedSize)) {
-    return false;
+  if (!SizesPlausible(member.compressedSize, member.uncompressedSize, member.deflated)) return false;
+  std::int64_t dataOffset = member.dataOffset;
+  if (dataOffset < 0) {
+    // Mounted members always know it; a record made elsewhere is located
+    // on a copy, so shared records are never written while threads read.
+    ZipEntry located = member;
+    if (!GetDataOffset(zip, located)) return false;
+    dataOffset = located.dataOffset;
   }
-  if (!located.deflated) {
+  SharedBytes packed;
+  if (!zip.source_->Read(static_cast<std::uint64_t>(dataOffset), packed, member.compressedSize)) return false;
+  if (!member.deflated) {
     out = std::move(packed);
     return true;
   }
-  SharedBytes unpacked = std::make_shared_for_overwrite<std::uint8_t[]>(located.uncompressedSize);
-  if (!InflateRaw(unpacked.get(), located.uncompressedSize, packed.get(), located.compressedSize)) {
-    return false;
-  }
+  SharedBytes unpacked = std::make_shared_for_overwrite<std::uint8_t[]>(member.uncompressedSize);
+  if (!InflateRaw(unpacked.get(), member.uncompressedSize, packed.get(), member.compressedSize)) return false;
   out = std::move(unpacked);
   return true;
 }
