@@ -1,5 +1,6 @@
 #include "Framework/Code/Common/Engine/Files/FileDirectory.h"
 
+#include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
 
@@ -15,19 +16,6 @@ std::string_view ParentFolder(std::string_view path) {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Joins at one '/', trimming blanks and separators at the seam.
-std::string JoinContentPath(std::string_view folder, std::string_view name) {
-  const std::size_t last = folder.find_last_not_of(" /\\");
-  folder = last == std::string_view::npos ? std::string_view() : folder.substr(0, last + 1);
-  const std::size_t first = name.find_first_not_of(" /\\");
-  name = first == std::string_view::npos ? std::string_view() : name.substr(first);
-  if (folder.empty()) return std::string(name);
-  std::string joined;
-  joined.reserve(folder.size() + 1 + name.size());
-  joined.append(folder).append(1, '/').append(name);
-  return joined;
 }
 
 }  // namespace
@@ -116,7 +104,7 @@ bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> sour
     if (member.name.empty() || member.name.back() == '/') continue;
     // The name only keys the table: whatever it holds ("..", a leading '/'),
     // it can reach nothing but this member's bytes.
-    const std::string path = JoinContentPath(folder, member.name);
+    const std::string path = JoinPath(PathRange(folder), PathRange(member.name));
     if (!path.empty() && path.back() != '/') RegisterArchiveMember(member, path);
   }
   GetFileDirectory().KeepArchive(std::move(archive));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Engine/Files/FileDirectory.h"
 #include "Framework/Code/Common/Engine/Files/ZipFile.h"
@@ -35,14 +36,9 @@ State& GetState() {
 }
 
 std::string JoinDiskPath(std::string_view folder, std::string_view name) {
-  const std::size_t last = folder.find_last_not_of(" /\\");
-  folder = last == std::string_view::npos ? std::string_view() : folder.substr(0, last + 1);
-  const std::size_t first = name.find_first_not_of(" /\\");
-  name = first == std::string_view::npos ? std::string_view() : name.substr(first);
-  std::string joined(folder);
-  if (!joined.empty()) joined += '/';
-  joined.append(name);
-  std::replace(joined.begin(), joined.end(), '\\', '/');
+  std::string joined = JoinPath(const_string_range(folder.data(), static_cast<std::uint32_t>(folder.size())),
+                                const_string_range(name.data(), static_cast<std::uint32_t>(name.size())));
+  ToForwardSlashes(joined);
   return joined;
 }
 
