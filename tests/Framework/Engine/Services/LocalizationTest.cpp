@@ -1,0 +1,239 @@
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/LanguageDefinition.h"
+#include "Framework/Code/Common/Engine/LocalizationHandler.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/Threads.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+
+#include "ServicesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qrn {
+namespace {
+
+const char* kLanguages = R"(<?xml version="1.0"?>
+<LanguageDefinitions>
+  <Language><File>en</File><FontSetOverride>latin</FontSetOverride><FlagImage>en.png</FlagImage></Language>
+  <Language><File>de</File><FontSetOverride>latin</FontSetOverride></Language>
+  <Language><File>fr</File><FontSetOverride>latin</FontSetOverride><UseConversationEllipsis>0</UseConversationEllipsis></Language>
+  <Language><File>pt-BR</File><FontSetOverride>latin</FontSetOverride></Language>
+  <Language><File>ja</File><FontSetOverride>cjk</FontSetOverride></Language>
+</LanguageDefinitions>
+)";
+
+class LocalizationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordMainThread();
+        FileHandler::ResetForTests();
+        LanguageDefinition::Table().Clear();
+        CreateWorkQueues();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.Override(name, std::nullopt);
+        env.Override("LANG", "C");
+        const std::pair<const char*, const char*> files[] = {
+            {"Definitions/languages.xml", kLanguages},
+            {"Language/en.csv", "hello\tHello\nonly_en\tEnglish\n"},
+            {"Language/en_b.csv", "order\tfrom b\n"},
+            {"Language/en_a.csv", "hello\tfrom extra\norder\tfrom a\n"},
+            {"Language/de.csv", "hello\tHallo\n"},
+            {"Language/fr.csv", "# only a comment\n"},
+            {"Language/pt.csv", "hello\tOla\n"},
+            {"Language/ja.csv", "hello\tkonnichiwa\n"},
+            {"Language/sub/en_c.csv", "order\tfrom sub\n"},
+        };
+        for (const auto& [path, text] : files)
+            TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
+        FileHandler::Initialize(env.ContentDir());
+        DefinitionTableBase::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
+        settings = std::make_unique<SettingsHandler>();
+        settings->Declare("Language.Custom", "", Variant(""), SettingPersistent, SettingPublic);
+        settings->Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);
+        localization = std::make_unique<LocalizationHandler>();
+    }
+    void TearDown() override {
+        localization.reset();
+        settings.reset();
+        DestroyWorkQueues();
+        LanguageDefinition::Table().Clear();
+        FileHandler::ResetForTests();
+    }
+
+    TempEnvironment env;
+    std::unique_ptr<SettingsHandler> settings;
+    std::unique_ptr<LocalizationHandler> localization;
+};
+
+TEST_F(LocalizationTest, LanguageDefinitionFields) {
+    const LanguageDefinition& en = LanguageDefinition::Get("en");
+    EXPECT_EQ(en.File, "en");
+    EXPECT_EQ(en.FontSetOverride, "latin");
+    EXPECT_EQ(en.FlagImage, "en.png");
+    EXPECT_TRUE(en.UseConversationEllipsis);
+    EXPECT_FALSE(LanguageDefinition::Get("fr").UseConversationEllipsis);
+    EXPECT_EQ(LanguageDefinition::Find("xx"), nullptr);
+}
+
+TEST_F(LocalizationTest, SelectLanguageFollowsFallbackChain) {
+    struct Case {
+        const char* name;
+        const char* custom;
+        const char* lang; // system locale
+        const char* fallback;
+        const char* expected;
+        const char* hello;
+    };
+    const Case cases[] = {
+        {"custom wins", "de", "fr_FR.UTF-8", "en", "de", "Hallo"},
+        {"undeclared custom: system", "xx", "de_DE.UTF-8", "en", "de", "Hallo"},
+        {"system region falls back to base", "", "de_AT.UTF-8", "en", "de", "Hallo"},
+        {"declared region loads its base table", "", "pt_BR.UTF-8", "en", "pt", "Ola"},
+        {"C locale: fallback", "", "C", "en", "en", "Hello"},
+        {"system without table: fallback", "", "ja_JP.UTF-8", "en", "ja", "konnichiwa"},
+        {"unknown system: fallback", "", "sv_SE.UTF-8", "de", "de", "Hallo"},
+    };
+    for (const Case& c : cases) {
+        LocalizationHandler handler;
+        settings->SetValue("Language.Custom", Variant(c.custom));
+        settings->SetValue("Language.Fallback", Variant(c.fallback));
+        env.Override("LANG", c.lang);
+        handler.SelectLanguage("Language");
+        EXPECT_EQ(handler.GetLanguage(), c.expected) << c.name;
+        EXPECT_EQ(handler.GetString("hello"), c.hello) << c.name;
+    }
+    LocalizationHandler handler;
+    settings->SetValue("Language.Fallback", Variant("xx"));
+    env.Override("LANG", "C");
+    try {
+        handler.SelectLanguage("Language");
+        FAIL();
+    } catch (const AssertReleaseError& e) {
+        EXPECT_STREQ(e.what(), "Default language file not present.");
+    }
+}
+
+TEST_F(LocalizationTest, LineGrammar) {
+    struct Case {
+        std::string line;
+        bool entry;
+        std::string key;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"#x\ty", false, "", ""},
+        {" #x\ty", true, " #x", "y"},
+        {"a\t\tb", true, "a", "b"},
+        {"a\tb\tnote", true, "a", "b"},
+        {"a\tb\tc\td", false, "", ""},
+        {"a", false, "", ""},
+        {"  \t ", false, "", ""},
+        {"k\t\"Hello\"", true, "k", "Hello"},
+        {"k\t\"", true, "k", "\""},
+        {"k\tLine1\\nLine2", true, "k", "Line1\nLine2"},
+        {"k\ta\\tb", true, "k", "a\\tb"},
+        {" k \t v ", true, " k ", " v "},
+    };
+    for (const Case& c : cases) {
+        std::string key, text;
+        EXPECT_EQ(LocalizationHandler::ParseLine(c.line, key, text), c.entry) << c.line;
+        if (c.entry) {
+            EXPECT_EQ(key, c.key) << c.line;
+            EXPECT_EQ(text, c.text) << c.line;
+        }
+    }
+}
+
+TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins) {
+    LocalizationHandler handler;
+    handler.SelectLanguage("Language");
+    ASSERT_EQ(handler.GetLanguage(), "en");
+    EXPECT_EQ(handler.GetString("hello"), "Hello");
+    EXPECT_EQ(handler.GetString("order"), "from a");
+    EXPECT_EQ(handler.GetString("only_en"), "English");
+    EXPECT_EQ(handler.GetString("missing"), "");
+    EXPECT_TRUE(handler.HasString("order"));
+    EXPECT_EQ(handler.GetKeys().size(), 3u);
+}
+
+TEST_F(LocalizationTest, CompletionsArriveThroughQueue) {
+    localization->SelectLanguage("Language");
+    PumpedWorkQueue queue;
+    std::vector<bool> outcomes;
+    auto completion = [&](bool loaded) { outcomes.push_back(loaded); };
+    int changed = 0;
+    EventConnection c = localization->LanguageChanged.Connect([&] { ++changed; });
+
+    EXPECT_TRUE(localization->LoadLanguage("en", completion, queue)); // current again
+    EXPECT_FALSE(localization->LoadLanguage("xx", completion, queue));
+    EXPECT_TRUE(outcomes.empty());
+    queue.Pump();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(localization->GetLanguage(), "en");
+
+    // A table of comments only still counts as loaded.
+    EXPECT_TRUE(localization->LoadLanguage("fr", completion, queue));
+    EXPECT_EQ(localization->GetLanguage(), "fr");
+    EXPECT_EQ(localization->GetString("hello"), "");
+    EXPECT_EQ(changed, 1);
+    queue.Pump();
+    EXPECT_EQ(outcomes.back(), true);
+}
+
+TEST_F(LocalizationTest, FontChangeKeepsOldTextsUntilContinuationRunsOnMainThread) {
+    localization->SelectLanguage("Language");
+    ASSERT_EQ(localization->GetLanguage(), "en");
+    LocalizationHandler::Continuation pending;
+    EventConnection c =
+        localization->FontChangeRequested.Connect([&](const LocalizationHandler::Continuation& k) { pending = k; });
+    bool changedOnMain = false;
+    EventConnection l = localization->LanguageChanged.Connect([&] { changedOnMain = IsMainThread(); });
+
+    PumpedWorkQueue queue;
+    ASSERT_TRUE(localization->LoadLanguage("ja", {}, queue));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(localization->GetLanguage(), "ja");
+    EXPECT_FALSE(localization->BreakAtSpaces());
+    EXPECT_EQ(localization->GetString("hello"), "Hello");
+
+    // The font set finishes on another thread: the swap waits for the main thread.
+    std::thread fontThread(pending);
+    fontThread.join();
+    EXPECT_EQ(localization->GetString("hello"), "Hello");
+    MainThreadQueue::Pump();
+    EXPECT_EQ(localization->GetString("hello"), "konnichiwa");
+    EXPECT_TRUE(changedOnMain);
+
+    // Back to the latin fonts: a request, whose continuation on the main
+    // thread swaps at once.
+    pending = nullptr;
+    EXPECT_TRUE(localization->LoadLanguage("de", {}, queue));
+    ASSERT_TRUE(pending);
+    pending();
+    EXPECT_EQ(localization->GetString("hello"), "Hallo");
+    // Same font set: no request; an undeclared language needs none either.
+    pending = nullptr;
+    EXPECT_TRUE(localization->LoadLanguage("en", {}, queue));
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(localization->GetString("hello"), "Hello");
+    EXPECT_FALSE(localization->NeedsFontReload("pt"));
+}
+
+TEST_F(LocalizationTest, SafeFormatNeverThrows) {
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/en.csv", "one\tGot %1% of %2%\nbad\t%1\n");
+    FileHandler::ResetForTests();
+    FileHandler::Initialize(env.ContentDir());
+    localization->SelectLanguage("Language");
+    EXPECT_EQ((localization->GetFormat("one") % 3 % "ten").str(), "Got 3 of ten");
+    EXPECT_EQ((localization->GetFormat("one") % 3).str(), "!LINE INVALID!");
+    EXPECT_EQ((localization->GetFormat("one") % 1 % 2 % 3).str(), "!LINE INVALID!");
+    EXPECT_EQ(localization->GetFormat("bad").str(), "!LINE INVALID!");
+    EXPECT_EQ((localization->GetFormat("missing") % 1).str(), "!LINE INVALID!");
+    EXPECT_FALSE(localization->GetFormat("missing").HasFailed());
+}
+
+} // namespace
+} // namespace qrn
