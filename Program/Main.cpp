@@ -1,5 +1,9 @@
 // The program is a thin shell: the engine runs, the game registers its parts.
-int main()
+#include "Framework/Code/Common/Engine/ProgramMain.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Game/Front/GameStartup.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return qrn::RunProgram(argc, argv, qrn::MakeGameHooks());
 }

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/FrameParams.h"
 #include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
@@ -71,6 +72,79 @@ const std::string& System::GetBuildVersionText()
 void System::GetBuildVersion(int32_t out[4])
 {
     std::copy(std::begin(kBuildVersion), std::end(kBuildVersion), out);
+}
+
+void System::Update(float step)
+{
+    MainThreadQueue::Pump();
+    if (GetProcessorCount() < 2)
+    {
+        ThreadedWorkQueue* worker = GetWorkerQueue();
+        if (worker != nullptr && worker->IsBusy())
+        {
+            if (IsLoading())
+                SleepSeconds(0.016393441);
+            else
+                SleepSeconds(0.0);
+        }
+    }
+    CheckWorkerError();
+    step = std::min(step, kMaxStep);
+    SystemState& s = State();
+    s.runningTime += step;
+    Notifications::Update(step);
+    DebugDraw::UpdateAll(step);
+    if (HasErrorFlag())
+        return;
+    if (GetSwitchPhase() != SwitchIdle)
+        UpdateStateMachine(step);
+    FrameParams params;
+    params.step = step;
+    params.runningTime = s.runningTime;
+    params.switching = GetSwitchPhase() != SwitchIdle;
+    UpdateAudio(params);
+    if (GetCurrentState() != nullptr)
+    {
+        try
+        {
+            CallState(&AbstractSurface::Update, params);
+        }
+        catch (const AssertReleaseError& error)
+        {
+            ReportFatalError(error.what());
+        }
+    }
+    UpdateIndicators(params);
+}
+
+void System::Render(RenderContext& context)
+{
+    PrepareRenderContext(context);
+    SystemState& s = State();
+    const std::vector<ScreenView>& views = GetScreenViews();
+    fpRect visible;
+    if (context.viewIndex >= 0 && static_cast<size_t>(context.viewIndex) < views.size())
+        visible = views[context.viewIndex].visibleRect;
+    ViewProjection projection;
+    projection.SetOrthographic(visible, Matrix4::Identity(), -1024.0f, 1024.0f, true);
+    if (s.quadBatch)
+        s.quadBatch->viewProjection = projection;
+    if (s.primitiveBatch)
+        s.primitiveBatch->viewProjection = projection;
+
+    if (!HasErrorFlag() && GetCurrentState() != nullptr)
+        CallState(&AbstractSurface::Draw, context);
+
+    const float fade = GetFadeLevel();
+    if (fade > 0.0f && s.primitiveBatch)
+    {
+        const int32_t alpha = std::clamp(static_cast<int32_t>(fade * 255.0f), 0, 255);
+        s.primitiveBatch->Begin(1, Matrix4::Identity());
+        s.primitiveBatch->AddFilledRect(visible, PackedColor(0, 0, 0, static_cast<uint8_t>(alpha)));
+        s.primitiveBatch->Flush();
+    }
+    Notifications::Draw(context);
+    DebugDraw::Draw(context);
 }
 
 std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, int32_t heightLimit)

@@ -14,6 +14,9 @@ class ISoundPlayer;
 class MenuComponents;
 class MusicPlayer;
 class ProfileSaves;
+class SettingsHandler;
+class LocalizationHandler;
+class Random;
 struct SystemHooks;
 
 namespace detail {
@@ -24,6 +27,9 @@ struct SystemState
     bool settingsDeclared = false;
     bool loading = false;
 
+    std::unique_ptr<SettingsHandler> settings;
+    std::shared_ptr<LocalizationHandler> localization; // shared: deleted where it was made
+    std::shared_ptr<Random> random;
     std::unique_ptr<AssetHandler> assets;
     std::unique_ptr<QuadBatch> quadBatch;
     std::unique_ptr<PrimitiveBatch> primitiveBatch;

@@ -1,17 +1,24 @@
 #include "Framework/Code/Common/Graphics/Font.h"
 
+#include "Framework/Code/Common/Engine/LocalizationHandler.h"
+
 namespace qrn {
 
 FontSet::FontSet(AssetHandler* assets) : assets_(assets)
 {
     fonts_["debug_small"] = std::make_unique<Font>("debug_small", 14);
     fonts_["ingame_small"] = std::make_unique<Font>("ingame_small", 18);
+    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
+        fontChangeRequested_ = localization->FontChangeRequested.Connect(
+            [this](const LocalizationHandler::Continuation& continuation) { Load(continuation); });
 }
 
 void FontSet::Load(const std::function<void()>& continuation)
 {
     if (continuation)
         continuation();
+    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
+        localization->FontsChanged.Raise();
 }
 
 Font* FontSet::FindFont(const std::string& name) const

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Framework/Code/Common/Core/Event.h"
+
 namespace qrn {
 
 class AssetHandler;
@@ -25,13 +27,13 @@ private:
 };
 
 // Holder of the loaded fonts. This placeholder has the fonts the engine asks for by name
-// and loads no file.
+// and loads no file. It answers the localization's font change requests for its whole life.
 class FontSet
 {
 public:
     explicit FontSet(AssetHandler* assets);
 
-    // Runs the continuation (when set) once the fonts are in place.
+    // Runs the continuation (when set) once the fonts are in place, then reports the change.
     void Load(const std::function<void()>& continuation);
     // The font of that name, or null.
     Font* FindFont(const std::string& name) const;
@@ -39,6 +41,7 @@ public:
 private:
     AssetHandler* assets_;
     std::map<std::string, std::unique_ptr<Font>> fonts_;
+    EventConnection fontChangeRequested_;
 };
 
 } // namespace qrn

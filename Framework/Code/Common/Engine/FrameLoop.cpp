@@ -1,0 +1,142 @@
+#include "Framework/Code/Common/Engine/FrameLoop.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <atomic>
+#include <limits>
+#include <vector>
+
+#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Engine/NamedPipe.h"
+#include "Framework/Code/Common/Engine/Platform/Clock.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
+
+namespace qrn {
+
+namespace {
+std::atomic<bool> g_quit{false};
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+void SetQuitFlag() { g_quit = true; }
+bool IsQuitFlagSet() { return g_quit; }
+void ClearQuitFlag() { g_quit = false; }
+
+bool FramePacing::IsFixedStep() const
+{
+    return fixedStep != kInfinity;
+}
+
+FramePacing FramePacing::FromValues(float maxFps, float minFps, float updatesPerSecond, bool busyWait)
+{
+    FramePacing p;
+    p.fixedStep = updatesPerSecond == 0.0f ? kInfinity : static_cast<float>(1.0 / double(updatesPerSecond));
+    double m = 1000.0;
+    if (maxFps != 0.0f)
+    {
+        m = maxFps;
+        if (double(minFps) + 1.0 > m)
+            m = double(minFps) + 1.0;
+        if (!(m < 1000.0))
+            m = 1000.0;
+    }
+    p.targetFrameTime = static_cast<float>(1.0 / m);
+    p.maxElapsed = minFps == 0.0f ? kInfinity : static_cast<float>(1.0 / double(minFps));
+    p.busyWait = busyWait;
+    return p;
+}
+
+void RunFrameLoop()
+{
+    NamedPipe pipe;
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    const FramePacing pacing = FramePacing::FromValues(
+        settings->GetFloat("System.MaxFramesPerSecond"), settings->GetFloat("System.MinFramesPerSecond"),
+        settings->GetFloat("System.UpdatesPerSecond"), settings->GetBool("System.BusyWait"));
+
+    uint64_t last = SDL_GetPerformanceCounter();
+    StepAccumulator steps;
+    if (IsQuitFlagSet())
+        return;
+    for (;;)
+    {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (!PumpSdlEvents())
+            break;
+        ApplyWindowMode();
+        float elapsed = static_cast<float>(static_cast<double>(now - last) /
+                                           static_cast<double>(SDL_GetPerformanceFrequency()));
+        if (elapsed > pacing.maxElapsed)
+            elapsed = pacing.maxElapsed;
+        if (elapsed > pacing.targetFrameTime)
+        {
+            last = now;
+            const std::string text = pipe.TakeText();
+            if (!text.empty())
+                CommandLine::ParseText(text);
+            const float interpolation = steps.Run(pacing, elapsed, [](float step) {
+                PollInputDevices(step);
+                SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseVisibilityTimer() > 0.0f ? 1 : 0);
+                System::Update(step);
+            });
+            VertexBufferPool::Recycle();
+
+            if (!System::HasErrorFlag() && System::GetCurrentState() != nullptr)
+            {
+                RenderContext pre;
+                pre.viewIndex = -1;
+                pre.interpolation = interpolation;
+                pre.frameTime = elapsed;
+                PrepareRenderContext(pre);
+                System::CallState(&StateSurface::PreRender, pre);
+            }
+
+            std::vector<ScreenView>& views = GetScreenViews();
+            if (!views.empty())
+            {
+                ScreenView::Bind(views.front());
+                glViewport(0, 0, views.front().windowWidth, views.front().windowHeight);
+            }
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glDepthMask(GL_TRUE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (size_t i = 0; i < views.size(); ++i)
+            {
+                RenderContext context;
+                context.viewIndex = static_cast<int32_t>(i);
+                context.interpolation = interpolation;
+                context.frameTime = elapsed;
+                ScreenView::Bind(views[i]);
+                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                System::Render(context);
+            }
+            if (SDL_GL_GetSwapInterval() != GetWantedSwapInterval())
+                SDL_GL_SetSwapInterval(GetWantedSwapInterval());
+            SDL_GL_SwapWindow(GetGameWindow());
+        }
+        else if (!pacing.busyWait)
+        {
+            // Sleep only when more than 1 ms is left, minus the timer resolution.
+            const float s = static_cast<float>((double(pacing.targetFrameTime) - double(elapsed)) -
+                                               GetTimerResolutionSeconds());
+            if (s > 0.001f)
+                PlatformSleep(static_cast<uint32_t>(s * 1000.0f));
+        }
+        if (IsWindowInactive())
+            PlatformSleep(20);
+        if (IsQuitFlagSet())
+            break;
+    }
+}
+
+} // namespace qrn

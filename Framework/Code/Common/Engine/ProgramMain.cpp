@@ -1,0 +1,252 @@
+#include "Framework/Code/Common/Engine/ProgramMain.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/ErrorState.h"
+#include "Framework/Code/Common/Engine/FrameLoop.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Engine/Platform/Debugger.h"
+#include "Framework/Code/Common/Engine/Platform/Signals.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Engine/Threads.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
+
+namespace qrn {
+
+namespace {
+
+EventConnection g_screenSettingsConnection;
+EventConnection g_inputConnection;
+std::unique_ptr<LogHandler> g_logHandler;
+
+// GLEW is built for GLX; under Wayland only the X11 driver gives it a GLX context.
+void PreferX11UnderWayland()
+{
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+GLenum InitializeGlewCode()
+{
+    return glewInit(); // the context part, then the window-system part
+}
+
+bool HasFramebufferExtension(bool arb)
+{
+    if (arb)
+        return GLEW_ARB_framebuffer_object && glewIsSupported("GL_ARB_framebuffer_object");
+    return GLEW_EXT_framebuffer_object && glewIsSupported("GL_EXT_framebuffer_object");
+}
+
+void CreateLogAndSystemEvents()
+{
+    g_logHandler = std::make_unique<LogHandler>();
+    RecordMainThread();
+    RecordProcessorCount();
+    SystemEvents::Create();
+}
+
+} // namespace
+
+bool HasArgument(int argc, char** argv, const char* text)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && std::strcmp(argv[i], text) == 0)
+            return true;
+    return false;
+}
+
+void InitializeGlew()
+{
+    const GLenum error = InitializeGlewCode();
+    if (error != 0)
+        throw MainError(std::string("Failed to initialized OpenGL extensions (GLEW), error: ") +
+                        reinterpret_cast<const char*>(glewGetErrorString(error)));
+}
+
+void CheckOpenGLSupport()
+{
+    if (!GLEW_VERSION_2_1)
+        throw MainError("OpenGL 2.1 support is missing, make sure you have installed your latest graphics card drivers.");
+    if (!HasFramebufferExtension(true) && !HasFramebufferExtension(false))
+        throw MainError("OpenGL framebuffer object support is missing, make sure you have installed your latest "
+                        "graphics card drivers.");
+    GLint a = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &a);
+    GLint b = a;
+    if (GLEW_VERSION_3_1)
+        glGetIntegerv(0x84F8, &b);
+    if (a < 4096 || b < 4096)
+        throw MainError("OpenGL implementation missing support for 4096x4096 textures, make sure you have installed "
+                        "your latest graphics card drivers.");
+}
+
+void InitializePlatform()
+{
+    if (!IsDebuggerPresent())
+        InstallCrashHandlers();
+    SetLoadErrorHook(&ThrowLoadError);
+    System::SetQuitHook(&SetQuitFlag);
+    CreateLogAndSystemEvents();
+    FileHandler::Initialize("Bundle");
+    System::DeclareSystemSettings();
+    PreferX11UnderWayland();
+    CreateWindowAndContext();
+    InitializeGlew();
+    CheckOpenGLSupport();
+    InitScreenViews();
+    CreatePlatformObjects();
+    InitializeEngine();
+    SetRequestedFullscreen(SettingsHandler::GetInstance()->GetBool("Screen.Fullscreen"));
+    ApplyVSyncSetting();
+    SyncWindowSize();
+    UpdateMouseGrab();
+    g_screenSettingsConnection = SettingsHandler::GetInstance()->SettingChanged.Connect(
+        [](const std::string& name, const Variant&, const Variant&) { OnScreenSettingChanged(name); });
+    VertexBufferPool::Init();
+}
+
+void InitializeEngine()
+{
+    System::SetPlatformComponents(GetPlatformComponentsShared());
+    if (PlatformComponents* platform = System::GetPlatformComponents())
+        if (platform->inputHandler != nullptr)
+            g_inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
+    System::ResetRunningTime();
+    System::ResetStateMachine();
+    MenuItem::RegisterBuiltinTypes();
+    if (!System::HasStateFactory(kErrorStateId))
+        System::RegisterStateFactory(kErrorStateId, &CreateErrorState);
+    AssetHandler::RegisterEngineAssetTypes();
+    const SystemHooks& hooks = GetSystemHooks();
+    if (hooks.registerGameTypes)
+        hooks.registerGameTypes();
+    CreateBlurScreen();
+    try
+    {
+        System::Initialize();
+        StateSwitchCallback callback = System::MakeStateSwitchCallback();
+        if (hooks.onEngineStarted)
+            hooks.onEngineStarted(callback, System::GetSystemComponents());
+    }
+    catch (const AssertReleaseError& error)
+    {
+        System::ReportFatalError(error.what());
+    }
+}
+
+void DestroyLogAndSystemEvents()
+{
+    SystemEvents::Destroy();
+    ReleaseObjectPools();
+    g_logHandler.reset();
+}
+
+std::string BuildOpenGLReport()
+{
+    if (SDL_Init(0) != 0)
+        return std::string("Error: Could not initialize SDL 2: ") + SDL_GetError();
+    std::atexit(SDL_Quit);
+    PreferX11UnderWayland();
+    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
+    if (window == nullptr)
+        return std::string("Error: Could not create SDL Window: ") + SDL_GetError();
+    SetGameWindow(window);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr)
+        return std::string("Error: Could not create OpenGL context: ") + SDL_GetError();
+    SetGameContext(context);
+    const GLenum error = InitializeGlewCode();
+    if (error != 0)
+        return std::string("Error: Could not initialize GLEW: ") +
+               reinterpret_cast<const char*>(glewGetErrorString(error));
+    auto text = [](GLenum name) {
+        const GLubyte* value = glGetString(name);
+        return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+    };
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    std::string report;
+    report += "OpenGL vendor: " + text(GL_VENDOR) + "\n";
+    report += "OpenGL renderer: " + text(GL_RENDERER) + "\n";
+    report += "OpenGL version: " + text(GL_VERSION) + "\n";
+    report += "GLSL version: " + text(GL_SHADING_LANGUAGE_VERSION) + "\n";
+    report += "Max texture size: " + std::to_string(maxTexture) + "\n";
+    report += std::string("GL_ARB_framebuffer_object supported: ") + (HasFramebufferExtension(true) ? "Yes" : "No") + "\n";
+    report += std::string("GL_EXT_framebuffer_object supported: ") + (HasFramebufferExtension(false) ? "Yes" : "No") + "\n";
+    return report;
+}
+
+void ShowOpenGLReport()
+{
+    const std::string report = BuildOpenGLReport();
+    DestroyWindowAndContext();
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "OpenGL Info", report.c_str(), nullptr);
+    std::exit(0);
+}
+
+int RunProgram(int argc, char** argv, const SystemHooks& hooks)
+{
+    if (HasArgument(argc, argv, "-glinfo"))
+        ShowOpenGLReport();
+    SetSystemHooks(hooks);
+    try
+    {
+        try
+        {
+            InitializePlatform();
+            CommandLine::ParseArguments(argc, argv);
+            InitInputDevices();
+            RunFrameLoop();
+            SettingsHandler::GetInstance()->SaveIfDirty();
+            DestroyWorkQueues();
+            if (SystemEvents* events = SystemEvents::GetInstance())
+                events->Shutdown.Raise();
+            VertexBufferPool::Shutdown();
+            FreeCursor();
+            g_screenSettingsConnection.reset();
+            g_inputConnection.reset();
+            System::Shutdown();
+            OGLShader::ReleaseAll();
+            DestroyLogAndSystemEvents();
+            return 0;
+        }
+        catch (...)
+        {
+            RethrowAsMainError();
+        }
+    }
+    catch (const MainError& error)
+    {
+        DestroyWindowAndContext();
+        ShowErrorMessageBox(error.message);
+        return -1;
+    }
+}
+
+} // namespace qrn

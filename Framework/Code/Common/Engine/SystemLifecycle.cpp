@@ -1,0 +1,177 @@
+#include "Framework/Code/Common/Engine/System.h"
+
+#include <boost/format.hpp>
+
+#include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/LocalizationHandler.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Engine/SystemState.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Notifications.h"
+
+namespace qrn {
+
+using detail::Hooks;
+using detail::State;
+using detail::SystemState;
+
+namespace {
+
+constexpr int32_t kQuadCapacity = 2047;
+
+// Nothing sends lines to log listeners, so this never runs.
+void OnLogMessage(const std::string&, LogHandler::LevelType) {}
+
+void ReleaseServices()
+{
+    SystemState& s = State();
+    if (Hooks().releaseGameRenderTargets)
+        Hooks().releaseGameRenderTargets();
+    if (Hooks().releaseGameDebugDraws)
+        Hooks().releaseGameDebugDraws();
+    s.soundPlayer.reset();
+    s.music1.reset();
+    s.music2.reset();
+    ShutdownAudio();
+    s.settings.reset();
+    s.localization.reset();
+    SetGlobalRandom(nullptr);
+    s.random.reset();
+    GetScreenViews().clear();
+    DebugDraw::ReleaseAll();
+    s.indicatorFactory = nullptr;
+    s.indicators.clear();
+}
+
+} // namespace
+
+void SetSystemHooks(SystemHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+const SystemHooks& GetSystemHooks()
+{
+    return Hooks();
+}
+
+void System::DeclareSystemSettings()
+{
+    SystemState& s = State();
+    if (s.settingsDeclared)
+        return;
+    s.settings = std::make_unique<SettingsHandler>();
+    SettingsHandler& settings = *s.settings;
+    settings.Declare("Version", "The version number of this build.", Variant(GetBuildVersionText()), SettingPermanent,
+                     SettingInternal);
+    settings.Declare("MusicVolume", "Normalized music volume. Range[0,1]. Example: \"0.6\".", Variant(0.64f),
+                     SettingPersistent, SettingPublic);
+    settings.Declare("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
+                     SettingPersistent, SettingPublic);
+    settings.Declare("Cutscene.Name", "", Variant(std::string("Intro")), SettingTemporary, SettingInternal);
+    settings.Declare("Cutscene.SystemState", "", Variant(4), SettingTemporary, SettingInternal);
+    settings.Declare("Menus.EndGame", "", Variant(0), SettingTemporary, SettingInternal);
+    settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingTemporary, SettingInternal);
+    if (Hooks().declareGameSettings)
+        Hooks().declareGameSettings();
+    settings.LoadValues();
+    settings.ClearDirty();
+    if (!settings.ValueEquals("Version", GetBuildVersionText()))
+        settings.SetValue("Version", Variant(GetBuildVersionText()));
+    s.settingsDeclared = true;
+}
+
+void System::ResetSettingsDeclaredForTests()
+{
+    State().settingsDeclared = false;
+}
+
+void System::Initialize()
+{
+    SystemState& s = State();
+    CreateWorkQueues();
+    if (LogHandler* log = LogHandler::GetInstance())
+    {
+        log->AddListener(boost::format("%1%"), &OnLogMessage, 24, LogHandler::LevelType(3));
+        log->AddListener(boost::format("%1%"), &OnLogMessage, 0, LogHandler::LevelType(5));
+    }
+    DeclareSystemSettings();
+    if (Hooks().createProfileSaves)
+        s.profileSaves = Hooks().createProfileSaves();
+    s.assets = std::make_unique<AssetHandler>();
+    InitAudio(s.soundPlayer, s.music1, s.music2);
+    s.quadBatch = std::make_unique<QuadBatch>(kQuadCapacity);
+    s.primitiveBatch = std::make_unique<PrimitiveBatch>();
+    DefinitionTableBase::LoadRegistered(0);
+    s.localization = std::make_shared<LocalizationHandler>();
+    s.localization->SelectLanguage("Language");
+    s.fontSet = std::make_unique<FontSet>(s.assets.get());
+    s.fontSet->Load({});
+    InputHandler* input = s.platform != nullptr ? s.platform->inputHandler : nullptr;
+    s.menuComponents =
+        std::make_unique<MenuComponents>(input, s.soundPlayer.get(), s.fontSet.get(), s.assets.get(), "", "");
+
+    s.components = std::make_unique<SystemComponents>();
+    SystemComponents& c = *s.components;
+    c.fontSet = s.fontSet.get();
+    c.profileSaves = s.profileSaves.get();
+    c.inputHandler = input;
+    c.soundPlayer = s.soundPlayer.get();
+    c.musicPlayer = s.music1;
+    c.assetHandler = s.assets.get();
+    c.menuComponents = s.menuComponents.get();
+    c.debugFont = s.fontSet->FindFont("debug_small");
+    if (c.debugFont == nullptr)
+        ThrowAssertReleaseError("Font debug_small is missing");
+
+    Notifications::Init(s.components.get());
+    DebugDraw::Initialize(s.assets.get(), c.debugFont);
+    s.random = std::make_shared<Random>(Random::FromClock());
+    SetGlobalRandom(s.random.get());
+    DefinitionTableBase::LoadRegistered(1);
+    if (Hooks().initAchievements)
+        Hooks().initAchievements();
+    if (Hooks().loadLeaderboardDefinitions)
+        Hooks().loadLeaderboardDefinitions();
+    if (Hooks().setGameSystemComponents)
+        Hooks().setGameSystemComponents(s.components.get());
+    SetIndicatorFactory(&CreateIndicator);
+}
+
+void System::Shutdown()
+{
+    SystemState& s = State();
+    DestroyWorkQueues();
+    DestroyCurrentState();
+    s.components.reset();
+    s.quadBatch.reset();
+    s.primitiveBatch.reset();
+    s.profileSaves.reset();
+    ReleaseServices();
+    Notifications::Shutdown();
+    s.menuComponents.reset();
+    s.fontSet.reset();
+    s.assets.reset();
+    s.platform.reset();
+    DestroyBlurScreen();
+    s.settingsDeclared = false;
+}
+
+} // namespace qrn

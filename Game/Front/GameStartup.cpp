@@ -1,0 +1,77 @@
+#include "Game/Front/GameStartup.h"
+
+#include <memory>
+
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Game/Front/PlaceholderState.h"
+
+namespace qrn {
+
+namespace {
+
+StateSwitchCallback g_stateSwitch;
+SystemComponents* g_components = nullptr;
+std::unique_ptr<DebugDraw> g_gameDebugDraw;
+std::unique_ptr<DebugDraw> g_spaceMapDebugDraw;
+
+void OnEngineStarted(const StateSwitchCallback& callback, SystemComponents* components)
+{
+    g_stateSwitch = callback;
+    // The debug drawings need the asset handler and the debug font, which exist only now.
+    g_gameDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
+    g_spaceMapDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
+}
+
+void SetGameSystemComponents(SystemComponents* components)
+{
+    g_components = components;
+}
+
+} // namespace
+
+void RegisterGameTypes()
+{
+    System::RegisterStateFactory(0, &CreatePlaceholderState);
+}
+
+void DeclareGameSettings()
+{
+    SettingsHandler& settings = *SettingsHandler::GetInstance();
+    settings.LoadDeclarations("Definitions/settings.xml");
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+}
+
+void ReleaseGameRenderTargets() {}
+
+void ReleaseGameDebugDraws()
+{
+    g_gameDebugDraw.reset();
+    g_spaceMapDebugDraw.reset();
+}
+
+DebugDraw* GetGameDebugDraw()
+{
+    return g_gameDebugDraw.get();
+}
+
+DebugDraw* GetSpaceMapDebugDraw()
+{
+    return g_spaceMapDebugDraw.get();
+}
+
+SystemHooks MakeGameHooks()
+{
+    SystemHooks hooks;
+    hooks.registerGameTypes = &RegisterGameTypes;
+    hooks.onEngineStarted = &OnEngineStarted;
+    hooks.setGameSystemComponents = &SetGameSystemComponents;
+    hooks.declareGameSettings = &DeclareGameSettings;
+    hooks.releaseGameRenderTargets = &ReleaseGameRenderTargets;
+    hooks.releaseGameDebugDraws = &ReleaseGameDebugDraws;
+    return hooks;
+}
+
+} // namespace qrn

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/Asset.h"
+#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/FrameParams.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Engine/ProgramMain.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+
+namespace qrn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// Shared record of what the states and hooks saw, in order.
+std::vector<std::string> g_events;
+StateSwitchCallback g_switch;
+bool g_throwInUpdate = false;
+
+class TestAsset : public Asset
+{
+public:
+    void Load(const std::string&, AssetHandler&) override { SetState(AssetLoaded); }
+};
+
+AssetKey KeyOf(const char* name)
+{
+    return AssetKey(typeid(TestAsset), mapped_const_string_ref::Intern(name));
+}
+
+// A game state that holds one asset, as real states hold theirs.
+class RecordingState : public StateSurface
+{
+public:
+    RecordingState(int32_t id, SystemComponents* components) : id_(id)
+    {
+        g_events.push_back("make " + std::to_string(id_));
+        if (components != nullptr && components->assetHandler != nullptr)
+            asset_ = components->assetHandler->GetAsset(KeyOf(("state_asset_" + std::to_string(id_)).c_str()));
+    }
+    ~RecordingState() override
+    {
+        // Services are still there while the state goes.
+        g_events.push_back(std::string("delete ") + std::to_string(id_) +
+                           (System::GetAssetHandler() != nullptr ? " with assets" : " without assets"));
+    }
+    void Update(const FrameParams& params) override
+    {
+        ++updates;
+        lastParams = params;
+        if (g_throwInUpdate)
+            ThrowAssertReleaseError("Broken definition in state " + std::to_string(id_));
+    }
+    void Draw(RenderContext& context) override
+    {
+        ++draws;
+        ASSERT_NE(context.primitiveBatch, nullptr);
+        ASSERT_NE(context.quadBatch, nullptr);
+    }
+
+    int updates = 0;
+    int draws = 0;
+    FrameParams lastParams;
+
+private:
+    int32_t id_;
+    std::shared_ptr<Asset> asset_;
+};
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string SettingLine(const char* key, const char* type, const char* persistence, const char* value)
+{
+    return std::string("<Setting Key=\"") + key + "\" Description=\"\" Type=\"" + type + "\" Persistence=\"" +
+           persistence + "\" Visibility=\"internal\" DefaultValue=\"" + value + "\"/>\n";
+}
+
+class SystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("qrn_system_test_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        const fs::path bundle = root / "Bundle";
+        WriteFile(bundle / "Definitions/settings.xml",
+                  "<Settings>\n" + SettingLine("Language.Custom", "string", "persistent", "") +
+                      SettingLine("Language.Fallback", "string", "temporary", "en") +
+                      SettingLine("Screen.Fullscreen", "bool", "persistent", "0") + "</Settings>\n");
+        WriteFile(bundle / "Definitions/settings_game.xml",
+                  "<Settings>\n" + SettingLine("World.DisableSaves", "bool", "temporary", "0") + "</Settings>\n");
+        WriteFile(bundle / "Definitions/languages.xml",
+                  "<LanguageDefinitions><Language><File>en</File></Language></LanguageDefinitions>\n");
+        WriteFile(bundle / "Language/en.csv", "greeting\tHello\n");
+        WriteFile(bundle / "Definitions/assetsets.xml", "<AssetSets></AssetSets>\n");
+        setenv("XDG_DATA_HOME", (root / "save").c_str(), 1);
+
+        g_events.clear();
+        g_throwInUpdate = false;
+        System::ClearStateFactories();
+        System::ResetErrorFlagForTests();
+        System::ResetSettingsDeclaredForTests();
+        AssetHandler::ResetAssetTypesForTests();
+        AssetHandler::RegisterAssetType<TestAsset>("TestAsset");
+
+        SystemHooks hooks;
+        hooks.registerGameTypes = [] {
+            for (int32_t id = 0; id <= 5; ++id)
+                System::RegisterStateFactory(id, [id](const StateSwitchCallback&, SystemComponents* components) {
+                    return std::make_unique<RecordingState>(id, components);
+                });
+        };
+        hooks.declareGameSettings = [] {
+            SettingsHandler::GetInstance()->LoadDeclarations("Definitions/settings.xml");
+            SettingsHandler::GetInstance()->LoadDeclarations("Definitions/settings_game.xml");
+        };
+        hooks.onEngineStarted = [](const StateSwitchCallback& callback, SystemComponents* components) {
+            g_switch = callback;
+            g_events.push_back(components != nullptr ? "started" : "started without components");
+        };
+        hooks.setGameSystemComponents = [](SystemComponents*) { g_events.push_back("components"); };
+        hooks.initAchievements = [] { g_events.push_back("achievements"); };
+        hooks.loadLeaderboardDefinitions = [] { g_events.push_back("leaderboards"); };
+        hooks.releaseGameRenderTargets = [] { g_events.push_back("release render targets"); };
+        hooks.releaseGameDebugDraws = [] {
+            g_events.push_back(std::string("release debug draws") +
+                               (System::GetSystemComponents() == nullptr ? ", components gone" : "") +
+                               (SettingsHandler::GetInstance() != nullptr ? ", settings alive" : "") +
+                               (IsAudioInitialized() ? ", audio alive" : ""));
+        };
+        SetSystemHooks(hooks);
+        SetLoadErrorHook(&ThrowLoadError);
+
+        log = std::make_unique<LogHandler>();
+        SystemEvents::Create();
+        FileHandler::Initialize(bundle.string());
+        InitScreenViews();
+        CreatePlatformObjects();
+        InitializeEngine();
+    }
+
+    void TearDown() override
+    {
+        if (!shutDown)
+            ShutdownLikeMain();
+        System::ClearStateFactories();
+        System::ResetErrorFlagForTests();
+        SetLoadErrorHook(nullptr);
+        SetSystemHooks(SystemHooks{});
+        ReleasePlatformObjects();
+        SystemEvents::Destroy();
+        log.reset();
+        g_switch = nullptr;
+        fs::remove_all(root);
+    }
+
+    void ShutdownLikeMain()
+    {
+        DestroyWorkQueues();
+        SystemEvents::GetInstance()->Shutdown.Raise();
+        System::Shutdown();
+        shutDown = true;
+    }
+
+    // One frame: a step, then one render of view 0; returns the fade rectangle's alpha
+    // (-1 when none was drawn).
+    int Frame(float step = kStep)
+    {
+        System::Update(step);
+        PrimitiveBatch* batch = System::GetPrimitiveBatch();
+        batch->ClearRecords();
+        RenderContext context;
+        context.viewIndex = 0;
+        System::Render(context);
+        int alpha = -1;
+        for (const auto& flush : batch->GetFlushes())
+            for (const auto& command : flush.commands)
+                if (command.kind == CommonPrimitiveBatch::CommandKind::Triangles && !command.vertices.empty() &&
+                    command.vertices[0].color.r() == 0 && command.vertices[0].color.a() > 0 && flush.blend == 1)
+                    alpha = command.vertices[0].color.a();
+        return alpha;
+    }
+
+    RecordingState* Current() { return static_cast<RecordingState*>(System::GetCurrentState()); }
+
+    fs::path root;
+    std::unique_ptr<LogHandler> log;
+    bool shutDown = false;
+};
+
+TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
+{
+    SystemComponents* c = System::GetSystemComponents();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->fontSet, nullptr);
+    EXPECT_NE(c->assetHandler, nullptr);
+    EXPECT_NE(c->soundPlayer, nullptr);
+    EXPECT_NE(c->musicPlayer, nullptr);
+    EXPECT_NE(c->menuComponents, nullptr);
+    EXPECT_EQ(c->inputHandler, GetPlatformComponentsShared()->inputHandler);
+    ASSERT_NE(c->debugFont, nullptr);
+    EXPECT_EQ(c->debugFont->GetName(), "debug_small");
+    EXPECT_EQ(DebugDraw::GetViewInstanceCount(), GetScreenViews().size());
+    EXPECT_NE(GetBlurScreen(), nullptr);
+    EXPECT_NE(GetWorkerQueue(), nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"achievements", "leaderboards", "components", "started"}));
+    EXPECT_TRUE(System::HasStateFactory(kErrorStateId));
+    EXPECT_EQ(SettingsHandler::GetInstance()->GetString("Version"), "2.5.2.1");
+    EXPECT_TRUE(SettingsHandler::GetInstance()->HasSetting("World.DisableSaves"));
+    // Each system listener is registered with its own tag.
+    EXPECT_EQ(System::GetCurrentStateId(), kNoStateId);
+    EXPECT_EQ(System::GetFadeLevel(), 1.0f);
+}
+
+TEST_F(SystemTest, FirstStateIsZeroAndFadesInOverAQuarterSecond)
+{
+    g_events.clear();
+    EXPECT_EQ(Frame(), 255); // fully dark, no state yet
+    EXPECT_EQ(System::GetCurrentState(), nullptr);
+    EXPECT_EQ(Frame(), 255);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(System::GetCurrentStateId(), 0);
+    EXPECT_EQ(g_events, std::vector<std::string>{"make 0"});
+
+    int frames = 0;
+    int lastAlpha = 256;
+    bool monotonic = true;
+    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 100)
+    {
+        const int alpha = Frame();
+        monotonic = monotonic && alpha <= lastAlpha;
+        lastAlpha = alpha;
+        ++frames;
+    }
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(lastAlpha, -1); // clear: no fade rectangle at the end
+    // 0.25 s at 60 steps per second: the fade-in ends on the 15th or 16th step.
+    EXPECT_GE(frames * kStep, 0.25f - 2 * kStep);
+    EXPECT_LE(frames * kStep, 0.25f + 2 * kStep);
+    EXPECT_GT(Current()->updates, 0);
+    EXPECT_GT(Current()->draws, 0);
+    EXPECT_FALSE(Current()->lastParams.switching);
+    EXPECT_TRUE(System::GetFadeLevel() == 0.0f);
+}
+
+TEST_F(SystemTest, RequestStateSwitchFadesOutFlushesAssetsAndFadesIn)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_EQ(System::GetCurrentStateId(), 0);
+    AssetHandler* assets = System::GetAssetHandler();
+    ASSERT_TRUE(assets->IsCached(KeyOf("state_asset_0")));
+    // An asset nobody holds survives while no switch happens.
+    assets->GetAsset(KeyOf("loose_asset"));
+    Frame();
+    EXPECT_TRUE(assets->IsCached(KeyOf("loose_asset")));
+
+    g_events.clear();
+    ASSERT_TRUE(g_switch);
+    EXPECT_EQ(g_switch(StateRequest{StateRequestSwitch, 4}), 0);
+    const double start = System::GetRunningTime();
+    bool sawSwitchingFlag = false;
+    int frames = 0;
+    while (System::GetCurrentStateId() != 4 && frames < 100)
+    {
+        Frame();
+        if (Current() != nullptr)
+            sawSwitchingFlag = sawSwitchingFlag || Current()->lastParams.switching;
+        ++frames;
+    }
+    const double fadeOut = System::GetRunningTime() - start;
+    EXPECT_TRUE(sawSwitchingFlag);
+    EXPECT_GE(fadeOut, 0.25);
+    EXPECT_LE(fadeOut, 0.25 + 3 * kStep);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0], "delete 0 with assets");
+    EXPECT_EQ(g_events[1], "make 4");
+    // Flushed between the two states: the old state's asset once it was let go.
+    EXPECT_FALSE(assets->IsCached(KeyOf("state_asset_0")));
+    EXPECT_FALSE(assets->IsCached(KeyOf("loose_asset")));
+    EXPECT_TRUE(assets->IsCached(KeyOf("state_asset_4")));
+
+    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 200)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(Frame(), -1);
+    EXPECT_EQ(System::GetCurrentStateId(), 4);
+}
+
+TEST_F(SystemTest, StepsAreClampedToATenthOfASecond)
+{
+    const double before = System::GetRunningTime();
+    System::Update(0.5f);
+    EXPECT_NEAR(System::GetRunningTime() - before, 0.1, 1e-6);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.5f);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_FLOAT_EQ(Current()->lastParams.step, 0.1f);
+}
+
+TEST_F(SystemTest, AssertReleaseErrorInAStateReachesTheFatalPath)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_NE(Current(), nullptr);
+    g_throwInUpdate = true;
+    try
+    {
+        System::Update(kStep);
+        FAIL() << "the load-error hook must throw";
+    }
+    catch (const MainError& error)
+    {
+        EXPECT_STREQ(error.what(),
+                     "Error while loading: Broken definition in state 0\n\nPlease verify game cache integrity.");
+    }
+    EXPECT_TRUE(System::HasErrorFlag());
+    // From now on the state is neither updated nor drawn, but the frame still runs.
+    const int updates = Current()->updates;
+    const int draws = Current()->draws;
+    g_throwInUpdate = false;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Current()->updates, updates);
+    EXPECT_EQ(Current()->draws, draws);
+}
+
+TEST_F(SystemTest, WorkerErrorEndsTheProgramOnTheNextUpdate)
+{
+    PostToWorker([] { throw std::runtime_error("disk on fire"); });
+    bool thrown = false;
+    for (int i = 0; i < 500 && !thrown; ++i)
+    {
+        try
+        {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        catch (const MainError& error)
+        {
+            thrown = true;
+            EXPECT_STREQ(error.what(),
+                         "Error while loading: Worker thread: disk on fire\n\nPlease verify game cache integrity.");
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(System::HasErrorFlag());
+}
+
+TEST_F(SystemTest, DebugDrawIsAgedByUpdateAndDrawnLastByRender)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    DebugDraw* draw = DebugDraw::GetViewInstance(0);
+    ASSERT_NE(draw, nullptr);
+    draw->AddLine({10, 20}, {30, 40}, 0.0f, PackedColor::Red());
+    draw->AddFilledRect(fpRect(1, 2, 3, 4), 0.05f, PackedColor::Green());
+
+    auto lastFlush = [] { return System::GetPrimitiveBatch()->GetFlushes().back(); };
+    Frame(); // the update comes first: the line (lifetime 0) survives its first step
+    auto flush = lastFlush();
+    EXPECT_EQ(flush.blend, 6);
+    ASSERT_EQ(flush.commands.size(), 2u);
+    EXPECT_EQ(flush.commands[0].kind, CommonPrimitiveBatch::CommandKind::Lines);
+    EXPECT_EQ(flush.commands[0].vertices[0].position, fpVector3(10, 20, 0));
+    EXPECT_EQ(flush.commands[0].vertices[1].position, fpVector3(30, 40, 0));
+    EXPECT_EQ(flush.commands[1].kind, CommonPrimitiveBatch::CommandKind::Triangles);
+
+    Frame();
+    flush = lastFlush();
+    ASSERT_EQ(flush.commands.size(), 1u);
+    EXPECT_EQ(flush.commands[0].kind, CommonPrimitiveBatch::CommandKind::Triangles);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(lastFlush().commands.empty());
+    EXPECT_EQ(draw->GetFillCount(), 0u);
+}
+
+TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
+{
+    auto kept = System::GetIndicatorFactory()("accept", 0);
+    auto small = System::GetIndicatorFactory()("cancel", 8);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_LE(small->GetBounds().height, 8.0f);
+    EXPECT_EQ(kept->GetScale(), 1.0f);
+    Frame();
+    EXPECT_EQ(kept->GetUpdateCount(), 1);
+    small.reset();
+    Frame();
+    EXPECT_EQ(kept->GetUpdateCount(), 2);
+    EXPECT_EQ(System::GetIndicatorReferenceCount(), 2u);
+    kept.reset();
+    Frame();
+    EXPECT_EQ(System::GetIndicatorReferenceCount(), 0u);
+}
+
+TEST_F(SystemTest, ShutdownRunsInOrderAndLeavesQueuesSafeToPostTo)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    g_events.clear();
+    ShutdownLikeMain();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0 with assets", "release render targets",
+                                                  "release debug draws, components gone, settings alive, audio alive"}));
+    EXPECT_EQ(System::GetCurrentState(), nullptr);
+    EXPECT_EQ(System::GetSystemComponents(), nullptr);
+    EXPECT_EQ(System::GetAssetHandler(), nullptr);
+    EXPECT_EQ(System::GetQuadBatch(), nullptr);
+    EXPECT_EQ(SettingsHandler::GetInstance(), nullptr);
+    EXPECT_EQ(DebugDraw::GetViewInstanceCount(), 0u);
+    EXPECT_TRUE(GetScreenViews().empty());
+    EXPECT_EQ(GetBlurScreen(), nullptr);
+    EXPECT_EQ(System::GetPlatformComponents(), nullptr);
+    EXPECT_FALSE(IsAudioInitialized());
+    EXPECT_FALSE(System::GetIndicatorFactory());
+    // Work posted after the queues are gone is dropped, never run and never a crash.
+    bool ran = false;
+    PostToMainThread([&] { ran = true; });
+    PostToWorker([&] { ran = true; });
+    MainThreadQueue::Pump();
+    EXPECT_FALSE(ran);
+}
+
+} // namespace
+} // namespace qrn
