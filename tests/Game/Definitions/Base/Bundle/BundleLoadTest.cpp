@@ -60,7 +60,9 @@ TEST_F(SampleBundle, LoadsGroupByGroup) {
     ASSERT_NO_THROW(DefinitionTableBase::LoadRegistered(group));
     // Tables of later groups are still empty.
     for (const DefinitionRegistryEntry& record : DefinitionTableBase::Registered()) {
-      if (record.LoadGroup > group) EXPECT_TRUE(record.Table->Definitions.empty()) << record.File;
+      if (record.LoadGroup > group) {
+        EXPECT_TRUE(record.Table->Definitions.empty()) << record.File;
+      }
     }
     if (group == 2) {
       EXPECT_EQ(TableOf<FactionDefinition>().Find("cowbots"), nullptr);
