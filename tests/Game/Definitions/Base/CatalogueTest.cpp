@@ -80,6 +80,18 @@ TEST(Catalogue, FindsALineByClassName) {
   EXPECT_THROW(FindCatalogueEntry("NoSuchDefinition"), std::out_of_range);
 }
 
+// A table bound to a line, made here or by the layer that owns it, reads the
+// line's elements.
+TEST(Catalogue, BoundTablesUseTheNamesOfTheirLine) {
+  for (const CatalogueEntry& entry : DefinitionCatalogue()) {
+    if (entry.table == nullptr) continue;
+    const DefinitionTableBase& table = entry.table();
+    EXPECT_EQ(table.RootElement, entry.rootElement) << entry.className;
+    EXPECT_EQ(table.Element, entry.element) << entry.className;
+    EXPECT_EQ(table.Key, entry.key) << entry.className;
+  }
+}
+
 // Registration follows the catalogue, skips lines without a table and never
 // registers a table twice.
 TEST(Catalogue, RegistersBoundTablesInCatalogueOrderOnce) {
