@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
 
 namespace {
 
@@ -34,12 +36,29 @@ struct Fixture {
   }
 };
 
-void BM_ScanBundle10000(benchmark::State& state) {
+Fixture& GetFixture() {
   static Fixture fixture;
+  return fixture;
+}
+
+void BM_ScanBundle10000(benchmark::State& state) {
+  GetFixture();
   for (auto _ : state) qrn::FileHandler::ScanBundle();
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ScanBundle10000)->Unit(benchmark::kMillisecond);
+
+// The disk listing alone, to tell it from building the directory.
+void BM_ListBundle10000(benchmark::State& state) {
+  const std::string bundle = GetFixture().folder + "/Bundle";
+  for (auto _ : state) {
+    std::vector<std::string> paths;
+    qrn::FileSystem::ListFolderRecursive(bundle, std::string(), paths);
+    benchmark::DoNotOptimize(paths.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ListBundle10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

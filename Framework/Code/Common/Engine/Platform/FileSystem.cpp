@@ -114,16 +114,16 @@ std::vector<FolderItem> ListFolder(const std::string& folder) {
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
+    // The entry's type comes with the listing; only links cost a stat.
     std::error_code typeEc;
-    fs::file_status status = it->symlink_status(typeEc);
+    const bool isLink = it->is_symlink(typeEc);
     if (typeEc) continue;
     bool isFolder = false;
-    if (fs::is_symlink(status)) {
-      status = it->status(typeEc);
-      if (typeEc || !fs::is_regular_file(status)) continue;  // dangling or a folder link
-    } else if (fs::is_directory(status)) {
+    if (isLink) {
+      if (!fs::is_regular_file(it->status(typeEc)) || typeEc) continue;  // dangling or a folder link
+    } else if (it->is_directory(typeEc)) {
       isFolder = true;
-    } else if (!fs::is_regular_file(status)) {
+    } else if (typeEc || !it->is_regular_file(typeEc) || typeEc) {
       continue;  // sockets, pipes and devices are no content
     }
     items.push_back(FolderItem{std::move(name), isFolder});
