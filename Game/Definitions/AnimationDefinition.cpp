@@ -1,0 +1,171 @@
+#include "Game/Definitions/AnimationDefinition.h"
+
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Xml.h"
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+QRN_DEFINE_DEFINITION_TABLE(AnimationDefinition)
+QRN_DEFINE_DEFINITION_TABLE(AnimationMarkerDefinition)
+
+namespace {
+
+AnimationMachineTemplates& Templates()
+{
+    static AnimationMachineTemplates templates(11);
+    return templates;
+}
+
+int32_t ParseActorProperty(const char* text)
+{
+    if (!std::strcmp(text, "WalkSound"))
+        return AnimationMarkerDefinition::kWalkSound;
+    if (!std::strcmp(text, "ClimbSound"))
+        return AnimationMarkerDefinition::kClimbSound;
+    return -1;
+}
+
+using Record = BehaviorMachineState::StateCreationData;
+
+std::shared_ptr<Record> MakeStateRecord(const StateMachineState& state)
+{
+    auto record = std::make_shared<Record>();
+    record->name = state.Name;
+    for (const StateMachineTransition& transition : state.Transitions)
+        record->transitions.emplace_back(transition.Input,
+                                         BehaviorMachineState::Transition{transition.Input, transition.Destination,
+                                                                          transition.StealInput});
+    record->resetOnEnter = state.ResetOnEnter;
+    return record;
+}
+
+} // namespace
+
+void StateMachineDefinition::Read(pugi::xml_node element)
+{
+    MachineName = XmlReadChildTextRequired(element, "Name");
+    InitialState = XmlReadChildTextRequired(element, "InitialState");
+    for (pugi::xml_node stateElement : element.children("State")) {
+        StateMachineState& state = States.emplace_back();
+        state.Machine = stateElement.attribute("Machine").value();
+        pugi::xml_attribute name = stateElement.attribute("Name");
+        state.Name = name ? name.value() : state.Machine;
+        pugi::xml_attribute stateName = stateElement.attribute("State");
+        state.State = stateName ? stateName.value() : state.Name;
+        ReadField(stateElement, nullptr, "ResetOnEnter", state.ResetOnEnter);
+        for (pugi::xml_node transitionElement : stateElement.children("Transition")) {
+            StateMachineTransition& transition = state.Transitions.emplace_back();
+            transition.Input = XmlReadAttributeString(transitionElement, "Input");
+            transition.Destination = XmlReadAttributeString(transitionElement, "Destination");
+            ReadField(transitionElement, nullptr, "StealInput", transition.StealInput);
+        }
+        LoadXmlProperties(state.Properties, stateElement);
+    }
+}
+
+void AnimationMarkerDefinition::Read(pugi::xml_node element)
+{
+    if (pugi::xml_node property = element.child("ActorProperty")) {
+        const int32_t value = ParseActorProperty(property.child_value());
+        if (value >= 0)
+            ActorProperty = value;
+    }
+    ReadField(element, "ResetTime", nullptr, ResetTime);
+    ReadField(element, "MinRepeatTime", nullptr, MinRepeatTime);
+    ReadField(element, "FrameSkipCount", nullptr, FrameSkipCount);
+}
+
+const AnimationMachineTemplates& GetAnimationMachineTemplates()
+{
+    return Templates();
+}
+
+void ResetAnimationMachines()
+{
+    Templates().clear();
+}
+
+void BuildAnimationMachines()
+{
+    const DefinitionTable<AnimationDefinition>& table = TableOf<AnimationDefinition>();
+    std::vector<const StateMachineDefinition*> definitions;
+    definitions.reserve(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        definitions.push_back(&table.At(i));
+    BuildAnimationMachines(definitions, Templates());
+}
+
+void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& definitions,
+                            AnimationMachineTemplates& templates)
+{
+    // Built aside and stored only once every check passed.
+    AnimationMachineTemplates built(11);
+    struct MachineReference
+    {
+        std::shared_ptr<Record> State;
+        const StateMachineDefinition* Owner;
+        const StateMachineState* Source;
+    };
+    std::vector<MachineReference> references;
+    std::unordered_map<std::string, std::vector<std::string>> runs; // machine to the machines its states run
+
+    for (const StateMachineDefinition* definition : definitions) {
+        auto machine = std::make_shared<Record>();
+        machine->name = definition->MachineName;
+        machine->initialState = definition->InitialState;
+        for (const StateMachineState& state : definition->States) {
+            std::shared_ptr<Record> record = MakeStateRecord(state);
+            machine->children.push_back(record);
+            if (!state.Machine.empty()) {
+                references.push_back({record, definition, &state});
+                runs[definition->MachineName].push_back(state.Machine);
+            }
+        }
+        built[definition->MachineName] = machine;
+    }
+
+    // A name no definition fills would leave an empty machine behind for game objects to walk.
+    for (const MachineReference& reference : references) {
+        if (built.find(reference.Source->Machine) == built.end())
+            ThrowAssertReleaseError("Animation machine '" + reference.Source->Machine + "' used by state '" +
+                                    reference.Source->Name + "' of '" + reference.Owner->MachineName +
+                                    "' has no definition");
+    }
+
+    // A machine that runs itself, directly or through others, would nest without end when built.
+    std::unordered_map<std::string, int> marks; // 1 on the current path, 2 done
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+        int& mark = marks[name];
+        if (mark == 2)
+            return;
+        if (mark == 1)
+            ThrowAssertReleaseError("Animation machine '" + name + "' runs itself");
+        mark = 1;
+        auto edges = runs.find(name);
+        if (edges != runs.end())
+            for (const std::string& next : edges->second)
+                visit(next);
+        marks[name] = 2;
+    };
+    for (const StateMachineDefinition* definition : definitions)
+        visit(definition->MachineName);
+
+    // Checked first: records that share their children in a cycle would never be freed.
+    for (const MachineReference& reference : references) {
+        const AnimationMachineTemplate& target = built.at(reference.Source->Machine);
+        reference.State->children = target->children;
+        reference.State->initialState = target->initialState;
+    }
+
+    for (auto& [name, machine] : built)
+        templates[name] = machine;
+}
+
+} // namespace qrn

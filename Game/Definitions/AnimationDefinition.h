@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Containers/UnorderedMap.h"
+#include "Framework/Code/Common/Core/BehaviorMachine.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Game/Definitions/DefinitionTables.h"
+
+namespace qrn {
+
+struct StateMachineTransition
+{
+    std::string Input;
+    std::string Destination;
+    bool StealInput = true;
+};
+
+struct StateMachineState
+{
+    std::string Name;    // defaults to Machine
+    std::string State;   // defaults to Name
+    std::string Machine; // non-empty: the state runs the machine of that name
+    bool ResetOnEnter = false;
+    std::vector<StateMachineTransition> Transitions;
+    PropertyMap Properties;
+};
+
+// The data of one named state machine; a read appends states, it never removes them.
+class StateMachineDefinition : public DefinitionBase
+{
+public:
+    std::string MachineName; // the required child Name, an owned copy
+    std::string InitialState;
+    std::vector<StateMachineState> States;
+
+    void Read(pugi::xml_node element) override;
+};
+
+class AnimationDefinition : public StateMachineDefinition
+{
+};
+
+// Settings of a named frame marker of a rigid-character animation.
+class AnimationMarkerDefinition : public DefinitionBase_AutoDecl<AnimationMarkerDefinition>
+{
+public:
+    static constexpr int32_t kWalkSound = 0;
+    static constexpr int32_t kClimbSound = 1;
+
+    int32_t ActorProperty = kWalkSound; // which sound field of the unit the marker plays
+    float ResetTime = 0.0f;
+    int32_t FrameSkipCount = 0;
+    float MinRepeatTime = 0.0f;
+
+    void Read(pugi::xml_node element) override;
+};
+
+QRN_DECLARE_DEFINITION_TABLE(AnimationDefinition);
+QRN_DECLARE_DEFINITION_TABLE(AnimationMarkerDefinition);
+
+// Runnable machine templates by machine name; a game object makes its machine from one.
+using AnimationMachineTemplate = std::shared_ptr<BehaviorMachineState::StateCreationData>;
+using AnimationMachineTemplates = unordered_map<std::string, AnimationMachineTemplate>;
+
+const AnimationMachineTemplates& GetAnimationMachineTemplates();
+
+// Builds the templates of every animation definition once load group 3 is in. A state that runs a
+// machine no definition provides, or machines that run themselves, fail with AssertReleaseError.
+void BuildAnimationMachines();
+// The same over a given list into a given map (used by BuildAnimationMachines and tests).
+void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& definitions,
+                            AnimationMachineTemplates& templates);
+// For tests: forgets the built templates.
+void ResetAnimationMachines();
+
+} // namespace qrn

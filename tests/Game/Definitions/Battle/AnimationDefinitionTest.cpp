@@ -1,0 +1,193 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Definitions/AnimationDefinition.h"
+#include "tests/Game/Definitions/Battle/LoadXml.h"
+
+namespace qrn {
+namespace {
+
+using A = AnimationDefinition;
+using test::Element;
+
+// An animation element; its Name child doubles as the machine name.
+std::string Machine(const std::string& name, const std::string& initial, const std::string& states,
+                    const std::string& attributes = "")
+{
+    return Element<A>(name, "<InitialState>" + initial + "</InitialState>" + states, attributes);
+}
+
+std::string State(const std::string& attributes, const std::string& transitions = "")
+{
+    return "<State " + attributes + ">" + transitions + "</State>";
+}
+
+std::string Transition(const std::string& input, const std::string& destination, const std::string& extra = "")
+{
+    return "<Transition Input=\"" + input + "\" Destination=\"" + destination + "\"" + extra + "/>";
+}
+
+TEST(AnimationDefinition, StatesAndTransitionsLoadFromTheirElements)
+{
+    test::RunFieldCases<A>({
+        {"state names default to each other",
+         Machine("T", "idle", State("Machine=\"walker\"") + State("Name=\"idle\"") + State("Name=\"hit\" State=\"hurt\" ResetOnEnter=\"1\"")),
+         [](const A& d) {
+             EXPECT_EQ(d.MachineName, "T");
+             EXPECT_EQ(d.InitialState, "idle");
+             ASSERT_EQ(d.States.size(), 3u);
+             EXPECT_EQ(d.States[0].Name, "walker");
+             EXPECT_EQ(d.States[0].State, "walker");
+             EXPECT_EQ(d.States[0].Machine, "walker");
+             EXPECT_EQ(d.States[1].State, "idle");
+             EXPECT_EQ(d.States[1].Machine, "");
+             EXPECT_FALSE(d.States[1].ResetOnEnter);
+             EXPECT_EQ(d.States[2].State, "hurt");
+             EXPECT_TRUE(d.States[2].ResetOnEnter);
+         }},
+        {"transitions steal their input unless told not to",
+         Machine("T", "a", State("Name=\"a\"", Transition("go", "b") + Transition("look", "c", " StealInput=\"0\"")) +
+                               State("Name=\"b\"") + "<Ignored/>"),
+         [](const A& d) {
+             ASSERT_EQ(d.States[0].Transitions.size(), 2u);
+             EXPECT_EQ(d.States[0].Transitions[0].Input, "go");
+             EXPECT_EQ(d.States[0].Transitions[0].Destination, "b");
+             EXPECT_TRUE(d.States[0].Transitions[0].StealInput);
+             EXPECT_FALSE(d.States[0].Transitions[1].StealInput);
+         }},
+        {"state properties", Machine("T", "a", State("Name=\"a\"", "<Property Loop=\"1\"/>")),
+         [](const A& d) { EXPECT_EQ(d.States[0].Properties.GetInt("Loop", 0), 1); }},
+        {"an override appends its states",
+         Machine("T", "a", State("Name=\"a\"")) + Machine("T", "b", State("Name=\"b\"") + State("Name=\"c\""), " Override=\"1\""),
+         [](const A& d) {
+             EXPECT_EQ(d.InitialState, "b");
+             ASSERT_EQ(d.States.size(), 3u);
+             EXPECT_EQ(d.States[0].Name, "a");
+             EXPECT_EQ(d.States[2].Name, "c");
+         }},
+    });
+}
+
+TEST(AnimationDefinition, RequiredElementsAndAttributes)
+{
+    const struct
+    {
+        std::string Elements;
+        std::string Message;
+    } cases[] = {
+        {Element<A>("T", State("Name=\"a\"")), "Missing node: /Animations/Animation/InitialState"},
+        {Machine("T", "a", State("Name=\"a\"", "<Transition Destination=\"b\"/>")),
+         "Missing attribute: /Animations/Animation/State/Transition/@Input"},
+        {Machine("T", "a", State("Name=\"a\"", "<Transition Input=\"go\"/>")),
+         "Missing attribute: /Animations/Animation/State/Transition/@Destination"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(test::LoadError<A>(c.Elements), ::testing::EndsWith("reason: " + c.Message));
+}
+
+TEST(AnimationMarkerDefinition, ActorPropertyWords)
+{
+    using M = AnimationMarkerDefinition;
+    test::RunFieldCases<M>({
+        {"climb sound", Element<M>("T", "<ActorProperty>ClimbSound</ActorProperty><ResetTime>0.5</ResetTime>"
+                                        "<FrameSkipCount>2</FrameSkipCount><MinRepeatTime>0.25</MinRepeatTime>"),
+         [](const M& d) {
+             EXPECT_EQ(d.ActorProperty, M::kClimbSound);
+             EXPECT_FLOAT_EQ(d.ResetTime, 0.5f);
+             EXPECT_EQ(d.FrameSkipCount, 2);
+             EXPECT_FLOAT_EQ(d.MinRepeatTime, 0.25f);
+         }},
+        {"an unknown word keeps the previous value",
+         test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>walksound</ActorProperty>"),
+         [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kClimbSound); }},
+        {"walk sound", test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>WalkSound</ActorProperty>"),
+         [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kWalkSound); }},
+    });
+}
+
+class AnimationMachines : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetAnimationMachines();
+        test::ClearTable<A>();
+    }
+    void TearDown() override
+    {
+        ResetAnimationMachines();
+        test::ClearTable<A>();
+    }
+
+    std::vector<const StateMachineDefinition*> Definitions() const
+    {
+        std::vector<const StateMachineDefinition*> definitions;
+        const auto& table = TableOf<A>();
+        for (size_t i = 0; i < table.size(); ++i)
+            definitions.push_back(&table.At(i));
+        return definitions;
+    }
+};
+
+// A unit machine whose body state runs a walker machine that is defined after it.
+const std::string kUnitAndWalker =
+    Machine("unit", "body", State("Name=\"body\" Machine=\"walker\"", Transition("die", "dead")) + State("Name=\"dead\"")) +
+    Machine("walker", "stand", State("Name=\"stand\"", Transition("move", "walk")) + State("Name=\"walk\"", Transition("stop", "stand")));
+
+TEST_F(AnimationMachines, NestedMachinesResolveWhateverTheirOrder)
+{
+    test::LoadElements<A>(kUnitAndWalker);
+    BuildAnimationMachines();
+    const AnimationMachineTemplates& templates = GetAnimationMachineTemplates();
+    ASSERT_EQ(templates.size(), 2u);
+
+    BehaviorMachine machine(*templates.at("unit"));
+    EXPECT_EQ(machine.GetName(), "stand"); // the innermost current state
+    machine.SetCondition("move");
+    EXPECT_TRUE(machine.Update());
+    EXPECT_EQ(machine.GetName(), "walk");
+    machine.SetCondition("die");
+    EXPECT_TRUE(machine.Update());
+    EXPECT_EQ(machine.GetName(), "dead");
+
+    EXPECT_THROW(
+        {
+            try {
+                templates.at("door");
+            } catch (const std::out_of_range& error) {
+                EXPECT_STREQ(error.what(), "qrn::unordered_map::at");
+                throw;
+            }
+        },
+        std::out_of_range);
+}
+
+TEST_F(AnimationMachines, AMachineWithoutDefinitionIsRejectedByName)
+{
+    test::LoadElements<A>(Machine("unit", "body", State("Name=\"body\" Machine=\"flyer\"")));
+    try {
+        BuildAnimationMachines();
+        FAIL() << "an undefined machine was accepted";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("'flyer'"));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("'unit'"));
+    }
+    EXPECT_TRUE(GetAnimationMachineTemplates().empty());
+}
+
+TEST_F(AnimationMachines, MachinesThatRunThemselvesAreRejected)
+{
+    test::LoadElements<A>(Machine("a", "x", State("Name=\"x\" Machine=\"b\"")) +
+                          Machine("b", "y", State("Name=\"y\" Machine=\"a\"")));
+    AnimationMachineTemplates templates;
+    EXPECT_THROW(BuildAnimationMachines(Definitions(), templates), AssertReleaseError);
+    EXPECT_TRUE(templates.empty());
+}
+
+} // namespace
+} // namespace qrn
