@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 
@@ -12,33 +13,15 @@ namespace qrn {
 
 namespace {
 
-std::string_view FolderOf(std::string_view path)
+const_string_range RangeOf(std::string_view text)
 {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    return const_string_range(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-std::string_view FileNameOf(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Text after the last '.', searched over the whole path.
-std::string_view ExtensionOf(std::string_view path)
-{
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
-}
-
-// The file name without its last extension; a point in a folder never cuts.
-std::string_view StemOf(std::string_view path)
-{
-    const std::size_t last = path.find_last_of("./\\");
-    if (last != std::string_view::npos && path[last] == '.')
-        path = path.substr(0, last);
-    return FileNameOf(path);
-}
+std::string_view FolderOf(std::string_view path) { return GetFolderPath(RangeOf(path)).view(); }
+std::string_view FileNameOf(std::string_view path) { return GetFileName(RangeOf(path)).view(); }
+std::string_view ExtensionOf(std::string_view path) { return GetFileExtension(RangeOf(path)).view(); }
+std::string_view StemOf(std::string_view path) { return GetFileStem(RangeOf(path)).view(); }
 
 }  // namespace
 
