@@ -1,4 +1,6 @@
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Easing.h"
+#include "Framework/Code/Common/Core/PropertyMap.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,19 @@ TEST(ArchiveRead, VersionsAndBools)
     } catch (const InputArchive::CorruptData& e) {
         EXPECT_STREQ(e.what(), "Invalid bool value");
     }
+}
+
+TEST(ArchiveRead, OverTheFileLayersSharedBytes)
+{
+    std::shared_ptr<std::uint8_t[]> bytes = std::make_shared<std::uint8_t[]>(3);
+    bytes[0] = 0xAC;
+    bytes[1] = 0x02;
+    bytes[2] = 0x09;
+    auto in = std::make_shared<InputArchive>(bytes, 2);
+    bytes.reset(); // the archive keeps them alive
+    EXPECT_EQ(in->ReadVarUInt(), 300u);
+    EXPECT_EQ(in->GetRemaining(), 0u);
+    EXPECT_THROW(in->ReadByte(), InputArchive::CorruptData);
 }
 
 TEST(ArchiveRead, FailureIsSticky)
@@ -429,6 +444,8 @@ struct Record {
     std::unordered_set<std::uint32_t> ids = {5, 6};
     std::unordered_map<std::uint32_t, std::string> names = {{1, "one"}, {2, "two"}};
     std::shared_ptr<Node> first, second;
+    PropertyMap properties;
+    EaseTimer timer;
 
     void Write(OutputArchive& ar) const
     {
@@ -449,6 +466,8 @@ struct Record {
         });
         ar.WriteSmartObject(first);
         ar.WriteSmartObject(second);
+        properties.Write(ar);
+        timer.Write(ar);
     }
     void Read(InputArchive& ar)
     {
@@ -470,6 +489,8 @@ struct Record {
         });
         ar.ReadSmartObject(first);
         ar.ReadSmartObject(second);
+        properties.Read(ar);
+        timer.Read(ar);
     }
 };
 
@@ -480,6 +501,10 @@ Bytes ValidRecordBytes()
     r.first->value = 40;
     r.first->child = std::make_shared<Node>();
     r.second = r.first;
+    r.properties["Damage"] = Variant(12);
+    r.properties["Offset"] = Variant(fpVector2(1, -2));
+    r.properties["Unset"] = Variant();
+    r.timer.duration = 2.0f;
     OutputArchive out(8);
     r.Write(out);
     return BytesOf(out);
@@ -495,6 +520,10 @@ TEST(ArchiveCorruption, EveryTruncationFailsWithCorruptData)
         EXPECT_EQ(in.GetRemaining(), 0u);
         EXPECT_EQ(r.first, r.second);
         EXPECT_EQ(r.names.at(2), "two");
+        EXPECT_EQ(r.properties.GetInt("Damage", 0), 12);
+        EXPECT_EQ(r.properties.Find("Offset")->ToVector2(), fpVector2(1, -2));
+        EXPECT_FALSE(r.properties.Find("Unset")->IsSet());
+        EXPECT_EQ(r.timer.duration, 2.0f);
     }
     for (std::size_t cut = 0; cut < valid.size(); ++cut) {
         const Bytes part(valid.begin(), valid.begin() + cut);
