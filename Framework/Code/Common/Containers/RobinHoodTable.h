@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -236,7 +237,7 @@ protected:
                 rehash(RHNextPrime(need));
         }
         const uint32_t h = hash_(key);
-        for (;;)
+        for (int growths = 0;; ++growths)
         {
             assert(numEntries_ < numBuckets_ && "numEntries < numBuckets");
             uint32_t b = 0;
@@ -251,6 +252,10 @@ protected:
                 ++numEntries_;
                 return {iterator(b, this), true};
             }
+            // More than 255 keys sharing a home bucket in every table size
+            // means a broken hash; growing further would only eat memory.
+            if (growths == kMaxGrowthsPerInsert)
+                throw std::length_error("HashMapRH: too many keys share one home bucket");
             rehash(RHNextPrime(uint64_t(numBuckets_) + 1));
         }
     }
@@ -260,6 +265,7 @@ protected:
 
 private:
     static constexpr uint32_t kFound = 0xFFFFFFFFu;
+    static constexpr int kMaxGrowthsPerInsert = 4;
 
     uint32_t HomeBucket(uint32_t h) const
     {
