@@ -6,6 +6,10 @@
 #include "Game/Definitions/DefinitionTables.h"
 // A class joins the catalogue by including its header here and naming
 // &Table<Class> in its line instead of nullptr.
+#include "Game/Definitions/AIDefinition.h"
+#include "Game/Definitions/ActionDefinition.h"
+#include "Game/Definitions/ActorDefinition.h"
+#include "Game/Definitions/AnimationDefinition.h"
 #include "Game/Definitions/BannerDefinition.h"
 #include "Game/Definitions/BarkDefinition.h"
 #include "Game/Definitions/BodyPartDefinition.h"
@@ -19,6 +23,15 @@
 #include "Game/Definitions/EnvironmentDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Definitions/FactionDefinition.h"
+#include "Game/Definitions/GameObjectDefinition.h"
+#include "Game/Definitions/GiftDefinition.h"
+#include "Game/Definitions/GroupDefinition.h"
+#include "Game/Definitions/HullDefinition.h"
+#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/ModifierDefinition.h"
+#include "Game/Definitions/PerkDefinition.h"
+#include "Game/Definitions/ProjectileDefinition.h"
+#include "Game/Definitions/RoomTemplate.h"
 #include "Game/Definitions/TipDefinition.h"
 #include "Game/Definitions/TrailDefinition.h"
 
@@ -32,11 +45,11 @@ DefinitionTableBase& Table() {
 
 // Order is load order within a group: never sort this list.
 CatalogueEntry gCatalogue[] = {
-    {"ActionDefinition", "Definitions/actions.xml", "ActionDefinitions", "Action", "Name", 3, nullptr},
-    {"ActorDefinition", "Definitions/actors.xml", "ActorDefinitions", "Actor", "Name", 3, nullptr},
-    {"AIDefinition", "Definitions/ai.xml", "AIDefinitions", "AI", "Name", 3, nullptr},
-    {"AnimationDefinition", "Definitions/animations.xml", "Animations", "Animation", "Name", 3, nullptr},
-    {"AnimationMarkerDefinition", "Definitions/frame_markers.xml", "MarkerDefinitions", "MarkerDefinition", "Name", 3, nullptr},
+    {"ActionDefinition", "Definitions/actions.xml", "ActionDefinitions", "Action", "Name", 3, &Table<ActionDefinition>},
+    {"ActorDefinition", "Definitions/actors.xml", "ActorDefinitions", "Actor", "Name", 3, &Table<ActorDefinition>},
+    {"AIDefinition", "Definitions/ai.xml", "AIDefinitions", "AI", "Name", 3, &Table<AIDefinition>},
+    {"AnimationDefinition", "Definitions/animations.xml", "Animations", "Animation", "Name", 3, &Table<AnimationDefinition>},
+    {"AnimationMarkerDefinition", "Definitions/frame_markers.xml", "MarkerDefinitions", "MarkerDefinition", "Name", 3, &Table<AnimationMarkerDefinition>},
     {"BackdropBodyDefinition", "Definitions/backdrop_bodies.xml", "BackdropBodyDefinitions", "Body", "Name", 2, nullptr},
     {"BackdropDefinition", "Definitions/backdrops.xml", "BackdropDefinitions", "Backdrop", "Name", 2, nullptr},
     {"BannerDefinition", "Definitions/banners.xml", "Banners", "Banner", "Name", 3, &Table<BannerDefinition>},
@@ -53,28 +66,28 @@ CatalogueEntry gCatalogue[] = {
     {"EnvironmentDefinition", "Definitions/environments.xml", "EnvironmentDefinitions", "Environment", "Name", 1, &Table<EnvironmentDefinition>},
     {"ExperienceDefinition", "Definitions/experience.xml", "ExperienceDefinitions", "Experience", "Name", 3, &Table<ExperienceDefinition>},
     {"FactionDefinition", "Definitions/factions.xml", "FactionDefinitions", "Faction", "Name", 3, &Table<FactionDefinition>},
-    {"GameObjectDefinition", "Definitions/gameobjects.xml", "GameObjectDefinitions", "GameObject", "Name", 3, nullptr},
-    {"GiftDefinition", "Definitions/gifts.xml", "GiftDefinitions", "Gift", "Name", 3, nullptr},
-    {"GroupDefinition", "Definitions/groups.xml", "GroupDefinitions", "Group", "Name", 3, nullptr},
+    {"GameObjectDefinition", "Definitions/gameobjects.xml", "GameObjectDefinitions", "GameObject", "Name", 3, &Table<GameObjectDefinition>},
+    {"GiftDefinition", "Definitions/gifts.xml", "GiftDefinitions", "Gift", "Name", 3, &Table<GiftDefinition>},
+    {"GroupDefinition", "Definitions/groups.xml", "GroupDefinitions", "Group", "Name", 3, &Table<GroupDefinition>},
     {"HatDefinition", "Definitions/hats.xml", "HatDefinitions", "Hat", "Name", 3, nullptr},
-    {"HullDecalDefinition", "Definitions/hull_decals.xml", "HullDecalDefinitions", "HullDecal", "Name", 2, nullptr},
-    {"HullDefinition", "Definitions/hulls.xml", "HullDefinitions", "Hull", "Name", 3, nullptr},
+    {"HullDecalDefinition", "Definitions/hull_decals.xml", "HullDecalDefinitions", "HullDecal", "Name", 2, &Table<HullDecalDefinition>},
+    {"HullDefinition", "Definitions/hulls.xml", "HullDefinitions", "Hull", "Name", 3, &Table<HullDefinition>},
     {"LootDefinition", "Definitions/loot.xml", "LootDefinitions", "Loot", "Name", 3, nullptr},
-    {"MaterialDefinition", "Definitions/materials.xml", "MaterialDefinitions", "Material", "Name", 3, nullptr},
+    {"MaterialDefinition", "Definitions/materials.xml", "MaterialDefinitions", "Material", "Name", 3, &Table<MaterialDefinition>},
     {"MenuDefinition", "Definitions/menus.xml", "MenuDefinitions", "MenuDefinition", "Name", 2, nullptr},
     {"MissionObjectiveDefinition", "Definitions/mission_objectives.xml", "Objectives", "Objective", "Name", 2, nullptr},
     {"ModalDefinition", "Definitions/modals.xml", "ModalDefinitions", "Modal", "Name", 3, nullptr},
-    {"ModifierDefinition", "Definitions/modifiers.xml", "ModifierDefinitions", "Modifier", "Name", 3, nullptr},
-    {"PerkDefinition", "Definitions/perks.xml", "PerkDefinitions", "Perk", "Name", 3, nullptr},
+    {"ModifierDefinition", "Definitions/modifiers.xml", "ModifierDefinitions", "Modifier", "Name", 3, &Table<ModifierDefinition>},
+    {"PerkDefinition", "Definitions/perks.xml", "PerkDefinitions", "Perk", "Name", 3, &Table<PerkDefinition>},
     {"PersonaDefinition", "Definitions/personas.xml", "PersonaDefinitions", "Persona", "Name", 3, nullptr},
     {"PhysicalObjectDefinition", "Definitions/physicalobjects.xml", "PhysicalObjectDefinitions", "PhysicalObject", "Name", 3, nullptr},
     {"PickupDefinition", "Definitions/pickups.xml", "PickupDefinitions", "Pickup", "Name", 3, nullptr},
     {"PointerDefinition", "Definitions/pointers.xml", "PointerDefinitions", "Pointer", "Name", 3, nullptr},
-    {"ProjectileDefinition", "Definitions/projectiles.xml", "ProjectileDefinitions", "Projectile", "Name", 3, nullptr},
+    {"ProjectileDefinition", "Definitions/projectiles.xml", "ProjectileDefinitions", "Projectile", "Name", 3, &Table<ProjectileDefinition>},
     {"QuestDefinition", "Definitions/quests.xml", "QuestDefinitions", "Quest", "Name", 3, nullptr},
     {"RankingDefinition", "Definitions/ranking.xml", "RankingDefinitions", "Ranking", "Name", 2, nullptr},
     {"RareHatDefinition", "Definitions/rare_hats.xml", "RareHatDefinitions", "RareHat", "Name", 3, nullptr},
-    {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, nullptr},
+    {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, &Table<RoomTemplate>},
     {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, nullptr},
     {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, nullptr},
     {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, &Table<TipDefinition>},

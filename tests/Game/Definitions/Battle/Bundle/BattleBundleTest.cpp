@@ -1,0 +1,129 @@
+// The sample bundle's battle definitions load with the whole bundle, and the names they use of
+// each other resolve.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Framework/Code/Common/Core/BehaviorMachine.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Game/Definitions/AIDefinition.h"
+#include "Game/Definitions/ActionDefinition.h"
+#include "Game/Definitions/ActorDefinition.h"
+#include "Game/Definitions/AnimationDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/GameObjectDefinition.h"
+#include "Game/Definitions/GroupDefinition.h"
+#include "Game/Definitions/HullDefinition.h"
+#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/ModifierDefinition.h"
+#include "Game/Definitions/PerkDefinition.h"
+#include "Game/Definitions/ProjectileDefinition.h"
+#include "Game/Definitions/RoomTemplate.h"
+
+namespace qrn {
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(QRN_SOURCE_DIR) / "Content";
+
+class BattleBundle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        save_ = std::filesystem::temp_directory_path() / ("qrn_battle_bundle_" + std::to_string(::getpid()));
+        setenv("XDG_DATA_HOME", save_.c_str(), 1);
+        FileHandler::Initialize(kContent.string());
+        DefinitionTableBase::ResetRegistry();
+        ResetAnimationMachines();
+        RegisterDefinitionCatalogue();
+        for (int group = 0; group <= 3; ++group)
+            DefinitionTableBase::LoadRegistered(group);
+        // The step that follows group 3.
+        BuildAnimationMachines();
+    }
+    void TearDown() override
+    {
+        ResetAnimationMachines();
+        DefinitionTableBase::ResetRegistry();
+        FileHandler::ResetForTests();
+        std::filesystem::remove_all(save_);
+    }
+    std::filesystem::path save_;
+};
+
+TEST_F(BattleBundle, UnitsAreComposedFromTheirTemplate)
+{
+    const ActorDefinition& crew = TableOf<ActorDefinition>().Get("crew_gunner");
+    EXPECT_STREQ(crew.Hat.c_str(), "Royalists_tricorne");
+    ASSERT_EQ(crew.Actions.size(), 3u);
+    EXPECT_STREQ(crew.Actions[2].c_str(), "melee");
+    EXPECT_EQ(crew.HitPoints, 10);
+    EXPECT_EQ(crew.CollisionType, CollisionType::Actor);
+    EXPECT_EQ(crew.MeleeDamage().Amount, 2);
+
+    const ActorDefinition& enemy = TableOf<ActorDefinition>().Get("cowbot_grunt");
+    EXPECT_EQ(enemy.HitPointsList, (std::vector<int32_t>{6, 8, 9}));
+    EXPECT_EQ(enemy.DefaultDamage().Amount, 2);
+    EXPECT_EQ(enemy.WeaponDamageOverride, (std::vector<int32_t>{2, 3, 3}));
+    EXPECT_FALSE(TableOf<ActorDefinition>().Contains("unit_base"));
+
+    const ProjectileDefinition& bullet = TableOf<ProjectileDefinition>().Get("bullet_pistol");
+    EXPECT_FLOAT_EQ(bullet.MuzzleSpeed, 1200.0f); // the template's 1500 is clamped
+    EXPECT_FLOAT_EQ(bullet.Damage.CritFactor, 0.75f);
+}
+
+TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
+{
+    const auto& templates = GetAnimationMachineTemplates();
+    const auto& actions = TableOf<ActionDefinition>();
+    const auto& actors = TableOf<ActorDefinition>();
+    for (size_t i = 0; i < actors.size(); ++i) {
+        const ActorDefinition& actor = actors.At(i);
+        SCOPED_TRACE(actor.Name.c_str());
+        for (const mapped_const_string_ref& action : actor.Actions)
+            EXPECT_TRUE(actions.Contains(action.c_str())) << action.c_str();
+        EXPECT_EQ(templates.count(actor.Visuals.Animation.c_str()), 1u);
+        if (!actor.AI.empty())
+            EXPECT_TRUE(TableOf<AIDefinition>().Contains(actor.AI.c_str()));
+        EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(actor.Material.c_str()));
+    }
+
+    const GameObjectDefinition& door = TableOf<GameObjectDefinition>().Get("door_standard");
+    EXPECT_EQ(door.SpecialType, SmartObjectType_Door);
+    EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(door.Material.c_str()));
+    EXPECT_EQ(templates.count(door.Visuals.Animation.c_str()), 1u);
+    EXPECT_EQ(TableOf<GameObjectDefinition>().Get("spawn_point").SpecialType, SmartObjectType_SpawnPoint);
+
+    for (const mapped_const_string_ref& entry : TableOf<GroupDefinition>().Get("cowbot_squad").Entries)
+        EXPECT_TRUE(actors.Contains(entry.c_str()));
+
+    const HullDefinition& hull = TableOf<HullDefinition>().Get("hull_default");
+    ASSERT_EQ(hull.Decals.size(), 1u);
+    EXPECT_EQ(hull.Decals[0], TableOf<HullDecalDefinition>().Find("vent"));
+
+    const PerkDefinition& perk = TableOf<PerkDefinition>().Get("sharpshooter");
+    for (const auto& [action, change] : perk.ActionChanges.ActionChanges)
+        EXPECT_TRUE(actions.Contains(action.c_str()));
+    EXPECT_EQ(TableOf<ModifierDefinition>().Get("stunned").RemoveTime, ModifierRemoveTime_TurnEnd);
+    EXPECT_EQ(TableOf<RoomTemplate>().Get("corridor_2x1").Portals.size(), 4u);
+}
+
+TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)
+{
+    BehaviorMachine machine(*GetAnimationMachineTemplates().at("unit"));
+    EXPECT_EQ(machine.GetName(), "idle");
+    machine.SetCondition("walk");
+    machine.Update();
+    EXPECT_EQ(machine.GetName(), "walking");
+    machine.SetCondition("die");
+    machine.Update();
+    EXPECT_EQ(machine.GetName(), "dead");
+}
+
+} // namespace
+} // namespace qrn
