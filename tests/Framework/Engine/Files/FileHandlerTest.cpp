@@ -263,9 +263,32 @@ TEST_F(FileHandlerTest, WriteFileFailsWhereTheFolderCannotBeMade) {
   EXPECT_EQ(ReadBytes(SaveFolder() + "/blocker"), "file");
 }
 
-TEST_F(FileHandlerTest, NothingIsWrittenBeforeInitialize) {
-  EXPECT_FALSE(FileHandler::WriteFile("stray.dat", "x", 1, 0));
-  EXPECT_FALSE(std::filesystem::exists("stray.dat"));
+TEST_F(FileHandlerTest, NothingOnDiskIsTouchedBeforeInitialize) {
+  // Work from a folder that holds a file of the name asked for.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  Put("work/stray.dat", "present");
+  std::filesystem::current_path(temp_ / "work");
+  SharedBytes bytes;
+  EXPECT_FALSE(FileHandler::WriteFile("new.dat", "x", 1, 0));
+  EXPECT_FALSE(FileHandler::FileExists(FileHandler::SaveRoot, "stray.dat"));
+  EXPECT_EQ(FileHandler::ReadFile("stray.dat", bytes, FileHandler::SaveRoot, false), 0u);
+  EXPECT_FALSE(FileHandler::DeleteFile("stray.dat", FileHandler::SaveRoot));
+  EXPECT_FALSE(FileHandler::EnsureFolder("sub", FileHandler::SaveRoot));
+  FileHandler::ScanBundle();
+  EXPECT_FALSE(FileHandler::FileExists(FileHandler::ContentRoot, "stray.dat"));
+  std::filesystem::current_path(previous);
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "work/new.dat"));
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "work/sub"));
+  EXPECT_EQ(ReadBytes(temp_ / "work/stray.dat"), "present");
+}
+
+TEST_F(FileHandlerTest, DownloadableContentLiesBesideAnyContentFolder) {
+  // The content folder given with a trailing separator and "." parts.
+  Put("Bundle/a.txt", "bundle");
+  Put("DLC/one/a.txt", "dlc");
+  FileHandler::Initialize(temp_ / "./Bundle/");
+  EXPECT_EQ(ReadContent("a.txt"), "dlc");
+  EXPECT_EQ(FileHandler::GetDlcFolders().size(), 1u);
 }
 
 }  // namespace

@@ -48,8 +48,7 @@ std::string DlcBaseFolder(const std::string& contentRoot) {
   if (!root.has_filename()) root = root.parent_path();  // "Bundle/" -> "Bundle"
   const std::string name = root.filename().string();
   if (name.empty() || name == "." || name == "..") return JoinDiskPath(contentRoot, "../DLC");
-  const std::string parent = root.parent_path().string();
-  return parent.empty() ? std::string("DLC") : JoinDiskPath(parent, "DLC");
+  return (root.parent_path() / "DLC").string();
 }
 
 std::shared_ptr<ZipFileSource> OpenBundleArchive(const std::string& relativePath) {
@@ -113,6 +112,7 @@ void ScanBundle() {
   FileDirectory& directory = GetFileDirectory();
   directory.Clear();
   const std::string contentRoot = state.roots[ContentRoot];
+  if (contentRoot.empty()) return;
 
   std::vector<std::string> paths;
   FileSystem::ListFolderRecursive(contentRoot, std::string(), paths);
@@ -137,7 +137,9 @@ void ScanBundle() {
 }
 
 std::string GetPath(std::string_view path, RootPath root) {
-  if (!ValidRoot(root)) return std::string();
+  // Before Initialize there is no root: nothing resolves against the
+  // working folder by accident.
+  if (!ValidRoot(root) || GetState().roots[root].empty()) return std::string();
   return JoinDiskPath(GetState().roots[root], path);
 }
 
@@ -175,8 +177,6 @@ bool FileExists(RootPath root, std::string_view path) {
 bool DeleteFile(std::string_view path, RootPath root) { return FileSystem::DeleteFile(GetPath(path, root)); }
 
 bool WriteFile(std::string_view path, const void* data, std::size_t size, unsigned flags) {
-  // Nothing is written before the save folder is known.
-  if (GetState().roots[SaveRoot].empty()) return false;
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view folder = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
   if (!EnsureFolder(folder, SaveRoot)) return false;
@@ -184,8 +184,8 @@ bool WriteFile(std::string_view path, const void* data, std::size_t size, unsign
 }
 
 bool EnsureFolder(std::string_view folder, RootPath root) {
-  if (!ValidRoot(root)) return false;
-  return FileSystem::CreateFolderTree(GetPath(folder, root));
+  const std::string path = GetPath(folder, root);
+  return !path.empty() && FileSystem::CreateFolderTree(path);
 }
 
 std::vector<mapped_const_string_ref> GetDlcFolders() { return GetState().dlcFolders; }

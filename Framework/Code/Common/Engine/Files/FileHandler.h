@@ -31,7 +31,7 @@ void Initialize(const std::string& contentFolder);
 // "DLC" beside it (byte-wise order), each with the next content number.
 void ScanBundle();
 
-// Root folder joined with path ('/' separators).
+// Root folder joined with path ('/' separators); empty before Initialize.
 std::string GetPath(std::string_view path, RootPath root);
 
 // Replaces out by the whole file and returns its size; 0 when nothing was
