@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include "Game/Definitions/FieldTable.h"
+
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(ActorDefinition)

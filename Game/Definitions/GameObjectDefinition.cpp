@@ -1,8 +1,11 @@
 #include "Game/Definitions/GameObjectDefinition.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <pugixml.hpp>
+
+#include "Game/Definitions/FieldTable.h"
 
 namespace qrn {
 

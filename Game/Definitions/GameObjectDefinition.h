@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -11,7 +12,6 @@
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/EventAction.h"
-#include "Game/Definitions/FieldTable.h"
 #include "Game/Definitions/GameObjectTypes.h"
 #include "Game/Definitions/VisualInfo.h"
 
@@ -50,7 +50,7 @@ public:
 
     int32_t SpecialType = SmartObjectType_None; // SmartObjectType
     mapped_const_string_ref Faction;
-    Int4 Area{0, 0, 0, 0};
+    std::array<int32_t, 4> Area{0, 0, 0, 0}; // x, y, width, height
     int32_t Priority = 0;
     int32_t InteractionType = 0;     // InteractionTriggers flags
     int32_t InteractionFunction = 0; // qrn::InteractionFunction

@@ -62,7 +62,7 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
          Only("<Interactable Area=\"1, 2, 30, 40\" Type=\"use|damage\" Function=\"loot_hat\" Priority=\"3\" "
               "OneShot=\"true\" GlowOffset=\"4 5\" GlowEffect=\"glow_b\"/>"),
          [](const G& d) {
-             EXPECT_EQ(d.Area, (Int4{1, 2, 30, 40}));
+             EXPECT_EQ(d.Area, (std::array<int32_t, 4>{1, 2, 30, 40}));
              EXPECT_EQ(d.InteractionType, InteractionTriggers::Use | InteractionTriggers::Damage);
              EXPECT_EQ(d.InteractionFunction, InteractionFunction_LootHat);
              EXPECT_EQ(d.Priority, 3);
