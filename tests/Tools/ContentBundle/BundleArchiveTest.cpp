@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
@@ -169,6 +170,42 @@ TEST_F(BundleArchives, DamagedMemberReadsAsNothing) {
   SharedBytes bytes;
   EXPECT_EQ(FileHandler::ReadFile("m.txt", bytes, FileHandler::ContentRoot, true), 0u);
   EXPECT_EQ(bytes, nullptr);
+}
+
+TEST_F(BundleArchives, ThreadsReadTheScannedContentTogether) {
+  std::map<std::string, std::string> expected;
+  std::map<std::string, std::string> members;
+  std::map<std::string, std::string> dlcMembers;
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string text = std::string(1000 + i * 333, static_cast<char>('a' + i));
+    Put("Bundle/loose" + n + ".txt", text);
+    Put("Bundle/packed" + n + ".txt.z", Packed(text + "z"));
+    members["m" + n + ".txt"] = (i % 2 ? "!" : "") + text + "m";
+    dlcMembers["d" + n + ".txt"] = text + "d";
+    expected["loose" + n + ".txt"] = text;
+    expected["packed" + n + ".txt"] = text + "z";
+    expected["m" + n + ".txt"] = text + "m";
+    expected["d" + n + ".txt"] = text + "d";
+  }
+  Put("Bundle/a.impak", Archive(members));    // held in memory
+  Put("DLC/x/d.impak", Archive(dlcMembers));  // read from its file
+  Start();
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round) {
+        for (const auto& [path, text] : expected) {
+          SharedBytes bytes;
+          const std::size_t size = FileHandler::ReadFile(path, bytes, FileHandler::ContentRoot, false);
+          if (std::string(reinterpret_cast<const char*>(bytes.get()), size) != text) ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ std::vector<FolderItem> ListFolder(const std::string& folder) {
       if (!fs::is_regular_file(it->status(typeEc)) || typeEc) continue;  // dangling or a folder link
     } else if (it->is_directory(typeEc)) {
       isFolder = true;
-    } else if (typeEc || !it->is_regular_file(typeEc) || typeEc) {
+    } else if (typeEc || !it->is_regular_file(typeEc)) {
       continue;  // sockets, pipes and devices are no content
     }
     items.push_back(FolderItem{std::move(name), isFolder});
