@@ -34,8 +34,9 @@ void ScanBundle();
 // Root folder joined with path ('/' separators); empty before Initialize.
 std::string GetPath(std::string_view path, RootPath root);
 
-// Replaces out by the whole file and returns its size; 0 when nothing was
-// read (out then unchanged). With mustExist a missing file throws
+// Replaces out by the whole file and returns its size. A missing or
+// unreadable file returns 0 and leaves out as it was (an empty file returns
+// 0 with an empty array). With mustExist a missing file throws
 // AssertReleaseError ("File missing in bundle: " / "Could not open file: ").
 std::size_t ReadFile(std::string_view path, SharedBytes& out, RootPath root, bool mustExist);
 
