@@ -92,6 +92,14 @@ TEST(AIDefinition, FieldsLoadFromTheirElements)
              ExpectWeight(weights.at("BaseWeight"), "", 5.0f, 0.0f);
              ExpectWeight(weights.at("Range"), "near", 1.0f, 7.0f);
          }},
+        {"an override keeps what it does not name",
+         test::WithOverride<D>("<AimMaxTries>5</AimMaxTries><GoodCoverWeight Name=\"cover\" Constant=\"3\"/>",
+                               "<GoodCoverWeight Constant=\"1\"/><Abilities><Ability Action=\"heal\"/></Abilities>"),
+         [](const D& d) {
+             EXPECT_EQ(d.AimMaxTries, 5);
+             ExpectWeight(d.GoodCoverWeight, "cover", 1.0f, 0.0f);
+             EXPECT_EQ(d.Abilities.size(), 1u);
+         }},
     });
 }
 

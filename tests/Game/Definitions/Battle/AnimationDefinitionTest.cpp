@@ -70,6 +70,16 @@ TEST(AnimationDefinition, StatesAndTransitionsLoadFromTheirElements)
              EXPECT_EQ(d.States[0].Name, "a");
              EXPECT_EQ(d.States[2].Name, "c");
          }},
+        {"a template's states come first",
+         Machine("Base", "a", State("Name=\"a\""), " Abstract=\"1\"") +
+             Element<A>("T", "<Template>Base</Template><InitialState>b</InitialState>" + State("Name=\"b\"")),
+         [](const A& d) {
+             EXPECT_EQ(d.MachineName, "T");
+             EXPECT_EQ(d.InitialState, "b");
+             ASSERT_EQ(d.States.size(), 2u);
+             EXPECT_EQ(d.States[0].Name, "a");
+             EXPECT_EQ(d.States[1].Name, "b");
+         }},
     });
 }
 
@@ -107,6 +117,13 @@ TEST(AnimationMarkerDefinition, ActorPropertyWords)
          [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kClimbSound); }},
         {"walk sound", test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>WalkSound</ActorProperty>"),
          [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kWalkSound); }},
+        {"an override keeps unnamed values",
+         test::WithOverride<M>("<ActorProperty>ClimbSound</ActorProperty><ResetTime>2</ResetTime>", "<FrameSkipCount>3</FrameSkipCount>"),
+         [](const M& d) {
+             EXPECT_EQ(d.ActorProperty, M::kClimbSound);
+             EXPECT_FLOAT_EQ(d.ResetTime, 2.0f);
+             EXPECT_EQ(d.FrameSkipCount, 3);
+         }},
     });
 }
 

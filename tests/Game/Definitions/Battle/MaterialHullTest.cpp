@@ -41,6 +41,14 @@ TEST(MaterialDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.GetBounceEffect("bullet").c_str(), "ricochet");
              EXPECT_STREQ(d.GetBounceEffect("melee").c_str(), "");
          }},
+        {"an override keeps the rest",
+         test::WithOverride<M>("<LandEffect>dust</LandEffect><HitEffect DamageMaterialType=\"bullet\" Effect=\"sparks\"/>",
+                               "<HitEffect DamageMaterialType=\"melee\" Effect=\"clang\"/>"),
+         [](const M& d) {
+             EXPECT_STREQ(d.LandEffect.c_str(), "dust");
+             EXPECT_STREQ(d.GetHitEffect("bullet").c_str(), "sparks");
+             EXPECT_STREQ(d.GetHitEffect("melee").c_str(), "clang");
+         }},
     });
     EXPECT_THAT(test::LoadError<M>(Element<M>("T", "<HitEffect Effect=\"x\"/>")),
                 ::testing::EndsWith("reason: Missing attribute: /MaterialDefinitions/Material/HitEffect/@DamageMaterialType"));
@@ -62,6 +70,8 @@ TEST(GiftAndGroupDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.AdditiveOutset.c_str(), "a");
              EXPECT_STREQ(d.RequiredSetting.c_str(), "S.N");
          }},
+        {"template gives the outset", FromTemplate<G>("<AdditiveOutset>a</AdditiveOutset>", ""),
+         [](const G& d) { EXPECT_STREQ(d.AdditiveOutset.c_str(), "a"); }},
     });
 
     using R = GroupDefinition;
@@ -78,6 +88,9 @@ TEST(GiftAndGroupDefinition, FieldsLoadFromTheirElements)
              ASSERT_EQ(d.Entries.size(), 1u);
              EXPECT_STREQ(d.Entries[0].c_str(), "brute");
          }},
+        {"an override appends entries",
+         test::WithOverride<R>("<Entries><Entry>grunt</Entry></Entries>", "<Entries><Entry>brute</Entry></Entries>"),
+         [](const R& d) { EXPECT_EQ(d.Entries.size(), 2u); }},
     });
 }
 
@@ -134,6 +147,13 @@ TEST(HullDecalDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.HugDirection, 0);
              EXPECT_EQ(d.Color.value, 0x04030201u);
          }},
+        {"an override must name the directions again and keeps the rest",
+         test::WithOverride<H>(allowed + "<Depth>2</Depth><HugDirection>e</HugDirection>", "<AllowedDirections>w</AllowedDirections>"),
+         [](const H& d) {
+             EXPECT_EQ(d.AllowedDirections, HullDirection::W);
+             EXPECT_FLOAT_EQ(d.Depth, 2.0f);
+             EXPECT_EQ(d.HugDirection, 0);
+         }},
     });
     EXPECT_THAT(test::LoadError<H>(Element<H>("T", "<Texture>vent</Texture>")),
                 ::testing::EndsWith("reason: Missing node: /HullDecalDefinitions/HullDecal/AllowedDirections"));
@@ -164,6 +184,13 @@ TEST(HullDefinition, DecalsResolveByNameAndUnknownOnesAreSkipped)
              EXPECT_EQ(d.Decals, (std::vector<const HullDecalDefinition*>{decals.Find("vent"), decals.Find("pipe"),
                                                                           decals.Find("antenna")}));
              EXPECT_FLOAT_EQ(d.LineSplitLength, 1000.0f);
+         }},
+        {"an override appends decals",
+         test::WithOverride<H>("<Decals><Decal>vent</Decal></Decals><BorderTexture>edge</BorderTexture>",
+                               "<Decals><Decal>pipe</Decal></Decals>"),
+         [&](const H& d) {
+             EXPECT_EQ(d.Decals, (std::vector<const HullDecalDefinition*>{decals.Find("vent"), decals.Find("pipe")}));
+             EXPECT_STREQ(d.BorderTexture.c_str(), "edge");
          }},
     });
 }

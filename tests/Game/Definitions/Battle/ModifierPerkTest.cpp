@@ -79,6 +79,18 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(done.GetInt("AddRemainingActions", 0), 1);
              EXPECT_EQ(d.EventProperties.at(M::kOnMoveDone).GetInt("RestoreMovement", 0), 1);
          }},
+        {"an override adds effects and granted actions",
+         test::WithOverride<M>("<Effects><OngoingEffect>stars</OngoingEffect></Effects><Actions><Action>dash</Action></Actions>"
+                               "<MaxStack>2</MaxStack>",
+                               "<Effects><OngoingEffect>smoke</OngoingEffect></Effects><Actions><Action>leap</Action></Actions>"),
+         [](const M& d) {
+             EXPECT_EQ(d.OngoingEffects.size(), 2u);
+             EXPECT_EQ(Texts(d.ActionChanges.Actions), (std::vector<std::string>{"dash", "leap"}));
+             EXPECT_EQ(d.MaxStack, 2);
+         }},
+        {"granted actions with Inherit false",
+         FromTemplate<M>("<Actions><Action>dash</Action></Actions>", "<Actions Inherit=\"0\"><Action>leap</Action></Actions>"),
+         [](const M& d) { EXPECT_EQ(Texts(d.ActionChanges.Actions), (std::vector<std::string>{"leap"})); }},
     });
 }
 
