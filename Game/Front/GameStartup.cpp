@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
 
 namespace qrn {
@@ -34,6 +35,8 @@ void SetGameSystemComponents(SystemComponents* components)
 
 void RegisterGameTypes()
 {
+    // Definition groups 0 and 1 load during the System's start, right after this.
+    RegisterDefinitionCatalogue();
     System::RegisterStateFactory(0, &CreatePlaceholderState);
 }
 

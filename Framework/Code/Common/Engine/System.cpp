@@ -36,8 +36,10 @@ namespace detail {
 
 SystemState& State()
 {
-    static SystemState state;
-    return state;
+    // Never destroyed: after a fatal error the services are left to process exit, and
+    // static destruction order would otherwise tear them down after what they use.
+    static SystemState* state = new SystemState();
+    return *state;
 }
 
 SystemHooks& Hooks()

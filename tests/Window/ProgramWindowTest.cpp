@@ -1,0 +1,359 @@
+// Starts the real program on a copy of the sample bundle under a private Xvfb display
+// and drives it like a player: screenshots, Alt+Return, Alt+F4.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The placeholder first state clears to this colour (0.10, 0.20, 0.40).
+constexpr int kClearRgb[3] = {26, 51, 102};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool HasTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process with its output in files.
+class Child
+{
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
+          const fs::path& out, const fs::path& err)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Kill(); }
+
+    bool Started() const { return pid_ > 0; }
+
+    // Exit status, or nothing when it did not end in time (then it is killed).
+    std::optional<int> Wait(std::chrono::milliseconds timeout, bool killOnTimeout = true)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (pid_ > 0)
+        {
+            int status = 0;
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_)
+            {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > end)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        if (killOnTimeout)
+            Kill();
+        return std::nullopt;
+    }
+
+    void Kill()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class ProgramWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!HasTool("Xvfb") || !HasTool("xdotool") || !HasTool("import"))
+            return;
+        // A display number no one uses: no socket and no lock file.
+        for (int n = 90 + getpid() % 100; n < 400; ++n)
+        {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(n);
+            xvfb_ = new Child({"Xvfb", display_, "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                              {"PATH=" + std::string(std::getenv("PATH"))}, "/", "/dev/null", "/dev/null");
+            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 200 && !fs::exists(socket); ++i)
+                std::this_thread::sleep_for(50ms);
+            if (fs::exists(socket))
+                return;
+            delete xvfb_;
+            xvfb_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (xvfb_ == nullptr)
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing, or no display could be started";
+        const char* binary = std::getenv("QRN_BINARY_DIR");
+        if (binary == nullptr)
+            binary = QRN_BINARY_DIR;
+        program_ = fs::path(binary) / "BrevantineTolva";
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        work_ = fs::temp_directory_path() / ("qrn_window_test_" + std::to_string(getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "data");
+        fs::copy(fs::path(binary) / "Bundle", work_ / "Bundle", fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        if (!work_.empty())
+            fs::remove_all(work_);
+    }
+
+    std::vector<std::string> Environment(bool withDisplay) const
+    {
+        std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
+                                        "HOME=" + work_.string(), "XDG_DATA_HOME=" + (work_ / "data").string(),
+                                        "XDG_RUNTIME_DIR=" + work_.string(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "SDL_AUDIODRIVER=dummy"};
+        if (withDisplay)
+            env.push_back("DISPLAY=" + display_);
+        // The X11, D-Bus and Mesa libraries keep allocations until exit; only our own code is
+        // checked for leaks, by the unit tests.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        return env;
+    }
+
+    std::unique_ptr<Child> Start(std::vector<std::string> args, bool withDisplay = true)
+    {
+        args.insert(args.begin(), program_.string());
+        auto child = std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
+        EXPECT_TRUE(child->Started());
+        return child;
+    }
+
+    // Runs a tool against the test display, bounded in time; returns its output.
+    std::string Tool(const std::string& command) const
+    {
+        const std::string line = "DISPLAY=" + display_ + " timeout 20 " + command + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(line.c_str(), "r"))
+        {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+
+    std::string FindWindow(const std::string& title) const
+    {
+        std::string id = Tool("xdotool search --sync --name '^" + title + "$'");
+        const size_t end = id.find('\n');
+        return end == std::string::npos ? id : id.substr(0, end);
+    }
+
+    // RGB of one pixel of the whole screen.
+    std::vector<int> Pixel(int x, int y) const
+    {
+        const std::string text =
+            Tool("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+        std::smatch m;
+        static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
+        if (!std::regex_search(text, m, rgb))
+            return {};
+        return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+    }
+
+    // Waits until the pixel shows the placeholder state's clear colour.
+    bool WaitForClearColour(int x, int y)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            const std::vector<int> p = Pixel(x, y);
+            if (p.size() == 3 && std::abs(p[0] - kClearRgb[0]) <= 2 && std::abs(p[1] - kClearRgb[1]) <= 2 &&
+                std::abs(p[2] - kClearRgb[2]) <= 2)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
+
+    bool WaitForGeometry(const std::string& window, const std::string& size) const
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (Geometry(window).find("Geometry: " + size) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    void PressOn(const std::string& window, const std::string& keys) const
+    {
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool key --clearmodifiers " + keys);
+    }
+
+    std::string StoredSettings() const { return ReadText(work_ / "data" / "Brevantine Tolva" / "settings.xml"); }
+
+    static bool HasStoredValue(const std::string& settings, const std::string& key, const std::string& value)
+    {
+        return settings.find("Key=\"" + key + "\" Value=\"" + value + "\"") != std::string::npos;
+    }
+
+    static Child* xvfb_;
+    static std::string display_;
+    fs::path program_;
+    fs::path work_;
+};
+
+Child* ProgramWindowTest::xvfb_ = nullptr;
+std::string ProgramWindowTest::display_;
+
+TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
+{
+    // Xvfb runs no window manager, so desktop fullscreen would stay a request; a fixed
+    // fullscreen size makes the switch visible as a resize.
+    auto game = Start({"-set", "Screen.FullscreenSize", "1280x720"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    EXPECT_TRUE(WaitForGeometry(window, "960x540"));
+
+    // The screen is black apart from the window, which the first state clears to its colour.
+    EXPECT_TRUE(WaitForClearColour(640, 360)) << "centre pixel never showed the state's colour";
+    EXPECT_EQ(Pixel(1270, 715), (std::vector<int>{0, 0, 0})) << "outside the window the screen stays black";
+
+    PressOn(window, "alt+Return");
+    EXPECT_TRUE(WaitForGeometry(window, "1280x720"));
+    EXPECT_TRUE(WaitForClearColour(1270, 715)) << "the views must follow the new size";
+
+    PressOn(window, "alt+Return");
+    EXPECT_TRUE(WaitForGeometry(window, "960x540")) << "leaving fullscreen restores the windowed size";
+
+    PressOn(window, "alt+Return");
+    EXPECT_TRUE(WaitForGeometry(window, "1280x720"));
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    const std::string settings = StoredSettings();
+    EXPECT_TRUE(HasStoredValue(settings, "Screen.Fullscreen", "1")) << settings;
+    EXPECT_TRUE(HasStoredValue(settings, "Version", "2.5.2.1")) << settings;
+    // Entering fullscreen does not count as a resize of the window.
+    EXPECT_TRUE(HasStoredValue(settings, "Screen.WindowSize", "960;540")) << settings;
+}
+
+TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)
+{
+    auto game = Start({"-set", "Screen.VSync", "0", "-set", "No.Such.Setting", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    EXPECT_TRUE(WaitForClearColour(640, 360));
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    const std::string settings = StoredSettings();
+    EXPECT_TRUE(HasStoredValue(settings, "Screen.VSync", "0")) << settings;
+    EXPECT_EQ(settings.find("No.Such.Setting"), std::string::npos);
+}
+
+TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
+{
+    auto report = Start({"-glinfo"});
+    // The report also goes to a message box; when one shows, close it like a player would.
+    std::optional<int> status = report->Wait(5s, false);
+    for (int attempt = 0; attempt < 5 && !status; ++attempt)
+    {
+        const std::string box = Tool("xdotool search --name '^OpenGL Info$'");
+        if (!box.empty())
+            PressOn(box.substr(0, box.find('\n')), "Return");
+        status = report->Wait(3s, attempt + 1 == 5);
+    }
+    ASSERT_TRUE(status.has_value()) << "the report box did not close";
+    EXPECT_EQ(*status, 0);
+    const std::string out = ReadText(work_ / "out.txt");
+    for (const char* line : {"OpenGL vendor: ", "OpenGL renderer: ", "OpenGL version: ", "GLSL version: ",
+                             "Max texture size: ", "GL_ARB_framebuffer_object supported: ",
+                             "GL_EXT_framebuffer_object supported: "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " missing from:\n" << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Max texture size: [0-9]+\n")));
+    EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "settings.xml"));
+}
+
+TEST_F(ProgramWindowTest, BrokenSettingsDeclarationEndsWithItsTextAndStatus255)
+{
+    const fs::path file = work_ / "Bundle" / "Definitions" / "settings.xml";
+    std::string xml = ReadText(file);
+    const std::string attribute = " Visibility=\"internal\"";
+    const size_t at = xml.find(attribute);
+    ASSERT_NE(at, std::string::npos);
+    xml.erase(at, attribute.size());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << xml;
+
+    // Without a display the message box cannot block; the text still goes to stderr.
+    auto game = Start({}, false);
+    const std::optional<int> status = game->Wait(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 255);
+    EXPECT_NE(ReadText(work_ / "err.txt")
+                  .find("Unexpected runtime error: Could not read settings definition Definitions/settings.xml, "
+                        "reason: Missing attribute: /Settings/Setting/@Visibility\n"),
+              std::string::npos)
+        << ReadText(work_ / "err.txt");
+}
+
+} // namespace
