@@ -1,6 +1,5 @@
 #include "Game/Definitions/FieldTable.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -132,7 +131,7 @@ void ConvertFieldText(const char* text, int32_t& value, KeywordParser keyword)
 
 void ConvertFieldText(const char* text, float& value, KeywordParser)
 {
-    while (std::isspace(static_cast<unsigned char>(*text)))
+    while (IsParseSpace(*text))
         ++text;
     value = float(ParseDouble(text));
 }
