@@ -19,6 +19,15 @@ namespace {
 // A client that connects and stays silent is given up after this long, so
 // it cannot hold the server.
 constexpr int kClientTimeoutMs = 1000;
+
+bool IsServedElsewhere(const sockaddr_un& address) {
+    const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    const bool served = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(probe);
+    return served;
+}
 } // namespace
 
 std::string NamedPipe::PathFor(const std::string& name) { return GetRuntimeFolderPath() + "/" + name; }
@@ -35,9 +44,10 @@ NamedPipe::NamedPipe(const std::string& name) : name_(name), path_(PathFor(name)
         return;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    // A socket left behind by an earlier run would block the bind.
+    // A socket left behind by an earlier run would block the bind; one that a
+    // running game still serves is left alone (this game then goes without).
     struct stat info {};
-    if (lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+    if (lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && !IsServedElsewhere(address))
         unlink(path_.c_str());
     if (bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 16) != 0) {

@@ -132,5 +132,27 @@ TEST_F(NamedPipeTest, DispatchPendingFeedsCommandLine) {
     EXPECT_EQ(calls[0], (std::vector<std::string>{"A.B", "two words"}));
 }
 
+
+TEST_F(NamedPipeTest, StaleSocketIsReplacedButLiveOneKept) {
+    const std::string path = NamedPipe::PathFor(NamedPipe::kDefaultName);
+    // A socket file nobody serves, as a crashed run leaves it.
+    {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        close(fd);
+    }
+    NamedPipe first;
+    ASSERT_TRUE(first.IsServing());
+    {
+        NamedPipe second;
+        EXPECT_FALSE(second.IsServing());
+    }
+    Send(first.GetPath(), "still here");
+    EXPECT_EQ(WaitForText(first, "still here"), "still here");
+}
+
 } // namespace
 } // namespace qrn
