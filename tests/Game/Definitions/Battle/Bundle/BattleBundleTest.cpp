@@ -88,8 +88,9 @@ TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
         for (const mapped_const_string_ref& action : actor.Actions)
             EXPECT_TRUE(actions.Contains(action.c_str())) << action.c_str();
         EXPECT_EQ(templates.count(actor.Visuals.Animation.c_str()), 1u);
-        if (!actor.AI.empty())
+        if (!actor.AI.empty()) {
             EXPECT_TRUE(TableOf<AIDefinition>().Contains(actor.AI.c_str()));
+        }
         EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(actor.Material.c_str()));
     }
 
