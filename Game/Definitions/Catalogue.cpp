@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Framework/Code/Common/Engine/AssetSet.h"
+#include "Framework/Code/Common/Engine/LanguageDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 // A class joins the catalogue by including its header here and naming
 // &Table<Class> in its line instead of nullptr.
@@ -105,10 +107,10 @@ CatalogueEntry gCatalogue[] = {
     {"AchievementCounterDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Counter", "Name", 1, nullptr},
     {"FontSetDefinition", "Definitions/fontsets.xml", "FontSetDefinitions", "FontSetDefinition", "@Name", 0, nullptr},
     {"FrameworkConstants", "Definitions/framework_constants.xml", "FrameworkConstants", "Settings", "Name", 0, nullptr},
-    {"LanguageDefinition", "Definitions/languages.xml", "LanguageDefinitions", "Language", "File", 0, nullptr},
+    {"LanguageDefinition", "Definitions/languages.xml", "LanguageDefinitions", "Language", "File", 0, &LanguageDefinitionTable},
     {"TextItemDefinition", "Definitions/textitems.xml", "TextItemDefinitions", "TextItem", "Name", 0, nullptr},
     {"TextSettingsDefinition", "Definitions/textsettings.xml", "TextSettingsDefinitions", "TextSettings", "Name", 0, nullptr},
-    {"AssetSetDefinition", "Definitions/assetsets.xml", "AssetSets", "AssetSet", "@Name", 1, nullptr},
+    {"AssetSetDefinition", "Definitions/assetsets.xml", "AssetSets", "AssetSet", "@Name", 1, &AssetSetDefinitionTable},
 };
 
 CatalogueEntry& FindMutable(std::string_view className) {
