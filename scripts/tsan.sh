@@ -11,7 +11,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_TSAN=ON -DQ
 cmake --build "$build" -j "$jobs" --target test_Framework_Core_Runtime test_Framework_Engine_Services
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 cd "$build"
-# Death tests fork, which ThreadSanitizer does not support once threads ran.
+# Death tests fork, which ThreadSanitizer does not support once threads ran;
+# the long-list event test only checks recursion depth and is far too slow here.
 ctest --output-on-failure -j "$jobs" \
   -R '^(WorkQueueTest|ThreadTest|SleepSecondsTest|NamedPipeTest|EventTest|Interning|StringPool|BusyLock|AssetHandlerTest|LocalizationTest|SettingsTest\.Pipe)' \
-  -E 'DeathTest'
+  -E 'DeathTest|LongListIsDestroyed'
