@@ -35,6 +35,13 @@ inline uint32_t HashRange(const char* text, size_t length)
 
 inline uint32_t HashString(const std::string& text) { return HashRange(text.data(), text.size()); }
 
+// The same golden-ratio mix over 32-bit values, for keys made of several
+// parts (tile coordinates: seed 0, then x, then y).
+inline void HashCombine(uint32_t& seed, uint32_t value)
+{
+    seed ^= value + 0x9E3779B9u + (seed << 6) + (seed >> 2);
+}
+
 // Hash and equality of text-keyed maps: any mix of owned strings, text
 // pointers, const_string_ref and views compare by their characters.
 struct StringRefsHash

@@ -44,6 +44,8 @@ inline bool CStringEquals(const char* a, const char* b) { return std::strcmp(a, 
 std::ostream& operator<<(std::ostream& out, const_string_ref text);
 
 inline size_t StringRefsHash::operator()(const_string_ref text) const { return HashCString(text.c_str()); }
+// For Boost containers keyed by text handles.
+inline size_t hash_value(const const_string_ref& text) { return HashCString(text.c_str()); }
 
 // Non-owning pointer and length; need not be terminated.
 class const_string_range
@@ -53,7 +55,11 @@ public:
 
     const_string_range() : data_(detail::g_emptyString), length_(0) {}
     const_string_range(const char* data, uint32_t length) : data_(data), length_(length) {}
-    const_string_range(const char* text) : data_(text), length_(static_cast<uint32_t>(std::strlen(text))) {}
+    const_string_range(const char* text)
+        : data_(text != nullptr ? text : detail::g_emptyString),
+          length_(text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0)
+    {
+    }
 
     static const_string_range FromString(const std::string& text)
     {
@@ -69,6 +75,7 @@ public:
     char operator[](uint32_t i) const { return data_[i]; }
     std::string str() const { return std::string(data_, length_); }
     std::string_view view() const { return std::string_view(data_, length_); }
+    operator std::string_view() const { return view(); }
 
     // Throws std::out_of_range "string_range::substr" when pos > length.
     const_string_range substr(uint32_t pos, uint32_t count = npos) const;
@@ -93,6 +100,13 @@ private:
 
 using string_range = const_string_range;
 
+inline bool operator==(const const_string_range& a, const const_string_range& b)
+{
+    return a.length() == b.length() && (a.length() == 0 || std::memcmp(a.data(), b.data(), a.length()) == 0);
+}
+inline bool operator!=(const const_string_range& a, const const_string_range& b) { return !(a == b); }
+inline bool operator==(const const_string_range& a, const char* text) { return a == const_string_range(text); }
+inline bool operator!=(const const_string_range& a, const char* text) { return !(a == text); }
 inline bool operator==(const const_string_range& a, const std::string& b)
 {
     return a.length() == b.size() && std::memcmp(a.data(), b.data(), a.length()) == 0;
@@ -117,3 +131,9 @@ inline bool WildcardMatch(const std::string& text, const char* pattern)
 }
 
 } // namespace qrn
+
+template <>
+struct std::hash<qrn::const_string_ref>
+{
+    size_t operator()(const qrn::const_string_ref& s) const { return qrn::HashCString(s.c_str()); }
+};

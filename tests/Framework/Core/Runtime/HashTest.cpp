@@ -51,5 +51,17 @@ TEST(Hash, StringRefsEqualComparesCharacters)
     EXPECT_FALSE(eq("Key", "key"));
 }
 
+TEST(Hash, CombineOfTwoValues)
+{
+    // Tile coordinates: seed 0, then x, then y.
+    const uint32_t x = 12, y = 0xFFFFFFFDu; // y = -3
+    uint32_t seed = 0;
+    HashCombine(seed, x);
+    EXPECT_EQ(seed, x + 0x9E3779B9u);
+    const uint32_t h = seed;
+    HashCombine(seed, y);
+    EXPECT_EQ(seed, h ^ (y + 0x9E3779B9u + (h << 6) + (h >> 2)));
+}
+
 } // namespace
 } // namespace qrn

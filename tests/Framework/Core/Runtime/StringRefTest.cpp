@@ -126,6 +126,10 @@ TEST(StringRange, EqualityWithOwnedString)
     EXPECT_TRUE(const_string_range("abcdef", 4) != s);
     EXPECT_TRUE(const_string_range("abd") != s);
     EXPECT_TRUE(string_range::FromString(s) == s);
+    EXPECT_TRUE(const_string_range("abcdef", 3) == "abc");
+    EXPECT_TRUE(const_string_range("abcdef", 3) != "abcd");
+    EXPECT_TRUE(const_string_range("abcdef", 2) == const_string_range("abz", 2));
+    EXPECT_TRUE(const_string_range(nullptr).empty());
 }
 
 TEST(StringRange, TakeToken)
