@@ -118,7 +118,9 @@ int iVector2::Length() const
 {
     // 32-bit wrap-around as the squared length is kept in an int.
     const std::uint32_t sq = std::uint32_t(x) * std::uint32_t(x) + std::uint32_t(y) * std::uint32_t(y);
-    return static_cast<int>(std::sqrt(static_cast<float>(static_cast<std::int32_t>(sq))));
+    const float root = std::sqrt(static_cast<float>(static_cast<std::int32_t>(sq)));
+    // A wrapped negative square has no root: the hardware's "integer indefinite".
+    return root >= 0.0f ? static_cast<int>(root) : std::numeric_limits<int>::min();
 }
 
 const fpRect& fpRect::Zero()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qrn {
@@ -60,6 +61,8 @@ TEST(GeometryVectors, Operations)
 
     EXPECT_EQ(iVector2(3, 4).Length(), 5);
     EXPECT_EQ(iVector2(1, 1).Length(), 1);
+    EXPECT_EQ(iVector2(-6, 8).Length(), 10);
+    EXPECT_EQ(iVector2(40000, 40000).Length(), std::numeric_limits<int>::min()); // the square wraps
     EXPECT_TRUE(iVector2(1, 2) == iVector2(1, 2));
     EXPECT_TRUE(iVector2(1, 2) != iVector2(2, 1));
 
