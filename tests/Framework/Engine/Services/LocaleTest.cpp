@@ -18,14 +18,32 @@ TEST(LocaleTest, LocaleNamesBecomeLanguageTags) {
 }
 
 TEST(LocaleTest, EnvironmentGivesPreferredLanguage) {
-    TempEnvironment env;
-    env.Override("LANGUAGE", std::nullopt);
-    env.Override("LC_ALL", std::nullopt);
-    env.Override("LC_MESSAGES", std::nullopt);
-    env.Override("LANG", "pt_BR.UTF-8");
-    EXPECT_EQ(GetSystemPreferredLanguage(), "pt-BR");
-    env.Override("LANG", "C");
-    EXPECT_EQ(GetSystemPreferredLanguage(), "");
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "pt_BR.UTF-8", "pt-BR"},
+        {nullptr, nullptr, nullptr, "C", ""},
+        {nullptr, nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "sv_SE.UTF-8", nullptr, "sv-SE"},
+        {nullptr, "de_DE@euro", "sv_SE.UTF-8", nullptr, "de-DE"},
+        {"C:fr", nullptr, nullptr, nullptr, "fr"},
+    };
+    for (const Case& c : cases) {
+        TempEnvironment env;
+        auto set = [&](const char* name, const char* value) {
+            env.Override(name, value ? std::optional<std::string>(value) : std::nullopt);
+        };
+        set("LANGUAGE", c.language);
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
+        EXPECT_EQ(GetSystemPreferredLanguage(), c.expected) << c.expected;
+    }
 }
 
 } // namespace
