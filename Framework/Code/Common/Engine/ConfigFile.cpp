@@ -1,5 +1,6 @@
 #include "Framework/Code/Common/Engine/ConfigFile.h"
 
+#include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@ std::string Trim(const std::string& text) {
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::string FileStem(const std::string& name) {
-    const size_t slash = name.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-    const size_t dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
 // Optional sign and decimal digits only, within range.
@@ -66,7 +60,7 @@ ConfigFile::ConfigFile(std::string name) : name_(std::move(name)) {}
 
 void ConfigFile::ReadDefaults(const std::string& contentFolder) {
     lines_.clear();
-    const std::string pattern = "default_" + FileStem(name_) + "*.cfg";
+    const std::string pattern = "default_" + GetFileStem(PathRange(name_)).str() + "*.cfg";
     std::vector<std::string> paths;
     FileHandler::ListFiles(FileHandler::ContentRoot, paths, contentFolder, pattern.c_str(), 1);
     std::sort(paths.begin(), paths.end());

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Engine/LocalizationHandler.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Engine/ConfigFile.h"
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
@@ -99,7 +100,7 @@ bool LocalizationHandler::LoadLanguage(const std::string& language, const Comple
     std::vector<std::string> extra;
     FileHandler::ListFiles(FileHandler::ContentRoot, extra, tableFolder_, (language + "_*.csv").c_str(), 1);
     std::sort(extra.begin(), extra.end());
-    std::vector<std::string> paths{(tableFolder_.empty() ? std::string() : tableFolder_ + "/") + language + ".csv"};
+    std::vector<std::string> paths{JoinPath(PathRange(tableFolder_), PathRange(language)) + ".csv"};
     paths.insert(paths.end(), extra.begin(), extra.end());
 
     staging_.clear();
