@@ -1,0 +1,114 @@
+// Start-up to the first swapped frame, and shutdown, of the engine on the sample bundle,
+// against a minimal SDL program that opens an OpenGL window and swaps once. Needs a
+// display and the bundle in the working directory: bench/startup.sh sets both up.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <chrono>
+
+#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Engine/FrameLoop.h"
+#include "Framework/Code/Common/Engine/ProgramMain.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
+#include "Game/Front/GameStartup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct Times
+{
+    double startup = 0.0;
+    double shutdown = 0.0;
+};
+
+Times MinimalProgram()
+{
+    const auto start = Clock::now();
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                          SDL_WINDOW_OPENGL);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    const auto swapped = Clock::now();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return {Seconds(start, swapped), Seconds(swapped, Clock::now())};
+}
+
+// main's sequence, with a game whose first step asks to quit: the frame loop runs one
+// frame, swaps it and ends.
+Times EngineProgram()
+{
+    qrn::SystemHooks hooks = qrn::MakeGameHooks();
+    const auto gameStarted = hooks.onEngineStarted;
+    hooks.onEngineStarted = [gameStarted](const qrn::StateSwitchCallback& callback, qrn::SystemComponents* components) {
+        gameStarted(callback, components);
+        qrn::PostToMainThread([] { qrn::SetQuitFlag(); });
+    };
+    qrn::SetSystemHooks(hooks);
+    char program[] = "bench";
+    char* argv[] = {program, nullptr};
+
+    const auto start = Clock::now();
+    qrn::InitializePlatform();
+    qrn::CommandLine::ParseArguments(1, argv);
+    qrn::InitInputDevices();
+    qrn::RunFrameLoop();
+    glFinish();
+    const auto swapped = Clock::now();
+    qrn::SettingsHandler::GetInstance()->SaveIfDirty();
+    qrn::DestroyWorkQueues();
+    qrn::SystemEvents::GetInstance()->Shutdown.Raise();
+    qrn::VertexBufferPool::Shutdown();
+    qrn::FreeCursor();
+    qrn::System::Shutdown();
+    qrn::OGLShader::ReleaseAll();
+    qrn::DestroyLogAndSystemEvents();
+    qrn::DestroyWindowAndContext();
+    SDL_Quit();
+    const auto end = Clock::now();
+    qrn::ClearQuitFlag();
+    return {Seconds(start, swapped), Seconds(swapped, end)};
+}
+
+template <Times (*Program)()>
+void Startup(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(Program().startup);
+}
+
+template <Times (*Program)()>
+void Shutdown(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(Program().shutdown);
+}
+
+BENCHMARK(Startup<MinimalProgram>)->Name("Startup/MinimalSdlProgram")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Startup<EngineProgram>)->Name("Startup/Engine")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Shutdown<MinimalProgram>)->Name("Shutdown/MinimalSdlProgram")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Shutdown<EngineProgram>)->Name("Shutdown/Engine")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

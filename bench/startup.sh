@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Start-up to the first swapped frame and shutdown time of the engine on the sample bundle,
+# against a minimal SDL program that opens an OpenGL window and swaps once, in one run.
+# Usage: bench/startup.sh [build-dir]   (default: build-release; configured and built here)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-release}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target bench_Startup bundle >/dev/null
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+cd "$build"
+XDG_DATA_HOME="$data" timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
+  ./bench/bench_Startup --benchmark_format=json --benchmark_out="$data/result.json" \
+  --benchmark_out_format=json >/dev/null
+python3 - "$data/result.json" <<'PY'
+import json, sys
+runs = {b["name"].split("/iterations")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+def ms(name):
+    b = runs[name]
+    return b["real_time"] * {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+for phase in ("Startup", "Shutdown"):
+    engine, minimal = ms(phase + "/Engine"), ms(phase + "/MinimalSdlProgram")
+    print(f"{phase:8s} engine {engine:8.2f} ms   minimal SDL program {minimal:8.2f} ms   ratio {engine / minimal:5.2f}")
+PY
