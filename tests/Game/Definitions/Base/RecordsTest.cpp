@@ -300,6 +300,52 @@ TEST(EventAction, RejectsUnknownKindsAndMissingAttributes) {
   }
 }
 
+// Every required attribute, left out of an otherwise complete element, fails
+// with its own path; the optional ones may all be left out.
+TEST(EventAction, EachRequiredAttributeIsChecked) {
+  struct Kind {
+    const char* name;
+    std::vector<const char*> required;
+  };
+  const std::vector<Kind> kinds = {
+      {"SpawnReinforcements", {"Value"}},          {"StartConversation", {"Name"}},
+      {"PlaySound", {"Name"}},                     {"ShowMessage", {"Title", "Message", "Reply"}},
+      {"ShowBanner", {"Banner", "Header", "Text"}}, {"OverrideMusic", {"Name"}},
+      {"SpawnActor", {"Name", "Position"}},        {"SpawnObject", {"Name", "Position", "Effect"}},
+      {"SpawnEffect", {"Name", "Position"}},       {"SpawnInlineEffect", {"Name", "Position"}},
+      {"SpawnChildObjects", {"Actor"}},            {"RemoveObject", {"Actor", "Effect"}},
+      {"Activate", {"Name"}},                      {"Disable", {"Name"}},
+      {"DisableObject", {"Name"}},                 {"DisableAction", {"Actor", "Action"}},
+      {"EnableAction", {"Actor", "Action"}},       {"SetCooldown", {"Actor", "Action"}},
+      {"Teleport", {"Actor", "Action"}},           {"CompleteObjective", {"Name"}},
+      {"SetCustomData", {"Actor", "Data", "Value"}}, {"SetAlarmLevel", {"Label"}},
+      {"AimAtClosest", {"Actor"}},                 {"SetAlarmTimer", {}},
+      {"ChangeAlarmTimer", {}},                    {"Wait", {}},
+      {"KillAll", {}},
+  };
+  for (const Kind& kind : kinds) {
+    std::string all;
+    for (const char* attribute : kind.required) all += std::string(" ") + attribute + "='1'";
+    EventAction complete;
+    EXPECT_NO_THROW(ParseEventAction(complete, Element("<" + std::string(kind.name) + all + "/>").node()))
+        << kind.name;
+    for (const char* left : kind.required) {
+      std::string others;
+      for (const char* attribute : kind.required) {
+        if (attribute != left) others += std::string(" ") + attribute + "='1'";
+      }
+      EventAction action;
+      try {
+        ParseEventAction(action, Element("<" + std::string(kind.name) + others + "/>").node());
+        ADD_FAILURE() << kind.name << " without " << left;
+      } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Missing attribute: /" + std::string(kind.name) + "/@" + left);
+      }
+    }
+  }
+}
+
 TEST(CameraShakeInfo, ChangesOnlyWhatTheElementGives) {
   CameraShakeInfo shake{5.0f, 0.5f, EasingType::Linear};
   ReadCameraShakeInfo(Element("<CameraShake Interpolation='Cubic'/>").node(), shake);
