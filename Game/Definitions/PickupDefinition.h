@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Definitions/DefinitionTables.h"
+
+namespace qrn {
+
+struct PickupDeckEntry {
+  mapped_const_string_ref Name;
+  int32_t Count = 0;
+};
+
+struct PickupDeckInfo {
+  std::string Name;
+  std::vector<PickupDeckEntry> Entries;
+};
+
+// Which game object the level generator scatters as pickups, how many, and
+// the decks the campaign draws pickup names from.
+class PickupDefinition : public DefinitionBase_AutoDecl<PickupDefinition> {
+ public:
+  mapped_const_string_ref GameObject;
+  float AmountConstant = 0.0f;
+  float AmountDensityConstant = 0.0f;
+  float AmountDensityLinear = 0.0f;
+  float AmountDensityLogarithmic = 0.0f;
+  // Never taken from a template: emptied by every read.
+  std::vector<PickupDeckInfo> Decks;
+
+  // Throws AssertReleaseError naming the deck when decks name each other in
+  // a cycle, since drawing from them would never end.
+  void Read(pugi::xml_node element) override;
+
+  // Position of the first of the first `limit` decks named card, or -1: a
+  // drawn card equal to a deck's name is replaced by a draw from that deck.
+  int FindDeck(const std::string& card, std::size_t limit) const;
+};
+
+QRN_DECLARE_DEFINITION_TABLE(PickupDefinition);
+
+}  // namespace qrn

@@ -1,0 +1,12 @@
+#pragma once
+#include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/ItemDefinition.h"
+
+namespace qrn {
+
+// An item that is only owned and sold; it adds nothing to the base.
+class TreasureDefinition : public ItemDefinition {};
+
+QRN_DECLARE_DEFINITION_TABLE(TreasureDefinition);
+
+}  // namespace qrn
