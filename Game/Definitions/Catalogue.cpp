@@ -36,6 +36,19 @@
 #include "Game/Definitions/RoomTemplate.h"
 #include "Game/Definitions/TipDefinition.h"
 #include "Game/Definitions/TrailDefinition.h"
+#include "Game/Definitions/BackdropDefinition.h"
+#include "Game/Definitions/EncounterDefinition.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/MissionObjectiveDefinition.h"
+#include "Game/Definitions/ModalDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/PersonaDefinition.h"
+#include "Game/Definitions/PointerDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/RankingDefinition.h"
+#include "Game/Definitions/SpaceLocationDefinition.h"
+#include "Game/Definitions/TutorialDefinition.h"
+#include "Game/Definitions/WorldTextDefinition.h"
 
 namespace qrn {
 namespace {
@@ -52,8 +65,8 @@ CatalogueEntry gCatalogue[] = {
     {"AIDefinition", "Definitions/ai.xml", "AIDefinitions", "AI", "Name", 3, &Table<AIDefinition>},
     {"AnimationDefinition", "Definitions/animations.xml", "Animations", "Animation", "Name", 3, &Table<AnimationDefinition>},
     {"AnimationMarkerDefinition", "Definitions/frame_markers.xml", "MarkerDefinitions", "MarkerDefinition", "Name", 3, &Table<AnimationMarkerDefinition>},
-    {"BackdropBodyDefinition", "Definitions/backdrop_bodies.xml", "BackdropBodyDefinitions", "Body", "Name", 2, nullptr},
-    {"BackdropDefinition", "Definitions/backdrops.xml", "BackdropDefinitions", "Backdrop", "Name", 2, nullptr},
+    {"BackdropBodyDefinition", "Definitions/backdrop_bodies.xml", "BackdropBodyDefinitions", "Body", "Name", 2, &Table<BackdropBodyDefinition>},
+    {"BackdropDefinition", "Definitions/backdrops.xml", "BackdropDefinitions", "Backdrop", "Name", 2, &Table<BackdropDefinition>},
     {"BannerDefinition", "Definitions/banners.xml", "Banners", "Banner", "Name", 3, &Table<BannerDefinition>},
     {"BarkDefinition", "Definitions/barks.xml", "BarkDefinitions", "Bark", "Name", 3, &Table<BarkDefinition>},
     {"BodyPartDefinition", "Definitions/bodyparts.xml", "BodyPartDefinitions", "BodyPart", "Name", 3, &Table<BodyPartDefinition>},
@@ -64,7 +77,7 @@ CatalogueEntry gCatalogue[] = {
     {"DamageTypeDefinition", "Definitions/damagetypes.xml", "DamageTypes", "DamageType", "Name", 3, &Table<DamageTypeDefinition>},
     {"DifficultyDefinition", "Definitions/difficulties.xml", "Difficulties", "Difficulty", "Name", 2, &Table<DifficultyDefinition>},
     {"EffectDefinition", "Definitions/effects.xml", "EffectDefinitions", "Effect", "Name", 2, &Table<EffectDefinition>},
-    {"EncounterDefinition", "Definitions/encounters.xml", "EncounterDefinitions", "Encounter", "Name", 2, nullptr},
+    {"EncounterDefinition", "Definitions/encounters.xml", "EncounterDefinitions", "Encounter", "Name", 2, &Table<EncounterDefinition>},
     {"EnvironmentDefinition", "Definitions/environments.xml", "EnvironmentDefinitions", "Environment", "Name", 1, &Table<EnvironmentDefinition>},
     {"ExperienceDefinition", "Definitions/experience.xml", "ExperienceDefinitions", "Experience", "Name", 3, &Table<ExperienceDefinition>},
     {"FactionDefinition", "Definitions/factions.xml", "FactionDefinitions", "Faction", "Name", 3, &Table<FactionDefinition>},
@@ -76,30 +89,30 @@ CatalogueEntry gCatalogue[] = {
     {"HullDefinition", "Definitions/hulls.xml", "HullDefinitions", "Hull", "Name", 3, &Table<HullDefinition>},
     {"LootDefinition", "Definitions/loot.xml", "LootDefinitions", "Loot", "Name", 3, nullptr},
     {"MaterialDefinition", "Definitions/materials.xml", "MaterialDefinitions", "Material", "Name", 3, &Table<MaterialDefinition>},
-    {"MenuDefinition", "Definitions/menus.xml", "MenuDefinitions", "MenuDefinition", "Name", 2, nullptr},
-    {"MissionObjectiveDefinition", "Definitions/mission_objectives.xml", "Objectives", "Objective", "Name", 2, nullptr},
-    {"ModalDefinition", "Definitions/modals.xml", "ModalDefinitions", "Modal", "Name", 3, nullptr},
+    {"MenuDefinition", "Definitions/menus.xml", "MenuDefinitions", "MenuDefinition", "Name", 2, &Table<MenuDefinition>},
+    {"MissionObjectiveDefinition", "Definitions/mission_objectives.xml", "Objectives", "Objective", "Name", 2, &Table<MissionObjectiveDefinition>},
+    {"ModalDefinition", "Definitions/modals.xml", "ModalDefinitions", "Modal", "Name", 3, &Table<ModalDefinition>},
     {"ModifierDefinition", "Definitions/modifiers.xml", "ModifierDefinitions", "Modifier", "Name", 3, &Table<ModifierDefinition>},
     {"PerkDefinition", "Definitions/perks.xml", "PerkDefinitions", "Perk", "Name", 3, &Table<PerkDefinition>},
-    {"PersonaDefinition", "Definitions/personas.xml", "PersonaDefinitions", "Persona", "Name", 3, nullptr},
+    {"PersonaDefinition", "Definitions/personas.xml", "PersonaDefinitions", "Persona", "Name", 3, &Table<PersonaDefinition>},
     {"PhysicalObjectDefinition", "Definitions/physicalobjects.xml", "PhysicalObjectDefinitions", "PhysicalObject", "Name", 3, nullptr},
     {"PickupDefinition", "Definitions/pickups.xml", "PickupDefinitions", "Pickup", "Name", 3, nullptr},
-    {"PointerDefinition", "Definitions/pointers.xml", "PointerDefinitions", "Pointer", "Name", 3, nullptr},
+    {"PointerDefinition", "Definitions/pointers.xml", "PointerDefinitions", "Pointer", "Name", 3, &Table<PointerDefinition>},
     {"ProjectileDefinition", "Definitions/projectiles.xml", "ProjectileDefinitions", "Projectile", "Name", 3, &Table<ProjectileDefinition>},
-    {"QuestDefinition", "Definitions/quests.xml", "QuestDefinitions", "Quest", "Name", 3, nullptr},
-    {"RankingDefinition", "Definitions/ranking.xml", "RankingDefinitions", "Ranking", "Name", 2, nullptr},
+    {"QuestDefinition", "Definitions/quests.xml", "QuestDefinitions", "Quest", "Name", 3, &Table<QuestDefinition>},
+    {"RankingDefinition", "Definitions/ranking.xml", "RankingDefinitions", "Ranking", "Name", 2, &Table<RankingDefinition>},
     {"RareHatDefinition", "Definitions/rare_hats.xml", "RareHatDefinitions", "RareHat", "Name", 3, nullptr},
     {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, &Table<RoomTemplate>},
-    {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, nullptr},
-    {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, nullptr},
+    {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, &Table<SpaceLocationDefinition>},
+    {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, &Table<OutsetDefinition>},
     {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, &Table<TipDefinition>},
     {"TrailDefinition", "Definitions/trails.xml", "TrailDefinitions", "Trail", "Name", 3, &Table<TrailDefinition>},
     {"TreasureDefinition", "Definitions/treasure.xml", "TreasureDefinitions", "Treasure", "Name", 3, nullptr},
-    {"TutorialDefinition", "Definitions/tutorials.xml", "Tutorials", "Tutorial", "Name", 3, nullptr},
-    {"TutorialPopupDefinition", "Definitions/tutorial_popups.xml", "TutorialPopups", "TutorialPopup", "Name", 3, nullptr},
+    {"TutorialDefinition", "Definitions/tutorials.xml", "Tutorials", "Tutorial", "Name", 3, &Table<TutorialDefinition>},
+    {"TutorialPopupDefinition", "Definitions/tutorial_popups.xml", "TutorialPopups", "TutorialPopup", "Name", 3, &Table<TutorialPopupDefinition>},
     {"UtilityDefinition", "Definitions/utilities.xml", "UtilityDefinitions", "Utility", "Name", 3, nullptr},
     {"WeaponDefinition", "Definitions/weapons.xml", "WeaponDefinitions", "Weapon", "Name", 3, nullptr},
-    {"WorldTextDefinition", "Definitions/worldtexts.xml", "WorldTextDefinitions", "WorldText", "Name", 3, nullptr},
+    {"WorldTextDefinition", "Definitions/worldtexts.xml", "WorldTextDefinitions", "WorldText", "Name", 3, &Table<WorldTextDefinition>},
     {"SpaceCharacterDefinition", "Definitions/space_characters.xml", "SpaceCharacterDefinitions", "SpaceCharacter", "Name", 3, nullptr},
     {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2, nullptr},
     {"SpaceActorDefinition", "Definitions/space_actors.xml", "SpaceActorDefinitions", "SpaceActor", "Name", 3, nullptr},

@@ -1,0 +1,113 @@
+#pragma once
+// One mission the space map can offer: its ship, alarm schedule,
+// reinforcements, objectives, loot and recruits.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Game/Definitions/AnchorCorner.h"
+#include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/LevelGenerationSettings.h"
+#include "Game/Definitions/PatchEntry.h"
+
+namespace qrn {
+
+enum MissionType : int32_t { MissionType_None = 0, MissionType_Tolva = 1, MissionType_Bar = 2 };
+
+enum EvacMode : int32_t { EvacMode_Farthest = 0, EvacMode_Deepest = 1, EvacMode_Random = 2 };
+
+enum AlarmEventType : int32_t {
+  AlarmEventType_Reinforcements = 0,
+  AlarmEventType_SelfDestruct = 1,
+  AlarmEventType_WakeTurrets = 2,
+  AlarmEventType_Timer = 3,
+  AlarmEventType_WaitForAlarm = 4,
+  AlarmEventType_Stop = 5,
+};
+
+enum ReinforcementPosition : int32_t {
+  ReinforcementPosition_Random = 0,
+  ReinforcementPosition_Nearest = 1,
+  ReinforcementPosition_Farthest = 2,
+};
+
+struct AlarmEvent {
+  AlarmEventType Type = AlarmEventType_Reinforcements;
+  std::string Label;
+  int32_t Value = 0;  // the tier of a Reinforcements step, the rounds of a Timer
+};
+
+struct ReinforcementTier {
+  int32_t Tier = 0;
+  int32_t DisplayTier = 0;
+  int32_t Doors = 0;
+  float StartUnits = 0.0f;
+  float RoundUnits = 0.0f;
+  ReinforcementPosition Position = ReinforcementPosition_Random;
+  std::vector<PatchEntry> Entries;
+  int32_t SpecificPriority = 0;
+};
+
+struct EncounterObjective {
+  mapped_const_string_ref Name;  // a mission objective
+  int32_t Group = 0;             // index of the Group element, from 0
+};
+
+// The mission type words; anything else is MissionType_None.
+MissionType ParseMissionType(const char* text);
+
+class EncounterDefinition : public DefinitionBase_AutoDecl<EncounterDefinition> {
+public:
+  mapped_const_string_ref Bundle;
+  mapped_const_string_ref LocalizedNameId;
+  mapped_const_string_ref LocalizedDescId;
+  mapped_const_string_ref Faction;
+  qrn::MissionType MissionType = MissionType_None;
+  mapped_const_string_ref SpaceCharacter;
+  mapped_const_string_ref QuestReplacement;           // a quest
+  mapped_const_string_ref QuestReplacementEncounter;  // offered once that quest is completed
+  mapped_const_string_ref AchievementUnlocked;
+  mapped_const_string_ref ReputationAchievementCounter;
+  mapped_const_string_ref SharedLocationName;  // key of the place's campaign record
+  qrn::EvacMode EvacMode = EvacMode_Farthest;
+  float EvacAmount = 0.0f;
+  int32_t ExpRewardBase = 0;
+  int32_t ExpRewardLoot = 0;
+  bool IsChallenge = false;
+  int32_t GenerationWeight = 1;
+  mapped_const_string_ref SpawnGroup;
+  int32_t CharacterLimit = 4;
+  bool Persistent = false;
+  bool SkipsTutorial = false;
+  bool CanRestart = false;
+  bool DockedFromStart = false;
+  bool DisableStartBark = false;
+  bool TurretsActive = false;
+  bool AlarmActive = false;
+  bool ManualSpawnTrigger = false;
+  std::vector<AlarmEvent> AlarmEvents;
+  std::vector<ReinforcementTier> Reinforcements;
+  mapped_const_string_ref MusicTension;
+  mapped_const_string_ref MusicCombat;
+  float CrossfadeDistance = 0.0f;
+  mapped_const_string_ref StartConversation;
+  mapped_const_string_ref EndConversation;
+  std::vector<EncounterObjective> MissionObjectives;
+  std::vector<mapped_const_string_ref> MasterLoot;  // addressed by position
+  std::vector<mapped_const_string_ref> Recruits;
+  AnchorCorner SpaceMapUIOffset = AnchorCorner::BottomRight;
+  LevelGenerationSettings GeneratorDefinition;
+
+  void Read(pugi::xml_node element) override;
+
+  // The first tier with that key, else a shared tier whose values are all 0.
+  const ReinforcementTier& GetReinforcements(int32_t tier) const;
+
+  static const EncounterDefinition& Get(std::string_view name);
+  static std::shared_ptr<const EncounterDefinition> GetShared(std::string_view name);
+};
+
+QRN_DECLARE_DEFINITION_TABLE(EncounterDefinition);
+
+}  // namespace qrn

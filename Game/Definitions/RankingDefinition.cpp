@@ -1,0 +1,40 @@
+#include "Game/Definitions/RankingDefinition.h"
+
+#include <pugixml.hpp>
+
+#include "Game/Definitions/FieldTable.h"
+
+namespace qrn {
+
+QRN_DEFINE_DEFINITION_TABLE(RankingDefinition)
+
+namespace {
+
+using R = RankingDefinition;
+
+const DefinitionField<R> kFields[] = {
+    {"Reputation", "Gold", &R::ReputationGold}, {"Reputation", "Silver", &R::ReputationSilver},
+    {"Rounds", "Gold", &R::RoundsGold},         {"Rounds", "Silver", &R::RoundsSilver},
+    {"Deaths", "Gold", &R::DeathsGold},         {"Deaths", "Silver", &R::DeathsSilver},
+};
+
+}  // namespace
+
+void RankingDefinition::Read(pugi::xml_node element) { ReadFields<R>(element, *this, kFields); }
+
+RankingDefinition RankingDefinition::GetTotals() {
+  RankingDefinition totals;
+  const DefinitionTable<RankingDefinition>& table = TableOf<RankingDefinition>();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const RankingDefinition& ranking = table.At(i);
+    totals.ReputationGold += ranking.ReputationGold;
+    totals.ReputationSilver += ranking.ReputationSilver;
+    totals.RoundsGold += ranking.RoundsGold;
+    totals.RoundsSilver += ranking.RoundsSilver;
+    totals.DeathsGold += ranking.DeathsGold;
+    totals.DeathsSilver += ranking.DeathsSilver;
+  }
+  return totals;
+}
+
+}  // namespace qrn

@@ -1,0 +1,57 @@
+#pragma once
+// Tutorial hints grouped by input device kind, and one-time tutorial popups.
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Definitions/DefinitionTables.h"
+
+namespace qrn {
+
+// The device-kind words of indicator sets; anything else is DeviceKindNone.
+DeviceKind ParseInputDeviceKind(const char* text);
+
+struct TutorialIndicatorInfo {
+  std::string Action;
+  std::string Text;
+  std::string Filter;  // the situation the hint belongs to
+  std::string HighlightAbility;
+  float Life = 0.0f;
+  fpVector2 Offset{0.0f, 0.0f};
+  DeviceKind InputFlavor = DeviceKindNone;
+  bool TextOnTarget = false;
+};
+
+struct TutorialIndicatorSet {
+  DeviceKind InputFlavor = DeviceKindNone;
+  std::vector<TutorialIndicatorInfo> Indicators;
+};
+
+class TutorialDefinition : public DefinitionBase_AutoDecl<TutorialDefinition> {
+public:
+  std::vector<TutorialIndicatorSet> Indicators;
+
+  void Read(pugi::xml_node element) override;
+
+  // Copies of the hints of the set for that device kind (the only set, else
+  // the first of that kind, else the first) whose Filter is exactly name.
+  std::vector<TutorialIndicatorInfo> GetIndicatorsForAction(std::string_view name, DeviceKind flavor) const;
+};
+
+class TutorialPopupDefinition : public DefinitionBase_AutoDecl<TutorialPopupDefinition> {
+public:
+  mapped_const_string_ref HeaderId;       // localization keys
+  mapped_const_string_ref DescriptionId;
+
+  void Read(pugi::xml_node element) override;
+
+  static const TutorialPopupDefinition& Get(std::string_view name);
+  static const TutorialPopupDefinition* Find(std::string_view name);
+};
+
+QRN_DECLARE_DEFINITION_TABLE(TutorialDefinition);
+QRN_DECLARE_DEFINITION_TABLE(TutorialPopupDefinition);
+
+}  // namespace qrn
