@@ -1,9 +1,8 @@
 #include "Game/Definitions/EnvironmentDefinition.h"
 
 #include <algorithm>
-#include <cctype>
-#include <sstream>
 
+#include "Framework/Code/Common/Core/ParseSafe.h"
 #include "Game/Definitions/XmlReaders.h"
 
 namespace qrn {
@@ -11,27 +10,6 @@ namespace qrn {
 QRN_DEFINE_DEFINITION_TABLE(EnvironmentDefinition)
 
 namespace {
-
-// Three numbers, each followed by one separator character and optional spaces,
-// and nothing but spaces after the last; false on anything else.
-bool ParseAmbient(const char* text, Color3& out) {
-  std::istringstream stream(text);
-  float values[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      stream.get();
-      stream >> std::ws;
-    }
-    stream >> values[i];
-    if (stream.fail()) return false;
-  }
-  char rest = 0;
-  while (stream.get(rest)) {
-    if (!std::isspace(static_cast<unsigned char>(rest))) return false;
-  }
-  out = Color3{values[0], values[1], values[2]};
-  return true;
-}
 
 // First stop whose depth is not greater than depth (the list is descending).
 std::vector<EnvironmentLight>::const_iterator FirstAtOrBelow(const std::vector<EnvironmentLight>& lights,
@@ -52,8 +30,9 @@ void EnvironmentDefinition::Read(pugi::xml_node element) {
       position = Lights.insert(position, stop);
     }
     const pugi::xml_attribute ambient = light.attribute("Ambient");
-    if (ambient && !ParseAmbient(ambient.value(), position->Ambient)) {
-      position->Ambient = Color3{0.0f, 0.0f, 0.0f};
+    // Three numbers and nothing after them; anything else is black.
+    if (ambient) {
+      position->Ambient = ParseSafe::Parse(const_string_range(ambient.value()), Color3{0.0f, 0.0f, 0.0f});
     }
     ReadAttributeFloat(light, "LightMapFactor", position->LightMapFactor);
   }
