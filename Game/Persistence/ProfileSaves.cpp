@@ -1,0 +1,89 @@
+#include "Game/Persistence/ProfileSaves.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Game/Persistence/SaveGame.h"
+
+namespace qrn {
+
+namespace {
+
+const char kCurrentProfileSetting[] = "Session.CurrentProfile";
+
+}  // namespace
+
+ProfileSaves::ProfileSaves() = default;
+
+std::string ProfileSaveFileName(int slot)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "savegame_%03d.dat", slot);
+    return name;
+}
+
+void ScanProfileSaves(ProfileSaves& profiles)
+{
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    const int current = settings == nullptr ? 0 : settings->GetInt(kCurrentProfileSetting);
+    profiles.CurrentSlot = std::clamp(current, 0, ProfileSaves::kSlotCount - 1);
+
+    profiles.FileNames.clear();
+    for (int slot = 0; slot < ProfileSaves::kSlotCount; ++slot)
+        profiles.FileNames.push_back(ProfileSaveFileName(slot));
+
+    for (int slot = 0; slot < ProfileSaves::kSlotCount; ++slot) {
+        ProfileSaveSlot& record = profiles.Slots[static_cast<std::size_t>(slot)];
+        const std::string& main = profiles.FileNames[static_cast<std::size_t>(slot)];
+        const std::string candidates[] = {main, main + ".backup"};
+        for (int i = 0; i < 2; ++i) {
+            const std::string& candidate = candidates[i];
+            if (!FileHandler::FileExists(FileHandler::SaveRoot, candidate)) {
+                if (i == 0)
+                    record.Reset();
+                continue;
+            }
+            try {
+                std::shared_ptr<InputArchive> archive;
+                OpenSaveArchive(archive, candidate);
+                record.Reset();
+                SaveSummary::Read(record.Summary, *archive);
+                record.FileName = candidate;
+                break;
+            } catch (const std::runtime_error&) {
+                record.Reset();
+                record.Summary.NewCampaign = false;
+                record.Readable = false;
+            }
+        }
+    }
+}
+
+void SelectProfile(ProfileSaves& profiles, int slot)
+{
+    profiles.CurrentSlot = slot;
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings == nullptr)
+        return;
+    if (SettingsHandler::Setting* setting = settings->FindSetting(kCurrentProfileSetting))
+        settings->AssignValue(Variant(slot), kCurrentProfileSetting, *setting);
+}
+
+void DeleteProfileSave(ProfileSaves& profiles, int slot)
+{
+    if (slot < 0 || slot >= ProfileSaves::kSlotCount)
+        return;
+    const std::string main = static_cast<std::size_t>(slot) < profiles.FileNames.size()
+                                 ? profiles.FileNames[static_cast<std::size_t>(slot)]
+                                 : ProfileSaveFileName(slot);
+    FileHandler::DeleteFile(main, FileHandler::SaveRoot);
+    FileHandler::DeleteFile(main + ".backup", FileHandler::SaveRoot);
+    profiles.Slots[static_cast<std::size_t>(slot)].Reset();
+}
+
+}  // namespace qrn

@@ -1,0 +1,120 @@
+#include "Game/Persistence/SaveGame.h"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Crc32.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/GameSessionState.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/ProfileSaves.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr uint32_t kSaveFileVersion = 1;
+constexpr uint32_t kSaveCapacity = 336000;
+const char kBackupSuffix[] = ".backup";
+
+std::string MainFileName(const ProfileSaves& profiles)
+{
+    const auto slot = static_cast<std::size_t>(profiles.CurrentSlot);
+    return slot < profiles.FileNames.size() ? profiles.FileNames[slot] : ProfileSaveFileName(profiles.CurrentSlot);
+}
+
+// When the last scan could read only the backup, the broken main file must
+// not be the one loaded, nor be kept as the backup by the next write: the
+// good backup goes back under the main name first. Returns the file to read.
+std::string RestoreBackupIfUsed(ProfileSaves& profiles)
+{
+    const std::string main = MainFileName(profiles);
+    ProfileSaveSlot& slot = profiles.Slots[static_cast<std::size_t>(profiles.CurrentSlot)];
+    if (slot.FileName != main + kBackupSuffix)
+        return main;
+    SharedBytes bytes;
+    const std::size_t size = FileHandler::ReadFile(slot.FileName, bytes, FileHandler::SaveRoot, false);
+    if (size == 0 || !FileHandler::WriteFile(main, bytes.get(), size, 0))
+        return slot.FileName;
+    slot.FileName = main;
+    return main;
+}
+
+}  // namespace
+
+uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::string& fileName)
+{
+    SharedBytes bytes;
+    const std::size_t size = FileHandler::ReadFile(fileName, bytes, FileHandler::SaveRoot, false);
+    if (size > std::numeric_limits<uint32_t>::max())
+        InputArchive::Fail("Size invalid or out of range");
+    const auto length = static_cast<uint32_t>(size);
+    archive = size == 0 ? std::make_shared<InputArchive>(std::vector<uint8_t>())
+                        : std::make_shared<InputArchive>(bytes, length);
+    uint32_t version = kSaveFileVersion;
+    archive->ReadVersion(version);
+    uint32_t stored = 0;
+    archive->ReadRaw4(stored);
+    const uint32_t start = archive->GetPosition();
+    archive->Check(Crc32(length - start, bytes.get() + start) == stored, "Invalid checksum");
+    if (version == 0) {
+        uint32_t skipped = 0;
+        archive->ReadRaw4(skipped);
+    }
+    return version;
+}
+
+void SealSaveArchive(OutputArchive& archive)
+{
+    // The version varint 1 takes one byte; the slot follows it.
+    const uint32_t crc = Crc32(archive.GetLength() - 5, archive.GetData() + 5);
+    std::memcpy(archive.GetData() + 1, &crc, 4);
+}
+
+bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const GameSessionState& session,
+                   bool withAchievements)
+{
+    RestoreBackupIfUsed(profiles);
+    OutputArchive archive(kSaveCapacity);
+    archive.WriteVarUInt(kSaveFileVersion);
+    archive.WriteRaw4(uint32_t{0});
+    Persistent::Write(archive, persistent);
+    GameSessionState::WriteState(session, archive);
+    if (withAchievements)
+        Achievements::WriteCounters(archive);
+    SealSaveArchive(archive);
+    const bool written =
+        FileHandler::WriteFile(MainFileName(profiles), archive.GetData(), archive.GetLength(), FileHandler::WriteKeepBackup);
+    if (withAchievements)
+        Achievements::WriteProgressFile();
+    if (written) {
+        ProfileSaveSlot& slot = profiles.Slots[static_cast<std::size_t>(profiles.CurrentSlot)];
+        slot.Summary = persistent.Summary;
+        slot.FileName = MainFileName(profiles);
+        slot.Readable = true;
+    }
+    return written;
+}
+
+bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionState& session, std::string* error)
+{
+    try {
+        std::shared_ptr<InputArchive> archive;
+        OpenSaveArchive(archive, RestoreBackupIfUsed(profiles));
+        Persistent::Read(persistent, *archive);
+        GameSessionState::ReadState(session, *archive);
+        // A save written with achievements off ends here.
+        if (archive->GetRemaining() > 0)
+            Achievements::ReadCounters(*archive);
+        return true;
+    } catch (const std::exception& failure) {
+        if (error != nullptr)
+            *error = failure.what();
+        return false;
+    }
+}
+
+}  // namespace qrn
