@@ -8,6 +8,10 @@
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/Leaderboards.h"
+#include "Game/Persistence/ProfileSaves.h"
 
 namespace qrn {
 
@@ -36,6 +40,7 @@ void SetGameSystemComponents(SystemComponents* components)
 void RegisterGameTypes()
 {
     // Definition groups 0 and 1 load during the System's start, right after this.
+    BindPersistenceTables();
     RegisterDefinitionCatalogue();
     System::RegisterStateFactory(0, &CreatePlaceholderState);
 }
@@ -74,6 +79,9 @@ SystemHooks MakeGameHooks()
     hooks.declareGameSettings = &DeclareGameSettings;
     hooks.releaseGameRenderTargets = &ReleaseGameRenderTargets;
     hooks.releaseGameDebugDraws = &ReleaseGameDebugDraws;
+    hooks.createProfileSaves = [] { return std::make_shared<ProfileSaves>(); };
+    hooks.initAchievements = &Achievements::Init;
+    hooks.loadLeaderboardDefinitions = &LoadLeaderboardDefinitions;
     return hooks;
 }
 
