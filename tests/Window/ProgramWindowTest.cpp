@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,13 +50,15 @@ class Child
 {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
-          const fs::path& out, const fs::path& err)
+          const fs::path& out, const fs::path& err, int fd3 = -1)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (fd3 >= 0)
+            posix_spawn_file_actions_adddup2(&actions, fd3, 3);
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
@@ -115,22 +118,27 @@ protected:
     {
         if (!HasTool("Xvfb") || !HasTool("xdotool") || !HasTool("import"))
             return;
-        // A display number no one uses: no socket and no lock file.
-        for (int n = 90 + getpid() % 100; n < 400; ++n)
+        // Xvfb picks a free display itself and reports its number on fd 3, so tests
+        // running side by side never share a display.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        xvfb_ = new Child({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                          {"PATH=" + std::string(std::getenv("PATH"))}, "/", "/dev/null", "/dev/null", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd poll_fd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&poll_fd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
         {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            display_ = ":" + std::to_string(n);
-            xvfb_ = new Child({"Xvfb", display_, "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
-                              {"PATH=" + std::string(std::getenv("PATH"))}, "/", "/dev/null", "/dev/null");
-            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 200 && !fs::exists(socket); ++i)
-                std::this_thread::sleep_for(50ms);
-            if (fs::exists(socket))
-                return;
             delete xvfb_;
             xvfb_ = nullptr;
+            return;
         }
+        display_ = ":" + number;
     }
     static void TearDownTestSuite()
     {

@@ -264,8 +264,10 @@ bool PumpSdlEvents()
             return false;
         if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
         {
+            // The event's own modifiers first: when press and release arrive in one pump,
+            // the keyboard state already shows Alt released.
             const Uint8* keys = SDL_GetKeyboardState(nullptr);
-            if (keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT])
+            if ((event.key.keysym.mod & KMOD_ALT) != 0 || keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT])
             {
                 if (event.key.keysym.scancode == SDL_SCANCODE_RETURN)
                 {
