@@ -1,0 +1,133 @@
+// The sample bundle's mission and presentation definitions load with the whole bundle, and the
+// names they use of each other resolve.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Game/Definitions/ActorDefinition.h"
+#include "Game/Definitions/BackdropDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/ConversationDefinition.h"
+#include "Game/Definitions/EffectDefinition.h"
+#include "Game/Definitions/EncounterDefinition.h"
+#include "Game/Definitions/ExperienceDefinition.h"
+#include "Game/Definitions/FactionDefinition.h"
+#include "Game/Definitions/HullDefinition.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/MissionObjectiveDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/PerkDefinition.h"
+#include "Game/Definitions/PersonaDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/SpaceLocationDefinition.h"
+
+namespace qrn {
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(QRN_SOURCE_DIR) / "Content";
+
+class MissionBundle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        save_ = std::filesystem::temp_directory_path() / ("qrn_mission_bundle_" + std::to_string(::getpid()));
+        setenv("XDG_DATA_HOME", save_.c_str(), 1);
+        FileHandler::Initialize(kContent.string());
+        DefinitionTableBase::ResetRegistry();
+        RegisterDefinitionCatalogue();
+        for (int group = 0; group <= 3; ++group)
+            DefinitionTableBase::LoadRegistered(group);
+    }
+    void TearDown() override
+    {
+        DefinitionTableBase::ResetRegistry();
+        FileHandler::ResetForTests();
+        std::filesystem::remove_all(save_);
+    }
+    std::filesystem::path save_;
+};
+
+TEST_F(MissionBundle, EncounterNamesAFixedPatchAndItsObjectives)
+{
+    const EncounterDefinition& encounter = EncounterDefinition::Get("cowbot_outpost");
+    const LevelGenerationSettings& ship = encounter.GeneratorDefinition;
+    EXPECT_TRUE(ship.IsSpecificPatch());
+    EXPECT_EQ(ship.Name, "cowbot_outpost");
+    EXPECT_TRUE(TableOf<HullDefinition>().Contains(ship.HullType.c_str()));
+    for (const PatchEntry& entry : ship.EnemySpawn)
+        EXPECT_TRUE(TableOf<ActorDefinition>().Contains(entry.Name.c_str())) << entry.Name.c_str();
+
+    EXPECT_EQ(encounter.MissionType, MissionType_Tolva);
+    EXPECT_TRUE(TableOf<FactionDefinition>().Contains(encounter.Faction.c_str()));
+    EXPECT_TRUE(TableOf<ConversationDefinition>().Contains(encounter.StartConversation.c_str()));
+    for (const mapped_const_string_ref& recruit : encounter.Recruits)
+        EXPECT_TRUE(TableOf<ActorDefinition>().Contains(recruit.c_str()));
+    ASSERT_EQ(encounter.MissionObjectives.size(), 2u);
+    EXPECT_EQ(encounter.MissionObjectives[1].Group, 1);
+    for (const EncounterObjective& objective : encounter.MissionObjectives)
+        EXPECT_NE(MissionObjectiveDefinition::Find(objective.Name.c_str()), nullptr) << objective.Name.c_str();
+
+    // Every tier the alarm schedule names exists.
+    for (const AlarmEvent& step : encounter.AlarmEvents) {
+        if (step.Type == AlarmEventType_Reinforcements)
+            EXPECT_EQ(encounter.GetReinforcements(step.Value).Tier, step.Value);
+    }
+    EXPECT_EQ(encounter.GetReinforcements(2).Entries.size(), encounter.GetReinforcements(1).Entries.size());
+}
+
+TEST_F(MissionBundle, QuestPersonaAndOutsetsResolve)
+{
+    const QuestDefinition& quest = QuestDefinition::Get("quest_first_outpost");
+    EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(quest.Encounter.c_str()));
+    EXPECT_NE(MissionObjectiveDefinition::Find(quest.Objective.c_str()), nullptr);
+    EXPECT_TRUE(TableOf<SpaceLocationDefinition>().Contains(quest.Territory.c_str()));
+
+    const PersonaDefinition* persona = PersonaDefinition::Find("piper");
+    ASSERT_NE(persona, nullptr);
+    for (const auto& [type, conversations] : persona->Conversations) {
+        for (const PersonaConversation& conversation : conversations)
+            EXPECT_TRUE(TableOf<ConversationDefinition>().Contains(conversation.Name.c_str()));
+    }
+    for (const PersonaLevelCategory& category : persona->LevelCategories) {
+        EXPECT_TRUE(TableOf<ExperienceDefinition>().Contains(category.Type.c_str()));
+        for (const PersonaLevel& level : category.Levels) {
+            if (!level.Perk.empty())
+                EXPECT_TRUE(TableOf<PerkDefinition>().Contains(level.Perk.c_str()));
+        }
+    }
+
+    const OutsetDefinition& start = TableOf<OutsetDefinition>().Get("start");
+    const OutsetDefinition& skip = TableOf<OutsetDefinition>().Get("skip_tutorial");
+    // The skipping outset starts from the normal one and adds the finished first quest.
+    EXPECT_EQ(skip.Crew.size(), start.Crew.size());
+    EXPECT_GT(skip.Money, start.Money);
+    for (const mapped_const_string_ref& name : skip.CompletedQuests)
+        EXPECT_TRUE(TableOf<QuestDefinition>().Contains(name.c_str()));
+    for (const OutsetEncounter& encounter : skip.CompletedEncounters)
+        EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(encounter.Name.c_str()));
+    for (const OutsetCrewMember& member : start.Crew)
+        EXPECT_TRUE(TableOf<ActorDefinition>().Contains(member.Name.c_str()));
+    EXPECT_TRUE(TableOf<SpaceLocationDefinition>().Contains(start.Territory.c_str()));
+}
+
+TEST_F(MissionBundle, DefaultMenuNamesItsBackdrop)
+{
+    const MenuDefinition& menu = MenuDefinition::GetDefault();
+    EXPECT_FLOAT_EQ(menu.UITextureScale[1], 0.5f);
+    const BackdropDefinition* backdrop = TableOf<BackdropDefinition>().Find(menu.DefaultBackdrop.c_str());
+    ASSERT_NE(backdrop, nullptr);
+    for (const auto& [body, transform] : backdrop->BodyTransforms)
+        EXPECT_TRUE(TableOf<BackdropBodyDefinition>().Contains(body)) << body;
+    for (const BackdropEffect& effect : backdrop->Effects)
+        EXPECT_TRUE(TableOf<EffectDefinition>().Contains(effect.Name.c_str()));
+}
+
+} // namespace
+} // namespace qrn
