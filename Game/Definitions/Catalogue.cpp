@@ -49,6 +49,13 @@
 #include "Game/Definitions/SpaceLocationDefinition.h"
 #include "Game/Definitions/TutorialDefinition.h"
 #include "Game/Definitions/WorldTextDefinition.h"
+#include "Game/Definitions/HatDefinition.h"
+#include "Game/Definitions/LootDefinition.h"
+#include "Game/Definitions/PhysicalObjectDefinition.h"
+#include "Game/Definitions/PickupDefinition.h"
+#include "Game/Definitions/TreasureDefinition.h"
+#include "Game/Definitions/UtilityDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
 
 namespace qrn {
 namespace {
@@ -84,10 +91,10 @@ CatalogueEntry gCatalogue[] = {
     {"GameObjectDefinition", "Definitions/gameobjects.xml", "GameObjectDefinitions", "GameObject", "Name", 3, &Table<GameObjectDefinition>},
     {"GiftDefinition", "Definitions/gifts.xml", "GiftDefinitions", "Gift", "Name", 3, &Table<GiftDefinition>},
     {"GroupDefinition", "Definitions/groups.xml", "GroupDefinitions", "Group", "Name", 3, &Table<GroupDefinition>},
-    {"HatDefinition", "Definitions/hats.xml", "HatDefinitions", "Hat", "Name", 3, nullptr},
+    {"HatDefinition", "Definitions/hats.xml", "HatDefinitions", "Hat", "Name", 3, &Table<HatDefinition>},
     {"HullDecalDefinition", "Definitions/hull_decals.xml", "HullDecalDefinitions", "HullDecal", "Name", 2, &Table<HullDecalDefinition>},
     {"HullDefinition", "Definitions/hulls.xml", "HullDefinitions", "Hull", "Name", 3, &Table<HullDefinition>},
-    {"LootDefinition", "Definitions/loot.xml", "LootDefinitions", "Loot", "Name", 3, nullptr},
+    {"LootDefinition", "Definitions/loot.xml", "LootDefinitions", "Loot", "Name", 3, &Table<LootDefinition>},
     {"MaterialDefinition", "Definitions/materials.xml", "MaterialDefinitions", "Material", "Name", 3, &Table<MaterialDefinition>},
     {"MenuDefinition", "Definitions/menus.xml", "MenuDefinitions", "MenuDefinition", "Name", 2, &Table<MenuDefinition>},
     {"MissionObjectiveDefinition", "Definitions/mission_objectives.xml", "Objectives", "Objective", "Name", 2, &Table<MissionObjectiveDefinition>},
@@ -95,23 +102,23 @@ CatalogueEntry gCatalogue[] = {
     {"ModifierDefinition", "Definitions/modifiers.xml", "ModifierDefinitions", "Modifier", "Name", 3, &Table<ModifierDefinition>},
     {"PerkDefinition", "Definitions/perks.xml", "PerkDefinitions", "Perk", "Name", 3, &Table<PerkDefinition>},
     {"PersonaDefinition", "Definitions/personas.xml", "PersonaDefinitions", "Persona", "Name", 3, &Table<PersonaDefinition>},
-    {"PhysicalObjectDefinition", "Definitions/physicalobjects.xml", "PhysicalObjectDefinitions", "PhysicalObject", "Name", 3, nullptr},
-    {"PickupDefinition", "Definitions/pickups.xml", "PickupDefinitions", "Pickup", "Name", 3, nullptr},
+    {"PhysicalObjectDefinition", "Definitions/physicalobjects.xml", "PhysicalObjectDefinitions", "PhysicalObject", "Name", 3, &Table<PhysicalObjectDefinition>},
+    {"PickupDefinition", "Definitions/pickups.xml", "PickupDefinitions", "Pickup", "Name", 3, &Table<PickupDefinition>},
     {"PointerDefinition", "Definitions/pointers.xml", "PointerDefinitions", "Pointer", "Name", 3, &Table<PointerDefinition>},
     {"ProjectileDefinition", "Definitions/projectiles.xml", "ProjectileDefinitions", "Projectile", "Name", 3, &Table<ProjectileDefinition>},
     {"QuestDefinition", "Definitions/quests.xml", "QuestDefinitions", "Quest", "Name", 3, &Table<QuestDefinition>},
     {"RankingDefinition", "Definitions/ranking.xml", "RankingDefinitions", "Ranking", "Name", 2, &Table<RankingDefinition>},
-    {"RareHatDefinition", "Definitions/rare_hats.xml", "RareHatDefinitions", "RareHat", "Name", 3, nullptr},
+    {"RareHatDefinition", "Definitions/rare_hats.xml", "RareHatDefinitions", "RareHat", "Name", 3, &Table<RareHatDefinition>},
     {"RoomTemplate", "Definitions/rooms.xml", "RoomTemplates", "RoomTemplate", "Name", 3, &Table<RoomTemplate>},
     {"SpaceLocationDefinition", "Definitions/space_locations.xml", "SpaceLocationDefinitions", "Location", "Name", 3, &Table<SpaceLocationDefinition>},
     {"OutsetDefinition", "Definitions/outsets.xml", "OutsetDefinitions", "Outset", "Name", 3, &Table<OutsetDefinition>},
     {"TipDefinition", "Definitions/tips.xml", "TipDefinitions", "Tip", "Name", 3, &Table<TipDefinition>},
     {"TrailDefinition", "Definitions/trails.xml", "TrailDefinitions", "Trail", "Name", 3, &Table<TrailDefinition>},
-    {"TreasureDefinition", "Definitions/treasure.xml", "TreasureDefinitions", "Treasure", "Name", 3, nullptr},
+    {"TreasureDefinition", "Definitions/treasure.xml", "TreasureDefinitions", "Treasure", "Name", 3, &Table<TreasureDefinition>},
     {"TutorialDefinition", "Definitions/tutorials.xml", "Tutorials", "Tutorial", "Name", 3, &Table<TutorialDefinition>},
     {"TutorialPopupDefinition", "Definitions/tutorial_popups.xml", "TutorialPopups", "TutorialPopup", "Name", 3, &Table<TutorialPopupDefinition>},
-    {"UtilityDefinition", "Definitions/utilities.xml", "UtilityDefinitions", "Utility", "Name", 3, nullptr},
-    {"WeaponDefinition", "Definitions/weapons.xml", "WeaponDefinitions", "Weapon", "Name", 3, nullptr},
+    {"UtilityDefinition", "Definitions/utilities.xml", "UtilityDefinitions", "Utility", "Name", 3, &Table<UtilityDefinition>},
+    {"WeaponDefinition", "Definitions/weapons.xml", "WeaponDefinitions", "Weapon", "Name", 3, &Table<WeaponDefinition>},
     {"WorldTextDefinition", "Definitions/worldtexts.xml", "WorldTextDefinitions", "WorldText", "Name", 3, &Table<WorldTextDefinition>},
     {"SpaceCharacterDefinition", "Definitions/space_characters.xml", "SpaceCharacterDefinitions", "SpaceCharacter", "Name", 3, nullptr},
     {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2, nullptr},
