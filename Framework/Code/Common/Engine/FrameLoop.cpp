@@ -75,8 +75,7 @@ void RunFrameLoop()
         ApplyWindowMode();
         float elapsed = static_cast<float>(static_cast<double>(now - last) /
                                            static_cast<double>(SDL_GetPerformanceFrequency()));
-        if (elapsed > pacing.maxElapsed)
-            elapsed = pacing.maxElapsed;
+        elapsed = pacing.ClampElapsed(elapsed);
         if (elapsed > pacing.targetFrameTime)
         {
             last = now;

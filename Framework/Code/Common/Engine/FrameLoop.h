@@ -13,6 +13,8 @@ struct FramePacing
     bool busyWait = false;
 
     bool IsFixedStep() const;
+    // A stall never advances the game by more than the max elapsed time.
+    float ClampElapsed(float elapsed) const { return elapsed > maxElapsed ? maxElapsed : elapsed; }
     static FramePacing FromValues(float maxFps, float minFps, float updatesPerSecond, bool busyWait);
 };
 
