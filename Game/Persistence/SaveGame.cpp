@@ -49,6 +49,11 @@ uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::stri
 {
     SharedBytes bytes;
     const std::size_t size = FileHandler::ReadFile(fileName, bytes, FileHandler::SaveRoot, false);
+    return OpenSaveBytes(archive, bytes, size);
+}
+
+uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, SharedBytes bytes, std::size_t size)
+{
     if (size > std::numeric_limits<uint32_t>::max())
         InputArchive::Fail("Size invalid or out of range");
     const auto length = static_cast<uint32_t>(size);
@@ -65,6 +70,15 @@ uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::stri
         archive->ReadRaw4(skipped);
     }
     return version;
+}
+
+void ReadSaveSections(InputArchive& archive, Persistent& persistent, GameSessionState& session)
+{
+    Persistent::Read(persistent, archive);
+    GameSessionState::ReadState(session, archive);
+    // A save written with achievements off ends here.
+    if (archive.GetRemaining() > 0)
+        Achievements::ReadCounters(archive);
 }
 
 void SealSaveArchive(OutputArchive& archive)
@@ -104,11 +118,7 @@ bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionSta
     try {
         std::shared_ptr<InputArchive> archive;
         OpenSaveArchive(archive, RestoreBackupIfUsed(profiles));
-        Persistent::Read(persistent, *archive);
-        GameSessionState::ReadState(session, *archive);
-        // A save written with achievements off ends here.
-        if (archive->GetRemaining() > 0)
-            Achievements::ReadCounters(*archive);
+        ReadSaveSections(*archive, persistent, session);
         return true;
     } catch (const std::exception& failure) {
         if (error != nullptr)

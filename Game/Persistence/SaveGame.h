@@ -2,6 +2,7 @@
 // A save file: varint version 1, the CRC-32 of everything after it, then the
 // campaign progress, the session block and (when achievements are on) the
 // profile's counters.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,14 @@ struct GameSessionState;
 // ("Invalid version", "Invalid checksum"); the archive is left at the
 // campaign progress. Returns the file version.
 uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::string& fileName);
+
+// The same checks over bytes already in memory.
+uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, std::shared_ptr<std::uint8_t[]> bytes,
+                       std::size_t size);
+
+// The sections after the file head; the counters only when bytes remain, so
+// a save written with achievements off loads with them on.
+void ReadSaveSections(InputArchive& archive, Persistent& persistent, GameSessionState& session);
 
 // Fills the checksum slot written after the version.
 void SealSaveArchive(OutputArchive& archive);
