@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Engine/CommandLine.h"
@@ -93,61 +94,63 @@ SettingsHandler::~SettingsHandler() {
 
 SettingsHandler* SettingsHandler::GetInstance() { return g_instance; }
 
-const SettingsHandler::Setting* SettingsHandler::Find(const std::string& name) const {
+size_t SettingsHandler::NameHash::operator()(std::string_view name) const { return HashRange(name.data(), name.size()); }
+
+const SettingsHandler::Setting* SettingsHandler::Find(std::string_view name) const {
     auto it = settings_.find(name);
     return it == settings_.end() ? nullptr : &it->second;
 }
 
-SettingsHandler::Setting* SettingsHandler::FindSetting(const std::string& name) {
+SettingsHandler::Setting* SettingsHandler::FindSetting(std::string_view name) {
     auto it = settings_.find(name);
     return it == settings_.end() ? nullptr : &it->second;
 }
 
-bool SettingsHandler::HasSetting(const std::string& name) const { return Find(name) != nullptr; }
+bool SettingsHandler::HasSetting(std::string_view name) const { return Find(name) != nullptr; }
 
-bool SettingsHandler::GetBool(const std::string& name) const {
+bool SettingsHandler::GetBool(std::string_view name) const {
     const Setting* s = Find(name);
     if (!s)
         return false;
     return s->value.IsSet() && s->value.CanConvertToBool() ? s->value.ToBool() : s->defaultValue.ToBool();
 }
 
-int32_t SettingsHandler::GetInt(const std::string& name) const {
+int32_t SettingsHandler::GetInt(std::string_view name) const {
     const Setting* s = Find(name);
     if (!s)
         return 0;
     return s->value.IsSet() && s->value.CanConvertToInt() ? s->value.ToInt() : s->defaultValue.ToInt();
 }
 
-float SettingsHandler::GetFloat(const std::string& name) const {
+float SettingsHandler::GetFloat(std::string_view name) const {
     const Setting* s = Find(name);
     if (!s)
         return 0.0f;
     return s->value.IsSet() && s->value.CanConvertToFloat() ? s->value.ToFloat() : s->defaultValue.ToFloat();
 }
 
-std::string SettingsHandler::GetString(const std::string& name) const {
+std::string SettingsHandler::GetString(std::string_view name) const {
     const Setting* s = Find(name);
     if (!s)
         return std::string();
     return s->value.IsSet() && s->value.CanConvertToString() ? s->value.ToString() : s->defaultValue.ToString();
 }
 
-fpVector2 SettingsHandler::GetVector2(const std::string& name) const {
+fpVector2 SettingsHandler::GetVector2(std::string_view name) const {
     const Setting* s = Find(name);
     if (!s)
         return fpVector2(0.0f, 0.0f);
     return s->value.IsSet() && s->value.CanConvertToVector2() ? s->value.ToVector2() : s->defaultValue.ToVector2();
 }
 
-bool SettingsHandler::ValueEquals(const std::string& name, const std::string& text) const {
+bool SettingsHandler::ValueEquals(std::string_view name, const std::string& text) const {
     const Setting* s = Find(name);
     if (!s)
         return false;
     return s->value.IsSet() ? s->value.EqualsText(text) : text.empty();
 }
 
-SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(const std::string& name) {
+SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(std::string_view name) {
     Setting* s = FindSetting(name);
     if (!s) {
         static ChangeEvent silent;
@@ -171,9 +174,9 @@ void SettingsHandler::Declare(const std::string& key, const std::string& descrip
     settings_[key] = std::move(record);
 }
 
-void SettingsHandler::SetValue(const std::string& name, const Variant& value) {
+void SettingsHandler::SetValue(std::string_view name, const Variant& value) {
     if (Setting* s = FindSetting(name))
-        AssignValue(value, name, *s);
+        AssignValue(value, std::string(name), *s);
 }
 
 void SettingsHandler::AssignValue(const Variant& value, const std::string& name, Setting& setting) {
@@ -195,30 +198,30 @@ void SettingsHandler::AssignValue(const Variant& value, const std::string& name,
         dirty_ = true;
 }
 
-void SettingsHandler::ResetToDefault(const std::string& name) {
+void SettingsHandler::ResetToDefault(std::string_view name) {
     if (Setting* s = FindSetting(name))
-        AssignValue(s->defaultValue, name, *s);
+        AssignValue(s->defaultValue, std::string(name), *s);
 }
 
-bool SettingsHandler::GetBoolNotify(const std::string& name) {
+bool SettingsHandler::GetBoolNotify(std::string_view name) {
     const bool result = GetBool(name);
     ResetToDefault(name);
     return result;
 }
 
-int32_t SettingsHandler::GetIntNotify(const std::string& name) {
+int32_t SettingsHandler::GetIntNotify(std::string_view name) {
     const int32_t result = GetInt(name);
     ResetToDefault(name);
     return result;
 }
 
-float SettingsHandler::GetFloatNotify(const std::string& name) {
+float SettingsHandler::GetFloatNotify(std::string_view name) {
     const float result = GetFloat(name);
     ResetToDefault(name);
     return result;
 }
 
-std::string SettingsHandler::GetStringNotify(const std::string& name) {
+std::string SettingsHandler::GetStringNotify(std::string_view name) {
     std::string result = GetString(name);
     ResetToDefault(name);
     return result;

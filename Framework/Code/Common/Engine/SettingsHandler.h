@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,30 +53,30 @@ public:
     // Raised by every effective assignment: name, old value, new value.
     Event<const std::string&, const Variant&, const Variant&> SettingChanged;
 
-    bool HasSetting(const std::string& name) const;
-    bool GetBool(const std::string& name) const;
-    int32_t GetInt(const std::string& name) const;
-    float GetFloat(const std::string& name) const;
-    std::string GetString(const std::string& name) const;
-    fpVector2 GetVector2(const std::string& name) const;
-    bool ValueEquals(const std::string& name, const std::string& text) const;
+    bool HasSetting(std::string_view name) const;
+    bool GetBool(std::string_view name) const;
+    int32_t GetInt(std::string_view name) const;
+    float GetFloat(std::string_view name) const;
+    std::string GetString(std::string_view name) const;
+    fpVector2 GetVector2(std::string_view name) const;
+    bool ValueEquals(std::string_view name, const std::string& text) const;
     // An undeclared name gets one shared event that is never raised.
-    ChangeEvent& GetChangeEvent(const std::string& name);
-    Setting* FindSetting(const std::string& name);
+    ChangeEvent& GetChangeEvent(std::string_view name);
+    Setting* FindSetting(std::string_view name);
 
     // Inserts or replaces every field, the change event included.
     void Declare(const std::string& key, const std::string& description, const Variant& defaultValue,
                  int32_t persistence, int32_t visibility);
-    void SetValue(const std::string& name, const Variant& value);
+    void SetValue(std::string_view name, const Variant& value);
     // The single write path: stores the value in its own alternative, raises
     // the setting's event and SettingChanged, and marks stored settings dirty.
     void AssignValue(const Variant& value, const std::string& name, Setting& setting);
 
     // Read once, then put back to the default.
-    bool GetBoolNotify(const std::string& name);
-    int32_t GetIntNotify(const std::string& name);
-    float GetFloatNotify(const std::string& name);
-    std::string GetStringNotify(const std::string& name);
+    bool GetBoolNotify(std::string_view name);
+    int32_t GetIntNotify(std::string_view name);
+    float GetFloatNotify(std::string_view name);
+    std::string GetStringNotify(std::string_view name);
 
     void OnSetOption(const std::vector<std::string>& tokens);
 
@@ -90,10 +91,15 @@ public:
     void ClearDirty() { dirty_ = false; }
 
 private:
-    const Setting* Find(const std::string& name) const;
-    void ResetToDefault(const std::string& name);
+    const Setting* Find(std::string_view name) const;
+    void ResetToDefault(std::string_view name);
 
-    std::unordered_map<std::string, Setting> settings_;
+    // Searched by any text without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    std::unordered_map<std::string, Setting, NameHash, std::equal_to<>> settings_;
     bool dirty_ = false;
 };
 
