@@ -5,18 +5,6 @@
 
 namespace qrn {
 
-uint64_t GetPerformanceCounter()
-{
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-uint64_t GetPerformanceFrequency()
-{
-    return 1000000000ull;
-}
-
 void PlatformSleep(uint32_t milliseconds)
 {
     if (milliseconds == 0)

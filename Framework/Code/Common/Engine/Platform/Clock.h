@@ -4,10 +4,6 @@
 
 namespace qrn {
 
-// Monotonic clock of the frame loop (steady_clock in nanoseconds).
-uint64_t GetPerformanceCounter();
-uint64_t GetPerformanceFrequency();
-
 // Sleeps the calling thread; 0 yields.
 void PlatformSleep(uint32_t milliseconds);
 
