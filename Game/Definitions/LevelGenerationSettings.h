@@ -1,6 +1,7 @@
 #pragma once
 // How the level generator builds an encounter's ship: one fixed patch, or a
 // generated layout with its rooms, spawns, placeholders and spawn rates.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -8,7 +9,6 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Game/Definitions/FieldTable.h"
 #include "Game/Definitions/PatchEntry.h"
 
 namespace pugi {
@@ -51,7 +51,7 @@ struct LevelGenerationSettings {
   fpVector2 InnerAreaAlignment{0.5f, 0.5f};
   fpVector2 StartAlignment{0.0f, 0.5f};
   bool FowIgnoresDoorMask = false;
-  std::vector<Int4> ReservedAreas;
+  std::vector<std::array<int32_t, 4>> ReservedAreas;  // x, y, width, height
   std::vector<InstanceRoom> InstanceRooms;
   std::vector<mapped_const_string_ref> StartRooms;
   std::vector<mapped_const_string_ref> MainRouteRooms;

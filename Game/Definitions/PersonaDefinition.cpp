@@ -93,4 +93,6 @@ const PersonaDefinition* PersonaDefinition::Find(std::string_view name) {
   return TableOf<PersonaDefinition>().Find(name);
 }
 
+const PersonaDefinition& GetPersonaByName(std::string_view name) { return TableOf<PersonaDefinition>().Get(name); }
+
 }  // namespace qrn

@@ -77,4 +77,7 @@ public:
 
 QRN_DECLARE_DEFINITION_TABLE(PersonaDefinition);
 
+// The persona of that name, which must exist.
+const PersonaDefinition& GetPersonaByName(std::string_view name);
+
 }  // namespace qrn

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Definitions/GameObjectTypes.h"
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Definitions/RankingDefinition.h"
 #include "Game/Definitions/SpaceLocationDefinition.h"
@@ -155,6 +156,22 @@ TEST(RankingDefinition, ThresholdsAndTotals)
     EXPECT_EQ(totals.DeathsGold, 1);
     EXPECT_EQ(totals.DeathsSilver, 5);
     EXPECT_FALSE(TableOf<R>().Contains(totals.Name.c_str()));
+}
+
+TEST(SmartObjectType, WordsCompareWholeAndWithCase)
+{
+    const std::vector<std::pair<const char*, int32_t>> cases = {
+        {"", SmartObjectType_None},         {"Cover", SmartObjectType_Cover},
+        {"cover", SmartObjectType_None},    {"CoverSingle", SmartObjectType_CoverSingle},
+        {"CoverPopup", SmartObjectType_CoverPopup}, {"Door", SmartObjectType_Door},
+        {"Loot", SmartObjectType_Loot},     {"Shop", SmartObjectType_Shop},
+        {"SpawnPoint", SmartObjectType_SpawnPoint}, {"ShieldGenerator", SmartObjectType_ShieldGenerator},
+        {"Zone", SmartObjectType_Zone},     {"Turret", SmartObjectType_Turret},
+        {"Turret ", SmartObjectType_None},  {"Turrets", SmartObjectType_None}};
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseSmartObjectType(text), value);
+    }
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST(LevelGenerationSettings, FieldsLoadFromTheirElements)
              EXPECT_FLOAT_EQ(g.InnerAreaAlignment.y, 1.0f);
              EXPECT_FLOAT_EQ(g.StartAlignment.y, 0.75f);
              ASSERT_EQ(g.ReservedAreas.size(), 2u);
-             EXPECT_EQ(g.ReservedAreas[0], (Int4{0, 0, 2, 3}));
+             EXPECT_EQ(g.ReservedAreas[0], (std::array<int32_t, 4>{0, 0, 2, 3}));
              EXPECT_EQ(Names(g.StartRooms), (std::vector<std::string>{"dock", "bridge"}));
              EXPECT_EQ(g.MainRouteCount, 3);
              EXPECT_EQ(Names(g.MainRouteRooms), (std::vector<std::string>{"hall", "hall_long"}));

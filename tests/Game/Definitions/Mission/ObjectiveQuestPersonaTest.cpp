@@ -263,8 +263,9 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(ParsePersonaConversationType(c.Text), c.Expected);
     }
-    EXPECT_NE(PersonaDefinition::Find("T"), nullptr);
+    EXPECT_EQ(PersonaDefinition::Find("T"), &GetPersonaByName("T"));
     EXPECT_EQ(PersonaDefinition::Find("absent"), nullptr);
+    EXPECT_THROW(GetPersonaByName("absent"), std::exception);
 }
 
 } // namespace
