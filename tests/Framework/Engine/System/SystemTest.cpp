@@ -244,6 +244,29 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     EXPECT_EQ(System::GetFadeLevel(), 1.0f);
 }
 
+TEST_F(SystemTest, StoredVersionIsReplacedByTheBuildVersionOnlyWhenItDiffers)
+{
+    const struct
+    {
+        const char* stored;
+        bool dirty;
+    } cases[] = {{"1.0.0.0", true}, {"2.5.2.1", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ShutdownLikeMain();
+        WriteFile(root / "save" / "Brevantine Tolva" / "settings.xml",
+                  std::string("<Settings><Setting Key=\"Version\" Value=\"") + c.stored + "\"/></Settings>");
+        InitScreenViews();
+        InitializeEngine();
+        shutDown = false;
+        SettingsHandler* settings = SettingsHandler::GetInstance();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->GetString("Version"), "2.5.2.1");
+        EXPECT_EQ(settings->IsDirty(), c.dirty);
+    }
+}
+
 TEST_F(SystemTest, FirstStateIsZeroAndFadesInOverAQuarterSecond)
 {
     g_events.clear();
