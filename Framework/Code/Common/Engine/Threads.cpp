@@ -9,8 +9,8 @@ namespace qrn {
 
 namespace {
 std::atomic<uint32_t> g_processorCount{1};
-std::thread::id g_mainThreadId;
-std::atomic<bool> g_mainThreadRecorded{false};
+// Static initialisation runs on the main thread; start-up records it again.
+std::thread::id g_mainThreadId = std::this_thread::get_id();
 }
 
 Thread::Thread(std::function<void()> body, std::string name) : body_(std::move(body)), name_(std::move(name)) {}
@@ -47,15 +47,9 @@ void Thread::Join() {
         thread_.join();
 }
 
-void RecordMainThread() {
-    g_mainThreadId = std::this_thread::get_id();
-    g_mainThreadRecorded = true;
-}
+void RecordMainThread() { g_mainThreadId = std::this_thread::get_id(); }
 
-bool IsMainThread() {
-    // Before start-up recorded it, the only thread is the main thread.
-    return !g_mainThreadRecorded || std::this_thread::get_id() == g_mainThreadId;
-}
+bool IsMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
 
 void RecordProcessorCount() {
     const unsigned n = std::thread::hardware_concurrency();

@@ -187,14 +187,17 @@ TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
     CreateWorkQueues();
     std::atomic<bool> posted{false};
     bool ranOnMain = false;
+    std::atomic<bool> workerIsMain{true};
     RecordMainThread();
     PostToWorker([&] {
+        workerIsMain = IsMainThread();
         PostToMainThread([&] { ranOnMain = IsMainThread(); });
         posted = true;
     });
     ASSERT_TRUE(WaitFor([&] { return posted.load(); }));
     MainThreadQueue::Pump();
     EXPECT_TRUE(ranOnMain);
+    EXPECT_FALSE(workerIsMain);
 }
 
 TEST(SleepSecondsTest, RoundsToMilliseconds) {
