@@ -161,4 +161,20 @@ std::shared_ptr<const EncounterDefinition> EncounterDefinition::GetShared(std::s
   return TableOf<EncounterDefinition>().GetShared(name);
 }
 
+mapped_const_string_ref ResolveEncounterReplacement(mapped_const_string_ref name,
+                                                    const std::function<bool(const char* quest)>& isQuestCompleted,
+                                                    bool* changed) {
+  constexpr int kMaxReplacements = 10;
+  mapped_const_string_ref current = name;
+  for (int step = 0; step < kMaxReplacements; ++step) {
+    const EncounterDefinition* encounter = TableOf<EncounterDefinition>().Find(current);
+    if (encounter == nullptr || encounter->QuestReplacement.empty() ||
+        !isQuestCompleted(encounter->QuestReplacement.c_str()))
+      break;
+    current = encounter->QuestReplacementEncounter;
+  }
+  if (changed != nullptr) *changed = current != name;
+  return current;
+}
+
 }  // namespace qrn

@@ -2,6 +2,7 @@
 // One mission the space map can offer: its ship, alarm schedule,
 // reinforcements, objectives, loot and recruits.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,5 +110,12 @@ public:
 };
 
 QRN_DECLARE_DEFINITION_TABLE(EncounterDefinition);
+
+// The encounter offered in place of `name`: while the current encounter has a
+// replacement quest that is completed, its replacement encounter is taken, at
+// most 10 times (so a cycle ends). `changed` tells whether the result differs.
+mapped_const_string_ref ResolveEncounterReplacement(mapped_const_string_ref name,
+                                                    const std::function<bool(const char* quest)>& isQuestCompleted,
+                                                    bool* changed = nullptr);
 
 }  // namespace qrn

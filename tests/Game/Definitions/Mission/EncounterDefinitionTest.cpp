@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,51 @@ TEST(EncounterDefinition, MissingRequiredAttributesStopTheLoad)
         SCOPED_TRACE(c.Path);
         EXPECT_THAT(test::LoadError<E>(Element<E>("T", c.Body)),
                     ::testing::EndsWith("reason: Missing attribute: /EncounterDefinitions/Encounter/" + c.Path));
+    }
+}
+
+TEST(EncounterDefinition, ReplacementByCompletedQuest)
+{
+    test::ClearTable<E>();
+    test::LoadElements<E>(Element<E>("A", "<QuestReplacement Encounter=\"B\">quest_a</QuestReplacement>") +
+                          Element<E>("B", "<QuestReplacement Encounter=\"C\">quest_b</QuestReplacement>") +
+                          Element<E>("C", "") +
+                          Element<E>("X", "<QuestReplacement Encounter=\"Y\">loop</QuestReplacement>") +
+                          Element<E>("Y", "<QuestReplacement Encounter=\"X\">loop</QuestReplacement>") +
+                          Element<E>("G", "<QuestReplacement Encounter=\"missing\">quest_a</QuestReplacement>"));
+    struct Case
+    {
+        const char* Start;
+        std::vector<std::string> Completed;
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"A", {}, "A"},
+        {"A", {"quest_a"}, "B"},
+        {"A", {"quest_a", "quest_b"}, "C"},
+        {"A", {"quest_b"}, "A"},
+        {"C", {"quest_a", "quest_b"}, "C"},
+        // A cycle stops after ten replacements: X, Y, X, ... ends on X.
+        {"X", {"loop"}, "X"},
+        {"Y", {"loop"}, "Y"},
+        // A replacement that names no encounter is where the walk ends.
+        {"G", {"quest_a"}, "missing"},
+        {"unknown", {"quest_a"}, "unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + " -> " + c.Expected);
+        int asked = 0;
+        bool changed = false;
+        const mapped_const_string_ref result = ResolveEncounterReplacement(
+            mapped_const_string_ref::Intern(c.Start),
+            [&](const char* quest) {
+                ++asked;
+                return std::find(c.Completed.begin(), c.Completed.end(), quest) != c.Completed.end();
+            },
+            &changed);
+        EXPECT_STREQ(result.c_str(), c.Expected);
+        EXPECT_EQ(changed, std::string(c.Start) != c.Expected);
+        EXPECT_LE(asked, 10);
     }
 }
 
