@@ -1,0 +1,107 @@
+// The session block: pending encounter, playback record and state checks.
+#include "Fixture.h"
+#include "Game/Persistence/GameSessionState.h"
+
+namespace qrn {
+namespace {
+
+using test::Bytes;
+using test::CorruptText;
+
+TEST(GameSessionState, RoundTripKeepsEveryField)
+{
+    GameSessionState session;
+    session.PendingEncounter = std::make_shared<EncounterTrigger>();
+    session.PendingEncounter->EncounterName = "cowbot_outpost";
+    session.PendingEncounter->NodeName = "node_3";
+    session.PendingEncounter->SecondFlag = true;
+    session.Playback.FirstName = mapped_const_string_ref::Intern("replay_a");
+    session.Playback.SecondValue = -3;
+    session.Playback.Mode = PlaybackMode_Second;
+    session.Playback.Flag = true;
+    session.FloatValue = 0.25f;
+    session.State = GameState_1;
+    session.Value8 = 0x0123456789ABCDEFull;
+    OutputArchive out(16);
+    GameSessionState::WriteState(session, out);
+
+    GameSessionState read;
+    InputArchive in(test::BytesOf(out));
+    GameSessionState::ReadState(read, in);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    ASSERT_TRUE(read.PendingEncounter);
+    EXPECT_EQ(read.PendingEncounter->EncounterName, "cowbot_outpost");
+    EXPECT_EQ(read.PendingEncounter->NodeName, "node_3");
+    EXPECT_FALSE(read.PendingEncounter->FirstFlag);
+    EXPECT_TRUE(read.PendingEncounter->SecondFlag);
+    EXPECT_EQ(read.Playback.FirstName, "replay_a");
+    EXPECT_EQ(read.Playback.SecondValue, -3);
+    EXPECT_EQ(read.Playback.Mode, PlaybackMode_Second);
+    EXPECT_TRUE(read.Playback.Flag);
+    EXPECT_EQ(read.FloatValue, 0.25f);
+    EXPECT_EQ(read.State, GameState_1);
+    EXPECT_EQ(read.Value8, 0x0123456789ABCDEFull);
+}
+
+TEST(GameSessionState, NoPendingEncounterIsOneZeroByte)
+{
+    GameSessionState session;
+    OutputArchive out(16);
+    GameSessionState::WriteState(session, out);
+    EXPECT_EQ(out.GetData()[1], 0);
+    GameSessionState read;
+    read.PendingEncounter = std::make_shared<EncounterTrigger>();
+    InputArchive in(test::BytesOf(out));
+    GameSessionState::ReadState(read, in);
+    EXPECT_FALSE(read.PendingEncounter);
+    EXPECT_EQ(read.State, GameState_2);
+    EXPECT_EQ(read.FloatValue, 1.0f);
+}
+
+Bytes BlockBytes(std::uint32_t version, std::uint8_t mode, std::uint8_t flag, std::uint8_t state)
+{
+    Bytes b;
+    b.Var(version).Byte(1).Var(0).Str("enc").Str("node").Byte(1).Byte(0);
+    if (version == 0)
+        b.Str("legacy");
+    b.Var(0).Str("a").Str("").Raw<int32_t>(1).Raw<int32_t>(2).Byte(mode).Byte(flag);
+    b.Raw(0.5f).Byte(state).Raw<uint64_t>(77);
+    return b;
+}
+
+TEST(GameSessionState, ReadChecksVersionModeFlagAndState)
+{
+    const struct {
+        std::uint32_t version;
+        std::uint8_t mode, flag, state;
+        const char* error;
+    } cases[] = {
+        {1, 1, 1, 2, ""},
+        {0, 0, 0, 0, ""},
+        {2, 0, 0, 0, "Invalid version"},
+        {1, 2, 0, 0, "Invalid PlaybackMode"},
+        {1, 0, 2, 0, "Invalid bool value"},
+        {1, 0, 0, 3, "Invalid GameState"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.mode) + " " + std::to_string(c.flag) + " " +
+                     std::to_string(c.state));
+        GameSessionState session;
+        session.LegacyText = "stale";
+        InputArchive archive = BlockBytes(c.version, c.mode, c.flag, c.state).Archive();
+        EXPECT_EQ(CorruptText([&] { GameSessionState::ReadState(session, archive); }), c.error);
+        if (c.state == 3) {
+            // Refused only after the 8-byte value was read.
+            EXPECT_EQ(archive.GetRemaining(), 0u);
+            EXPECT_EQ(session.Value8, 77u);
+        }
+        if (*c.error == '\0') {
+            EXPECT_TRUE(session.LegacyText.empty());
+            EXPECT_EQ(session.PendingEncounter->NodeName, "node");
+            EXPECT_EQ(session.State, static_cast<GameState>(c.state));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qrn
