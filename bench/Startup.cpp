@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <exception>
 
 #include "Framework/Code/Common/Engine/CommandLine.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
@@ -34,6 +35,7 @@ struct Times
 {
     double startup = 0.0;
     double shutdown = 0.0;
+    bool ok = true;
 };
 
 Times MinimalProgram()
@@ -42,7 +44,14 @@ Times MinimalProgram()
     SDL_Init(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
                                           SDL_WINDOW_OPENGL);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if (context == nullptr)
+    {
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return {0.0, 0.0, false};
+    }
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
@@ -69,7 +78,16 @@ Times EngineProgram()
     char* argv[] = {program, nullptr};
 
     const auto start = Clock::now();
-    qrn::InitializePlatform();
+    try
+    {
+        qrn::InitializePlatform();
+    }
+    catch (const std::exception&)
+    {
+        qrn::DestroyWindowAndContext();
+        SDL_Quit();
+        return {0.0, 0.0, false};
+    }
     qrn::CommandLine::ParseArguments(1, argv);
     qrn::InitInputDevices();
     qrn::RunFrameLoop();
@@ -94,14 +112,30 @@ template <Times (*Program)()>
 void Startup(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SetIterationTime(Program().startup);
+    {
+        const Times times = Program();
+        if (!times.ok)
+        {
+            state.SkipWithError("no OpenGL window (run bench/startup.sh, which starts Xvfb)");
+            break;
+        }
+        state.SetIterationTime(times.startup);
+    }
 }
 
 template <Times (*Program)()>
 void Shutdown(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SetIterationTime(Program().shutdown);
+    {
+        const Times times = Program();
+        if (!times.ok)
+        {
+            state.SkipWithError("no OpenGL window (run bench/startup.sh, which starts Xvfb)");
+            break;
+        }
+        state.SetIterationTime(times.shutdown);
+    }
 }
 
 BENCHMARK(Startup<MinimalProgram>)->Name("Startup/MinimalSdlProgram")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@ cmake --build "$build" --target bench_Startup bundle >/dev/null
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 cd "$build"
-XDG_DATA_HOME="$data" timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
+XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$data" timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
   ./bench/bench_Startup --benchmark_format=json --benchmark_out="$data/result.json" \
   --benchmark_out_format=json >/dev/null
 python3 - "$data/result.json" <<'PY'
