@@ -224,5 +224,23 @@ TEST_F(AssetHandlerTest, RegistrationKeepsFirstRecord) {
     EXPECT_EQ(AssetHandler::FindAssetType("SpriteSet")->type, &typeid(SpriteManager));
 }
 
+
+TEST_F(AssetHandlerTest, ConcurrentRequestsShareOneObjectLoadedOnce) {
+    AssetHandler handler;
+    constexpr int kThreads = 4;
+    std::vector<std::shared_ptr<CountingAsset>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 50; ++round)
+                seen[i] = handler.Get<CountingAsset>(N(round % 2 ? "shared_a" : "shared_b"));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 1; i < kThreads; ++i)
+        EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(CountingAsset::loads, 2);
+}
+
 } // namespace
 } // namespace qrn

@@ -144,5 +144,20 @@ TEST_F(ConfigFileTest, ReadLinesKeepsBlanksAndDropsOneTrailingEmptyLine) {
     EXPECT_EQ(text, " x \r\ny\n\rz");
 }
 
+
+TEST_F(ConfigFileTest, WithoutDefaultFilesUserCopyIsKeptAndEmptyFileWritten) {
+    Start({});
+    WriteUser("kept.cfg", "version = 0.0\nA = 1\n");
+    std::shared_ptr<ConfigFile> kept = ConfigFile::Load("kept.cfg", "Config");
+    std::string value;
+    EXPECT_GE(kept->FindKey("A", value), 0);
+    EXPECT_EQ(ReadUser("kept.cfg"), "version = 0.0\nA = 1\n");
+
+    std::shared_ptr<ConfigFile> fresh = ConfigFile::Load("fresh.cfg", "Config");
+    EXPECT_TRUE(fresh->Lines().empty());
+    EXPECT_TRUE(std::filesystem::exists(env.SaveDir() + "/fresh.cfg"));
+    EXPECT_EQ(ReadUser("fresh.cfg"), "");
+}
+
 } // namespace
 } // namespace qrn

@@ -200,6 +200,25 @@ TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
     EXPECT_FALSE(workerIsMain);
 }
 
+TEST_F(WorkQueueTest, SingleProcessorWorkerStillRunsEveryItemInOrder) {
+    SetProcessorCountForTests(1);
+    std::vector<int> order;
+    std::mutex orderLock;
+    {
+        ThreadedWorkQueue queue;
+        for (int i = 0; i < 20; ++i)
+            queue.Post([&, i] {
+                std::lock_guard<std::mutex> guard(orderLock);
+                order.push_back(i);
+            });
+        ASSERT_TRUE(WaitFor([&] { return !queue.IsBusy(); }));
+    }
+    RecordProcessorCount();
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(order[i], i);
+}
+
 TEST(SleepSecondsTest, RoundsToMilliseconds) {
     struct Case {
         double seconds;
