@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <exception>
+#include <string>
 
 #include "Framework/Code/Common/Engine/CommandLine.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
@@ -36,6 +37,7 @@ struct Times
     double startup = 0.0;
     double shutdown = 0.0;
     bool ok = true;
+    std::string error;
 };
 
 Times MinimalProgram()
@@ -50,7 +52,7 @@ Times MinimalProgram()
         if (window != nullptr)
             SDL_DestroyWindow(window);
         SDL_Quit();
-        return {0.0, 0.0, false};
+        return {0.0, 0.0, false, SDL_GetError()};
     }
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -82,11 +84,11 @@ Times EngineProgram()
     {
         qrn::InitializePlatform();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
         qrn::DestroyWindowAndContext();
         SDL_Quit();
-        return {0.0, 0.0, false};
+        return {0.0, 0.0, false, error.what()};
     }
     qrn::CommandLine::ParseArguments(1, argv);
     qrn::InitInputDevices();
@@ -116,7 +118,7 @@ void Startup(benchmark::State& state)
         const Times times = Program();
         if (!times.ok)
         {
-            state.SkipWithError("no OpenGL window (run bench/startup.sh, which starts Xvfb)");
+            state.SkipWithError(("no OpenGL window (bench/startup.sh starts Xvfb): " + times.error).c_str());
             break;
         }
         state.SetIterationTime(times.startup);
@@ -131,7 +133,7 @@ void Shutdown(benchmark::State& state)
         const Times times = Program();
         if (!times.ok)
         {
-            state.SkipWithError("no OpenGL window (run bench/startup.sh, which starts Xvfb)");
+            state.SkipWithError(("no OpenGL window (bench/startup.sh starts Xvfb): " + times.error).c_str());
             break;
         }
         state.SetIterationTime(times.shutdown);

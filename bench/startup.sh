@@ -20,6 +20,8 @@ import json, sys
 runs = {b["name"].split("/iterations")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 def ms(name):
     b = runs[name]
+    if b.get("error_occurred"):
+        sys.exit(f"{name}: {b.get('error_message')}")
     return b["real_time"] * {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
 for phase in ("Startup", "Shutdown"):
     engine, minimal = ms(phase + "/Engine"), ms(phase + "/MinimalSdlProgram")
