@@ -72,8 +72,9 @@ void CheckUnlocks(const CounterState& counter)
             continue;
         bool reached = true;
         for (const auto& [counterName, target] : achievement.Definition->Counters) {
+            // Names that are not counters are ignored here as everywhere.
             auto found = state.Counters.find(counterName.c_str());
-            if (found == state.Counters.end() || found->second.Value < target) {
+            if (found != state.Counters.end() && found->second.Value < target) {
                 reached = false;
                 break;
             }
