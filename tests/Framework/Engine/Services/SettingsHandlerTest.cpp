@@ -242,8 +242,9 @@ TEST_F(SettingsTest, PipeSetChangesDeclaredSettingOncePerFrame) {
     ASSERT_TRUE(pipe.IsServing());
     int changes = 0;
     EventConnection c = settings->GetChangeEvent("Game.Count").Connect([&](const Variant&) { ++changes; });
-    SendToPipe(pipe.GetPath(), "\"-set\" \"Game.Count\"");
-    SendToPipe(pipe.GetPath(), "\"12\" \"-set\" \"Undeclared.Name\" \"3\"");
+    // (Joining of messages that arrive in one frame is the pipe's own test;
+    // here one message carries both commands, so frame timing cannot split them.)
+    SendToPipe(pipe.GetPath(), "\"-set\" \"Game.Count\" \"12\" \"-set\" \"Undeclared.Name\" \"3\"");
     // Frames: the text is taken and parsed once per frame.
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (settings->GetInt("Game.Count") != 12 && std::chrono::steady_clock::now() < end) {
