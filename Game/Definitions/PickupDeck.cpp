@@ -39,14 +39,12 @@ void PickupDeck::Read(InputArchive& archive) {
   archive.ReadStringArray(Cards);
 }
 
-const std::string& PickupDeckStore::DrawPickup(const std::string& definitionName) {
-  drawn_.clear();
+std::string PickupDeckStore::DrawPickup(const std::string& definitionName) {
   const PickupDefinition* definition = TableOf<PickupDefinition>().Find(definitionName);
-  if (!definition) return drawn_;
+  if (!definition) return {};
   const auto decks = Decks.find(definitionName);
-  if (decks == Decks.end() || decks->second.empty()) return drawn_;
-  drawn_ = DrawFromDeck(*definition, decks->second, 0);
-  return drawn_;
+  if (decks == Decks.end() || decks->second.empty()) return {};
+  return DrawFromDeck(*definition, decks->second, 0);
 }
 
 std::string PickupDeckStore::DrawFromDeck(const PickupDefinition& definition, std::vector<PickupDeck>& decks,

@@ -34,7 +34,7 @@ class PickupDeckStore {
 
   // The next pickup name of the definition; "" when the definition or its
   // decks are unknown.
-  const std::string& DrawPickup(const std::string& definitionName);
+  std::string DrawPickup(const std::string& definitionName);
 
   // Draws from decks[position]; a card naming another deck of the definition
   // is replaced by a draw from that deck.
@@ -52,9 +52,6 @@ class PickupDeckStore {
 
   Random* Generator;
   std::unordered_map<std::string, std::vector<PickupDeck>> Decks;
-
- private:
-  std::string drawn_;
 };
 
 }  // namespace qrn
