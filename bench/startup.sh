@@ -13,11 +13,13 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 cd "$build"
 XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$data" timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
-  ./bench/bench_Startup --benchmark_format=json --benchmark_out="$data/result.json" \
+  ./bench/bench_Startup --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$data/result.json" \
   --benchmark_out_format=json >/dev/null
 python3 - "$data/result.json" <<'PY'
 import json, sys
-runs = {b["name"].split("/iterations")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+# Medians of the repetitions: the machine's load makes single runs noisy.
+runs = {b["run_name"].split("/iterations")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median" or b.get("error_occurred")}
 def ms(name):
     b = runs[name]
     if b.get("error_occurred"):
@@ -25,5 +27,5 @@ def ms(name):
     return b["real_time"] * {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
 for phase in ("Startup", "Shutdown"):
     engine, minimal = ms(phase + "/Engine"), ms(phase + "/MinimalSdlProgram")
-    print(f"{phase:8s} engine {engine:8.2f} ms   minimal SDL program {minimal:8.2f} ms   ratio {engine / minimal:5.2f}")
+    print(f"{phase:8s} engine {engine:8.2f} ms   minimal SDL program {minimal:8.2f} ms   ratio {engine / minimal:5.2f} (medians)")
 PY
