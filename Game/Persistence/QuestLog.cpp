@@ -88,7 +88,7 @@ void QuestState::Read(StateType& state, InputArchive& archive)
     const uint32_t count = archive.ReadVarUInt();
     // The smallest objective: version, empty name, five words, no targets,
     // hidden and the position.
-    archive.CheckCount(count, 33);
+    archive.CheckCount(count, 32);
     state.Objectives.assign(count, ObjectiveState{});
     for (ObjectiveState& objective : state.Objectives)
         ObjectiveState::Read(objective, archive);

@@ -189,6 +189,9 @@ TEST(Persistent, FilledRecordReadsBackEqual)
 {
     Persistent written;
     Fill(written);
+    // The sample bundle gives both deck groups something to keep.
+    ASSERT_FALSE(written.PickupDecks.Decks.empty());
+    ASSERT_FALSE(written.LootDecks.Decks.empty());
     const std::vector<std::uint8_t> bytes = Written(written);
     Persistent read;
     InputArchive archive(bytes);
