@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -128,7 +129,7 @@ void Achievements::Init()
     }
     try {
         LoadProgressFile();
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {
         // A damaged progress file must not stop every later start: the global
         // counters start again from 0 and the next save replaces the file.
         ResetGlobalCounters();

@@ -105,6 +105,26 @@ TEST_F(ProfileSavesTest, ScanOutcomesPerSlot)
     }
 }
 
+TEST_F(ProfileSavesTest, EveryTruncationOrFlipOfTheMainFileFallsBackToTheBackup)
+{
+    const std::vector<std::uint8_t> good = SaveBytes(File::Valid, 100.0);
+    Place("savegame_000.dat.backup", File::Valid, 200.0);
+    auto expectBackup = [](const std::vector<std::uint8_t>& main, const std::string& what) {
+        WriteSaveFileRaw("savegame_000.dat", main);
+        ProfileSaves profiles;
+        ScanProfileSaves(profiles);
+        EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat.backup") << what;
+        EXPECT_EQ(profiles.Slots[0].Summary.PlayTime, 200.0) << what;
+    };
+    for (std::size_t length = 0; length < good.size(); ++length)
+        expectBackup(std::vector<std::uint8_t>(good.begin(), good.begin() + long(length)), "length " + std::to_string(length));
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::vector<std::uint8_t> flipped = good;
+        flipped[i] ^= 0x20;
+        expectBackup(flipped, "byte " + std::to_string(i));
+    }
+}
+
 TEST_F(ProfileSavesTest, CurrentSlotComesFromTheSettingClamped)
 {
     const struct {
