@@ -62,7 +62,7 @@ Times MinimalProgram()
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return {Seconds(start, swapped), Seconds(swapped, Clock::now())};
+    return {Seconds(start, swapped), Seconds(swapped, Clock::now()), true, {}};
 }
 
 // main's sequence, with a game whose first step asks to quit: the frame loop runs one
@@ -107,7 +107,7 @@ Times EngineProgram()
     SDL_Quit();
     const auto end = Clock::now();
     qrn::ClearQuitFlag();
-    return {Seconds(start, swapped), Seconds(swapped, end)};
+    return {Seconds(start, swapped), Seconds(swapped, end), true, {}};
 }
 
 template <Times (*Program)()>
