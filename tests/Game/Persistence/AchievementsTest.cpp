@@ -60,6 +60,22 @@ TEST(AchievementDefinitions, TrackSpanWords)
         EXPECT_EQ(ParseCounterTrackSpan(c.text), c.span) << c.text;
 }
 
+TEST(AchievementDefinitions, SampleBundleSourceLoadsScrambled)
+{
+    std::ifstream in(test::kContent / "Definitions" / "achievements.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    test::LoadAchievementText(text);
+    EXPECT_EQ(TableOf<AchievementCounterDefinition>().Get("encounter_damage").Op, AchievementCounterDefinition::Max);
+    EXPECT_EQ(TableOf<AchievementCounterDefinition>().Get("encounter_damage").MaxValue, 100000);
+    const AchievementDefinition& hitter = TableOf<AchievementDefinition>().Get("heavy_hitter");
+    ASSERT_EQ(hitter.Counters.size(), 1u);
+    EXPECT_EQ(hitter.Counters[0].first, "encounter_damage");
+    EXPECT_EQ(hitter.Counters[0].second, 500);
+    TableOf<AchievementCounterDefinition>().Clear();
+    TableOf<AchievementDefinition>().Clear();
+}
+
 TEST_F(AchievementsTest, DefinitionsReadFromTheScrambledFile)
 {
     const auto& counters = TableOf<AchievementCounterDefinition>();
