@@ -174,9 +174,9 @@ protected:
                                         "SDL_AUDIODRIVER=dummy"};
         if (withDisplay)
             env.push_back("DISPLAY=" + display_);
-        // The X11, D-Bus and Mesa libraries keep allocations until exit; only our own code is
-        // checked for leaks, by the unit tests.
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        // The X11, D-Bus and Mesa libraries keep allocations until exit: those are suppressed,
+        // the program's own allocations are still checked.
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
         return env;
     }
 
