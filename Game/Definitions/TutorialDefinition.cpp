@@ -22,7 +22,7 @@ const KeywordValue kDeviceKinds[] = {
 
 }  // namespace
 
-DeviceKind ParseInputDeviceKind(const char* text) {
+DeviceKind ParseDeviceKind(const char* text) {
   return static_cast<DeviceKind>(ParseKeyword(text, kDeviceKinds, DeviceKindNone));
 }
 
@@ -30,7 +30,7 @@ void TutorialDefinition::Read(pugi::xml_node element) {
   // Sets add to a template's.
   for (const pugi::xml_node setElement : element.children("Indicators")) {
     TutorialIndicatorSet& set = Indicators.emplace_back();
-    set.InputFlavor = ParseInputDeviceKind(XmlReadAttributeTextOr(setElement, "InputFlavor", ""));
+    set.InputFlavor = ParseDeviceKind(XmlReadAttributeTextOr(setElement, "InputFlavor", ""));
     for (const pugi::xml_node hint : setElement.children("Indicator")) {
       TutorialIndicatorInfo& info = set.Indicators.emplace_back();
       info.Action = XmlGetAttributeRequired(hint, "Action").value();

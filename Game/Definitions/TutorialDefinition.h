@@ -10,8 +10,9 @@
 
 namespace qrn {
 
-// The device-kind words of indicator sets; anything else is DeviceKindNone.
-DeviceKind ParseInputDeviceKind(const char* text);
+// The device-kind words (indicator sets, input flavours); anything else is
+// DeviceKindNone. Lives here until the input layer reads these words itself.
+DeviceKind ParseDeviceKind(const char* text);
 
 struct TutorialIndicatorInfo {
   std::string Action;

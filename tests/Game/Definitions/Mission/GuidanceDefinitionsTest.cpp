@@ -16,8 +16,8 @@ namespace {
 using test::Element;
 using test::FromTemplate;
 
-const DeviceKind kMouse = ParseInputDeviceKind("mouse_and_keyboard");
-const DeviceKind kXbox = ParseInputDeviceKind("gamepad_xbox");
+const DeviceKind kMouse = ParseDeviceKind("mouse_and_keyboard");
+const DeviceKind kXbox = ParseDeviceKind("gamepad_xbox");
 
 std::vector<std::string> Actions(const std::vector<TutorialIndicatorInfo>& hints)
 {
@@ -35,7 +35,7 @@ TEST(TutorialDefinition, DeviceKindWords)
         {"gamepad_playstation_vita", 9}, {"touchscreen", 10}, {"Touchscreen", 0}, {"", 0}, {"keyboard", 0}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ParseInputDeviceKind(text), value);
+        EXPECT_EQ(ParseDeviceKind(text), value);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(TutorialDefinition, HintsForASituationComeFromTheDevicesSet)
              "<Indicators InputFlavor=\"gamepad_xbox\"><Indicator Action=\"press_a\" Text=\"t\" Filter=\"f\"/></Indicators>"));
     EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", kXbox)), (std::vector<std::string>{"press_a"}));
     EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", kMouse)), (std::vector<std::string>{"click"}));
-    EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", ParseInputDeviceKind("touchscreen"))), (std::vector<std::string>{"click"}));
+    EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", ParseDeviceKind("touchscreen"))), (std::vector<std::string>{"click"}));
 
     const TutorialDefinition& none = test::LoadTarget<TutorialDefinition>(Element<TutorialDefinition>("T", ""));
     EXPECT_TRUE(none.GetIndicatorsForAction("", kMouse).empty());
