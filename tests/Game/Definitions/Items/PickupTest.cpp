@@ -136,6 +136,20 @@ TEST(PickupDefinition, FieldsLoadFromTheirElements) {
          EXPECT_STREQ(d.GameObject.c_str(), "crate");
          EXPECT_TRUE(d.Decks.empty());
        }},
+      {"an override keeps no decks of the entry it overrides",
+       test::WithOverride<P>("<GameObject>crate</GameObject><Decks><Deck Name=\"main\"/></Decks>",
+                             "<Amount Constant=\"2\"/>"),
+       [](const P& d) {
+         EXPECT_STREQ(d.GameObject.c_str(), "crate");
+         EXPECT_FLOAT_EQ(d.AmountConstant, 2.0f);
+         EXPECT_TRUE(d.Decks.empty());
+       }},
+      {"an override lists its own decks",
+       test::WithOverride<P>("<Decks><Deck Name=\"main\"/></Decks>", "<Decks><Deck Name=\"other\"/></Decks>"),
+       [](const P& d) {
+         ASSERT_EQ(d.Decks.size(), 1u);
+         EXPECT_EQ(d.Decks[0].Name, "other");
+       }},
   });
 }
 
