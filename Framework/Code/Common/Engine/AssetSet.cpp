@@ -20,14 +20,12 @@ bool ParseBoolText(const char* text) {
 void AssetSetDefinition::Read(pugi::xml_node element) {
     if (pugi::xml_attribute persistenceAttribute = element.attribute("Persistence"))
         persistence = ParseAssetPersistence(persistenceAttribute.value());
-    bool first = true;
+    // Entries add to what a template or the overridden definition already
+    // lists; the "Template" child itself names no registered kind and loads
+    // nothing.
     for (pugi::xml_node child : element.children()) {
         if (child.type() != pugi::node_element)
             continue;
-        // An element that lists entries replaces the template's list.
-        if (first)
-            entries.clear();
-        first = false;
         AssetSetEntry entry;
         entry.kind = child.name();
         for (pugi::xml_node text : child.children()) {

@@ -49,6 +49,8 @@ const char* kAssetSets = R"(<?xml version="1.0"?>
     <Texture Folder="t">Atlas</Texture>
     <Unknown>x</Unknown>
   </AssetSet>
+  <AssetSet Name="derived"><Template>high</Template><Counting>e</Counting></AssetSet>
+  <AssetSet Name="derived" Override="true"><Counting>f</Counting></AssetSet>
 </AssetSets>
 )";
 
@@ -181,6 +183,22 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
     handler.FlushUnused(0);
     EXPECT_EQ(handler.GetCachedCount(), 0u);
     EXPECT_EQ(handler.GetTextureHandler().GetCachedCount(), 0u);
+}
+
+TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
+    AssetHandler handler;
+    std::shared_ptr<AssetSet> set = handler.GetAssetSet(N("derived"));
+    ASSERT_EQ(set->GetState(), AssetLoaded);
+    std::vector<std::string> names;
+    for (const auto& asset : set->GetAssets())
+        names.push_back(asset->GetName().str());
+    // The template's entry first, then the set's own, then the override's.
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "e", "f"}));
+    EXPECT_EQ(set->GetPersistence(), PersistenceState);
+    // The template itself keeps only its own entry.
+    std::shared_ptr<AssetSet> base = handler.GetAssetSet(N("high"));
+    ASSERT_EQ(base->GetAssets().size(), 1u);
+    EXPECT_EQ(base->GetAssets()[0]->GetName(), N("c"));
 }
 
 TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {

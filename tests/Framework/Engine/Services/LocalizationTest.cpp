@@ -222,6 +222,33 @@ TEST_F(LocalizationTest, FontChangeKeepsOldTextsUntilContinuationRunsOnMainThrea
     EXPECT_FALSE(localization->NeedsFontReload("pt"));
 }
 
+TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
+    localization->SelectLanguage("Language");
+    ASSERT_EQ(localization->GetLanguage(), "en");
+    int changed = 0;
+    bool changedOnMain = false;
+    EventConnection c = localization->LanguageChanged.Connect([&] {
+        ++changed;
+        changedOnMain = IsMainThread();
+    });
+    std::vector<bool> outcomes;
+    PumpedWorkQueue completions;
+    // Same font set, so no font request: the worker finishes the load itself.
+    bool loaded = false;
+    std::thread worker([&] { loaded = localization->LoadLanguage("de", [&](bool ok) { outcomes.push_back(ok); }, completions); });
+    worker.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(localization->GetLanguage(), "de");
+    EXPECT_EQ(localization->GetString("hello"), "Hello");
+    EXPECT_EQ(changed, 0);
+    MainThreadQueue::Pump();
+    EXPECT_EQ(localization->GetString("hello"), "Hallo");
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(changedOnMain);
+    completions.Pump();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true}));
+}
+
 TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/en.csv", "one\tGot %1% of %2%\nbad\t%1\n");
     FileHandler::ResetForTests();
