@@ -1,6 +1,9 @@
 #pragma once
 // Small value types (vectors, rectangles) and the geometry helpers around them.
 
+#include "Framework/Code/Common/Core/Hash.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +85,16 @@ struct iVector2 {
     // sqrt(x*x + y*y) truncated to int.
     int Length() const;
 };
+
+// Tile-coordinate keys (boost::hash finds it): seed 0, then x, then y, mixed
+// in 32 bits so the bucket of a tile does not depend on the platform.
+inline std::size_t hash_value(const iVector2& v)
+{
+    std::uint32_t seed = 0;
+    HashCombine(seed, static_cast<std::uint32_t>(v.x));
+    HashCombine(seed, static_cast<std::uint32_t>(v.y));
+    return seed;
+}
 
 // Covers [x, x + width] x [y, y + height].
 struct fpRect {

@@ -193,5 +193,75 @@ TEST(Noise, KnownValues)
     EXPECT_GE(lo1, -1.1f);
 }
 
+// Three-dimensional simplex noise written out again in double precision,
+// over the same permutation table.
+double ReferenceSimplex3D(double x, double y, double z)
+{
+    const unsigned char* perm = detail::NoisePermutation();
+    const double F = 1.0 / 3.0, G = 1.0 / 6.0;
+    const double s = (x + y + z) * F;
+    const int i = static_cast<int>(std::floor(x + s));
+    const int j = static_cast<int>(std::floor(y + s));
+    const int k = static_cast<int>(std::floor(z + s));
+    const double t = (i + j + k) * G;
+    const double d0[3] = {x - (i - t), y - (j - t), z - (k - t)};
+    // Corners 2 and 3 follow the ranking of the first offset's components.
+    int c1[3], c2[3];
+    auto set = [](int (&c)[3], int a, int b, int e) { c[0] = a, c[1] = b, c[2] = e; };
+    const double X = d0[0], Y = d0[1], Z = d0[2];
+    if (X >= Y) {
+        if (Y >= Z)
+            set(c1, 1, 0, 0), set(c2, 1, 1, 0);
+        else if (X >= Z)
+            set(c1, 1, 0, 0), set(c2, 1, 0, 1);
+        else
+            set(c1, 0, 0, 1), set(c2, 1, 0, 1);
+    } else {
+        if (Y < Z)
+            set(c1, 0, 0, 1), set(c2, 0, 1, 1);
+        else if (X < Z)
+            set(c1, 0, 1, 0), set(c2, 0, 1, 1);
+        else
+            set(c1, 0, 1, 0), set(c2, 1, 1, 0);
+    }
+    const int corners[4][3] = {{0, 0, 0}, {c1[0], c1[1], c1[2]}, {c2[0], c2[1], c2[2]}, {1, 1, 1}};
+    double sum = 0;
+    for (int n = 0; n < 4; ++n) {
+        double d[3];
+        for (int a = 0; a < 3; ++a)
+            d[a] = d0[a] - corners[n][a] + n * G;
+        const int h = perm[(i & 255) + corners[n][0] + perm[(j & 255) + corners[n][1] + perm[(k & 255) + corners[n][2]]]];
+        double tt = 0.6 - d[0] * d[0] - d[1] * d[1] - d[2] * d[2];
+        if (tt < 0)
+            continue;
+        const int m = h & 15;
+        const double u = m < 8 ? d[0] : d[1];
+        const double v = m < 4 ? d[1] : (m == 12 || m == 14 ? d[0] : d[2]);
+        const double grad = ((m & 1) ? -u : u) + ((m & 2) ? -v : v);
+        sum += tt * tt * tt * tt * grad;
+    }
+    return 32 * sum;
+}
+
+TEST(Noise, ThreeDimensionalMatchesTheReference)
+{
+    const unsigned char* p = detail::NoisePermutation();
+    const unsigned char start[] = {151, 160, 137, 91, 90, 15};
+    EXPECT_EQ(std::memcmp(p, start, sizeof(start)), 0);
+
+    Random r;
+    for (int n = 0; n < 3000; ++n) {
+        const float x = r.NextRange(-60, 60), y = r.NextRange(-60, 60), z = r.NextRange(-60, 60);
+        ASSERT_NEAR(SimplexNoise3D(x, y, z), ReferenceSimplex3D(x, y, z), 2e-3) << x << " " << y << " " << z;
+    }
+    // Points in every ranking of the first offset, away from the ties.
+    const float points[][3] = {{0.3f, 0.2f, 0.1f}, {0.3f, 0.1f, 0.2f}, {0.1f, 0.3f, 0.2f},
+                               {0.2f, 0.1f, 0.3f}, {0.1f, 0.2f, 0.3f}, {0.2f, 0.3f, 0.1f},
+                               {-1.7f, 4.2f, 9.9f}, {255.5f, 256.25f, -0.75f}};
+    for (const auto& q : points)
+        EXPECT_NEAR(SimplexNoise3D(q[0], q[1], q[2]), ReferenceSimplex3D(q[0], q[1], q[2]), 1e-4)
+            << q[0] << " " << q[1] << " " << q[2];
+}
+
 } // namespace
 } // namespace qrn
