@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
+#include <exception>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
@@ -55,7 +55,9 @@ void ScanProfileSaves(ProfileSaves& profiles)
                 SaveSummary::Read(record.Summary, *archive);
                 record.FileName = candidate;
                 break;
-            } catch (const std::runtime_error&) {
+            } catch (const std::exception&) {
+                // Whatever a damaged file makes the reader throw, the slot
+                // shows as broken and the backup is tried.
                 record.Reset();
                 record.Summary.NewCampaign = false;
                 record.Readable = false;
@@ -66,6 +68,9 @@ void ScanProfileSaves(ProfileSaves& profiles)
 
 void SelectProfile(ProfileSaves& profiles, int slot)
 {
+    // The current slot indexes the slots when a save is written or loaded.
+    if (slot < 0 || slot >= ProfileSaves::kSlotCount)
+        return;
     profiles.CurrentSlot = slot;
     SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings == nullptr)

@@ -91,7 +91,9 @@ void SealSaveArchive(OutputArchive& archive)
 bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const GameSessionState& session,
                    bool withAchievements)
 {
-    RestoreBackupIfUsed(profiles);
+    // When the good backup could not be put back under the main name, the
+    // broken main file must not be moved over it.
+    const bool keepBackup = RestoreBackupIfUsed(profiles) == MainFileName(profiles);
     OutputArchive archive(kSaveCapacity);
     archive.WriteVarUInt(kSaveFileVersion);
     archive.WriteRaw4(uint32_t{0});
@@ -100,8 +102,8 @@ bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const G
     if (withAchievements)
         Achievements::WriteCounters(archive);
     SealSaveArchive(archive);
-    const bool written =
-        FileHandler::WriteFile(MainFileName(profiles), archive.GetData(), archive.GetLength(), FileHandler::WriteKeepBackup);
+    const bool written = FileHandler::WriteFile(MainFileName(profiles), archive.GetData(), archive.GetLength(),
+                                                keepBackup ? FileHandler::WriteKeepBackup : 0u);
     if (withAchievements)
         Achievements::WriteProgressFile();
     if (written) {

@@ -140,6 +140,12 @@ TEST_F(ProfileSavesTest, CurrentSlotComesFromTheSettingClamped)
     SelectProfile(profiles, 2);
     EXPECT_EQ(profiles.CurrentSlot, 2);
     EXPECT_EQ(settings_->GetInt("Session.CurrentProfile"), 2);
+    // A slot that does not exist is never made current.
+    for (int wrong : {3, -1}) {
+        SelectProfile(profiles, wrong);
+        EXPECT_EQ(profiles.CurrentSlot, 2) << wrong;
+        EXPECT_EQ(settings_->GetInt("Session.CurrentProfile"), 2) << wrong;
+    }
 }
 
 TEST_F(ProfileSavesTest, DeleteRemovesSaveAndBackupEvenWhenTheSlotShowedTheBackup)
