@@ -1,6 +1,7 @@
 // Achievement counters: definitions from the scrambled file, update rules,
 // resets, the counters in a save and the progress file.
 #include "Fixture.h"
+#include "Framework/Code/Common/Core/Crc32.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
@@ -172,6 +173,11 @@ TEST_F(AchievementsTest, SaveCountersRoundTripProfileAndEncounterOnly)
     EXPECT_EQ(Achievements::GetCounterValue("kills"), 0);
     EXPECT_EQ(Achievements::GetCounterValue("hits"), 0);
 
+    // The profile and encounter counters in table order, each a string and 4 bytes.
+    test::Bytes expected;
+    expected.Var(1).Raw<uint32_t>(3).Str("best").Raw<int32_t>(6).Str("capped").Raw<int32_t>(7).Str("odd").Raw<int32_t>(8);
+    EXPECT_EQ(test::BytesOf(out), expected.data);
+
     test::Bytes huge;
     huge.Var(1).Raw<uint32_t>(0x7FFFFFFF);
     InputArchive hugeArchive = huge.Archive();
@@ -197,6 +203,48 @@ TEST_F(AchievementsTest, ProgressFileRoundTripsScrambled)
     EXPECT_EQ(Achievements::GetCounterValue("kills"), 12);
     EXPECT_EQ(Achievements::GetCounterValue("plain"), 34);
     EXPECT_EQ(Achievements::GetCounterValue("best"), 0);
+}
+
+TEST_F(AchievementsTest, ProgressFileLayout)
+{
+    Achievements::UpdateCounter("kills", 12, true, false);
+    Achievements::UpdateCounter("plain", -34, true, false);
+    Achievements::UpdateCounter("best", 56, true, false);
+    Achievements::WriteProgressFile();
+    std::vector<std::uint8_t> file = test::ReadSaveFile("progress.dat");
+    ApplyKeystream(kProgressFileSeed, file.data(), file.size());
+
+    // Version 1, the CRC-32 of what follows it, then the global counters.
+    test::Bytes entries;
+    entries.Raw<uint32_t>(2).Str("kills").Raw<int32_t>(12).Str("plain").Raw<int32_t>(-34);
+    test::Bytes expected;
+    expected.Var(1).Raw<uint32_t>(Crc32(entries.data.size(), entries.data.data())).Append(entries);
+    EXPECT_EQ(file, expected.data);
+}
+
+TEST_F(AchievementsTest, ProgressFileBuiltByHandLoads)
+{
+    // Counts, unknown names and values above a maximum as another writer may leave them.
+    test::Bytes entries;
+    entries.Raw<uint32_t>(3).Str("plain").Raw<int32_t>(7).Str("retired").Raw<int32_t>(99).Str("kills").Raw<int32_t>(5);
+    test::Bytes file;
+    file.Var(1).Raw<uint32_t>(Crc32(entries.data.size(), entries.data.data())).Append(entries);
+    ApplyKeystream(kProgressFileSeed, file.data.data(), file.data.size());
+    test::WriteSaveFileRaw("progress.dat", file.data);
+
+    Achievements::Init();
+    EXPECT_EQ(Achievements::GetCounterValue("plain"), 7);
+    EXPECT_EQ(Achievements::GetCounterValue("kills"), 5);
+    EXPECT_EQ(Achievements::GetCounterValue("retired"), 0);
+
+    // A newer version is refused and the global counters start again.
+    test::Bytes newer;
+    newer.Var(2).Raw<uint32_t>(Crc32(entries.data.size(), entries.data.data())).Append(entries);
+    ApplyKeystream(kProgressFileSeed, newer.data.data(), newer.data.size());
+    test::WriteSaveFileRaw("progress.dat", newer.data);
+    EXPECT_EQ(CorruptText([] { Achievements::LoadProgressFile(); }), "Invalid version");
+    Achievements::Init();
+    EXPECT_EQ(Achievements::GetCounterValue("plain"), 0);
 }
 
 TEST_F(AchievementsTest, MissingProgressFileLeavesZeros)

@@ -390,8 +390,9 @@ TEST(ExperienceState, PerksOfTheLevelsBelowTheReachedOne)
         std::vector<mapped_const_string_ref> perks;
         ExperienceState::CollectPerks(record, perks);
         ASSERT_EQ(perks.size(), c.perks);
-        if (c.perks == 1)
+        if (c.perks == 1) {
             EXPECT_EQ(perks[0], Name("sharpshooter"));
+        }
     }
     EXPECT_EQ(ExperienceState::GetExperience(record, "absent"), 0);
     EXPECT_EQ(ExperienceState::GetLevelFor(record, "absent", 999), 0);
