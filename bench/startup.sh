@@ -12,7 +12,8 @@ cmake --build "$build" --target bench_Startup bundle >/dev/null
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 cd "$build"
-XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$data" timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
+# Mesa's software renderer: under Xvfb the default driver may give no GLX context.
+XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$data" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
   ./bench/bench_Startup --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$data/result.json" \
   --benchmark_out_format=json >/dev/null
 python3 - "$data/result.json" <<'PY'

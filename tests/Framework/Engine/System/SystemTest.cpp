@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "Framework/Code/Common/Audio/Audio.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Engine/Asset.h"
 #include "Framework/Code/Common/Engine/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
@@ -50,6 +53,15 @@ class TestAsset : public Asset
 public:
     void Load(const std::string&, AssetHandler&) override { SetState(AssetLoaded); }
 };
+
+// Notes when its file is read, which places the definition groups among the start steps.
+struct GroupDefinition : DefinitionBase_AutoDecl<GroupDefinition>
+{
+    void Read(pugi::xml_node element) override { g_events.push_back(std::string("read ") + element.child_value("Name")); }
+};
+using GroupTable = DefinitionTable<GroupDefinition>;
+GroupTable g_group0("Groups", "Group", "Name", "Definitions/group0.xml", 0);
+GroupTable g_group1("Groups", "Group", "Name", "Definitions/group1.xml", 1);
 
 AssetKey KeyOf(const char* name)
 {
@@ -125,6 +137,8 @@ protected:
                   "<LanguageDefinitions><Language><File>en</File></Language></LanguageDefinitions>\n");
         WriteFile(bundle / "Language/en.csv", "greeting\tHello\n");
         WriteFile(bundle / "Definitions/assetsets.xml", "<AssetSets></AssetSets>\n");
+        WriteFile(bundle / "Definitions/group0.xml", "<Groups><Group><Name>group 0</Name></Group></Groups>\n");
+        WriteFile(bundle / "Definitions/group1.xml", "<Groups><Group><Name>group 1</Name></Group></Groups>\n");
         setenv("XDG_DATA_HOME", (root / "save").c_str(), 1);
 
         g_events.clear();
@@ -151,6 +165,10 @@ protected:
             g_events.push_back(components != nullptr ? "started" : "started without components");
         };
         hooks.setGameSystemComponents = [](SystemComponents*) { g_events.push_back("components"); };
+        hooks.createProfileSaves = [] {
+            g_events.push_back("profile saves");
+            return std::shared_ptr<ProfileSaves>();
+        };
         hooks.initAchievements = [] { g_events.push_back("achievements"); };
         hooks.loadLeaderboardDefinitions = [] { g_events.push_back("leaderboards"); };
         hooks.releaseGameRenderTargets = [] { g_events.push_back("release render targets"); };
@@ -168,6 +186,8 @@ protected:
         FileHandler::Initialize(bundle.string());
         InitScreenViews();
         CreatePlatformObjects();
+        DefinitionTableBase::Register(&g_group0);
+        DefinitionTableBase::Register(&g_group1);
         InitializeEngine();
     }
 
@@ -177,6 +197,7 @@ protected:
             ShutdownLikeMain();
         System::ClearStateFactories();
         System::ResetErrorFlagForTests();
+        DefinitionTableBase::ResetRegistry();
         SetLoadErrorHook(nullptr);
         SetSystemHooks(SystemHooks{});
         ReleasePlatformObjects();
@@ -191,6 +212,9 @@ protected:
         DestroyWorkQueues();
         SystemEvents::GetInstance()->Shutdown.Raise();
         System::Shutdown();
+        // A fresh start reads its definitions into empty tables, as a new process would.
+        g_group0.Clear();
+        g_group1.Clear();
         shutDown = true;
     }
 
@@ -235,11 +259,28 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), GetScreenViews().size());
     EXPECT_NE(GetBlurScreen(), nullptr);
     EXPECT_NE(GetWorkerQueue(), nullptr);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"achievements", "leaderboards", "components", "started"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"profile saves", "read group 0", "read group 1", "achievements",
+                                                  "leaderboards", "components", "started"}));
     EXPECT_TRUE(System::HasStateFactory(kErrorStateId));
     EXPECT_EQ(SettingsHandler::GetInstance()->GetString("Version"), "2.5.2.1");
     EXPECT_TRUE(SettingsHandler::GetInstance()->HasSetting("World.DisableSaves"));
-    // Each system listener is registered with its own tag.
+    // After the handler's own listener, the System's two: tag 24 from level 3, tag 0 from level 5.
+    const struct
+    {
+        int32_t tag;
+        LogHandler::LevelType level;
+    } listeners[] = {{24, LogHandler::LevelWarning}, {0, LogHandler::LevelFatal}};
+    ASSERT_EQ(log->GetListenerCount(), 3u);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const LogHandler::Listener* listener = log->FindListener(2 + i);
+        ASSERT_NE(listener, nullptr);
+        EXPECT_EQ(listener->tag, listeners[i].tag);
+        EXPECT_TRUE(listener->callback);
+        for (int32_t category = 0; category < LogHandler::kCategoryCount; ++category)
+            EXPECT_EQ(listener->thresholds[category], listeners[i].level) << category;
+    }
     EXPECT_EQ(System::GetCurrentStateId(), kNoStateId);
     EXPECT_EQ(System::GetFadeLevel(), 1.0f);
 }
@@ -265,6 +306,31 @@ TEST_F(SystemTest, StoredVersionIsReplacedByTheBuildVersionOnlyWhenItDiffers)
         EXPECT_EQ(settings->GetString("Version"), "2.5.2.1");
         EXPECT_EQ(settings->IsDirty(), c.dirty);
     }
+}
+
+TEST_F(SystemTest, BrokenDefinitionDuringStartEndsThroughTheLoadErrorHook)
+{
+    ShutdownLikeMain();
+    WriteFile(root / "Bundle/Definitions/group1.xml", "<Groups><Group><Name>group 1</Name>");
+    g_events.clear();
+    InitScreenViews();
+    shutDown = false;
+    try
+    {
+        InitializeEngine();
+        FAIL() << "a broken definition file must end the start";
+    }
+    catch (const MainError& error)
+    {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("Error while loading: ", 0), 0u) << text;
+        EXPECT_NE(text.find("Definitions/group1.xml"), std::string::npos) << text;
+        const std::string tail = "\n\nPlease verify game cache integrity.";
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
+    }
+    EXPECT_TRUE(System::HasErrorFlag());
+    // Nothing after group 1 ran: no achievements, no game start.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"profile saves", "read group 0"}));
 }
 
 TEST_F(SystemTest, FirstStateIsZeroAndFadesInOverAQuarterSecond)
