@@ -36,26 +36,6 @@ bool StrictInt(const std::string& text, int32_t& out) {
 
 } // namespace
 
-std::size_t FileHandler::ReadText(const std::string& path, std::string& out) {
-    SharedBytes bytes;
-    const std::size_t count = ReadFile(path, bytes, ContentRoot, false);
-    if (count > 0)
-        out.assign(reinterpret_cast<const char*>(bytes.get()), count);
-    return count;
-}
-
-std::size_t FileHandler::ReadLines(const std::string& path, std::vector<std::string>& out, RootPath root,
-                                   bool mustExist) {
-    SharedBytes bytes;
-    const std::size_t count = ReadFile(path, bytes, root, mustExist);
-    if (count == 0)
-        return 0;
-    out = SplitLines(std::string(reinterpret_cast<const char*>(bytes.get()), count));
-    if (!out.empty() && out.back().empty())
-        out.pop_back();
-    return count;
-}
-
 ConfigFile::ConfigFile(std::string name) : name_(std::move(name)) {}
 
 void ConfigFile::ReadDefaults(const std::string& contentFolder) {

@@ -10,15 +10,6 @@
 
 namespace qrn {
 
-namespace FileHandler {
-// The whole content file as text; 0 when missing or empty (out unchanged).
-std::size_t ReadText(const std::string& path, std::string& out);
-// The file's lines (CR, LF, CR LF or LF CR end a line; one last empty line is
-// dropped); 0 when nothing was read (out unchanged). mustExist throws as
-// ReadFile does.
-std::size_t ReadLines(const std::string& path, std::vector<std::string>& out, RootPath root, bool mustExist);
-} // namespace FileHandler
-
 // A key=value text file: the user's copy in the save folder merged with the
 // shipped "default_<stem>*.cfg" files of a content folder.
 class ConfigFile {

@@ -3,7 +3,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
-#include "Framework/Code/Common/Engine/ConfigFile.h"
+#include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
 #include "Framework/Code/Common/Engine/Platform/Locale.h"
 #include "Framework/Code/Common/Engine/SettingsHandler.h"

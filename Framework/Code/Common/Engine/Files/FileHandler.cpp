@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Engine/Files/FileDirectory.h"
 #include "Framework/Code/Common/Engine/Files/ZipFile.h"
 #include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
@@ -197,6 +198,26 @@ void ResetForTests() {
   state.dlcFolders.clear();
   state.dlcDiskFolders.clear();
   GetFileDirectory().Clear();
+}
+
+std::size_t ReadText(const std::string& path, std::string& out) {
+    SharedBytes bytes;
+    const std::size_t count = ReadFile(path, bytes, ContentRoot, false);
+    if (count > 0)
+        out.assign(reinterpret_cast<const char*>(bytes.get()), count);
+    return count;
+}
+
+std::size_t ReadLines(const std::string& path, std::vector<std::string>& out, RootPath root,
+                                   bool mustExist) {
+    SharedBytes bytes;
+    const std::size_t count = ReadFile(path, bytes, root, mustExist);
+    if (count == 0)
+        return 0;
+    out = SplitLines(std::string(reinterpret_cast<const char*>(bytes.get()), count));
+    if (!out.empty() && out.back().empty())
+        out.pop_back();
+    return count;
 }
 
 }  // namespace FileHandler

@@ -39,6 +39,12 @@ std::string GetPath(std::string_view path, RootPath root);
 // 0 with an empty array). With mustExist a missing file throws
 // AssertReleaseError ("File missing in bundle: " / "Could not open file: ").
 std::size_t ReadFile(std::string_view path, SharedBytes& out, RootPath root, bool mustExist);
+// The whole content file as text; 0 when missing or empty (out unchanged).
+std::size_t ReadText(const std::string& path, std::string& out);
+// The file's lines (CR, LF, CR LF or LF CR end a line; one last empty line is
+// dropped); 0 when nothing was read (out unchanged). mustExist throws as
+// ReadFile does.
+std::size_t ReadLines(const std::string& path, std::vector<std::string>& out, RootPath root, bool mustExist);
 
 // Appends the content paths below folder whose file names match the
 // wildcard pattern; flat != 0 lists the folder itself only. Returns the
