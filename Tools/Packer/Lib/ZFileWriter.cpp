@@ -2,11 +2,10 @@
 
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "Framework/Code/Common/Engine/Files/ZipFile.h"
+#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
 
 namespace qrn {
 namespace Packer {
@@ -31,19 +30,21 @@ void WriteZFile(const std::string& inPath, const std::string& outPath) {
 }
 
 std::vector<std::uint8_t> ReadBinaryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
-  return bytes;
+  SharedBytes bytes;
+  std::size_t size = 0;
+  switch (FileSystem::ReadWholeFile(path, bytes, size)) {
+    case FileSystem::ReadResult::OpenFailed: throw std::runtime_error("cannot open " + path);
+    case FileSystem::ReadResult::ReadFailed: throw std::runtime_error("cannot read " + path);
+    case FileSystem::ReadResult::Ok: break;
+  }
+  return std::vector<std::uint8_t>(bytes.get(), bytes.get() + size);
 }
 
+// Through the engine's safe write, so an interrupted pack never leaves a
+// truncated file under the output name.
 void WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot create " + path);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!FileSystem::SafeWriteFile(path, bytes.data(), bytes.size(), false))
+    throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace Packer
