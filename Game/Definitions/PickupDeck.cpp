@@ -49,10 +49,16 @@ std::string PickupDeckStore::DrawPickup(const std::string& definitionName) {
 
 std::string PickupDeckStore::DrawFromDeck(const PickupDefinition& definition, std::vector<PickupDeck>& decks,
                                           std::size_t position) {
-  // Loaded definitions have no cycles, so a chain of redirections visits
-  // each deck at most once; cards kept from an older save could still form
-  // one, and such a draw gives nothing rather than never ending.
-  const std::size_t limit = std::min(definition.Decks.size(), decks.size());
+  // Every hop takes a card. A deck holding an ordinary card deals one within
+  // its remaining cards plus one refill, and loaded data has no decks that
+  // deal only into a cycle, so real draws end far inside this bound; decks
+  // kept from an older save may still form such a cycle, and a draw from
+  // them gives nothing rather than never ending.
+  std::size_t limit = 1;
+  for (const PickupDeck& deck : decks) limit += deck.Cards.size();
+  for (const PickupDeckInfo& info : definition.Decks) {
+    for (const PickupDeckEntry& entry : info.Entries) limit += static_cast<std::size_t>(std::max(entry.Count, 0));
+  }
   for (std::size_t hops = 0; hops <= limit && position < decks.size(); ++hops) {
     std::string card = decks[position].Draw(*Generator);
     const int next = definition.FindDeck(card, decks.size());

@@ -1,6 +1,7 @@
 #include "Game/Definitions/PickupDefinition.h"
 
 #include <algorithm>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -23,23 +24,35 @@ const DefinitionField<P> kFields[] = {
     {"Amount", "DensityLogarithmic", &P::AmountDensityLogarithmic},
 };
 
-enum class Visit { None, Open, Done };
-
-// Depth-first walk over "deck i deals a card naming deck j"; returns the
-// position of a deck on a cycle, or -1.
-int FindCycle(const PickupDefinition& definition, std::size_t deck, std::vector<Visit>& state) {
-  state[deck] = Visit::Open;
-  for (const PickupDeckEntry& entry : definition.Decks[deck].Entries) {
-    if (entry.Count <= 0) continue;
-    const int next = definition.FindDeck(entry.Name.c_str(), definition.Decks.size());
-    if (next < 0) continue;
-    if (state[static_cast<std::size_t>(next)] == Visit::Open) return next;
-    if (state[static_cast<std::size_t>(next)] == Visit::None) {
-      const int found = FindCycle(definition, static_cast<std::size_t>(next), state);
-      if (found >= 0) return found;
+// The decks a draw can never leave: each deals at least one card and every
+// card it deals names a deck of the same set. A draw that enters the set goes
+// round it without end; a deck with one ordinary card, or an empty deck, ends
+// every draw that reaches it, so a deck naming itself among ordinary cards is
+// fine. Returns the first such deck's position, or -1.
+int FindEndlessDeck(const PickupDefinition& definition) {
+  const std::size_t count = definition.Decks.size();
+  std::vector<bool> endless(count, true);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t deck = 0; deck < count; ++deck) {
+      if (!endless[deck]) continue;
+      bool dealsCards = false;
+      bool escapes = false;
+      for (const PickupDeckEntry& entry : definition.Decks[deck].Entries) {
+        if (entry.Count <= 0) continue;
+        dealsCards = true;
+        const int next = definition.FindDeck(entry.Name.c_str(), count);
+        escapes = escapes || next < 0 || !endless[static_cast<std::size_t>(next)];
+      }
+      if (!dealsCards || escapes) {
+        endless[deck] = false;
+        changed = true;
+      }
     }
   }
-  state[deck] = Visit::Done;
+  for (std::size_t deck = 0; deck < count; ++deck) {
+    if (endless[deck]) return static_cast<int>(deck);
+  }
   return -1;
 }
 
@@ -55,17 +68,20 @@ void PickupDefinition::Read(pugi::xml_node element) {
       PickupDeckEntry& entry = deck.Entries.emplace_back();
       ReadField(entryElement, nullptr, "Name", entry.Name);
       ReadField(entryElement, nullptr, "Count", entry.Count);
+      // Refill makes Count copies: a typing error must not exhaust memory.
+      if (entry.Count > kMaxDeckEntryCount) {
+        ThrowAssertReleaseError("Pickup deck entry count out of bounds (pickup " + std::string(Name.c_str()) +
+                                ", deck " + deck.Name + ", entry " + entry.Name.str() + ", count " +
+                                std::to_string(entry.Count) + ", at most " + std::to_string(kMaxDeckEntryCount) +
+                                ")");
+      }
     }
   }
 
-  std::vector<Visit> state(Decks.size(), Visit::None);
-  for (std::size_t deck = 0; deck < Decks.size(); ++deck) {
-    if (state[deck] != Visit::None) continue;
-    const int cycle = FindCycle(*this, deck, state);
-    if (cycle >= 0) {
-      ThrowAssertReleaseError("Pickup decks name each other in a cycle: " + std::string(Name.c_str()) +
-                              " deck '" + Decks[static_cast<std::size_t>(cycle)].Name + "'");
-    }
+  const int endless = FindEndlessDeck(*this);
+  if (endless >= 0) {
+    ThrowAssertReleaseError("Pickup decks name each other in a cycle: " + std::string(Name.c_str()) + " deck '" +
+                            Decks[static_cast<std::size_t>(endless)].Name + "'");
   }
 }
 

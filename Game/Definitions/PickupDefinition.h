@@ -22,6 +22,10 @@ struct PickupDeckInfo {
 // the decks the campaign draws pickup names from.
 class PickupDefinition : public DefinitionBase_AutoDecl<PickupDefinition> {
  public:
+  // The most copies one deck entry may deal: far more pickups than a
+  // campaign places, small enough that a refill stays cheap.
+  static constexpr int32_t kMaxDeckEntryCount = 10000;
+
   mapped_const_string_ref GameObject;
   float AmountConstant = 0.0f;
   float AmountDensityConstant = 0.0f;
@@ -30,8 +34,9 @@ class PickupDefinition : public DefinitionBase_AutoDecl<PickupDefinition> {
   // Never taken from a template: emptied by every read.
   std::vector<PickupDeckInfo> Decks;
 
-  // Throws AssertReleaseError naming the deck when decks name each other in
-  // a cycle, since drawing from them would never end.
+  // Throws AssertReleaseError naming the pickup and deck for an entry Count
+  // above kMaxDeckEntryCount, and for decks whose every card names a deck of
+  // a cycle, since a draw from them would never end.
   void Read(pugi::xml_node element) override;
 
   // Position of the first of the first `limit` decks named card, or -1: a

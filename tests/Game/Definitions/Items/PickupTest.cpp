@@ -153,16 +153,25 @@ TEST(PickupDefinition, FieldsLoadFromTheirElements) {
   });
 }
 
-TEST(PickupDefinition, DecksNamingEachOtherInACycleAreRejected) {
+// Only decks that can deal nothing but redirections into a cycle are refused;
+// a deck that names itself or others beside an ordinary card always ends a draw.
+TEST(PickupDefinition, DecksThatOnlyDealIntoACycleAreRejected) {
   const struct {
     const char* name;
     const char* decks;
     const char* deck;  // named in the error; null when the load succeeds
   } cases[] = {
       {"two decks", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck><Deck Name=\"b\"><Entry Name=\"a\" Count=\"1\"/></Deck>", "a"},
-      {"a deck naming itself", "<Deck Name=\"x\"/><Deck Name=\"self\"><Entry Name=\"i\" Count=\"3\"/><Entry Name=\"self\" Count=\"1\"/></Deck>", "self"},
-      {"three decks", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck><Deck Name=\"b\"><Entry Name=\"c\" Count=\"1\"/></Deck>"
-                      "<Deck Name=\"c\"><Entry Name=\"i\" Count=\"1\"/><Entry Name=\"b\" Count=\"2\"/></Deck>", "b"},
+      {"a deck naming only itself", "<Deck Name=\"x\"/><Deck Name=\"self\"><Entry Name=\"self\" Count=\"2\"/></Deck>", "self"},
+      {"three decks in a ring", "<Deck Name=\"i\"><Entry Name=\"loot\" Count=\"1\"/></Deck><Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck>"
+                                "<Deck Name=\"b\"><Entry Name=\"c\" Count=\"1\"/></Deck><Deck Name=\"c\"><Entry Name=\"a\" Count=\"2\"/></Deck>", "a"},
+      {"a deck dealing only into a cycle", "<Deck Name=\"entry\"><Entry Name=\"a\" Count=\"1\"/></Deck><Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck>"
+                                           "<Deck Name=\"b\"><Entry Name=\"a\" Count=\"1\"/><Entry Name=\"i\" Count=\"0\"/></Deck>", "entry"},
+      {"a deck naming itself among ordinary cards", "<Deck Name=\"x\"/><Deck Name=\"self\"><Entry Name=\"i\" Count=\"3\"/><Entry Name=\"self\" Count=\"1\"/></Deck>", nullptr},
+      {"a cycle with an ordinary card on it", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck><Deck Name=\"b\"><Entry Name=\"c\" Count=\"1\"/></Deck>"
+                                              "<Deck Name=\"c\"><Entry Name=\"i\" Count=\"1\"/><Entry Name=\"b\" Count=\"2\"/></Deck>", nullptr},
+      {"a cycle left through an empty deck", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/><Entry Name=\"none\" Count=\"1\"/></Deck>"
+                                             "<Deck Name=\"b\"><Entry Name=\"a\" Count=\"1\"/></Deck><Deck Name=\"none\"/>", nullptr},
       {"a chain", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck><Deck Name=\"b\"><Entry Name=\"c\" Count=\"1\"/></Deck>"
                   "<Deck Name=\"c\"><Entry Name=\"i\" Count=\"1\"/></Deck>", nullptr},
       {"a back reference dealt no card", "<Deck Name=\"a\"><Entry Name=\"b\" Count=\"1\"/></Deck>"
@@ -178,6 +187,33 @@ TEST(PickupDefinition, DecksNamingEachOtherInACycleAreRejected) {
     EXPECT_NE(error.find(std::string("Pickup decks name each other in a cycle: pickup deck '") + c.deck + "'"),
               std::string::npos)
         << error;
+  }
+}
+
+TEST(PickupDefinition, EntryCountsAboveTheBoundAreRejected) {
+  const std::string bound = std::to_string(P::kMaxDeckEntryCount);
+  const std::string above = std::to_string(P::kMaxDeckEntryCount + 1);
+  const struct {
+    std::string count;
+    std::string error;  // empty when the load succeeds
+  } cases[] = {
+      {bound, ""},
+      {"-5", ""},
+      {above, "Pickup deck entry count out of bounds (pickup crates, deck second, entry B, count " + above +
+                  ", at most " + bound + ")"},
+      {"2000000000", "Pickup deck entry count out of bounds (pickup crates, deck second, entry B, count 2000000000, "
+                     "at most " + bound + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const std::string error = test::LoadError<P>(
+        Element<P>("crates", "<Decks><Deck Name=\"main\"><Entry Name=\"A\" Count=\"1\"/></Deck>"
+                             "<Deck Name=\"second\"><Entry Name=\"B\" Count=\"" + c.count + "\"/></Deck></Decks>"));
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
   }
 }
 
@@ -243,6 +279,17 @@ TEST_F(PickupDecks, StoreAddsMissingDecksOnceAndFollowsDeckNames) {
 
   EXPECT_EQ(store.DrawPickup("unknown"), "");
   EXPECT_EQ(store.DrawPickup("vanished"), "");
+}
+
+// Mostly redirections back into itself: every draw still ends with the
+// ordinary card, however the refills fall.
+TEST_F(PickupDecks, ADeckNamingItselfAlwaysDealsItsOrdinaryCard) {
+  test::LoadElements<P>(Element<P>("echo", "<Decks><Deck Name=\"self\"><Entry Name=\"i\" Count=\"1\"/>"
+                                           "<Entry Name=\"self\" Count=\"6\"/></Deck></Decks>"));
+  Random random(3, 4);
+  PickupDeckStore store(random);
+  store.AddMissingDecks();
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(store.DrawPickup("echo"), "i") << i;
 }
 
 TEST_F(PickupDecks, RedirectionIsBoundedWhenDecksFormACycle) {
