@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <unordered_map>
 
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/FieldTable.h"
 
 namespace qrn {
@@ -32,12 +34,14 @@ int32_t ParseActorProperty(const char* text)
     return -1;
 }
 
-using Record = BehaviorMachineState::StateCreationData;
+using Record = AnimationStateRecord;
 
 std::shared_ptr<Record> MakeStateRecord(const StateMachineState& state)
 {
     auto record = std::make_shared<Record>();
     record->name = state.Name;
+    record->State = state.State;
+    record->Properties = state.Properties;
     for (const StateMachineTransition& transition : state.Transitions)
         record->transitions.emplace_back(transition.Input,
                                          BehaviorMachineState::Transition{transition.Input, transition.Destination,
@@ -80,6 +84,11 @@ void AnimationMarkerDefinition::Read(pugi::xml_node element)
     ReadField(element, "ResetTime", nullptr, ResetTime);
     ReadField(element, "MinRepeatTime", nullptr, MinRepeatTime);
     ReadField(element, "FrameSkipCount", nullptr, FrameSkipCount);
+}
+
+const AnimationStateRecord& GetAnimationStateRecord(const BehaviorMachineState& state)
+{
+    return static_cast<const AnimationStateRecord&>(state.GetRecord());
 }
 
 const AnimationMachineTemplates& GetAnimationMachineTemplates()
@@ -131,12 +140,17 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
         built[definition->MachineName] = machine;
     }
 
-    // A name no definition fills would leave an empty machine behind for game objects to walk.
+    // A name no definition fills gets an empty machine, so the state that runs it stays a plain state.
     for (const MachineReference& reference : references) {
-        if (built.find(reference.Source->Machine) == built.end())
-            ThrowAssertReleaseError("Animation machine '" + reference.Source->Machine + "' used by state '" +
-                                    reference.Source->Name + "' of '" + reference.Owner->MachineName +
-                                    "' has no definition");
+        const std::string& name = reference.Source->Machine;
+        if (built.find(name) != built.end())
+            continue;
+        auto reserved = std::make_shared<Record>();
+        reserved->name = name;
+        built[name] = reserved;
+        std::cerr << "Animations: " << FindCatalogueEntry("AnimationDefinition").file << ": '" << name
+                  << "' has no definition; state '" << reference.Source->Name << "' of '"
+                  << reference.Owner->MachineName << "' runs an empty machine\n";
     }
 
     // A machine that runs itself, directly or through others, would nest without end when built.

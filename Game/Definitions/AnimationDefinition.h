@@ -63,6 +63,18 @@ public:
 QRN_DECLARE_DEFINITION_TABLE(AnimationDefinition);
 QRN_DECLARE_DEFINITION_TABLE(AnimationMarkerDefinition);
 
+// Every record of a machine template is one of these: besides what the machine runs on, a state
+// keeps the animation it plays and its properties for the players that apply it. A machine root
+// leaves both empty.
+struct AnimationStateRecord : BehaviorMachineState::StateCreationData
+{
+    std::string State;
+    PropertyMap Properties;
+};
+
+// The record of a state of a machine made from a template below.
+const AnimationStateRecord& GetAnimationStateRecord(const BehaviorMachineState& state);
+
 // Runnable machine templates by machine name; a game object makes its machine from one.
 using AnimationMachineTemplate = std::shared_ptr<BehaviorMachineState::StateCreationData>;
 using AnimationMachineTemplates = unordered_map<std::string, AnimationMachineTemplate>;
@@ -70,7 +82,8 @@ using AnimationMachineTemplates = unordered_map<std::string, AnimationMachineTem
 const AnimationMachineTemplates& GetAnimationMachineTemplates();
 
 // Builds the templates of every animation definition once load group 3 is in. A state that runs a
-// machine no definition provides, or machines that run themselves, fail with AssertReleaseError.
+// machine no definition provides gets an empty machine reserved under that name (logged once);
+// machines that run themselves fail with AssertReleaseError.
 void BuildAnimationMachines();
 // The same over a given list into a given map (used by BuildAnimationMachines and tests).
 void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& definitions,

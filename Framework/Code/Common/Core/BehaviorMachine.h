@@ -53,10 +53,14 @@ public:
     virtual std::uint32_t& GetValue();
 
     const std::vector<std::pair<std::string, Transition>>& GetTransitions() const { return m_transitions; }
+    // The record the state was built from (records outlive their machines),
+    // so owners that build records of a derived type can read their own data.
+    const StateCreationData& GetRecord() const { return *m_record; }
     const EnterCallback& GetEnterCallback() const { return m_enter; }
     const ExitCallback& GetExitCallback() const { return m_exit; }
 
 protected:
+    const StateCreationData* m_record;
     std::string m_name;
     std::vector<std::pair<std::string, Transition>> m_transitions;
     EnterCallback m_enter;

@@ -184,17 +184,75 @@ TEST_F(AnimationMachines, NestedMachinesResolveWhateverTheirOrder)
         std::out_of_range);
 }
 
-TEST_F(AnimationMachines, AMachineWithoutDefinitionIsRejectedByName)
+TEST_F(AnimationMachines, AnUnknownMachineGetsAnEmptyMachineReserved)
 {
-    test::LoadElements<A>(Machine("unit", "body", State("Name=\"body\" Machine=\"flyer\"")));
-    try {
-        BuildAnimationMachines();
-        FAIL() << "an undefined machine was accepted";
-    } catch (const AssertReleaseError& error) {
-        EXPECT_THAT(error.what(), ::testing::HasSubstr("'flyer'"));
-        EXPECT_THAT(error.what(), ::testing::HasSubstr("'unit'"));
+    test::LoadElements<A>(Machine("unit", "body", State("Name=\"body\" Machine=\"flyer\"", Transition("die", "dead")) +
+                                                      State("Name=\"dead\" Machine=\"flyer\"")));
+    ::testing::internal::CaptureStderr();
+    BuildAnimationMachines();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // Logged once, with the file, the missing name and the state that runs it.
+    EXPECT_EQ(log, "Animations: Definitions/animations.xml: 'flyer' has no definition; state 'body' of 'unit' "
+                   "runs an empty machine\n");
+
+    const AnimationMachineTemplates& templates = GetAnimationMachineTemplates();
+    ASSERT_EQ(templates.count("flyer"), 1u);
+    EXPECT_TRUE(templates.at("flyer")->children.empty());
+    EXPECT_EQ(templates.at("flyer")->name, "flyer");
+
+    // The states that run it behave as plain states.
+    BehaviorMachine machine(*templates.at("unit"));
+    EXPECT_EQ(machine.GetName(), "body");
+    machine.SetCondition("die");
+    EXPECT_TRUE(machine.Update());
+    EXPECT_EQ(machine.GetName(), "dead");
+}
+
+// The animation a state plays and its properties reach the running machine, nested states included.
+TEST_F(AnimationMachines, StatesKeepTheirAnimationAndProperties)
+{
+    test::LoadElements<A>(
+        Machine("unit", "body",
+                State("Name=\"body\" Machine=\"walker\" State=\"body_anim\"", "<Property Channel=\"1\"/>") +
+                    State("Name=\"dead\"", "<Property PlaybackMode=\"OnceStop\"/>")) +
+        Machine("walker", "stand",
+                State("Name=\"stand\" State=\"idle_loop\"", Transition("move", "walk") + "<Property Restart=\"1\"/>") +
+                    State("Name=\"walk\"", "<Property MovementSpeed=\"2.5\"/>")));
+    BuildAnimationMachines();
+    const AnimationMachineTemplates& templates = GetAnimationMachineTemplates();
+
+    const struct
+    {
+        const char* Machine;
+        std::size_t Child;
+        const char* Name;
+        const char* State;
+        const char* Property;
+        const char* Value;
+    } cases[] = {
+        {"unit", 0, "body", "body_anim", "Channel", "1"},
+        {"unit", 1, "dead", "dead", "PlaybackMode", "OnceStop"},
+        {"walker", 0, "stand", "idle_loop", "Restart", "1"},
+        {"walker", 1, "walk", "walk", "MovementSpeed", "2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto& record = static_cast<const AnimationStateRecord&>(*templates.at(c.Machine)->children.at(c.Child));
+        EXPECT_EQ(record.name, c.Name);
+        EXPECT_EQ(record.State, c.State);
+        const Variant* value = record.Properties.Find(c.Property);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->ToString(), c.Value);
     }
-    EXPECT_TRUE(GetAnimationMachineTemplates().empty());
+
+    BehaviorMachine machine(*templates.at("unit"));
+    const BehaviorMachineState* body = machine.GetCurrentState();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(GetAnimationStateRecord(*body).State, "body_anim");
+    const BehaviorMachineState* inner = static_cast<const BehaviorMachine*>(body)->GetCurrentState();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(GetAnimationStateRecord(*inner).State, "idle_loop");
+    EXPECT_EQ(GetAnimationStateRecord(*inner).Properties.GetInt("Restart", 0), 1);
 }
 
 TEST_F(AnimationMachines, MachinesThatRunThemselvesAreRejected)
