@@ -16,7 +16,7 @@ int32_t ParseGameStateMask(const std::string& text);
 int32_t ParseInputTriggerMask(const char* text);
 
 // One kind of unit action: its class, texts, animations, sounds, input, limits and damage.
-class ActionDefinition : public DefinitionBase_AutoDecl<ActionDefinition>
+class ActionDefinition : public DefinitionBase_AutoDecl<ActionDefinition>, public DefinitionLookup<ActionDefinition>
 {
 public:
     ActionDefinition();
@@ -63,5 +63,8 @@ public:
 };
 
 QRN_DECLARE_DEFINITION_TABLE(ActionDefinition);
+
+// The action of a name that the data guarantees, under the name the action code calls it by.
+inline constexpr auto GetActionByName = &ActionDefinition::Get;
 
 } // namespace qrn

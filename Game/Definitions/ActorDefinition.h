@@ -18,7 +18,7 @@ int32_t ParsePathBlock(const char* text);
 using BarkMap = std::unordered_map<mapped_const_string_ref, std::vector<mapped_const_string_ref>, StringRefsHash>;
 
 // One kind of unit: a game object with weapons, damage, movement, cover and AI settings.
-class ActorDefinition : public GameObjectDefinition
+class ActorDefinition : public GameObjectDefinition, public DefinitionLookup<ActorDefinition>
 {
 public:
     ActorDefinition();

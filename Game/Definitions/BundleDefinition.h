@@ -7,7 +7,7 @@
 namespace qrn {
 
 // A content bundle's icon and introduction popup.
-class BundleDefinition : public DefinitionBase_AutoDecl<BundleDefinition> {
+class BundleDefinition : public DefinitionBase_AutoDecl<BundleDefinition>, public DefinitionLookup<BundleDefinition> {
  public:
   mapped_const_string_ref Icon;
   mapped_const_string_ref IntroPopupTitle;

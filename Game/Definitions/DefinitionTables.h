@@ -6,6 +6,9 @@
 // namespace qrn. The table is made on
 // first use with the names of the class's catalogue line. Tables never register
 // themselves: RegisterDefinitionCatalogue does, in catalogue order.
+#include <memory>
+#include <string_view>
+
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Game/Definitions/Catalogue.h"
 
@@ -13,6 +16,21 @@ namespace qrn {
 
 template <class T>
 DefinitionTable<T>& TableOf();
+
+// The typed lookups of a definition class over its table: a class that other
+// code looks up by name derives from DefinitionLookup of itself, so
+// WeaponDefinition::Find is the Find of TableOf<WeaponDefinition>().
+template <class T>
+class DefinitionLookup {
+ public:
+  // The name must exist: an absent one throws AssertReleaseError naming the
+  // table's element and the name.
+  static const T& Get(std::string_view name) { return TableOf<T>().Get(name); }
+  // Null when the name is absent.
+  static const T* Find(std::string_view name) { return TableOf<T>().Find(name); }
+  // Empty when the name is absent.
+  static std::shared_ptr<const T> GetShared(std::string_view name) { return TableOf<T>().GetShared(name); }
+};
 
 // Built with an empty file path, so constructing it registers nothing.
 template <class T>

@@ -29,8 +29,4 @@ void DifficultyDefinition::Read(pugi::xml_node element) {
   }
 }
 
-const DifficultyDefinition& DifficultyDefinition::Get(const char* name) {
-  return TableOf<DifficultyDefinition>().Get(name);
-}
-
 }  // namespace qrn

@@ -7,7 +7,7 @@
 namespace qrn {
 
 // The multipliers of one difficulty level a campaign is played at.
-class DifficultyDefinition : public DefinitionBase_AutoDecl<DifficultyDefinition> {
+class DifficultyDefinition : public DefinitionBase_AutoDecl<DifficultyDefinition>, public DefinitionLookup<DifficultyDefinition> {
  public:
   std::string LocalizedNameId;
   mapped_const_string_ref LocalizedDescId;
@@ -27,9 +27,6 @@ class DifficultyDefinition : public DefinitionBase_AutoDecl<DifficultyDefinition
   std::vector<mapped_const_string_ref> AchievementUnlocks;
 
   void Read(pugi::xml_node element) override;
-
-  // The difficulty of a name that the data guarantees.
-  static const DifficultyDefinition& Get(const char* name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(DifficultyDefinition);

@@ -153,14 +153,6 @@ const ReinforcementTier& EncounterDefinition::GetReinforcements(int32_t tier) co
   return empty;
 }
 
-const EncounterDefinition& EncounterDefinition::Get(std::string_view name) {
-  return TableOf<EncounterDefinition>().Get(name);
-}
-
-std::shared_ptr<const EncounterDefinition> EncounterDefinition::GetShared(std::string_view name) {
-  return TableOf<EncounterDefinition>().GetShared(name);
-}
-
 mapped_const_string_ref ResolveEncounterReplacement(mapped_const_string_ref name,
                                                     const std::function<bool(const char* quest)>& isQuestCompleted,
                                                     bool* changed) {

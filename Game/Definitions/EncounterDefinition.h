@@ -58,7 +58,7 @@ struct EncounterObjective {
 // The mission type words; anything else is MissionType_None.
 MissionType ParseMissionType(const char* text);
 
-class EncounterDefinition : public DefinitionBase_AutoDecl<EncounterDefinition> {
+class EncounterDefinition : public DefinitionBase_AutoDecl<EncounterDefinition>, public DefinitionLookup<EncounterDefinition> {
 public:
   mapped_const_string_ref Bundle;
   mapped_const_string_ref LocalizedNameId;
@@ -104,12 +104,12 @@ public:
 
   // The first tier with that key, else a shared tier whose values are all 0.
   const ReinforcementTier& GetReinforcements(int32_t tier) const;
-
-  static const EncounterDefinition& Get(std::string_view name);
-  static std::shared_ptr<const EncounterDefinition> GetShared(std::string_view name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(EncounterDefinition);
+
+// The encounter of a name that the data guarantees.
+inline constexpr auto GetEncounterByName = &EncounterDefinition::Get;
 
 // The encounter offered in place of `name`: while the current encounter has a
 // replacement quest that is completed, its replacement encounter is taken, at

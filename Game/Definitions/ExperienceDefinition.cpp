@@ -59,8 +59,4 @@ int32_t ExperienceDefinition::GetLevel(int32_t points, int32_t levelCount) const
   return levelCount;
 }
 
-const ExperienceDefinition& ExperienceDefinition::Get(const char* name) {
-  return TableOf<ExperienceDefinition>().Get(name);
-}
-
 }  // namespace qrn

@@ -7,7 +7,7 @@
 namespace qrn {
 
 // Experience points at which the levels of one level category begin.
-class ExperienceDefinition : public DefinitionBase_AutoDecl<ExperienceDefinition> {
+class ExperienceDefinition : public DefinitionBase_AutoDecl<ExperienceDefinition>, public DefinitionLookup<ExperienceDefinition> {
  public:
   std::vector<int32_t> Amounts;  // ascending
 
@@ -16,9 +16,6 @@ class ExperienceDefinition : public DefinitionBase_AutoDecl<ExperienceDefinition
   // Index of the first amount above points, minus one; levelCount when no
   // amount is above points.
   int32_t GetLevel(int32_t points, int32_t levelCount) const;
-
-  // The entry of a level category's type name, which the data guarantees.
-  static const ExperienceDefinition& Get(const char* name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(ExperienceDefinition);

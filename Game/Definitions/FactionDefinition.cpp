@@ -26,8 +26,4 @@ void FactionDefinition::Read(pugi::xml_node element) {
   ReadAttributeColor4(conversation, "ReadMoreColor", ConversationReadMoreColor);
 }
 
-const FactionDefinition& GetFactionByName(const char* name) {
-  return TableOf<FactionDefinition>().Get(name);
-}
-
 }  // namespace qrn

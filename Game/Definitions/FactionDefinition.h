@@ -5,7 +5,7 @@
 namespace qrn {
 
 // How a faction is presented and which ship evacuates it.
-class FactionDefinition : public DefinitionBase_AutoDecl<FactionDefinition> {
+class FactionDefinition : public DefinitionBase_AutoDecl<FactionDefinition>, public DefinitionLookup<FactionDefinition> {
  public:
   mapped_const_string_ref LocalizedNameId;
   mapped_const_string_ref Icon;
@@ -28,6 +28,6 @@ class FactionDefinition : public DefinitionBase_AutoDecl<FactionDefinition> {
 QRN_DECLARE_DEFINITION_TABLE(FactionDefinition);
 
 // The faction of an object's Faction name, which the data guarantees.
-const FactionDefinition& GetFactionByName(const char* name);
+inline constexpr auto GetFactionByName = &FactionDefinition::Get;
 
 }  // namespace qrn

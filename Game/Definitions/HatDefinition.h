@@ -6,7 +6,7 @@
 
 namespace qrn {
 
-class HatDefinition : public ItemDefinition {
+class HatDefinition : public ItemDefinition, public DefinitionLookup<HatDefinition> {
  public:
   mapped_const_string_ref CommonHat;
   std::vector<mapped_const_string_ref> AchievementWearCounters;

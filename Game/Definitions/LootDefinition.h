@@ -21,7 +21,7 @@ using LootContentGroup = std::vector<LootContentEntry>;
 
 // A loot package: money, crew, a quest, inventory slots and weighted choices
 // of loot tables from which further items are drawn.
-class LootDefinition : public ItemDefinition {
+class LootDefinition : public ItemDefinition, public DefinitionLookup<LootDefinition> {
  public:
   int32_t Money = 0;
   int32_t Crew = 0;

@@ -103,8 +103,4 @@ void MissionObjectiveDefinition::Read(pugi::xml_node element) {
   }
 }
 
-const MissionObjectiveDefinition* MissionObjectiveDefinition::Find(std::string_view name) {
-  return TableOf<MissionObjectiveDefinition>().Find(name);
-}
-
 }  // namespace qrn

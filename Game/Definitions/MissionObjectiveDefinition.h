@@ -49,7 +49,7 @@ struct ObjectiveProgressEvents {
   std::vector<EventAction> Events;
 };
 
-class MissionObjectiveDefinition : public DefinitionBase_AutoDecl<MissionObjectiveDefinition> {
+class MissionObjectiveDefinition : public DefinitionBase_AutoDecl<MissionObjectiveDefinition>, public DefinitionLookup<MissionObjectiveDefinition> {
 public:
   ObjectiveType Type = ObjectiveType_KillAny;
   mapped_const_string_ref Target;
@@ -72,10 +72,11 @@ public:
   std::vector<ObjectiveProgressEvents> OnProgress;  // sorted by Count
 
   void Read(pugi::xml_node element) override;
-
-  static const MissionObjectiveDefinition* Find(std::string_view name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(MissionObjectiveDefinition);
+
+// The objective of a name that the data guarantees.
+inline constexpr auto GetObjectiveByName = &MissionObjectiveDefinition::Get;
 
 }  // namespace qrn

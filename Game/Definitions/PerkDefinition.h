@@ -8,7 +8,7 @@
 namespace qrn {
 
 // A learned ability of a crew member: names, presentation and the action changes it brings.
-class PerkDefinition : public DefinitionBase_AutoDecl<PerkDefinition>
+class PerkDefinition : public DefinitionBase_AutoDecl<PerkDefinition>, public DefinitionLookup<PerkDefinition>
 {
 public:
     mapped_const_string_ref LocalizedNameId;

@@ -89,10 +89,4 @@ const PersonaLevelCategory* PersonaDefinition::FindLevelCategory(std::string_vie
   return nullptr;
 }
 
-const PersonaDefinition* PersonaDefinition::Find(std::string_view name) {
-  return TableOf<PersonaDefinition>().Find(name);
-}
-
-const PersonaDefinition& GetPersonaByName(std::string_view name) { return TableOf<PersonaDefinition>().Get(name); }
-
 }  // namespace qrn

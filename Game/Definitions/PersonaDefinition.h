@@ -45,7 +45,7 @@ struct PersonaConversation {
 // One conversation from its `Conversation` element.
 PersonaConversation ReadPersonaConversation(const pugi::xml_node& element);
 
-class PersonaDefinition : public DefinitionBase_AutoDecl<PersonaDefinition> {
+class PersonaDefinition : public DefinitionBase_AutoDecl<PersonaDefinition>, public DefinitionLookup<PersonaDefinition> {
 public:
   mapped_const_string_ref LocalizedNameId;
   mapped_const_string_ref LocalizedFullNameId;
@@ -71,13 +71,11 @@ public:
 
   // The first category of exactly that type, or null.
   const PersonaLevelCategory* FindLevelCategory(std::string_view type) const;
-
-  static const PersonaDefinition* Find(std::string_view name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(PersonaDefinition);
 
 // The persona of that name, which must exist.
-const PersonaDefinition& GetPersonaByName(std::string_view name);
+inline constexpr auto GetPersonaByName = &PersonaDefinition::Get;
 
 }  // namespace qrn

@@ -9,7 +9,7 @@
 
 namespace qrn {
 
-class PointerDefinition : public DefinitionBase_AutoDecl<PointerDefinition> {
+class PointerDefinition : public DefinitionBase_AutoDecl<PointerDefinition>, public DefinitionLookup<PointerDefinition> {
 public:
   mapped_const_string_ref Arrow;
   float BounceAmount = 25.0f;
@@ -32,5 +32,8 @@ public:
 };
 
 QRN_DECLARE_DEFINITION_TABLE(PointerDefinition);
+
+// The pointer of a name that the data guarantees.
+inline constexpr auto GetPointerByName = &PointerDefinition::Get;
 
 }  // namespace qrn

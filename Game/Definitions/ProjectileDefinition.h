@@ -14,7 +14,7 @@
 namespace qrn {
 
 // What weapons, traps and other shooters launch: flight constants, hit rules, damage and look.
-class ProjectileDefinition : public DefinitionBase_AutoDecl<ProjectileDefinition>
+class ProjectileDefinition : public DefinitionBase_AutoDecl<ProjectileDefinition>, public DefinitionLookup<ProjectileDefinition>
 {
 public:
     static constexpr int32_t kCollidesWithGrates = 0x1000000;

@@ -31,6 +31,4 @@ const DefinitionField<Q> kFields[] = {
 
 void QuestDefinition::Read(pugi::xml_node element) { ReadFields<Q>(element, *this, kFields); }
 
-const QuestDefinition& QuestDefinition::Get(std::string_view name) { return TableOf<QuestDefinition>().Get(name); }
-
 }  // namespace qrn

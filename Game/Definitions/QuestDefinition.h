@@ -6,7 +6,7 @@
 
 namespace qrn {
 
-class QuestDefinition : public DefinitionBase_AutoDecl<QuestDefinition> {
+class QuestDefinition : public DefinitionBase_AutoDecl<QuestDefinition>, public DefinitionLookup<QuestDefinition> {
 public:
   mapped_const_string_ref UnlockedBy;  // a quest; empty: no prerequisite
   mapped_const_string_ref Encounter;   // matched against the offering place's names
@@ -22,8 +22,6 @@ public:
   bool BlocksSpaceMap = false;
 
   void Read(pugi::xml_node element) override;
-
-  static const QuestDefinition& Get(std::string_view name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(QuestDefinition);

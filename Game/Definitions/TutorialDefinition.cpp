@@ -68,12 +68,4 @@ void TutorialPopupDefinition::Read(pugi::xml_node element) {
   ReadField(element, "DescriptionId", nullptr, DescriptionId);
 }
 
-const TutorialPopupDefinition& TutorialPopupDefinition::Get(std::string_view name) {
-  return TableOf<TutorialPopupDefinition>().Get(name);
-}
-
-const TutorialPopupDefinition* TutorialPopupDefinition::Find(std::string_view name) {
-  return TableOf<TutorialPopupDefinition>().Find(name);
-}
-
 }  // namespace qrn

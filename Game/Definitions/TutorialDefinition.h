@@ -41,15 +41,13 @@ public:
   std::vector<TutorialIndicatorInfo> GetIndicatorsForAction(std::string_view name, DeviceKind flavor) const;
 };
 
-class TutorialPopupDefinition : public DefinitionBase_AutoDecl<TutorialPopupDefinition> {
+class TutorialPopupDefinition : public DefinitionBase_AutoDecl<TutorialPopupDefinition>,
+                                public DefinitionLookup<TutorialPopupDefinition> {
 public:
   mapped_const_string_ref HeaderId;       // localization keys
   mapped_const_string_ref DescriptionId;
 
   void Read(pugi::xml_node element) override;
-
-  static const TutorialPopupDefinition& Get(std::string_view name);
-  static const TutorialPopupDefinition* Find(std::string_view name);
 };
 
 QRN_DECLARE_DEFINITION_TABLE(TutorialDefinition);

@@ -6,7 +6,7 @@
 namespace qrn {
 
 // A carried item that changes its bearer's actions and statistics.
-class UtilityDefinition : public ItemDefinition {
+class UtilityDefinition : public ItemDefinition, public DefinitionLookup<UtilityDefinition> {
  public:
   ActionChangeSet ActionChanges;
 

@@ -10,7 +10,7 @@ namespace qrn {
 
 // What a unit carries and fires: projectiles per shot, shots per burst,
 // bursts per use, spread, damage, and the sounds and effects of firing.
-class WeaponDefinition : public ItemDefinition {
+class WeaponDefinition : public ItemDefinition, public DefinitionLookup<WeaponDefinition> {
  public:
   int32_t SortTier = 0;
   mapped_const_string_ref WeaponClass;
