@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace qrn {
 namespace {
 
 const char kProgressFile[] = "progress.dat";
+const char kBrokenProgressFile[] = "progress.dat.broken";
 
 struct CounterState {
     mapped_const_string_ref Name;
@@ -97,6 +99,18 @@ void ReadCounterPairs(InputArchive& archive, uint32_t count)
     }
 }
 
+// The next write replaces a damaged progress file, so its bytes are kept
+// aside first (over an older damaged one) and the reset is logged.
+void KeepDamagedProgressFile(const char* reason)
+{
+    SharedBytes bytes;
+    const std::size_t size = FileHandler::ReadFile(kProgressFile, bytes, FileHandler::SaveRoot, false);
+    const bool kept = size > 0 && FileHandler::WriteFile(kBrokenProgressFile, bytes.get(), size, 0);
+    std::cerr << "Achievements: " << kProgressFile << ": damaged (" << reason
+              << "); the global counters start from 0 and the file "
+              << (kept ? "is kept as " : "could not be kept as ") << kBrokenProgressFile << "\n";
+}
+
 }  // namespace
 
 void Achievements::Init()
@@ -129,10 +143,11 @@ void Achievements::Init()
     }
     try {
         LoadProgressFile();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A damaged progress file must not stop every later start: the global
         // counters start again from 0 and the next save replaces the file.
         ResetGlobalCounters();
+        KeepDamagedProgressFile(error.what());
     }
 }
 

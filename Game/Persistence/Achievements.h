@@ -15,7 +15,8 @@ class OutputArchive;
 class Achievements {
 public:
     // Builds the counter and achievement states from both tables, then loads
-    // "progress.dat"; a damaged file leaves the global counters at 0.
+    // "progress.dat"; a damaged file leaves the global counters at 0 and is
+    // copied to "progress.dat.broken" (replacing an older one), with a log line.
     static void Init();
 
     // Unknown names are ignored. set stores the value, otherwise the

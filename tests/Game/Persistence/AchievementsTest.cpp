@@ -258,6 +258,8 @@ TEST_F(AchievementsTest, DamagedProgressFileIsResetNotFatal)
     Achievements::UpdateCounter("kills", 12, true, false);
     Achievements::WriteProgressFile();
     const std::vector<std::uint8_t> good = test::ReadSaveFile("progress.dat");
+    // Every damaged load logs a line; they are checked elsewhere.
+    ::testing::internal::CaptureStderr();
     for (std::size_t i = 0; i < good.size(); ++i) {
         std::vector<std::uint8_t> bad = good;
         bad[i] ^= 0x04;
@@ -272,11 +274,51 @@ TEST_F(AchievementsTest, DamagedProgressFileIsResetNotFatal)
         EXPECT_NO_THROW(Achievements::Init()) << length;
         EXPECT_EQ(Achievements::GetCounterValue("kills"), 0) << length;
     }
+    ::testing::internal::GetCapturedStderr();
     // The next write replaces the damaged file.
     Achievements::UpdateCounter("kills", 3, true, false);
     Achievements::WriteProgressFile();
     Achievements::Init();
     EXPECT_EQ(Achievements::GetCounterValue("kills"), 3);
+}
+
+// Nothing is lost without trace: the damaged bytes stay in
+// "progress.dat.broken" after the next write replaces the file.
+TEST_F(AchievementsTest, DamagedProgressFileIsKeptAsideAndLogged)
+{
+    test::WriteSaveFileRaw("progress.dat.broken", {0xAA, 0xBB});
+    Achievements::UpdateCounter("kills", 12, true, false);
+    Achievements::WriteProgressFile();
+    const std::vector<std::uint8_t> good = test::ReadSaveFile("progress.dat");
+    std::vector<std::uint8_t> flipped = good;
+    flipped.back() ^= 0x04;
+    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + 3);
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {{"flipped", flipped, "Invalid checksum"}, {"cut", cut, "Unexpected end of stream"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteSaveFileRaw("progress.dat", c.bytes);
+        ::testing::internal::CaptureStderr();
+        Achievements::Init();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Achievements::GetCounterValue("kills"), 0);
+        // Each damaged file replaces the one kept before it.
+        EXPECT_EQ(test::ReadSaveFile("progress.dat.broken"), c.bytes);
+        EXPECT_EQ(log, std::string("Achievements: progress.dat: damaged (") + c.reason +
+                           "); the global counters start from 0 and the file is kept as progress.dat.broken\n");
+    }
+
+    Achievements::UpdateCounter("kills", 3, true, false);
+    Achievements::WriteProgressFile();
+    ::testing::internal::CaptureStderr();
+    Achievements::Init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Achievements::GetCounterValue("kills"), 3);
+    EXPECT_EQ(test::ReadSaveFile("progress.dat.broken"), cut);
 }
 
 TEST_F(AchievementsTest, SavesLoadWhetherTheyCarryCountersOrNot)
