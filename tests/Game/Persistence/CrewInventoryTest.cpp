@@ -59,6 +59,87 @@ TEST(CrewInventory, PartySelectionPutsTheChosenFirstOnce)
     EXPECT_EQ(inventory.CrewOrder, (std::vector<uint32_t>{9, 7, 4, 2}));
 }
 
+// A filled inventory against bytes built by hand from the format. The sets
+// of a table are written in their own iteration order, so only they take
+// their order from the record; their content is checked first.
+TEST(CrewInventory, FilledInventoryIsPinnedByteByByte)
+{
+    CrewInventory inventory;
+    const uint32_t piper = inventory.CrewTable.Add("piper");
+    const uint32_t ruby = inventory.CrewTable.Add("ruby");
+    const uint32_t cap = inventory.HatTable.Add("cap");
+    const uint32_t pistol = inventory.ItemTable.Add("pistol");
+    const uint32_t medkit = inventory.ItemTable.Add("medkit");
+    const uint32_t vest = inventory.ItemTable.Add("armor_vest");
+    inventory.HatTable.Slots = 3;
+    inventory.ItemTable.Slots = 12;
+    CrewLoadout& first = inventory.Rows.FindOrAdd("piper");
+    first.Values[0] = pistol;
+    first.Values[1] = medkit;
+    first.Values[3] = cap;
+    inventory.Rows.FindOrAdd("ruby").Values[2] = vest;
+    RemoveItemId(inventory, medkit);
+    SelectParty(inventory, {ruby, 0, piper});
+    ASSERT_EQ(inventory.ItemTable.Names, (std::unordered_set<std::string>{"pistol", "medkit", "armor_vest"}));
+    ASSERT_EQ(inventory.ItemTable.Ids, (std::unordered_set<uint32_t>{4, 5, 6}));
+    ASSERT_EQ(inventory.CrewTable.Ids, (std::unordered_set<uint32_t>{1, 2}));
+
+    Bytes b;
+    b.Var(0).Raw<uint32_t>(6);  // version, next id
+    b.Var(2);                   // rows: version, crew id, weapon, utility 1, utility 2, hat
+    b.Var(0).Raw<uint32_t>(1).Raw<uint32_t>(4).Raw<uint32_t>(0).Raw<uint32_t>(0).Raw<uint32_t>(3);
+    b.Var(0).Raw<uint32_t>(2).Raw<uint32_t>(0).Raw<uint32_t>(0).Raw<uint32_t>(6).Raw<uint32_t>(0);
+    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1);  // party
+    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1);  // crew order
+    auto table = [&b](const NameIdTable& t, std::vector<std::pair<uint32_t, std::string>> entries, int32_t slots) {
+        b.Var(0).Var(static_cast<uint32_t>(entries.size()));
+        for (const auto& [id, name] : entries)
+            b.Raw<uint32_t>(id).Str(name);
+        b.Var(static_cast<uint32_t>(t.Names.size()));
+        for (const std::string& name : t.Names)
+            b.Str(name);
+        b.Raw<int32_t>(slots);
+        b.Var(static_cast<uint32_t>(t.Ids.size()));
+        for (uint32_t id : t.Ids)
+            b.Raw<uint32_t>(id);
+    };
+    table(inventory.CrewTable, {{1, "piper"}, {2, "ruby"}}, 0);
+    table(inventory.HatTable, {{3, "cap"}}, 3);
+    table(inventory.ItemTable, {{4, "pistol"}, {6, "armor_vest"}}, 12);
+
+    OutputArchive out(16);
+    CrewInventory::Write(inventory, out);
+    ASSERT_EQ(test::BytesOf(out), b.data);
+
+    CrewInventory read;
+    InputArchive in = b.Archive();
+    CrewInventory::Read(in, read);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(read.NextId, 6u);
+    ASSERT_EQ(read.Rows.Entries.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.Rows.Entries[i].NameId, inventory.Rows.Entries[i].NameId);
+        for (std::size_t slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(read.Rows.Entries[i].Values[slot], inventory.Rows.Entries[i].Values[slot]) << i << slot;
+    }
+    EXPECT_EQ(read.Party, (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(read.CrewOrder, (std::vector<uint32_t>{2, 1}));
+    const std::pair<const NameIdTable*, const NameIdTable*> tables[] = {
+        {&read.CrewTable, &inventory.CrewTable}, {&read.HatTable, &inventory.HatTable},
+        {&read.ItemTable, &inventory.ItemTable}};
+    for (const auto& [got, want] : tables) {
+        ASSERT_EQ(got->Entries.size(), want->Entries.size());
+        for (std::size_t i = 0; i < got->Entries.size(); ++i) {
+            EXPECT_EQ(got->Entries[i].Id, want->Entries[i].Id);
+            EXPECT_EQ(got->Entries[i].Name, want->Entries[i].Name);
+        }
+        EXPECT_EQ(got->Names, want->Names);
+        EXPECT_EQ(got->Ids, want->Ids);
+        EXPECT_EQ(got->Slots, want->Slots);
+        EXPECT_EQ(got->Counter, &read.NextId);
+    }
+}
+
 Bytes TableBytes(bool duplicateName, bool duplicateId)
 {
     Bytes b;

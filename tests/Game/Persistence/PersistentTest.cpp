@@ -349,6 +349,130 @@ TEST(Persistent, OlderBodiesUpgrade)
     }
 }
 
+// Every container of the record filled (one entry where the container is
+// unordered, so the order is fixed too), written, and compared with bytes
+// built by hand from the format; then those bytes read back.
+TEST(Persistent, FilledRecordIsPinnedByteByByte)
+{
+    const std::string longLoot(130, 'q');  // its length takes two varint bytes
+    Persistent p;
+    SaveSummary& s = p.Summary;
+    s.PlayTime = 3725.5;
+    s.SaveClock = 12.25;
+    s.DifficultyName = "Regular";
+    s.HighestTerritoryIndex = 2;
+    s.Defeats = 3;
+    s.ReputationEarned = -4;
+    s.RoundsPlayed = 77;
+    s.NewCampaign = false;
+    s.NewGamePlus = true;
+    s.ProgramVersion = 20502001;
+    s.NameSet = {Name("alpha")};
+    s.BundleNames = {Name("base")};
+    p.Crew.clear();
+    p.Crew["piper"] = ExperienceState{PersonaDefinition::Find("piper"), {{"crew", 300}}};
+    p.Quests.Quests.clear();
+    p.Quests.NextObjectiveId = 9;
+    EncounterProgress& encounter = p.Encounters["cowbot_outpost"];
+    encounter.ShopIndicesBought = {4};
+    encounter.Started = true;
+    encounter.ReputationEarned = 2;
+    encounter.ReputationAvailable = 5;
+    p.Stash.Money = 1234;
+    p.Stash.QuestLoot = {"key_a", longLoot};
+    const uint32_t piper = p.Inventory.CrewTable.Add("piper");
+    const uint32_t pistol = p.Inventory.ItemTable.Add("pistol");
+    p.Inventory.ItemTable.Slots = 12;
+    p.Inventory.Rows.FindOrAdd("piper").Values[0] = pistol;
+    p.Inventory.Party = {piper};
+    p.Inventory.CrewOrder = {piper};
+    p.ShownTips = {"tip_a"};
+    p.ShownTutorialPopups = {"popup_a"};
+    PickupDeck& pickups = p.PickupDecks.Decks["supplies"].emplace_back();
+    pickups.DefinitionName = "supplies";
+    pickups.DeckName = "main";
+    pickups.Cards = {"A", "B"};
+    LootDeck& loot = p.LootDecks.Decks["standard"][2];
+    loot.TableName = "standard";
+    loot.Tier = 2;
+    loot.Cards = {"pistol", "armor_vest"};
+    p.CurrentTerritory = "tolva_reach";
+    p.CurrentNode = 6;
+    p.PlayedCutscenes = {Name("intro")};
+    p.SeenConversations = {Name("talk")};
+    p.GrantedGroups = {Name("gift_one")};
+    p.UnlockedGates["tolva_reach"] = {3, -4};
+    p.PendingConversation = Name("map_talk");
+    p.DeckRandom = Random(0x11111111, 0x22222222);
+    p.TutorialsOff = true;
+
+    Bytes b;
+    // Summary, version 3.
+    b.Var(3).Raw(3725.5).Raw(12.25).Str("Regular");
+    b.Raw<int32_t>(2).Raw<int32_t>(0x7FFFFFFF).Raw<int32_t>(3).Raw<int32_t>(-4).Raw<int32_t>(77);
+    b.Byte(0).Byte(1).Raw<int32_t>(20502001);
+    b.Var(1).Str("alpha").Var(1).Str("base");
+    b.Var(2);  // body version
+    // Block 1: the crew record (version, experience map, persona), the quest log.
+    b.Var(0).Var(1).Str("piper").Var(0).Var(1).Str("crew").Raw<int32_t>(300).Str("piper");
+    b.Var(0).Var(0).Raw<uint32_t>(9);
+    // Block 2: the encounter record (earned before available), the stash.
+    b.Var(0).Var(1).Str("cowbot_outpost").Var(0).Var(1).Raw<int32_t>(4).Byte(1).Byte(0);
+    b.Raw<int32_t>(2).Raw<int32_t>(5);
+    b.Var(0).Raw<int32_t>(1234).Var(2).Str("key_a").Byte(0x82).Byte(0x01);
+    b.data.insert(b.data.end(), longLoot.begin(), longLoot.end());
+    // The inventory: next id, one row, party, crew order, the three tables.
+    b.Var(0).Raw<uint32_t>(2);
+    b.Var(1).Var(0).Raw<uint32_t>(1).Raw<uint32_t>(2).Raw<uint32_t>(0).Raw<uint32_t>(0).Raw<uint32_t>(0);
+    b.Var(1).Raw<uint32_t>(1).Var(1).Raw<uint32_t>(1);
+    b.Var(0).Var(1).Raw<uint32_t>(1).Str("piper").Var(1).Str("piper").Raw<int32_t>(0).Var(1).Raw<uint32_t>(1);
+    b.Var(0).Var(0).Var(0).Raw<int32_t>(0).Var(0);
+    b.Var(0).Var(1).Raw<uint32_t>(2).Str("pistol").Var(1).Str("pistol").Raw<int32_t>(12).Var(1).Raw<uint32_t>(2);
+    // Blocks 3 to 6: tips, popups, pickup decks, loot decks.
+    b.Var(0).Var(1).Str("tip_a");
+    b.Var(0).Var(1).Str("popup_a");
+    b.Var(0).Var(1).Str("supplies").Var(0).Var(1).Var(0).Str("supplies").Str("main").Var(2).Str("A").Str("B");
+    b.Var(0).Var(1).Str("standard").Var(1).Raw<int32_t>(2);
+    b.Var(0).Str("standard").Raw<int32_t>(2).Var(2).Str("pistol").Str("armor_vest");
+    // The fields after the blocks.
+    b.Str("tolva_reach").Raw<int32_t>(6);
+    b.Var(1).Str("intro").Var(1).Str("talk").Var(1).Str("gift_one");
+    b.Var(1).Str("tolva_reach").Var(2).Raw<int32_t>(3).Raw<int32_t>(-4);
+    b.Str("map_talk").Raw<uint32_t>(0x11111111).Raw<uint32_t>(0x22222222).Byte(1);
+
+    ASSERT_EQ(Written(p), b.data);
+
+    Persistent read;
+    InputArchive archive = b.Archive();
+    Persistent::Read(read, archive);
+    EXPECT_EQ(archive.GetRemaining(), 0u);
+    EXPECT_EQ(read.Summary.NameSet, s.NameSet);
+    EXPECT_EQ(read.Summary.ProgramVersion, 20502001);
+    EXPECT_EQ(read.Crew.at("piper").Experience, (std::unordered_map<std::string, int32_t>{{"crew", 300}}));
+    EXPECT_EQ(read.Crew.at("piper").Persona, PersonaDefinition::Find("piper"));
+    // The quest the save lacks is added after reading, its objective numbered on from the stored 9.
+    const QuestStatePtr quest = QuestLog::Find(read.Quests, Name("quest_first_outpost"));
+    ASSERT_TRUE(quest);
+    ASSERT_FALSE(quest->Objectives.empty());
+    EXPECT_EQ(quest->Objectives[0].Id, 10u);
+    const EncounterProgress& readEncounter = read.Encounters.at("cowbot_outpost");
+    EXPECT_EQ(readEncounter.ShopIndicesBought, encounter.ShopIndicesBought);
+    EXPECT_TRUE(readEncounter.Started);
+    EXPECT_FALSE(readEncounter.Completed);
+    EXPECT_EQ(readEncounter.ReputationEarned, 2);
+    EXPECT_EQ(readEncounter.ReputationAvailable, 5);
+    EXPECT_EQ(read.Stash.QuestLoot, p.Stash.QuestLoot);
+    EXPECT_EQ(read.Inventory.NextId, 2u);
+    EXPECT_EQ(read.Inventory.ItemTable.GetName(read.Inventory.Rows.Entries.at(0).Values[0]), "pistol");
+    EXPECT_EQ(read.PickupDecks.Decks.at("supplies").at(0).Cards, pickups.Cards);
+    EXPECT_EQ(read.LootDecks.Decks.at("standard").at(2).Cards, loot.Cards);
+    EXPECT_EQ(read.UnlockedGates, p.UnlockedGates);
+    EXPECT_EQ(read.PendingConversation, Name("map_talk"));
+    EXPECT_EQ(read.DeckRandom.w, 0x11111111u);
+    EXPECT_EQ(read.DeckRandom.z, 0x22222222u);
+    EXPECT_TRUE(read.TutorialsOff);
+}
+
 TEST(Persistent, RefusesBadVersionsAndPersonas)
 {
     Persistent p;
