@@ -1,7 +1,6 @@
 // The sample bundle's definitions name only definitions that exist, so a
 // broken reference fails here rather than in a player's game.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,10 +88,16 @@ TEST_F(BundleReferences, APlantedBrokenReferenceIsReported) {
     std::string broken;
   } cases[] = {
       {"weapon projectile",
-       [] { test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>("planted", "<Projectile>no_bullet</Projectile>")); },
+       [] {
+         test::LoadElements<WeaponDefinition>(
+             test::Element<WeaponDefinition>("planted", "<Projectile>no_bullet</Projectile>"));
+       },
        "Weapon Projectile: 'planted' names 'no_bullet', which is not among the Projectile definitions"},
       {"group entry",
-       [] { test::LoadElements<GroupDefinition>(test::Element<GroupDefinition>("planted", "<Entries><Entry>ghost</Entry></Entries>")); },
+       [] {
+         test::LoadElements<GroupDefinition>(
+             test::Element<GroupDefinition>("planted", "<Entries><Entry>ghost</Entry></Entries>"));
+       },
        "Group Entries: 'planted' names 'ghost', which is not among the Actor definitions"},
       {"body part world text",
        [] {

@@ -1,5 +1,6 @@
 #include "tests/Content/ReferenceKinds.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
@@ -127,23 +128,35 @@ ReferenceKind Ref(const char* field, std::function<void(const S&, Names&)> names
   return RefTo<S>(field, TableOf<T>().Element + " definitions", &In<T>, std::move(names));
 }
 
+// The same for one field of S (or of a base of S): a name or a list of names.
+template <class S, class T, class Field, class Owner>
+requires std::is_base_of_v<Owner, S> ReferenceKind Ref(const char* field, Field Owner::*member) {
+  return Ref<S, T>(field, [member](const S& d, Names& n) {
+    if constexpr (std::is_same_v<Field, mapped_const_string_ref> || std::is_same_v<Field, std::string>) {
+      Add(n, d.*member);
+    } else {
+      AddAll(n, d.*member);
+    }
+  });
+}
+
 // What every game object names; units are game objects with a table of their own.
 template <class S>
 void AddGameObjectKinds(std::vector<ReferenceKind>& kinds) {
-  kinds.push_back(Ref<S, FactionDefinition>("Faction", [](const S& d, Names& n) { Add(n, d.Faction); }));
-  kinds.push_back(Ref<S, MaterialDefinition>("Material", [](const S& d, Names& n) { Add(n, d.Material); }));
-  kinds.push_back(Ref<S, LootDefinition>("LootDefinition", [](const S& d, Names& n) { Add(n, d.LootDefinition); }));
+  kinds.push_back(Ref<S, FactionDefinition>("Faction", &S::Faction));
+  kinds.push_back(Ref<S, MaterialDefinition>("Material", &S::Material));
+  kinds.push_back(Ref<S, LootDefinition>("LootDefinition", &S::LootDefinition));
   kinds.push_back(Ref<S, GameObjectDefinition>("ChildObject", [](const S& d, Names& n) {
     for (const ChildObjectInfo& child : d.ChildObjects) Add(n, child.Definition);
   }));
-  kinds.push_back(Ref<S, ModifierDefinition>("ImmuneTo", [](const S& d, Names& n) { AddAll(n, d.ImmuneTo); }));
+  kinds.push_back(Ref<S, ModifierDefinition>("ImmuneTo", &S::ImmuneTo));
   kinds.push_back(Ref<S, AnimationDefinition>("Animation", [](const S& d, Names& n) { Add(n, d.Visuals.Animation); }));
   kinds.push_back(Ref<S, EffectDefinition>("effects", [](const S& d, Names& n) {
     Add(n, d.GlowEffect);
     Add(n, d.HitEffect);
     Add(n, d.DeathEffect);
   }));
-  kinds.push_back(Ref<S, BannerDefinition>("KillSequence Banner", [](const S& d, Names& n) { Add(n, d.KillBanner); }));
+  kinds.push_back(Ref<S, BannerDefinition>("KillSequence Banner", &S::KillBanner));
   kinds.push_back(Ref<S, PhysicalObjectDefinition>("DebrisReplacements", [](const S& d, Names& n) {
     for (const auto& [part, replacement] : d.DebrisReplacements) Add(n, replacement);
   }));
@@ -152,9 +165,10 @@ void AddGameObjectKinds(std::vector<ReferenceKind>& kinds) {
 std::vector<ReferenceKind> BuildKinds() {
   std::vector<ReferenceKind> kinds;
   using A = ActionDefinition;
-  kinds.push_back(Ref<A, EffectDefinition>("PerformEffect", [](const A& d, Names& n) { Add(n, d.PerformEffect); }));
+  kinds.push_back(Ref<A, EffectDefinition>("PerformEffect", &A::PerformEffect));
   kinds.push_back(Ref<A, DamageTypeDefinition>("Damage type", [](const A& d, Names& n) { DamageTypes(d.Damage, n); }));
-  kinds.push_back(Ref<A, ModifierDefinition>("Damage modifier", [](const A& d, Names& n) { DamageModifiers(d.Damage, n); }));
+  kinds.push_back(
+      Ref<A, ModifierDefinition>("Damage modifier", [](const A& d, Names& n) { DamageModifiers(d.Damage, n); }));
 
   AddGameObjectKinds<GameObjectDefinition>(kinds);
   AddGameObjectKinds<ActorDefinition>(kinds);
@@ -163,15 +177,14 @@ std::vector<ReferenceKind> BuildKinds() {
     Add(n, d.Weapon);
     Add(n, d.WeaponSecondary);
   }));
-  kinds.push_back(Ref<U, HatDefinition>("Hat", [](const U& d, Names& n) { Add(n, d.Hat); }));
-  kinds.push_back(Ref<U, RareHatDefinition>("RareHatGroup", [](const U& d, Names& n) { Add(n, d.RareHatGroup); }));
-  kinds.push_back(Ref<U, AIDefinition>("AI", [](const U& d, Names& n) { Add(n, d.AI); }));
-  kinds.push_back(Ref<U, ActionDefinition>("Actions", [](const U& d, Names& n) { AddAll(n, d.Actions); }));
+  kinds.push_back(Ref<U, HatDefinition>("Hat", &U::Hat));
+  kinds.push_back(Ref<U, RareHatDefinition>("RareHatGroup", &U::RareHatGroup));
+  kinds.push_back(Ref<U, AIDefinition>("AI", &U::AI));
+  kinds.push_back(Ref<U, ActionDefinition>("Actions", &U::Actions));
   kinds.push_back(Ref<U, BarkDefinition>("Barks", [](const U& d, Names& n) {
     for (const auto& [type, barks] : d.Barks) AddAll(n, barks);
   }));
-  kinds.push_back(
-      Ref<U, ConversationDefinition>("OnAlertConversation", [](const U& d, Names& n) { Add(n, d.OnAlertConversation); }));
+  kinds.push_back(Ref<U, ConversationDefinition>("OnAlertConversation", &U::OnAlertConversation));
   kinds.push_back(Ref<U, ModifierDefinition>("modifiers", [](const U& d, Names& n) {
     Add(n, d.ShieldModifier);
     for (const auto& [kind, damage] : d.Damage) DamageModifiers(damage, n);
@@ -199,21 +212,21 @@ std::vector<ReferenceKind> BuildKinds() {
   }));
 
   using P = BodyPartDefinition;
-  kinds.push_back(Ref<P, WorldTextDefinition>("WorldTextDefinition", [](const P& d, Names& n) { Add(n, d.WorldTextDefinition); }));
-  kinds.push_back(Ref<P, ModifierDefinition>("ApplyModifier", [](const P& d, Names& n) { Add(n, d.ApplyModifier); }));
+  kinds.push_back(Ref<P, WorldTextDefinition>("WorldTextDefinition", &P::WorldTextDefinition));
+  kinds.push_back(Ref<P, ModifierDefinition>("ApplyModifier", &P::ApplyModifier));
 
   using C = Constants;
-  kinds.push_back(Ref<C, FactionDefinition>("PlayerFaction", [](const C& d, Names& n) { Add(n, d.PlayerFaction); }));
+  kinds.push_back(Ref<C, FactionDefinition>("PlayerFaction", &C::PlayerFaction));
   kinds.push_back(Ref<C, OutsetDefinition>("Outset", [](const C& d, Names& n) {
     Add(n, d.OutsetStart);
     Add(n, d.OutsetSkipTutorial);
   }));
-  kinds.push_back(Ref<C, PersonaDefinition>("Captain", [](const C& d, Names& n) { Add(n, d.Captain); }));
+  kinds.push_back(Ref<C, PersonaDefinition>("Captain", &C::Captain));
   kinds.push_back(Ref<C, HullDefinition>("ship Hull", [](const C& d, Names& n) {
     Add(n, d.PlayerShipHull);
     Add(n, d.EvacShipHull);
   }));
-  kinds.push_back(Ref<C, DifficultyDefinition>("Difficulty", [](const C& d, Names& n) { Add(n, d.DefaultDifficulty); }));
+  kinds.push_back(Ref<C, DifficultyDefinition>("Difficulty", &C::DefaultDifficulty));
 
   using V = ConversationDefinition;
   // Without the program's generator a random step plays its first dialog.
@@ -225,25 +238,23 @@ std::vector<ReferenceKind> BuildKinds() {
       }
     }
   }));
-  kinds.push_back(Ref<V, ModalDefinition>("Modal", [](const V& d, Names& n) { Add(n, d.Modal); }));
+  kinds.push_back(Ref<V, ModalDefinition>("Modal", &V::Modal));
   kinds.push_back(Ref<V, ConversationDefinition>("PostModal", [](const V& d, Names& n) {
     for (const auto& [response, next] : d.PostModal) Add(n, next);
   }));
 
   using D = DifficultyDefinition;
-  kinds.push_back(Ref<D, AchievementDefinition>("AchievementUnlocks", [](const D& d, Names& n) { AddAll(n, d.AchievementUnlocks); }));
+  kinds.push_back(Ref<D, AchievementDefinition>("AchievementUnlocks", &D::AchievementUnlocks));
 
   using E = EncounterDefinition;
-  kinds.push_back(Ref<E, BundleDefinition>("Bundle", [](const E& d, Names& n) { Add(n, d.Bundle); }));
-  kinds.push_back(Ref<E, FactionDefinition>("Faction", [](const E& d, Names& n) { Add(n, d.Faction); }));
-  kinds.push_back(Ref<E, QuestDefinition>("QuestReplacement", [](const E& d, Names& n) { Add(n, d.QuestReplacement); }));
-  kinds.push_back(Ref<E, EncounterDefinition>("QuestReplacementEncounter", [](const E& d, Names& n) {
-    Add(n, d.QuestReplacementEncounter);
-  }));
-  kinds.push_back(Ref<E, AchievementDefinition>("AchievementUnlocked", [](const E& d, Names& n) { Add(n, d.AchievementUnlocked); }));
-  kinds.push_back(Ref<E, AchievementCounterDefinition>("ReputationAchievementCounter", [](const E& d, Names& n) {
-    Add(n, d.ReputationAchievementCounter);
-  }));
+  kinds.push_back(Ref<E, BundleDefinition>("Bundle", &E::Bundle));
+  kinds.push_back(Ref<E, FactionDefinition>("Faction", &E::Faction));
+  kinds.push_back(Ref<E, QuestDefinition>("QuestReplacement", &E::QuestReplacement));
+  kinds.push_back(Ref<E, EncounterDefinition>("QuestReplacementEncounter",
+                                              [](const E& d, Names& n) { Add(n, d.QuestReplacementEncounter); }));
+  kinds.push_back(Ref<E, AchievementDefinition>("AchievementUnlocked", &E::AchievementUnlocked));
+  kinds.push_back(Ref<E, AchievementCounterDefinition>(
+      "ReputationAchievementCounter", [](const E& d, Names& n) { Add(n, d.ReputationAchievementCounter); }));
   kinds.push_back(Ref<E, ConversationDefinition>("conversations", [](const E& d, Names& n) {
     Add(n, d.StartConversation);
     Add(n, d.EndConversation);
@@ -252,30 +263,32 @@ std::vector<ReferenceKind> BuildKinds() {
     for (const EncounterObjective& objective : d.MissionObjectives) Add(n, objective.Name);
   }));
   kinds.push_back(RefTo<E>("MasterLoot", "items", &IsItem, [](const E& d, Names& n) { AddAll(n, d.MasterLoot); }));
-  kinds.push_back(Ref<E, ActorDefinition>("Recruits", [](const E& d, Names& n) { AddAll(n, d.Recruits); }));
+  kinds.push_back(Ref<E, ActorDefinition>("Recruits", &E::Recruits));
   kinds.push_back(RefTo<E>("spawns", "units or groups", &IsUnitOrGroup, [](const E& d, Names& n) {
     for (const ReinforcementTier& tier : d.Reinforcements) PatchNames(tier.Entries, n);
     PatchNames(d.GeneratorDefinition.EnemySpawn, n);
     PatchNames(d.GeneratorDefinition.BonusSpawn, n);
   }));
-  kinds.push_back(Ref<E, HullDefinition>("HullType", [](const E& d, Names& n) { Add(n, d.GeneratorDefinition.HullType); }));
-  kinds.push_back(Ref<E, PickupDefinition>("Pickups", [](const E& d, Names& n) { Add(n, d.GeneratorDefinition.Pickups); }));
+  kinds.push_back(
+      Ref<E, HullDefinition>("HullType", [](const E& d, Names& n) { Add(n, d.GeneratorDefinition.HullType); }));
+  kinds.push_back(
+      Ref<E, PickupDefinition>("Pickups", [](const E& d, Names& n) { Add(n, d.GeneratorDefinition.Pickups); }));
 
   using F = FactionDefinition;
-  kinds.push_back(Ref<F, HullDefinition>("Evac Hull", [](const F& d, Names& n) { Add(n, d.EvacHull); }));
+  kinds.push_back(Ref<F, HullDefinition>("Evac Hull", &F::EvacHull));
 
   using G = GiftDefinition;
-  kinds.push_back(Ref<G, OutsetDefinition>("AdditiveOutset", [](const G& d, Names& n) { Add(n, d.AdditiveOutset); }));
+  kinds.push_back(Ref<G, OutsetDefinition>("AdditiveOutset", &G::AdditiveOutset));
 
   using R = GroupDefinition;
-  kinds.push_back(Ref<R, ActorDefinition>("Entries", [](const R& d, Names& n) { AddAll(n, d.Entries); }));
+  kinds.push_back(Ref<R, ActorDefinition>("Entries", &R::Entries));
 
   using H = HatDefinition;
   kinds.push_back(Ref<H, AchievementCounterDefinition>("achievement counters", [](const H& d, Names& n) {
     AddAll(n, d.AchievementWearCounters);
     AddAll(n, d.AchievementGetCounters);
   }));
-  kinds.push_back(Ref<RareHatDefinition, HatDefinition>("Hats", [](const RareHatDefinition& d, Names& n) { AddAll(n, d.Hats); }));
+  kinds.push_back(Ref<RareHatDefinition, HatDefinition>("Hats", &RareHatDefinition::Hats));
 
   using M = MaterialDefinition;
   kinds.push_back(Ref<M, EffectDefinition>("effects", [](const M& d, Names& n) {
@@ -286,15 +299,13 @@ std::vector<ReferenceKind> BuildKinds() {
     for (const auto& [material, effect] : d.BounceEffects) Add(n, effect);
   }));
 
-  kinds.push_back(Ref<MenuDefinition, BackdropDefinition>("DefaultBackdrop", [](const MenuDefinition& d, Names& n) {
-    Add(n, d.DefaultBackdrop);
-  }));
-  kinds.push_back(Ref<MissionObjectiveDefinition, PointerDefinition>("Pointer", [](const MissionObjectiveDefinition& d, Names& n) {
-    Add(n, d.Pointer);
-  }));
+  kinds.push_back(Ref<MenuDefinition, BackdropDefinition>(
+      "DefaultBackdrop", [](const MenuDefinition& d, Names& n) { Add(n, d.DefaultBackdrop); }));
+  kinds.push_back(Ref<MissionObjectiveDefinition, PointerDefinition>(
+      "Pointer", [](const MissionObjectiveDefinition& d, Names& n) { Add(n, d.Pointer); }));
 
   using O = ModifierDefinition;
-  kinds.push_back(Ref<O, WorldTextDefinition>("WorldTextDefinition", [](const O& d, Names& n) { Add(n, d.WorldTextDefinition); }));
+  kinds.push_back(Ref<O, WorldTextDefinition>("WorldTextDefinition", &O::WorldTextDefinition));
   kinds.push_back(Ref<O, EffectDefinition>("OngoingEffect", [](const O& d, Names& n) {
     for (const ModifierEffect& effect : d.OngoingEffects) Add(n, effect.Effect);
   }));
@@ -302,9 +313,12 @@ std::vector<ReferenceKind> BuildKinds() {
     Add(n, d.TickTutorial);
     Add(n, d.ActivateTutorial);
   }));
-  kinds.push_back(Ref<O, ActionDefinition>("ActionChanges", [](const O& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
-  kinds.push_back(Ref<O, ModifierDefinition>("Damage modifier", [](const O& d, Names& n) { ChangedModifiers(d.ActionChanges, n); }));
-  kinds.push_back(Ref<O, DamageTypeDefinition>("Damage type", [](const O& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
+  kinds.push_back(
+      Ref<O, ActionDefinition>("ActionChanges", [](const O& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
+  kinds.push_back(Ref<O, ModifierDefinition>("Damage modifier",
+                                             [](const O& d, Names& n) { ChangedModifiers(d.ActionChanges, n); }));
+  kinds.push_back(Ref<O, DamageTypeDefinition>("Damage type",
+                                               [](const O& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
 
   using T = OutsetDefinition;
   kinds.push_back(Ref<T, ActorDefinition>("Crew", [](const T& d, Names& n) {
@@ -325,8 +339,8 @@ std::vector<ReferenceKind> BuildKinds() {
     }
   }));
   kinds.push_back(RefTo<T>("Items", "items", &IsItem, [](const T& d, Names& n) { AddAll(n, d.Items); }));
-  kinds.push_back(Ref<T, HatDefinition>("Hats", [](const T& d, Names& n) { AddAll(n, d.Hats); }));
-  kinds.push_back(Ref<T, QuestDefinition>("CompletedQuests", [](const T& d, Names& n) { AddAll(n, d.CompletedQuests); }));
+  kinds.push_back(Ref<T, HatDefinition>("Hats", &T::Hats));
+  kinds.push_back(Ref<T, QuestDefinition>("CompletedQuests", &T::CompletedQuests));
   kinds.push_back(Ref<T, EncounterDefinition>("CompletedEncounters", [](const T& d, Names& n) {
     for (const OutsetEncounter& encounter : d.CompletedEncounters) Add(n, encounter.Name);
   }));
@@ -336,12 +350,14 @@ std::vector<ReferenceKind> BuildKinds() {
     Add(n, d.UseModifier);
     ChangedModifiers(d.ActionChanges, n);
   }));
-  kinds.push_back(Ref<K, EffectDefinition>("ApplyEffect", [](const K& d, Names& n) { Add(n, d.ApplyEffect); }));
-  kinds.push_back(Ref<K, WorldTextDefinition>("WorldTextDefinition", [](const K& d, Names& n) { Add(n, d.WorldTextDefinition); }));
-  kinds.push_back(Ref<K, TutorialDefinition>("TickTutorial", [](const K& d, Names& n) { Add(n, d.TickTutorial); }));
-  kinds.push_back(Ref<K, AchievementCounterDefinition>("AchievementCounter", [](const K& d, Names& n) { Add(n, d.AchievementCounter); }));
-  kinds.push_back(Ref<K, ActionDefinition>("ActionChanges", [](const K& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
-  kinds.push_back(Ref<K, DamageTypeDefinition>("Damage type", [](const K& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
+  kinds.push_back(Ref<K, EffectDefinition>("ApplyEffect", &K::ApplyEffect));
+  kinds.push_back(Ref<K, WorldTextDefinition>("WorldTextDefinition", &K::WorldTextDefinition));
+  kinds.push_back(Ref<K, TutorialDefinition>("TickTutorial", &K::TickTutorial));
+  kinds.push_back(Ref<K, AchievementCounterDefinition>("AchievementCounter", &K::AchievementCounter));
+  kinds.push_back(
+      Ref<K, ActionDefinition>("ActionChanges", [](const K& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
+  kinds.push_back(Ref<K, DamageTypeDefinition>("Damage type",
+                                               [](const K& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
 
   using S = PersonaDefinition;
   kinds.push_back(Ref<S, ExperienceDefinition>("Levels Type", [](const S& d, Names& n) {
@@ -372,13 +388,12 @@ std::vector<ReferenceKind> BuildKinds() {
   kinds.push_back(RefTo<S>("DeathLoot", "items", &IsItem, [](const S& d, Names& n) { Add(n, d.DeathLoot); }));
 
   using Y = PhysicalObjectDefinition;
-  kinds.push_back(Ref<Y, PhysicalObjectDefinition>("ReplacementWhenStill", [](const Y& d, Names& n) {
-    Add(n, d.ReplacementWhenStill);
-  }));
+  kinds.push_back(Ref<Y, PhysicalObjectDefinition>("ReplacementWhenStill",
+                                                   [](const Y& d, Names& n) { Add(n, d.ReplacementWhenStill); }));
   kinds.push_back(Ref<Y, AnimationDefinition>("Animation", [](const Y& d, Names& n) { Add(n, d.Visuals.Animation); }));
 
   using Q = PickupDefinition;
-  kinds.push_back(Ref<Q, GameObjectDefinition>("GameObject", [](const Q& d, Names& n) { Add(n, d.GameObject); }));
+  kinds.push_back(Ref<Q, GameObjectDefinition>("GameObject", &Q::GameObject));
   // A card names another deck of the pickup or an item.
   kinds.push_back(RefTo<Q>("Deck Entry", "pickup's decks or items", &IsItem, [](const Q& d, Names& n) {
     for (const PickupDeckInfo& deck : d.Decks) {
@@ -389,7 +404,7 @@ std::vector<ReferenceKind> BuildKinds() {
   }));
 
   using J = ProjectileDefinition;
-  kinds.push_back(Ref<J, TrailDefinition>("Trails", [](const J& d, Names& n) { AddAll(n, d.Trails); }));
+  kinds.push_back(Ref<J, TrailDefinition>("Trails", &J::Trails));
   kinds.push_back(Ref<J, EffectDefinition>("effects", [](const J& d, Names& n) {
     AddAll(n, d.Effects);
     Add(n, d.EffectOnEnd);
@@ -397,45 +412,51 @@ std::vector<ReferenceKind> BuildKinds() {
   }));
   kinds.push_back(Ref<J, AnimationDefinition>("Animation", [](const J& d, Names& n) { Add(n, d.Visuals.Animation); }));
   kinds.push_back(Ref<J, DamageTypeDefinition>("Damage type", [](const J& d, Names& n) { DamageTypes(d.Damage, n); }));
-  kinds.push_back(Ref<J, ModifierDefinition>("Damage modifier", [](const J& d, Names& n) { DamageModifiers(d.Damage, n); }));
+  kinds.push_back(
+      Ref<J, ModifierDefinition>("Damage modifier", [](const J& d, Names& n) { DamageModifiers(d.Damage, n); }));
 
   using Z = QuestDefinition;
-  kinds.push_back(Ref<Z, QuestDefinition>("UnlockedBy", [](const Z& d, Names& n) { Add(n, d.UnlockedBy); }));
-  kinds.push_back(Ref<Z, EncounterDefinition>("Encounter", [](const Z& d, Names& n) { Add(n, d.Encounter); }));
-  kinds.push_back(Ref<Z, MissionObjectiveDefinition>("Objective", [](const Z& d, Names& n) { Add(n, d.Objective); }));
-  kinds.push_back(Ref<Z, ConversationDefinition>("MapConversation", [](const Z& d, Names& n) { Add(n, d.MapConversation); }));
-  kinds.push_back(Ref<Z, PointerDefinition>("Pointer", [](const Z& d, Names& n) { Add(n, d.Pointer); }));
+  kinds.push_back(Ref<Z, QuestDefinition>("UnlockedBy", &Z::UnlockedBy));
+  kinds.push_back(Ref<Z, EncounterDefinition>("Encounter", &Z::Encounter));
+  kinds.push_back(Ref<Z, MissionObjectiveDefinition>("Objective", &Z::Objective));
+  kinds.push_back(Ref<Z, ConversationDefinition>("MapConversation", &Z::MapConversation));
+  kinds.push_back(Ref<Z, PointerDefinition>("Pointer", &Z::Pointer));
   kinds.push_back(Ref<Z, TutorialDefinition>("tutorial indicators", [](const Z& d, Names& n) {
     Add(n, d.TutorialIndicator);
     Add(n, d.SpaceTutorialIndicator);
   }));
 
   using L = SpaceLocationDefinition;
-  kinds.push_back(Ref<L, BundleDefinition>("Bundle", [](const L& d, Names& n) { Add(n, d.Bundle); }));
-  kinds.push_back(Ref<L, ConversationDefinition>("UnlockConversation", [](const L& d, Names& n) { Add(n, d.UnlockConversation); }));
+  kinds.push_back(Ref<L, BundleDefinition>("Bundle", &L::Bundle));
+  kinds.push_back(Ref<L, ConversationDefinition>("UnlockConversation", &L::UnlockConversation));
 
   using X = TipDefinition;
-  kinds.push_back(Ref<X, EncounterDefinition>("Available StartEncounter", [](const X& d, Names& n) { Add(n, d.StartEncounter); }));
-  kinds.push_back(Ref<X, PersonaDefinition>("RequiresCharacter", [](const X& d, Names& n) { Add(n, d.RequiredCharacter); }));
+  kinds.push_back(Ref<X, EncounterDefinition>("Available StartEncounter", &X::StartEncounter));
+  kinds.push_back(Ref<X, PersonaDefinition>("RequiresCharacter", &X::RequiredCharacter));
 
   using W = WeaponDefinition;
-  kinds.push_back(Ref<W, ProjectileDefinition>("Projectile", [](const W& d, Names& n) { Add(n, d.Projectile); }));
+  kinds.push_back(Ref<W, ProjectileDefinition>("Projectile", &W::Projectile));
   kinds.push_back(Ref<W, EffectDefinition>("effects", [](const W& d, Names& n) {
     Add(n, d.MuzzleFlash);
     Add(n, d.ChargeEffect);
   }));
   kinds.push_back(Ref<W, DamageTypeDefinition>("Damage type", [](const W& d, Names& n) { DamageTypes(d.Damage, n); }));
-  kinds.push_back(Ref<W, ModifierDefinition>("Damage modifier", [](const W& d, Names& n) { DamageModifiers(d.Damage, n); }));
+  kinds.push_back(
+      Ref<W, ModifierDefinition>("Damage modifier", [](const W& d, Names& n) { DamageModifiers(d.Damage, n); }));
 
   using T2 = UtilityDefinition;
-  kinds.push_back(Ref<T2, ActionDefinition>("ActionChanges", [](const T2& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
-  kinds.push_back(Ref<T2, ModifierDefinition>("Damage modifier", [](const T2& d, Names& n) { ChangedModifiers(d.ActionChanges, n); }));
-  kinds.push_back(Ref<T2, DamageTypeDefinition>("Damage type", [](const T2& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
+  kinds.push_back(
+      Ref<T2, ActionDefinition>("ActionChanges", [](const T2& d, Names& n) { ChangedActions(d.ActionChanges, n); }));
+  kinds.push_back(Ref<T2, ModifierDefinition>("Damage modifier",
+                                              [](const T2& d, Names& n) { ChangedModifiers(d.ActionChanges, n); }));
+  kinds.push_back(Ref<T2, DamageTypeDefinition>("Damage type",
+                                                [](const T2& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
 
   // Every item kind: its bundle and the quest its shop entry waits for.
   const auto itemKinds = [&kinds]<class Item>() {
-    kinds.push_back(Ref<Item, BundleDefinition>("Bundle", [](const Item& d, Names& n) { Add(n, d.Bundle); }));
-    kinds.push_back(Ref<Item, QuestDefinition>("Loot QuestRequired", [](const Item& d, Names& n) { Add(n, d.Loot.QuestRequired); }));
+    kinds.push_back(Ref<Item, BundleDefinition>("Bundle", &Item::Bundle));
+    kinds.push_back(Ref<Item, QuestDefinition>("Loot QuestRequired",
+                                               [](const Item& d, Names& n) { Add(n, d.Loot.QuestRequired); }));
   };
   itemKinds.operator()<LootDefinition>();
   itemKinds.operator()<WeaponDefinition>();
@@ -464,7 +485,8 @@ std::vector<std::string> FindBrokenReferences() {
     kind.Uses(uses);
     for (const NameUse& use : uses) {
       if (use.Name.empty() || kind.Resolves(use.Name)) continue;
-      broken.push_back(kind.Kind + ": '" + use.User + "' names '" + use.Name + "', which is not among the " + kind.Target);
+      broken.push_back(kind.Kind + ": '" + use.User + "' names '" + use.Name + "', which is not among the " +
+                       kind.Target);
     }
   }
   return broken;

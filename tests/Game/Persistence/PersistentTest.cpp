@@ -21,9 +21,8 @@ mapped_const_string_ref Name(const char* text)
     return mapped_const_string_ref::Intern(text);
 }
 
-void Fill(Persistent& p)
+void FillSummary(SaveSummary& s)
 {
-    SaveSummary& s = p.Summary;
     s.PlayTime = 3725.5;
     s.SaveClock = 12.25;
     s.DifficultyName = "Regular";
@@ -35,7 +34,13 @@ void Fill(Persistent& p)
     s.NewGamePlus = true;
     s.ProgramVersion = 20502001;
     s.NameSet = {Name("alpha")};
-    s.BundleNames = {Name("base"), Name("dlc_one")};
+    s.BundleNames = {Name("base")};
+}
+
+void Fill(Persistent& p)
+{
+    FillSummary(p.Summary);
+    p.Summary.BundleNames.insert(Name("dlc_one"));
     p.Crew["piper"].Experience = {{"crew", 300}, {"reputation", 5}};
     QuestStatePtr quest = QuestLog::Find(p.Quests, Name("quest_first_outpost"));
     quest->Completed = true;
@@ -356,19 +361,7 @@ TEST(Persistent, FilledRecordIsPinnedByteByByte)
 {
     const std::string longLoot(130, 'q');  // its length takes two varint bytes
     Persistent p;
-    SaveSummary& s = p.Summary;
-    s.PlayTime = 3725.5;
-    s.SaveClock = 12.25;
-    s.DifficultyName = "Regular";
-    s.HighestTerritoryIndex = 2;
-    s.Defeats = 3;
-    s.ReputationEarned = -4;
-    s.RoundsPlayed = 77;
-    s.NewCampaign = false;
-    s.NewGamePlus = true;
-    s.ProgramVersion = 20502001;
-    s.NameSet = {Name("alpha")};
-    s.BundleNames = {Name("base")};
+    FillSummary(p.Summary);
     p.Crew.clear();
     p.Crew["piper"] = ExperienceState{PersonaDefinition::Find("piper"), {{"crew", 300}}};
     p.Quests.Quests.clear();
@@ -446,7 +439,7 @@ TEST(Persistent, FilledRecordIsPinnedByteByByte)
     InputArchive archive = b.Archive();
     Persistent::Read(read, archive);
     EXPECT_EQ(archive.GetRemaining(), 0u);
-    EXPECT_EQ(read.Summary.NameSet, s.NameSet);
+    EXPECT_EQ(read.Summary.NameSet, p.Summary.NameSet);
     EXPECT_EQ(read.Summary.ProgramVersion, 20502001);
     EXPECT_EQ(read.Crew.at("piper").Experience, (std::unordered_map<std::string, int32_t>{{"crew", 300}}));
     EXPECT_EQ(read.Crew.at("piper").Persona, PersonaDefinition::Find("piper"));
