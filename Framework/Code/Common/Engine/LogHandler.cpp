@@ -1,13 +1,38 @@
 #include "Framework/Code/Common/Engine/LogHandler.h"
 
 #include <boost/format.hpp>
+#include <atomic>
+#include <ctime>
 #include <cstdio>
+#include <exception>
 #include <iomanip>
 
 namespace qrn {
 
 namespace {
-LogHandler* g_instance = nullptr;
+// Read by threads that log; set and cleared on the main thread.
+std::atomic<LogHandler*> g_instance{nullptr};
+
+const char* LevelName(LogHandler::LevelType level) {
+    switch (level) {
+    case LogHandler::LevelDebug: return "Debug";
+    case LogHandler::LevelInfo: return "Info";
+    case LogHandler::LevelNotice: return "Notice";
+    case LogHandler::LevelWarning: return "Warning";
+    case LogHandler::LevelError: return "Error";
+    case LogHandler::LevelFatal: return "Fatal";
+    }
+    return "";
+}
+
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    const size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return std::string(text, length);
+}
 // Every error but too few and too many arguments, so a template may use any
 // subset of the placeholders a sender fills.
 constexpr unsigned char kListenerErrorBits =
@@ -25,8 +50,8 @@ LogHandler::LogHandler() {
 }
 
 LogHandler::~LogHandler() {
-    if (g_instance == this)
-        g_instance = nullptr;
+    LogHandler* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
 }
 
 LogHandler* LogHandler::GetInstance() { return g_instance; }
@@ -51,6 +76,40 @@ int32_t LogHandler::RemoveListener(int32_t id) { return static_cast<int32_t>(lis
 const LogHandler::Listener* LogHandler::FindListener(int32_t id) const {
     auto it = listeners_.find(id);
     return it == listeners_.end() ? nullptr : &it->second;
+}
+
+void LogHandler::Write(LogCategory category, LevelType level, const std::string& text) const {
+    const int32_t index = static_cast<int32_t>(category);
+    if (index < 0 || index >= categoryCount_)
+        return;
+    const std::string time = LocalTimeText();
+    for (const auto& [id, listener] : listeners_) {
+        if (!listener.callback || level < listener.thresholds[index])
+            continue;
+        boost::format line(*listener.lineTemplate);
+        line % text % LevelName(level) % "" % "" % GetLogCategoryName(category) % time;
+        listener.callback(line.str(), level);
+    }
+}
+
+const char* GetLogCategoryName(LogCategory category) {
+    switch (category) {
+    case LogCategory::General: return "General";
+    case LogCategory::Files: return "Files";
+    case LogCategory::Localization: return "Localization";
+    case LogCategory::LevelEditorPipe: return "LevelEditorPipe";
+    }
+    return "";
+}
+
+void LogLine(LogCategory category, LogHandler::LevelType level, const std::string& text) {
+    try {
+        if (const LogHandler* handler = LogHandler::GetInstance())
+            handler->Write(category, level, text);
+        else
+            std::fprintf(stderr, "%s: %s\n", GetLogCategoryName(category), text.c_str());
+    } catch (const std::exception&) {
+    }
 }
 
 void LogHandler::OnDefaultLine(const std::string& line, LevelType) { std::fprintf(stderr, "%s\n", line.c_str()); }

@@ -10,8 +10,16 @@
 
 namespace qrn {
 
-// Registry of log listeners. Nothing in the program sends lines through it;
-// it only keeps the registrations.
+// Where a logged line comes from; the number picks each listener's threshold.
+enum class LogCategory : int32_t {
+    General = 0,
+    Files = 1,
+    Localization = 2,
+    LevelEditorPipe = 3,
+};
+const char* GetLogCategoryName(LogCategory category);
+
+// Registry of log listeners, and the one way lines reach them.
 class LogHandler {
 public:
     enum LevelType : int32_t {
@@ -47,6 +55,12 @@ public:
     const Listener* FindListener(int32_t id) const;
     size_t GetListenerCount() const { return listeners_.size(); }
 
+    // Hands the text to every listener whose threshold for the category the
+    // level reaches, formatted through a copy of its template: %1% the text,
+    // %2% the level's name, %5% the category's name, %6% the local time.
+    // Listeners are only read here, so several threads may write at once.
+    void Write(LogCategory category, LevelType level, const std::string& text) const;
+
 private:
     void OnDefaultLine(const std::string& line, LevelType level);
 
@@ -54,5 +68,9 @@ private:
     int32_t idCounter_ = 0;
     int32_t categoryCount_ = kCategoryCount;
 };
+
+// Writes through the live handler; without one the line goes to stderr.
+// Never throws: a line that cannot be written is lost.
+void LogLine(LogCategory category, LogHandler::LevelType level, const std::string& text);
 
 } // namespace qrn
