@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <iomanip>
+#include <vector>
 
 namespace qrn {
 
@@ -33,6 +34,7 @@ std::string LocalTimeText() {
     const size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return std::string(text, length);
 }
+
 // Every error but too few and too many arguments, so a template may use any
 // subset of the placeholders a sender fills.
 constexpr unsigned char kListenerErrorBits =
@@ -57,6 +59,7 @@ LogHandler::~LogHandler() {
 LogHandler* LogHandler::GetInstance() { return g_instance; }
 
 int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback callback, int32_t tag, LevelType level) {
+    std::lock_guard<std::mutex> guard(lock_);
     const int32_t id = ++idCounter_;
     Listener record;
     record.id = id;
@@ -71,9 +74,18 @@ int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback call
     return id;
 }
 
-int32_t LogHandler::RemoveListener(int32_t id) { return static_cast<int32_t>(listeners_.erase(id)); }
+int32_t LogHandler::RemoveListener(int32_t id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<int32_t>(listeners_.erase(id));
+}
+
+size_t LogHandler::GetListenerCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return listeners_.size();
+}
 
 const LogHandler::Listener* LogHandler::FindListener(int32_t id) const {
+    std::lock_guard<std::mutex> guard(lock_);
     auto it = listeners_.find(id);
     return it == listeners_.end() ? nullptr : &it->second;
 }
@@ -82,13 +94,22 @@ void LogHandler::Write(LogCategory category, LevelType level, const std::string&
     const int32_t index = static_cast<int32_t>(category);
     if (index < 0 || index >= categoryCount_)
         return;
+    struct Delivery {
+        boost::format line;
+        Callback callback;
+    };
+    std::vector<Delivery> deliveries;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& [id, listener] : listeners_) {
+            if (listener.callback && level >= listener.thresholds[index])
+                deliveries.push_back({*listener.lineTemplate, listener.callback});
+        }
+    }
     const std::string time = LocalTimeText();
-    for (const auto& [id, listener] : listeners_) {
-        if (!listener.callback || level < listener.thresholds[index])
-            continue;
-        boost::format line(*listener.lineTemplate);
-        line % text % LevelName(level) % "" % "" % GetLogCategoryName(category) % time;
-        listener.callback(line.str(), level);
+    for (Delivery& delivery : deliveries) {
+        delivery.line % text % LevelName(level) % "" % "" % GetLogCategoryName(category) % time;
+        delivery.callback(delivery.line.str(), level);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -53,17 +54,19 @@ public:
     int32_t AddListener(const boost::format& lineTemplate, Callback callback, int32_t tag, LevelType level);
     int32_t RemoveListener(int32_t id);
     const Listener* FindListener(int32_t id) const;
-    size_t GetListenerCount() const { return listeners_.size(); }
+    size_t GetListenerCount() const;
 
     // Hands the text to every listener whose threshold for the category the
     // level reaches, formatted through a copy of its template: %1% the text,
     // %2% the level's name, %5% the category's name, %6% the local time.
-    // Listeners are only read here, so several threads may write at once.
+    // Any thread may write while another registers; the listeners are called
+    // outside the registry's lock, so a listener may log in turn.
     void Write(LogCategory category, LevelType level, const std::string& text) const;
 
 private:
     void OnDefaultLine(const std::string& line, LevelType level);
 
+    mutable std::mutex lock_;
     std::unordered_map<int32_t, Listener> listeners_;
     int32_t idCounter_ = 0;
     int32_t categoryCount_ = kCategoryCount;

@@ -3,7 +3,10 @@
 #include <boost/format.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qrn {
@@ -68,6 +71,40 @@ TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches) {
     // LogLine goes through the live handler.
     LogLine(LogCategory::General, LogHandler::LevelError, "through the handler");
     EXPECT_EQ(warnings.back(), "General|Error|through the handler");
+}
+
+TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself) {
+    LogHandler handler;
+    std::mutex lock;
+    std::vector<std::string> lines;
+    const int32_t echo = handler.AddListener(
+        boost::format("%1%"),
+        [&](const std::string& line, LogHandler::LevelType level) {
+            if (line == "ping")
+                handler.Write(LogCategory::General, level, "pong");
+            std::lock_guard<std::mutex> guard(lock);
+            lines.push_back(line);
+        },
+        0, LogHandler::LevelDebug);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop)
+            LogLine(LogCategory::Files, LogHandler::LevelDebug, "from the writer");
+    });
+    for (bool heard = false; !heard; std::this_thread::yield()) {
+        std::lock_guard<std::mutex> guard(lock);
+        heard = !lines.empty();
+    }
+    for (int i = 0; i < 200; ++i)
+        handler.RemoveListener(handler.AddListener(boost::format("%1%"), [](const std::string&, LogHandler::LevelType) {},
+                                                   23, LogHandler::LevelDebug));
+    stop = true;
+    writer.join();
+    handler.Write(LogCategory::General, LogHandler::LevelInfo, "ping");
+    handler.RemoveListener(echo);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "from the writer");
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"pong", "ping"}));
 }
 
 TEST(LogHandlerTest, LogLineWithoutAHandlerWritesToStderr) {
