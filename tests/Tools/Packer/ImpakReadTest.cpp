@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -191,6 +192,87 @@ TEST(ImpakRead, DeflatedMemberWhoseStreamEndsEarlyFails) {
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(ReadMember(m, 0), "stored member");
   EXPECT_EQ(ReadMember(m, 1), "<failed>");
+}
+
+// A large archive that is mostly a hole: only the given pieces hold bytes.
+// It notes the longest single read.
+class SparseSource final : public ZipFileSource {
+ public:
+  SparseSource(std::uint64_t size, std::vector<std::pair<std::uint64_t, Bytes>> pieces) : pieces_(std::move(pieces)) {
+    name_ = "sparse.impak";
+    size_ = size;
+  }
+  bool Open() override { return true; }
+  bool ReadAt(std::uint64_t offset, void* destination, std::size_t length) override {
+    longestRead = std::max<std::uint64_t>(longestRead, length);
+    if (offset > size_ || length > size_ - offset) return false;
+    auto* out = static_cast<std::uint8_t*>(destination);
+    std::memset(out, 0, length);
+    for (const auto& [at, bytes] : pieces_) {
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (at + i >= offset && at + i < offset + length) out[at + i - offset] = bytes[i];
+      }
+    }
+    return true;
+  }
+
+  std::uint64_t longestRead = 0;
+
+ private:
+  std::vector<std::pair<std::uint64_t, Bytes>> pieces_;
+};
+
+TEST(ImpakRead, ForgedEndRecordNeverReadsMoreThanItsDirectory) {
+  // One real member: its local header and data, its central record, the end record.
+  const Bytes real = TwoMemberArchive();
+  const std::size_t central = FirstCentral(real);
+  const Bytes firstRecord(real.begin() + central, real.begin() + central + 46 + 12);
+  constexpr std::uint64_t kSize = 64ull << 20;
+  const std::uint64_t endAt = kSize - 22;
+  auto endRecord = [](std::uint32_t count, std::uint32_t size, std::uint32_t offset) {
+    Bytes end(22, 0);
+    Put32(end, 0, 0x06054B50);
+    Put16(end, 8, count);
+    Put16(end, 10, count);
+    Put32(end, 12, size);
+    Put32(end, 16, offset);
+    return end;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, Bytes>> pieces;
+    std::uint64_t longestAllowed;
+    bool refused;
+  };
+  const Case cases[] = {
+      // Offset 0 of a large file: the first signature is wrong, nothing more is read.
+      {"offset 0, true size", {{endAt, endRecord(1, 58, 0)}}, 58, true},
+      // Offset and size both forged to span the whole file: one record needs at most 196651 bytes.
+      {"offset 0, size of the whole file",
+       {{0, firstRecord}, {endAt, endRecord(1, static_cast<std::uint32_t>(endAt), 0)}},
+       46 + 3 * 0xFFFF, false},
+      {"size past the end record", {{0, firstRecord}, {endAt, endRecord(1, static_cast<std::uint32_t>(endAt) + 1, 0)}},
+       22, true},
+  };
+  for (const Case& c : cases) {
+    auto source = std::make_shared<SparseSource>(kSize, c.pieces);
+    Mounted m = Mount(source);
+    if (c.refused) EXPECT_FALSE(m.ok) << c.what;
+    EXPECT_LE(source->longestRead, c.longestAllowed) << c.what;
+  }
+
+  // The same directory where it belongs mounts, reading exactly its stated size.
+  Bytes archive = real;
+  const std::uint32_t statedSize = Get32(archive, EndRecord(archive) + 12);
+  auto source = std::make_shared<SparseSource>(archive.size(), std::vector<std::pair<std::uint64_t, Bytes>>{{0, archive}});
+  Mounted m = Mount(source);
+  ASSERT_TRUE(m.ok);
+  ASSERT_EQ(m.entries.size(), 2u);
+  EXPECT_EQ(m.entries[1].name, "b/deflated.txt");
+  EXPECT_EQ(source->longestRead, statedSize);
+  // A stated size that cuts into the last record is refused.
+  Put32(archive, EndRecord(archive) + 12, statedSize - 1);
+  EXPECT_FALSE(Mount(MemorySource(archive)).ok);
 }
 
 TEST(ImpakRead, MissingFileIsRefused) {

@@ -25,6 +25,15 @@ std::string DefinitionContext(const DefinitionTableBase& table, std::string_view
     return "Definition " + table.Element + " definition '" + std::string(name) + "' in file '" + file + "'";
 }
 
+// What every definition's reader error becomes, so the element and the file
+// show above the reader's own text.
+[[noreturn]] void ThrowReadError(const DefinitionTableBase& table, const mapped_const_string_ref& name,
+                                 const std::string& file, const std::exception& error)
+{
+    ThrowAssertReleaseError(("Could not read " + table.Element + " definition '" + name.str() + "' in file '" + file +
+                             "', reason: " + error.what()).c_str());
+}
+
 // The key query's result: an attribute's value, or the text of an element.
 mapped_const_string_ref ReadKey(pugi::xml_node element, const std::string& key)
 {
@@ -143,7 +152,11 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
             if (index < 0)
                 ThrowAssertReleaseError(("Override definitions must specify an existing definition to modify. " +
                                          DefinitionContext(*table, name, file)).c_str());
-            table->Definitions[static_cast<std::size_t>(index)]->Read(element);
+            try {
+                table->Definitions[static_cast<std::size_t>(index)]->Read(element);
+            } catch (const std::exception& error) {
+                ThrowReadError(*table, name, file, error);
+            }
             continue;
         }
 
@@ -163,8 +176,7 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
                     table->Definitions.push_back(std::move(definition));
             }
         } catch (const std::exception& error) {
-            ThrowAssertReleaseError(("Could not read " + table->Element + " definition '" + name.str() +
-                                     "' in file '" + file + "', reason: " + error.what()).c_str());
+            ThrowReadError(*table, name, file, error);
         }
     }
 }

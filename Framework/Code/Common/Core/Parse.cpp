@@ -15,6 +15,9 @@ void SkipSpace(const char*& cursor)
         ++cursor;
 }
 
+// Past this many leading zeros a fraction is below the smallest double.
+constexpr std::uint32_t kMaxFractionScale = 400;
+
 // 10^n by repeated squaring.
 double PowerOfTen(std::uint32_t n)
 {
@@ -89,17 +92,24 @@ double ParseDouble(const char*& cursor)
     if (*cursor == '.') {
         ++cursor;
         // Gathered in double: a 32-bit integer overflows after nine digits.
-        // Digits past the 18th no longer change a double and are only consumed.
+        // Significant digits past the 18th no longer change a double and are
+        // only consumed; leading zeros use none of that budget but still
+        // count for the power of ten.
         double fraction = 0.0;
-        std::uint32_t digits = 0;
+        std::uint32_t scale = 0;
+        std::uint32_t significant = 0;
         for (; IsDigit(*cursor); ++cursor) {
-            if (digits < 18) {
+            if (significant == 0 && *cursor == '0') {
+                if (scale < kMaxFractionScale)
+                    ++scale;
+            } else if (significant < 18) {
                 fraction = fraction * 10.0 + (*cursor - '0');
-                ++digits;
+                ++significant;
+                ++scale;
             }
         }
         if (fraction != 0.0)
-            value += fraction / PowerOfTen(digits);
+            value += fraction / PowerOfTen(scale);
     }
     if (*cursor == 'e' || *cursor == 'E') {
         ++cursor;

@@ -7,7 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/CommandLine.h"
 #include "Framework/Code/Common/Engine/MainError.h"
 #include "Framework/Code/Common/Engine/NamedPipe.h"
 #include "Framework/Code/Common/Engine/Platform/Clock.h"
@@ -55,7 +54,48 @@ FramePacing FramePacing::FromValues(float maxFps, float minFps, float updatesPer
     return p;
 }
 
+namespace {
+
+class SdlFramePlatform final : public FramePlatform
+{
+public:
+    uint64_t GetCounter() override { return SDL_GetPerformanceCounter(); }
+    uint64_t GetFrequency() override { return SDL_GetPerformanceFrequency(); }
+    void Sleep(uint32_t milliseconds) override { PlatformSleep(milliseconds); }
+    void ClearWindow(const std::vector<ScreenView>& views) override
+    {
+        if (!views.empty())
+        {
+            ScreenView::Bind(views.front());
+            glViewport(0, 0, views.front().windowWidth, views.front().windowHeight);
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void BindView(const ScreenView& view) override
+    {
+        ScreenView::Bind(view);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    void Present() override
+    {
+        if (SDL_GL_GetSwapInterval() != GetWantedSwapInterval())
+            SDL_GL_SetSwapInterval(GetWantedSwapInterval());
+        SDL_GL_SwapWindow(GetGameWindow());
+    }
+};
+
+} // namespace
+
 void RunFrameLoop()
+{
+    SdlFramePlatform platform;
+    RunFrameLoop(platform);
+}
+
+void RunFrameLoop(FramePlatform& platform)
 {
     NamedPipe pipe;
     SettingsHandler* settings = SettingsHandler::GetInstance();
@@ -63,25 +103,23 @@ void RunFrameLoop()
         settings->GetFloat("System.MaxFramesPerSecond"), settings->GetFloat("System.MinFramesPerSecond"),
         settings->GetFloat("System.UpdatesPerSecond"), settings->GetBool("System.BusyWait"));
 
-    uint64_t last = SDL_GetPerformanceCounter();
+    uint64_t last = platform.GetCounter();
     StepAccumulator steps;
     if (IsQuitFlagSet())
         return;
     for (;;)
     {
-        const uint64_t now = SDL_GetPerformanceCounter();
+        const uint64_t now = platform.GetCounter();
         if (!PumpSdlEvents())
             break;
         ApplyWindowMode();
         float elapsed = static_cast<float>(static_cast<double>(now - last) /
-                                           static_cast<double>(SDL_GetPerformanceFrequency()));
+                                           static_cast<double>(platform.GetFrequency()));
         elapsed = pacing.ClampElapsed(elapsed);
         if (elapsed > pacing.targetFrameTime)
         {
             last = now;
-            const std::string text = pipe.TakeText();
-            if (!text.empty())
-                CommandLine::ParseText(text);
+            pipe.DispatchPending();
             const float interpolation = steps.Run(pacing, elapsed, [](float step) {
                 PollInputDevices(step);
                 SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseVisibilityTimer() > 0.0f ? 1 : 0);
@@ -100,28 +138,17 @@ void RunFrameLoop()
             }
 
             std::vector<ScreenView>& views = GetScreenViews();
-            if (!views.empty())
-            {
-                ScreenView::Bind(views.front());
-                glViewport(0, 0, views.front().windowWidth, views.front().windowHeight);
-            }
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glDepthMask(GL_TRUE);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            platform.ClearWindow(views);
             for (size_t i = 0; i < views.size(); ++i)
             {
                 RenderContext context;
                 context.viewIndex = static_cast<int32_t>(i);
                 context.interpolation = interpolation;
                 context.frameTime = elapsed;
-                ScreenView::Bind(views[i]);
-                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                platform.BindView(views[i]);
                 System::Render(context);
             }
-            if (SDL_GL_GetSwapInterval() != GetWantedSwapInterval())
-                SDL_GL_SetSwapInterval(GetWantedSwapInterval());
-            SDL_GL_SwapWindow(GetGameWindow());
+            platform.Present();
         }
         else if (!pacing.busyWait)
         {
@@ -129,10 +156,10 @@ void RunFrameLoop()
             const float s = static_cast<float>((double(pacing.targetFrameTime) - double(elapsed)) -
                                                GetTimerResolutionSeconds());
             if (s > 0.001f)
-                PlatformSleep(static_cast<uint32_t>(s * 1000.0f));
+                platform.Sleep(static_cast<uint32_t>(s * 1000.0f));
         }
         if (IsWindowInactive())
-            PlatformSleep(20);
+            platform.Sleep(20);
         if (IsQuitFlagSet())
             break;
     }

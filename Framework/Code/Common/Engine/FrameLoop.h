@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qrn {
+
+struct ScreenView;
 
 // Pacing values read once when the loop starts.
 struct FramePacing
@@ -41,8 +44,26 @@ struct StepAccumulator
     }
 };
 
+// The clock, the sleeps and the drawing surface of the frame loop. The
+// program's one reads SDL's performance counter and draws with OpenGL; tests
+// drive the loop with their own.
+class FramePlatform
+{
+public:
+    virtual ~FramePlatform() = default;
+    virtual uint64_t GetCounter() = 0;
+    virtual uint64_t GetFrequency() = 0;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+    // Binds the first view, sets the viewport to the whole window and clears it.
+    virtual void ClearWindow(const std::vector<ScreenView>& views) = 0;
+    virtual void BindView(const ScreenView& view) = 0;
+    // Re-applies the wanted swap interval when the driver changed it, then swaps.
+    virtual void Present() = 0;
+};
+
 // Runs frames until the window closes or a quit is requested.
 void RunFrameLoop();
+void RunFrameLoop(FramePlatform& platform);
 
 // The quit hook's target.
 void SetQuitFlag();

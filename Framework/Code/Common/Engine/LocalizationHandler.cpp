@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Framework/Code/Common/Engine/Platform/Locale.h"
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/Threads.h"
@@ -168,9 +169,17 @@ bool LocalizationHandler::ParseTable(const std::string& path) {
         return false;
     std::string key;
     std::string text;
-    for (const std::string& line : lines) {
-        if (!ParseLine(line, key, text))
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!ParseLine(lines[i], key, text))
             continue;
+        // Interned text ends at a zero byte, so such a key could never be
+        // looked up (a table saved as UTF-16 has one on every line).
+        if (key.find('\0') != std::string::npos) {
+            LogLine(LogCategory::Localization, LogHandler::LevelWarning,
+                    "String table line skipped, its key holds a zero byte: " + path + " line " +
+                        std::to_string(i + 1));
+            continue;
+        }
         if (staging_.count(key))
             continue; // the first entry of a key wins
         const mapped_const_string_ref interned = mapped_const_string_ref::InternString(key);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -10,8 +11,16 @@
 
 namespace qrn {
 
-// Registry of log listeners. Nothing in the program sends lines through it;
-// it only keeps the registrations.
+// Where a logged line comes from; the number picks each listener's threshold.
+enum class LogCategory : int32_t {
+    General = 0,
+    Files = 1,
+    Localization = 2,
+    LevelEditorPipe = 3,
+};
+const char* GetLogCategoryName(LogCategory category);
+
+// Registry of log listeners, and the one way lines reach them.
 class LogHandler {
 public:
     enum LevelType : int32_t {
@@ -45,14 +54,26 @@ public:
     int32_t AddListener(const boost::format& lineTemplate, Callback callback, int32_t tag, LevelType level);
     int32_t RemoveListener(int32_t id);
     const Listener* FindListener(int32_t id) const;
-    size_t GetListenerCount() const { return listeners_.size(); }
+    size_t GetListenerCount() const;
+
+    // Hands the text to every listener whose threshold for the category the
+    // level reaches, formatted through a copy of its template: %1% the text,
+    // %2% the level's name, %5% the category's name, %6% the local time.
+    // Any thread may write while another registers; the listeners are called
+    // outside the registry's lock, so a listener may log in turn.
+    void Write(LogCategory category, LevelType level, const std::string& text) const;
 
 private:
     void OnDefaultLine(const std::string& line, LevelType level);
 
+    mutable std::mutex lock_;
     std::unordered_map<int32_t, Listener> listeners_;
     int32_t idCounter_ = 0;
     int32_t categoryCount_ = kCategoryCount;
 };
+
+// Writes through the live handler; without one the line goes to stderr.
+// Never throws: a line that cannot be written is lost.
+void LogLine(LogCategory category, LogHandler::LevelType level, const std::string& text);
 
 } // namespace qrn

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Engine/NamedPipe.h"
 
 #include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Framework/Code/Common/Engine/Platform/Paths.h"
 #include "Framework/Code/Common/Engine/Threads.h"
 
@@ -19,12 +20,17 @@ namespace {
 // A client that connects and stays silent is given up after this long, so
 // it cannot hold the server.
 constexpr int kClientTimeoutMs = 1000;
+// After a failed accept (out of descriptors, say) the listening socket stays
+// readable; the server waits this long before it tries again.
+constexpr int kAcceptBackoffMs = 100;
 
+// Never blocks: a server whose backlog is full still counts as serving.
 bool IsServedElsewhere(const sockaddr_un& address) {
-    const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0)
         return false;
-    const bool served = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    const bool served = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+                        errno == EAGAIN || errno == EINPROGRESS;
     close(probe);
     return served;
 }
@@ -102,8 +108,13 @@ void NamedPipe::Serve() {
         if (!(fds[0].revents & POLLIN))
             continue;
         const int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue; // one client's failure never stops the server
+        if (connection < 0) {
+            // One client's failure never stops the server; a stop request
+            // still ends the wait at once.
+            pollfd wake{wakeFd_, POLLIN, 0};
+            poll(&wake, 1, kAcceptBackoffMs);
+            continue;
+        }
         ReadOneMessage(connection);
         close(connection);
     }
@@ -127,10 +138,19 @@ void NamedPipe::ReadOneMessage(int connection) {
     if (n <= 0 || static_cast<size_t>(n) > kMaxMessage || (message.msg_flags & MSG_TRUNC))
         return;
     buffer[n] = '\0';
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!pending_.empty())
-        pending_ += ' ';
-    pending_ += buffer; // up to the first zero byte
+    const size_t length = std::strlen(buffer); // up to the first zero byte
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const size_t joined = pending_.empty() ? length : pending_.size() + 1 + length;
+        if (joined <= kMaxPending) {
+            if (!pending_.empty())
+                pending_ += ' ';
+            pending_.append(buffer, length);
+            return;
+        }
+    }
+    LogLine(LogCategory::LevelEditorPipe, LogHandler::LevelWarning,
+            "Level-editor message dropped: more than " + std::to_string(kMaxPending) + " bytes wait on " + path_);
 }
 
 } // namespace qrn

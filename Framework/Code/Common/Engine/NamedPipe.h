@@ -16,6 +16,8 @@ class Thread;
 class NamedPipe {
 public:
     static constexpr size_t kMaxMessage = 1024;
+    // Text waiting for the main thread; a message that would pass it is dropped.
+    static constexpr size_t kMaxPending = 64 * 1024;
     static constexpr const char* kDefaultName = "qrn_leveleditor_pipe";
 
     explicit NamedPipe(const std::string& name = kDefaultName);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
@@ -210,31 +212,21 @@ void ShowOpenGLReport()
     std::exit(0);
 }
 
-int RunProgram(int argc, char** argv, const SystemHooks& hooks)
+std::optional<std::string> RunGuarded(const std::function<void()>& body)
 {
-    if (HasArgument(argc, argv, "-glinfo"))
-        ShowOpenGLReport();
-    SetSystemHooks(hooks);
+    // The worker may still read the content directory and the asset tables,
+    // which static destructors take down after main returns: it is stopped and
+    // joined on every way out, also an exception passed on to a debugger.
+    struct WorkerStop
+    {
+        ~WorkerStop() { DestroyWorkQueues(); }
+    } workerStop;
     try
     {
         try
         {
-            InitializePlatform();
-            CommandLine::ParseArguments(argc, argv);
-            InitInputDevices();
-            RunFrameLoop();
-            SettingsHandler::GetInstance()->SaveIfDirty();
-            DestroyWorkQueues();
-            if (SystemEvents* events = SystemEvents::GetInstance())
-                events->Shutdown.Raise();
-            VertexBufferPool::Shutdown();
-            FreeCursor();
-            g_screenSettingsConnection.reset();
-            g_inputConnection.reset();
-            System::Shutdown();
-            OGLShader::ReleaseAll();
-            DestroyLogAndSystemEvents();
-            return 0;
+            body();
+            return std::nullopt;
         }
         catch (...)
         {
@@ -243,10 +235,37 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     }
     catch (const MainError& error)
     {
-        DestroyWindowAndContext();
-        ShowErrorMessageBox(error.message);
-        return -1;
+        return error.message;
     }
+}
+
+int RunProgram(int argc, char** argv, const SystemHooks& hooks)
+{
+    if (HasArgument(argc, argv, "-glinfo"))
+        ShowOpenGLReport();
+    SetSystemHooks(hooks);
+    const std::optional<std::string> error = RunGuarded([&] {
+        InitializePlatform();
+        CommandLine::ParseArguments(argc, argv);
+        InitInputDevices();
+        RunFrameLoop();
+        SettingsHandler::GetInstance()->SaveIfDirty();
+        DestroyWorkQueues();
+        if (SystemEvents* events = SystemEvents::GetInstance())
+            events->Shutdown.Raise();
+        VertexBufferPool::Shutdown();
+        FreeCursor();
+        g_screenSettingsConnection.reset();
+        g_inputConnection.reset();
+        System::Shutdown();
+        OGLShader::ReleaseAll();
+        DestroyLogAndSystemEvents();
+    });
+    if (!error)
+        return 0;
+    DestroyWindowAndContext();
+    ShowErrorMessageBox(*error);
+    return -1;
 }
 
 } // namespace qrn

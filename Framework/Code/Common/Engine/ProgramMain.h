@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace qrn {
@@ -10,6 +12,11 @@ struct SystemHooks;
 // (0 after a normal run, -1 after a fatal error). "-glinfo" prints the OpenGL report
 // and exits with 0.
 int RunProgram(int argc, char** argv, const SystemHooks& hooks);
+
+// Runs the body inside main's two guards (see RethrowAsMainError) and returns
+// the fatal error's text, or nothing after a normal run. On every way out the
+// worker is stopped and joined first.
+std::optional<std::string> RunGuarded(const std::function<void()>& body);
 
 // True when an argument after the program path equals the text exactly.
 bool HasArgument(int argc, char** argv, const char* text);

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int32_t kQuadCapacity = 2047;
 
-// Nothing sends lines to log listeners, so this never runs.
+// The System's listeners take lines and keep none: there is nowhere to show them yet.
 void OnLogMessage(const std::string&, LogHandler::LevelType) {}
 
 void ReleaseServices()

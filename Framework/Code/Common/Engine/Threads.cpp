@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Engine/Threads.h"
 
+#include "Framework/Code/Common/Engine/Platform/Signals.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -32,7 +34,12 @@ void Thread::Start() {
 void Thread::Entry() {
     // Linux limits thread names to 15 bytes.
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
-    body_(); // an exception escaping the body ends the process
+    {
+        // The crash handler runs on it, so a stack overflow here still ends
+        // with the fatal text.
+        ThreadSignalStack signalStack;
+        body_(); // an exception escaping the body ends the process
+    }
     std::lock_guard<std::mutex> guard(stateLock_);
     finished_ = true;
 }

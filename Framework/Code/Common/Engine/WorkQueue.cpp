@@ -153,21 +153,35 @@ void CreateWorkQueues() {
 }
 
 void DestroyWorkQueues() {
-    std::lock_guard<std::mutex> guard(g_queuesLock);
-    // The worker goes first: its items may still post to the main queue.
-    delete g_workerQueue.exchange(nullptr);
-    delete g_mainQueue.exchange(nullptr);
+    // Each queue leaves the global under the lock that every post holds, so no
+    // thread can still be posting into it when it is deleted. The worker is
+    // joined outside the lock: its items may still post to the main queue,
+    // which goes second.
+    ThreadedWorkQueue* worker = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queuesLock);
+        worker = g_workerQueue.exchange(nullptr);
+    }
+    delete worker;
+    PumpedWorkQueue* main = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_queuesLock);
+        main = g_mainQueue.exchange(nullptr);
+    }
+    delete main;
 }
 
 PumpedWorkQueue* GetMainThreadQueue() { return g_mainQueue; }
 ThreadedWorkQueue* GetWorkerQueue() { return g_workerQueue; }
 
 void PostToMainThread(const WorkItem& item) {
+    std::lock_guard<std::mutex> guard(g_queuesLock);
     if (PumpedWorkQueue* queue = g_mainQueue)
         queue->Post(item);
 }
 
 void PostToWorker(const WorkItem& item) {
+    std::lock_guard<std::mutex> guard(g_queuesLock);
     if (ThreadedWorkQueue* queue = g_workerQueue)
         queue->Post(item);
 }

@@ -139,6 +139,10 @@ TEST_F(DefinitionRead, FailuresAreWrappedWithFileAndDefinition)
         {"reader error", "<Test Strict='1'><Name>X</Name></Test>",
          "Could not read Test definition 'X' in file '" + kFile +
              "', reason: Missing node: /TestDefinitions/Test/Size"},
+        {"reader error in an override",
+         "<Test><Name>X</Name></Test><Test Override='1' Strict='1'><Name>X</Name></Test>",
+         "Could not read Test definition 'X' in file '" + kFile +
+             "', reason: Missing node: /TestDefinitions/Test/Size"},
         {"missing key", "<Test><Label>X</Label></Test>",
          "Missing result for xpath: Name from node /TestDefinitions/Test"},
     };

@@ -1,11 +1,18 @@
 #include "Framework/Code/Common/Engine/MainError.h"
 #include "Framework/Code/Common/Engine/Platform/Debugger.h"
 #include "Framework/Code/Common/Engine/Platform/Signals.h"
+#include "Framework/Code/Common/Engine/Threads.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer gives every thread an alternate signal stack of its own;
+// turned off, so the thread test sees only the program's own.
+extern "C" const char* __asan_default_options() { return "use_sigaltstack=0"; }
+#endif
 
 namespace qrn {
 namespace {
@@ -73,6 +80,28 @@ TEST(FatalErrorDeathTest, NullWriteEndsProcessWithWriteSentence) {
             *g_nullish = 1;
         },
         ::testing::ExitedWithCode(255), "Access violation trying to write to 0x0+10\\.");
+}
+
+// Deep enough to overflow any thread's stack; the frames cannot be merged.
+int Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth > (1 << 30))
+        return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+TEST(FatalErrorDeathTest, StackOverflowOnAThreadEndsWithTheFatalText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallCrashHandlers(true);
+            Thread thread([] { Recurse(0); }, "Overflow");
+            thread.Start();
+            thread.Join();
+        },
+        ::testing::ExitedWithCode(255),
+        "Unhandled exception 0xC0000005 at 0x[0-9A-F]+\\. Access violation trying to write to 0x[0-9A-F]+\\.");
 }
 
 TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {

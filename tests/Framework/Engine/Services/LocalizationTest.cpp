@@ -7,9 +7,11 @@
 #include "Framework/Code/Common/Engine/WorkQueue.h"
 
 #include "ServicesTestSupport.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace qrn {
@@ -260,6 +262,48 @@ TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     EXPECT_EQ(localization->GetFormat("bad").str(), "!LINE INVALID!");
     EXPECT_EQ((localization->GetFormat("missing") % 1).str(), "!LINE INVALID!");
     EXPECT_FALSE(localization->GetFormat("missing").HasFailed());
+}
+
+// UTF-16 little endian with its byte order mark, as some editors save tables.
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(LocalizationTest, KeysHoldingAZeroByteAreSkippedWithTheirFileAndLine) {
+    // A long key is interned on its own; reading past its cut text would
+    // leave that allocation.
+    const std::string longKey = std::string(300, 'k') + std::string(1, '\0') + std::string(16, 'x');
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/de_utf16.csv",
+                               Utf16("greeting\tGuten Tag\nfarewell\tTschuess\n"));
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/de_zero.csv",
+                               "ok\tfine\n" + longKey + "\tlong\nbad" + std::string(1, '\0') + "key\ttext\nlast\tone\n");
+    FileHandler::ScanBundle();
+    localization->SelectLanguage("Language");
+    ASSERT_EQ(localization->GetLanguage(), "en");
+    testing::LogCapture log;
+    PumpedWorkQueue queue;
+    ASSERT_TRUE(localization->LoadLanguage("de", {}, queue));
+
+    EXPECT_EQ(localization->GetString("hello"), "Hallo");
+    EXPECT_EQ(localization->GetString("ok"), "fine");
+    EXPECT_EQ(localization->GetString("last"), "one");
+    EXPECT_FALSE(localization->HasString(longKey));
+    std::vector<std::string> keys;
+    for (const mapped_const_string_ref& key : localization->GetKeys())
+        keys.push_back(key.str());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"hello", "last", "ok"}));
+
+    const std::string prefix = "Localization: String table line skipped, its key holds a zero byte: ";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{prefix + "Language/de_utf16.csv line 1",
+                                                     prefix + "Language/de_utf16.csv line 2",
+                                                     prefix + "Language/de_zero.csv line 2",
+                                                     prefix + "Language/de_zero.csv line 3"}));
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include <boost/format.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace qrn {
 namespace {
 
@@ -40,6 +46,72 @@ TEST(LogHandlerTest, ListenerTemplateToleratesMissingAndExtraArguments) {
     EXPECT_EQ(line.str(), "text");
     boost::format empty(*handler.FindListener(id)->lineTemplate);
     EXPECT_NO_THROW(empty.str());
+}
+
+TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches) {
+    LogHandler handler;
+    std::vector<std::string> warnings;
+    std::vector<std::string> fatal;
+    const int32_t id = handler.AddListener(
+        boost::format("%5%|%2%|%1%"), [&](const std::string& line, LogHandler::LevelType) { warnings.push_back(line); },
+        24, LogHandler::LevelWarning);
+    handler.AddListener(
+        boost::format("%1%"), [&](const std::string& line, LogHandler::LevelType) { fatal.push_back(line); }, 0,
+        LogHandler::LevelFatal);
+    // One category of the first listener asks for errors and worse only.
+    handler.FindListener(id)->thresholds[static_cast<int32_t>(LogCategory::Localization)] = LogHandler::LevelError;
+
+    handler.Write(LogCategory::Files, LogHandler::LevelWarning, "archive dropped");
+    handler.Write(LogCategory::Files, LogHandler::LevelInfo, "too quiet");
+    handler.Write(LogCategory::Localization, LogHandler::LevelWarning, "below this category's threshold");
+    handler.Write(LogCategory::LevelEditorPipe, LogHandler::LevelFatal, "gone");
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Files|Warning|archive dropped", "LevelEditorPipe|Fatal|gone"}));
+    EXPECT_EQ(fatal, (std::vector<std::string>{"gone"}));
+
+    // LogLine goes through the live handler.
+    LogLine(LogCategory::General, LogHandler::LevelError, "through the handler");
+    EXPECT_EQ(warnings.back(), "General|Error|through the handler");
+}
+
+TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself) {
+    LogHandler handler;
+    std::mutex lock;
+    std::vector<std::string> lines;
+    const int32_t echo = handler.AddListener(
+        boost::format("%1%"),
+        [&](const std::string& line, LogHandler::LevelType level) {
+            if (line == "ping")
+                handler.Write(LogCategory::General, level, "pong");
+            std::lock_guard<std::mutex> guard(lock);
+            lines.push_back(line);
+        },
+        0, LogHandler::LevelDebug);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop)
+            LogLine(LogCategory::Files, LogHandler::LevelDebug, "from the writer");
+    });
+    for (bool heard = false; !heard; std::this_thread::yield()) {
+        std::lock_guard<std::mutex> guard(lock);
+        heard = !lines.empty();
+    }
+    for (int i = 0; i < 200; ++i)
+        handler.RemoveListener(handler.AddListener(boost::format("%1%"), [](const std::string&, LogHandler::LevelType) {},
+                                                   23, LogHandler::LevelDebug));
+    stop = true;
+    writer.join();
+    handler.Write(LogCategory::General, LogHandler::LevelInfo, "ping");
+    handler.RemoveListener(echo);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "from the writer");
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"pong", "ping"}));
+}
+
+TEST(LogHandlerTest, LogLineWithoutAHandlerWritesToStderr) {
+    ASSERT_EQ(LogHandler::GetInstance(), nullptr);
+    ::testing::internal::CaptureStderr();
+    LogLine(LogCategory::Files, LogHandler::LevelWarning, "no handler");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Files: no handler\n");
 }
 
 } // namespace

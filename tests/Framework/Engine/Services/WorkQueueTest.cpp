@@ -183,6 +183,46 @@ TEST_F(WorkQueueTest, PostsToMissingOrStoppedQueuesAreDropped) {
     EXPECT_EQ(GetMainThreadQueue(), nullptr);
 }
 
+// Threads other than the worker (music streaming) post at any time, also
+// while the queues are destroyed at shutdown.
+TEST_F(WorkQueueTest, PostsFromOtherThreadsRaceDestroyWithoutTouchingAFreedQueue) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> ranOnMain{0};
+    std::atomic<int> ranOnWorker{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t) {
+        posters.emplace_back([&] {
+            while (!stop) {
+                PostToMainThread([&] { ++ranOnMain; });
+                PostToWorker([&] { ++ranOnWorker; });
+            }
+        });
+    }
+    constexpr int kRounds = 200;
+    int roundsReached = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        CreateWorkQueues();
+        // Posts arrive while the queues live, then keep arriving during destroy.
+        const int before = ranOnMain;
+        const bool reached = WaitFor([&] {
+            MainThreadQueue::Pump();
+            return ranOnMain > before;
+        });
+        roundsReached += reached ? 1 : 0;
+        DestroyWorkQueues();
+    }
+    stop = true;
+    for (std::thread& poster : posters)
+        poster.join();
+    EXPECT_EQ(roundsReached, kRounds);
+    EXPECT_GT(ranOnWorker.load(), 0);
+    // Nothing lands once the queues are gone.
+    const int after = ranOnMain;
+    PostToMainThread([&] { ++ranOnMain; });
+    MainThreadQueue::Pump();
+    EXPECT_EQ(ranOnMain.load(), after);
+}
+
 TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
     CreateWorkQueues();
     std::atomic<bool> posted{false};

@@ -99,6 +99,7 @@ TEST(ReadIVector2Test, TakesAnySingleSeparatorAndNothingAfter)
     } cases[] = {
         {"1920x1080", true, 1920, 1080}, {"1920 1080", true, 1920, 1080}, {"1920,1080", true, 1920, 1080},
         {"1280x 720", true, 1280, 720},  {"-5;7", true, -5, 7},           {"1920", false, 0, 0},
+        {" 1280x720", true, 1280, 720},  {"\t 800x600", true, 800, 600},   {" ", false, 0, 0},
         {"1920x", false, 0, 0},           {"1920xx1080", false, 0, 0},     {"1920x1080 ", false, 0, 0},
         {"desktop", false, 0, 0},         {"", false, 0, 0},
     };

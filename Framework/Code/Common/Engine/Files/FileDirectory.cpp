@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
 
 namespace qrn {
 
@@ -79,12 +80,24 @@ void AddEntries(const ZipFileSourceCreator& creator, int contentNumber, const st
       RegisterLooseFile(pathMaker(path), path, false, contentNumber);
     }
   }
-  // Archives come after every loose file of the listing.
+  // Archives come after every loose file of the listing. One that is refused,
+  // or fails in any way while it is opened and read, is dropped alone.
   for (const std::string* path : archives) {
     const std::size_t cut = path->find_last_of("/\\");
     const std::string folder = cut == std::string::npos ? std::string() : path->substr(0, cut + 1);
-    std::shared_ptr<ZipFileSource> source = creator(*path, contentNumber);
-    if (source) MountArchive(folder, std::move(source));
+    std::string name = *path;
+    try {
+      std::shared_ptr<ZipFileSource> source = creator(*path, contentNumber);
+      if (!source) continue;
+      name = source->name();
+      if (!MountArchive(folder, std::move(source))) {
+        LogLine(LogCategory::Files, LogHandler::LevelWarning,
+                "Archive dropped, its directory cannot be read: " + name);
+      }
+    } catch (const std::exception& error) {
+      LogLine(LogCategory::Files, LogHandler::LevelWarning,
+              "Archive dropped, reading it failed (" + std::string(error.what()) + "): " + name);
+    }
   }
 }
 
@@ -99,6 +112,9 @@ bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> sour
   auto archive = std::make_shared<ZipFile>();
   std::vector<ZipEntry> members;
   if (!archive->ReadCentralDirectory(members, std::move(source))) return false;
+  // Kept before any entry points at it, so a failure while registering never
+  // leaves an entry pointing at a freed archive.
+  GetFileDirectory().KeepArchive(archive);
   for (const ZipEntry& member : members) {
     // Folder records of the archive carry no data.
     if (member.name.empty() || member.name.back() == '/') continue;
@@ -107,7 +123,6 @@ bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> sour
     const std::string path = JoinPath(PathRange(folder), PathRange(member.name));
     if (!path.empty() && path.back() != '/') RegisterArchiveMember(member, path);
   }
-  GetFileDirectory().KeepArchive(std::move(archive));
   return true;
 }
 
@@ -116,12 +131,27 @@ void RegisterArchiveMember(const ZipEntry& member, std::string_view relativePath
 }
 
 void ListMatching(const char* pattern, bool recurse, std::vector<std::string>& out, std::string_view folder) {
-  const DirRecord* record = GetFileDirectory().FindDirRecord(folder);
-  if (record == nullptr) return;
-  for (std::size_t i = 0; i < record->Files.size(); ++i) {
-    const std::string_view entry = record->Files[i];
-    if (record->IsFolders[i]) {
-      if (recurse) ListMatching(pattern, recurse, out, entry);
+  const FileDirectory& directory = GetFileDirectory();
+  const DirRecord* top = directory.FindDirRecord(folder);
+  if (top == nullptr) return;
+  // An explicit stack, not recursion: archive member names decide the depth.
+  // A subfolder's files still appear at the position of its entry.
+  struct Position {
+    const DirRecord* record;
+    std::size_t next;
+  };
+  std::vector<Position> stack{{top, 0}};
+  while (!stack.empty()) {
+    Position& at = stack.back();
+    if (at.next == at.record->Files.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t i = at.next++;
+    const std::string_view entry = at.record->Files[i];
+    if (at.record->IsFolders[i]) {
+      if (!recurse) continue;
+      if (const DirRecord* sub = directory.FindDirRecord(entry)) stack.push_back({sub, 0});
       continue;
     }
     const std::size_t cut = entry.find_last_of("/\\");

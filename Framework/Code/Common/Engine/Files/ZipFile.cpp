@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -15,6 +16,8 @@ constexpr std::uint32_t kEndSignature = 0x06054B50;
 constexpr std::uint32_t kCentralSignature = 0x02014B50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kCentralRecordSize = 46;
+// The fixed part and three 16-bit lengths (name, extra field, comment).
+constexpr std::uint64_t kLargestCentralRecord = kCentralRecordSize + 3 * 0xFFFFull;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr unsigned kMaxVersionNeeded = 20;
 constexpr unsigned kMethodStored = 0;
@@ -52,13 +55,19 @@ bool ZipFile::ReadCentralDirectory(std::vector<ZipEntry>& out, std::shared_ptr<Z
   if (Le16(end + 6) > 1) return false;
   const std::uint32_t count = Le16(end + 8);
   if (count == 0) return true;
+  const std::uint64_t statedSize = Le32(end + 12);
   const std::uint64_t directoryOffset = Le32(end + 16);
 
-  // The records lie between their offset and the end record; a count that
-  // cannot fit there is refused before anything is allocated.
-  if (directoryOffset > endOffset) return false;
-  const std::uint64_t directorySize = endOffset - directoryOffset;
-  if (static_cast<std::uint64_t>(count) * kCentralRecordSize > directorySize) return false;
+  // The records lie between their offset and the end record, within the size
+  // the end record states; a count that cannot fit there is refused before
+  // anything is allocated. No more than count records of the largest size are
+  // ever read, whatever the stated size.
+  if (directoryOffset > endOffset || statedSize > endOffset - directoryOffset) return false;
+  if (static_cast<std::uint64_t>(count) * kCentralRecordSize > statedSize) return false;
+  const std::uint64_t directorySize = std::min(statedSize, count * kLargestCentralRecord);
+  // A forged offset shows at the first signature, before the bulk read.
+  std::uint8_t signature[4];
+  if (!src.ReadAt(directoryOffset, signature, sizeof signature) || Le32(signature) != kCentralSignature) return false;
   SharedBytes directory;
   if (!src.Read(directoryOffset, directory, static_cast<std::size_t>(directorySize))) return false;
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -64,9 +65,38 @@ void CrashHandler(int signal, siginfo_t* info, void* context) {
     _exit(255);
 }
 
-alignas(16) char g_alternateStack[1 << 16];
+constexpr size_t kAlternateStackSize = 1 << 16;
+alignas(16) char g_alternateStack[kAlternateStackSize];
 
 } // namespace
+
+ThreadSignalStack::ThreadSignalStack() {
+    memory_ = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory_ == MAP_FAILED) {
+        memory_ = nullptr;
+        return;
+    }
+    stack_t stack{};
+    stack.ss_sp = memory_;
+    stack.ss_size = kAlternateStackSize;
+    installed_ = sigaltstack(&stack, &previous_) == 0;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+    if (installed_) {
+        // A thread that never had one gets it disabled, never left pointing
+        // at freed memory.
+        if (previous_.ss_flags & SS_DISABLE) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        } else {
+            sigaltstack(&previous_, nullptr);
+        }
+    }
+    if (memory_ != nullptr)
+        munmap(memory_, kAlternateStackSize);
+}
 
 size_t FormatStructuredException(char* buffer, size_t size, uint32_t code, uintptr_t address, int access,
                                  uintptr_t accessAddress) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,22 @@ std::string FormatStructuredException(uint32_t code, uintptr_t address, int acce
 
 // Maps a signal and its si_code to an exception code.
 uint32_t ExceptionCodeForSignal(int signal, int signalCode);
+
+// Gives the calling thread an alternate signal stack of its own while the
+// object lives, so that the crash handler still runs after a stack overflow
+// on that thread; the previous one is put back afterwards.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+    bool installed_ = false;
+    stack_t previous_{};
+};
 
 // Installs handlers for SIGSEGV, SIGBUS, SIGFPE and SIGILL that write the
 // fatal text to stderr and end the process with exit code 255. Does nothing

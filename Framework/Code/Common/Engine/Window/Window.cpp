@@ -139,6 +139,8 @@ bool ReadIVector2(const std::string& text, int32_t& x, int32_t& y)
     in >> std::noskipws;
     long a = 0, b = 0;
     char separator = 0;
+    // Blanks may lead, as before any integer read; none may trail.
+    in >> std::ws;
     if (!(in >> a))
         return false;
     if (!in.get(separator))

@@ -26,7 +26,7 @@ void OnScreenSettingChanged(const std::string& name);
 bool IsScreenSettingName(const std::string& name);
 // Drains SDL's event queue; false when the program is to end (quit, Alt+F4).
 bool PumpSdlEvents();
-// "1920x1080", "1920 1080", "1920,1080": an integer, one character, blanks, an integer.
+// "1920x1080", "1920 1080", "1920,1080", " 1280x720": blanks, an integer, one character, blanks, an integer.
 bool ReadIVector2(const std::string& text, int32_t& x, int32_t& y);
 
 SDL_Window* GetGameWindow();

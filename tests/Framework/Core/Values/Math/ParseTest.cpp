@@ -68,6 +68,39 @@ TEST(ParseDouble, LongFractionsStayExact)
     EXPECT_EQ(*cursor, '\0');
 }
 
+// The 18-digit budget starts at the first non-zero fraction digit; leading
+// zeros still scale the value.
+TEST(ParseDouble, LeadingFractionZerosKeepTheDigitsAfterThem)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.00000000000000000012", 1.2e-19},
+        {"-0.00000000000000000012", -1.2e-19},
+        {"0.000000000000000000000000000001", 1e-30},
+        {"0.0000000001234567890123456789", 1.23456789012345678e-10},
+        {"0.123456789012345678999", 0.123456789012345678},
+        {"5.000000000000000000000000000000000000007", 5.0},
+        {"0.00000000000000000012e19", 1.2},
+        {"0.000000000000000000", 0.0},
+        {"0.0000000000000000001000", 1e-19},
+        {"0.001", 0.001},
+    };
+    for (const auto& c : cases) {
+        const char* cursor = c.text;
+        EXPECT_DOUBLE_EQ(ParseDouble(cursor), c.value) << c.text;
+        EXPECT_EQ(*cursor, '\0') << c.text;
+    }
+    const char* text = "0.00000000000000000012";
+    EXPECT_EQ(static_cast<float>(ParseDouble(text)), 1.2e-19f);
+    // Thousands of zeros consume the text and give 0, never NaN.
+    const std::string tiny = "0." + std::string(5000, '0') + "7";
+    const char* cursor = tiny.c_str();
+    EXPECT_EQ(ParseDouble(cursor), 0.0);
+    EXPECT_EQ(*cursor, '\0');
+}
+
 TEST(ParseDigits, WrapsAndStops)
 {
     const char* text = "4294967297z";
