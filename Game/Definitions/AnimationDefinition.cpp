@@ -2,13 +2,13 @@
 
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <unordered_map>
 
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/FieldTable.h"
 
@@ -148,9 +148,10 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
         auto reserved = std::make_shared<Record>();
         reserved->name = name;
         built[name] = reserved;
-        std::cerr << "Animations: " << FindCatalogueEntry("AnimationDefinition").file << ": '" << name
-                  << "' has no definition; state '" << reference.Source->Name << "' of '"
-                  << reference.Owner->MachineName << "' runs an empty machine\n";
+        LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                "Animations: " + std::string(FindCatalogueEntry("AnimationDefinition").file) + ": '" + name +
+                    "' has no definition; state '" + std::string(reference.Source->Name) + "' of '" +
+                    reference.Owner->MachineName + "' runs an empty machine");
     }
 
     // A machine that runs itself, directly or through others, would nest without end when built.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <utility>
 
+#include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/NameIdTable.h"
@@ -24,7 +24,7 @@ void Report(const std::string& line) {
   if (BuildLog()) {
     BuildLog()(line);
   } else {
-    std::cerr << line << '\n';
+    LogLine(LogCategory::Definitions, LogHandler::LevelWarning, line);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Game/Persistence/AchievementDefinition.h"
 
 namespace qrn {
@@ -106,9 +106,10 @@ void KeepDamagedProgressFile(const char* reason)
     SharedBytes bytes;
     const std::size_t size = FileHandler::ReadFile(kProgressFile, bytes, FileHandler::SaveRoot, false);
     const bool kept = size > 0 && FileHandler::WriteFile(kBrokenProgressFile, bytes.get(), size, 0);
-    std::cerr << "Achievements: " << kProgressFile << ": damaged (" << reason
-              << "); the global counters start from 0 and the file "
-              << (kept ? "is kept as " : "could not be kept as ") << kBrokenProgressFile << "\n";
+    LogLine(LogCategory::Saves, LogHandler::LevelWarning,
+            std::string("Achievements: ") + kProgressFile + ": damaged (" + reason +
+                "); the global counters start from 0 and the file " +
+                (kept ? "is kept as " : "could not be kept as ") + kBrokenProgressFile);
 }
 
 }  // namespace

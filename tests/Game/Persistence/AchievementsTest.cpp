@@ -1,6 +1,9 @@
 // Achievement counters: definitions from the scrambled file, update rules,
 // resets, the counters in a save and the progress file.
+#include <optional>
+
 #include "Fixture.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
@@ -259,7 +262,7 @@ TEST_F(AchievementsTest, DamagedProgressFileIsResetNotFatal)
     Achievements::WriteProgressFile();
     const std::vector<std::uint8_t> good = test::ReadSaveFile("progress.dat");
     // Every damaged load logs a line; they are checked elsewhere.
-    ::testing::internal::CaptureStderr();
+    std::optional<qrn::testing::LogCapture> log(std::in_place);
     for (std::size_t i = 0; i < good.size(); ++i) {
         std::vector<std::uint8_t> bad = good;
         bad[i] ^= 0x04;
@@ -274,7 +277,8 @@ TEST_F(AchievementsTest, DamagedProgressFileIsResetNotFatal)
         EXPECT_NO_THROW(Achievements::Init()) << length;
         EXPECT_EQ(Achievements::GetCounterValue("kills"), 0) << length;
     }
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(log->Lines().empty());
+    log.reset();
     // The next write replaces the damaged file.
     Achievements::UpdateCounter("kills", 3, true, false);
     Achievements::WriteProgressFile();
@@ -302,21 +306,28 @@ TEST_F(AchievementsTest, DamagedProgressFileIsKeptAsideAndLogged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::WriteSaveFileRaw("progress.dat", c.bytes);
-        ::testing::internal::CaptureStderr();
-        Achievements::Init();
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        {
+            qrn::testing::LogCapture log;
+            Achievements::Init();
+            lines = log.Lines();
+        }
         EXPECT_EQ(Achievements::GetCounterValue("kills"), 0);
         // Each damaged file replaces the one kept before it.
         EXPECT_EQ(test::ReadSaveFile("progress.dat.broken"), c.bytes);
-        EXPECT_EQ(log, std::string("Achievements: progress.dat: damaged (") + c.reason +
-                           "); the global counters start from 0 and the file is kept as progress.dat.broken\n");
+        EXPECT_EQ(lines, std::vector<std::string>{std::string("Saves: Achievements: progress.dat: damaged (") +
+                                                  c.reason +
+                                                  "); the global counters start from 0 and the file is kept as "
+                                                  "progress.dat.broken"});
     }
 
     Achievements::UpdateCounter("kills", 3, true, false);
     Achievements::WriteProgressFile();
-    ::testing::internal::CaptureStderr();
-    Achievements::Init();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    {
+        qrn::testing::LogCapture log;
+        Achievements::Init();
+        EXPECT_TRUE(log.Lines().empty());
+    }
     EXPECT_EQ(Achievements::GetCounterValue("kills"), 3);
     EXPECT_EQ(test::ReadSaveFile("progress.dat.broken"), cut);
 }

@@ -119,6 +119,8 @@ const char* GetLogCategoryName(LogCategory category) {
     case LogCategory::Files: return "Files";
     case LogCategory::Localization: return "Localization";
     case LogCategory::LevelEditorPipe: return "LevelEditorPipe";
+    case LogCategory::Definitions: return "Definitions";
+    case LogCategory::Saves: return "Saves";
     }
     return "";
 }

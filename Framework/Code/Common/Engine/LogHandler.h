@@ -17,6 +17,8 @@ enum class LogCategory : int32_t {
     Files = 1,
     Localization = 2,
     LevelEditorPipe = 3,
+    Definitions = 4,
+    Saves = 5,
 };
 const char* GetLogCategoryName(LogCategory category);
 

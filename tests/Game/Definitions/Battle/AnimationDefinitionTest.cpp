@@ -7,6 +7,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Definitions/AnimationDefinition.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Definitions/Battle/LoadXml.h"
 
 namespace qrn {
@@ -188,12 +189,15 @@ TEST_F(AnimationMachines, AnUnknownMachineGetsAnEmptyMachineReserved)
 {
     test::LoadElements<A>(Machine("unit", "body", State("Name=\"body\" Machine=\"flyer\"", Transition("die", "dead")) +
                                                       State("Name=\"dead\" Machine=\"flyer\"")));
-    ::testing::internal::CaptureStderr();
-    BuildAnimationMachines();
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    {
+        qrn::testing::LogCapture log;
+        BuildAnimationMachines();
+        lines = log.Lines();
+    }
     // Logged once, with the file, the missing name and the state that runs it.
-    EXPECT_EQ(log, "Animations: Definitions/animations.xml: 'flyer' has no definition; state 'body' of 'unit' "
-                   "runs an empty machine\n");
+    EXPECT_EQ(lines, std::vector<std::string>{"Definitions: Animations: Definitions/animations.xml: 'flyer' has no "
+                                              "definition; state 'body' of 'unit' runs an empty machine"});
 
     const AnimationMachineTemplates& templates = GetAnimationMachineTemplates();
     ASSERT_EQ(templates.count("flyer"), 1u);
