@@ -171,6 +171,9 @@ bool LocalizationHandler::ParseTable(const std::string& path) {
     for (const std::string& line : lines) {
         if (!ParseLine(line, key, text))
             continue;
+        // Interned texts end at their first zero byte; the key is what the
+        // pool keeps, so the table's view never reaches past the pooled text.
+        key.resize(std::min(key.find('\0'), key.size()));
         if (staging_.count(key))
             continue; // the first entry of a key wins
         const mapped_const_string_ref interned = mapped_const_string_ref::InternString(key);

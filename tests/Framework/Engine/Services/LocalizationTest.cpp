@@ -159,6 +159,18 @@ TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins) {
     EXPECT_EQ(handler.GetKeys().size(), 3u);
 }
 
+TEST_F(LocalizationTest, KeyWithAZeroByteIsTheTextBeforeIt) {
+    // Interned texts end at their first zero byte, and so do the keys.
+    const std::string table("\0x\tfirst\nab\0c\tsecond\nab\tthird\n", 30);
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/fr.csv", table);
+    localization->SelectLanguage("Language");
+    PumpedWorkQueue queue;
+    ASSERT_TRUE(localization->LoadLanguage("fr", {}, queue));
+    EXPECT_EQ(localization->GetString(""), "first");
+    EXPECT_EQ(localization->GetString("ab"), "second");
+    EXPECT_EQ(localization->GetKeys().size(), 2u);
+}
+
 TEST_F(LocalizationTest, CompletionsArriveThroughQueue) {
     localization->SelectLanguage("Language");
     PumpedWorkQueue queue;
