@@ -2,17 +2,43 @@
 
 #include <boost/format.hpp>
 
+#include <cstring>
+
 namespace qrn {
 
 namespace {
 constexpr const char* kInvalidLine = "!LINE INVALID!";
+constexpr std::size_t kMaxDirectiveDigits = 3;
+
+// boost::format reads a directive's numbers (argument, width, precision)
+// without an overflow check and pads to any width asked for, so a longer
+// number there makes the line invalid before boost sees it. Every percent
+// sign counts, escaped or not: "%1%%2%" is two directives.
+bool HasOversizedDirectiveNumber(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        std::size_t digits = 0;
+        for (std::size_t j = i + 1; j < text.size() && text[j] != '\0' && std::strchr("0123456789.$#-+_= '*|", text[j]);
+             ++j) {
+            digits = text[j] >= '0' && text[j] <= '9' ? digits + 1 : 0;
+            if (digits > kMaxDirectiveDigits)
+                return true;
+        }
+    }
+    return false;
 }
+} // namespace
 
 struct SafeFormat::Impl {
     boost::format format;
 };
 
 SafeFormat::SafeFormat(const std::string& text) : impl_(std::make_unique<Impl>()) {
+    if (HasOversizedDirectiveNumber(text)) {
+        failed_ = true;
+        return;
+    }
     try {
         impl_->format.parse(text);
     } catch (const boost::io::format_error&) {

@@ -2,6 +2,7 @@
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
 #include "Framework/Code/Common/Engine/LocalizationHandler.h"
+#include "Framework/Code/Common/Engine/SafeFormat.h"
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/Threads.h"
 #include "Framework/Code/Common/Engine/WorkQueue.h"
@@ -272,6 +273,32 @@ TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     EXPECT_EQ(localization->GetFormat("bad").str(), "!LINE INVALID!");
     EXPECT_EQ((localization->GetFormat("missing") % 1).str(), "!LINE INVALID!");
     EXPECT_FALSE(localization->GetFormat("missing").HasFailed());
+}
+
+TEST(SafeFormat, DirectiveNumbersOfMoreThanThreeDigitsMakeTheLineInvalid) {
+    struct Case {
+        const char* text;
+        bool fed; // one argument, 7
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%1$5d|", true, "    7|"},
+        {"[%-3d]", true, "[7  ]"},
+        {"%1% of 123456789", true, "7 of 123456789"},
+        {"100%% of 123456789", false, "100% of 123456789"},
+        {"%1$1000d", true, "!LINE INVALID!"},
+        {"%.1234f", true, "!LINE INVALID!"},
+        {"%1%%12345%", true, "!LINE INVALID!"},
+        // Past the range of the parser's integers.
+        {"%#99999999999999999999d", true, "!LINE INVALID!"},
+        {"%99999999999999999999%", true, "!LINE INVALID!"},
+    };
+    for (const Case& c : cases) {
+        SafeFormat format(c.text);
+        if (c.fed)
+            format % 7;
+        EXPECT_EQ(format.str(), c.expected) << c.text;
+    }
 }
 
 } // namespace
