@@ -10,21 +10,28 @@ namespace {
 constexpr const char* kInvalidLine = "!LINE INVALID!";
 constexpr std::size_t kMaxDirectiveDigits = 3;
 
-// boost::format reads a directive's numbers (argument, width, precision)
-// without an overflow check and pads to any width asked for, so a longer
-// number there makes the line invalid before boost sees it. Every percent
-// sign counts, escaped or not: "%1%%2%" is two directives.
-bool HasOversizedDirectiveNumber(const std::string& text) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What boost::format must not be given: it reads a directive's numbers
+// (argument, width, precision) without an overflow check and pads to any
+// width asked for, and a tabulation directive filled with '%' makes it find
+// more directives than it made room for. Every percent sign is looked at,
+// escaped or not ("%1%%2%" is two directives), so a text boost would take
+// may be refused when it holds "%%" before a long number or "T%".
+bool IsUnsafeForBoost(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%')
             continue;
+        // Flags, numbers and size modifiers up to the conversion letter.
+        std::size_t j = i + 1;
         std::size_t digits = 0;
-        for (std::size_t j = i + 1; j < text.size() && text[j] != '\0' && std::strchr("0123456789.$#-+_= '*|", text[j]);
-             ++j) {
-            digits = text[j] >= '0' && text[j] <= '9' ? digits + 1 : 0;
+        for (; j < text.size() && text[j] != '\0' && std::strchr("0123456789.$#-+_= '*|hljzLwI", text[j]); ++j) {
+            digits = IsDigit(text[j]) ? digits + 1 : 0;
             if (digits > kMaxDirectiveDigits)
                 return true;
         }
+        if (j + 1 < text.size() && text[j] == 'T' && text[j + 1] == '%')
+            return true;
     }
     return false;
 }
@@ -35,7 +42,7 @@ struct SafeFormat::Impl {
 };
 
 SafeFormat::SafeFormat(const std::string& text) : impl_(std::make_unique<Impl>()) {
-    if (HasOversizedDirectiveNumber(text)) {
+    if (IsUnsafeForBoost(text)) {
         failed_ = true;
         return;
     }

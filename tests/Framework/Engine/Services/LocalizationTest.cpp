@@ -275,7 +275,7 @@ TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     EXPECT_FALSE(localization->GetFormat("missing").HasFailed());
 }
 
-TEST(SafeFormat, DirectiveNumbersOfMoreThanThreeDigitsMakeTheLineInvalid) {
+TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid) {
     struct Case {
         const char* text;
         bool fed; // one argument, 7
@@ -289,9 +289,13 @@ TEST(SafeFormat, DirectiveNumbersOfMoreThanThreeDigitsMakeTheLineInvalid) {
         {"%1$1000d", true, "!LINE INVALID!"},
         {"%.1234f", true, "!LINE INVALID!"},
         {"%1%%12345%", true, "!LINE INVALID!"},
-        // Past the range of the parser's integers.
+        // Past the range of boost's integers.
         {"%#99999999999999999999d", true, "!LINE INVALID!"},
         {"%99999999999999999999%", true, "!LINE INVALID!"},
+        // A tabulation takes the next character as its fill, even a '%'.
+        {"ab%6T.%1%", true, "ab....7"},
+        {"%T%%", false, "!LINE INVALID!"},
+        {"%|-3T%|%1%", true, "!LINE INVALID!"},
     };
     for (const Case& c : cases) {
         SafeFormat format(c.text);
