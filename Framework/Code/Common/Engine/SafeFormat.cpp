@@ -10,28 +10,47 @@ namespace {
 constexpr const char* kInvalidLine = "!LINE INVALID!";
 constexpr std::size_t kMaxDirectiveDigits = 3;
 
+// What a directive may hold before its conversion letter: flags, numbers,
+// positions, brackets and size modifiers.
+constexpr const char* kDirectiveChars = "0123456789.$#-+_= '*|hljzLwI";
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// What boost::format must not be given: it reads a directive's numbers
-// (argument, width, precision) without an overflow check and pads to any
-// width asked for, and a tabulation directive filled with '%' makes it find
-// more directives than it made room for. Every percent sign is looked at,
-// escaped or not ("%1%%2%" is two directives), so a text boost would take
-// may be refused when it holds "%%" before a long number or "T%".
+// Reads the text directive by directive as boost::format does and tells
+// whether it holds what boost must not be given: a number of more than three
+// digits (boost reads them without an overflow check and pads to any width
+// asked for), a tabulation filled with '%' (boost then finds more directives
+// than it made room for), or an ignored "%n" (boost carries its settings
+// into the next directive and fails its own checks).
 bool IsUnsafeForBoost(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%')
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '%') {
+            ++i;
             continue;
-        // Flags, numbers and size modifiers up to the conversion letter.
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            i += 2; // an escaped percent sign
+            continue;
+        }
         std::size_t j = i + 1;
         std::size_t digits = 0;
-        for (; j < text.size() && text[j] != '\0' && std::strchr("0123456789.$#-+_= '*|hljzLwI", text[j]); ++j) {
+        for (; j < text.size() && text[j] != '\0' && std::strchr(kDirectiveChars, text[j]); ++j) {
             digits = IsDigit(text[j]) ? digits + 1 : 0;
             if (digits > kMaxDirectiveDigits)
                 return true;
         }
-        if (j + 1 < text.size() && text[j] == 'T' && text[j + 1] == '%')
+        if (j >= text.size())
+            return false;
+        // The conversion letter, or the '%' closing "%1%".
+        if (text[j] == 'n')
             return true;
+        if (text[j] == 'T') {
+            if (j + 1 < text.size() && text[j + 1] == '%')
+                return true;
+            ++j; // the fill character
+        }
+        i = j + 1;
     }
     return false;
 }

@@ -286,6 +286,8 @@ TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid) {
         {"[%-3d]", true, "[7  ]"},
         {"%1% of 123456789", true, "7 of 123456789"},
         {"100%% of 123456789", false, "100% of 123456789"},
+        {"%%12345", false, "%12345"},
+        {"%1%nd place", true, "7nd place"},
         {"%1$1000d", true, "!LINE INVALID!"},
         {"%.1234f", true, "!LINE INVALID!"},
         {"%1%%12345%", true, "!LINE INVALID!"},
@@ -296,6 +298,8 @@ TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid) {
         {"ab%6T.%1%", true, "ab....7"},
         {"%T%%", false, "!LINE INVALID!"},
         {"%|-3T%|%1%", true, "!LINE INVALID!"},
+        // An ignored "%n" hands its settings to the next directive.
+        {"%0n%0-e", true, "!LINE INVALID!"},
     };
     for (const Case& c : cases) {
         SafeFormat format(c.text);
