@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct RegressionCase {
     std::string target;
     fs::path file;
 };
+
+void PrintTo(const RegressionCase& regression, std::ostream* out)
+{
+    *out << regression.target << "/" << regression.file.filename().string();
+}
 
 std::vector<RegressionCase> RegressionCases()
 {
