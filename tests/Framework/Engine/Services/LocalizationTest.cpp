@@ -2,6 +2,7 @@
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
 #include "Framework/Code/Common/Engine/LocalizationHandler.h"
+#include "Framework/Code/Common/Engine/SafeFormat.h"
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/Threads.h"
 #include "Framework/Code/Common/Engine/WorkQueue.h"
@@ -161,6 +162,18 @@ TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins) {
     EXPECT_EQ(handler.GetKeys().size(), 3u);
 }
 
+TEST_F(LocalizationTest, SkippedZeroByteKeysNeverTakeTheirPrefixKey) {
+    // A skipped line does not count as the first entry of the text before its zero byte.
+    const std::string table("\0x\tfirst\nab\0c\tsecond\nab\tthird\n", 30);
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/fr.csv", table);
+    localization->SelectLanguage("Language");
+    PumpedWorkQueue queue;
+    ASSERT_TRUE(localization->LoadLanguage("fr", {}, queue));
+    EXPECT_FALSE(localization->HasString(""));
+    EXPECT_EQ(localization->GetString("ab"), "third");
+    EXPECT_EQ(localization->GetKeys().size(), 1u);
+}
+
 TEST_F(LocalizationTest, CompletionsArriveThroughQueue) {
     localization->SelectLanguage("Language");
     PumpedWorkQueue queue;
@@ -304,6 +317,40 @@ TEST_F(LocalizationTest, KeysHoldingAZeroByteAreSkippedWithTheirFileAndLine) {
                                                      prefix + "Language/de_utf16.csv line 2",
                                                      prefix + "Language/de_zero.csv line 2",
                                                      prefix + "Language/de_zero.csv line 3"}));
+}
+
+TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid) {
+    struct Case {
+        const char* text;
+        bool fed; // one argument, 7
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%1$5d|", true, "    7|"},
+        {"[%-3d]", true, "[7  ]"},
+        {"%1% of 123456789", true, "7 of 123456789"},
+        {"100%% of 123456789", false, "100% of 123456789"},
+        {"%%12345", false, "%12345"},
+        {"%1%nd place", true, "7nd place"},
+        {"%1$1000d", true, "!LINE INVALID!"},
+        {"%.1234f", true, "!LINE INVALID!"},
+        {"%1%%12345%", true, "!LINE INVALID!"},
+        // Past the range of boost's integers.
+        {"%#99999999999999999999d", true, "!LINE INVALID!"},
+        {"%99999999999999999999%", true, "!LINE INVALID!"},
+        // A tabulation takes the next character as its fill, even a '%'.
+        {"ab%6T.%1%", true, "ab....7"},
+        {"%T%%", false, "!LINE INVALID!"},
+        {"%|-3T%|%1%", true, "!LINE INVALID!"},
+        // An ignored "%n" hands its settings to the next directive.
+        {"%0n%0-e", true, "!LINE INVALID!"},
+    };
+    for (const Case& c : cases) {
+        SafeFormat format(c.text);
+        if (c.fed)
+            format % 7;
+        EXPECT_EQ(format.str(), c.expected) << c.text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// Writes the seed inputs that need the game's own writers (saves, saved
+// records, the progress file, stored settings) and the dictionaries drawn
+// from the sample content and the catalogue:
+//     fuzz_seeds <seed-folder> <dictionary-folder>
+// Seeds go to <seed-folder>/<target>/, dictionaries to <target>.dict. Every
+// seed that should reach the end of its reader is run through its target
+// and must be accepted, so the seeds cannot silently stop at a first check.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/GameSessionState.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/ProfileSaves.h"
+#include "Game/Persistence/SaveGame.h"
+#include "fuzz/Seeds/Seeds.h"
+#include "fuzz/Targets/FuzzEnvironment.h"
+#include "fuzz/Targets/FuzzTargets.h"
+
+namespace qrn::fuzz {
+
+namespace {
+
+Bytes Written(const OutputArchive& archive)
+{
+    return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// The file bytes WriteSaveGame leaves in the save folder.
+Bytes SaveFileOf(const Persistent& persistent, const GameSessionState& session, bool withAchievements)
+{
+    const FuzzEnvironment& environment = FuzzEnvironment::Get();
+    const std::string file = ProfileSaveFileName(0);
+    ProfileSaves profiles;
+    if (!WriteSaveGame(profiles, persistent, session, withAchievements))
+        throw std::runtime_error("Could not write a save");
+    Bytes bytes = environment.ReadSaveFile(file);
+    for (const std::string& name : {file, file + ".backup", std::string(kProgressFile)})
+        environment.RemoveSaveFile(name);
+    return bytes;
+}
+
+void WriteSaveSeeds(const SeedWriter& seeds)
+{
+    auto fresh = std::make_unique<Persistent>();
+    FillSampleCampaign(*fresh, false);
+    auto filled = std::make_unique<Persistent>();
+    FillSampleCampaign(*filled, true);
+    GameSessionState idle;
+    GameSessionState pending;
+    FillSampleSession(pending);
+    RaiseSampleCounters();
+
+    const Bytes withCounters = SaveFileOf(*filled, pending, true);
+    // Stored as they are (even first byte) and resealed (odd): both read to the end.
+    seeds.Write("save", "filled", Prefixed(0, withCounters), true);
+    seeds.Write("save", "filled-sealed", Prefixed(1, withCounters), true);
+    seeds.Write("save", "new-campaign", Prefixed(1, SaveFileOf(*fresh, idle, false)), true);
+    seeds.Write("save", "filled-no-counters", Prefixed(0, SaveFileOf(*filled, idle, false)), true);
+
+    // One seed per record kind, in FuzzRecords' order of first bytes.
+    auto archive = [] { return std::make_unique<OutputArchive>(1024); };
+    auto a = archive();
+    Persistent::Write(*a, *filled);
+    seeds.Write("records", "0-campaign", Prefixed(0, Written(*a)), true);
+    a = archive();
+    QuestLog::Write(filled->Quests, *a);
+    seeds.Write("records", "1-quests", Prefixed(1, Written(*a)), true);
+    a = archive();
+    CrewInventory::Write(filled->Inventory, *a);
+    seeds.Write("records", "2-inventory", Prefixed(2, Written(*a)), true);
+    a = archive();
+    filled->PickupDecks.Write(*a);
+    seeds.Write("records", "3-pickup-decks", Prefixed(3, Written(*a)), true);
+    a = archive();
+    filled->LootDecks.Write(*a);
+    seeds.Write("records", "4-loot-decks", Prefixed(4, Written(*a)), true);
+    a = archive();
+    GameSessionState::WriteState(pending, *a);
+    seeds.Write("records", "5-session", Prefixed(5, Written(*a)), true);
+    a = archive();
+    SaveSummary::Write(filled->Summary, *a);
+    seeds.Write("records", "6-summary", Prefixed(6, Written(*a)), true);
+    a = archive();
+    Achievements::WriteCounters(*a);
+    seeds.Write("records", "7-counters", Prefixed(7, Written(*a)), true);
+
+    // The progress file as written (scrambled, even first byte) and plain (odd).
+    Achievements::WriteProgressFile();
+    Bytes progress = FuzzEnvironment::Get().ReadSaveFile(kProgressFile);
+    seeds.Write("progress", "written", Prefixed(0, progress), true);
+    ApplyKeystream(kProgressFileSeed, progress.data(), progress.size());
+    seeds.Write("progress", "plain", Prefixed(1, progress), true);
+    FuzzEnvironment::Get().ResetAchievements();
+}
+
+// Stored settings as the handler writes them over the sample declarations.
+void WriteSettingSeeds(const SeedWriter& seeds)
+{
+    const FuzzEnvironment& environment = FuzzEnvironment::Get();
+    SettingsHandler settings;
+    settings.LoadDeclarations("Definitions/settings.xml");
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+    settings.SetValue("Screen.Fullscreen", Variant(1));
+    settings.SetValue("Screen.WindowSize", Variant(fpVector2(800.0f, 600.0f)));
+    if (!settings.Save())
+        throw std::runtime_error("Could not write the stored settings");
+    const Bytes values = environment.ReadSaveFile(kSettingsValues);
+    environment.RemoveSaveFile(kSettingsValues);
+    seeds.Write("settings", "stored-values", Prefixed(1, values), true);
+}
+
+}  // namespace
+
+}  // namespace qrn::fuzz
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds <seed-folder> <dictionary-folder>\n");
+        return 2;
+    }
+    try {
+        qrn::fuzz::FuzzEnvironment::Get();
+        const qrn::fuzz::SeedWriter seeds(argv[1]);
+        qrn::fuzz::WriteSaveSeeds(seeds);
+        qrn::fuzz::WriteSettingSeeds(seeds);
+        qrn::fuzz::WriteContentSeeds(seeds);
+        qrn::fuzz::WriteDictionaries(argv[2]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

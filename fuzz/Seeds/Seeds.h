@@ -1,0 +1,60 @@
+#pragma once
+// The pieces of the seed generator (SeedMain.cpp).
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fuzz/Targets/FuzzTargets.h"
+
+namespace qrn {
+class Persistent;
+struct GameSessionState;
+}
+
+namespace qrn::fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SeedWriter {
+public:
+    explicit SeedWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // Writes <folder>/<target>/<name>; with mustAccept the target must read
+    // the seed to its end.
+    void Write(const char* target, const std::string& name, const Bytes& bytes, bool mustAccept) const
+    {
+        const std::filesystem::path dir = folder_ / target;
+        std::filesystem::create_directories(dir);
+        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("Could not write " + (dir / name).string());
+        if (mustAccept && FindFuzzTarget(target)->run(bytes.data(), bytes.size()) != FuzzOutcome::Accepted)
+            throw std::runtime_error(std::string("Seed refused by its target: ") + target + "/" + name);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// first, then rest.
+Bytes Prefixed(std::uint8_t first, const Bytes& rest);
+
+// A campaign over the sample definitions: a new one (with a difficulty, so
+// it can be read back) or one with something in every block.
+void FillSampleCampaign(Persistent& persistent, bool everyBlock);
+// A session with a pending encounter and a playback record.
+void FillSampleSession(GameSessionState& session);
+// Gives every counter a value.
+void RaiseSampleCounters();
+
+// Seeds from the sample content: definition documents, the achievements
+// source, the string table and the settings declarations.
+void WriteContentSeeds(const SeedWriter& seeds);
+// <target>.dict for the targets whose dictionary comes from the content.
+void WriteDictionaries(const std::filesystem::path& folder);
+
+}  // namespace qrn::fuzz

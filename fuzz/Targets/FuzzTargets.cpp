@@ -1,0 +1,37 @@
+#include "fuzz/Targets/FuzzTargets.h"
+
+namespace qrn::fuzz {
+
+namespace {
+
+// fuzz/CMakeLists.txt builds one fuzz_<name> executable per line.
+const FuzzTarget kTargets[] = {
+    {"zip", &FuzzZip},
+    {"zfile", &FuzzZFile},
+    {"save", &FuzzSave},
+    {"records", &FuzzRecords},
+    {"progress", &FuzzProgress},
+    {"dat", &FuzzDat},
+    {"definitions", &FuzzDefinitions},
+    {"settings", &FuzzSettings},
+    {"config", &FuzzConfig},
+    {"strings", &FuzzStrings},
+};
+
+}  // namespace
+
+std::span<const FuzzTarget> FuzzTargets()
+{
+    return kTargets;
+}
+
+const FuzzTarget* FindFuzzTarget(std::string_view name)
+{
+    for (const FuzzTarget& target : kTargets) {
+        if (name == target.name)
+            return &target;
+    }
+    return nullptr;
+}
+
+}  // namespace qrn::fuzz

@@ -1,0 +1,59 @@
+#pragma once
+// One function per reader of outside data, called by its libFuzzer entry and
+// by the regression test with the same bytes. Each function treats the
+// reader's own documented errors as an ordinary refusal; anything else (an
+// exception of another type, a crash, a sanitizer report) is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qrn {
+struct CatalogueEntry;
+}
+
+namespace qrn::fuzz {
+
+enum class FuzzOutcome { Accepted, Refused };
+
+using FuzzFunction = FuzzOutcome (*)(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+    const char* name;  // the executable is fuzz_<name>; regressions live in fuzz/regressions/<name>/
+    FuzzFunction run;
+};
+
+// ".impak" archives: the central directory over a memory source, then every member.
+FuzzOutcome FuzzZip(const std::uint8_t* data, std::size_t size);
+// Packed ".z" files.
+FuzzOutcome FuzzZFile(const std::uint8_t* data, std::size_t size);
+// A whole save file: head, checksum, campaign, session block and counters.
+// An odd first byte seals the rest with its correct checksum first.
+FuzzOutcome FuzzSave(const std::uint8_t* data, std::size_t size);
+// One saved record, picked by the first byte (see SaveTargets.cpp).
+FuzzOutcome FuzzRecords(const std::uint8_t* data, std::size_t size);
+// "progress.dat": descrambling, checksum, counters. An odd first byte seals
+// and scrambles the plain rest; an even one stores the rest as it is.
+FuzzOutcome FuzzProgress(const std::uint8_t* data, std::size_t size);
+// The scrambled achievements file: the bytes are the plain document, stored
+// scrambled and read back through the definition loader.
+FuzzOutcome FuzzDat(const std::uint8_t* data, std::size_t size);
+// One definition document for the catalogue table picked by the first byte.
+FuzzOutcome FuzzDefinitions(const std::uint8_t* data, std::size_t size);
+// Settings declarations (even first byte) or stored values (odd first byte).
+FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size);
+// A config file: the shipped defaults up to the first zero byte, then the
+// user's copy (no zero byte: the whole input is the user's copy).
+FuzzOutcome FuzzConfig(const std::uint8_t* data, std::size_t size);
+// A language's string table and the formats of its texts.
+FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size);
+
+// The catalogue lines with a table, in catalogue order: FuzzDefinitions
+// reads into lines[first byte % lines.size()].
+std::span<const CatalogueEntry* const> DefinitionTargetLines();
+
+std::span<const FuzzTarget> FuzzTargets();
+// Null for an unknown name.
+const FuzzTarget* FindFuzzTarget(std::string_view name);
+
+}  // namespace qrn::fuzz

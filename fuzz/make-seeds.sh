@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes the seed inputs and dictionaries of every fuzz target from the sample
+# content, the project's own packer and writers, and small generated inputs:
+#   fuzz/make-seeds.sh <fuzz-build-dir>
+# Seeds go to <build>/fuzz-seeds/<target>/, dictionaries to
+# <build>/fuzz-dict/<target>.dict. Both are made afresh every time.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+seeds="$build/fuzz-seeds"
+dicts="$build/fuzz-dict"
+packer="$build/tools/packer"
+rm -rf "$seeds" "$dicts"
+mkdir -p "$seeds" "$dicts"
+work="$(mktemp -d "${QRN_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}/qrn-seeds.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# Saves, records, the progress file, stored settings, content documents and
+# the dictionaries drawn from the content and the catalogue.
+QRN_FUZZ_TMPDIR="$work" "$build/fuzz/fuzz_seeds" "$seeds" "$dicts"
+cp "$root"/fuzz/dict/*.dict "$dicts/"
+
+# Archives as the packer writes them: the sample content, deflated and
+# stored, and small folders that give short inputs.
+mkdir -p "$seeds/zip" "$seeds/zfile" "$work/one" "$work/nested/Data/Deep" "$work/empty"
+printf 'hello\n' >"$work/one/a.txt"
+printf '<Root/>\n' >"$work/nested/Data/x.xml"
+printf 'key\tvalue\n' >"$work/nested/Data/Deep/y.csv"
+: >"$work/nested/zero"
+"$packer" impak "$seeds/zip/content.impak" "$root/Content"
+"$packer" impak "$seeds/zip/content-stored.impak" "$root/Content" --store
+"$packer" impak "$seeds/zip/one.impak" "$work/one"
+"$packer" impak "$seeds/zip/one-stored.impak" "$work/one" --store
+"$packer" impak "$seeds/zip/nested.impak" "$work/nested"
+"$packer" impak "$seeds/zip/empty.impak" "$work/empty"
+# Forms the packer never writes: an archive comment, ZIP64 records, another
+# method, an extra field.
+python3 - "$seeds/zip" <<'EOF'
+import sys, zipfile
+out = sys.argv[1]
+with zipfile.ZipFile(out + "/comment.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a.txt", "hello hello hello\n")
+    z.comment = b"a comment"
+with zipfile.ZipFile(out + "/zip64.zip", "w", zipfile.ZIP_STORED, allowZip64=True) as z:
+    with z.open("big.txt", "w", force_zip64=True) as f:
+        f.write(b"small but marked large\n")
+with zipfile.ZipFile(out + "/bzip2.zip", "w", zipfile.ZIP_BZIP2) as z:
+    z.writestr("b.txt", "bzip2 member\n")
+with zipfile.ZipFile(out + "/extra.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    info = zipfile.ZipInfo("c.txt", date_time=(2020, 1, 2, 3, 4, 6))
+    info.extra = b"\x55\x54\x05\x00\x01\x00\x00\x00\x00"
+    z.writestr(info, "member with an extra field\n")
+EOF
+
+# ".z" files of small content files and of nothing.
+for file in Definitions/languages.xml Definitions/utilities.xml Language/en.csv; do
+  "$packer" z "$root/Content/$file" "$seeds/zfile/$(basename "$file").z"
+done
+: >"$work/nothing"
+"$packer" z "$work/nothing" "$seeds/zfile/empty.z"

@@ -1,0 +1,202 @@
+// The fuzz target bodies: inputs that should reach the end of their reader
+// do, the checksum repair lets damaged heads through, and no input leaves
+// its changes in the process-wide tables the next input reads against.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Scramble.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/DifficultyDefinition.h"
+#include "Game/Definitions/ItemRegistry.h"
+#include "Game/Definitions/LootTables.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/GameSessionState.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/QuestLog.h"
+#include "Game/Persistence/SaveGame.h"
+#include "fuzz/Targets/FuzzEnvironment.h"
+#include "fuzz/Targets/FuzzTargets.h"
+
+namespace qrn::fuzz {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Prefixed(std::uint8_t first, std::string_view rest)
+{
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+Bytes Prefixed(std::uint8_t first, const Bytes& rest)
+{
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+Bytes Written(const OutputArchive& archive)
+{
+    return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+FuzzOutcome Feed(FuzzFunction body, const Bytes& bytes)
+{
+    return body(bytes.data(), bytes.size());
+}
+
+std::uint8_t SelectorOf(std::string_view className)
+{
+    const std::span<const CatalogueEntry* const> lines = DefinitionTargetLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (className == lines[i]->className)
+            return static_cast<std::uint8_t>(i);
+    }
+    ADD_FAILURE() << "No fuzzed catalogue line " << className;
+    return 0;
+}
+
+class FuzzTargetsTest : public ::testing::Test {
+protected:
+    void SetUp() override { FuzzEnvironment::Get(); }
+};
+
+TEST_F(FuzzTargetsTest, DefinitionDocumentsLeaveTheLoadedTablesAsTheyWere)
+{
+    const DefinitionTable<WeaponDefinition>& weapons = TableOf<WeaponDefinition>();
+    const WeaponDefinition* pistol = weapons.Find("pistol");
+    ASSERT_NE(pistol, nullptr);
+    const int32_t ammo = pistol->Ammo;
+    const std::size_t count = weapons.size();
+    const Bytes document = Prefixed(SelectorOf("WeaponDefinition"),
+                                    "<WeaponDefinitions>"
+                                    "<Weapon Override=\"true\"><Name>pistol</Name><Ammo>99</Ammo></Weapon>"
+                                    "<Weapon><Name>fuzz_new</Name><Loot><Table Name=\"fuzz\" Tier=\"1\"/></Loot></Weapon>"
+                                    "</WeaponDefinitions>");
+
+    EXPECT_EQ(Feed(FuzzDefinitions, document), FuzzOutcome::Accepted);
+
+    EXPECT_EQ(weapons.Find("pistol"), pistol);
+    EXPECT_EQ(pistol->Ammo, ammo);
+    EXPECT_EQ(weapons.size(), count);
+    EXPECT_FALSE(weapons.Contains("fuzz_new"));
+    // The registry built from the document is rebuilt from the sample tables.
+    ASSERT_NE(ItemRegistry::Find("pistol"), nullptr);
+    EXPECT_EQ(ItemRegistry::Find("pistol")->Weapon, pistol);
+    EXPECT_EQ(ItemRegistry::Find("fuzz_new"), nullptr);
+    EXPECT_EQ(LootTables::Get().count("fuzz"), 0u);
+}
+
+TEST_F(FuzzTargetsTest, BrokenDefinitionDocumentsAreRefusedNotThrown)
+{
+    const std::uint8_t weapons = SelectorOf("WeaponDefinition");
+    for (const char* text : {"", "<WeaponDefinitions><Weapon>", "<WeaponDefinitions><Weapon Override=\"true\">"
+                                                                 "<Name>no_such_weapon</Name></Weapon></WeaponDefinitions>"})
+        EXPECT_EQ(Feed(FuzzDefinitions, Prefixed(weapons, text)), FuzzOutcome::Refused) << text;
+}
+
+TEST_F(FuzzTargetsTest, ScrambledAchievementsLoadAndTheSampleOnesComeBack)
+{
+    const DefinitionTable<AchievementCounterDefinition>& counters = TableOf<AchievementCounterDefinition>();
+    const AchievementCounterDefinition* kills = counters.Find("kills");
+    ASSERT_NE(kills, nullptr);
+    const std::string document = "<AchievementDefinitions><Counter><Name>fuzz_counter</Name>"
+                                 "<TrackSpan>profile</TrackSpan></Counter></AchievementDefinitions>";
+
+    EXPECT_EQ(FuzzDat(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()), FuzzOutcome::Accepted);
+
+    EXPECT_EQ(counters.Find("kills"), kills);
+    EXPECT_FALSE(counters.Contains("fuzz_counter"));
+    // The achievement states point at the sample definitions again.
+    Achievements::UpdateCounter("fuzz_counter", 5, true, false);
+    EXPECT_EQ(Achievements::GetCounterValue("fuzz_counter"), 0);
+    Achievements::UpdateCounter("kills", 5, true, false);
+    EXPECT_EQ(Achievements::GetCounterValue("kills"), 5);
+    FuzzEnvironment::Get().ResetAchievements();
+}
+
+// A save as the game writes it, without the counters.
+Bytes SampleSave()
+{
+    auto persistent = std::make_unique<Persistent>();
+    persistent->Summary.DifficultyName = TableOf<DifficultyDefinition>().At(0).Name.str();
+    OutputArchive archive(1024);
+    archive.WriteVarUInt(1);
+    archive.WriteRaw4(std::uint32_t{0});
+    Persistent::Write(archive, *persistent);
+    GameSessionState::WriteState(GameSessionState(), archive);
+    SealSaveArchive(archive);
+    return Written(archive);
+}
+
+TEST_F(FuzzTargetsTest, AnOddFirstByteRepairsTheSaveChecksum)
+{
+    const Bytes save = SampleSave();
+    EXPECT_EQ(Feed(FuzzSave, Prefixed(0, save)), FuzzOutcome::Accepted);
+    Bytes damaged = save;
+    damaged[2] ^= 0x5A;  // inside the checksum slot after the one-byte version
+    EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzSave, Prefixed(1, damaged)), FuzzOutcome::Accepted);
+    damaged.back() ^= 0x5A;  // the repair is over the bytes as they are
+    EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
+}
+
+TEST_F(FuzzTargetsTest, ProgressFilesAreReadScrambledOrSealedFromPlainBytes)
+{
+    Achievements::UpdateCounter("kills", 7, true, false);
+    Achievements::WriteProgressFile();
+    const Bytes written = FuzzEnvironment::Get().ReadSaveFile(kProgressFile);
+    FuzzEnvironment::Get().ResetAchievements();
+    ASSERT_FALSE(written.empty());
+    Bytes plain = written;
+    ApplyKeystream(kProgressFileSeed, plain.data(), plain.size());
+
+    EXPECT_EQ(Feed(FuzzProgress, Prefixed(0, written)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzProgress, Prefixed(1, plain)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzProgress, Prefixed(0, plain)), FuzzOutcome::Refused);
+    // Each input starts from fresh counters.
+    EXPECT_EQ(Achievements::GetCounterValue("kills"), 0);
+}
+
+TEST_F(FuzzTargetsTest, RecordsArePickedByTheFirstByte)
+{
+    QuestLog quests;
+    OutputArchive archive(256);
+    QuestLog::Write(quests, archive);
+    const Bytes log = Written(archive);
+    EXPECT_EQ(Feed(FuzzRecords, Prefixed(1, log)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzRecords, Prefixed(9, log)), FuzzOutcome::Accepted);
+    // The same bytes are no crew inventory, and a cut log is refused.
+    EXPECT_EQ(Feed(FuzzRecords, Prefixed(2, log)), FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzRecords, Prefixed(1, Bytes(log.begin(), log.end() - 1))), FuzzOutcome::Refused);
+}
+
+TEST_F(FuzzTargetsTest, SettingsDeclarationsAndStoredValues)
+{
+    const char* declarations = "<Settings><Setting Key=\"Fuzz.Count\" Description=\"\" Type=\"int\" DefaultValue=\"3\" "
+                               "Persistence=\"persistent\" Visibility=\"public\"/></Settings>";
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(0, declarations)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(0, "<Settings><Setting")), FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting Key=\"Screen.Fullscreen\" Value=\"1\"/></Settings>")),
+              FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting")), FuzzOutcome::Refused);
+}
+
+TEST_F(FuzzTargetsTest, StringTablesLoadUnlessEmpty)
+{
+    const std::string table = "greeting\tHello %1%\n";
+    EXPECT_EQ(FuzzStrings(reinterpret_cast<const std::uint8_t*>(table.data()), table.size()), FuzzOutcome::Accepted);
+    // An empty file is no table, so even the fallback language is missing.
+    EXPECT_EQ(FuzzStrings(nullptr, 0), FuzzOutcome::Refused);
+}
+
+}  // namespace
+}  // namespace qrn::fuzz
