@@ -4,6 +4,7 @@
 # cores' worth side by side (QRN_FUZZ_PARALLEL sets how many); prints
 # executions and findings per target in a table at the end.
 #   scripts/fuzz.sh [seconds] [target...]      (default 60 s, every target)
+# QRN_FUZZ_RUNS=N also ends each target after N executions.
 # Corpora are kept in <build>/fuzz-corpus/<target>/ between runs. The input of
 # every crash, leak, timeout or out-of-memory is copied to
 # fuzz/regressions/<target>/, which the test suite replays. Exits 1 when any
@@ -63,6 +64,8 @@ run_target() {
   local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048
                  -artifact_prefix="$artifacts/")
   [ -f "$build/fuzz-dict/$target.dict" ] && options+=(-dict="$build/fuzz-dict/$target.dict")
+  # Long campaigns may stop at a number of executions before the time runs out.
+  [ -n "${QRN_FUZZ_RUNS:-}" ] && options+=(-runs="$QRN_FUZZ_RUNS")
   local status=0
   "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "$build/fuzz-seeds/$target" >"$log" 2>&1 || status=$?
   local executions rate findings=0
