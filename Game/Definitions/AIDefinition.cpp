@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 

@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -161,7 +161,7 @@ void ReadHitPoints(const pugi::xml_node& element, GameObjectDefinition& definiti
     const char* text = hitPoints.child_value();
     // A single value sets the hit points; a ';' list gives one value per difficulty.
     if (!std::strchr(text, ';'))
-        ConvertFieldText(text, definition.HitPoints, nullptr);
+        ConvertFieldText(text, definition.HitPoints);
     else
         ReadIntegerList(text, definition.HitPointsList);
 }

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 

@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 

@@ -7,7 +7,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Game/Definitions/XmlReaders.h"
 
 namespace qrn {

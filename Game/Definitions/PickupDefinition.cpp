@@ -5,7 +5,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 

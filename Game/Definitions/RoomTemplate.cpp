@@ -8,7 +8,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 

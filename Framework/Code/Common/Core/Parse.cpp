@@ -140,6 +140,12 @@ int ParseInt(const char* text)
     return ParseDigits(text);
 }
 
+float ParseFloat(const char* text)
+{
+    SkipSpace(text);
+    return static_cast<float>(ParseDouble(text));
+}
+
 bool ParseBool(const char* text)
 {
     SkipSpace(text);

@@ -96,6 +96,18 @@ TEST(ParseLenient, IntsAndBools)
         EXPECT_EQ(ParseBool(c.text), c.value) << c.text;
 }
 
+// Every definition float goes through this: white space first, then the number, then nothing more.
+TEST(ParseLenient, FloatsSkipLeadingWhiteSpaceOnly)
+{
+    const struct {
+        const char* text;
+        float value;
+    } floats[] = {{" 2.5", 2.5f}, {"\t\r\n-0.25x", -0.25f}, {"2.5e1", 25.0f}, {"+3", 3.0f},
+                  {"", 0.0f},     {"x1", 0.0f},                {"1 2", 1.0f},     {"\v\f7", 7.0f}};
+    for (const auto& c : floats)
+        EXPECT_FLOAT_EQ(ParseFloat(c.text), c.value) << c.text;
+}
+
 TEST(ParseLenient, VectorsRectsAndColours)
 {
     const struct {
