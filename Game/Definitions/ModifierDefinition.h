@@ -6,21 +6,21 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/ActionChange.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-enum ModifierRemoveTime : int32_t
-{
-    ModifierRemoveTime_None = 0,
-    ModifierRemoveTime_TurnStart = 1,
-    ModifierRemoveTime_ActorDone = 2,
-    ModifierRemoveTime_TurnEnd = 3,
-};
+// When a modifier is removed; the empty text and any other word are None.
+#define QRN_MODIFIER_REMOVE_TIME_WORDS(X) \
+    X(None, 0, nullptr)                   \
+    X(TurnStart, 1, "turn_start")         \
+    X(ActorDone, 2, "actor_done")         \
+    X(TurnEnd, 3, "turn_end")
+QRN_VOCABULARY(ModifierRemoveTime, int32_t, QRN_MODIFIER_REMOVE_TIME_WORDS)
 
-// "turn_start" 1, "actor_done" 2, "turn_end" 3; anything else 0.
-int32_t ParseModifierTrigger(const char* text);
+ModifierRemoveTime ParseModifierTrigger(const char* text);
 
 struct ModifierEffect
 {
@@ -48,7 +48,7 @@ public:
     mapped_const_string_ref TickTutorial;
     mapped_const_string_ref ActivateTutorial;
     bool ActivateTutorialInstantly = false;
-    int32_t RemoveTime = ModifierRemoveTime_None;
+    ModifierRemoveTime RemoveTime = ModifierRemoveTime::None;
     bool DisableMove = false;
     bool DisableAction = false;
     bool DisableCover = false;

@@ -7,7 +7,6 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
@@ -60,6 +59,11 @@ FormBuffers& Buffers()
 {
     ThrowAssertReleaseError(text);
 }
+
+const FieldRow<RoomTemplatePortal> kPortalFields[] = {
+    Field<&RoomTemplatePortal::Name>(nullptr, "Name"),
+    Field<&RoomTemplatePortal::Connect>(nullptr, "Connect").Otherwise(PortalConnect::Any),
+};
 
 } // namespace
 
@@ -124,7 +128,7 @@ void RoomTemplate::Read(pugi::xml_node element)
     work.Cells.clear();
 
     for (pugi::xml_node row : element.child("Form").children("Row"))
-        work.Rows.emplace_back(row.child_value());
+        work.Rows.emplace_back(FindFieldText(row, nullptr, nullptr));
     if (work.Rows.empty())
         Fail("No form specified for template.");
 
@@ -211,17 +215,13 @@ void RoomTemplate::Read(pugi::xml_node element)
     }
 
     for (pugi::xml_node portalElement : element.child("Portals").children("Portal")) {
-        const std::string id = portalElement.attribute("Id").value();
+        std::string id;
+        ReadField(portalElement, nullptr, "Id", id);
         RoomTemplatePortal portal;
         portal.Mask = ParsePortalString(id);
         if (portal.Mask == 0)
             Fail("Zero portal id: " + id);
-        if (pugi::xml_attribute name = portalElement.attribute("Name"))
-            portal.Name = mapped_const_string_ref::Intern(name.value());
-        if (pugi::xml_attribute connect = portalElement.attribute("Connect")) {
-            const char* text = connect.value();
-            portal.Connect = !std::strcmp(text, "none") ? 0 : !std::strcmp(text, "in") ? 1 : !std::strcmp(text, "out") ? 2 : 3;
-        }
+        ReadFields(portalElement, portal, kPortalFields);
         bool first = true;
         for (unsigned bitIndex = 0; bitIndex < 64; ++bitIndex) {
             const PortalMask bit = PortalMask(1) << bitIndex;
