@@ -15,12 +15,21 @@ namespace {
 
 using P = PickupDefinition;
 
-const DefinitionField<P> kFields[] = {
-    {"GameObject", nullptr, &P::GameObject},
-    {"Amount", "Constant", &P::AmountConstant},
-    {"Amount", "DensityConstant", &P::AmountDensityConstant},
-    {"Amount", "DensityLinear", &P::AmountDensityLinear},
-    {"Amount", "DensityLogarithmic", &P::AmountDensityLogarithmic},
+const FieldRow<P> kFields[] = {
+    Field<&P::GameObject>("GameObject"),
+    Field<&P::AmountConstant>("Amount", "Constant"),
+    Field<&P::AmountDensityConstant>("Amount", "DensityConstant"),
+    Field<&P::AmountDensityLinear>("Amount", "DensityLinear"),
+    Field<&P::AmountDensityLogarithmic>("Amount", "DensityLogarithmic"),
+};
+
+const FieldRow<PickupDeckInfo> kDeckFields[] = {
+    Field<&PickupDeckInfo::Name>(nullptr, "Name"),
+};
+
+const FieldRow<PickupDeckEntry> kEntryFields[] = {
+    Field<&PickupDeckEntry::Name>(nullptr, "Name"),
+    Field<&PickupDeckEntry::Count>(nullptr, "Count"),
 };
 
 enum class Visit { None, Open, Done };
@@ -46,16 +55,13 @@ int FindCycle(const PickupDefinition& definition, std::size_t deck, std::vector<
 }  // namespace
 
 void PickupDefinition::Read(pugi::xml_node element) {
-  ReadFields<PickupDefinition>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
   Decks.clear();
   for (pugi::xml_node deckElement : element.child("Decks").children("Deck")) {
     PickupDeckInfo& deck = Decks.emplace_back();
-    deck.Name = deckElement.attribute("Name").value();
-    for (pugi::xml_node entryElement : deckElement.children("Entry")) {
-      PickupDeckEntry& entry = deck.Entries.emplace_back();
-      ReadField(entryElement, nullptr, "Name", entry.Name);
-      ReadField(entryElement, nullptr, "Count", entry.Count);
-    }
+    ReadFields(deckElement, deck, kDeckFields);
+    for (pugi::xml_node entryElement : deckElement.children("Entry"))
+      ReadFields(entryElement, deck.Entries.emplace_back(), kEntryFields);
   }
 
   std::vector<Visit> state(Decks.size(), Visit::None);
