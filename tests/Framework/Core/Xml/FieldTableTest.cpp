@@ -273,6 +273,64 @@ TEST(FieldTable, OtherListsAndMaps)
     EXPECT_THROW(ReadFields(XmlText("<E><N>x</N></E>").Root(), lists, kListFields), BadCast);
 }
 
+struct Mode
+{
+    std::string Word = "default";
+};
+
+const FieldRow<Mode> kModeFields[] = {Field<&Mode::Word, TextOf>(nullptr, "Mode").OneWord()};
+
+TEST(FieldTable, OneWordAttributesTakeOneWord)
+{
+    const struct
+    {
+        const char* Item;
+        const char* Expected;
+    } cases[] = {
+        {"<Item/>", "default"},  {"<Item Mode='tight'/>", "tight"}, {"<Item Mode='  tight \t'/>", "tight"},
+        {"<Item Mode=''/>", ""}, {"<Item Mode='   '/>", ""},        {"<Item Mode='two words'/>", ""},
+    };
+    for (const auto& c : cases) {
+        XmlText xml(std::string("<Root>") + c.Item + "</Root>");
+        Mode mode;
+        ReadFields(xml.Root().first_child(), mode, kModeFields);
+        EXPECT_EQ(mode.Word, c.Expected) << c.Item;
+    }
+}
+
+TEST(FieldTable, OptionalReadsKeepTheMemberWhenAbsent)
+{
+    XmlText xml("<Root><Item Flag='yes'><Count>7</Count><Empty/><A>text</A></Item></Root>");
+    const pugi::xml_node item = xml.Root().first_child();
+    int32_t count = 3;
+    ReadField(item, "Count", nullptr, count);
+    EXPECT_EQ(count, 7);
+    ReadField(item, "Missing", nullptr, count);
+    EXPECT_EQ(count, 7);
+    ReadField(item, "Empty", nullptr, count); // present without text: 0
+    EXPECT_EQ(count, 0);
+    bool flag = true;
+    ReadField(item, nullptr, "Flag", flag); // "yes" is not a true text
+    EXPECT_FALSE(flag);
+    struct Holder
+    {
+        std::string Text = "kept";
+    };
+    static const FieldRow<Holder> kRows[] = {Field<&Holder::Text>("Empty").NonEmpty()};
+    Holder holder;
+    ReadFields(item, holder, kRows);
+    EXPECT_EQ(holder.Text, "kept");
+    mapped_const_string_ref name = mapped_const_string_ref::Intern("kept");
+    ReadField(item, "Empty", nullptr, name);
+    EXPECT_EQ(name, mapped_const_string_ref::Intern(""));
+    // A child's text, empty when the child or its text is absent.
+    for (const auto& [child, expected] : {std::pair{"A", "text"}, std::pair{"Empty", ""}, std::pair{"C", ""}}) {
+        const char* text = "";
+        ReadField(item, child, nullptr, text);
+        EXPECT_STREQ(text, expected) << child;
+    }
+}
+
 // Single reads: text pointers use the first text node, so an element without one is absent for them.
 TEST(FieldTable, SingleReadsOfEveryTextKind)
 {
