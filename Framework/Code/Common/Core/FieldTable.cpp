@@ -1,7 +1,5 @@
 #include "Framework/Code/Common/Core/FieldTable.h"
 
-#include <cstring>
-
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/ParseSafe.h"
 #include "Framework/Code/Common/Core/Xml.h"
@@ -9,11 +7,6 @@
 namespace qrn {
 
 namespace {
-
-bool IsSpaceOrTab(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 // First PCDATA or CDATA child; null when there is none.
 pugi::xml_node TextNode(const pugi::xml_node& element)
@@ -195,52 +188,5 @@ std::string_view OneWordOf(std::string_view text)
 }
 
 } // namespace field_detail
-
-// ---- Being replaced by the rows. ----
-
-int32_t ParseKeyword(const char* text, std::span<const KeywordValue> words, int32_t fallback)
-{
-    for (const KeywordValue& word : words)
-        if (!std::strcmp(text, word.Word))
-            return word.Value;
-    return fallback;
-}
-
-int32_t ParseFlagWords(const char* text, std::span<const KeywordValue> words)
-{
-    int32_t flags = 0;
-    const char* p = text;
-    for (;;) {
-        const char* end = p + std::strcspn(p, ";|");
-        const char* first = p;
-        const char* last = end;
-        while (first < last && IsSpaceOrTab(*first))
-            ++first;
-        while (last > first && IsSpaceOrTab(last[-1]))
-            --last;
-        const size_t length = size_t(last - first);
-        for (const KeywordValue& word : words) {
-            if (std::strlen(word.Word) == length && !std::memcmp(word.Word, first, length)) {
-                flags |= word.Value;
-                break;
-            }
-        }
-        if (*end == '\0')
-            return flags;
-        p = end + 1;
-    }
-}
-
-void XmlReadNameList(const pugi::xml_node& element, const char* list, const char* item,
-                     std::vector<mapped_const_string_ref>& names)
-{
-    pugi::xml_node listElement = element.child(list);
-    if (!listElement)
-        return;
-    if (!InheritsList(listElement))
-        names.clear();
-    for (pugi::xml_node entry : listElement.children(item))
-        names.push_back(mapped_const_string_ref::Intern(entry.child_value()));
-}
 
 } // namespace qrn

@@ -23,7 +23,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -392,69 +391,6 @@ V RequiredField(const pugi::xml_node& element, const char* child, const char* at
     V value{};
     field_detail::ReadValue(element, child, attribute, rule, value);
     return value;
-}
-
-// ---- Being replaced by the rows above. ----
-
-using KeywordParser = int32_t (*)(const char* text);
-
-struct KeywordValue
-{
-    const char* Word;
-    int32_t Value;
-};
-
-int32_t ParseKeyword(const char* text, std::span<const KeywordValue> words, int32_t fallback = 0);
-int32_t ParseFlagWords(const char* text, std::span<const KeywordValue> words);
-
-void XmlReadNameList(const pugi::xml_node& element, const char* list, const char* item,
-                     std::vector<mapped_const_string_ref>& names);
-
-template <class T>
-struct DefinitionField
-{
-    using Member = std::variant<int32_t T::*, float T::*, bool T::*, mapped_const_string_ref T::*, fpVector2 T::*,
-                                iVector2 T::*, fpRect T::*, Int4 T::*, Color4 T::*>;
-
-    const char* Child;
-    const char* Attribute;
-    Member Target;
-    KeywordParser Keyword = nullptr;
-};
-
-template <class V>
-void ConvertKeywordText(const char* text, V& value, KeywordParser keyword)
-{
-    if constexpr (std::is_same_v<V, int32_t>) {
-        if (keyword) {
-            value = keyword(text);
-            return;
-        }
-    }
-    ConvertFieldText(text, value);
-}
-
-template <class V>
-bool ReadField(const pugi::xml_node& element, const char* child, const char* attribute, V& value,
-               KeywordParser keyword)
-{
-    const char* text = FindFieldText(element, child, attribute);
-    if (!text)
-        return false;
-    ConvertKeywordText(text, value, keyword);
-    return true;
-}
-
-template <class T, class Target>
-void ReadFields(const pugi::xml_node& element, Target& target, std::span<const DefinitionField<T>> fields)
-{
-    T& object = target;
-    for (const DefinitionField<T>& field : fields) {
-        const char* text = FindFieldText(element, field.Child, field.Attribute);
-        if (!text)
-            continue;
-        std::visit([&](auto member) { ConvertKeywordText(text, object.*member, field.Keyword); }, field.Target);
-    }
 }
 
 } // namespace qrn

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
@@ -28,12 +29,11 @@ const char* SkipBlanks(const char* text) {
 
 // The default value of a declaration; false for an unknown type word.
 bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out) {
-    auto text = [&] { return XmlReadAttributeText(element, "DefaultValue"); };
+    auto text = [&] { return RequiredField<const char*>(element, nullptr, "DefaultValue"); };
     if (std::strcmp(type, "int") == 0) {
         out = Variant(ParseInt(text()));
     } else if (std::strcmp(type, "float") == 0) {
-        const char* cursor = SkipBlanks(text());
-        out = Variant(static_cast<float>(ParseDouble(cursor)));
+        out = Variant(ParseFloat(text()));
     } else if (std::strcmp(type, "bool") == 0) {
         out = Variant(ParseBool(text()) ? 1 : 0);
     } else if (std::strcmp(type, "string") == 0) {
@@ -238,11 +238,13 @@ void SettingsHandler::LoadDeclarations(const std::string& fileName) {
     try {
         Xml::FileInputDocument document(fileName, FileHandler::ContentRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
-            const std::string key = XmlReadAttributeString(element, "Key");
-            const std::string description = XmlReadAttributeString(element, "Description");
-            const char* type = XmlReadAttributeText(element, "Type");
-            const SettingPersistence persistence = ParseSettingPersistence(XmlReadAttributeText(element, "Persistence"));
-            const SettingVisibility visibility = ParseSettingVisibility(XmlReadAttributeText(element, "Visibility"));
+            const auto key = RequiredField<std::string>(element, nullptr, "Key");
+            const auto description = RequiredField<std::string>(element, nullptr, "Description");
+            const auto type = RequiredField<const char*>(element, nullptr, "Type");
+            const SettingPersistence persistence =
+                ParseSettingPersistence(RequiredField<const char*>(element, nullptr, "Persistence"));
+            const SettingVisibility visibility =
+                ParseSettingVisibility(RequiredField<const char*>(element, nullptr, "Visibility"));
             Variant defaultValue;
             if (ParseDeclaredDefault(type, element, defaultValue))
                 Declare(key, description, defaultValue, persistence, visibility);
@@ -256,11 +258,11 @@ bool SettingsHandler::LoadValues() {
     try {
         Xml::FileInputDocument document("settings.xml", FileHandler::SaveRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
-            const std::string key = XmlReadAttributeString(element, "Key");
+            const auto key = RequiredField<std::string>(element, nullptr, "Key");
             Setting* s = FindSetting(key);
             if (!s || !IsStored(s->persistence))
                 continue;
-            s->value.SetFromText(XmlReadAttributeString(element, "Value"));
+            s->value.SetFromText(RequiredField<std::string>(element, nullptr, "Value"));
             if (s->changeEvent) {
                 const std::shared_ptr<ChangeEvent> changeEvent = s->changeEvent;
                 changeEvent->Raise(Variant(s->value));
