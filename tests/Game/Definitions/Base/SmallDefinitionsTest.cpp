@@ -15,7 +15,7 @@
 #include "Game/Definitions/FactionDefinition.h"
 #include "Game/Definitions/TipDefinition.h"
 #include "Game/Definitions/TrailDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -8,7 +8,7 @@
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/Definitions/EffectDefinition.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Definitions/ActorDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -8,7 +8,7 @@
 #include "Game/Definitions/GroupDefinition.h"
 #include "Game/Definitions/HullDefinition.h"
 #include "Game/Definitions/MaterialDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

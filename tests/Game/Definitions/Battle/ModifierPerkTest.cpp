@@ -6,7 +6,7 @@
 
 #include "Game/Definitions/ModifierDefinition.h"
 #include "Game/Definitions/PerkDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

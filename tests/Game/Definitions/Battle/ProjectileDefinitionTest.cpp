@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Game/Definitions/ProjectileDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

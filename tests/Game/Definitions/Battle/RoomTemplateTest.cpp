@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Definitions/RoomTemplate.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

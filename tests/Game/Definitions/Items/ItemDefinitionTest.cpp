@@ -8,7 +8,7 @@
 #include "Game/Definitions/TreasureDefinition.h"
 #include "Game/Definitions/UtilityDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -9,7 +9,7 @@
 #include "Game/Definitions/PhysicalObjectDefinition.h"
 #include "Game/Definitions/PickupDeck.h"
 #include "Game/Definitions/PickupDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {

@@ -5,7 +5,7 @@
 
 #include "Game/Definitions/BackdropDefinition.h"
 #include "Game/Definitions/WorldTextDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

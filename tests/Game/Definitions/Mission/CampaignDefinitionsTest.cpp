@@ -9,7 +9,7 @@
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Definitions/RankingDefinition.h"
 #include "Game/Definitions/SpaceLocationDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Definitions/EncounterDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Game/Definitions/EncounterDefinition.h"
 #include "Game/Definitions/LevelGenerationSettings.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

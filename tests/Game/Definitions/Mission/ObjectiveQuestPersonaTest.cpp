@@ -8,7 +8,7 @@
 #include "Game/Definitions/MissionObjectiveDefinition.h"
 #include "Game/Definitions/PersonaDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
