@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -93,8 +94,8 @@ ActorDefinition::ActorDefinition()
     , ShieldModifier(mapped_const_string_ref::Intern("shielded"))
 {
     CollisionType = CollisionType::Actor;
-    Damage.rehash(11);
-    Barks.rehash(11);
+    Damage.rehash(kInitialHashBuckets);
+    Barks.rehash(kInitialHashBuckets);
     Damage[DefaultDamageKey()] = DamageInfo();
     DamageInfo& melee = Damage[MeleeDamageKey()];
     melee.DamageType = MeleeDamageKey();

@@ -7,6 +7,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -17,7 +18,7 @@ namespace {
 
 AnimationMachineTemplates& Templates()
 {
-    static AnimationMachineTemplates templates(11);
+    static AnimationMachineTemplates templates(kInitialHashBuckets);
     return templates;
 }
 
@@ -97,7 +98,7 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
                             AnimationMachineTemplates& templates)
 {
     // Built aside and stored only once every check passed.
-    AnimationMachineTemplates built(11);
+    AnimationMachineTemplates built(kInitialHashBuckets);
     struct MachineReference
     {
         std::shared_ptr<Record> State;

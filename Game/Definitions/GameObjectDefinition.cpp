@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -170,8 +171,8 @@ SmartObjectType ParseSmartObjectType(const char* text)
 GameObjectDefinition::GameObjectDefinition()
     : GlowEffect(mapped_const_string_ref::Intern("upgrade_glow"))
 {
-    DebrisReplacements.rehash(11);
-    ImmuneTo.rehash(11);
+    DebrisReplacements.rehash(kInitialHashBuckets);
+    ImmuneTo.rehash(kInitialHashBuckets);
 }
 
 void GameObjectDefinition::Read(pugi::xml_node element)

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -38,8 +39,8 @@ mapped_const_string_ref FindEffect(const EffectByMaterialMap& effects, const cha
 
 MaterialDefinition::MaterialDefinition()
 {
-    HitEffects.rehash(11);
-    BounceEffects.rehash(11);
+    HitEffects.rehash(kInitialHashBuckets);
+    BounceEffects.rehash(kInitialHashBuckets);
 }
 
 void MaterialDefinition::Read(pugi::xml_node element)

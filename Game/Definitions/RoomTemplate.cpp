@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -167,7 +168,7 @@ void RoomTemplate::Read(pugi::xml_node element)
         Cells[size_t(cell.Y) * size_t(Width) + size_t(cell.X)] = true;
     CellCount = int32_t(std::count(Cells.begin(), Cells.end(), true));
 
-    std::unordered_map<PortalMask, Slot> slots(11);
+    std::unordered_map<PortalMask, Slot> slots(kInitialHashBuckets);
     auto addSlot = [&](PortalMask bit, iVector2 start, iVector2 end, bool vertical) {
         if (!slots.emplace(bit, Slot{start, end, {0, 0}, vertical}).second)
             Fail("Slot already registered: " + FormatPortalMask(bit));

@@ -6,6 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 
@@ -34,7 +35,7 @@ LeaderboardDefinition ReadLeaderboard(const pugi::xml_node& node)
 
 std::unordered_map<std::string, LeaderboardDefinition>& LeaderboardTable()
 {
-    static std::unordered_map<std::string, LeaderboardDefinition> table(11);
+    static std::unordered_map<std::string, LeaderboardDefinition> table(kInitialHashBuckets);
     return table;
 }
 
