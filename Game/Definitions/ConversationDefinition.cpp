@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Random.h"
 
 namespace qrn {
 

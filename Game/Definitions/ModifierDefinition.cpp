@@ -55,9 +55,9 @@ void ModifierDefinition::Read(pugi::xml_node element)
     ReadFields(element, *this, kFields);
     ActionChange::ReadList(element, ActionChanges);
     if (pugi::xml_node properties = element.child("OnActorDoneProperties"))
-        LoadXmlProperties(EventProperties[kOnActorDone], properties);
+        LoadXmlProperties(EventProperties[ModifierEvent::ActorDone], properties);
     if (pugi::xml_node properties = element.child("OnMoveDoneProperties"))
-        LoadXmlProperties(EventProperties[kOnMoveDone], properties);
+        LoadXmlProperties(EventProperties[ModifierEvent::MoveDone], properties);
 }
 
 } // namespace qrn

@@ -22,6 +22,13 @@ QRN_VOCABULARY(ModifierRemoveTime, int32_t, QRN_MODIFIER_REMOVE_TIME_WORDS)
 
 ModifierRemoveTime ParseModifierTrigger(const char* text);
 
+// The moments of a unit's turn at which a modifier's event properties apply.
+enum class ModifierEvent : int32_t
+{
+    ActorDone = 0,
+    MoveDone = 1,
+};
+
 struct ModifierEffect
 {
     mapped_const_string_ref Effect;
@@ -32,9 +39,6 @@ struct ModifierEffect
 class ModifierDefinition : public DefinitionBase_AutoDecl<ModifierDefinition>
 {
 public:
-    // Keys of EventProperties.
-    static constexpr int32_t kOnActorDone = 0;
-    static constexpr int32_t kOnMoveDone = 1;
 
     mapped_const_string_ref LocalizedNameId;
     mapped_const_string_ref Icon;
@@ -55,7 +59,7 @@ public:
     bool WorldTextOnAttack = false;
     bool WorldTextOnAdded = true;
     ActionChangeSet ActionChanges;
-    std::unordered_map<int32_t, PropertyMap> EventProperties;
+    std::unordered_map<ModifierEvent, PropertyMap> EventProperties;
 
     void Read(pugi::xml_node element) override;
 };

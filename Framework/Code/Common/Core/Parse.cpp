@@ -159,6 +159,13 @@ fpVector2 ParseVector2(const char* text)
     return {v[0], v[1]};
 }
 
+fpVector3 ParseVector3(const char* text)
+{
+    float v[3] = {};
+    ParseFloats(text, v);
+    return {v[0], v[1], v[2]};
+}
+
 iVector2 ParseIVector2(const char* text)
 {
     std::int32_t v[2] = {};

@@ -29,6 +29,7 @@ float ParseFloat(const char* text);
 // True when the first non-blank character is '1', 'T' or 't'.
 bool ParseBool(const char* text);
 fpVector2 ParseVector2(const char* text);
+fpVector3 ParseVector3(const char* text);
 iVector2 ParseIVector2(const char* text);
 Color4 ParseFloat4(const char* text);
 // x, y, width, height.

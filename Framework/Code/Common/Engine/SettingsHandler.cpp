@@ -21,12 +21,6 @@ SettingsHandler* g_instance = nullptr;
 
 bool IsStored(int32_t persistence) { return (persistence & (SettingPersistent | SettingPermanent)) != 0; }
 
-const char* SkipBlanks(const char* text) {
-    while (IsParseSpace(*text))
-        ++text;
-    return text;
-}
-
 // The value types of declarations; any other word declares nothing.
 #define QRN_SETTING_TYPE_WORDS(X) \
     X(None, 0, nullptr)           \
@@ -57,16 +51,9 @@ bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out
     case SettingType::Vec2:
         out = Variant(ParseVector2(text()));
         return true;
-    case SettingType::Vec3: {
-        const char* cursor = SkipBlanks(text());
-        const float x = static_cast<float>(ParseDouble(cursor));
-        SkipNumberSeparator(cursor);
-        const float y = static_cast<float>(ParseDouble(cursor));
-        SkipNumberSeparator(cursor);
-        const float z = static_cast<float>(ParseDouble(cursor));
-        out = Variant(fpVector3(x, y, z));
+    case SettingType::Vec3:
+        out = Variant(ParseVector3(text()));
         return true;
-    }
     case SettingType::None:
         break;
     }

@@ -74,10 +74,10 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
                          "<OnActorDoneProperties><Property HitPoints=\"-5\"/></OnActorDoneProperties>"
                          "<OnMoveDoneProperties><Property RestoreMovement=\"1\"/></OnMoveDoneProperties>"),
          [](const M& d) {
-             const PropertyMap& done = d.EventProperties.at(M::kOnActorDone);
+             const PropertyMap& done = d.EventProperties.at(ModifierEvent::ActorDone);
              EXPECT_EQ(done.GetInt("HitPoints", 0), -5);
              EXPECT_EQ(done.GetInt("AddRemainingActions", 0), 1);
-             EXPECT_EQ(d.EventProperties.at(M::kOnMoveDone).GetInt("RestoreMovement", 0), 1);
+             EXPECT_EQ(d.EventProperties.at(ModifierEvent::MoveDone).GetInt("RestoreMovement", 0), 1);
          }},
         {"an override adds effects and granted actions",
          test::WithOverride<M>("<Effects><OngoingEffect>stars</OngoingEffect></Effects><Actions><Action>dash</Action></Actions>"

@@ -119,6 +119,11 @@ TEST(ParseLenient, VectorsRectsAndColours)
     };
     for (const auto& c : vectors)
         EXPECT_EQ(ParseVector2(c.text), c.value) << c.text;
+    const fpVector3 three = ParseVector3(" 1, -2;3.5 9");
+    EXPECT_EQ(three.x, 1.0f);
+    EXPECT_EQ(three.y, -2.0f);
+    EXPECT_EQ(three.z, 3.5f);
+    EXPECT_EQ(ParseVector3("4").z, 0.0f);
 
     EXPECT_EQ(ParseRect("1, 2, 30, 40"), fpRect(1, 2, 30, 40));
     EXPECT_EQ(ParseFloat4("0.5 0.25 1"), Color4(0.5f, 0.25f, 1.0f, 0.0f));
