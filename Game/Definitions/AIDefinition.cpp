@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,20 +12,26 @@ namespace {
 
 using D = AIDefinition;
 
-const DefinitionField<D> kFields[] = {
-    {"MaxTargetRange", nullptr, &D::MaxTargetRange},
-    {"OrderVariance", nullptr, &D::OrderVariance},
-    {"AimRandomness", nullptr, &D::AimRandomness},
-    {"AimMinBounce", nullptr, &D::AimMinBounce},
-    {"AimMaxBounce", nullptr, &D::AimMaxBounce},
-    {"AimMaxTries", nullptr, &D::AimMaxTries},
-    {"MaxLastPositions", nullptr, &D::MaxLastPositions},
-    {"AimIgnoreCoversNearTarget", nullptr, &D::AimIgnoreCoversNearTarget},
-    {"AimIgnoreCoversIfNoHit", nullptr, &D::AimIgnoreCoversIfNoHit},
-    {"AlwaysConsiderApproach", nullptr, &D::AlwaysConsiderApproach},
-    {"OnlyApproachEnd", nullptr, &D::OnlyApproachEnd},
-    {"OnlyConsiderClosestTiles", nullptr, &D::OnlyConsiderClosestTiles},
-    {"CheckProximityAtCurrent", nullptr, &D::CheckProximityAtCurrent},
+const FieldRow<D> kFields[] = {
+    Field<&D::MaxTargetRange>("MaxTargetRange"),
+    Field<&D::OrderVariance>("OrderVariance"),
+    Field<&D::AimRandomness>("AimRandomness"),
+    Field<&D::AimMinBounce>("AimMinBounce"),
+    Field<&D::AimMaxBounce>("AimMaxBounce"),
+    Field<&D::AimMaxTries>("AimMaxTries"),
+    Field<&D::MaxLastPositions>("MaxLastPositions"),
+    Field<&D::AimIgnoreCoversNearTarget>("AimIgnoreCoversNearTarget"),
+    Field<&D::AimIgnoreCoversIfNoHit>("AimIgnoreCoversIfNoHit"),
+    Field<&D::AlwaysConsiderApproach>("AlwaysConsiderApproach"),
+    Field<&D::OnlyApproachEnd>("OnlyApproachEnd"),
+    Field<&D::OnlyConsiderClosestTiles>("OnlyConsiderClosestTiles"),
+    Field<&D::CheckProximityAtCurrent>("CheckProximityAtCurrent"),
+};
+
+const FieldRow<AIWeight> kWeightFields[] = {
+    Field<&AIWeight::Name>(nullptr, "Name"),
+    Field<&AIWeight::Constant>(nullptr, "Constant"),
+    Field<&AIWeight::Linear>(nullptr, "Linear"),
 };
 
 struct WeightField
@@ -70,10 +75,7 @@ void ReadWeights(const pugi::xml_node& element, AIDefinition& definition, std::s
 
 void AIWeight::Read(pugi::xml_node element)
 {
-    if (pugi::xml_attribute name = element.attribute("Name"))
-        Name = name.value();
-    ReadField(element, nullptr, "Constant", Constant);
-    ReadField(element, nullptr, "Linear", Linear);
+    ReadFields(element, *this, kWeightFields);
 }
 
 const AIDefinition& AIDefinition::Default()
@@ -84,7 +86,7 @@ const AIDefinition& AIDefinition::Default()
 
 void AIDefinition::Read(pugi::xml_node element)
 {
-    ReadFields<AIDefinition>(element, *this, kFields);
+    ReadFields(element, *this, kFields);
     ReadWeights(element, *this, kOrderWeights);
     ReadField(element, "OptimalEnemyDistance", nullptr, OptimalEnemyDistance);
     ReadWeights(element, *this, kDistanceWeights);
@@ -94,7 +96,7 @@ void AIDefinition::Read(pugi::xml_node element)
             Abilities.clear();
         for (pugi::xml_node abilityElement : abilities.children("Ability")) {
             AIAbility& ability = Abilities.emplace_back();
-            ability.Action = XmlReadAttributeString(abilityElement, "Action");
+            ability.Action = RequiredField<std::string>(abilityElement, nullptr, "Action");
             for (pugi::xml_node weight : abilityElement.children()) {
                 if (weight.type() == pugi::node_element)
                     ability.Weights[weight.name()].Read(weight);

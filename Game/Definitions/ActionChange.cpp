@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -18,10 +18,24 @@ mapped_const_string_ref MeleeDamageKey()
     return key;
 }
 
+namespace {
+
+const FieldRow<ActionChangeSet> kSetFields[] = {
+    List<&ActionChangeSet::Actions>("Actions", "Action"),
+    List<&ActionChangeSet::WeaponClasses>("WeaponClasses", "WeaponClass"),
+};
+
+const FieldRow<ActionChange> kChangeFields[] = {
+    Field<&ActionChange::Cooldown>("Cooldown"),
+    Field<&ActionChange::UsesPerMission>("UsesPerMission"),
+    Field<&ActionChange::LocalizedDescId>("LocalizedDescId"),
+};
+
+} // namespace
+
 void ActionChange::ReadList(pugi::xml_node element, ActionChangeSet& set)
 {
-    XmlReadNameList(element, "Actions", "Action", set.Actions);
-    XmlReadNameList(element, "WeaponClasses", "WeaponClass", set.WeaponClasses);
+    ReadFields(element, set, kSetFields);
 
     if (pugi::xml_node shoot = element.child("ShootDamage"))
         DamageInfo::Read(shoot, set.Damage[DefaultDamageKey()]);
@@ -31,16 +45,14 @@ void ActionChange::ReadList(pugi::xml_node element, ActionChangeSet& set)
     LoadXmlProperties(set.Properties, element);
 
     for (pugi::xml_node changeElement : element.child("ActionChanges").children("ActionChange")) {
-        const char* action = changeElement.child_value("Action");
-        if (!*action)
+        const char* action = "";
+        if (!ReadField(changeElement, "Action", nullptr, action) || !*action)
             continue;
         // Every change starts from defaults, never from a template's entry.
         ActionChange change;
-        ReadField(changeElement, "Cooldown", nullptr, change.Cooldown);
-        ReadField(changeElement, "UsesPerMission", nullptr, change.UsesPerMission);
+        ReadFields(changeElement, change, kChangeFields);
         if (pugi::xml_node damage = changeElement.child("Damage"))
             DamageInfo::Read(damage, change.Damage);
-        ReadField(changeElement, "LocalizedDescId", nullptr, change.LocalizedDescId);
         // The first change of an action name wins.
         set.ActionChanges.emplace(mapped_const_string_ref::Intern(action), std::move(change));
     }

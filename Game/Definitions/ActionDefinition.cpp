@@ -1,11 +1,12 @@
 #include "Game/Definitions/ActionDefinition.h"
 
 #include <atomic>
-#include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -15,75 +16,69 @@ namespace {
 
 std::atomic<int32_t> gReadCounter{0};
 
-const KeywordValue kTriggerMasks[] = {{"down", 1}, {"pressed", 2}, {"released", 4}, {"repeat", 8}, {"all", 15}};
-
 using D = ActionDefinition;
-
-const DefinitionField<D> kFields[] = {
-    {"LocalizedNameId", nullptr, &D::LocalizedNameId},
-    {"LocalizedDescId", nullptr, &D::LocalizedDescId},
-    {"Class", nullptr, &D::Class},
-    {"Type", nullptr, &D::Type},
-    {"LocalizedVerbId", nullptr, &D::LocalizedVerbId},
-    {"Icon", nullptr, &D::Icon},
-    {"AnimationInput", "Select", &D::AnimationSelect},
-    {"AnimationInput", "Perform", &D::AnimationPerform},
-    {"DisplayDamageDetails", nullptr, &D::DisplayDamageDetails},
-    {"SelectSound", nullptr, &D::SelectSound},
-    {"PerformSound", nullptr, &D::PerformSound},
-    {"PerformEffect", "Name", &D::PerformEffect},
-    {"PerformEffect", "Bone", &D::PerformEffectBone},
-    {"InputAction", nullptr, &D::InputAction},
-    {"InputAction", "State", &D::InputState, ParseInputTriggerMask},
-    {"Cooldown", nullptr, &D::Cooldown},
-    {"UsesPerMission", nullptr, &D::UsesPerMission},
-    {"Free", nullptr, &D::Free},
-    {"Blocking", nullptr, &D::Blocking},
-    {"Stationary", nullptr, &D::Stationary},
-    {"ApplyDamageBonuses", nullptr, &D::ApplyDamageBonuses},
-    {"AlertsEnemies", nullptr, &D::AlertsEnemies},
-    {"DisplayNameOnPerform", nullptr, &D::DisplayNameOnPerform},
-    {"ShowPathUI", nullptr, &D::ShowPathUI},
-    {"HoldCamera", nullptr, &D::HoldCamera},
-    {"HoldCamera", "DelayGrayedOut", &D::DelayGrayedOut},
-    {"IsBaseAction", nullptr, &D::IsBaseAction},
-    {"ShowHealthBars", nullptr, &D::ShowHealthBars},
-    {"HideCancelButton", nullptr, &D::HideCancelButton},
-    {"UseCover", nullptr, &D::UseCover},
-};
 
 bool IsTrimmed(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-int32_t ParseGameStateText(const char* text)
+GameStateMask ParseGameStateText(const char* text)
 {
     return ParseGameStateMask(text);
 }
 
+const FieldRow<D> kFields[] = {
+    Field<&D::LocalizedNameId>("LocalizedNameId"),
+    Field<&D::LocalizedDescId>("LocalizedDescId"),
+    Field<&D::Class>("Class"),
+    Field<&D::Type>("Type"),
+    Field<&D::LocalizedVerbId>("LocalizedVerbId"),
+    Field<&D::Icon>("Icon"),
+    Field<&D::AnimationSelect>("AnimationInput", "Select"),
+    Field<&D::AnimationPerform>("AnimationInput", "Perform"),
+    Field<&D::DisplayDamageDetails>("DisplayDamageDetails"),
+    Field<&D::SelectSound>("SelectSound"),
+    Field<&D::PerformSound>("PerformSound"),
+    Field<&D::PerformEffect>("PerformEffect", "Name"),
+    Field<&D::PerformEffectBone>("PerformEffect", "Bone"),
+    Field<&D::InputAction>("InputAction"),
+    Field<&D::InputState, ParseInputTriggerMask>("InputAction", "State"),
+    Field<&D::Cooldown>("Cooldown"),
+    Field<&D::UsesPerMission>("UsesPerMission"),
+    Field<&D::Free>("Free"),
+    Field<&D::Blocking>("Blocking"),
+    Field<&D::Stationary>("Stationary"),
+    Field<&D::ApplyDamageBonuses>("ApplyDamageBonuses"),
+    Field<&D::AlertsEnemies>("AlertsEnemies"),
+    Field<&D::DisplayNameOnPerform>("DisplayNameOnPerform"),
+    Field<&D::ShowPathUI>("ShowPathUI"),
+    Field<&D::HoldCamera>("HoldCamera"),
+    Field<&D::DelayGrayedOut>("HoldCamera", "DelayGrayedOut"),
+    Field<&D::IsBaseAction>("IsBaseAction"),
+    Field<&D::ShowHealthBars>("ShowHealthBars"),
+    Field<&D::HideCancelButton>("HideCancelButton"),
+    Field<&D::UseCover>("UseCover"),
+    Field<&D::GameState, ParseGameStateText>("GameState"),
+};
+
 } // namespace
 
-int32_t ParseInputTriggerMask(const char* text)
+InputTriggerMask ParseInputTriggerMask(const char* text)
 {
-    return ParseKeyword(text, kTriggerMasks, 1);
+    return ParseWord<InputTriggerMask>(text, InputTriggerMask::Down);
 }
 
-int32_t ParseGameStateMask(const std::string& text)
+GameStateMask ParseGameStateMask(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmed(text[end - 1]))
-        --end;
-    const std::string trimmed = text.substr(begin, end - begin);
-    if (trimmed == "any")
-        return -1;
-    if (trimmed == "none")
-        return 0;
-    static const KeywordValue kModes[] = {{"tactics", 1}, {"roaming", 2}};
-    return ParseFlagWords(trimmed.c_str(), kModes);
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && IsTrimmed(trimmed.front()))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && IsTrimmed(trimmed.back()))
+        trimmed.remove_suffix(1);
+    if (const std::optional<GameStateMask> whole = FindWord<GameStateMask>(trimmed))
+        return *whole;
+    return ParseFlagWords<GameStateMask>(trimmed, ";|", true, GameStateMask::Tactics | GameStateMask::Roaming);
 }
 
 ActionDefinition::ActionDefinition()
@@ -104,8 +99,7 @@ void ActionDefinition::Read(pugi::xml_node element)
     LocalizedNameId = mapped_const_string_ref::InternString(std::string("action_") + Name.c_str());
     LocalizedDescId = mapped_const_string_ref::InternString(std::string("action_") + Name.c_str() + "_desc");
 
-    ReadFields<ActionDefinition>(element, *this, kFields);
-    ReadField(element, "GameState", nullptr, GameState, ParseGameStateText);
+    ReadFields(element, *this, kFields);
     if (pugi::xml_node damage = element.child("Damage"))
         DamageInfo::Read(damage, Damage);
     LoadXmlProperties(Properties, element);

@@ -5,15 +5,34 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DamageInfo.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-// Game-mode mask: "tactics" 1, "roaming" 2 joined by ';' or '|'; "any" -1, "none" 0.
-int32_t ParseGameStateMask(const std::string& text);
-// Trigger mask of an input state: "down" 1, "pressed" 2, "released" 4, "repeat" 8, "all" 15; else 1.
-int32_t ParseInputTriggerMask(const char* text);
+// The game modes an action is offered in; "any" and "none" stand alone.
+#define QRN_GAME_STATE_MASK_WORDS(X) \
+    X(None, 0, "none")               \
+    X(Tactics, 1, "tactics")         \
+    X(Roaming, 2, "roaming")         \
+    X(Any, -1, "any")
+QRN_FLAGS(GameStateMask, int32_t, QRN_GAME_STATE_MASK_WORDS)
+
+// The input states that trigger an action; one word names a whole mask.
+#define QRN_INPUT_TRIGGER_MASK_WORDS(X) \
+    X(None, 0, nullptr)                 \
+    X(Down, 1, "down")                  \
+    X(Pressed, 2, "pressed")            \
+    X(Released, 4, "released")          \
+    X(Repeat, 8, "repeat")              \
+    X(All, 15, "all")
+QRN_FLAGS(InputTriggerMask, int32_t, QRN_INPUT_TRIGGER_MASK_WORDS)
+
+// The text trimmed; "any" or "none" alone, else "tactics" and "roaming" joined by ';' or '|'.
+GameStateMask ParseGameStateMask(const std::string& text);
+// One word; anything else is Down.
+InputTriggerMask ParseInputTriggerMask(const char* text);
 
 // One kind of unit action: its class, texts, animations, sounds, input, limits and damage.
 class ActionDefinition : public DefinitionBase_AutoDecl<ActionDefinition>, public DefinitionLookup<ActionDefinition>
@@ -35,10 +54,10 @@ public:
     mapped_const_string_ref PerformEffect;
     mapped_const_string_ref PerformEffectBone;
     mapped_const_string_ref InputAction;
-    int32_t InputState = 1;
+    InputTriggerMask InputState = InputTriggerMask::Down;
     int32_t Cooldown = 0;
     int32_t UsesPerMission = 0;
-    int32_t GameState = 1;
+    GameStateMask GameState = GameStateMask::Tactics;
     float HoldCamera = 0.5f;
     bool DelayGrayedOut = false;
     bool Free = false;

@@ -5,7 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -13,86 +14,79 @@ QRN_DEFINE_DEFINITION_TABLE(ActorDefinition)
 
 namespace {
 
-const KeywordValue kPathBlocks[] = {
-    {"none", 0}, {"door_closed", 1}, {"door_locked", 2}, {"fow", 8}, {"enemy", 16},
-    {"ladder", 32}, {"ladder_step", 32}, {"fall", 64}, {"air", 128},
-};
-
 using A = ActorDefinition;
 
-const DefinitionField<A> kFieldsBeforeLists[] = {
-    {"SkipIntro", nullptr, &A::SkipIntro},
-    {"Weapon", nullptr, &A::Weapon},
-    {"WeaponSecondary", nullptr, &A::WeaponSecondary},
-    {"Weapon", "DrawBehindPart", &A::WeaponDrawBehindPart},
-    {"SimpleAim", "RotateBone", &A::RotateBone},
-    {"SimpleAim", "AngleBarrier", &A::AngleBarrier},
-    {"AimHoldDelay", nullptr, &A::AimHoldDelay},
-    {"AttackPostDelay", nullptr, &A::AttackPostDelay},
-    {"Hat", nullptr, &A::Hat},
-    {"Hat", "DrawBehindPart", &A::HatDrawBehindPart},
-    {"Hat", "IgnoreTerritory", &A::IgnoreTerritory},
-    {"RareHatGroup", nullptr, &A::RareHatGroup},
+const FieldRow<A> kFieldsBeforeDamage[] = {
+    Field<&A::SkipIntro>("SkipIntro"),
+    Field<&A::Weapon>("Weapon"),
+    Field<&A::WeaponSecondary>("WeaponSecondary"),
+    Field<&A::WeaponDrawBehindPart>("Weapon", "DrawBehindPart"),
+    Field<&A::RotateBone>("SimpleAim", "RotateBone"),
+    Field<&A::AngleBarrier>("SimpleAim", "AngleBarrier"),
+    Field<&A::AimHoldDelay>("AimHoldDelay"),
+    Field<&A::AttackPostDelay>("AttackPostDelay"),
+    Field<&A::Hat>("Hat"),
+    Field<&A::HatDrawBehindPart>("Hat", "DrawBehindPart"),
+    Field<&A::IgnoreTerritory>("Hat", "IgnoreTerritory"),
+    Field<&A::RareHatGroup>("RareHatGroup"),
+    List<&A::WeaponClasses>("WeaponClasses", "WeaponClass"),
 };
 
-const DefinitionField<A> kFields[] = {
-    {"MeleeAttack", "Bone", &A::MeleeBone},
-    {"MeleeAttack", "Force", &A::MeleeForce},
-    {"MeleeAttack", "Delay", &A::MeleeDelay},
-    {"MeleeSound", nullptr, &A::MeleeSound},
-    {"DodgeMelee", nullptr, &A::DodgeMelee},
-    {"MeleeReturnDamage", nullptr, &A::MeleeReturnDamage},
-    {"InCoverCollisionBox", nullptr, &A::InCoverCollisionBox},
-    {"ActionsPerTurn", nullptr, &A::ActionsPerTurn},
-    {"JumpHeight", nullptr, &A::JumpHeight},
-    {"WalkDistance", nullptr, &A::WalkDistance},
-    {"RunDistance", nullptr, &A::RunDistance},
-    {"WalkSpeed", nullptr, &A::WalkSpeed},
-    {"ClimbSpeed", nullptr, &A::ClimbSpeed},
-    {"CanApplyModifiers", nullptr, &A::CanApplyModifiers},
-    {"CanPostCharge", nullptr, &A::CanPostCharge},
-    {"AimShake", "Amplitude", &A::AimShakeAmplitude},
-    {"AimShake", "Frequency", &A::AimShakeFrequency},
-    {"GuardCrouch", nullptr, &A::GuardCrouch},
-    {"GuardCameraFocus", nullptr, &A::GuardCameraFocus},
-    {"RenderPriorityWhenCurrent", nullptr, &A::RenderPriorityWhenCurrent},
-    {"OnAlertConversation", nullptr, &A::OnAlertConversation},
-    {"ExpMultiplier", nullptr, &A::ExpMultiplier},
-    {"Shield", "RangeMultiplier", &A::ShieldRangeMultiplier},
-    {"Shield", "Modifier", &A::ShieldModifier},
-    {"DamageShrug", nullptr, &A::DamageShrug},
-    {"HurtMultiplier", nullptr, &A::HurtMultiplier},
-    {"VisualFakeHitPoints", nullptr, &A::VisualFakeHitPoints},
-    {"VisualFakeHitPoints", "Value", &A::VisualFakeHitPointsValue},
-    {"BlockAlert", nullptr, &A::BlockAlert},
-    {"ActivateOnAlert", nullptr, &A::ActivateOnAlert},
-    {"CanTakeCover", nullptr, &A::CanTakeCover},
-    {"CanSprint", nullptr, &A::CanSprint},
-    {"BlocksPath", nullptr, &A::BlocksPath},
-    {"CanIgnoreNearbyCover", nullptr, &A::CanIgnoreNearbyCover},
-    {"PathBlock", nullptr, &A::PathBlock, ParsePathBlock},
-    {"AI", nullptr, &A::AI},
-    {"MaxSpawnCount", "Total", &A::MaxSpawnCountTotal},
-    {"MaxSpawnCount", "PerParent", &A::MaxSpawnCountPerParent},
-    {"LandingSound", nullptr, &A::LandingSound},
-    {"HeavyLandingSound", nullptr, &A::HeavyLandingSound},
-    {"EndAimSound", nullptr, &A::EndAimSound},
-    {"EnterCoverSound", nullptr, &A::EnterCoverSound},
-    {"LeaveCoverSound", nullptr, &A::LeaveCoverSound},
-    {"HatHitSound", nullptr, &A::HatHitSound},
-    {"WalkSound", nullptr, &A::WalkSound},
-    {"ClimbSound", nullptr, &A::ClimbSound},
+const FieldRow<A> kFields[] = {
+    IntegerList<&A::WeaponDamageOverride>("WeaponDamageOverride"),
+    IntegerList<&A::MeleeDamageOverride>("MeleeDamageOverride"),
+    Field<&A::MeleeBone>("MeleeAttack", "Bone"),
+    Field<&A::MeleeForce>("MeleeAttack", "Force"),
+    Field<&A::MeleeDelay>("MeleeAttack", "Delay"),
+    Field<&A::MeleeSound>("MeleeSound"),
+    Field<&A::DodgeMelee>("DodgeMelee"),
+    Field<&A::MeleeReturnDamage>("MeleeReturnDamage"),
+    Field<&A::InCoverCollisionBox>("InCoverCollisionBox"),
+    Field<&A::ActionsPerTurn>("ActionsPerTurn"),
+    Field<&A::JumpHeight>("JumpHeight"),
+    Field<&A::WalkDistance>("WalkDistance"),
+    Field<&A::RunDistance>("RunDistance"),
+    Field<&A::WalkSpeed>("WalkSpeed"),
+    Field<&A::ClimbSpeed>("ClimbSpeed"),
+    Field<&A::CanApplyModifiers>("CanApplyModifiers"),
+    Field<&A::CanPostCharge>("CanPostCharge"),
+    Field<&A::AimShakeAmplitude>("AimShake", "Amplitude"),
+    Field<&A::AimShakeFrequency>("AimShake", "Frequency"),
+    Field<&A::GuardCrouch>("GuardCrouch"),
+    Field<&A::GuardCameraFocus>("GuardCameraFocus"),
+    Field<&A::RenderPriorityWhenCurrent>("RenderPriorityWhenCurrent"),
+    Field<&A::OnAlertConversation>("OnAlertConversation"),
+    Field<&A::ExpMultiplier>("ExpMultiplier"),
+    Field<&A::ShieldRangeMultiplier>("Shield", "RangeMultiplier"),
+    Field<&A::ShieldModifier>("Shield", "Modifier"),
+    Field<&A::DamageShrug>("DamageShrug"),
+    Field<&A::HurtMultiplier>("HurtMultiplier"),
+    Field<&A::VisualFakeHitPoints>("VisualFakeHitPoints"),
+    Field<&A::VisualFakeHitPointsValue>("VisualFakeHitPoints", "Value"),
+    Field<&A::BlockAlert>("BlockAlert"),
+    Field<&A::ActivateOnAlert>("ActivateOnAlert"),
+    Field<&A::CanTakeCover>("CanTakeCover"),
+    Field<&A::CanSprint>("CanSprint"),
+    Field<&A::BlocksPath>("BlocksPath"),
+    Field<&A::CanIgnoreNearbyCover>("CanIgnoreNearbyCover"),
+    Field<&A::PathBlock>("PathBlock"),
+    Field<&A::AI>("AI"),
+    Field<&A::MaxSpawnCountTotal>("MaxSpawnCount", "Total"),
+    Field<&A::MaxSpawnCountPerParent>("MaxSpawnCount", "PerParent"),
+    Field<&A::LandingSound>("LandingSound"),
+    Field<&A::HeavyLandingSound>("HeavyLandingSound"),
+    Field<&A::EndAimSound>("EndAimSound"),
+    Field<&A::EnterCoverSound>("EnterCoverSound"),
+    Field<&A::LeaveCoverSound>("LeaveCoverSound"),
+    Field<&A::HatHitSound>("HatHitSound"),
+    Field<&A::WalkSound>("WalkSound"),
+    Field<&A::ClimbSound>("ClimbSound"),
+    Map<&A::Barks>("Barks", "Bark", "Type"),
+    List<&A::Actions>("Actions", "Action"),
+    Field<&A::EffectScale>("EffectScale"),
 };
-
-void ReadOverrideList(const pugi::xml_node& element, const char* child, std::vector<int32_t>& list)
-{
-    if (pugi::xml_node node = element.child(child))
-        ReadIntegerList(node.child_value(), list);
-}
 
 } // namespace
-
-int32_t ParsePathBlock(const char* text) { return ParseFlagWords(text, kPathBlocks); }
 
 ActorDefinition::ActorDefinition()
     : HatDrawBehindPart(mapped_const_string_ref::Intern("UpperArm.R"))
@@ -100,8 +94,8 @@ ActorDefinition::ActorDefinition()
     , ShieldModifier(mapped_const_string_ref::Intern("shielded"))
 {
     CollisionType = CollisionType::Actor;
-    Damage.rehash(11);
-    Barks.rehash(11);
+    Damage.rehash(kInitialHashBuckets);
+    Barks.rehash(kInitialHashBuckets);
     Damage[DefaultDamageKey()] = DamageInfo();
     DamageInfo& melee = Damage[MeleeDamageKey()];
     melee.DamageType = MeleeDamageKey();
@@ -122,32 +116,12 @@ void ActorDefinition::Read(pugi::xml_node element)
 {
     GameObjectDefinition::Read(element);
 
-    ReadFields<ActorDefinition>(element, *this, kFieldsBeforeLists);
-    XmlReadNameList(element, "WeaponClasses", "WeaponClass", WeaponClasses);
-
+    ReadFields<ActorDefinition>(element, *this, kFieldsBeforeDamage);
     if (pugi::xml_node shoot = element.child("ShootDamage"))
         DamageInfo::Read(shoot, Damage[DefaultDamageKey()]);
     if (pugi::xml_node melee = element.child("MeleeDamage"))
         DamageInfo::Read(melee, Damage[MeleeDamageKey()]);
-
-    ReadOverrideList(element, "WeaponDamageOverride", WeaponDamageOverride);
-    ReadOverrideList(element, "MeleeDamageOverride", MeleeDamageOverride);
-
     ReadFields<ActorDefinition>(element, *this, kFields);
-
-    if (pugi::xml_node barks = element.child("Barks")) {
-        if (!InheritsList(barks))
-            Barks.clear();
-        for (pugi::xml_node bark : barks.children("Bark")) {
-            const char* type = bark.attribute("Type").value();
-            if (*type)
-                Barks[mapped_const_string_ref::Intern(type)].push_back(
-                    mapped_const_string_ref::Intern(bark.child_value()));
-        }
-    }
-
-    XmlReadNameList(element, "Actions", "Action", Actions);
-    ReadField(element, "EffectScale", nullptr, EffectScale);
 
     ApplyHatRule();
 }

@@ -6,14 +6,24 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/ActionChange.h"
 #include "Game/Definitions/GameObjectDefinition.h"
 
 namespace qrn {
 
-// Flag set of path link kinds a unit blocks: "door_closed" 1, "door_locked" 2, "fow" 8, "enemy" 16,
-// "ladder"/"ladder_step" 32, "fall" 64, "air" 128.
-int32_t ParsePathBlock(const char* text);
+// Flag set of the path link kinds a unit blocks.
+#define QRN_PATH_BLOCK_WORDS(X)          \
+    X(None, 0, "none")                   \
+    X(DoorClosed, 1, "door_closed")      \
+    X(DoorLocked, 2, "door_locked")      \
+    X(FogOfWar, 8, "fow")                \
+    X(Enemy, 16, "enemy")                \
+    X(Ladder, 32, "ladder")              \
+    X(LadderStep, 32, "ladder_step")     \
+    X(Fall, 64, "fall")                  \
+    X(Air, 128, "air")
+QRN_FLAGS(PathBlock, int32_t, QRN_PATH_BLOCK_WORDS)
 
 using BarkMap = std::unordered_map<mapped_const_string_ref, std::vector<mapped_const_string_ref>, StringRefsHash>;
 
@@ -66,7 +76,7 @@ public:
     int32_t VisualFakeHitPointsValue = 0;
     PropertyMap Properties; // filled by battle code, never by the reader
     BarkMap Barks;          // bark type to bark names
-    int32_t PathBlock = 0;
+    qrn::PathBlock PathBlock = qrn::PathBlock::None;
     mapped_const_string_ref AI;
     mapped_const_string_ref LandingSound;
     mapped_const_string_ref HeavyLandingSound;

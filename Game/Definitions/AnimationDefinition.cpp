@@ -1,16 +1,16 @@
 #include "Game/Definitions/AnimationDefinition.h"
 
-#include <cstring>
 #include <functional>
 #include <unordered_map>
 
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Engine/LogHandler.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Definitions/FieldTable.h"
 
 namespace qrn {
 
@@ -21,18 +21,18 @@ namespace {
 
 AnimationMachineTemplates& Templates()
 {
-    static AnimationMachineTemplates templates(11);
+    static AnimationMachineTemplates templates(kInitialHashBuckets);
     return templates;
 }
 
-int32_t ParseActorProperty(const char* text)
-{
-    if (!std::strcmp(text, "WalkSound"))
-        return AnimationMarkerDefinition::kWalkSound;
-    if (!std::strcmp(text, "ClimbSound"))
-        return AnimationMarkerDefinition::kClimbSound;
-    return -1;
-}
+using M = AnimationMarkerDefinition;
+
+const FieldRow<M> kMarkerFields[] = {
+    Field<&M::ActorProperty>("ActorProperty").KeepUnknown(),
+    Field<&M::ResetTime>("ResetTime"),
+    Field<&M::MinRepeatTime>("MinRepeatTime"),
+    Field<&M::FrameSkipCount>("FrameSkipCount"),
+};
 
 using Record = AnimationStateRecord;
 
@@ -54,20 +54,20 @@ std::shared_ptr<Record> MakeStateRecord(const StateMachineState& state)
 
 void StateMachineDefinition::Read(pugi::xml_node element)
 {
-    MachineName = XmlReadChildTextRequired(element, "Name");
-    InitialState = XmlReadChildTextRequired(element, "InitialState");
+    MachineName = RequiredField<std::string>(element, "Name", nullptr);
+    InitialState = RequiredField<std::string>(element, "InitialState", nullptr);
     for (pugi::xml_node stateElement : element.children("State")) {
         StateMachineState& state = States.emplace_back();
-        state.Machine = stateElement.attribute("Machine").value();
-        pugi::xml_attribute name = stateElement.attribute("Name");
-        state.Name = name ? name.value() : state.Machine;
-        pugi::xml_attribute stateName = stateElement.attribute("State");
-        state.State = stateName ? stateName.value() : state.Name;
+        ReadField(stateElement, nullptr, "Machine", state.Machine);
+        state.Name = state.Machine;
+        ReadField(stateElement, nullptr, "Name", state.Name);
+        state.State = state.Name;
+        ReadField(stateElement, nullptr, "State", state.State);
         ReadField(stateElement, nullptr, "ResetOnEnter", state.ResetOnEnter);
         for (pugi::xml_node transitionElement : stateElement.children("Transition")) {
             StateMachineTransition& transition = state.Transitions.emplace_back();
-            transition.Input = XmlReadAttributeString(transitionElement, "Input");
-            transition.Destination = XmlReadAttributeString(transitionElement, "Destination");
+            transition.Input = RequiredField<std::string>(transitionElement, nullptr, "Input");
+            transition.Destination = RequiredField<std::string>(transitionElement, nullptr, "Destination");
             ReadField(transitionElement, nullptr, "StealInput", transition.StealInput);
         }
         LoadXmlProperties(state.Properties, stateElement);
@@ -76,14 +76,7 @@ void StateMachineDefinition::Read(pugi::xml_node element)
 
 void AnimationMarkerDefinition::Read(pugi::xml_node element)
 {
-    if (pugi::xml_node property = element.child("ActorProperty")) {
-        const int32_t value = ParseActorProperty(property.child_value());
-        if (value >= 0)
-            ActorProperty = value;
-    }
-    ReadField(element, "ResetTime", nullptr, ResetTime);
-    ReadField(element, "MinRepeatTime", nullptr, MinRepeatTime);
-    ReadField(element, "FrameSkipCount", nullptr, FrameSkipCount);
+    ReadFields(element, *this, kMarkerFields);
 }
 
 const AnimationStateRecord& GetAnimationStateRecord(const BehaviorMachineState& state)
@@ -115,7 +108,7 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
                             AnimationMachineTemplates& templates)
 {
     // Built aside and stored only once every check passed.
-    AnimationMachineTemplates built(11);
+    AnimationMachineTemplates built(kInitialHashBuckets);
     struct MachineReference
     {
         std::shared_ptr<Record> State;

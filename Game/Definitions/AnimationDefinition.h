@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
@@ -45,14 +46,17 @@ class AnimationDefinition : public StateMachineDefinition
 {
 };
 
+// Which sound field of the unit a frame marker plays.
+#define QRN_MARKER_ACTOR_PROPERTY_WORDS(X) \
+    X(WalkSound, 0, "WalkSound")           \
+    X(ClimbSound, 1, "ClimbSound")
+QRN_VOCABULARY(MarkerActorProperty, int32_t, QRN_MARKER_ACTOR_PROPERTY_WORDS)
+
 // Settings of a named frame marker of a rigid-character animation.
 class AnimationMarkerDefinition : public DefinitionBase_AutoDecl<AnimationMarkerDefinition>
 {
 public:
-    static constexpr int32_t kWalkSound = 0;
-    static constexpr int32_t kClimbSound = 1;
-
-    int32_t ActorProperty = kWalkSound; // which sound field of the unit the marker plays
+    MarkerActorProperty ActorProperty = MarkerActorProperty::WalkSound;
     float ResetTime = 0.0f;
     int32_t FrameSkipCount = 0;
     float MinRepeatTime = 0.0f;

@@ -1,12 +1,8 @@
 #include "Game/Definitions/BackdropDefinition.h"
 
-#include <cstring>
-
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -15,30 +11,44 @@ QRN_DEFINE_DEFINITION_TABLE(BackdropDefinition)
 
 namespace {
 
-// Unknown words, the empty one included, blend by alpha.
-const KeywordValue kBlendModes[] = {
-    {"opaque", BackdropBlendMode_Opaque}, {"alpha", BackdropBlendMode_Alpha}, {"additive", BackdropBlendMode_Additive}};
+bool IsTiled(const char* scaleMode) { return ParseWord<BackdropScaleMode>(scaleMode) == BackdropScaleMode::Tile; }
 
-// A layer from an element whose AssetName is not empty.
+// Unknown blend words blend by alpha.
+const FieldRow<BackdropLayer> kLayerFields[] = {
+    Field<&BackdropLayer::AssetName>(nullptr, "AssetName"),
+    Field<&BackdropLayer::Tile, IsTiled>(nullptr, "ScaleMode"),
+    Field<&BackdropLayer::BlendMode>(nullptr, "BlendMode").Otherwise(BackdropBlendMode::Alpha),
+};
+
+const FieldRow<BackdropBodyDefinition> kBodyFields[] = {
+    Field<&BackdropBodyDefinition::AssetName>("RigidCharacter", "AssetName"),
+    Field<&BackdropBodyDefinition::TimeScale>("RigidCharacter", "TimeScale"),
+    Field<&BackdropBodyDefinition::Depthless>("Depthless"),
+};
+
+const FieldRow<BackdropEffect> kEffectFields[] = {
+    Field<&BackdropEffect::Name>(nullptr),
+    Field<&BackdropEffect::Offset>(nullptr, "Offset"),
+};
+
+// A layer from an element whose AssetName is not empty; without a BlendMode it blends by alpha.
 BackdropLayer ReadLayer(const pugi::xml_node& element) {
   BackdropLayer layer;
-  layer.AssetName = element.attribute("AssetName").value();
-  layer.Tile = std::strcmp(element.attribute("ScaleMode").value(), "tile") == 0;
-  layer.BlendMode = static_cast<BackdropBlendMode>(
-      ParseKeyword(element.attribute("BlendMode").value(), kBlendModes, BackdropBlendMode_Alpha));
+  layer.BlendMode = BackdropBlendMode::Alpha;
+  ReadFields(element, layer, kLayerFields);
   return layer;
 }
 
-bool HasAssetName(const pugi::xml_node& element) { return *element.attribute("AssetName").value() != '\0'; }
+bool HasAssetName(const pugi::xml_node& element) {
+  const char* name = "";
+  ReadField(element, nullptr, "AssetName", name);
+  return *name != '\0';
+}
 
 }  // namespace
 
 void BackdropBodyDefinition::Read(pugi::xml_node element) {
-  if (const pugi::xml_node character = element.child("RigidCharacter")) {
-    if (const pugi::xml_attribute asset = character.attribute("AssetName")) AssetName = asset.value();
-    ReadAttributeFloat(character, "TimeScale", TimeScale);
-  }
-  ReadChildBool(element, "Depthless", Depthless);
+  ReadFields(element, *this, kBodyFields);
   if (const pugi::xml_node transform = element.child("OutTransform")) TransformInfo::Read(transform, OutTransform);
 }
 
@@ -52,16 +62,13 @@ void BackdropDefinition::Read(pugi::xml_node element) {
 
   for (const pugi::xml_node body : element.child("BodyTransforms").children()) {
     if (body.type() != pugi::node_element) continue;
-    const char* name = body.attribute("Name").value();
+    const char* name = "";
+    ReadField(body, nullptr, "Name", name);
     if (*name != '\0') TransformInfo::Read(body, BodyTransforms[name]);
   }
   if (const pugi::xml_node effects = element.child("Effects")) {
     if (!InheritsList(effects)) Effects.clear();
-    for (const pugi::xml_node effect : effects.children("Effect")) {
-      BackdropEffect& entry = Effects.emplace_back();
-      entry.Name = mapped_const_string_ref::Intern(effect.child_value());
-      ReadAttributeVector2(effect, "Offset", entry.Offset);
-    }
+    for (const pugi::xml_node effect : effects.children("Effect")) ReadFields(effect, Effects.emplace_back(), kEffectFields);
   }
 }
 

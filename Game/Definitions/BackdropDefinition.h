@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/VisualInfo.h"
 
@@ -23,12 +24,22 @@ public:
   void Read(pugi::xml_node element) override;
 };
 
-enum BackdropBlendMode : int32_t { BackdropBlendMode_Opaque = 0, BackdropBlendMode_Alpha = 1, BackdropBlendMode_Additive = 2 };
+#define QRN_BACKDROP_BLEND_MODE_WORDS(X) \
+  X(Opaque, 0, "opaque")                 \
+  X(Alpha, 1, "alpha")                   \
+  X(Additive, 2, "additive")
+QRN_VOCABULARY(BackdropBlendMode, int32_t, QRN_BACKDROP_BLEND_MODE_WORDS)
+
+// How a layer fills the screen; only tiling has a word.
+#define QRN_BACKDROP_SCALE_MODE_WORDS(X) \
+  X(Stretch, 0, nullptr)                 \
+  X(Tile, 1, "tile")
+QRN_VOCABULARY(BackdropScaleMode, int32_t, QRN_BACKDROP_SCALE_MODE_WORDS)
 
 struct BackdropLayer {
   std::string AssetName;
   bool Tile = false;
-  BackdropBlendMode BlendMode = BackdropBlendMode_Opaque;
+  BackdropBlendMode BlendMode = BackdropBlendMode::Opaque;
 };
 
 struct BackdropEffect {

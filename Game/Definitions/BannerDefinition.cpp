@@ -1,17 +1,25 @@
 #include "Game/Definitions/BannerDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(BannerDefinition)
 
-void BannerDefinition::Read(pugi::xml_node element) {
-  ReadChildString(element, "Sprite", Sprite);
-  ReadChildString(element, "Channel", Channel);
-  ReadChildString(element, "Sound", Sound);
-  ReadChildString(element, "ParticleEffect", ParticleEffect);
-  ReadChildFloat(element, "Life", Life);
-}
+namespace {
+
+using B = BannerDefinition;
+
+const FieldRow<B> kFields[] = {
+    Field<&B::Sprite>("Sprite").NonEmpty(),
+    Field<&B::Channel>("Channel").NonEmpty(),
+    Field<&B::Sound>("Sound").NonEmpty(),
+    Field<&B::ParticleEffect>("ParticleEffect").NonEmpty(),
+    Field<&B::Life>("Life"),
+};
+
+}  // namespace
+
+void BannerDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

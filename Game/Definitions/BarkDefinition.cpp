@@ -1,16 +1,22 @@
 #include "Game/Definitions/BarkDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(BarkDefinition)
 
-void BarkDefinition::Read(pugi::xml_node element) {
-  ReadChildFloat(element, "Probability", Probability);
-  ReadChildFloat(element, "Delay", Delay);
-  ReadChildInt(element, "Priority", Priority);
-}
+namespace {
+
+const FieldRow<BarkDefinition> kFields[] = {
+    Field<&BarkDefinition::Probability>("Probability"),
+    Field<&BarkDefinition::Delay>("Delay"),
+    Field<&BarkDefinition::Priority>("Priority"),
+};
+
+}  // namespace
+
+void BarkDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 const BarkDefinition& BarkDefinition::Default() {
   static const BarkDefinition instance;

@@ -1,19 +1,26 @@
 #include "Game/Definitions/BodyPartDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(BodyPartDefinition)
 
-void BodyPartDefinition::Read(pugi::xml_node element) {
-  const pugi::xml_node onHit = element.child("OnHit");
-  ReadAttributeFloat(onHit, "DamageModifier", DamageModifier);
-  ReadAttributeName(onHit, "WorldTextDefinition", WorldTextDefinition);
-  ReadAttributeName(onHit, "ApplyModifier", ApplyModifier);
-  ReadAttributeFloat(onHit, "ApplyModifierChance", ApplyModifierChance);
-  ReadChildFloat(element, "CritFactor", CritFactor);
-  ReadChildBool(element, "CanCrit", CanCrit);
-}
+namespace {
+
+using B = BodyPartDefinition;
+
+const FieldRow<B> kFields[] = {
+    Field<&B::DamageModifier>("OnHit", "DamageModifier"),
+    Field<&B::WorldTextDefinition>("OnHit", "WorldTextDefinition"),
+    Field<&B::ApplyModifier>("OnHit", "ApplyModifier"),
+    Field<&B::ApplyModifierChance>("OnHit", "ApplyModifierChance"),
+    Field<&B::CritFactor>("CritFactor"),
+    Field<&B::CanCrit>("CanCrit"),
+};
+
+}  // namespace
+
+void BodyPartDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

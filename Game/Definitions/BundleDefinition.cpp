@@ -1,15 +1,21 @@
 #include "Game/Definitions/BundleDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(BundleDefinition)
 
-void BundleDefinition::Read(pugi::xml_node element) {
-  ReadChildName(element, "Icon", Icon);
-  ReadAttributeName(element.child("IntroPopup"), "Title", IntroPopupTitle);
-  ReadAttributeName(element.child("IntroPopup"), "Text", IntroPopupText);
-}
+namespace {
+
+const FieldRow<BundleDefinition> kFields[] = {
+    Field<&BundleDefinition::Icon>("Icon"),
+    Field<&BundleDefinition::IntroPopupTitle>("IntroPopup", "Title"),
+    Field<&BundleDefinition::IntroPopupText>("IntroPopup", "Text"),
+};
+
+}  // namespace
+
+void BundleDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

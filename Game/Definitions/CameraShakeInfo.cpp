@@ -1,14 +1,19 @@
 #include "Game/Definitions/CameraShakeInfo.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
-void ReadCameraShakeInfo(const pugi::xml_node& element, CameraShakeInfo& info) {
-  ReadAttributeFloat(element, "Distance", info.Distance);
-  ReadAttributeFloat(element, "Time", info.Time);
-  const pugi::xml_attribute interpolation = element.attribute("Interpolation");
-  if (interpolation) info.Interpolation = ParseEasingType(interpolation.value());
-}
+namespace {
+
+const FieldRow<CameraShakeInfo> kFields[] = {
+    Field<&CameraShakeInfo::Distance>(nullptr, "Distance"),
+    Field<&CameraShakeInfo::Time>(nullptr, "Time"),
+    Field<&CameraShakeInfo::Interpolation>(nullptr, "Interpolation").Otherwise(EasingType::Zero),
+};
+
+}  // namespace
+
+void ReadCameraShakeInfo(const pugi::xml_node& element, CameraShakeInfo& info) { ReadFields(element, info, kFields); }
 
 }  // namespace qrn

@@ -1,7 +1,6 @@
 #include "Game/Definitions/Constants.h"
 
-#include "Framework/Code/Common/Core/Parse.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -9,94 +8,97 @@ QRN_DEFINE_DEFINITION_TABLE(Constants)
 
 namespace {
 
-// Two numbers split by the number-separator rule; neither changes without the child.
-void ReadMinMaxZoom(const pugi::xml_node& child, float& minZoom, float& maxZoom) {
-  if (!child) return;
-  const fpVector2 zoom = ParseVector2(child.child_value());
-  minZoom = zoom.x;
-  maxZoom = zoom.y;
-}
+using C = Constants;
+
+const FieldRow<C> kFields[] = {
+    Field<&C::PlayerFaction>("PlayerFaction"),
+    Field<&C::OutsetStart>("Outset", "Start"),
+    Field<&C::OutsetSkipTutorial>("Outset", "SkipTutorial"),
+    Field<&C::ItemSellValue>("ItemSellValue"),
+    Field<&C::RareItemSellValue>("RareItemSellValue"),
+    Field<&C::Captain>("Captain"),
+    Field<&C::SpaceShip>("SpaceShip"),
+    Field<&C::PlayerShipPatchset>("PlayerShip", "Patchset"),
+    Field<&C::PlayerShipPatch>("PlayerShip", "Patch"),
+    Field<&C::PlayerShipHull>("PlayerShip", "Hull"),
+    Field<&C::EvacShipPatchset>("EvacShip", "Patchset"),
+    Field<&C::EvacShipPatch>("EvacShip", "Patch"),
+    Field<&C::EvacShipHull>("EvacShip", "Hull"),
+    Field<&C::MusicMainMenu>("Music", "MainMenu"),
+    Field<&C::MusicCredits>("Music", "Credits"),
+    Field<&C::MusicLoadout>("Music", "Loadout"),
+    Field<&C::MusicMissionVictory>("Music", "MissionVictory"),
+    Field<&C::ConversationFactor>("Music", "ConversationFactor"),
+    Field<&C::ConversationFadeTime>("Music", "ConversationFadeTime"),
+    Field<&C::ConversationFadeDelay>("Music", "ConversationFadeDelay"),
+    Field<&C::FadeIn>("Music", "FadeIn"),
+    Field<&C::FadeOut>("Music", "FadeOut"),
+    Field<&C::CombatIntroFade>("Music", "CombatIntroFade"),
+    Field<&C::CombatOutroFade>("Music", "CombatOutroFade"),
+    Field<&C::CombatOutroDelay>("Music", "CombatOutroDelay"),
+    Field<&C::OverrideFadeIn>("Music", "OverrideFadeIn"),
+    Field<&C::OverrideFadeOut>("Music", "OverrideFadeOut"),
+    Field<&C::OverrideConversationFactor>("Music", "OverrideConversationFactor"),
+    Field<&C::ConstantSoundsSpaceFactor>("ConstantSoundsSpaceFactor"),
+    Field<&C::SpaceCameraSpeed>("SpaceCameraSpeed"),
+    Field<&C::CameraDamping>("Camera", "Damping"),
+    Field<&C::CameraDampingRoaming>("Camera", "DampingRoaming"),
+    Field<&C::CameraHeightOffset>("Camera", "HeightOffset"),
+    Field<&C::CameraHeightOffsetRoaming>("Camera", "HeightOffsetRoaming"),
+    Field<&C::TileChangeSpeedMultiplier>("Camera", "TileChangeSpeedMultiplier"),
+    Field<&C::WaitBetweenRounds>("WaitBetweenRounds"),
+    Field<&C::WaitBetweenFactions>("WaitBetweenFactions"),
+    Field<&C::ConversationCameraTimeMin>("ConversationCameraTimeMin"),
+    Field<&C::ConversationCameraTimeMax>("ConversationCameraTimeMax"),
+    Field<&C::ConversationCameraDistanceMin>("ConversationCameraDistanceMin"),
+    Field<&C::ConversationCameraDistanceMax>("ConversationCameraDistanceMax"),
+    Field<&C::IntroCameraEnemySpeed>("IntroCameraEnemySpeed"),
+    Field<&C::IntroCameraReinforcementsSpeed>("IntroCameraReinforcementsSpeed"),
+    Field<&C::IntroCameraLingerTime>("IntroCameraLingerTime"),
+    Field<&C::IntroCameraLingerTimeFinal>("IntroCameraLingerTimeFinal"),
+    Field<&C::ProjectileCameraLingerTime>("ProjectileCameraLingerTime"),
+    Field<&C::CameraLingerTimeHurt>("CameraLingerTimeHurt"),
+    Field<&C::CameraLingerTimeKill>("CameraLingerTimeKill"),
+    Field<&C::ActorEffectCameraSpeed>("ActorEffectCameraSpeed"),
+    Field<&C::ActorEffectCameraLingerTime>("ActorEffectCameraLingerTime"),
+    Field<&C::VictoryCameraApproachTime>("VictoryCameraApproachTime"),
+    Field<&C::VictoryCameraZoom>("VictoryCameraZoom"),
+    Field<&C::VictoryMusicTime>("VictoryMusicTime"),
+    Field<&C::VictoryBannerTime>("VictoryBannerTime"),
+    Field<&C::VictoryFanfareTime>("VictoryFanfareTime"),
+    Field<&C::VictoryCompleteTime>("VictoryCompleteTime"),
+    Field<&C::TeleportCameraSpeed>("TeleportCameraSpeed"),
+    Field<&C::TeleportCameraLingerTime>("TeleportCameraLingerTime"),
+    Field<&C::TrapCameraSpeed>("TrapCameraSpeed"),
+    Field<&C::TrapCameraTriggerTime>("TrapCameraTriggerTime"),
+    Field<&C::TrapCameraLingerTime>("TrapCameraLingerTime"),
+    Field<&C::BulletTimeTimeFactor>("BulletTimeTimeFactor"),
+    Field<&C::BulletTimeForcedTimeFactor>("BulletTimeForcedTimeFactor"),
+    Field<&C::BulletTimeKillshotChance>("BulletTimeKillshotChance"),
+    Field<&C::BulletTimeDurationMin>("BulletTimeDurationMin"),
+    Field<&C::BulletTimeDurationMax>("BulletTimeDurationMax"),
+    Field<&C::BulletTimeForcedExtraDuration>("BulletTimeForcedExtraDuration"),
+    Field<&C::BulletTimeGlobalCooldown>("BulletTimeGlobalCooldown"),
+    Field<&C::HatPickupCameraLingerTime>("HatPickupCameraLingerTime"),
+    Field<&C::GrayedOutAmountNoActions>("GrayedOut", "AmountNoActions"),
+    Field<&C::GrayedOutAmountIgnored>("GrayedOut", "AmountIgnored"),
+    Field<&C::GrayedOutFadeSpeed>("GrayedOut", "FadeSpeed"),
+    Field<&C::MinimapFowColor>("Minimap", "FowColor"),
+    Field<&C::DefaultDifficulty>("Difficulty", "DefaultVal"),
+    Field<&C::InventoryStartSize>("InventoryStartSize"),
+    Field<&C::ShowMeleeMarkerOnRunDistance>("ShowMeleeMarkerOnRunDistance"),
+};
 
 }  // namespace
 
 void Constants::Read(pugi::xml_node element) {
-  ReadChildName(element, "PlayerFaction", PlayerFaction);
-  ReadAttributeName(element.child("Outset"), "Start", OutsetStart);
-  ReadAttributeName(element.child("Outset"), "SkipTutorial", OutsetSkipTutorial);
-  ReadChildFloat(element, "ItemSellValue", ItemSellValue);
-  ReadChildFloat(element, "RareItemSellValue", RareItemSellValue);
-  ReadChildName(element, "Captain", Captain);
-  ReadChildName(element, "SpaceShip", SpaceShip);
-  ReadAttributeName(element.child("PlayerShip"), "Patchset", PlayerShipPatchset);
-  ReadAttributeName(element.child("PlayerShip"), "Patch", PlayerShipPatch);
-  ReadAttributeName(element.child("PlayerShip"), "Hull", PlayerShipHull);
-  ReadAttributeName(element.child("EvacShip"), "Patchset", EvacShipPatchset);
-  ReadAttributeName(element.child("EvacShip"), "Patch", EvacShipPatch);
-  ReadAttributeName(element.child("EvacShip"), "Hull", EvacShipHull);
-  ReadAttributeName(element.child("Music"), "MainMenu", MusicMainMenu);
-  ReadAttributeName(element.child("Music"), "Credits", MusicCredits);
-  ReadAttributeName(element.child("Music"), "Loadout", MusicLoadout);
-  ReadAttributeName(element.child("Music"), "MissionVictory", MusicMissionVictory);
-  ReadAttributeFloat(element.child("Music"), "ConversationFactor", ConversationFactor);
-  ReadAttributeFloat(element.child("Music"), "ConversationFadeTime", ConversationFadeTime);
-  ReadAttributeFloat(element.child("Music"), "ConversationFadeDelay", ConversationFadeDelay);
-  ReadAttributeFloat(element.child("Music"), "FadeIn", FadeIn);
-  ReadAttributeFloat(element.child("Music"), "FadeOut", FadeOut);
-  ReadAttributeFloat(element.child("Music"), "CombatIntroFade", CombatIntroFade);
-  ReadAttributeFloat(element.child("Music"), "CombatOutroFade", CombatOutroFade);
-  ReadAttributeFloat(element.child("Music"), "CombatOutroDelay", CombatOutroDelay);
-  ReadAttributeFloat(element.child("Music"), "OverrideFadeIn", OverrideFadeIn);
-  ReadAttributeFloat(element.child("Music"), "OverrideFadeOut", OverrideFadeOut);
-  ReadAttributeFloat(element.child("Music"), "OverrideConversationFactor", OverrideConversationFactor);
-  ReadChildFloat(element, "ConstantSoundsSpaceFactor", ConstantSoundsSpaceFactor);
-  ReadChildFloat(element, "SpaceCameraSpeed", SpaceCameraSpeed);
-  ReadMinMaxZoom(element.child("SpaceCameraMinMaxZoom"), SpaceCameraMinZoom, SpaceCameraMaxZoom);
-  ReadAttributeFloat(element.child("Camera"), "Damping", CameraDamping);
-  ReadAttributeFloat(element.child("Camera"), "DampingRoaming", CameraDampingRoaming);
-  ReadAttributeFloat(element.child("Camera"), "HeightOffset", CameraHeightOffset);
-  ReadAttributeFloat(element.child("Camera"), "HeightOffsetRoaming", CameraHeightOffsetRoaming);
-  ReadAttributeFloat(element.child("Camera"), "TileChangeSpeedMultiplier", TileChangeSpeedMultiplier);
-  ReadChildFloat(element, "WaitBetweenRounds", WaitBetweenRounds);
-  ReadChildFloat(element, "WaitBetweenFactions", WaitBetweenFactions);
-  ReadChildFloat(element, "ConversationCameraTimeMin", ConversationCameraTimeMin);
-  ReadChildFloat(element, "ConversationCameraTimeMax", ConversationCameraTimeMax);
-  ReadChildFloat(element, "ConversationCameraDistanceMin", ConversationCameraDistanceMin);
-  ReadChildFloat(element, "ConversationCameraDistanceMax", ConversationCameraDistanceMax);
-  ReadChildFloat(element, "IntroCameraEnemySpeed", IntroCameraEnemySpeed);
-  ReadChildFloat(element, "IntroCameraReinforcementsSpeed", IntroCameraReinforcementsSpeed);
-  ReadChildFloat(element, "IntroCameraLingerTime", IntroCameraLingerTime);
-  ReadChildFloat(element, "IntroCameraLingerTimeFinal", IntroCameraLingerTimeFinal);
-  ReadChildFloat(element, "ProjectileCameraLingerTime", ProjectileCameraLingerTime);
-  ReadChildFloat(element, "CameraLingerTimeHurt", CameraLingerTimeHurt);
-  ReadChildFloat(element, "CameraLingerTimeKill", CameraLingerTimeKill);
-  ReadChildFloat(element, "ActorEffectCameraSpeed", ActorEffectCameraSpeed);
-  ReadChildFloat(element, "ActorEffectCameraLingerTime", ActorEffectCameraLingerTime);
-  ReadChildFloat(element, "VictoryCameraApproachTime", VictoryCameraApproachTime);
-  ReadChildFloat(element, "VictoryCameraZoom", VictoryCameraZoom);
-  ReadChildFloat(element, "VictoryMusicTime", VictoryMusicTime);
-  ReadChildFloat(element, "VictoryBannerTime", VictoryBannerTime);
-  ReadChildFloat(element, "VictoryFanfareTime", VictoryFanfareTime);
-  ReadChildFloat(element, "VictoryCompleteTime", VictoryCompleteTime);
-  ReadChildFloat(element, "TeleportCameraSpeed", TeleportCameraSpeed);
-  ReadChildFloat(element, "TeleportCameraLingerTime", TeleportCameraLingerTime);
-  ReadChildFloat(element, "TrapCameraSpeed", TrapCameraSpeed);
-  ReadChildFloat(element, "TrapCameraTriggerTime", TrapCameraTriggerTime);
-  ReadChildFloat(element, "TrapCameraLingerTime", TrapCameraLingerTime);
-  ReadChildFloat(element, "BulletTimeTimeFactor", BulletTimeTimeFactor);
-  ReadChildFloat(element, "BulletTimeForcedTimeFactor", BulletTimeForcedTimeFactor);
-  ReadChildFloat(element, "BulletTimeKillshotChance", BulletTimeKillshotChance);
-  ReadChildFloat(element, "BulletTimeDurationMin", BulletTimeDurationMin);
-  ReadChildFloat(element, "BulletTimeDurationMax", BulletTimeDurationMax);
-  ReadChildFloat(element, "BulletTimeForcedExtraDuration", BulletTimeForcedExtraDuration);
-  ReadChildFloat(element, "BulletTimeGlobalCooldown", BulletTimeGlobalCooldown);
-  ReadChildFloat(element, "HatPickupCameraLingerTime", HatPickupCameraLingerTime);
-  ReadAttributeFloat(element.child("GrayedOut"), "AmountNoActions", GrayedOutAmountNoActions);
-  ReadAttributeFloat(element.child("GrayedOut"), "AmountIgnored", GrayedOutAmountIgnored);
-  ReadAttributeFloat(element.child("GrayedOut"), "FadeSpeed", GrayedOutFadeSpeed);
-  ReadAttributeColor4(element.child("Minimap"), "FowColor", MinimapFowColor);
-  ReadAttributeName(element.child("Difficulty"), "DefaultVal", DefaultDifficulty);
-  ReadChildInt(element, "InventoryStartSize", InventoryStartSize);
-  ReadChildBool(element, "ShowMeleeMarkerOnRunDistance", ShowMeleeMarkerOnRunDistance);
+  ReadFields(element, *this, kFields);
+  // Two numbers, minimum and maximum; neither changes without the child.
+  fpVector2 zoom{SpaceCameraMinZoom, SpaceCameraMaxZoom};
+  if (ReadField(element, "SpaceCameraMinMaxZoom", nullptr, zoom)) {
+    SpaceCameraMinZoom = zoom.x;
+    SpaceCameraMaxZoom = zoom.y;
+  }
 }
 
 const Constants& Constants::GetDefault() { return TableOf<Constants>().Get("default"); }

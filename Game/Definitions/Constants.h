@@ -44,11 +44,11 @@ class Constants : public DefinitionBase_AutoDecl<Constants> {
   float SpaceCameraMaxZoom = 3.0f;
   float CameraDamping = 0.001f;
   float CameraDampingRoaming = 0.001f;
-  float CameraHeightOffset = 0.0f;
-  float CameraHeightOffsetRoaming = 0.0f;
+  float CameraHeightOffset = 0.0f;         // world units above a unit's bounds centre
+  float CameraHeightOffsetRoaming = 0.0f;  // world units
   float TileChangeSpeedMultiplier = 1.0f;
-  float WaitBetweenRounds = 0.4f;
-  float WaitBetweenFactions = 0.4f;
+  float WaitBetweenRounds = 0.4f;    // seconds
+  float WaitBetweenFactions = 0.4f;  // seconds
   float ConversationCameraTimeMin = 0.0f;
   float ConversationCameraTimeMax = 0.0f;
   float ConversationCameraDistanceMin = 0.0f;
@@ -57,7 +57,7 @@ class Constants : public DefinitionBase_AutoDecl<Constants> {
   float IntroCameraReinforcementsSpeed = 2000.0f;
   float IntroCameraLingerTime = 0.5f;
   float IntroCameraLingerTimeFinal = 0.8f;
-  float ProjectileCameraLingerTime = 1.0f;
+  float ProjectileCameraLingerTime = 1.0f;  // seconds
   float CameraLingerTimeHurt = 1.0f;
   float CameraLingerTimeKill = 1.0f;
   float ActorEffectCameraSpeed = 2000.0f;
@@ -71,8 +71,8 @@ class Constants : public DefinitionBase_AutoDecl<Constants> {
   float TeleportCameraSpeed = 2000.0f;
   float TeleportCameraLingerTime = 1.0f;
   float TrapCameraSpeed = 2000.0f;
-  float TrapCameraTriggerTime = 0.0f;
-  float TrapCameraLingerTime = 1.5f;
+  float TrapCameraTriggerTime = 0.0f;  // seconds
+  float TrapCameraLingerTime = 1.5f;   // seconds
   float BulletTimeTimeFactor = 0.3f;
   float BulletTimeForcedTimeFactor = 0.1f;
   float BulletTimeKillshotChance = 0.5f;

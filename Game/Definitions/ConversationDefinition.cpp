@@ -1,11 +1,10 @@
 #include "Game/Definitions/ConversationDefinition.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Definitions/XmlReaders.h"
 
 namespace qrn {
 
@@ -40,17 +39,28 @@ class RandomSequenceEntry final : public ConversationDefinition::SequenceEntry {
 
 const char* const kExit = "exit";
 
+// The steps of a conversation, by element name; other elements are no step.
+#define QRN_CONVERSATION_STEP_WORDS(X) \
+  X(None, 0, nullptr)                  \
+  X(Dialog, 1, "Dialog")               \
+  X(Random, 2, "Random")
+QRN_VOCABULARY(ConversationStep, int32_t, QRN_CONVERSATION_STEP_WORDS)
+
+const FieldRow<DialogEntry> kEntryFields[] = {
+    Field<&DialogEntry::Name>("Name"),
+    Field<&DialogEntry::Speaker>(nullptr, "Speaker"),
+    Field<&DialogEntry::Text>(nullptr, "Text"),
+    Field<&DialogEntry::Animation>(nullptr, "Animation"),
+    Field<&DialogEntry::TalkTo>(nullptr, "TalkTo"),
+    Field<&DialogEntry::Remote>(nullptr, "Remote"),
+};
+
 void ReadEntry(const pugi::xml_node& element, DialogEntry& entry) {
-  ReadChildName(element, "Name", entry.Name);
-  ReadAttributeName(element, "Speaker", entry.Speaker);
-  ReadAttributeName(element, "Text", entry.Text);
-  ReadAttributeName(element, "Animation", entry.Animation);
-  ReadAttributeName(element, "TalkTo", entry.TalkTo);
-  ReadAttributeBool(element, "Remote", entry.Remote);
+  ReadFields(element, entry, kEntryFields);
   if (element.child("Response")) entry.Responses.clear();
   for (pugi::xml_node response = element.child("Response"); response;
        response = response.next_sibling("Response")) {
-    entry.Responses.push_back(mapped_const_string_ref::Intern(response.attribute("Next").value()));
+    ReadField(response, nullptr, "Next", entry.Responses.emplace_back());
   }
 }
 
@@ -81,21 +91,24 @@ int32_t DialogDefinition::FindNext(const mapped_const_string_ref& next) const {
 }
 
 void ConversationDefinition::Read(pugi::xml_node element) {
-  ReadChildInt(element, "MaxDialogCount", MaxDialogCount);
+  ReadField(element, "MaxDialogCount", nullptr, MaxDialogCount);
   const pugi::xml_node modal = element.child("Modal");
   if (modal) {
-    Modal = mapped_const_string_ref::Intern(XmlReadChildTextRequired(modal, "Name").c_str());
+    Modal = RequiredField<mapped_const_string_ref>(modal, "Name", nullptr);
     PostModal.clear();
     for (pugi::xml_node post = modal.child("PostModal"); post; post = post.next_sibling("PostModal")) {
-      PostModal[XmlReadAttributeInt(post, "OnResponse", 0)] =
-          mapped_const_string_ref::Intern(XmlReadAttributeText(post, "Conversation"));
+      const auto conversation = RequiredField<mapped_const_string_ref>(post, nullptr, "Conversation");
+      int32_t response = 0;
+      ReadField(post, nullptr, "OnResponse", response);
+      PostModal[response] = conversation;
     }
   }
   Steps.clear();
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (std::strcmp(child.name(), "Dialog") == 0) {
+    const ConversationStep step = ParseWord<ConversationStep>(child.name());
+    if (step == ConversationStep::Dialog) {
       Steps.push_back(std::make_shared<DialogSequenceEntry>(ReadDialog(child, *this)));
-    } else if (std::strcmp(child.name(), "Random") == 0) {
+    } else if (step == ConversationStep::Random) {
       std::vector<std::shared_ptr<DialogDefinition>> dialogs;
       for (pugi::xml_node dialog = child.child("Dialog"); dialog; dialog = dialog.next_sibling("Dialog")) {
         dialogs.push_back(ReadDialog(dialog, *this));

@@ -1,29 +1,43 @@
 #include "Game/Definitions/CutsceneDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(CutsceneDefinition)
 
+namespace {
+
+using C = CutsceneDefinition;
+
+const FieldRow<C> kFields[] = {
+    Field<&C::LocalizedNameId>("LocalizedNameId"),
+    Field<&C::SpriteSet>("SpriteSet").NonEmpty(),
+    Field<&C::Sprite>("Sprite").NonEmpty(),
+    Field<&C::Music>("Music").NonEmpty(),
+};
+
+const FieldRow<CutsceneEntry> kEntryFields[] = {
+    Field<&CutsceneEntry::Name>(nullptr, "Name"),
+    Field<&CutsceneEntry::Audio>(nullptr, "Audio"),
+    Field<&CutsceneEntry::StartOffset>("Texts", "StartOffset"),
+};
+
+const FieldRow<CutsceneText> kTextFields[] = {
+    Field<&CutsceneText::Name>(nullptr, "Name"),
+    Field<&CutsceneText::Duration>(nullptr, "Duration"),
+};
+
+}  // namespace
+
 void CutsceneDefinition::Read(pugi::xml_node element) {
-  ReadChildName(element, "LocalizedNameId", LocalizedNameId);
-  ReadChildString(element, "SpriteSet", SpriteSet);
-  ReadChildString(element, "Sprite", Sprite);
-  ReadChildString(element, "Music", Music);
+  ReadFields(element, *this, kFields);
   const pugi::xml_node entries = element.child("Entries");
   for (pugi::xml_node node = entries.child("Entry"); node; node = node.next_sibling("Entry")) {
     CutsceneEntry& entry = Entries.emplace_back();
-    entry.Name = node.attribute("Name").value();
-    entry.Audio = node.attribute("Audio").value();
-    const pugi::xml_node texts = node.child("Texts");
-    if (!texts) continue;
-    ReadAttributeFloat(texts, "StartOffset", entry.StartOffset);
-    for (pugi::xml_node text = texts.child("Text"); text; text = text.next_sibling("Text")) {
-      CutsceneText& added = entry.Texts.emplace_back();
-      added.Name = text.attribute("Name").value();
-      ReadAttributeFloat(text, "Duration", added.Duration);
-    }
+    ReadFields(node, entry, kEntryFields);
+    for (pugi::xml_node text = node.child("Texts").child("Text"); text; text = text.next_sibling("Text"))
+      ReadFields(text, entry.Texts.emplace_back(), kTextFields);
   }
 }
 

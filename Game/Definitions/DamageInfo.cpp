@@ -1,36 +1,45 @@
 #include "Game/Definitions/DamageInfo.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Parse.h"
 
 namespace qrn {
+namespace {
+
+// The file gives the chance of a critical hit; the record keeps the chance of a
+// normal one. Every present value is converted, so a chance of 1 means always
+// critical even though it equals the stored default.
+float NormalHitChance(const char* criticalChance) {
+  return static_cast<float>(1.0 - static_cast<double>(ParseFloat(criticalChance)));
+}
+
+const FieldRow<DamageInfo> kFields[] = {
+    Field<&DamageInfo::Amount>("Amount"),
+    Field<&DamageInfo::AmountExtra>("AmountExtra"),
+    Field<&DamageInfo::DamageMultiplier>("DamageMultiplier"),
+    Field<&DamageInfo::DamageType>("DamageType"),
+    Field<&DamageInfo::DamageMaterialType>("DamageMaterialType"),
+    Field<&DamageInfo::DamageRadius>("DamageRadius"),
+    Field<&DamageInfo::DamageRadiusFalloff>("DamageRadiusFalloff"),
+    Field<&DamageInfo::CanDirectKill>("CanDirectKill"),
+    Field<&DamageInfo::CanCrit>("CanCrit"),
+    Field<&DamageInfo::CritFactor, NormalHitChance>("CritFactor"),
+    Field<&DamageInfo::CritAmount>("CritAmount"),
+    Field<&DamageInfo::ModifierFactor>("ModifierFactor"),
+    Field<&DamageInfo::DisplaySeparately>("DisplaySeparately"),
+};
+
+const FieldRow<OnHitModifier> kOnHitFields[] = {
+    Field<&OnHitModifier::ApplyModifier>(nullptr, "ApplyModifier"),
+    Field<&OnHitModifier::ApplyModifierChance>(nullptr, "ApplyModifierChance"),
+};
+
+}  // namespace
 
 void DamageInfo::Read(const pugi::xml_node& element, DamageInfo& record) {
-  ReadChildInt(element, "Amount", record.Amount);
-  ReadChildInt(element, "AmountExtra", record.AmountExtra);
-  ReadChildFloat(element, "DamageMultiplier", record.DamageMultiplier);
-  ReadChildName(element, "DamageType", record.DamageType);
-  ReadChildName(element, "DamageMaterialType", record.DamageMaterialType);
-  ReadChildFloat(element, "DamageRadius", record.DamageRadius);
-  ReadChildBool(element, "DamageRadiusFalloff", record.DamageRadiusFalloff);
-  ReadChildBool(element, "CanDirectKill", record.CanDirectKill);
-  ReadChildBool(element, "CanCrit", record.CanCrit);
-  // The file gives the chance of a critical hit; the record keeps the chance
-  // of a normal one. Every present value is converted, so a chance of 1 means
-  // always critical even though it equals the stored default.
-  if (element.child("CritFactor")) {
-    float chance = 0.0f;
-    ReadChildFloat(element, "CritFactor", chance);
-    record.CritFactor = static_cast<float>(1.0 - static_cast<double>(chance));
-  }
-  ReadChildInt(element, "CritAmount", record.CritAmount);
-  ReadChildFloat(element, "ModifierFactor", record.ModifierFactor);
-  ReadChildBool(element, "DisplaySeparately", record.DisplaySeparately);
-  for (pugi::xml_node onHit = element.child("OnHit"); onHit; onHit = onHit.next_sibling("OnHit")) {
-    OnHitModifier modifier;
-    ReadAttributeName(onHit, "ApplyModifier", modifier.ApplyModifier);
-    ReadAttributeFloat(onHit, "ApplyModifierChance", modifier.ApplyModifierChance);
-    record.OnHit.push_back(modifier);
-  }
+  ReadFields(element, record, kFields);
+  for (pugi::xml_node onHit = element.child("OnHit"); onHit; onHit = onHit.next_sibling("OnHit"))
+    ReadFields(onHit, record.OnHit.emplace_back(), kOnHitFields);
 }
 
 }  // namespace qrn

@@ -1,6 +1,6 @@
 #include "Game/Definitions/DamageTypeDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -9,11 +9,10 @@ QRN_DEFINE_DEFINITION_TABLE(DamageTypeDefinition)
 void DamageTypeDefinition::Read(pugi::xml_node element) {
   for (pugi::xml_node multiplier = element.child("Multiplier"); multiplier;
        multiplier = multiplier.next_sibling("Multiplier")) {
-    const mapped_const_string_ref armorType =
-        mapped_const_string_ref::Intern(XmlReadAttributeText(multiplier, "AgainstArmorType"));
-    Multipliers[armorType] = XmlReadAttributeFloatRequired(multiplier, "Value");
+    const auto armorType = RequiredField<mapped_const_string_ref>(multiplier, nullptr, "AgainstArmorType");
+    Multipliers[armorType] = RequiredField<float>(multiplier, nullptr, "Value");
   }
-  ReadChildFloat(element, "FriendlyFireMultiplier", FriendlyFireMultiplier);
+  ReadField(element, "FriendlyFireMultiplier", nullptr, FriendlyFireMultiplier);
 }
 
 float DamageTypeDefinition::GetMultiplier(const mapped_const_string_ref& armorType) const {

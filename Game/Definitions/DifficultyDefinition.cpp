@@ -1,32 +1,36 @@
 #include "Game/Definitions/DifficultyDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(DifficultyDefinition)
 
-void DifficultyDefinition::Read(pugi::xml_node element) {
-  ReadChildString(element, "LocalizedNameId", LocalizedNameId);
-  ReadChildName(element, "LocalizedDescId", LocalizedDescId);
-  ReadChildName(element, "Icon", Icon);
-  ReadChildBool(element, "Hidden", Hidden);
-  ReadChildFloat(element, "EnemyDamageMultiplier", EnemyDamageMultiplier);
-  ReadChildFloat(element, "PlayerDamageMultiplier", PlayerDamageMultiplier);
-  ReadChildFloat(element, "EnemyHealthMultiplier", EnemyHealthMultiplier);
-  ReadChildFloat(element, "PlayerHealthMultiplier", PlayerHealthMultiplier);
-  ReadChildFloat(element, "AlarmTimeMultiplier", AlarmTimeMultiplier);
-  ReadChildFloat(element, "EnemySpawnMultiplier", EnemySpawnMultiplier);
-  ReadChildFloat(element, "EnemyReinforcementMultiplier", EnemyReinforcementMultiplier);
-  ReadChildFloat(element, "EnemyAimRandomness", EnemyAimRandomness);
-  ReadChildFloat(element, "ExperienceMultiplier", ExperienceMultiplier);
-  ReadChildFloat(element, "MoneyMultiplier", MoneyMultiplier);
-  ReadChildFloat(element, "MissionFailMoneyFactor", MissionFailMoneyFactor);
-  const pugi::xml_node unlocks = element.child("AchievementUnlocks");
-  for (pugi::xml_node unlock = unlocks.child("AchievementUnlock"); unlock;
-       unlock = unlock.next_sibling("AchievementUnlock")) {
-    AchievementUnlocks.push_back(mapped_const_string_ref::Intern(unlock.child_value()));
-  }
-}
+namespace {
+
+using D = DifficultyDefinition;
+
+const FieldRow<D> kFields[] = {
+    Field<&D::LocalizedNameId>("LocalizedNameId").NonEmpty(),
+    Field<&D::LocalizedDescId>("LocalizedDescId"),
+    Field<&D::Icon>("Icon"),
+    Field<&D::Hidden>("Hidden"),
+    Field<&D::EnemyDamageMultiplier>("EnemyDamageMultiplier"),
+    Field<&D::PlayerDamageMultiplier>("PlayerDamageMultiplier"),
+    Field<&D::EnemyHealthMultiplier>("EnemyHealthMultiplier"),
+    Field<&D::PlayerHealthMultiplier>("PlayerHealthMultiplier"),
+    Field<&D::AlarmTimeMultiplier>("AlarmTimeMultiplier"),
+    Field<&D::EnemySpawnMultiplier>("EnemySpawnMultiplier"),
+    Field<&D::EnemyReinforcementMultiplier>("EnemyReinforcementMultiplier"),
+    Field<&D::EnemyAimRandomness>("EnemyAimRandomness"),
+    Field<&D::ExperienceMultiplier>("ExperienceMultiplier"),
+    Field<&D::MoneyMultiplier>("MoneyMultiplier"),
+    Field<&D::MissionFailMoneyFactor>("MissionFailMoneyFactor"),
+    List<&D::AchievementUnlocks>("AchievementUnlocks", "AchievementUnlock").IgnoreInherit(),
+};
+
+}  // namespace
+
+void DifficultyDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

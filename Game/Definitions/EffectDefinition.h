@@ -2,27 +2,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-enum class ParticleOrdering : int32_t { InFront = 0, BehindTiles = 1, Behind = 2 };
+#define QRN_PARTICLE_ORDERING_WORDS(X)  \
+  X(InFront, 0, "in_front")             \
+  X(BehindTiles, 1, "behind_tiles")     \
+  X(Behind, 2, "behind")
+QRN_VOCABULARY(ParticleOrdering, int32_t, QRN_PARTICLE_ORDERING_WORDS)
+
+// Switches of a particle effect; each word is a bool attribute of its element.
+#define QRN_EFFECT_PARTICLE_FLAG_WORDS(X)  \
+  X(None, 0x00, nullptr)                   \
+  X(IsLit, 0x01, "IsLit")                  \
+  X(IsLight, 0x02, "IsLight")              \
+  X(HideOnDisable, 0x04, "HideOnDisable")  \
+  X(ForceRestart, 0x08, "ForceRestart")    \
+  X(IgnoreRotation, 0x10, "IgnoreRotation") \
+  X(DontMirror, 0x20, "DontMirror")        \
+  X(ScaleToParent, 0x40, "ScaleToParent")  \
+  X(UseSmokeOverlay, 0x80, "UseSmokeOverlay")
+QRN_FLAGS(EffectParticleFlags, uint8_t, QRN_EFFECT_PARTICLE_FLAG_WORDS)
 
 // One particle effect of an effect definition.
 struct EffectParticle {
-  // Bits of Flags.
-  static constexpr uint8_t IsLit = 0x01;
-  static constexpr uint8_t IsLight = 0x02;
-  static constexpr uint8_t HideOnDisable = 0x04;
-  static constexpr uint8_t ForceRestart = 0x08;
-  static constexpr uint8_t IgnoreRotation = 0x10;
-  static constexpr uint8_t DontMirror = 0x20;
-  static constexpr uint8_t ScaleToParent = 0x40;
-  static constexpr uint8_t UseSmokeOverlay = 0x80;
-
   mapped_const_string_ref Name;
   ParticleOrdering Ordering = ParticleOrdering::InFront;
-  uint8_t Flags = 0;
+  EffectParticleFlags Flags = EffectParticleFlags::None;
 };
 
 // A triggered effect placed in a battle world: particles and sounds.

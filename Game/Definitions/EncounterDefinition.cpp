@@ -1,12 +1,11 @@
 #include "Game/Definitions/EncounterDefinition.h"
 
-#include <cstring>
+#include <limits>
+#include <optional>
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -16,67 +15,76 @@ namespace {
 
 using E = EncounterDefinition;
 
-const KeywordValue kMissionTypes[] = {{"none", MissionType_None}, {"tolva", MissionType_Tolva}, {"bar", MissionType_Bar}};
-
-const char* const kEvacModeWords[] = {"farthest", "deepest", "random"};
-
-// Element names of the alarm steps, in the order they are matched.
-const KeywordValue kAlarmSteps[] = {
-    {"Reinforcements", AlarmEventType_Reinforcements}, {"SelfDestruct", AlarmEventType_SelfDestruct},
-    {"WakeTurrets", AlarmEventType_WakeTurrets},       {"Timer", AlarmEventType_Timer},
-    {"Stop", AlarmEventType_Stop},                     {"WaitForAlarm", AlarmEventType_WaitForAlarm},
-};
-
-const DefinitionField<E> kFields[] = {
-    {"Bundle", nullptr, &E::Bundle},
-    {"LocalizedNameId", nullptr, &E::LocalizedNameId},
-    {"LocalizedDescId", nullptr, &E::LocalizedDescId},
-    {"Faction", nullptr, &E::Faction},
-    {"SpaceCharacter", nullptr, &E::SpaceCharacter},
-    {"QuestReplacement", nullptr, &E::QuestReplacement},
-    {"QuestReplacement", "Encounter", &E::QuestReplacementEncounter},
-    {"AchievementUnlocked", nullptr, &E::AchievementUnlocked},
-    {"ReputationAchievementCounter", nullptr, &E::ReputationAchievementCounter},
-    {"Evac", "Amount", &E::EvacAmount},
-    {"ExpReward", "Base", &E::ExpRewardBase},
-    {"ExpReward", "Loot", &E::ExpRewardLoot},
-    {"IsChallenge", nullptr, &E::IsChallenge},
-    {"GenerationWeight", nullptr, &E::GenerationWeight},
-    {"SpawnGroup", nullptr, &E::SpawnGroup},
-    {"CharacterLimit", nullptr, &E::CharacterLimit},
-    {"Persistent", nullptr, &E::Persistent},
-    {"SkipsTutorial", nullptr, &E::SkipsTutorial},
-    {"CanRestart", nullptr, &E::CanRestart},
-    {"DockedFromStart", nullptr, &E::DockedFromStart},
-    {"DisableStartBark", nullptr, &E::DisableStartBark},
-    {"TurretsActive", nullptr, &E::TurretsActive},
-    {"Alarm", "Active", &E::AlarmActive},
-    {"Alarm", "ManualSpawnTrigger", &E::ManualSpawnTrigger},
-    {"Music", "Tension", &E::MusicTension},
-    {"Music", "Combat", &E::MusicCombat},
-    {"Music", "CrossfadeDistance", &E::CrossfadeDistance},
-    {"StartConversation", nullptr, &E::StartConversation},
-    {"EndConversation", nullptr, &E::EndConversation},
-};
+// The doors a reinforcement tier uses unless it names a number.
+constexpr int32_t kDefaultReinforcementDoors = 1;
+// The priority of a tier that gives none: after every tier that does.
+constexpr int32_t kNoSpecificPriority = std::numeric_limits<int32_t>::max();
 
 // An empty word is farthest, an unknown one deepest.
-EvacMode ParseEvacMode(const std::string& word) {
-  if (word.empty() || word == "farthest") return EvacMode_Farthest;
-  if (word == "random") return EvacMode_Random;
-  return EvacMode_Deepest;
+EvacMode ParseEvacMode(const char* word) {
+  if (*word == '\0') return EvacMode::Farthest;
+  return ParseWord<EvacMode>(word, EvacMode::Deepest);
 }
+
+const FieldRow<E> kFields[] = {
+    Field<&E::Bundle>("Bundle"),
+    Field<&E::LocalizedNameId>("LocalizedNameId"),
+    Field<&E::LocalizedDescId>("LocalizedDescId"),
+    Field<&E::Faction>("Faction"),
+    Field<&E::SpaceCharacter>("SpaceCharacter"),
+    Field<&E::QuestReplacement>("QuestReplacement"),
+    Field<&E::QuestReplacementEncounter>("QuestReplacement", "Encounter"),
+    Field<&E::AchievementUnlocked>("AchievementUnlocked"),
+    Field<&E::ReputationAchievementCounter>("ReputationAchievementCounter"),
+    Field<&E::EvacAmount>("Evac", "Amount"),
+    Field<&E::ExpRewardBase>("ExpReward", "Base"),
+    Field<&E::ExpRewardLoot>("ExpReward", "Loot"),
+    Field<&E::IsChallenge>("IsChallenge"),
+    Field<&E::GenerationWeight>("GenerationWeight"),
+    Field<&E::SpawnGroup>("SpawnGroup"),
+    Field<&E::CharacterLimit>("CharacterLimit"),
+    Field<&E::Persistent>("Persistent"),
+    Field<&E::SkipsTutorial>("SkipsTutorial"),
+    Field<&E::CanRestart>("CanRestart"),
+    Field<&E::DockedFromStart>("DockedFromStart"),
+    Field<&E::DisableStartBark>("DisableStartBark"),
+    Field<&E::TurretsActive>("TurretsActive"),
+    Field<&E::AlarmActive>("Alarm", "Active"),
+    Field<&E::ManualSpawnTrigger>("Alarm", "ManualSpawnTrigger"),
+    Field<&E::MusicTension>("Music", "Tension"),
+    Field<&E::MusicCombat>("Music", "Combat"),
+    Field<&E::CrossfadeDistance>("Music", "CrossfadeDistance"),
+    Field<&E::StartConversation>("StartConversation"),
+    Field<&E::EndConversation>("EndConversation"),
+    Field<&E::MissionType>("MissionType"),
+    Field<&E::EvacMode, ParseEvacMode>("Evac", "Mode").OneWord(),
+};
+
+const FieldRow<E> kListFields[] = {
+    List<&E::MasterLoot>("MasterLoot", "Loot"),
+    List<&E::Recruits>("Recruits", "Name"),
+};
+
+const FieldRow<ReinforcementTier> kTierFields[] = {
+    Field<&ReinforcementTier::DisplayTier>(nullptr, "DisplayTier"),
+    Field<&ReinforcementTier::Doors>(nullptr, "Doors"),
+    Field<&ReinforcementTier::StartUnits>(nullptr, "StartUnits").Required(),
+    Field<&ReinforcementTier::RoundUnits>(nullptr, "RoundUnits").Required(),
+    Field<&ReinforcementTier::SpecificPriority>(nullptr, "SpecificPriority"),
+    Field<&ReinforcementTier::Position>(nullptr, "Position").OneWord(),
+};
 
 void ReadAlarm(const pugi::xml_node& alarm, std::vector<AlarmEvent>& events) {
   events.clear();
   for (const pugi::xml_node step : alarm.children()) {
     if (step.type() != pugi::node_element) continue;
-    const int32_t kind = ParseKeyword(step.name(), kAlarmSteps, -1);
-    if (kind < 0) continue;
+    const std::optional<AlarmEventType> kind = FindWord<AlarmEventType>(step.name());
+    if (!kind) continue;
     AlarmEvent& event = events.emplace_back();
-    event.Type = static_cast<AlarmEventType>(kind);
-    if (kind == AlarmEventType_Reinforcements) event.Value = XmlReadAttributeIntRequired(step, "Tier");
-    if (kind == AlarmEventType_Timer) event.Value = XmlReadAttributeIntRequired(step, "Time");
-    event.Label = XmlReadAttributeTextOr(step, "Label", "");
+    event.Type = *kind;
+    if (*kind == AlarmEventType::Reinforcements) event.Value = RequiredField<int32_t>(step, nullptr, "Tier");
+    if (*kind == AlarmEventType::Timer) event.Value = RequiredField<int32_t>(step, nullptr, "Time");
+    ReadField(step, nullptr, "Label", event.Label);
   }
 }
 
@@ -84,16 +92,11 @@ void ReadReinforcements(const pugi::xml_node& element, std::vector<Reinforcement
   tiers.clear();
   for (const pugi::xml_node tierElement : element.children("Tier")) {
     ReinforcementTier& tier = tiers.emplace_back();
-    tier.Tier = XmlReadAttributeIntRequired(tierElement, "Tier");
-    tier.DisplayTier = XmlReadAttributeInt(tierElement, "DisplayTier", tier.Tier);
-    tier.Doors = XmlReadAttributeInt(tierElement, "Doors", 1);
-    tier.StartUnits = XmlReadAttributeFloatRequired(tierElement, "StartUnits");
-    tier.RoundUnits = XmlReadAttributeFloatRequired(tierElement, "RoundUnits");
-    tier.SpecificPriority = XmlReadAttributeInt(tierElement, "SpecificPriority", 2147483647);
-    const std::string position = XmlReadAttributeWord(tierElement, "Position", "random");
-    tier.Position = position == "nearest"    ? ReinforcementPosition_Nearest
-                    : position == "farthest" ? ReinforcementPosition_Farthest
-                                             : ReinforcementPosition_Random;
+    tier.Tier = RequiredField<int32_t>(tierElement, nullptr, "Tier");
+    tier.DisplayTier = tier.Tier;
+    tier.Doors = kDefaultReinforcementDoors;
+    tier.SpecificPriority = kNoSpecificPriority;
+    ReadFields(tierElement, tier, kTierFields);
     // A tier written without children repeats the entries of the tier before it.
     if (tierElement.first_child() || tiers.size() == 1)
       PatchEntry::ReadList(tierElement, tier.Entries);
@@ -107,8 +110,7 @@ void ReadObjectives(const pugi::xml_node& element, std::vector<EncounterObjectiv
   int32_t group = 0;
   for (const pugi::xml_node groupElement : element.children("Group")) {
     for (const pugi::xml_node objective : groupElement.children("Objective")) {
-      objectives.push_back(
-          {mapped_const_string_ref::Intern(XmlGetAttributeRequired(objective, "Name").value()), group});
+      objectives.push_back({RequiredField<mapped_const_string_ref>(objective, nullptr, "Name"), group});
     }
     ++group;
   }
@@ -116,22 +118,16 @@ void ReadObjectives(const pugi::xml_node& element, std::vector<EncounterObjectiv
 
 }  // namespace
 
-MissionType ParseMissionType(const char* text) {
-  return static_cast<MissionType>(ParseKeyword(text, kMissionTypes, MissionType_None));
-}
+MissionType ParseMissionType(const char* text) { return ParseWord<MissionType>(text); }
 
 void EncounterDefinition::Read(pugi::xml_node element) {
-  ReadFields<E>(element, *this, kFields);
-  if (const pugi::xml_node type = element.child("MissionType")) MissionType = ParseMissionType(type.child_value());
-  if (const pugi::xml_node evac = element.child("Evac"))
-    EvacMode = ParseEvacMode(XmlReadAttributeWord(evac, "Mode", kEvacModeWords[EvacMode]));
+  ReadFields(element, *this, kFields);
   if (const pugi::xml_node alarm = element.child("Alarm")) ReadAlarm(alarm, AlarmEvents);
   if (const pugi::xml_node reinforcements = element.child("Reinforcements"))
     ReadReinforcements(reinforcements, Reinforcements);
   if (const pugi::xml_node objectives = element.child("MissionObjectives"))
     ReadObjectives(objectives, MissionObjectives);
-  XmlReadNameList(element, "MasterLoot", "Loot", MasterLoot);
-  XmlReadNameList(element, "Recruits", "Name", Recruits);
+  ReadFields(element, *this, kListFields);
   if (const pugi::xml_node generator = element.child("GeneratorDefinition")) {
     // Set before reading as well, so the reader's errors can name the encounter.
     GeneratorDefinition.Name = Name.str();
@@ -139,11 +135,10 @@ void EncounterDefinition::Read(pugi::xml_node element) {
     GeneratorDefinition.Name = Name.str();
   }
   // Both are set even when absent: a template's corner and place do not carry over.
-  SpaceMapUIOffset = ParseAnchorCorner(XmlChildText(element, "SpaceMapUIOffset"));
-  if (const pugi::xml_node shared = element.child("SharedLocationName"))
-    SharedLocationName = mapped_const_string_ref::Intern(shared.child_value());
-  else
-    SharedLocationName = Name;
+  SpaceMapUIOffset = AnchorCorner::BottomRight;
+  ReadField(element, "SpaceMapUIOffset", nullptr, SpaceMapUIOffset);
+  SharedLocationName = Name;
+  ReadField(element, "SharedLocationName", nullptr, SharedLocationName);
 }
 
 const ReinforcementTier& EncounterDefinition::GetReinforcements(int32_t tier) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/AnchorCorner.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/LevelGenerationSettings.h"
@@ -14,27 +15,36 @@
 
 namespace qrn {
 
-enum MissionType : int32_t { MissionType_None = 0, MissionType_Tolva = 1, MissionType_Bar = 2 };
+#define QRN_MISSION_TYPE_WORDS(X) \
+  X(None, 0, "none")              \
+  X(Tolva, 1, "tolva")            \
+  X(Bar, 2, "bar")
+QRN_VOCABULARY(MissionType, int32_t, QRN_MISSION_TYPE_WORDS)
 
-enum EvacMode : int32_t { EvacMode_Farthest = 0, EvacMode_Deepest = 1, EvacMode_Random = 2 };
+#define QRN_EVAC_MODE_WORDS(X) \
+  X(Farthest, 0, "farthest")   \
+  X(Deepest, 1, "deepest")     \
+  X(Random, 2, "random")
+QRN_VOCABULARY(EvacMode, int32_t, QRN_EVAC_MODE_WORDS)
 
-enum AlarmEventType : int32_t {
-  AlarmEventType_Reinforcements = 0,
-  AlarmEventType_SelfDestruct = 1,
-  AlarmEventType_WakeTurrets = 2,
-  AlarmEventType_Timer = 3,
-  AlarmEventType_WaitForAlarm = 4,
-  AlarmEventType_Stop = 5,
-};
+// The alarm steps, by element name.
+#define QRN_ALARM_EVENT_TYPE_WORDS(X)       \
+  X(Reinforcements, 0, "Reinforcements")    \
+  X(SelfDestruct, 1, "SelfDestruct")        \
+  X(WakeTurrets, 2, "WakeTurrets")          \
+  X(Timer, 3, "Timer")                      \
+  X(WaitForAlarm, 4, "WaitForAlarm")        \
+  X(Stop, 5, "Stop")
+QRN_VOCABULARY(AlarmEventType, int32_t, QRN_ALARM_EVENT_TYPE_WORDS)
 
-enum ReinforcementPosition : int32_t {
-  ReinforcementPosition_Random = 0,
-  ReinforcementPosition_Nearest = 1,
-  ReinforcementPosition_Farthest = 2,
-};
+#define QRN_REINFORCEMENT_POSITION_WORDS(X) \
+  X(Random, 0, "random")                    \
+  X(Nearest, 1, "nearest")                  \
+  X(Farthest, 2, "farthest")
+QRN_VOCABULARY(ReinforcementPosition, int32_t, QRN_REINFORCEMENT_POSITION_WORDS)
 
 struct AlarmEvent {
-  AlarmEventType Type = AlarmEventType_Reinforcements;
+  AlarmEventType Type = AlarmEventType::Reinforcements;
   std::string Label;
   int32_t Value = 0;  // the tier of a Reinforcements step, the rounds of a Timer
 };
@@ -45,7 +55,7 @@ struct ReinforcementTier {
   int32_t Doors = 0;
   float StartUnits = 0.0f;
   float RoundUnits = 0.0f;
-  ReinforcementPosition Position = ReinforcementPosition_Random;
+  ReinforcementPosition Position = ReinforcementPosition::Random;
   std::vector<PatchEntry> Entries;
   int32_t SpecificPriority = 0;
 };
@@ -55,7 +65,7 @@ struct EncounterObjective {
   int32_t Group = 0;             // index of the Group element, from 0
 };
 
-// The mission type words; anything else is MissionType_None.
+// The mission type words; anything else is None.
 MissionType ParseMissionType(const char* text);
 
 class EncounterDefinition : public DefinitionBase_AutoDecl<EncounterDefinition>, public DefinitionLookup<EncounterDefinition> {
@@ -64,14 +74,14 @@ public:
   mapped_const_string_ref LocalizedNameId;
   mapped_const_string_ref LocalizedDescId;
   mapped_const_string_ref Faction;
-  qrn::MissionType MissionType = MissionType_None;
+  qrn::MissionType MissionType = qrn::MissionType::None;
   mapped_const_string_ref SpaceCharacter;
   mapped_const_string_ref QuestReplacement;           // a quest
   mapped_const_string_ref QuestReplacementEncounter;  // offered once that quest is completed
   mapped_const_string_ref AchievementUnlocked;
   mapped_const_string_ref ReputationAchievementCounter;
   mapped_const_string_ref SharedLocationName;  // key of the place's campaign record
-  qrn::EvacMode EvacMode = EvacMode_Farthest;
+  qrn::EvacMode EvacMode = qrn::EvacMode::Farthest;
   float EvacAmount = 0.0f;
   int32_t ExpRewardBase = 0;
   int32_t ExpRewardLoot = 0;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "Framework/Code/Common/Core/ParseSafe.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -18,23 +17,25 @@ std::vector<EnvironmentLight>::const_iterator FirstAtOrBelow(const std::vector<E
                               [depth](const EnvironmentLight& light) { return light.Depth > depth; });
 }
 
+const FieldRow<EnvironmentLight> kLightFields[] = {
+    Field<&EnvironmentLight::Ambient>(nullptr, "Ambient"),
+    Field<&EnvironmentLight::LightMapFactor>(nullptr, "LightMapFactor"),
+};
+
 }  // namespace
 
 void EnvironmentDefinition::Read(pugi::xml_node element) {
   for (pugi::xml_node light = element.child("Light"); light; light = light.next_sibling("Light")) {
-    const float depth = XmlReadAttributeFloat(light, "Depth", 0.0f);
+    float depth = 0.0f;
+    ReadField(light, nullptr, "Depth", depth);
     auto position = Lights.begin() + (FirstAtOrBelow(Lights, depth) - Lights.cbegin());
     if (position == Lights.end() || position->Depth != depth) {
       EnvironmentLight stop;
       stop.Depth = depth;
       position = Lights.insert(position, stop);
     }
-    const pugi::xml_attribute ambient = light.attribute("Ambient");
     // Three numbers and nothing after them; anything else is black.
-    if (ambient) {
-      position->Ambient = ParseSafe::Parse(const_string_range(ambient.value()), Color3{0.0f, 0.0f, 0.0f});
-    }
-    ReadAttributeFloat(light, "LightMapFactor", position->LightMapFactor);
+    ReadFields(light, *position, kLightFields);
   }
 }
 

@@ -1,10 +1,10 @@
 #include "Game/Definitions/EventAction.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 namespace {
@@ -19,7 +19,6 @@ struct Parameter {
 };
 
 struct Kind {
-  const char* name;
   EventType type;
   Parameter parameters[4];
 };
@@ -32,49 +31,48 @@ constexpr Parameter Optional(const char* attribute, Field field, float value) {
 constexpr Parameter kDelay = Optional("Delay", Field::Number, 0.0f);
 constexpr Parameter kQuick = Optional("Quick", Field::Quick, 0.0f);
 
-// Matched in this order, whole names, with case.
 const Kind kKinds[] = {
-    {"SpawnReinforcements", EventType::SpawnReinforcements,
+    {EventType::SpawnReinforcements,
      {{"Value", Field::Number, true, 0.0f}, Optional("Tier", Field::Integer, 1.0f), Optional("Mode", Field::Text1, 0.0f), kNone}},
-    {"TriggerAlarm", EventType::TriggerAlarm, {kNone}},
-    {"StopAlarm", EventType::StopAlarm, {kNone}},
-    {"EndGame", EventType::EndGame, {kNone}},
-    {"StartConversation", EventType::StartConversation, {Text("Name", Field::Text1), kNone}},
-    {"PlaySound", EventType::PlaySound, {Text("Name", Field::Text1), kNone}},
-    {"ShowMessage", EventType::ShowMessage,
+    {EventType::TriggerAlarm, {kNone}},
+    {EventType::StopAlarm, {kNone}},
+    {EventType::EndGame, {kNone}},
+    {EventType::StartConversation, {Text("Name", Field::Text1), kNone}},
+    {EventType::PlaySound, {Text("Name", Field::Text1), kNone}},
+    {EventType::ShowMessage,
      {Text("Title", Field::Text1), Text("Message", Field::Text2), Text("Reply", Field::Text3), kNone}},
-    {"ShowBanner", EventType::ShowBanner,
+    {EventType::ShowBanner,
      {Text("Banner", Field::Text1), Text("Header", Field::Text2), Text("Text", Field::Text3), kNone}},
-    {"RestartEncounter", EventType::RestartEncounter, {kNone}},
-    {"OverrideMusic", EventType::OverrideMusic, {Text("Name", Field::Text1), kNone}},
-    {"SpawnActor", EventType::SpawnActor, {Text("Name", Field::Text1), Text("Position", Field::Text2), kNone}},
-    {"SpawnObject", EventType::SpawnObject,
+    {EventType::RestartEncounter, {kNone}},
+    {EventType::OverrideMusic, {Text("Name", Field::Text1), kNone}},
+    {EventType::SpawnActor, {Text("Name", Field::Text1), Text("Position", Field::Text2), kNone}},
+    {EventType::SpawnObject,
      {Text("Name", Field::Text1), Text("Position", Field::Text2), Text("Effect", Field::Text3), kDelay}},
-    {"SpawnEffect", EventType::SpawnEffect, {Text("Name", Field::Text1), Text("Position", Field::Text2), kDelay, kNone}},
-    {"SpawnInlineEffect", EventType::SpawnInlineEffect,
+    {EventType::SpawnEffect, {Text("Name", Field::Text1), Text("Position", Field::Text2), kDelay, kNone}},
+    {EventType::SpawnInlineEffect,
      {Text("Name", Field::Text1), Text("Position", Field::Text2), kDelay, kNone}},
-    {"SpawnChildObjects", EventType::SpawnChildObjects, {Text("Actor", Field::Text1), kNone}},
-    {"RemoveObject", EventType::RemoveObject, {Text("Actor", Field::Text1), Text("Effect", Field::Text2), kDelay, kNone}},
-    {"KillAll", EventType::KillAll, {kNone}},
-    {"Activate", EventType::Activate, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
-    {"Disable", EventType::Disable, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
-    {"DisableObject", EventType::DisableObject, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
-    {"ActivateTurrets", EventType::ActivateTurrets, {kNone}},
-    {"DisableAction", EventType::DisableAction, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
-    {"EnableAction", EventType::EnableAction, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
-    {"SetCooldown", EventType::SetCooldown,
+    {EventType::SpawnChildObjects, {Text("Actor", Field::Text1), kNone}},
+    {EventType::RemoveObject, {Text("Actor", Field::Text1), Text("Effect", Field::Text2), kDelay, kNone}},
+    {EventType::KillAll, {kNone}},
+    {EventType::Activate, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
+    {EventType::Disable, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
+    {EventType::DisableObject, {Text("Name", Field::Text1), kDelay, kQuick, kNone}},
+    {EventType::ActivateTurrets, {kNone}},
+    {EventType::DisableAction, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
+    {EventType::EnableAction, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
+    {EventType::SetCooldown,
      {Text("Actor", Field::Text1), Text("Action", Field::Text2), Optional("Cooldown", Field::Integer, 0.0f), kNone}},
-    {"Teleport", EventType::Teleport, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
-    {"CompleteObjective", EventType::CompleteObjective, {Text("Name", Field::Text1), kNone}},
-    {"SetCustomData", EventType::SetCustomData,
+    {EventType::Teleport, {Text("Actor", Field::Text1), Text("Action", Field::Text2), kNone}},
+    {EventType::CompleteObjective, {Text("Name", Field::Text1), kNone}},
+    {EventType::SetCustomData,
      {Text("Actor", Field::Text1), Text("Data", Field::Text2), Text("Value", Field::Text3), kNone}},
-    {"SetAlarmLevel", EventType::SetAlarmLevel, {Text("Label", Field::Text1), kNone}},
-    {"SetAlarmTimer", EventType::SetAlarmTimer, {Optional("Timer", Field::Integer, 1.0f), kNone}},
-    {"ChangeAlarmTimer", EventType::ChangeAlarmTimer, {Optional("Change", Field::Integer, 1.0f), kNone}},
-    {"UnlockAll", EventType::UnlockAll, {kNone}},
-    {"AimAtClosest", EventType::AimAtClosest, {Text("Actor", Field::Text1), kNone}},
-    {"Wait", EventType::Wait, {Optional("Time", Field::Number, 0.0f), kNone}},
-    {"ResetFoW", EventType::ResetFoW, {kNone}},
+    {EventType::SetAlarmLevel, {Text("Label", Field::Text1), kNone}},
+    {EventType::SetAlarmTimer, {Optional("Timer", Field::Integer, 1.0f), kNone}},
+    {EventType::ChangeAlarmTimer, {Optional("Change", Field::Integer, 1.0f), kNone}},
+    {EventType::UnlockAll, {kNone}},
+    {EventType::AimAtClosest, {Text("Actor", Field::Text1), kNone}},
+    {EventType::Wait, {Optional("Time", Field::Number, 0.0f), kNone}},
+    {EventType::ResetFoW, {kNone}},
 };
 
 mapped_const_string_ref& TextField(EventAction& action, Field field) {
@@ -86,23 +84,29 @@ mapped_const_string_ref& TextField(EventAction& action, Field field) {
 void ReadParameter(EventAction& action, const pugi::xml_node& element, const Parameter& parameter) {
   switch (parameter.field) {
     case Field::Number:
-      action.number = parameter.required
-                          ? XmlReadAttributeFloatRequired(element, parameter.attribute)
-                          : XmlReadAttributeFloat(element, parameter.attribute, parameter.defaultValue);
+      if (parameter.required) {
+        action.number = RequiredField<float>(element, nullptr, parameter.attribute);
+      } else {
+        action.number = parameter.defaultValue;
+        ReadField(element, nullptr, parameter.attribute, action.number);
+      }
       break;
     case Field::Integer:
-      action.integer =
-          XmlReadAttributeInt(element, parameter.attribute, static_cast<int32_t>(parameter.defaultValue));
+      action.integer = static_cast<int32_t>(parameter.defaultValue);
+      ReadField(element, nullptr, parameter.attribute, action.integer);
       break;
-    case Field::Quick:
-      action.integer = XmlReadAttributeBool(element, parameter.attribute, false) ? 1 : 0;
+    case Field::Quick: {
+      bool quick = false;
+      ReadField(element, nullptr, parameter.attribute, quick);
+      action.integer = quick ? 1 : 0;
       break;
+    }
     default: {
       mapped_const_string_ref& text = TextField(action, parameter.field);
       if (parameter.required) {
-        text = mapped_const_string_ref::Intern(XmlReadAttributeText(element, parameter.attribute));
+        text = RequiredField<mapped_const_string_ref>(element, nullptr, parameter.attribute);
       } else {
-        ReadAttributeName(element, parameter.attribute, text);
+        ReadField(element, nullptr, parameter.attribute, text);
       }
     }
   }
@@ -111,10 +115,13 @@ void ReadParameter(EventAction& action, const pugi::xml_node& element, const Par
 }  // namespace
 
 void ParseEventAction(EventAction& action, const pugi::xml_node& element) {
-  action.instant = XmlReadAttributeBool(element, "Instant", false);
+  action.instant = false;
+  ReadField(element, nullptr, "Instant", action.instant);
   const char* name = element.name();
+  const std::optional<EventType> type = FindWord<EventType>(name);
+  if (!type) ThrowAssertReleaseError(std::string("Unknown event type: ") + name);
   for (const Kind& kind : kKinds) {
-    if (std::strcmp(kind.name, name) != 0) continue;
+    if (kind.type != *type) continue;
     action.type = kind.type;
     for (const Parameter& parameter : kind.parameters) {
       if (parameter.attribute == nullptr) break;
@@ -122,7 +129,6 @@ void ParseEventAction(EventAction& action, const pugi::xml_node& element) {
     }
     return;
   }
-  ThrowAssertReleaseError(std::string("Unknown event type: ") + name);
 }
 
 }  // namespace qrn

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 namespace pugi {
 class xml_node;
@@ -11,42 +12,43 @@ class xml_node;
 
 namespace qrn {
 
-enum class EventType : int32_t {
-  SpawnReinforcements = 0,
-  TriggerAlarm = 1,
-  StopAlarm = 2,
-  EndGame = 3,
-  StartConversation = 4,
-  PlaySound = 5,
-  ShowMessage = 6,
-  ShowBanner = 7,
-  RestartEncounter = 8,
-  OverrideMusic = 9,
-  SpawnActor = 10,
-  SpawnObject = 11,
-  SpawnEffect = 12,
-  SpawnChildObjects = 13,
-  RemoveObject = 14,
-  KillAll = 15,
-  Activate = 16,
-  ActivateTurrets = 17,
-  DisableAction = 18,
-  EnableAction = 19,
-  SetCooldown = 20,
-  Teleport = 21,
-  CompleteObjective = 22,
-  SetCustomData = 23,
-  SetAlarmLevel = 24,
-  SetAlarmTimer = 25,
-  ChangeAlarmTimer = 26,
-  UnlockAll = 27,
-  AimAtClosest = 28,
-  Disable = 29,
-  Wait = 30,
-  ResetFoW = 31,
-  DisableObject = 32,
-  SpawnInlineEffect = 33,
-};
+// The kinds of event action, by element name.
+#define QRN_EVENT_TYPE_WORDS(X)                    \
+  X(SpawnReinforcements, 0, "SpawnReinforcements") \
+  X(TriggerAlarm, 1, "TriggerAlarm")               \
+  X(StopAlarm, 2, "StopAlarm")                     \
+  X(EndGame, 3, "EndGame")                         \
+  X(StartConversation, 4, "StartConversation")     \
+  X(PlaySound, 5, "PlaySound")                     \
+  X(ShowMessage, 6, "ShowMessage")                 \
+  X(ShowBanner, 7, "ShowBanner")                   \
+  X(RestartEncounter, 8, "RestartEncounter")       \
+  X(OverrideMusic, 9, "OverrideMusic")             \
+  X(SpawnActor, 10, "SpawnActor")                  \
+  X(SpawnObject, 11, "SpawnObject")                \
+  X(SpawnEffect, 12, "SpawnEffect")                \
+  X(SpawnChildObjects, 13, "SpawnChildObjects")    \
+  X(RemoveObject, 14, "RemoveObject")              \
+  X(KillAll, 15, "KillAll")                        \
+  X(Activate, 16, "Activate")                      \
+  X(ActivateTurrets, 17, "ActivateTurrets")        \
+  X(DisableAction, 18, "DisableAction")            \
+  X(EnableAction, 19, "EnableAction")              \
+  X(SetCooldown, 20, "SetCooldown")                \
+  X(Teleport, 21, "Teleport")                      \
+  X(CompleteObjective, 22, "CompleteObjective")    \
+  X(SetCustomData, 23, "SetCustomData")            \
+  X(SetAlarmLevel, 24, "SetAlarmLevel")            \
+  X(SetAlarmTimer, 25, "SetAlarmTimer")            \
+  X(ChangeAlarmTimer, 26, "ChangeAlarmTimer")      \
+  X(UnlockAll, 27, "UnlockAll")                    \
+  X(AimAtClosest, 28, "AimAtClosest")              \
+  X(Disable, 29, "Disable")                        \
+  X(Wait, 30, "Wait")                              \
+  X(ResetFoW, 31, "ResetFoW")                      \
+  X(DisableObject, 32, "DisableObject")            \
+  X(SpawnInlineEffect, 33, "SpawnInlineEffect")
+QRN_VOCABULARY(EventType, int32_t, QRN_EVENT_TYPE_WORDS)
 
 struct EventAction {
   EventType type = EventType::SpawnReinforcements;

@@ -1,29 +1,34 @@
 #include "Game/Definitions/FactionDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(FactionDefinition)
 
-void FactionDefinition::Read(pugi::xml_node element) {
-  ReadChildName(element, "LocalizedNameId", LocalizedNameId);
-  ReadChildName(element, "Icon", Icon);
-  ReadAttributeBool(element.child("Icon"), "Fade", IconFade);
-  const pugi::xml_node health = element.child("HealthTexture");
-  ReadAttributeName(health, "Empty", HealthTextureEmpty);
-  ReadAttributeName(health, "Filled", HealthTextureFilled);
-  ReadChildColor4(element, "HealthTextColor", HealthTextColor);
-  const pugi::xml_node evac = element.child("Evac");
-  ReadAttributeName(evac, "Patchset", EvacPatchset);
-  ReadAttributeName(evac, "Patch", EvacPatch);
-  ReadAttributeName(evac, "Hull", EvacHull);
-  const pugi::xml_node conversation = element.child("Conversation");
-  ReadAttributeName(conversation, "Background", ConversationBackground);
-  ReadAttributeName(conversation, "Pointer", ConversationPointer);
-  ReadAttributeColor4(conversation, "TextColor", ConversationTextColor);
-  ReadAttributeColor4(conversation, "NameColor", ConversationNameColor);
-  ReadAttributeColor4(conversation, "ReadMoreColor", ConversationReadMoreColor);
-}
+namespace {
+
+using F = FactionDefinition;
+
+const FieldRow<F> kFields[] = {
+    Field<&F::LocalizedNameId>("LocalizedNameId"),
+    Field<&F::Icon>("Icon"),
+    Field<&F::IconFade>("Icon", "Fade"),
+    Field<&F::HealthTextureEmpty>("HealthTexture", "Empty"),
+    Field<&F::HealthTextureFilled>("HealthTexture", "Filled"),
+    Field<&F::HealthTextColor>("HealthTextColor"),
+    Field<&F::EvacPatchset>("Evac", "Patchset"),
+    Field<&F::EvacPatch>("Evac", "Patch"),
+    Field<&F::EvacHull>("Evac", "Hull"),
+    Field<&F::ConversationBackground>("Conversation", "Background"),
+    Field<&F::ConversationPointer>("Conversation", "Pointer"),
+    Field<&F::ConversationTextColor>("Conversation", "TextColor"),
+    Field<&F::ConversationNameColor>("Conversation", "NameColor"),
+    Field<&F::ConversationReadMoreColor>("Conversation", "ReadMoreColor"),
+};
+
+}  // namespace
+
+void FactionDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

@@ -5,7 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -13,133 +14,127 @@ QRN_DEFINE_DEFINITION_TABLE(GameObjectDefinition)
 
 namespace {
 
-const KeywordValue kSmartObjectTypes[] = {
-    {"Cover", 1}, {"CoverSingle", 2}, {"CoverPopup", 3}, {"Door", 4}, {"Loot", 5},
-    {"Shop", 6}, {"SpawnPoint", 7}, {"ShieldGenerator", 8}, {"Zone", 9}, {"Turret", 10},
-};
-
-const KeywordValue kCollisionTypes[] = {
-    {"none", 0}, {"actor", 1}, {"hanging", 2}, {"door", 4}, {"ladder", 8}, {"interaction", 16},
-    {"background_object", 32}, {"cover_soft", 64}, {"cover_hard", 128}, {"cover", 192}, {"debris", 512},
-    {"interior", 1024}, {"interactable", 2048}, {"flammable", 4096}, {"hat", 0x10000}, {"shield", 0x20000},
-};
-
-const KeywordValue kInteractionTriggers[] = {{"none", 0}, {"talk", 1}, {"use", 2}, {"damage", 4}, {"auto", 8}};
-
-const KeywordValue kInteractionFunctions[] = {
-    {"none", 0}, {"generic", 1}, {"button", 2}, {"cover", 3}, {"door", 4},
-    {"turret", 5}, {"console_map", 6}, {"loot", 7}, {"loot_hat", 8}, {"shop", 9},
-};
-
-const KeywordValue kBulletTimeModes[] = {{"disable", 0}, {"chance", 1}, {"prefer", 2}, {"force", 3}};
-const KeywordValue kDirectionModes[] = {{"rotate", 0}, {"flip_x", 1}};
-const KeywordValue kEntranceFacings[] = {{"off", 0}, {"front_facing", 1}, {"back_facing", 2}};
-
 using G = GameObjectDefinition;
 
-// Plain fields in reading order; lists, maps and triggers are read by hand below.
-const DefinitionField<G> kFields[] = {
-    {"SpecialType", nullptr, &G::SpecialType, ParseSmartObjectType},
-    {"Faction", nullptr, &G::Faction},
-    {"Interactable", "Area", &G::Area},
-    {"Interactable", "InLadders", &G::InLadders},
-    {"Interactable", "Priority", &G::Priority},
-    {"Interactable", "DisabledRemovesCollision", &G::DisabledRemovesCollision},
-    {"Interactable", "OneShot", &G::OneShot},
-    {"Interactable", "OnAlarm", &G::OnAlarm},
-    {"Interactable", "AlwaysGlow", &G::AlwaysGlow},
-    {"Interactable", "GlowWhenNear", &G::GlowWhenNear},
-    {"Interactable", "GlowEffect", &G::GlowEffect},
-    {"Interactable", "DisplayName", &G::DisplayName},
-    {"Interactable", "Active", &G::Active},
-    {"Interactable", "RequireCenterOverlap", &G::RequireCenterOverlap},
-    {"Interactable", "GlowOffset", &G::GlowOffset},
-    {"Interactable", "Type", &G::InteractionType, ParseInteractionTriggers},
-    {"Interactable", "Function", &G::InteractionFunction, ParseInteractionFunction},
-    {"PointerOffset", nullptr, &G::PointerOffset},
-    {"CollisionBox", nullptr, &G::CollisionBox},
-    {"FixtureBoundsMargin", nullptr, &G::FixtureBoundsMargin},
-    {"SplatTileOffset", nullptr, &G::SplatTileOffset},
-    {"ArmorType", nullptr, &G::ArmorType},
-    {"ArmorType", "ChangeOnActivate", &G::ArmorChangeOnActivate},
-    {"HitPointsMin", nullptr, &G::HitPointsMin},
-    {"ExpReward", nullptr, &G::ExpReward},
-    {"KillSequence", "Music", &G::KillMusic},
-    {"KillSequence", "Banner", &G::KillBanner},
-    {"KillSequence", "BannerHeader", &G::KillBannerHeader},
-    {"KillSequence", "BannerText", &G::KillBannerText},
-    {"MapIcon", nullptr, &G::MapIcon},
-    {"MapIcon", "Disabled", &G::MapIconDisabled},
-    {"MapIcon", "HideWhenActive", &G::MapIconHideWhenActive},
-    {"MapIcon", "HideWhenDisabled", &G::MapIconHideWhenDisabled},
-    {"MapIcon", "Static", &G::MapIconStatic},
-    {"MapIcon", "CenterIcon", &G::MapIconCenter},
-    {"MapIcon", "AnchorIcon", &G::MapIconAnchor},
-    {"MapIcon", "Rotate", &G::MapIconRotate},
-    {"DirectTowardEntrance", nullptr, &G::DirectTowardEntrance, ParseEntranceFacing},
-    {"CanDebugSpawn", nullptr, &G::CanDebugSpawn},
-    {"IsFlying", nullptr, &G::IsFlying},
-    {"SpawnGroup", nullptr, &G::SpawnGroup},
-    {"SpawnWidth", nullptr, &G::SpawnWidth},
-    {"SpawnMinDepth", nullptr, &G::SpawnMinDepth},
-    {"RemoveFlying", nullptr, &G::RemoveFlying},
-    {"RemoveBlocked", nullptr, &G::RemoveBlocked},
-    {"RemoveUnattached", nullptr, &G::RemoveUnattached},
-    {"CanBeObjectiveTarget", nullptr, &G::CanBeObjectiveTarget},
-    {"CanBeFlanked", nullptr, &G::CanBeFlanked},
-    {"CanTriggerKiller", nullptr, &G::CanTriggerKiller},
-    {"LootDefinition", nullptr, &G::LootDefinition},
-    {"Pickup", "Table", &G::PickupTable},
-    {"Pickup", "Count", &G::PickupCount},
-    {"ObjectiveGroup", nullptr, &G::ObjectiveGroup},
-    {"SpawnOnDestruction", nullptr, &G::SpawnOnDestruction},
-    {"SpawnOnDestructionDir", nullptr, &G::SpawnOnDestructionDir},
-    {"HitEffect", nullptr, &G::HitEffect},
-    {"DeathEffect", nullptr, &G::DeathEffect},
-    {"HurtSound", nullptr, &G::HurtSound},
-    {"DeathSound", nullptr, &G::DeathSound},
-    {"ActivateSound", nullptr, &G::ActivateSound},
-    {"DeactivateSound", nullptr, &G::DeactivateSound},
-    {"EnableSound", nullptr, &G::EnableSound},
-    {"DisableSound", nullptr, &G::DisableSound},
-    {"Material", nullptr, &G::Material},
-    {"HealthTexture", "Empty", &G::HealthTextureEmpty},
-    {"HealthTexture", "Damaged", &G::HealthTextureDamaged},
-    {"HealthTexture", "Filled", &G::HealthTextureFilled},
-    {"HealthTexture", "Offset", &G::HealthTextureOffset},
-    {"FocusCameraOnHitPriority", nullptr, &G::FocusCameraOnHitPriority},
-    {"ShowDamageOnHit", nullptr, &G::ShowDamageOnHit},
-    {"ShowDamageAtPosition", nullptr, &G::ShowDamageAtPosition},
-    {"ShowHealthAlways", nullptr, &G::ShowHealthAlways},
-    {"CreateDebrisOnDeath", nullptr, &G::CreateDebrisOnDeath},
-    {"IsLootCollected", nullptr, &G::IsLootCollected},
-    {"StoreEditorName", nullptr, &G::StoreEditorName},
-    {"CanHideQuestPointer", nullptr, &G::CanHideQuestPointer},
-    {"CanBeDirectKilled", nullptr, &G::CanBeDirectKilled},
-    {"TapToActivateAttack", nullptr, &G::TapToActivateAttack},
-    {"DeathBulletTime", nullptr, &G::DeathBulletTime, ParseBulletTimeMode},
-    {"BonusBulletTime", nullptr, &G::BonusBulletTime},
-    {"MinFlyHeight", nullptr, &G::MinFlyHeight},
-    {"DirectionMode", nullptr, &G::DirectionMode, ParseDirectionMode},
-    {"CollisionType", nullptr, &G::CollisionType, ParseCollisionType},
-    {"TileAnchor", nullptr, &G::TileAnchor},
-    {"ConstantSound", nullptr, &G::ConstantSound},
-    {"ConstantSound", "Volume", &G::ConstantSoundVolume},
-    {"ConstantSound", "Range", &G::ConstantSoundRange},
-    {"TurnsAlive", nullptr, &G::TurnsAlive},
-    {"Fade", "Time", &G::FadeTime},
-    {"Fade", "Delay", &G::FadeDelay},
-    {"FadeoutTime", nullptr, &G::FadeoutTime},
-    {"SpawnCost", nullptr, &G::SpawnCost},
-    {"ShakeOnDamage", "Amplitude", &G::ShakeAmplitude},
-    {"ShakeOnDamage", "Duration", &G::ShakeDuration},
-    {"SpawnPointHoldTime", nullptr, &G::SpawnPointHoldTime},
-    {"SpawnPointHoldTimePost", nullptr, &G::SpawnPointHoldTimePost},
-    {"Trap", "Projectile", &G::TrapProjectile},
-    {"Trap", "UpdateRoundDelay", &G::TrapUpdateRoundDelay},
-    {"Trap", "UpdateRoundStart", &G::TrapUpdateRoundStart},
-    {"Trap", "FocusRange", &G::TrapFocusRange},
-    {"Range", nullptr, &G::Range},
+// Fields in reading order; hit points, visuals, attachments and triggers are read below.
+const FieldRow<G> kFields[] = {
+    Field<&G::SpecialType>("SpecialType"),
+    Field<&G::Faction>("Faction"),
+    Field<&G::Area>("Interactable", "Area"),
+    Field<&G::InLadders>("Interactable", "InLadders"),
+    Field<&G::Priority>("Interactable", "Priority"),
+    Field<&G::DisabledRemovesCollision>("Interactable", "DisabledRemovesCollision"),
+    Field<&G::OneShot>("Interactable", "OneShot"),
+    Field<&G::OnAlarm>("Interactable", "OnAlarm"),
+    Field<&G::AlwaysGlow>("Interactable", "AlwaysGlow"),
+    Field<&G::GlowWhenNear>("Interactable", "GlowWhenNear"),
+    Field<&G::GlowEffect>("Interactable", "GlowEffect"),
+    Field<&G::DisplayName>("Interactable", "DisplayName"),
+    Field<&G::Active>("Interactable", "Active"),
+    Field<&G::RequireCenterOverlap>("Interactable", "RequireCenterOverlap"),
+    Field<&G::GlowOffset>("Interactable", "GlowOffset"),
+    Field<&G::InteractionType>("Interactable", "Type"),
+    Field<&G::InteractionFunction>("Interactable", "Function"),
+    Field<&G::PointerOffset>("PointerOffset"),
+    Field<&G::CollisionBox>("CollisionBox"),
+    Field<&G::FixtureBoundsMargin>("FixtureBoundsMargin"),
+    Field<&G::SplatTileOffset>("SplatTileOffset"),
+    Field<&G::ArmorType>("ArmorType"),
+    Field<&G::ArmorChangeOnActivate>("ArmorType", "ChangeOnActivate"),
+    Field<&G::HitPointsMin>("HitPointsMin"),
+    Field<&G::ExpReward>("ExpReward"),
+    Field<&G::KillMusic>("KillSequence", "Music"),
+    Field<&G::KillBanner>("KillSequence", "Banner"),
+    Field<&G::KillBannerHeader>("KillSequence", "BannerHeader"),
+    Field<&G::KillBannerText>("KillSequence", "BannerText"),
+    Field<&G::MapIcon>("MapIcon"),
+    Field<&G::MapIconDisabled>("MapIcon", "Disabled"),
+    Field<&G::MapIconHideWhenActive>("MapIcon", "HideWhenActive"),
+    Field<&G::MapIconHideWhenDisabled>("MapIcon", "HideWhenDisabled"),
+    Field<&G::MapIconStatic>("MapIcon", "Static"),
+    Field<&G::MapIconCenter>("MapIcon", "CenterIcon"),
+    Field<&G::MapIconAnchor>("MapIcon", "AnchorIcon"),
+    Field<&G::MapIconRotate>("MapIcon", "Rotate"),
+    Field<&G::DirectTowardEntrance>("DirectTowardEntrance"),
+    Field<&G::CanDebugSpawn>("CanDebugSpawn"),
+    Field<&G::IsFlying>("IsFlying"),
+    Field<&G::SpawnGroup>("SpawnGroup"),
+    Field<&G::SpawnWidth>("SpawnWidth"),
+    Field<&G::SpawnMinDepth>("SpawnMinDepth"),
+    Field<&G::RemoveFlying>("RemoveFlying"),
+    Field<&G::RemoveBlocked>("RemoveBlocked"),
+    Field<&G::RemoveUnattached>("RemoveUnattached"),
+    Field<&G::CanBeObjectiveTarget>("CanBeObjectiveTarget"),
+    Field<&G::CanBeFlanked>("CanBeFlanked"),
+    Field<&G::CanTriggerKiller>("CanTriggerKiller"),
+    Field<&G::LootDefinition>("LootDefinition"),
+    Field<&G::PickupTable>("Pickup", "Table"),
+    Field<&G::PickupCount>("Pickup", "Count"),
+    Field<&G::ObjectiveGroup>("ObjectiveGroup"),
+    Field<&G::SpawnOnDestruction>("SpawnOnDestruction"),
+    Field<&G::SpawnOnDestructionDir>("SpawnOnDestructionDir"),
+    Field<&G::HitEffect>("HitEffect"),
+    Field<&G::DeathEffect>("DeathEffect"),
+    Field<&G::HurtSound>("HurtSound"),
+    Field<&G::DeathSound>("DeathSound"),
+    Field<&G::ActivateSound>("ActivateSound"),
+    Field<&G::DeactivateSound>("DeactivateSound"),
+    Field<&G::EnableSound>("EnableSound"),
+    Field<&G::DisableSound>("DisableSound"),
+    Field<&G::Material>("Material"),
+    Field<&G::HealthTextureEmpty>("HealthTexture", "Empty"),
+    Field<&G::HealthTextureDamaged>("HealthTexture", "Damaged"),
+    Field<&G::HealthTextureFilled>("HealthTexture", "Filled"),
+    Field<&G::HealthTextureOffset>("HealthTexture", "Offset"),
+    Field<&G::FocusCameraOnHitPriority>("FocusCameraOnHitPriority"),
+    Field<&G::ShowDamageOnHit>("ShowDamageOnHit"),
+    Field<&G::ShowDamageAtPosition>("ShowDamageAtPosition"),
+    Field<&G::ShowHealthAlways>("ShowHealthAlways"),
+    Field<&G::CreateDebrisOnDeath>("CreateDebrisOnDeath"),
+    Field<&G::IsLootCollected>("IsLootCollected"),
+    Field<&G::StoreEditorName>("StoreEditorName"),
+    Field<&G::CanHideQuestPointer>("CanHideQuestPointer"),
+    Field<&G::CanBeDirectKilled>("CanBeDirectKilled"),
+    Field<&G::TapToActivateAttack>("TapToActivateAttack"),
+    Field<&G::DeathBulletTime>("DeathBulletTime"),
+    Field<&G::BonusBulletTime>("BonusBulletTime"),
+    Field<&G::MinFlyHeight>("MinFlyHeight"),
+    Field<&G::DirectionMode>("DirectionMode"),
+    Field<&G::CollisionType>("CollisionType"),
+    Field<&G::TileAnchor>("TileAnchor"),
+    Field<&G::ConstantSound>("ConstantSound"),
+    Field<&G::ConstantSoundVolume>("ConstantSound", "Volume"),
+    Field<&G::ConstantSoundRange>("ConstantSound", "Range"),
+    Field<&G::TurnsAlive>("TurnsAlive"),
+    Field<&G::FadeTime>("Fade", "Time"),
+    Field<&G::FadeDelay>("Fade", "Delay"),
+    Field<&G::FadeoutTime>("FadeoutTime"),
+    Field<&G::SpawnCost>("SpawnCost"),
+    Field<&G::ShakeAmplitude>("ShakeOnDamage", "Amplitude"),
+    Field<&G::ShakeDuration>("ShakeOnDamage", "Duration"),
+    Field<&G::SpawnPointHoldTime>("SpawnPointHoldTime"),
+    Field<&G::SpawnPointHoldTimePost>("SpawnPointHoldTimePost"),
+    Field<&G::TrapProjectile>("Trap", "Projectile"),
+    Field<&G::TrapUpdateRoundDelay>("Trap", "UpdateRoundDelay"),
+    Field<&G::TrapUpdateRoundStart>("Trap", "UpdateRoundStart"),
+    Field<&G::TrapFocusRange>("Trap", "FocusRange"),
+    Field<&G::Range>("Range"),
+    Map<&G::DebrisReplacements>("DebrisReplacements", "DebrisReplacement", "BodyPart"),
+    List<&G::ImmuneTo>("Modifier", "ImmuneTo"),
+};
+
+const FieldRow<AttachmentInfo> kAttachmentFields[] = {
+    Field<&AttachmentInfo::Name>(nullptr, "Name"),
+    Field<&AttachmentInfo::Bone>(nullptr, "Bone"),
+    Field<&AttachmentInfo::DrawBehindPart>(nullptr, "DrawBehindPart"),
+    Field<&AttachmentInfo::Content>(nullptr),
+    Field<&AttachmentInfo::Depth>(nullptr, "Depth"),
+};
+
+const FieldRow<ChildObjectInfo> kChildObjectFields[] = {
+    Field<&ChildObjectInfo::Definition>(nullptr, "Definition"),
+    Field<&ChildObjectInfo::Bone>(nullptr, "Bone"),
+    Field<&ChildObjectInfo::SpawnAtStart>(nullptr, "SpawnAtStart"),
 };
 
 void ReadEventList(const pugi::xml_node& container, std::vector<EventAction>& events)
@@ -161,69 +156,39 @@ void ReadHitPoints(const pugi::xml_node& element, GameObjectDefinition& definiti
     const char* text = hitPoints.child_value();
     // A single value sets the hit points; a ';' list gives one value per difficulty.
     if (!std::strchr(text, ';'))
-        ConvertFieldText(text, definition.HitPoints, nullptr);
+        ConvertFieldText(text, definition.HitPoints);
     else
         ReadIntegerList(text, definition.HitPointsList);
 }
 
 } // namespace
 
-int32_t ParseSmartObjectType(const char* text) { return ParseKeyword(text, kSmartObjectTypes); }
-int32_t ParseCollisionType(const char* text) { return ParseFlagWords(text, kCollisionTypes); }
-int32_t ParseInteractionTriggers(const char* text) { return ParseFlagWords(text, kInteractionTriggers); }
-int32_t ParseInteractionFunction(const char* text) { return ParseKeyword(text, kInteractionFunctions); }
-int32_t ParseBulletTimeMode(const char* text) { return ParseKeyword(text, kBulletTimeModes); }
-int32_t ParseDirectionMode(const char* text) { return ParseKeyword(text, kDirectionModes); }
-int32_t ParseEntranceFacing(const char* text) { return ParseKeyword(text, kEntranceFacings); }
+SmartObjectType ParseSmartObjectType(const char* text)
+{
+    return ParseWord<SmartObjectType>(text);
+}
 
 GameObjectDefinition::GameObjectDefinition()
     : GlowEffect(mapped_const_string_ref::Intern("upgrade_glow"))
 {
-    DebrisReplacements.rehash(11);
-    ImmuneTo.rehash(11);
+    DebrisReplacements.rehash(kInitialHashBuckets);
+    ImmuneTo.rehash(kInitialHashBuckets);
 }
 
 void GameObjectDefinition::Read(pugi::xml_node element)
 {
-    ReadFields<GameObjectDefinition>(element, *this, kFields);
+    ReadFields(element, *this, kFields);
     ReadHitPoints(element, *this);
-
-    if (pugi::xml_node replacements = element.child("DebrisReplacements")) {
-        if (!InheritsList(replacements))
-            DebrisReplacements.clear();
-        for (pugi::xml_node replacement : replacements.children("DebrisReplacement")) {
-            const char* bodyPart = replacement.attribute("BodyPart").value();
-            if (*bodyPart)
-                DebrisReplacements[mapped_const_string_ref::Intern(bodyPart)] =
-                    mapped_const_string_ref::Intern(replacement.child_value());
-        }
-    }
-
     VisualInfo::Read(element.child("Visuals"), Visuals);
-
-    if (pugi::xml_node modifier = element.child("Modifier")) {
-        if (!InheritsList(modifier))
-            ImmuneTo.clear();
-        for (pugi::xml_node immune : modifier.children("ImmuneTo"))
-            ImmuneTo.insert(immune.child_value());
-    }
 
     for (pugi::xml_node attachmentElement : element.children("Attachment")) {
         AttachmentInfo& attachment = Attachments.emplace_back();
-        attachment.Kind = 2;
-        ReadField(attachmentElement, nullptr, "Name", attachment.Name);
-        ReadField(attachmentElement, nullptr, "Bone", attachment.Bone);
-        ReadField(attachmentElement, nullptr, "DrawBehindPart", attachment.DrawBehindPart);
-        attachment.Content = mapped_const_string_ref::Intern(attachmentElement.child_value());
-        ReadField(attachmentElement, nullptr, "Depth", attachment.Depth);
+        attachment.Kind = AttachmentKind::Definition;
+        ReadFields(attachmentElement, attachment, kAttachmentFields);
     }
 
-    for (pugi::xml_node childElement : element.children("ChildObject")) {
-        ChildObjectInfo& child = ChildObjects.emplace_back();
-        ReadField(childElement, nullptr, "Definition", child.Definition);
-        ReadField(childElement, nullptr, "Bone", child.Bone);
-        ReadField(childElement, nullptr, "SpawnAtStart", child.SpawnAtStart);
-    }
+    for (pugi::xml_node childElement : element.children("ChildObject"))
+        ReadFields(childElement, ChildObjects.emplace_back(), kChildObjectFields);
 
     if (pugi::xml_node triggers = element.child("HitpointTriggers")) {
         if (!InheritsList(triggers))

@@ -19,11 +19,20 @@ namespace qrn {
 
 using InternedNameMap = std::unordered_map<mapped_const_string_ref, mapped_const_string_ref, StringRefsHash>;
 
+// What an attachment of a game object holds.
+enum class AttachmentKind : int32_t
+{
+    None = 0,
+    Weapon = 1,     // a unit's weapon
+    Definition = 2, // read from the object's definition
+    Hat = 6,        // a unit's hat
+};
+
 struct AttachmentInfo
 {
     mapped_const_string_ref Name;
     mapped_const_string_ref Bone;
-    int32_t Kind = 0; // 2 for attachments read from definitions; units use 1 (weapon) and 6 (hat)
+    AttachmentKind Kind = AttachmentKind::None;
     mapped_const_string_ref DrawBehindPart;
     mapped_const_string_ref Content;
     float Depth = 0.0f;
@@ -48,12 +57,12 @@ class GameObjectDefinition : public DefinitionBase
 public:
     GameObjectDefinition();
 
-    int32_t SpecialType = SmartObjectType_None; // SmartObjectType
+    SmartObjectType SpecialType = SmartObjectType::None;
     mapped_const_string_ref Faction;
     std::array<int32_t, 4> Area{0, 0, 0, 0}; // x, y, width, height
     int32_t Priority = 0;
-    int32_t InteractionType = 0;     // InteractionTriggers flags
-    int32_t InteractionFunction = 0; // qrn::InteractionFunction
+    InteractionTriggers InteractionType = InteractionTriggers::None;
+    qrn::InteractionFunction InteractionFunction = qrn::InteractionFunction::None;
     mapped_const_string_ref GlowEffect;
     mapped_const_string_ref DisplayName;
     bool InLadders = false;
@@ -65,7 +74,7 @@ public:
     bool Active = false;
     bool RequireCenterOverlap = false;
     fpVector2 GlowOffset{0.0f, 0.0f};
-    int32_t DirectTowardEntrance = EntranceFacing_Off;
+    EntranceFacing DirectTowardEntrance = EntranceFacing::Off;
     bool CanDebugSpawn = false;
     bool IsFlying = false;
     bool RemoveFlying = false;
@@ -92,11 +101,11 @@ public:
     bool TapToActivateAttack = false;
     int32_t FocusCameraOnHitPriority = 0;
     int32_t MinFlyHeight = 4;
-    int32_t DeathBulletTime = BulletTimeMode_Disable;
+    BulletTimeMode DeathBulletTime = BulletTimeMode::Disable;
     float BonusBulletTime = 0.0f;
     fpVector2 PointerOffset{0.0f, 0.0f};
     fpRect CollisionBox{0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t CollisionType = CollisionType::BackgroundObject;
+    qrn::CollisionType CollisionType = qrn::CollisionType::BackgroundObject;
     fpVector2 TileAnchor{0.5f, 1.0f};
     fpVector2 FixtureBoundsMargin{0.0f, 0.0f};
     iVector2 SplatTileOffset{0, 0};
@@ -134,7 +143,7 @@ public:
     mapped_const_string_ref HealthTextureDamaged;
     mapped_const_string_ref HealthTextureFilled;
     fpVector2 HealthTextureOffset{0.0f, 0.0f};
-    int32_t DirectionMode = DirectionMode_Rotate;
+    qrn::DirectionMode DirectionMode = qrn::DirectionMode::Rotate;
     VisualInfo Visuals;
     mapped_const_string_ref ConstantSound;
     float ConstantSoundVolume = 1.0f;

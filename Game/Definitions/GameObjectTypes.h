@@ -4,100 +4,86 @@
 
 #include <cstdint>
 
+#include "Framework/Code/Common/Core/Vocabulary.h"
+
 namespace qrn {
 
-enum SmartObjectType : int32_t
-{
-    SmartObjectType_None = 0,
-    SmartObjectType_Cover = 1,
-    SmartObjectType_CoverSingle = 2,
-    SmartObjectType_CoverPopup = 3,
-    SmartObjectType_Door = 4,
-    SmartObjectType_Loot = 5,
-    SmartObjectType_Shop = 6,
-    SmartObjectType_SpawnPoint = 7,
-    SmartObjectType_ShieldGenerator = 8,
-    SmartObjectType_Zone = 9,
-    SmartObjectType_Turret = 10,
-};
+// An unknown word is None.
+#define QRN_SMART_OBJECT_TYPE_WORDS(X)     \
+    X(None, 0, nullptr)                    \
+    X(Cover, 1, "Cover")                   \
+    X(CoverSingle, 2, "CoverSingle")       \
+    X(CoverPopup, 3, "CoverPopup")         \
+    X(Door, 4, "Door")                     \
+    X(Loot, 5, "Loot")                     \
+    X(Shop, 6, "Shop")                     \
+    X(SpawnPoint, 7, "SpawnPoint")         \
+    X(ShieldGenerator, 8, "ShieldGenerator") \
+    X(Zone, 9, "Zone")                     \
+    X(Turret, 10, "Turret")
+QRN_VOCABULARY(SmartObjectType, int32_t, QRN_SMART_OBJECT_TYPE_WORDS)
 
 // Flag set of object collision kinds.
-namespace CollisionType {
-enum : int32_t
-{
-    None = 0,
-    Actor = 1,
-    Hanging = 2,
-    Door = 4,
-    Ladder = 8,
-    Interaction = 16,
-    BackgroundObject = 32,
-    CoverSoft = 64,
-    CoverHard = 128,
-    Cover = 192,
-    Debris = 512,
-    Interior = 1024,
-    Interactable = 2048,
-    Flammable = 4096,
-    Hat = 0x10000,
-    Shield = 0x20000,
-};
-}
+#define QRN_COLLISION_TYPE_WORDS(X)                  \
+    X(None, 0, "none")                               \
+    X(Actor, 1, "actor")                             \
+    X(Hanging, 2, "hanging")                         \
+    X(Door, 4, "door")                               \
+    X(Ladder, 8, "ladder")                           \
+    X(Interaction, 16, "interaction")                \
+    X(BackgroundObject, 32, "background_object")     \
+    X(CoverSoft, 64, "cover_soft")                   \
+    X(CoverHard, 128, "cover_hard")                  \
+    X(Cover, 192, "cover")                           \
+    X(Debris, 512, "debris")                         \
+    X(Interior, 1024, "interior")                    \
+    X(Interactable, 2048, "interactable")            \
+    X(Flammable, 4096, "flammable")                  \
+    X(Hat, 0x10000, "hat")                           \
+    X(Shield, 0x20000, "shield")
+QRN_FLAGS(CollisionType, int32_t, QRN_COLLISION_TYPE_WORDS)
 
 // Flag set of the ways a unit may interact with an object.
-namespace InteractionTriggers {
-enum : int32_t
-{
-    None = 0,
-    Talk = 1,
-    Use = 2,
-    Damage = 4,
-    Auto = 8,
-};
-}
+#define QRN_INTERACTION_TRIGGER_WORDS(X) \
+    X(None, 0, "none")                   \
+    X(Talk, 1, "talk")                   \
+    X(Use, 2, "use")                     \
+    X(Damage, 4, "damage")               \
+    X(Auto, 8, "auto")
+QRN_FLAGS(InteractionTriggers, int32_t, QRN_INTERACTION_TRIGGER_WORDS)
 
-enum InteractionFunction : int32_t
-{
-    InteractionFunction_None = 0,
-    InteractionFunction_Generic = 1,
-    InteractionFunction_Button = 2,
-    InteractionFunction_Cover = 3,
-    InteractionFunction_Door = 4,
-    InteractionFunction_Turret = 5,
-    InteractionFunction_ConsoleMap = 6,
-    InteractionFunction_Loot = 7,
-    InteractionFunction_LootHat = 8,
-    InteractionFunction_Shop = 9,
-};
+#define QRN_INTERACTION_FUNCTION_WORDS(X) \
+    X(None, 0, "none")                    \
+    X(Generic, 1, "generic")              \
+    X(Button, 2, "button")                \
+    X(Cover, 3, "cover")                  \
+    X(Door, 4, "door")                    \
+    X(Turret, 5, "turret")                \
+    X(ConsoleMap, 6, "console_map")       \
+    X(Loot, 7, "loot")                    \
+    X(LootHat, 8, "loot_hat")             \
+    X(Shop, 9, "shop")
+QRN_VOCABULARY(InteractionFunction, int32_t, QRN_INTERACTION_FUNCTION_WORDS)
 
-enum BulletTimeMode : int32_t
-{
-    BulletTimeMode_Disable = 0,
-    BulletTimeMode_Chance = 1,
-    BulletTimeMode_Prefer = 2,
-    BulletTimeMode_Force = 3,
-};
+#define QRN_BULLET_TIME_MODE_WORDS(X) \
+    X(Disable, 0, "disable")          \
+    X(Chance, 1, "chance")            \
+    X(Prefer, 2, "prefer")            \
+    X(Force, 3, "force")
+QRN_VOCABULARY(BulletTimeMode, int32_t, QRN_BULLET_TIME_MODE_WORDS)
 
-enum DirectionMode : int32_t
-{
-    DirectionMode_Rotate = 0,
-    DirectionMode_FlipX = 1,
-};
+#define QRN_DIRECTION_MODE_WORDS(X) \
+    X(Rotate, 0, "rotate")          \
+    X(FlipX, 1, "flip_x")
+QRN_VOCABULARY(DirectionMode, int32_t, QRN_DIRECTION_MODE_WORDS)
 
-enum EntranceFacing : int32_t
-{
-    EntranceFacing_Off = 0,
-    EntranceFacing_FrontFacing = 1,
-    EntranceFacing_BackFacing = 2,
-};
+#define QRN_ENTRANCE_FACING_WORDS(X)  \
+    X(Off, 0, "off")                  \
+    X(FrontFacing, 1, "front_facing") \
+    X(BackFacing, 2, "back_facing")
+QRN_VOCABULARY(EntranceFacing, int32_t, QRN_ENTRANCE_FACING_WORDS)
 
-// Keyword texts to values; unknown words give 0.
-int32_t ParseSmartObjectType(const char* text);
-int32_t ParseCollisionType(const char* text); // flag set
-int32_t ParseInteractionTriggers(const char* text); // flag set
-int32_t ParseInteractionFunction(const char* text);
-int32_t ParseBulletTimeMode(const char* text);
-int32_t ParseDirectionMode(const char* text);
-int32_t ParseEntranceFacing(const char* text);
+// The smart-object word of a text; anything else is None.
+SmartObjectType ParseSmartObjectType(const char* text);
 
 } // namespace qrn

@@ -2,16 +2,24 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(GiftDefinition)
 
+namespace {
+
+const FieldRow<GiftDefinition> kFields[] = {
+    Field<&GiftDefinition::AdditiveOutset>("AdditiveOutset"),
+    Field<&GiftDefinition::RequiredSetting>("RequiredSetting"),
+};
+
+} // namespace
+
 void GiftDefinition::Read(pugi::xml_node element)
 {
-    ReadField(element, "AdditiveOutset", nullptr, AdditiveOutset);
-    ReadField(element, "RequiredSetting", nullptr, RequiredSetting);
+    ReadFields(element, *this, kFields);
 }
 
 } // namespace qrn

@@ -2,15 +2,23 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(GroupDefinition)
 
+namespace {
+
+const FieldRow<GroupDefinition> kFields[] = {
+    List<&GroupDefinition::Entries>("Entries", "Entry"),
+};
+
+} // namespace
+
 void GroupDefinition::Read(pugi::xml_node element)
 {
-    XmlReadNameList(element, "Entries", "Entry", Entries);
+    ReadFields(element, *this, kFields);
 }
 
 } // namespace qrn

@@ -2,23 +2,33 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(HatDefinition)
 QRN_DEFINE_DEFINITION_TABLE(RareHatDefinition)
 
+namespace {
+
+const FieldRow<HatDefinition> kHatFields[] = {
+    Field<&HatDefinition::CommonHat>("CommonHat"),
+    List<&HatDefinition::AchievementWearCounters>("AchievementWearCounters", "Counter"),
+    List<&HatDefinition::AchievementGetCounters>("AchievementGetCounters", "Counter"),
+};
+
+const FieldRow<RareHatDefinition> kRareHatFields[] = {
+    Field<&RareHatDefinition::Probability>("Probability"),
+    List<&RareHatDefinition::Hats>("Hats", "Hat"),
+};
+
+}  // namespace
+
 void HatDefinition::Read(pugi::xml_node element) {
   ItemDefinition::Read(element);
-  ReadField(element, "CommonHat", nullptr, CommonHat);
-  XmlReadNameList(element, "AchievementWearCounters", "Counter", AchievementWearCounters);
-  XmlReadNameList(element, "AchievementGetCounters", "Counter", AchievementGetCounters);
+  ReadFields(element, *this, kHatFields);
 }
 
-void RareHatDefinition::Read(pugi::xml_node element) {
-  ReadField(element, "Probability", nullptr, Probability);
-  XmlReadNameList(element, "Hats", "Hat", Hats);
-}
+void RareHatDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kRareHatFields); }
 
 }  // namespace qrn

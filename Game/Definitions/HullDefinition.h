@@ -7,38 +7,34 @@
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
 // Directions on a hull outline.
-namespace HullDirection {
-enum : int32_t
-{
-    W = 1,
-    N = 2,
-    E = 4,
-    S = 8,
-    NW = 0x10,
-    NE = 0x20,
-    SE = 0x40,
-    SW = 0x80,
-};
-}
+#define QRN_HULL_DIRECTION_WORDS(X) \
+    X(None, 0, nullptr)             \
+    X(W, 1, "w")                    \
+    X(N, 2, "n")                    \
+    X(E, 4, "e")                    \
+    X(S, 8, "s")                    \
+    X(NW, 0x10, "nw")               \
+    X(NE, 0x20, "ne")               \
+    X(SE, 0x40, "se")               \
+    X(SW, 0x80, "sw")
+QRN_FLAGS(HullDirection, int32_t, QRN_HULL_DIRECTION_WORDS)
 
 // Pieces split at ';', ':' and ','; each piece that is exactly a direction word adds its flag.
-int32_t ParseHullDirections(const char* text, size_t length);
-
-// The child's four integers (red, green, blue, alpha) when the child exists, else the default.
-PackedColor XmlReadChildColor(pugi::xml_node element, const char* child, PackedColor defaultColor);
+HullDirection ParseHullDirections(const char* text, size_t length);
 
 // A decoration the hull generator places on a ship's hull exterior.
 class HullDecalDefinition : public DefinitionBase_AutoDecl<HullDecalDefinition>
 {
 public:
     mapped_const_string_ref Texture;
-    int32_t AllowedDirections = 0;
-    int32_t HugDirection = 0;
+    HullDirection AllowedDirections = HullDirection::None;
+    HullDirection HugDirection = HullDirection::None;
     mapped_const_string_ref Environment;
     float RotationMin = 0.0f;
     float RotationMax = 0.0f;

@@ -1,13 +1,12 @@
 #include "Game/Definitions/ItemDefinition.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Game/Definitions/ItemRegistry.h"
 #include "Game/Definitions/LootTables.h"
 
@@ -16,51 +15,49 @@ namespace {
 
 using I = ItemDefinition;
 
-const DefinitionField<I> kFields[] = {
-    {"Bundle", nullptr, &I::Bundle},
-    {"LocalizedNameId", nullptr, &I::LocalizedNameId},
-    {"LocalizedDescriptionId", nullptr, &I::LocalizedDescriptionId},
-    {"LocalizedClassId", nullptr, &I::LocalizedClassId},
-    {"Portrait", nullptr, &I::Portrait},
-    {"Character", nullptr, &I::Character},
-    {"Character", "Scale", &I::Scale},
-    {"Character", "ShopScale", &I::ShopScale},
-    {"Rarity", "Tier", &I::RarityTier},
+const FieldRow<I> kFields[] = {
+    Field<&I::Bundle>("Bundle"),
+    Field<&I::LocalizedNameId>("LocalizedNameId"),
+    Field<&I::LocalizedDescriptionId>("LocalizedDescriptionId"),
+    Field<&I::LocalizedClassId>("LocalizedClassId"),
+    Field<&I::Portrait>("Portrait"),
+    Field<&I::Character>("Character"),
+    Field<&I::Scale>("Character", "Scale"),
+    Field<&I::ShopScale>("Character", "ShopScale"),
+    Field<&I::RarityTier>("Rarity", "Tier"),
+    Field<&I::Rarity, ParseRarity>("Rarity", "Type"),
 };
 
-const char* const kRarityWords[] = {"common", "default", "rare", "money"};
+const FieldRow<LootInfo> kLootFields[] = {
+    Field<&LootInfo::Cost>(nullptr, "Cost"),
+    Field<&LootInfo::Reputation>(nullptr, "Reputation"),
+    Field<&LootInfo::QuestRequired>(nullptr, "QuestRequired"),
+    Field<&LootInfo::BuyOnce>(nullptr, "BuyOnce"),
+};
 
 }  // namespace
 
 RarityType ParseRarity(const char* text) {
-  if (*text == '\0') return Rarity_Common;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (std::strcmp(text, kRarityWords[i]) == 0) return static_cast<RarityType>(i);
-  }
+  if (*text == '\0') return RarityType::Common;
+  if (const std::optional<RarityType> type = FindWord<RarityType>(text)) return *type;
   ThrowAssertReleaseError(std::string("Invalid rarity type: ") + text);
 }
 
-const char* RarityToString(RarityType type) {
-  return type >= Rarity_Common && type <= Rarity_Money ? kRarityWords[type] : "";
-}
+const char* RarityToString(RarityType type) { return WordOf(type); }
 
 void ParseShopCost(pugi::xml_node loot, LootInfo& info) {
   info.Tables.clear();
   if (!loot) return;
-  ReadField(loot, nullptr, "Cost", info.Cost);
-  ReadField(loot, nullptr, "Reputation", info.Reputation);
-  ReadField(loot, nullptr, "QuestRequired", info.QuestRequired);
-  ReadField(loot, nullptr, "BuyOnce", info.BuyOnce);
+  ReadFields(loot, info, kLootFields);
   for (pugi::xml_node table : loot.children("Table")) {
     LootTableRef& ref = info.Tables.emplace_back();
-    ref.Name = XmlReadAttributeString(table, "Name");
+    ref.Name = RequiredField<std::string>(table, nullptr, "Name");
     ReadField(table, nullptr, "Tier", ref.Tier);
   }
 }
 
 void ItemDefinition::Read(pugi::xml_node element) {
-  ReadFields<ItemDefinition>(element, *this, kFields);
-  if (const char* type = FindFieldText(element, "Rarity", "Type")) Rarity = ParseRarity(type);
+  ReadFields(element, *this, kFields);
   ParseShopCost(element.child("Loot"), Loot);
 }
 

@@ -7,20 +7,21 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 namespace qrn {
 
 struct LootTableEntry;
 
-enum RarityType : int32_t {
-  Rarity_Common = 0,
-  Rarity_Default = 1,
-  Rarity_Rare = 2,
-  Rarity_Money = 3,
-};
+#define QRN_RARITY_TYPE_WORDS(X) \
+  X(Common, 0, "common")         \
+  X(Default, 1, "default")       \
+  X(Rare, 2, "rare")             \
+  X(Money, 3, "money")
+QRN_VOCABULARY(RarityType, int32_t, QRN_RARITY_TYPE_WORDS)
 
-// "" and "common" 0, "default" 1, "rare" 2, "money" 3; any other text throws
-// AssertReleaseError "Invalid rarity type: <text>".
+// "" is common; any other text that is not a rarity word throws AssertReleaseError
+// "Invalid rarity type: <text>".
 RarityType ParseRarity(const char* text);
 // The keyword of a type; "" for any other value.
 const char* RarityToString(RarityType type);
@@ -55,12 +56,12 @@ class ItemDefinition : public DefinitionBase {
   float ShopScale = 60.0f;
   LootInfo Loot;
   int32_t RarityTier = -1;
-  RarityType Rarity = Rarity_Common;
+  RarityType Rarity = RarityType::Common;
 
   void Read(pugi::xml_node element) override;
 
   // Inventory order within a kind.
-  int32_t RarityKey() const { return RarityTier * 4 + Rarity; }
+  int32_t RarityKey() const { return RarityTier * 4 + ToNumber(Rarity); }
 
   // The registry entry of the name; the empty entry (all pointers null) when
   // the registry holds no such name.

@@ -5,10 +5,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/Parse.h"
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 namespace {
@@ -16,37 +13,56 @@ namespace {
 using L = LevelGenerationSettings;
 
 // Values read for every block, whether fixed patch or generated layout.
-const DefinitionField<L> kCommonFields[] = {
-    {"SpecificPatchset", nullptr, &L::SpecificPatchset},
-    {"SpecificPatch", nullptr, &L::SpecificPatch},
-    {"HullType", nullptr, &L::HullType},
-    {"LootTier", nullptr, &L::LootTier},
-    {"LootMultiplier", nullptr, &L::LootMultiplier},
-    {"Pickups", nullptr, &L::Pickups},
-    {"FowIgnoresDoorMask", nullptr, &L::FowIgnoresDoorMask},
-    {"EnemySpawn", "BaseUnits", &L::EnemySpawnBaseUnits},
-    {"EnemySpawn", "ShipSizeScale", &L::EnemySpawnShipSizeScale},
-    {"BonusSpawn", "BaseUnits", &L::BonusSpawnBaseUnits},
-    {"BonusSpawn", "ShipSizeScale", &L::BonusSpawnShipSizeScale},
-    {"LockedDoors", "Min", &L::LockedDoorsMin},
-    {"LockedDoors", "Max", &L::LockedDoorsMax},
-    {"DirectActorsTowardEntrance", nullptr, &L::DirectActorsTowardEntrance},
+const FieldRow<L> kCommonFields[] = {
+    Field<&L::SpecificPatchset>("SpecificPatchset"),
+    Field<&L::SpecificPatch>("SpecificPatch"),
+    Field<&L::HullType>("HullType"),
+    Field<&L::LootTier>("LootTier"),
+    Field<&L::LootMultiplier>("LootMultiplier"),
+    Field<&L::Pickups>("Pickups"),
+    Field<&L::FowIgnoresDoorMask>("FowIgnoresDoorMask"),
+    Field<&L::EnemySpawnBaseUnits>("EnemySpawn", "BaseUnits"),
+    Field<&L::EnemySpawnShipSizeScale>("EnemySpawn", "ShipSizeScale"),
+    Field<&L::BonusSpawnBaseUnits>("BonusSpawn", "BaseUnits"),
+    Field<&L::BonusSpawnShipSizeScale>("BonusSpawn", "ShipSizeScale"),
+    Field<&L::LockedDoorsMin>("LockedDoors", "Min"),
+    Field<&L::LockedDoorsMax>("LockedDoors", "Max"),
+    Field<&L::DirectActorsTowardEntrance>("DirectActorsTowardEntrance"),
 };
 
 // Layout values, read only when no specific patch is named.
-const DefinitionField<L> kLayoutFields[] = {
-    {"PatchsetGroup", nullptr, &L::PatchsetGroup},
-    {"SideConnectionChance", nullptr, &L::SideConnectionChance},
-    {"InnerSize", nullptr, &L::InnerSize},
-    {"OuterSize", nullptr, &L::OuterSize},
-    {"InnerAreaAlignment", nullptr, &L::InnerAreaAlignment},
-    {"StartAlignment", nullptr, &L::StartAlignment},
+const FieldRow<L> kLayoutFields[] = {
+    Field<&L::PatchsetGroup>("PatchsetGroup"),
+    Field<&L::SideConnectionChance>("SideConnectionChance"),
+    Field<&L::InnerSize>("InnerSize"),
+    Field<&L::OuterSize>("OuterSize"),
+    Field<&L::InnerAreaAlignment>("InnerAreaAlignment"),
+    Field<&L::StartAlignment>("StartAlignment"),
+    List<&L::ReservedAreas>("ReservedAreas", "Area").IgnoreInherit(),
 };
 
-const KeywordValue kStrategies[] = {{"max_distance", SpawnRateStrategy_MaxDistance}};
+// Read after the layout checks.
+const FieldRow<L> kRouteFields[] = {
+    List<&L::StartRooms>("StartRooms", "Room").IgnoreInherit(),
+    Field<&L::MainRouteCount>("MainRoute", "Count"),
+    List<&L::MainRouteRooms>("MainRoute", "Room").IgnoreInherit(),
+};
+
+const FieldRow<InstanceRoom> kInstanceRoomFields[] = {
+    Field<&InstanceRoom::Name>(nullptr, "Name"),
+    Field<&InstanceRoom::PlacementBias>(nullptr, "PlacementBias"),
+    Field<&InstanceRoom::PlacementDepthMin>(nullptr, "PlacementDepthMin"),
+};
+
+const FieldRow<SpawnRate> kSpawnRateFields[] = {
+    Field<&SpawnRate::RoomRate>(nullptr, "RoomRate"),
+    Field<&SpawnRate::RoomMaxCount>(nullptr, "RoomMaxCount"),
+    Field<&SpawnRate::GlobalMaxCount>(nullptr, "GlobalMaxCount"),
+    Field<&SpawnRate::Strategy>(nullptr, "Strategy").KeepUnknown(),
+};
 
 mapped_const_string_ref RequiredName(const pugi::xml_node& element, const char* attribute) {
-  return mapped_const_string_ref::Intern(XmlGetAttributeRequired(element, attribute).value());
+  return RequiredField<mapped_const_string_ref>(element, nullptr, attribute);
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -56,18 +72,14 @@ void Clamp01(fpVector2& value) {
   value.y = std::clamp(value.y, 0.0f, 1.0f);
 }
 
-void AppendRoomTexts(const pugi::xml_node& element, std::vector<mapped_const_string_ref>& rooms) {
-  for (const pugi::xml_node room : element.children("Room"))
-    rooms.push_back(mapped_const_string_ref::Intern(room.child_value()));
-}
-
 // A route element's count and rooms; the count is checked whenever the element is there.
 void ReadRoute(const pugi::xml_node& element, int32_t& count, std::vector<mapped_const_string_ref>& rooms,
                const char* error) {
   if (!element) return;
-  ReadAttributeInt(element, "Count", count);
-  if (!InRange(count, 1, 1000)) ThrowAssertReleaseError(error);
-  AppendRoomTexts(element, rooms);
+  ReadField(element, nullptr, "Count", count);
+  if (!InRange(count, 1, L::kMaxRouteCount)) ThrowAssertReleaseError(error);
+  for (const pugi::xml_node room : element.children("Room"))
+    ReadField(room, nullptr, nullptr, rooms.emplace_back());
 }
 
 void ReadPlaceholderDecks(const pugi::xml_node& element, L& record) {
@@ -81,7 +93,7 @@ void ReadPlaceholderDecks(const pugi::xml_node& element, L& record) {
     std::vector<mapped_const_string_ref>& cards = record.PlaceholderDecks[deckName];
     for (const pugi::xml_node entry : deck.children("Entry")) {
       const mapped_const_string_ref name = RequiredName(entry, "Name");
-      const int32_t count = ParseInt(XmlGetAttributeRequired(entry, "Count").value());
+      const int32_t count = RequiredField<int32_t>(entry, nullptr, "Count");
       // A count past any map's cells is a typing error, not a deck; refusing
       // it keeps one bad number from exhausting memory.
       if (count > L::kMaxPlaceholderDeckCount) {
@@ -96,32 +108,27 @@ void ReadPlaceholderDecks(const pugi::xml_node& element, L& record) {
 
 void ReadSpawnRates(const pugi::xml_node& element, L& record) {
   for (const pugi::xml_node rateElement : element.child("SpawnRates").children("SpawnRate")) {
-    const mapped_const_string_ref group = XmlReadAttributeRef(rateElement, "SpawnGroup", mapped_const_string_ref());
+    mapped_const_string_ref group;
+    ReadField(rateElement, nullptr, "SpawnGroup", group);
     if (record.SpawnRates.count(group) != 0)
       ThrowAssertReleaseError("Duplicate spawn rates specified: " + group.str());
     SpawnRate& rate = record.SpawnRates[group];
-    ReadAttributeFloat(rateElement, "RoomRate", rate.RoomRate);
+    ReadFields(rateElement, rate, kSpawnRateFields);
     rate.RoomRate = std::clamp(rate.RoomRate, 0.0f, 1.0f);
-    ReadAttributeInt(rateElement, "RoomMaxCount", rate.RoomMaxCount);
-    ReadAttributeInt(rateElement, "GlobalMaxCount", rate.GlobalMaxCount);
-    if (const pugi::xml_attribute strategy = rateElement.attribute("Strategy"))
-      rate.Strategy = ParseKeyword(strategy.value(), kStrategies, rate.Strategy);
   }
 }
 
 void ReadLayout(const pugi::xml_node& element, L& record, bool abstract) {
-  ReadFields<L>(element, record, kLayoutFields);
-  for (const pugi::xml_node area : element.child("ReservedAreas").children("Area"))
-    record.ReservedAreas.push_back(ParseInt4(area.child_value()));
+  ReadFields(element, record, kLayoutFields);
   Clamp01(record.InnerAreaAlignment);
   Clamp01(record.StartAlignment);
-  if (const pugi::xml_node startRoom = element.child("StartRoom"))
-    record.StartRooms.push_back(mapped_const_string_ref::Intern(startRoom.child_value()));
+  mapped_const_string_ref startRoom;
+  if (ReadField(element, "StartRoom", nullptr, startRoom)) record.StartRooms.push_back(startRoom);
 
   if (!abstract) {
-    if (!InRange(record.InnerSize.x, 1, 1000) || !InRange(record.InnerSize.y, 1, 1000))
+    if (!InRange(record.InnerSize.x, 1, L::kMaxInnerSize) || !InRange(record.InnerSize.y, 1, L::kMaxInnerSize))
       ThrowAssertReleaseError("Level inner size out of bounds.");
-    if (!InRange(record.OuterSize.x, 1, 28) || !InRange(record.OuterSize.y, 1, 28))
+    if (!InRange(record.OuterSize.x, 1, L::kMaxOuterSize) || !InRange(record.OuterSize.y, 1, L::kMaxOuterSize))
       ThrowAssertReleaseError("Level outer size out of bounds.");
     if (record.InnerSize.x > record.OuterSize.x)
       ThrowAssertReleaseError("Level inner size is larger than outer size (x = " +
@@ -132,29 +139,22 @@ void ReadLayout(const pugi::xml_node& element, L& record, bool abstract) {
     if (record.PatchsetGroup.empty()) ThrowAssertReleaseError("Missing PatchsetGroup entry.");
   }
 
-  AppendRoomTexts(element.child("StartRooms"), record.StartRooms);
-  if (const pugi::xml_node mainRoute = element.child("MainRoute")) {
-    ReadAttributeInt(mainRoute, "Count", record.MainRouteCount);
-    AppendRoomTexts(mainRoute, record.MainRouteRooms);
-  }
+  ReadFields(element, record, kRouteFields);
   ReadRoute(element.child("Connectors"), record.ConnectorsCount, record.ConnectorRooms,
             "Connectors count out of bounds.");
   ReadRoute(element.child("Annexes"), record.AnnexesCount, record.AnnexRooms, "Annexes count out of bounds.");
-  for (const pugi::xml_node room : element.child("InstanceRooms").children("Room")) {
-    InstanceRoom& instance = record.InstanceRooms.emplace_back();
-    ReadAttributeName(room, "Name", instance.Name);
-    ReadAttributeVector2(room, "PlacementBias", instance.PlacementBias);
-    ReadAttributeInt(room, "PlacementDepthMin", instance.PlacementDepthMin);
-  }
-  if (!abstract && !InRange(record.MainRouteCount, 1, 1000))
+  for (const pugi::xml_node room : element.child("InstanceRooms").children("Room"))
+    ReadFields(room, record.InstanceRooms.emplace_back(), kInstanceRoomFields);
+  if (!abstract && !InRange(record.MainRouteCount, 1, L::kMaxRouteCount))
     ThrowAssertReleaseError("MainRoute count out of bounds.");
 }
 
 }  // namespace
 
 void LevelGenerationSettings::Read(const pugi::xml_node& element, LevelGenerationSettings& record) {
-  const bool abstract = XmlReadAttributeBool(element, "Abstract", false);
-  ReadFields<L>(element, record, kCommonFields);
+  bool abstract = false;
+  ReadField(element, nullptr, "Abstract", abstract);
+  ReadFields(element, record, kCommonFields);
   if (const pugi::xml_node spawn = element.child("EnemySpawn")) PatchEntry::ReadList(spawn, record.EnemySpawn);
   if (const pugi::xml_node spawn = element.child("BonusSpawn")) PatchEntry::ReadList(spawn, record.BonusSpawn);
   ReadPlaceholderDecks(element, record);

@@ -9,6 +9,7 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/PatchEntry.h"
 
 namespace pugi {
@@ -23,19 +24,26 @@ struct InstanceRoom {
   int32_t PlacementDepthMin = 0;
 };
 
-enum SpawnRateStrategy : int32_t { SpawnRateStrategy_Default = 0, SpawnRateStrategy_MaxDistance = 1 };
+#define QRN_SPAWN_RATE_STRATEGY_WORDS(X) \
+  X(Default, 0, nullptr)                  \
+  X(MaxDistance, 1, "max_distance")
+QRN_VOCABULARY(SpawnRateStrategy, int32_t, QRN_SPAWN_RATE_STRATEGY_WORDS)
 
 struct SpawnRate {
   float RoomRate = 1.0f;  // in [0, 1]
   int32_t RoomMaxCount = -1;   // negative: no limit
   int32_t GlobalMaxCount = -1;
-  int32_t Strategy = SpawnRateStrategy_Default;
+  SpawnRateStrategy Strategy = SpawnRateStrategy::Default;
 };
 
 struct LevelGenerationSettings {
-  // The largest generated map is 3 * 28 + 1 cells on each side; a placeholder
-  // deck cannot use more cards than that map has cells.
-  static constexpr int32_t kMaxPlaceholderDeckCount = (3 * 28 + 1) * (3 * 28 + 1);
+  // Bounds of the layout counts and sizes the reader accepts.
+  static constexpr int32_t kMaxOuterSize = 28;
+  static constexpr int32_t kMaxInnerSize = 1000;
+  static constexpr int32_t kMaxRouteCount = 1000;
+  // The largest generated map is 3 * kMaxOuterSize + 1 cells on each side; a
+  // placeholder deck cannot use more cards than that map has cells.
+  static constexpr int32_t kMaxPlaceholderDeckCount = (3 * kMaxOuterSize + 1) * (3 * kMaxOuterSize + 1);
 
   std::string Name;  // the encounter's name
   mapped_const_string_ref SpecificPatchset;

@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,12 +12,20 @@ namespace {
 
 using L = LootDefinition;
 
-const DefinitionField<L> kFields[] = {
-    {"Money", nullptr, &L::Money},
-    {"Crew", nullptr, &L::Crew},
-    {"Quest", nullptr, &L::Quest},
-    {"InventorySlots", nullptr, &L::InventorySlots},
-    {"Container", nullptr, &L::Container},
+const FieldRow<L> kFields[] = {
+    Field<&L::Money>("Money"),
+    Field<&L::Crew>("Crew"),
+    Field<&L::Quest>("Quest"),
+    Field<&L::InventorySlots>("InventorySlots"),
+    Field<&L::Container>("Container"),
+};
+
+const FieldRow<LootContentEntry> kEntryFields[] = {
+    Field<&LootContentEntry::Name>(nullptr, "Name").Required(),
+    Field<&LootContentEntry::Weight>(nullptr, "Weight"),
+    Field<&LootContentEntry::TierBias>(nullptr, "TierBias"),
+    Field<&LootContentEntry::TierMinRange>(nullptr, "TierMinRange"),
+    Field<&LootContentEntry::TierMaxRange>(nullptr, "TierMaxRange"),
 };
 
 // An absent content element keeps the list; a present one replaces it.
@@ -28,14 +35,7 @@ void ReadContent(pugi::xml_node element, const char* name, std::vector<LootConte
   content.clear();
   for (pugi::xml_node tables : list.children("Tables")) {
     LootContentGroup& group = content.emplace_back();
-    for (pugi::xml_node table : tables.children("Table")) {
-      LootContentEntry& entry = group.emplace_back();
-      entry.Name = XmlReadAttributeString(table, "Name");
-      ReadField(table, nullptr, "Weight", entry.Weight);
-      ReadField(table, nullptr, "TierBias", entry.TierBias);
-      ReadField(table, nullptr, "TierMinRange", entry.TierMinRange);
-      ReadField(table, nullptr, "TierMaxRange", entry.TierMaxRange);
-    }
+    for (pugi::xml_node table : tables.children("Table")) ReadFields(table, group.emplace_back(), kEntryFields);
   }
 }
 
@@ -43,7 +43,7 @@ void ReadContent(pugi::xml_node element, const char* name, std::vector<LootConte
 
 void LootDefinition::Read(pugi::xml_node element) {
   ItemDefinition::Read(element);
-  ReadFields<LootDefinition>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
   ReadContent(element, "LootContent", LootContent);
   ReadContent(element, "FallbackContent", FallbackContent);
 }

@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -13,19 +13,19 @@ namespace {
 
 using M = MaterialDefinition;
 
-const DefinitionField<M> kFields[] = {
-    {"StopsProjectiles", nullptr, &M::StopsProjectiles},
-    {"DestroyedEffect", nullptr, &M::DestroyedEffect},
-    {"WalkEffect", nullptr, &M::WalkEffect},
-    {"WalkSound", nullptr, &M::WalkSound},
-    {"LandEffect", nullptr, &M::LandEffect},
+const FieldRow<M> kFields[] = {
+    Field<&M::StopsProjectiles>("StopsProjectiles"),
+    Field<&M::DestroyedEffect>("DestroyedEffect"),
+    Field<&M::WalkEffect>("WalkEffect"),
+    Field<&M::WalkSound>("WalkSound"),
+    Field<&M::LandEffect>("LandEffect"),
 };
 
 void ReadEffectMap(pugi::xml_node element, const char* child, EffectByMaterialMap& effects)
 {
     for (pugi::xml_node entry : element.children(child)) {
-        mapped_const_string_ref effect = mapped_const_string_ref::Intern(XmlReadAttributeText(entry, "Effect"));
-        effects[mapped_const_string_ref::Intern(XmlReadAttributeText(entry, "DamageMaterialType"))] = effect;
+        const auto effect = RequiredField<mapped_const_string_ref>(entry, nullptr, "Effect");
+        effects[RequiredField<mapped_const_string_ref>(entry, nullptr, "DamageMaterialType")] = effect;
     }
 }
 
@@ -39,13 +39,13 @@ mapped_const_string_ref FindEffect(const EffectByMaterialMap& effects, const cha
 
 MaterialDefinition::MaterialDefinition()
 {
-    HitEffects.rehash(11);
-    BounceEffects.rehash(11);
+    HitEffects.rehash(kInitialHashBuckets);
+    BounceEffects.rehash(kInitialHashBuckets);
 }
 
 void MaterialDefinition::Read(pugi::xml_node element)
 {
-    ReadFields<MaterialDefinition>(element, *this, kFields);
+    ReadFields(element, *this, kFields);
     ReadEffectMap(element, "HitEffect", HitEffects);
     ReadEffectMap(element, "BounceEffect", BounceEffects);
 }

@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,8 +12,8 @@ namespace {
 
 using M = MenuDefinition;
 
-const DefinitionField<M> kFields[] = {
-#define QRN_MENU_FIELD(type, member, child, attribute, init) {child, attribute, &M::member},
+const FieldRow<M> kFields[] = {
+#define QRN_MENU_FIELD(type, member, child, attribute, init) Field<&M::member>(child, attribute),
     QRN_MENU_DEFINITION_FIELDS(QRN_MENU_FIELD)
 #undef QRN_MENU_FIELD
 };
@@ -22,12 +21,9 @@ const DefinitionField<M> kFields[] = {
 }  // namespace
 
 void MenuDefinition::Read(pugi::xml_node element) {
-  ReadFields<M>(element, *this, kFields);
-  if (element.child("UITextureScale")) {
-    float value = UITextureScale[0];
-    ReadChildFloat(element, "UITextureScale", value);
-    UITextureScale.fill(value);
-  }
+  ReadFields(element, *this, kFields);
+  float value = UITextureScale[0];
+  if (ReadField(element, "UITextureScale", nullptr, value)) UITextureScale.fill(value);
 }
 
 const MenuDefinition& MenuDefinition::GetDefault() { return TableOf<MenuDefinition>().Get("default"); }

@@ -4,8 +4,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -15,38 +14,34 @@ namespace {
 
 using M = MissionObjectiveDefinition;
 
-// Indexed by value.
-const KeywordValue kObjectiveTypes[] = {
-    {"kill", ObjectiveType_Kill},         {"kill_any", ObjectiveType_KillAny},
-    {"collect", ObjectiveType_Collect},   {"collect_any", ObjectiveType_CollectAny},
-    {"script", ObjectiveType_Script},     {"activate", ObjectiveType_Activate},
-    {"speak", ObjectiveType_Speak},       {"wait", ObjectiveType_Wait},
-    {"zone", ObjectiveType_Zone},         {"evacuate", ObjectiveType_Evacuate},
-    {"evacuate_auto", ObjectiveType_EvacuateAuto}, {"group", ObjectiveType_Group},
+const FieldRow<M> kFields[] = {
+    Field<&M::Type>("Type").Otherwise(ObjectiveType::KillAny),
+    Field<&M::Target>("Target"),
+    Field<&M::String>("String"),
+    Field<&M::Description>("Description"),
+    Field<&M::Pointer>("Pointer"),
+    Field<&M::Count>("Count"),
+    Field<&M::CanBlockUndock>("CanBlockUndock"),
+    Field<&M::PointerVisibleThroughFOW>("PointerVisibleThroughFOW"),
+    Field<&M::LockedRoom>("LockedRoom"),
+    Field<&M::DisableOpenDoors>("DisableOpenDoors"),
+    Field<&M::DoorIcon>("DoorIcon"),
+    Field<&M::Hidden>("Hidden"),
+    Field<&M::Reveal>("Hidden", "Reveal"),
+    Field<&M::SkipCameraFocus>("SkipCameraFocus"),
+    Field<&M::Reputation>("Reputation"),
+    Field<&M::ExpReward>("ExpReward"),
 };
 
-const DefinitionField<M> kFields[] = {
-    {"Target", nullptr, &M::Target},
-    {"String", nullptr, &M::String},
-    {"Description", nullptr, &M::Description},
-    {"Pointer", nullptr, &M::Pointer},
-    {"Count", nullptr, &M::Count},
-    {"CanBlockUndock", nullptr, &M::CanBlockUndock},
-    {"PointerVisibleThroughFOW", nullptr, &M::PointerVisibleThroughFOW},
-    {"LockedRoom", nullptr, &M::LockedRoom},
-    {"DisableOpenDoors", nullptr, &M::DisableOpenDoors},
-    {"DoorIcon", nullptr, &M::DoorIcon},
-    {"Hidden", nullptr, &M::Hidden},
-    {"Hidden", "Reveal", &M::Reveal},
-    {"SkipCameraFocus", nullptr, &M::SkipCameraFocus},
-    {"Reputation", nullptr, &M::Reputation},
-    {"ExpReward", nullptr, &M::ExpReward},
+const FieldRow<MissionItem> kItemFields[] = {
+    Field<&MissionItem::Name>("Name"),
+    Field<&MissionItem::Icon>("Icon"),
+    Field<&MissionItem::Requires>("Requires"),
+    Field<&MissionItem::Difficulty>("Difficulty"),
+    Field<&MissionItem::Hidden>("Hidden"),
+    Field<&MissionItem::Countdown>("Countdown"),
+    List<&MissionItem::ExclusionGroups>("ExclusionGroups", "Group").IgnoreInherit(),
 };
-
-// A present child sets the text, an empty one included.
-void ReadChildText(const pugi::xml_node& element, const char* child, std::string& field) {
-  if (const pugi::xml_node node = element.child(child)) field = node.child_value();
-}
 
 void ReadEvents(const pugi::xml_node& element, std::vector<EventAction>& events) {
   for (const pugi::xml_node child : element.children()) {
@@ -55,35 +50,17 @@ void ReadEvents(const pugi::xml_node& element, std::vector<EventAction>& events)
   }
 }
 
-void ReadMissionItem(const pugi::xml_node& element, MissionItem& item) {
-  ReadChildText(element, "Name", item.Name);
-  ReadChildText(element, "Icon", item.Icon);
-  ReadChildText(element, "Requires", item.Requires);
-  ReadChildInt(element, "Difficulty", item.Difficulty);
-  ReadChildBool(element, "Hidden", item.Hidden);
-  ReadChildBool(element, "Countdown", item.Countdown);
-  for (const pugi::xml_node group : element.child("ExclusionGroups").children("Group"))
-    item.ExclusionGroups.insert(group.child_value());
-}
-
 }  // namespace
 
-ObjectiveType ParseObjectiveType(const char* text) {
-  return static_cast<ObjectiveType>(ParseKeyword(text, kObjectiveTypes, ObjectiveType_KillAny));
-}
+ObjectiveType ParseObjectiveType(const char* text) { return ParseWord<ObjectiveType>(text, ObjectiveType::KillAny); }
 
-const char* GetObjectiveTypeName(int32_t type) {
-  if (type < 0 || type >= static_cast<int32_t>(std::size(kObjectiveTypes))) return "";
-  return kObjectiveTypes[type].Word;
-}
+const char* GetObjectiveTypeName(int32_t type) { return WordOf(static_cast<ObjectiveType>(type)); }
 
 void MissionObjectiveDefinition::Read(pugi::xml_node element) {
-  const pugi::xml_node type = element.child("Type");
-  Type = ParseObjectiveType(type ? type.child_value() : GetObjectiveTypeName(Type));
-  ReadFields<M>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
 
   MissionItem.Name = Name.str();
-  if (const pugi::xml_node item = element.child("MissionItem")) ReadMissionItem(item, MissionItem);
+  if (const pugi::xml_node item = element.child("MissionItem")) ReadFields(item, MissionItem, kItemFields);
 
   if (const pugi::xml_node progress = element.child("OnProgressEvents")) {
     OnProgress.clear();
@@ -91,7 +68,7 @@ void MissionObjectiveDefinition::Read(pugi::xml_node element) {
     for (pugi::xml_node stage = progress.child("OnProgress"); stage; stage = stage.next_sibling()) {
       if (stage.type() != pugi::node_element) continue;
       ObjectiveProgressEvents& events = OnProgress.emplace_back();
-      events.Count = XmlReadAttributeInt(stage, "Count", -1);
+      ReadField(stage, nullptr, "Count", events.Count);
       ReadEvents(stage, events.Events);
     }
     std::stable_sort(OnProgress.begin(), OnProgress.end(),

@@ -7,25 +7,26 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/EventAction.h"
 
 namespace qrn {
 
-enum ObjectiveType : int32_t {
-  ObjectiveType_Kill = 0,
-  ObjectiveType_KillAny = 1,
-  ObjectiveType_Collect = 2,
-  ObjectiveType_CollectAny = 3,
-  ObjectiveType_Script = 4,
-  ObjectiveType_Activate = 5,
-  ObjectiveType_Speak = 6,
-  ObjectiveType_Wait = 7,
-  ObjectiveType_Zone = 8,
-  ObjectiveType_Evacuate = 9,
-  ObjectiveType_EvacuateAuto = 10,
-  ObjectiveType_Group = 11,
-};
+#define QRN_OBJECTIVE_TYPE_WORDS(X)   \
+  X(Kill, 0, "kill")                  \
+  X(KillAny, 1, "kill_any")           \
+  X(Collect, 2, "collect")            \
+  X(CollectAny, 3, "collect_any")     \
+  X(Script, 4, "script")              \
+  X(Activate, 5, "activate")          \
+  X(Speak, 6, "speak")                \
+  X(Wait, 7, "wait")                  \
+  X(Zone, 8, "zone")                  \
+  X(Evacuate, 9, "evacuate")          \
+  X(EvacuateAuto, 10, "evacuate_auto") \
+  X(Group, 11, "group")
+QRN_VOCABULARY(ObjectiveType, int32_t, QRN_OBJECTIVE_TYPE_WORDS)
 
 // Whole, case-sensitive words; anything else is kill_any.
 ObjectiveType ParseObjectiveType(const char* text);
@@ -51,7 +52,7 @@ struct ObjectiveProgressEvents {
 
 class MissionObjectiveDefinition : public DefinitionBase_AutoDecl<MissionObjectiveDefinition>, public DefinitionLookup<MissionObjectiveDefinition> {
 public:
-  ObjectiveType Type = ObjectiveType_KillAny;
+  ObjectiveType Type = ObjectiveType::KillAny;
   mapped_const_string_ref Target;
   mapped_const_string_ref String;
   mapped_const_string_ref Description;

@@ -2,9 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,20 +10,15 @@ QRN_DEFINE_DEFINITION_TABLE(ModalDefinition)
 
 namespace {
 
-// A present child sets the text, an empty one included.
-void ReadChildText(const pugi::xml_node& element, const char* child, std::string& field) {
-  if (const pugi::xml_node node = element.child(child)) field = node.child_value();
-}
+const FieldRow<ModalDefinition> kFields[] = {
+    Field<&ModalDefinition::Title>("Title"),
+    Field<&ModalDefinition::Text>("Text"),
+    Field<&ModalDefinition::Type>("Type"),
+    List<&ModalDefinition::Replies>("Replies", "Reply"),
+    List<&ModalDefinition::Arguments>("Arguments", "Argument"),
+};
 
 }  // namespace
-
-void ReadStringList(const pugi::xml_node& element, std::vector<std::string>& list, const char* listName,
-                    const char* itemName) {
-  const pugi::xml_node listElement = element.child(listName);
-  if (!listElement) return;
-  if (!InheritsList(listElement)) list.clear();
-  for (const pugi::xml_node item : listElement.children(itemName)) list.emplace_back(item.child_value());
-}
 
 void ReadModalResponses(const pugi::xml_node& element, const char* container, const char* group,
                         ModalResponseMap& responses) {
@@ -35,7 +28,9 @@ void ReadModalResponses(const pugi::xml_node& element, const char* container, co
   for (pugi::xml_node groupElement = containerElement.child(group); groupElement;
        groupElement = groupElement.next_sibling()) {
     if (groupElement.type() != pugi::node_element) continue;
-    std::vector<ModalResponseEntry>& entries = responses[XmlReadAttributeInt(groupElement, "OnResponse", 0)];
+    int32_t response = 0;
+    ReadField(groupElement, nullptr, "OnResponse", response);
+    std::vector<ModalResponseEntry>& entries = responses[response];
     for (const pugi::xml_node child : groupElement.children()) {
       if (child.type() != pugi::node_element) continue;
       ModalResponseEntry& entry = entries.emplace_back();
@@ -47,11 +42,7 @@ void ReadModalResponses(const pugi::xml_node& element, const char* container, co
 }
 
 void ModalDefinition::Read(pugi::xml_node element) {
-  ReadChildText(element, "Title", Title);
-  ReadChildText(element, "Text", Text);
-  ReadChildText(element, "Type", Type);
-  ReadStringList(element, Replies, "Replies", "Reply");
-  ReadStringList(element, Arguments, "Arguments", "Argument");
+  ReadFields(element, *this, kFields);
   ReadModalResponses(element, "ResponseEffects", "Effects", ResponseEffects);
   ReadModalResponses(element, "ResponseRequirements", "Requirements", ResponseRequirements);
 }

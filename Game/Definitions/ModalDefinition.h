@@ -19,10 +19,6 @@ struct ModalResponseEntry {
 // Response index (the reply chosen) to its entries.
 using ModalResponseMap = std::unordered_map<int32_t, std::vector<ModalResponseEntry>>;
 
-// The texts of the `item` children of the `list` child, appended; a false
-// Inherit on the list empties it first.
-void ReadStringList(const pugi::xml_node& element, std::vector<std::string>& list, const char* listName,
-                    const char* itemName);
 // Every group from the first `group` child of `container` on, keyed by its
 // OnResponse; entries add to the map, which is never emptied.
 void ReadModalResponses(const pugi::xml_node& element, const char* container, const char* group,

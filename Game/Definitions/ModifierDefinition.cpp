@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -10,54 +10,54 @@ QRN_DEFINE_DEFINITION_TABLE(ModifierDefinition)
 
 namespace {
 
-const KeywordValue kRemoveTimes[] = {{"turn_start", 1}, {"actor_done", 2}, {"turn_end", 3}};
-
 using M = ModifierDefinition;
 
-const DefinitionField<M> kNameFields[] = {
-    {"LocalizedNameId", nullptr, &M::LocalizedNameId},
-    {"Icon", nullptr, &M::Icon},
-    {"WorldTextDefinition", nullptr, &M::WorldTextDefinition},
-    {"Animation", nullptr, &M::Animation},
+const FieldRow<M> kNameFields[] = {
+    Field<&M::LocalizedNameId>("LocalizedNameId"),
+    Field<&M::Icon>("Icon"),
+    Field<&M::WorldTextDefinition>("WorldTextDefinition"),
+    Field<&M::Animation>("Animation"),
 };
 
-const DefinitionField<M> kFields[] = {
-    {"RoundsActive", nullptr, &M::RoundsActive},
-    {"MaxStack", nullptr, &M::MaxStack},
-    {"RemoveOnActionSelected", nullptr, &M::RemoveOnActionSelected},
-    {"RemoveOnActionDone", nullptr, &M::RemoveOnActionDone},
-    {"TickTutorial", nullptr, &M::TickTutorial},
-    {"ActivateTutorial", nullptr, &M::ActivateTutorial},
-    {"ActivateTutorial", "Instantly", &M::ActivateTutorialInstantly},
-    {"RemoveTime", nullptr, &M::RemoveTime, ParseModifierTrigger},
-    {"DisableMove", nullptr, &M::DisableMove},
-    {"DisableAction", nullptr, &M::DisableAction},
-    {"DisableCover", nullptr, &M::DisableCover},
-    {"WorldTextOnAttack", nullptr, &M::WorldTextOnAttack},
-    {"WorldTextOnAdded", nullptr, &M::WorldTextOnAdded},
+const FieldRow<ModifierEffect> kEffectFields[] = {
+    Field<&ModifierEffect::Effect>(nullptr),
+    Field<&ModifierEffect::Bone>(nullptr, "Bone"),
+};
+
+const FieldRow<M> kFields[] = {
+    Field<&M::RoundsActive>("RoundsActive"),
+    Field<&M::MaxStack>("MaxStack"),
+    Field<&M::RemoveOnActionSelected>("RemoveOnActionSelected"),
+    Field<&M::RemoveOnActionDone>("RemoveOnActionDone"),
+    Field<&M::TickTutorial>("TickTutorial"),
+    Field<&M::ActivateTutorial>("ActivateTutorial"),
+    Field<&M::ActivateTutorialInstantly>("ActivateTutorial", "Instantly"),
+    Field<&M::RemoveTime>("RemoveTime"),
+    Field<&M::DisableMove>("DisableMove"),
+    Field<&M::DisableAction>("DisableAction"),
+    Field<&M::DisableCover>("DisableCover"),
+    Field<&M::WorldTextOnAttack>("WorldTextOnAttack"),
+    Field<&M::WorldTextOnAdded>("WorldTextOnAdded"),
 };
 
 } // namespace
 
-int32_t ParseModifierTrigger(const char* text)
+ModifierRemoveTime ParseModifierTrigger(const char* text)
 {
-    return ParseKeyword(text, kRemoveTimes);
+    return ParseWord<ModifierRemoveTime>(text);
 }
 
 void ModifierDefinition::Read(pugi::xml_node element)
 {
-    ReadFields<ModifierDefinition>(element, *this, kNameFields);
-    for (pugi::xml_node effect : element.child("Effects").children("OngoingEffect")) {
-        ModifierEffect& entry = OngoingEffects.emplace_back();
-        entry.Effect = mapped_const_string_ref::Intern(effect.child_value());
-        ReadField(effect, nullptr, "Bone", entry.Bone);
-    }
-    ReadFields<ModifierDefinition>(element, *this, kFields);
+    ReadFields(element, *this, kNameFields);
+    for (pugi::xml_node effect : element.child("Effects").children("OngoingEffect"))
+        ReadFields(effect, OngoingEffects.emplace_back(), kEffectFields);
+    ReadFields(element, *this, kFields);
     ActionChange::ReadList(element, ActionChanges);
     if (pugi::xml_node properties = element.child("OnActorDoneProperties"))
-        LoadXmlProperties(EventProperties[kOnActorDone], properties);
+        LoadXmlProperties(EventProperties[ModifierEvent::ActorDone], properties);
     if (pugi::xml_node properties = element.child("OnMoveDoneProperties"))
-        LoadXmlProperties(EventProperties[kOnMoveDone], properties);
+        LoadXmlProperties(EventProperties[ModifierEvent::MoveDone], properties);
 }
 
 } // namespace qrn

@@ -6,21 +6,28 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/ActionChange.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-enum ModifierRemoveTime : int32_t
-{
-    ModifierRemoveTime_None = 0,
-    ModifierRemoveTime_TurnStart = 1,
-    ModifierRemoveTime_ActorDone = 2,
-    ModifierRemoveTime_TurnEnd = 3,
-};
+// When a modifier is removed; the empty text and any other word are None.
+#define QRN_MODIFIER_REMOVE_TIME_WORDS(X) \
+    X(None, 0, nullptr)                   \
+    X(TurnStart, 1, "turn_start")         \
+    X(ActorDone, 2, "actor_done")         \
+    X(TurnEnd, 3, "turn_end")
+QRN_VOCABULARY(ModifierRemoveTime, int32_t, QRN_MODIFIER_REMOVE_TIME_WORDS)
 
-// "turn_start" 1, "actor_done" 2, "turn_end" 3; anything else 0.
-int32_t ParseModifierTrigger(const char* text);
+ModifierRemoveTime ParseModifierTrigger(const char* text);
+
+// The moments of a unit's turn at which a modifier's event properties apply.
+enum class ModifierEvent : int32_t
+{
+    ActorDone = 0,
+    MoveDone = 1,
+};
 
 struct ModifierEffect
 {
@@ -32,9 +39,6 @@ struct ModifierEffect
 class ModifierDefinition : public DefinitionBase_AutoDecl<ModifierDefinition>
 {
 public:
-    // Keys of EventProperties.
-    static constexpr int32_t kOnActorDone = 0;
-    static constexpr int32_t kOnMoveDone = 1;
 
     mapped_const_string_ref LocalizedNameId;
     mapped_const_string_ref Icon;
@@ -48,14 +52,14 @@ public:
     mapped_const_string_ref TickTutorial;
     mapped_const_string_ref ActivateTutorial;
     bool ActivateTutorialInstantly = false;
-    int32_t RemoveTime = ModifierRemoveTime_None;
+    ModifierRemoveTime RemoveTime = ModifierRemoveTime::None;
     bool DisableMove = false;
     bool DisableAction = false;
     bool DisableCover = false;
     bool WorldTextOnAttack = false;
     bool WorldTextOnAdded = true;
     ActionChangeSet ActionChanges;
-    std::unordered_map<int32_t, PropertyMap> EventProperties;
+    std::unordered_map<ModifierEvent, PropertyMap> EventProperties;
 
     void Read(pugi::xml_node element) override;
 };

@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,37 +12,44 @@ namespace {
 
 using O = OutsetDefinition;
 
-const DefinitionField<O> kFields[] = {
-    {"Money", nullptr, &O::Money},
-    {"InventorySize", nullptr, &O::InventorySize},
-    {"Territory", nullptr, &O::Territory},
-    {"SpaceMapPosition", nullptr, &O::SpaceMapPosition},
+const FieldRow<O> kFields[] = {
+    Field<&O::Money>("Money"),
+    Field<&O::InventorySize>("InventorySize"),
+    Field<&O::Territory>("Territory"),
+    Field<&O::SpaceMapPosition>("SpaceMapPosition"),
 };
 
-const DefinitionField<OutsetCrewMember> kCrewFields[] = {
-    {"Name", nullptr, &OutsetCrewMember::Name},
-    {"Weapon", nullptr, &OutsetCrewMember::Weapon},
-    {"Utility1", nullptr, &OutsetCrewMember::Utility1},
-    {"Utility2", nullptr, &OutsetCrewMember::Utility2},
+// Read after the crew.
+const FieldRow<O> kListFields[] = {
+    List<&O::Items>("Items", "Item"),
+    List<&O::Hats>("Hats", "Hat"),
+    List<&O::CompletedQuests>("CompletedQuests", "Quest"),
 };
 
-// The whole text must be one integer.
-int32_t StrictInteger(const char* text) {
-  std::vector<int32_t> value;
-  ReadIntegerList(text, value);
-  if (value.size() != 1) throw BadCast();
-  return value.front();
-}
+const FieldRow<OutsetEncounter> kEncounterFields[] = {
+    Field<&OutsetEncounter::Name>(nullptr),
+    Field<&OutsetEncounter::Reputation>(nullptr, "Reputation"),
+};
+
+const FieldRow<OutsetCrewMember> kCrewFields[] = {
+    Field<&OutsetCrewMember::Name>("Name"),
+    Field<&OutsetCrewMember::Weapon>("Weapon"),
+    Field<&OutsetCrewMember::Utility1>("Utility1"),
+    Field<&OutsetCrewMember::Utility2>("Utility2"),
+};
+
 
 void ReadCrew(const pugi::xml_node& crewmates, std::vector<OutsetCrewMember>& crew) {
   if (!InheritsList(crewmates)) crew.clear();
   for (const pugi::xml_node member : crewmates.children("Crew")) {
     OutsetCrewMember& entry = crew.emplace_back();
-    ReadFields<OutsetCrewMember>(member, entry, kCrewFields);
+    ReadFields(member, entry, kCrewFields);
     for (const pugi::xml_node level : member.children("Level")) {
-      const char* type = level.attribute("Type").value();
-      if (*type == '\0') continue;
-      entry.Levels[mapped_const_string_ref::Intern(type)] = StrictInteger(level.child_value());
+      mapped_const_string_ref type;
+      ReadField(level, nullptr, "Type", type);
+      if (type.empty()) continue;
+      // The whole text must be one integer.
+      entry.Levels[type] = ParseWholeInteger(FindFieldText(level, nullptr, nullptr));
     }
   }
 }
@@ -51,17 +57,13 @@ void ReadCrew(const pugi::xml_node& crewmates, std::vector<OutsetCrewMember>& cr
 }  // namespace
 
 void OutsetDefinition::Read(pugi::xml_node element) {
-  ReadFields<O>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
   if (const pugi::xml_node crewmates = element.child("Crewmates")) ReadCrew(crewmates, Crew);
-  XmlReadNameList(element, "Items", "Item", Items);
-  XmlReadNameList(element, "Hats", "Hat", Hats);
-  XmlReadNameList(element, "CompletedQuests", "Quest", CompletedQuests);
+  ReadFields(element, *this, kListFields);
   if (const pugi::xml_node completed = element.child("CompletedEncounters")) {
     if (!InheritsList(completed)) CompletedEncounters.clear();
-    for (const pugi::xml_node encounter : completed.children("Encounter")) {
-      CompletedEncounters.push_back({mapped_const_string_ref::Intern(encounter.child_value()),
-                                     XmlReadAttributeInt(encounter, "Reputation", 0)});
-    }
+    for (const pugi::xml_node encounter : completed.children("Encounter"))
+      ReadFields(encounter, CompletedEncounters.emplace_back(), kEncounterFields);
   }
 }
 

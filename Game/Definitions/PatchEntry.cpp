@@ -2,19 +2,24 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
+namespace {
+
+const FieldRow<PatchEntry> kFields[] = {
+    Field<&PatchEntry::Name>(nullptr, "Name"),
+    Field<&PatchEntry::Preplaced>(nullptr, "Preplaced"),
+    Field<&PatchEntry::Priority>(nullptr, "Priority"),
+    Field<&PatchEntry::Min>(nullptr, "Min"),
+    Field<&PatchEntry::Max>(nullptr, "Max"),
+};
+
+}  // namespace
+
 void PatchEntry::ReadList(const pugi::xml_node& element, std::vector<PatchEntry>& list) {
-  for (const pugi::xml_node child : element.children("Entry")) {
-    PatchEntry& entry = list.emplace_back();
-    ReadAttributeName(child, "Name", entry.Name);
-    ReadAttributeBool(child, "Preplaced", entry.Preplaced);
-    ReadAttributeInt(child, "Priority", entry.Priority);
-    ReadAttributeInt(child, "Min", entry.Min);
-    ReadAttributeInt(child, "Max", entry.Max);
-  }
+  for (const pugi::xml_node child : element.children("Entry")) ReadFields(child, list.emplace_back(), kFields);
 }
 
 }  // namespace qrn

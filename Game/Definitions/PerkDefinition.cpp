@@ -4,7 +4,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -14,19 +14,19 @@ namespace {
 
 using P = PerkDefinition;
 
-const DefinitionField<P> kFields[] = {
-    {"Icon", nullptr, &P::Icon},
-    {"Class", nullptr, &P::Class},
-    {"Obsolete", nullptr, &P::Obsolete},
-    {"WorldTextDefinition", nullptr, &P::WorldTextDefinition},
-    {"TickTutorial", nullptr, &P::TickTutorial},
-    {"Sound", nullptr, &P::Sound},
-    {"ApplyEffect", nullptr, &P::ApplyEffect},
-    {"ApplyEffect", "Bone", &P::ApplyEffectBone},
-    {"AchievementCounter", nullptr, &P::AchievementCounter},
-    {"DisableForTemporaryWeapons", nullptr, &P::DisableForTemporaryWeapons},
-    {"Manual", nullptr, &P::Manual},
-    {"UseModifier", nullptr, &P::UseModifier},
+const FieldRow<P> kFields[] = {
+    Field<&P::Icon>("Icon"),
+    Field<&P::Class>("Class"),
+    Field<&P::Obsolete>("Obsolete"),
+    Field<&P::WorldTextDefinition>("WorldTextDefinition"),
+    Field<&P::TickTutorial>("TickTutorial"),
+    Field<&P::Sound>("Sound"),
+    Field<&P::ApplyEffect>("ApplyEffect"),
+    Field<&P::ApplyEffectBone>("ApplyEffect", "Bone"),
+    Field<&P::AchievementCounter>("AchievementCounter"),
+    Field<&P::DisableForTemporaryWeapons>("DisableForTemporaryWeapons"),
+    Field<&P::Manual>("Manual"),
+    Field<&P::UseModifier>("UseModifier"),
 };
 
 } // namespace
@@ -39,7 +39,7 @@ void PerkDefinition::Read(pugi::xml_node element)
     LocalizedDescId = mapped_const_string_ref::InternString(std::string(LocalizedNameId.c_str()) + "_desc");
     ReadField(element, "LocalizedDescId", nullptr, LocalizedDescId);
 
-    ReadFields<PerkDefinition>(element, *this, kFields);
+    ReadFields(element, *this, kFields);
     ActionChange::ReadList(element, ActionChanges);
     LoadXmlProperties(Properties, element);
 }

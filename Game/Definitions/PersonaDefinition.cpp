@@ -2,9 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -14,54 +12,57 @@ namespace {
 
 using P = PersonaDefinition;
 
-const KeywordValue kConversationTypes[] = {
-    {"none", PersonaConversationType_None},
-    {"OncePerEncounter", PersonaConversationType_OncePerEncounter},
-    {"RecruitAskFirst", PersonaConversationType_RecruitAskFirst},
-    {"RecruitAskRepeat", PersonaConversationType_RecruitAskRepeat},
-    {"RecruitSuccess", PersonaConversationType_RecruitSuccess},
-    {"Respawn", PersonaConversationType_Respawn},
-    {"Personal", PersonaConversationType_Personal},
-    {"Quest", PersonaConversationType_Quest},
+const FieldRow<P> kFields[] = {
+    Field<&P::LocalizedNameId>("LocalizedNameId"),
+    Field<&P::LocalizedFullNameId>("LocalizedFullNameId"),
+    Field<&P::LocalizedDescriptionId>("LocalizedDescriptionId"),
+    Field<&P::LocalizedClassId>("LocalizedClassId"),
+    Field<&P::InfoPortrait>("InfoPortrait"),
+    Field<&P::Icon>("Icon"),
+    Field<&P::DeathLoot>("DeathLoot"),
+    Field<&P::TalkSound>("TalkSound"),
+    Field<&P::TalkSpeed>("TalkSound", "Speed"),
+    Field<&P::FaceWhenTalking>("FaceWhenTalking"),
+    Field<&P::PersonaConversationLevel>("PersonaConversationLevel"),
+    Field<&P::Recruitable>("Recruitable"),
+    Field<&P::RecruitCost>("Recruit", "Cost"),
+    Field<&P::RecruitReputation>("Recruit", "Reputation"),
+    Field<&P::RecruitQuest>("Recruit", "Quest"),
+    Field<&P::RecruitAchievementCounter>("Recruit", "AchievementCounter"),
+    Field<&P::Station>("Station"),
 };
 
-const DefinitionField<P> kFields[] = {
-    {"LocalizedNameId", nullptr, &P::LocalizedNameId},
-    {"LocalizedFullNameId", nullptr, &P::LocalizedFullNameId},
-    {"LocalizedDescriptionId", nullptr, &P::LocalizedDescriptionId},
-    {"LocalizedClassId", nullptr, &P::LocalizedClassId},
-    {"InfoPortrait", nullptr, &P::InfoPortrait},
-    {"Icon", nullptr, &P::Icon},
-    {"DeathLoot", nullptr, &P::DeathLoot},
-    {"TalkSound", nullptr, &P::TalkSound},
-    {"TalkSound", "Speed", &P::TalkSpeed},
-    {"FaceWhenTalking", nullptr, &P::FaceWhenTalking},
-    {"PersonaConversationLevel", nullptr, &P::PersonaConversationLevel},
-    {"Recruitable", nullptr, &P::Recruitable},
-    {"Recruit", "Cost", &P::RecruitCost},
-    {"Recruit", "Reputation", &P::RecruitReputation},
-    {"Recruit", "Quest", &P::RecruitQuest},
-    {"Recruit", "AchievementCounter", &P::RecruitAchievementCounter},
-    {"Station", nullptr, &P::Station},
+const FieldRow<PersonaConversation> kConversationFields[] = {
+    Field<&PersonaConversation::Name>(nullptr),
+    Field<&PersonaConversation::Type>(nullptr, "Type"),
+    Field<&PersonaConversation::ActiveQuest>(nullptr, "ActiveQuest"),
+    Field<&PersonaConversation::Level>(nullptr, "Level"),
+};
+
+const FieldRow<PersonaLevelCategory> kCategoryFields[] = {
+    Field<&PersonaLevelCategory::Type>(nullptr, "Type"),
+    Field<&PersonaLevelCategory::RecruitLevel>(nullptr, "RecruitLevel"),
+};
+
+const FieldRow<PersonaLevel> kLevelFields[] = {
+    Field<&PersonaLevel::Perk>(nullptr, "Perk"),
+    Field<&PersonaLevel::AchievementCounter>(nullptr, "AchievementCounter"),
 };
 
 }  // namespace
 
 PersonaConversationType ParsePersonaConversationType(const char* text) {
-  return static_cast<PersonaConversationType>(ParseKeyword(text, kConversationTypes, PersonaConversationType_None));
+  return ParseWord<PersonaConversationType>(text);
 }
 
 PersonaConversation ReadPersonaConversation(const pugi::xml_node& element) {
   PersonaConversation conversation;
-  conversation.Name = mapped_const_string_ref::Intern(element.child_value());
-  conversation.Type = ParsePersonaConversationType(XmlReadAttributeTextOr(element, "Type", ""));
-  ReadAttributeName(element, "ActiveQuest", conversation.ActiveQuest);
-  ReadAttributeInt(element, "Level", conversation.Level);
+  ReadFields(element, conversation, kConversationFields);
   return conversation;
 }
 
 void PersonaDefinition::Read(pugi::xml_node element) {
-  ReadFields<P>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
 
   if (const pugi::xml_node conversations = element.child("Conversations")) {
     if (!InheritsList(conversations)) Conversations.clear();
@@ -73,13 +74,8 @@ void PersonaDefinition::Read(pugi::xml_node element) {
   // Categories add to a template's.
   for (const pugi::xml_node levels : element.child("LevelCategories").children("Levels")) {
     PersonaLevelCategory& category = LevelCategories.emplace_back();
-    ReadAttributeName(levels, "Type", category.Type);
-    ReadAttributeInt(levels, "RecruitLevel", category.RecruitLevel);
-    for (const pugi::xml_node level : levels.children("Level")) {
-      PersonaLevel& entry = category.Levels.emplace_back();
-      ReadAttributeName(level, "Perk", entry.Perk);
-      ReadAttributeName(level, "AchievementCounter", entry.AchievementCounter);
-    }
+    ReadFields(levels, category, kCategoryFields);
+    for (const pugi::xml_node level : levels.children("Level")) ReadFields(level, category.Levels.emplace_back(), kLevelFields);
   }
 }
 

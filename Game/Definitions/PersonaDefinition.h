@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-enum PersonaConversationType : int32_t {
-  PersonaConversationType_None = 0,
-  PersonaConversationType_OncePerEncounter = 1,
-  PersonaConversationType_RecruitAskFirst = 2,
-  PersonaConversationType_RecruitAskRepeat = 3,
-  PersonaConversationType_RecruitSuccess = 4,
-  PersonaConversationType_Respawn = 5,
-  PersonaConversationType_Personal = 6,
-  PersonaConversationType_Quest = 7,
-};
+#define QRN_PERSONA_CONVERSATION_TYPE_WORDS(X)  \
+  X(None, 0, "none")                            \
+  X(OncePerEncounter, 1, "OncePerEncounter")    \
+  X(RecruitAskFirst, 2, "RecruitAskFirst")      \
+  X(RecruitAskRepeat, 3, "RecruitAskRepeat")    \
+  X(RecruitSuccess, 4, "RecruitSuccess")        \
+  X(Respawn, 5, "Respawn")                      \
+  X(Personal, 6, "Personal")                    \
+  X(Quest, 7, "Quest")
+QRN_VOCABULARY(PersonaConversationType, int32_t, QRN_PERSONA_CONVERSATION_TYPE_WORDS)
 
 // Whole, case-sensitive words; anything else is none.
 PersonaConversationType ParsePersonaConversationType(const char* text);
@@ -37,7 +38,7 @@ struct PersonaLevelCategory {
 
 struct PersonaConversation {
   mapped_const_string_ref Name;
-  PersonaConversationType Type = PersonaConversationType_None;
+  PersonaConversationType Type = PersonaConversationType::None;
   mapped_const_string_ref ActiveQuest;
   int32_t Level = -1;
 };
@@ -65,7 +66,7 @@ public:
   mapped_const_string_ref RecruitAchievementCounter;
   mapped_const_string_ref Station;
   std::vector<PersonaLevelCategory> LevelCategories;
-  std::unordered_map<int32_t, std::vector<PersonaConversation>> Conversations;  // by PersonaConversationType
+  std::unordered_map<PersonaConversationType, std::vector<PersonaConversation>> Conversations;
 
   void Read(pugi::xml_node element) override;
 

@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,46 +12,44 @@ namespace {
 
 using P = PhysicalObjectDefinition;
 
-const DefinitionField<P> kBodyFields[] = {
-    {"Density", nullptr, &P::Density},
-    {"Friction", nullptr, &P::Friction},
-    {"LinearDamping", nullptr, &P::LinearDamping},
-    {"AngularDamping", nullptr, &P::AngularDamping},
-    {"Restitution", nullptr, &P::Restitution},
-    {"GravityFactor", nullptr, &P::GravityFactor},
-    {"CollisionBox", nullptr, &P::CollisionBox},
+const FieldRow<P> kBodyFields[] = {
+    Field<&P::Density>("Density"),
+    Field<&P::Friction>("Friction"),
+    Field<&P::LinearDamping>("LinearDamping"),
+    Field<&P::AngularDamping>("AngularDamping"),
+    Field<&P::Restitution>("Restitution"),
+    Field<&P::GravityFactor>("GravityFactor"),
+    Field<&P::CollisionBox>("CollisionBox"),
+    Field<&P::CollisionSound>("CollisionSound").NonEmpty(),
+    Field<&P::ImpulseThreshold>("CollisionSound", "ImpulseThreshold"),
+    Field<&P::SpeedThreshold>("CollisionSound", "SpeedThreshold"),
+    Field<&P::Cooldown>("CollisionSound", "Cooldown"),
+    Field<&P::CollisionType>("CollisionType"),
+    Field<&P::CollideAgainst>("CollideAgainst"),
+    Field<&P::ReplacementWhenStill>("ReplacementWhenStill").NonEmpty(),
+    Field<&P::ContinuousCollisionDetection>("ContinuousCollisionDetection"),
 };
 
-const DefinitionField<P> kSoundFields[] = {
-    {"CollisionSound", "ImpulseThreshold", &P::ImpulseThreshold},
-    {"CollisionSound", "SpeedThreshold", &P::SpeedThreshold},
-    {"CollisionSound", "Cooldown", &P::Cooldown},
-    {"CollisionType", nullptr, &P::CollisionType, &ParseCollisionType},
-    {"CollideAgainst", nullptr, &P::CollideAgainst, &ParseCollisionType},
+const FieldRow<PhysicalObjectRope> kRopeFields[] = {
+    Field<&PhysicalObjectRope::Texture>(nullptr, "Texture"),
+    Field<&PhysicalObjectRope::Attach>(nullptr, "Attach"),
 };
 
-const DefinitionField<P> kFadeFields[] = {
-    {"Fade", "Time", &P::FadeTime},
-    {"Fade", "Delay", &P::FadeDelay},
-    {"HitForce", "Factor", &P::HitForceFactor},
-    {"HitForce", "UpConstant", &P::HitForceUpConstant},
+const FieldRow<P> kFadeFields[] = {
+    Field<&P::FadeTime>("Fade", "Time"),
+    Field<&P::FadeDelay>("Fade", "Delay"),
+    Field<&P::HitForceFactor>("HitForce", "Factor"),
+    Field<&P::HitForceUpConstant>("HitForce", "UpConstant"),
 };
 
 }  // namespace
 
 void PhysicalObjectDefinition::Read(pugi::xml_node element) {
-  ReadFields<PhysicalObjectDefinition>(element, *this, kBodyFields);
-  ReadChildString(element, "CollisionSound", CollisionSound);
-  ReadFields<PhysicalObjectDefinition>(element, *this, kSoundFields);
-  ReadChildString(element, "ReplacementWhenStill", ReplacementWhenStill);
-  ReadField(element, "ContinuousCollisionDetection", nullptr, ContinuousCollisionDetection);
-  for (pugi::xml_node ropeElement : element.child("Ropes").children("Rope")) {
-    PhysicalObjectRope& rope = Ropes.emplace_back();
-    rope.Texture = ropeElement.attribute("Texture").value();
-    ReadField(ropeElement, nullptr, "Attach", rope.Attach);
-  }
+  ReadFields(element, *this, kBodyFields);
+  for (pugi::xml_node ropeElement : element.child("Ropes").children("Rope"))
+    ReadFields(ropeElement, Ropes.emplace_back(), kRopeFields);
   VisualInfo::Read(element.child("Visuals"), Visuals);
-  ReadFields<PhysicalObjectDefinition>(element, *this, kFadeFields);
+  ReadFields(element, *this, kFadeFields);
 }
 
 }  // namespace qrn

@@ -25,8 +25,8 @@ class PhysicalObjectDefinition : public DefinitionBase_AutoDecl<PhysicalObjectDe
   float Restitution = 0.0f;
   float GravityFactor = 1.0f;
   fpRect CollisionBox{0.0f, 0.0f, 0.0f, 0.0f};
-  int32_t CollisionType = CollisionType::Debris;
-  int32_t CollideAgainst = CollisionType::Interior;
+  qrn::CollisionType CollisionType = qrn::CollisionType::Debris;
+  qrn::CollisionType CollideAgainst = qrn::CollisionType::Interior;
   std::string CollisionSound;
   fpVector2 ImpulseThreshold{10.0f, 20.0f};
   float SpeedThreshold = 10.0f;

@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -16,12 +16,21 @@ namespace {
 
 using P = PickupDefinition;
 
-const DefinitionField<P> kFields[] = {
-    {"GameObject", nullptr, &P::GameObject},
-    {"Amount", "Constant", &P::AmountConstant},
-    {"Amount", "DensityConstant", &P::AmountDensityConstant},
-    {"Amount", "DensityLinear", &P::AmountDensityLinear},
-    {"Amount", "DensityLogarithmic", &P::AmountDensityLogarithmic},
+const FieldRow<P> kFields[] = {
+    Field<&P::GameObject>("GameObject"),
+    Field<&P::AmountConstant>("Amount", "Constant"),
+    Field<&P::AmountDensityConstant>("Amount", "DensityConstant"),
+    Field<&P::AmountDensityLinear>("Amount", "DensityLinear"),
+    Field<&P::AmountDensityLogarithmic>("Amount", "DensityLogarithmic"),
+};
+
+const FieldRow<PickupDeckInfo> kDeckFields[] = {
+    Field<&PickupDeckInfo::Name>(nullptr, "Name"),
+};
+
+const FieldRow<PickupDeckEntry> kEntryFields[] = {
+    Field<&PickupDeckEntry::Name>(nullptr, "Name"),
+    Field<&PickupDeckEntry::Count>(nullptr, "Count"),
 };
 
 // The decks a draw can never leave: each deals at least one card and every
@@ -59,15 +68,14 @@ int FindEndlessDeck(const PickupDefinition& definition) {
 }  // namespace
 
 void PickupDefinition::Read(pugi::xml_node element) {
-  ReadFields<PickupDefinition>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
   Decks.clear();
   for (pugi::xml_node deckElement : element.child("Decks").children("Deck")) {
     PickupDeckInfo& deck = Decks.emplace_back();
-    deck.Name = deckElement.attribute("Name").value();
+    ReadFields(deckElement, deck, kDeckFields);
     for (pugi::xml_node entryElement : deckElement.children("Entry")) {
       PickupDeckEntry& entry = deck.Entries.emplace_back();
-      ReadField(entryElement, nullptr, "Name", entry.Name);
-      ReadField(entryElement, nullptr, "Count", entry.Count);
+      ReadFields(entryElement, entry, kEntryFields);
       // Refill makes Count copies: a typing error must not exhaust memory.
       if (entry.Count > kMaxDeckEntryCount) {
         ThrowAssertReleaseError("Pickup deck entry count out of bounds (pickup " + std::string(Name.c_str()) +

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,27 +12,27 @@ namespace {
 
 using P = PointerDefinition;
 
-const DefinitionField<P> kFields[] = {
-    {"Arrow", nullptr, &P::Arrow},
-    {"Arrow", "BounceAmount", &P::BounceAmount},
-    {"Crosshair", nullptr, &P::Crosshair},
-    {"Crosshair", "Offset", &P::CrosshairOffset},
-    {"Minimap", nullptr, &P::Minimap},
-    {"Sound", nullptr, &P::Sound},
-    {"Scale", "Start", &P::ScaleStart},
-    {"Scale", "DownSpeed", &P::ScaleDownSpeed},
-    {"Scale", "BounceSpeed", &P::ScaleBounceSpeed},
-    {"Scale", "Min", &P::ScaleMin},
-    {"Scale", "Height", &P::ScaleHeight},
-    {"Bounce", "Height", &P::BounceHeight},
-    {"Bounce", "Scale", &P::BounceScale},
-    {"Bounce", "Speed", &P::BounceSpeed},
-    {"ViewportInflation", nullptr, &P::ViewportInflation},
-    {"Priority", nullptr, &P::Priority},
+const FieldRow<P> kFields[] = {
+    Field<&P::Arrow>("Arrow"),
+    Field<&P::BounceAmount>("Arrow", "BounceAmount"),
+    Field<&P::Crosshair>("Crosshair"),
+    Field<&P::CrosshairOffset>("Crosshair", "Offset"),
+    Field<&P::Minimap>("Minimap"),
+    Field<&P::Sound>("Sound"),
+    Field<&P::ScaleStart>("Scale", "Start"),
+    Field<&P::ScaleDownSpeed>("Scale", "DownSpeed"),
+    Field<&P::ScaleBounceSpeed>("Scale", "BounceSpeed"),
+    Field<&P::ScaleMin>("Scale", "Min"),
+    Field<&P::ScaleHeight>("Scale", "Height"),
+    Field<&P::BounceHeight>("Bounce", "Height"),
+    Field<&P::BounceScale>("Bounce", "Scale"),
+    Field<&P::BounceSpeed>("Bounce", "Speed"),
+    Field<&P::ViewportInflation>("ViewportInflation"),
+    Field<&P::Priority>("Priority"),
 };
 
 }  // namespace
 
-void PointerDefinition::Read(pugi::xml_node element) { ReadFields<P>(element, *this, kFields); }
+void PointerDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,55 +12,8 @@ namespace {
 
 using P = ProjectileDefinition;
 
-const DefinitionField<P> kFlightFields[] = {
-    {"LocalizedDescriptionId", nullptr, &P::LocalizedDescriptionId},
-    {"Static", nullptr, &P::Static},
-    {"FaceDirection", nullptr, &P::FaceDirection},
-    {"MuzzleSpeed", nullptr, &P::MuzzleSpeed},
-    {"MaxSpeed", nullptr, &P::MaxSpeed},
-    {"GravityFactor", nullptr, &P::GravityFactor},
-    {"AirResistance", nullptr, &P::AirResistance},
-    {"Bounciness", nullptr, &P::Bounciness},
-    {"RotationalVelocity", nullptr, &P::RotationalVelocity},
-    {"RotationalVelocity", "ImpulseFactor", &P::ImpulseFactor},
-    {"HitForce", "Constant", &P::HitForceConstant},
-    {"HitForce", "VelocityFactor", &P::HitForceVelocityFactor},
-    {"HitForce", "DamageFactor", &P::HitForceDamageFactor},
-    {"ExplodeOnHit", "Effect", &P::ExplodeOnHitEffect},
-    {"ExplodeOnHit", "BulletDamage", &P::BulletDamage},
-};
-
-const DefinitionField<P> kEndFields[] = {
-    {"CreateOnEnd", "Range", &P::CreateOnEndRange},
-    {"CreateOnEnd", "Type", &P::CreateOnEndType},
-    {"IgniteRange", nullptr, &P::IgniteRange},
-};
-
-const DefinitionField<P> kLifeFields[] = {
-    {"CameraFollow", nullptr, &P::CameraFollow},
-    {"FriendlyFire", nullptr, &P::FriendlyFire},
-    {"Life", nullptr, &P::Life},
-    {"Distance", nullptr, &P::Distance},
-    {"CutOffSpeed", nullptr, &P::CutOffSpeed},
-    {"MaxBounces", nullptr, &P::MaxBounces},
-    {"MaxTraceTime", nullptr, &P::MaxTraceTime},
-    {"MaxTraceDistance", nullptr, &P::MaxTraceDistance},
-    {"SightLine", "Length", &P::SightLineLength},
-    {"SightLine", "Color", &P::SightLineColor},
-    {"ShowExplosionRadius", nullptr, &P::ShowExplosionRadius},
-    {"CreatesRicochetEffect", nullptr, &P::CreatesRicochetEffect},
-    {"IgnoreBodypart", nullptr, &P::IgnoreBodypart},
-};
-
-const DefinitionField<P> kTailFields[] = {
-    {"EffectOnEnd", nullptr, &P::EffectOnEnd},
-    {"KillAttachedEffectsOnEnemyHit", nullptr, &P::KillAttachedEffectsOnEnemyHit},
-    {"ObjectDamageMask", nullptr, &P::ObjectDamageMask, ParseCollisionType},
-    {"ObjectBounceMask", nullptr, &P::ObjectBounceMask, ParseCollisionType},
-    {"ObjectStopMask", nullptr, &P::ObjectStopMask, ParseCollisionType},
-};
-
-int32_t ParseGrateCollision(const char* text)
+// True by its first character: '1', 't', 'T', 'y' or 'Y'.
+GrateCollision ParseGrateCollision(const char* text)
 {
     switch (*text) {
     case '1':
@@ -68,30 +21,77 @@ int32_t ParseGrateCollision(const char* text)
     case 'T':
     case 'y':
     case 'Y':
-        return ProjectileDefinition::kCollidesWithGrates;
+        return GrateCollision::Collides;
     default:
-        return ProjectileDefinition::kPassesGrates;
+        return GrateCollision::Passes;
     }
 }
+
+const FieldRow<P> kFlightFields[] = {
+    Field<&P::LocalizedDescriptionId>("LocalizedDescriptionId"),
+    Field<&P::Static>("Static"),
+    Field<&P::FaceDirection>("FaceDirection"),
+    Field<&P::MuzzleSpeed>("MuzzleSpeed"),
+    Field<&P::MaxSpeed>("MaxSpeed"),
+    Field<&P::GravityFactor>("GravityFactor"),
+    Field<&P::AirResistance>("AirResistance"),
+    Field<&P::Bounciness>("Bounciness"),
+    Field<&P::RotationalVelocity>("RotationalVelocity"),
+    Field<&P::ImpulseFactor>("RotationalVelocity", "ImpulseFactor"),
+    Field<&P::HitForceConstant>("HitForce", "Constant"),
+    Field<&P::HitForceVelocityFactor>("HitForce", "VelocityFactor"),
+    Field<&P::HitForceDamageFactor>("HitForce", "DamageFactor"),
+    Field<&P::ExplodeOnHitEffect>("ExplodeOnHit", "Effect"),
+    Field<&P::BulletDamage>("ExplodeOnHit", "BulletDamage"),
+};
+
+const FieldRow<P> kEndFields[] = {
+    IntegerList<&P::PlayerDamageOverride>("PlayerDamageOverride"),
+    Field<&P::CreateOnEndRange>("CreateOnEnd", "Range"),
+    Field<&P::CreateOnEndType>("CreateOnEnd", "Type"),
+    Field<&P::IgniteRange>("IgniteRange"),
+};
+
+const FieldRow<P> kLifeFields[] = {
+    Field<&P::CameraFollow>("CameraFollow"),
+    Field<&P::FriendlyFire>("FriendlyFire"),
+    Field<&P::Life>("Life"),
+    Field<&P::Distance>("Distance"),
+    Field<&P::CutOffSpeed>("CutOffSpeed"),
+    Field<&P::MaxBounces>("MaxBounces"),
+    Field<&P::MaxTraceTime>("MaxTraceTime"),
+    Field<&P::MaxTraceDistance>("MaxTraceDistance"),
+    Field<&P::SightLineLength>("SightLine", "Length"),
+    Field<&P::SightLineColor>("SightLine", "Color"),
+    Field<&P::ShowExplosionRadius>("ShowExplosionRadius"),
+    Field<&P::CreatesRicochetEffect>("CreatesRicochetEffect"),
+    Field<&P::IgnoreBodypart>("IgnoreBodypart"),
+};
+
+const FieldRow<P> kTailFields[] = {
+    List<&P::Trails>("Trails", "Trail"),
+    List<&P::Effects>("Effects", "Effect"),
+    Field<&P::EffectOnEnd>("EffectOnEnd"),
+    Field<&P::KillAttachedEffectsOnEnemyHit>("KillAttachedEffectsOnEnemyHit"),
+    Field<&P::ObjectDamageMask>("ObjectDamageMask"),
+    Field<&P::ObjectBounceMask>("ObjectBounceMask"),
+    Field<&P::ObjectStopMask>("ObjectStopMask"),
+    Field<&P::CollideWithGrates, ParseGrateCollision>("CollideWithGrates"),
+};
 
 } // namespace
 
 void ProjectileDefinition::Read(pugi::xml_node element)
 {
-    ReadFields<ProjectileDefinition>(element, *this, kFlightFields);
+    ReadFields(element, *this, kFlightFields);
     if (pugi::xml_node damage = element.child("Damage"))
         DamageInfo::Read(damage, Damage);
-    if (pugi::xml_node overrides = element.child("PlayerDamageOverride"))
-        ReadIntegerList(overrides.child_value(), PlayerDamageOverride);
-    ReadFields<ProjectileDefinition>(element, *this, kEndFields);
+    ReadFields(element, *this, kEndFields);
     if (pugi::xml_node shake = element.child("CameraShake"))
         ReadCameraShakeInfo(shake, CameraShake);
-    ReadFields<ProjectileDefinition>(element, *this, kLifeFields);
+    ReadFields(element, *this, kLifeFields);
     VisualInfo::Read(element.child("Visuals"), Visuals);
-    XmlReadNameList(element, "Trails", "Trail", Trails);
-    XmlReadNameList(element, "Effects", "Effect", Effects);
-    ReadFields<ProjectileDefinition>(element, *this, kTailFields);
-    ReadField(element, "CollideWithGrates", nullptr, CollideWithGrates, ParseGrateCollision);
+    ReadFields(element, *this, kTailFields);
 
     // Abstract templates may keep a higher muzzle speed; every concrete projectile is clamped.
     if (!Abstract && MuzzleSpeed > MaxSpeed)

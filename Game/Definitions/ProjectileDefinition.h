@@ -14,11 +14,16 @@
 namespace qrn {
 
 // What weapons, traps and other shooters launch: flight constants, hit rules, damage and look.
+// Collision bits of a projectile against grates, beside its CollisionType masks.
+enum class GrateCollision : int32_t
+{
+    Collides = 0x1000000,
+    Passes = 0x2000000,
+};
+
 class ProjectileDefinition : public DefinitionBase_AutoDecl<ProjectileDefinition>, public DefinitionLookup<ProjectileDefinition>
 {
 public:
-    static constexpr int32_t kCollidesWithGrates = 0x1000000;
-    static constexpr int32_t kPassesGrates = 0x2000000;
 
     mapped_const_string_ref LocalizedDescriptionId;
     bool Static = false;
@@ -30,11 +35,11 @@ public:
     float Bounciness = 1.0f;
     float RotationalVelocity = 0.0f;
     float ImpulseFactor = 0.0f;
-    int32_t ObjectDamageMask = CollisionType::Actor | CollisionType::CoverSoft | CollisionType::Interactable |
-                               CollisionType::Flammable;
-    int32_t ObjectBounceMask = CollisionType::Door | CollisionType::CoverSoft | CollisionType::CoverHard;
-    int32_t ObjectStopMask = CollisionType::Actor;
-    int32_t CollideWithGrates = kPassesGrates;
+    CollisionType ObjectDamageMask =
+        CollisionType::Actor | CollisionType::CoverSoft | CollisionType::Interactable | CollisionType::Flammable;
+    CollisionType ObjectBounceMask = CollisionType::Door | CollisionType::CoverSoft | CollisionType::CoverHard;
+    CollisionType ObjectStopMask = CollisionType::Actor;
+    GrateCollision CollideWithGrates = GrateCollision::Passes;
     float HitForceConstant = 0.0f;
     float HitForceVelocityFactor = 0.0f;
     float HitForceDamageFactor = 0.0f;

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,23 +12,23 @@ namespace {
 
 using Q = QuestDefinition;
 
-const DefinitionField<Q> kFields[] = {
-    {"UnlockedBy", nullptr, &Q::UnlockedBy},
-    {"Encounter", nullptr, &Q::Encounter},
-    {"Territory", nullptr, &Q::Territory},
-    {"Objective", nullptr, &Q::Objective},
-    {"MapConversation", nullptr, &Q::MapConversation},
-    {"Pointer", nullptr, &Q::Pointer},
-    {"TutorialIndicator", nullptr, &Q::TutorialIndicator},
-    {"SpaceTutorialIndicator", nullptr, &Q::SpaceTutorialIndicator},
-    {"HighlightMapConsole", nullptr, &Q::HighlightMapConsole},
-    {"AutoStart", nullptr, &Q::AutoStart},
-    {"ActiveLocked", nullptr, &Q::ActiveLocked},
-    {"BlocksSpaceMap", nullptr, &Q::BlocksSpaceMap},
+const FieldRow<Q> kFields[] = {
+    Field<&Q::UnlockedBy>("UnlockedBy"),
+    Field<&Q::Encounter>("Encounter"),
+    Field<&Q::Territory>("Territory"),
+    Field<&Q::Objective>("Objective"),
+    Field<&Q::MapConversation>("MapConversation"),
+    Field<&Q::Pointer>("Pointer"),
+    Field<&Q::TutorialIndicator>("TutorialIndicator"),
+    Field<&Q::SpaceTutorialIndicator>("SpaceTutorialIndicator"),
+    Field<&Q::HighlightMapConsole>("HighlightMapConsole"),
+    Field<&Q::AutoStart>("AutoStart"),
+    Field<&Q::ActiveLocked>("ActiveLocked"),
+    Field<&Q::BlocksSpaceMap>("BlocksSpaceMap"),
 };
 
 }  // namespace
 
-void QuestDefinition::Read(pugi::xml_node element) { ReadFields<Q>(element, *this, kFields); }
+void QuestDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,15 +12,15 @@ namespace {
 
 using R = RankingDefinition;
 
-const DefinitionField<R> kFields[] = {
-    {"Reputation", "Gold", &R::ReputationGold}, {"Reputation", "Silver", &R::ReputationSilver},
-    {"Rounds", "Gold", &R::RoundsGold},         {"Rounds", "Silver", &R::RoundsSilver},
-    {"Deaths", "Gold", &R::DeathsGold},         {"Deaths", "Silver", &R::DeathsSilver},
+const FieldRow<R> kFields[] = {
+    Field<&R::ReputationGold>("Reputation", "Gold"), Field<&R::ReputationSilver>("Reputation", "Silver"),
+    Field<&R::RoundsGold>("Rounds", "Gold"),         Field<&R::RoundsSilver>("Rounds", "Silver"),
+    Field<&R::DeathsGold>("Deaths", "Gold"),         Field<&R::DeathsSilver>("Deaths", "Silver"),
 };
 
 }  // namespace
 
-void RankingDefinition::Read(pugi::xml_node element) { ReadFields<R>(element, *this, kFields); }
+void RankingDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 RankingDefinition RankingDefinition::GetTotals() {
   RankingDefinition totals;

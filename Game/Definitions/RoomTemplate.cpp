@@ -7,8 +7,8 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 
 namespace qrn {
 
@@ -60,6 +60,11 @@ FormBuffers& Buffers()
 {
     ThrowAssertReleaseError(text);
 }
+
+const FieldRow<RoomTemplatePortal> kPortalFields[] = {
+    Field<&RoomTemplatePortal::Name>(nullptr, "Name"),
+    Field<&RoomTemplatePortal::Connect>(nullptr, "Connect").Otherwise(PortalConnect::Any),
+};
 
 } // namespace
 
@@ -124,7 +129,7 @@ void RoomTemplate::Read(pugi::xml_node element)
     work.Cells.clear();
 
     for (pugi::xml_node row : element.child("Form").children("Row"))
-        work.Rows.emplace_back(row.child_value());
+        work.Rows.emplace_back(FindFieldText(row, nullptr, nullptr));
     if (work.Rows.empty())
         Fail("No form specified for template.");
 
@@ -163,7 +168,7 @@ void RoomTemplate::Read(pugi::xml_node element)
         Cells[size_t(cell.Y) * size_t(Width) + size_t(cell.X)] = true;
     CellCount = int32_t(std::count(Cells.begin(), Cells.end(), true));
 
-    std::unordered_map<PortalMask, Slot> slots(11);
+    std::unordered_map<PortalMask, Slot> slots(kInitialHashBuckets);
     auto addSlot = [&](PortalMask bit, iVector2 start, iVector2 end, bool vertical) {
         if (!slots.emplace(bit, Slot{start, end, {0, 0}, vertical}).second)
             Fail("Slot already registered: " + FormatPortalMask(bit));
@@ -211,17 +216,13 @@ void RoomTemplate::Read(pugi::xml_node element)
     }
 
     for (pugi::xml_node portalElement : element.child("Portals").children("Portal")) {
-        const std::string id = portalElement.attribute("Id").value();
+        std::string id;
+        ReadField(portalElement, nullptr, "Id", id);
         RoomTemplatePortal portal;
         portal.Mask = ParsePortalString(id);
         if (portal.Mask == 0)
             Fail("Zero portal id: " + id);
-        if (pugi::xml_attribute name = portalElement.attribute("Name"))
-            portal.Name = mapped_const_string_ref::Intern(name.value());
-        if (pugi::xml_attribute connect = portalElement.attribute("Connect")) {
-            const char* text = connect.value();
-            portal.Connect = !std::strcmp(text, "none") ? 0 : !std::strcmp(text, "in") ? 1 : !std::strcmp(text, "out") ? 2 : 3;
-        }
+        ReadFields(portalElement, portal, kPortalFields);
         bool first = true;
         for (unsigned bitIndex = 0; bitIndex < 64; ++bitIndex) {
             const PortalMask bit = PortalMask(1) << bitIndex;

@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
@@ -18,6 +19,14 @@ PortalMask ParsePortalId(char id);
 PortalMask ParsePortalString(const std::string& text);
 std::string FormatPortalMask(PortalMask mask);
 
+// Which way a portal connects; any other text is Any.
+#define QRN_PORTAL_CONNECT_WORDS(X) \
+    X(None, 0, "none")              \
+    X(In, 1, "in")                  \
+    X(Out, 2, "out")                \
+    X(Any, 3, nullptr)
+QRN_VOCABULARY(PortalConnect, int32_t, QRN_PORTAL_CONNECT_WORDS)
+
 struct RoomTemplatePortal
 {
     PortalMask Mask = 0;
@@ -25,7 +34,7 @@ struct RoomTemplatePortal
     iVector2 Start{0, 0};
     iVector2 End{0, 0};
     iVector2 Normal{0, 0};
-    int32_t Connect = 3; // 0 none, 1 in, 2 out, 3 any other text
+    PortalConnect Connect = PortalConnect::Any;
 };
 
 // Room shape for ship generation, drawn as a character grid with portal ids on its edges.

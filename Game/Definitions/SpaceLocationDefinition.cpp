@@ -2,8 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,22 +12,23 @@ namespace {
 
 using S = SpaceLocationDefinition;
 
-const DefinitionField<S> kFields[] = {
-    {"SpaceCharacter", nullptr, &S::SpaceCharacter},
-    {"Bundle", nullptr, &S::Bundle},
-    {"LockedLocalizedNameId", nullptr, &S::LockedLocalizedNameId},
-    {"LockedLocalizedDescId", nullptr, &S::LockedLocalizedDescId},
-    {"LocalizedNameId", nullptr, &S::LocalizedNameId},
-    {"LocalizedDescId", nullptr, &S::LocalizedDescId},
-    {"UnlockConversation", nullptr, &S::UnlockConversation},
+const FieldRow<S> kFields[] = {
+    Field<&S::SpaceCharacter>("SpaceCharacter"),
+    Field<&S::Bundle>("Bundle"),
+    Field<&S::LockedLocalizedNameId>("LockedLocalizedNameId"),
+    Field<&S::LockedLocalizedDescId>("LockedLocalizedDescId"),
+    Field<&S::LocalizedNameId>("LocalizedNameId"),
+    Field<&S::LocalizedDescId>("LocalizedDescId"),
+    Field<&S::UnlockConversation>("UnlockConversation"),
+    Field<&S::SpaceMapUIOffset>("SpaceMapUIOffset"),
 };
 
 }  // namespace
 
 void SpaceLocationDefinition::Read(pugi::xml_node element) {
-  ReadFields<S>(element, *this, kFields);
   // Set even when absent: a template's corner does not carry over.
-  SpaceMapUIOffset = ParseAnchorCorner(XmlChildText(element, "SpaceMapUIOffset"));
+  SpaceMapUIOffset = AnchorCorner::BottomRight;
+  ReadFields(element, *this, kFields);
 }
 
 }  // namespace qrn

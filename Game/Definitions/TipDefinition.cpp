@@ -1,20 +1,24 @@
 #include "Game/Definitions/TipDefinition.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(TipDefinition)
 
-void TipDefinition::Read(pugi::xml_node element) {
-  ReadChildString(element, "Name", TipName);
-  ReadChildInt(element, "Priority", Priority);
-  const pugi::xml_node available = element.child("Available");
-  if (available.attribute("StartEncounter")) StartEncounter = available.attribute("StartEncounter").value();
-  const pugi::xml_node requirement = element.child("RequiresCharacter");
-  if (requirement.attribute("Name")) RequiredCharacter = requirement.attribute("Name").value();
-  ReadAttributeInt(requirement, "MinLevel", RequiredLevel);
-  ReadChildBool(element, "Disabled", Disabled);
-}
+namespace {
+
+const FieldRow<TipDefinition> kFields[] = {
+    Field<&TipDefinition::TipName>("Name").NonEmpty(),
+    Field<&TipDefinition::Priority>("Priority"),
+    Field<&TipDefinition::StartEncounter>("Available", "StartEncounter"),
+    Field<&TipDefinition::RequiredCharacter>("RequiresCharacter", "Name"),
+    Field<&TipDefinition::RequiredLevel>("RequiresCharacter", "MinLevel"),
+    Field<&TipDefinition::Disabled>("Disabled"),
+};
+
+}  // namespace
+
+void TipDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

@@ -3,9 +3,26 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
+
+// The blend-mode codes of particles and trails. Lives here until the particle layer reads these
+// words itself.
+#define QRN_BLEND_MODE_WORDS(X)                           \
+  X(Opaque, 0, "opaque")                                  \
+  X(Alpha, 1, "alpha")                                    \
+  X(Additive, 2, "additive")                              \
+  X(AdditivePremultiplied, 3, "additive_premultiplied")   \
+  X(Subtractive, 4, "subtractive")                        \
+  X(NonPremultiplied, 5, "non_premultiplied")             \
+  X(Premultiplied, 6, "premultiplied")                    \
+  X(Multiplicative, 7, "multiplicative")                  \
+  X(Multiplicative2x, 8, "multiplicativex2")              \
+  X(Max, 9, "max")                                        \
+  X(MaxAlpha, 10, "max_alpha")
+QRN_VOCABULARY(BlendMode, int32_t, QRN_BLEND_MODE_WORDS)
 
 // The look of a trail drawn behind a moving object.
 class TrailDefinition : public DefinitionBase_AutoDecl<TrailDefinition> {
@@ -31,7 +48,7 @@ class TrailDefinition : public DefinitionBase_AutoDecl<TrailDefinition> {
   bool UClamp = false;
   bool IsLight = false;
   int32_t RenderPriority = 100000;
-  int32_t BlendMode = 1;  // alpha
+  qrn::BlendMode BlendMode = qrn::BlendMode::Alpha;
 
   void Read(pugi::xml_node element) override;
 };

@@ -2,9 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Game/Definitions/FieldTable.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,33 +11,37 @@ QRN_DEFINE_DEFINITION_TABLE(TutorialPopupDefinition)
 
 namespace {
 
-const KeywordValue kDeviceKinds[] = {
-    {"mouse_and_keyboard", 1}, {"gamepad_generic", 2},     {"gamepad_nds", 3},
-    {"gamepad_wii", 4},        {"gamepad_nx_joycon", 5},   {"gamepad_snes", 6},
-    {"gamepad_xbox", 7},       {"gamepad_playstation", 8}, {"gamepad_playstation_vita", 9},
-    {"touchscreen", 10},
+const FieldRow<TutorialIndicatorSet> kSetFields[] = {
+    Field<&TutorialIndicatorSet::InputFlavor, ParseDeviceKind>(nullptr, "InputFlavor"),
+};
+
+const FieldRow<TutorialIndicatorInfo> kIndicatorFields[] = {
+    Field<&TutorialIndicatorInfo::Action>(nullptr, "Action").Required(),
+    Field<&TutorialIndicatorInfo::Text>(nullptr, "Text").Required(),
+    Field<&TutorialIndicatorInfo::Filter>(nullptr, "Filter"),
+    Field<&TutorialIndicatorInfo::HighlightAbility>(nullptr, "HighlightAbility"),
+    Field<&TutorialIndicatorInfo::Life>(nullptr, "Life"),
+    Field<&TutorialIndicatorInfo::TextOnTarget>(nullptr, "TextOnTarget"),
+    Field<&TutorialIndicatorInfo::Offset>(nullptr, "Offset"),
+};
+
+const FieldRow<TutorialPopupDefinition> kPopupFields[] = {
+    Field<&TutorialPopupDefinition::HeaderId>("HeaderId"),
+    Field<&TutorialPopupDefinition::DescriptionId>("DescriptionId"),
 };
 
 }  // namespace
 
-DeviceKind ParseDeviceKind(const char* text) {
-  return static_cast<DeviceKind>(ParseKeyword(text, kDeviceKinds, DeviceKindNone));
-}
+DeviceKind ParseDeviceKind(const char* text) { return static_cast<DeviceKind>(ToNumber(ParseWord<InputFlavor>(text))); }
 
 void TutorialDefinition::Read(pugi::xml_node element) {
   // Sets add to a template's.
   for (const pugi::xml_node setElement : element.children("Indicators")) {
     TutorialIndicatorSet& set = Indicators.emplace_back();
-    set.InputFlavor = ParseDeviceKind(XmlReadAttributeTextOr(setElement, "InputFlavor", ""));
+    ReadFields(setElement, set, kSetFields);
     for (const pugi::xml_node hint : setElement.children("Indicator")) {
       TutorialIndicatorInfo& info = set.Indicators.emplace_back();
-      info.Action = XmlGetAttributeRequired(hint, "Action").value();
-      info.Text = XmlGetAttributeRequired(hint, "Text").value();
-      info.Filter = XmlReadAttributeTextOr(hint, "Filter", "");
-      info.HighlightAbility = XmlReadAttributeTextOr(hint, "HighlightAbility", "");
-      ReadAttributeFloat(hint, "Life", info.Life);
-      ReadAttributeBool(hint, "TextOnTarget", info.TextOnTarget);
-      ReadAttributeVector2(hint, "Offset", info.Offset);
+      ReadFields(hint, info, kIndicatorFields);
       info.InputFlavor = set.InputFlavor;
     }
   }
@@ -64,8 +66,7 @@ std::vector<TutorialIndicatorInfo> TutorialDefinition::GetIndicatorsForAction(st
 }
 
 void TutorialPopupDefinition::Read(pugi::xml_node element) {
-  ReadField(element, "HeaderId", nullptr, HeaderId);
-  ReadField(element, "DescriptionId", nullptr, DescriptionId);
+  ReadFields(element, *this, kPopupFields);
 }
 
 }  // namespace qrn

@@ -1,9 +1,50 @@
 #include "Game/Definitions/VisualInfo.h"
 
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Parse.h"
 
 namespace qrn {
 namespace {
+
+// The float nearest 2 pi, widened: rotations convert exactly as single-precision data did.
+constexpr double kRadiansPerDegree = 6.2831854820251465 / 360.0;
+
+// One number for both axes; a second number is ignored.
+fpVector2 UniformScale(const char* text) {
+  const float scale = ParseFloat(text);
+  return fpVector2{scale, scale};
+}
+
+// The file gives degrees.
+float RadiansFromDegrees(const char* text) {
+  const double degrees = ParseFloat(text);
+  return static_cast<float>(degrees * kRadiansPerDegree);
+}
+
+const FieldRow<VisualInfo> kVisualFields[] = {
+    Field<&VisualInfo::RigidCharacter>("RigidCharacter"),
+    Field<&VisualInfo::Offset>("RigidCharacter", "Offset"),
+    Field<&VisualInfo::Scale, UniformScale>("RigidCharacter", "Scale"),
+    Field<&VisualInfo::Depth>("RigidCharacter", "Depth"),
+    Field<&VisualInfo::Rotation>("RigidCharacter", "Rotation"),
+    Field<&VisualInfo::RenderPriority>("RenderPriority"),
+    Field<&VisualInfo::Animation>("Animation"),
+    Field<&VisualInfo::SimpleAnimation>("SimpleAnimation"),
+    Field<&VisualInfo::PlayOnce>("SimpleAnimation", "PlayOnce"),
+    Field<&VisualInfo::HoverEffect>("HoverEffect"),
+};
+
+const FieldRow<TextureReplacement> kReplacementFields[] = {
+    Field<&TextureReplacement::Part>(nullptr, "Part").Required(),
+    Field<&TextureReplacement::Texture>(nullptr, "Texture").Required(),
+};
+
+const FieldRow<TransformInfo> kTransformFields[] = {
+    Field<&TransformInfo::Pos>(nullptr, "Pos"),
+    Field<&TransformInfo::Scale>(nullptr, "Scale"),
+    Field<&TransformInfo::Rotation, RadiansFromDegrees>(nullptr, "Rot"),
+    Field<&TransformInfo::Depth>(nullptr, "Depth"),
+};
 
 size_t CountChildren(const pugi::xml_node& element, const char* name) {
   size_t count = 0;
@@ -12,7 +53,7 @@ size_t CountChildren(const pugi::xml_node& element, const char* name) {
 }
 
 void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>& decks) {
-  if (!XmlReadAttributeBool(deckElement, "Inherit", true)) decks.clear();
+  if (!InheritsList(deckElement)) decks.clear();
   TextureDeck& deck = decks.emplace_back();
   deck.reserve(CountChildren(deckElement, "Set"));
   for (pugi::xml_node setElement = deckElement.child("Set"); setElement;
@@ -22,8 +63,7 @@ void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>
     for (pugi::xml_node replace = setElement.child("Replace"); replace;
          replace = replace.next_sibling("Replace")) {
       TextureReplacement replacement;
-      replacement.Part = mapped_const_string_ref::Intern(XmlReadAttributeText(replace, "Part"));
-      replacement.Texture = mapped_const_string_ref::Intern(XmlReadAttributeText(replace, "Texture"));
+      ReadFields(replace, replacement, kReplacementFields);
       set.push_back(replacement);
     }
   }
@@ -33,26 +73,7 @@ void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>
 
 void VisualInfo::Read(const pugi::xml_node& element, VisualInfo& record) {
   if (!element) return;
-  const pugi::xml_node rigid = element.child("RigidCharacter");
-  if (rigid) {
-    record.RigidCharacter = mapped_const_string_ref::Intern(rigid.child_value());
-    ReadAttributeVector2(rigid, "Offset", record.Offset);
-    if (rigid.attribute("Scale")) {
-      // One number for both axes; a second number is ignored.
-      const float scale = XmlReadAttributeFloat(rigid, "Scale", record.Scale.x);
-      record.Scale = fpVector2{scale, scale};
-    }
-    ReadAttributeFloat(rigid, "Depth", record.Depth);
-    ReadAttributeFloat(rigid, "Rotation", record.Rotation);
-  }
-  ReadChildInt(element, "RenderPriority", record.RenderPriority);
-  ReadChildName(element, "Animation", record.Animation);
-  const pugi::xml_node simple = element.child("SimpleAnimation");
-  if (simple) {
-    record.SimpleAnimation = mapped_const_string_ref::Intern(simple.child_value());
-    ReadAttributeBool(simple, "PlayOnce", record.PlayOnce);
-  }
-  ReadChildBool(element, "HoverEffect", record.HoverEffect);
+  ReadFields(element, record, kVisualFields);
   record.TextureDecks.reserve(record.TextureDecks.size() + CountChildren(element, "TextureDeck"));
   for (pugi::xml_node deck = element.child("TextureDeck"); deck; deck = deck.next_sibling("TextureDeck")) {
     ReadTextureDeck(deck, record.TextureDecks);
@@ -61,13 +82,7 @@ void VisualInfo::Read(const pugi::xml_node& element, VisualInfo& record) {
 
 void TransformInfo::Read(const pugi::xml_node& element, TransformInfo& record) {
   if (!element) return;
-  ReadAttributeVector2(element, "Pos", record.Pos);
-  ReadAttributeVector2(element, "Scale", record.Scale);
-  if (element.attribute("Rot")) {
-    const double degrees = XmlReadAttributeFloat(element, "Rot", 0.0f);
-    record.Rotation = static_cast<float>(degrees * (6.2831854820251465 / 360.0));
-  }
-  ReadAttributeFloat(element, "Depth", record.Depth);
+  ReadFields(element, record, kTransformFields);
 }
 
 }  // namespace qrn

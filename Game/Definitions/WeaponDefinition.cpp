@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -13,39 +13,39 @@ namespace {
 using W = WeaponDefinition;
 
 // Before Damage, in reading order.
-const DefinitionField<W> kFields[] = {
-    {"SortTier", nullptr, &W::SortTier},
-    {"WeaponClass", nullptr, &W::WeaponClass},
-    {"Projectile", nullptr, &W::Projectile},
-    {"ProjectileCount", nullptr, &W::ProjectileCount},
-    {"Ammo", nullptr, &W::Ammo},
-    {"RapidFire", "Shots", &W::RapidFireShots},
-    {"RapidFire", "Time", &W::RapidFireTime},
-    {"RapidFire", "AngleOffsetMin", &W::AngleOffsetMin},
-    {"RapidFire", "AngleOffsetMax", &W::AngleOffsetMax},
-    {"RapidFire", "AngleReset", &W::AngleReset},
-    {"Spread", nullptr, &W::Spread},
-    {"ExtraCooldown", nullptr, &W::ExtraCooldown},
-    {"EvenSpread", nullptr, &W::EvenSpread},
-    {"MoveAndShoot", nullptr, &W::MoveAndShoot},
-    {"DisableBulletTime", nullptr, &W::DisableBulletTime},
-    {"Charge", nullptr, &W::Charge},
+const FieldRow<W> kFields[] = {
+    Field<&W::SortTier>("SortTier"),
+    Field<&W::WeaponClass>("WeaponClass"),
+    Field<&W::Projectile>("Projectile"),
+    Field<&W::ProjectileCount>("ProjectileCount"),
+    Field<&W::Ammo>("Ammo"),
+    Field<&W::RapidFireShots>("RapidFire", "Shots"),
+    Field<&W::RapidFireTime>("RapidFire", "Time"),
+    Field<&W::AngleOffsetMin>("RapidFire", "AngleOffsetMin"),
+    Field<&W::AngleOffsetMax>("RapidFire", "AngleOffsetMax"),
+    Field<&W::AngleReset>("RapidFire", "AngleReset"),
+    Field<&W::Spread>("Spread"),
+    Field<&W::ExtraCooldown>("ExtraCooldown"),
+    Field<&W::EvenSpread>("EvenSpread"),
+    Field<&W::MoveAndShoot>("MoveAndShoot"),
+    Field<&W::DisableBulletTime>("DisableBulletTime"),
+    Field<&W::Charge>("Charge"),
 };
 
-const DefinitionField<W> kEffectFields[] = {
-    {"ShootSound", nullptr, &W::ShootSound},
-    {"AimSound", nullptr, &W::AimSound},
-    {"MuzzleFlash", nullptr, &W::MuzzleFlash},
-    {"ChargeEffect", nullptr, &W::ChargeEffect},
+const FieldRow<W> kEffectFields[] = {
+    Field<&W::ShootSound>("ShootSound"),
+    Field<&W::AimSound>("AimSound"),
+    Field<&W::MuzzleFlash>("MuzzleFlash"),
+    Field<&W::ChargeEffect>("ChargeEffect"),
 };
 
 }  // namespace
 
 void WeaponDefinition::Read(pugi::xml_node element) {
   ItemDefinition::Read(element);
-  ReadFields<WeaponDefinition>(element, *this, kFields);
+  ReadFields(element, *this, kFields);
   if (pugi::xml_node damage = element.child("Damage")) DamageInfo::Read(damage, Damage);
-  ReadFields<WeaponDefinition>(element, *this, kEffectFields);
+  ReadFields(element, *this, kEffectFields);
   if (pugi::xml_node shake = element.child("CameraShake")) ReadCameraShakeInfo(shake, CameraShake);
   if (pugi::xml_node recoil = element.child("CameraRecoil")) ReadCameraShakeInfo(recoil, CameraRecoil);
 }

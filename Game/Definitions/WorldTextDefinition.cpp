@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/FieldTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
@@ -12,30 +12,30 @@ namespace {
 
 using W = WorldTextDefinition;
 
-const DefinitionField<W> kFields[] = {
-    {"Font", nullptr, &W::Font},
-    {"TextStringId", nullptr, &W::TextStringId},
-    {"Icon", nullptr, &W::Icon},
-    {"AttachToEntity", nullptr, &W::AttachToEntity},
-    {"Icon", "Center", &W::IconCenter},
-    {"Velocity", nullptr, &W::Velocity},
-    {"Color", nullptr, &W::Color},
-    {"Scale", nullptr, &W::Scale},
-    {"Scale", "Start", &W::ScaleStart},
-    {"Scale", "Time", &W::ScaleTime},
-    {"Fade", nullptr, &W::Fade},
-    {"Fade", "Delay", &W::FadeDelay},
-    {"PopTime", nullptr, &W::PopTime},
-    {"SpawnDelay", nullptr, &W::SpawnDelay},
-    {"SpawnDelay", "IgnoreWhenOver", &W::IgnoreWhenOver},
-    {"Offset", nullptr, &W::Offset},
-    {"PushApartDistance", nullptr, &W::PushApartDistance},
+const FieldRow<W> kFields[] = {
+    Field<&W::Font>("Font"),
+    Field<&W::TextStringId>("TextStringId"),
+    Field<&W::Icon>("Icon"),
+    Field<&W::AttachToEntity>("AttachToEntity"),
+    Field<&W::IconCenter>("Icon", "Center"),
+    Field<&W::Velocity>("Velocity"),
+    Field<&W::Color>("Color"),
+    Field<&W::Scale>("Scale"),
+    Field<&W::ScaleStart>("Scale", "Start"),
+    Field<&W::ScaleTime>("Scale", "Time"),
+    Field<&W::Fade>("Fade"),
+    Field<&W::FadeDelay>("Fade", "Delay"),
+    Field<&W::PopTime>("PopTime"),
+    Field<&W::SpawnDelay>("SpawnDelay"),
+    Field<&W::IgnoreWhenOver>("SpawnDelay", "IgnoreWhenOver"),
+    Field<&W::Offset>("Offset"),
+    Field<&W::PushApartDistance>("PushApartDistance"),
 };
 
 }  // namespace
 
 WorldTextDefinition::WorldTextDefinition() : Font(mapped_const_string_ref::InternLiteral("ingame_small")) {}
 
-void WorldTextDefinition::Read(pugi::xml_node element) { ReadFields<W>(element, *this, kFields); }
+void WorldTextDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 }  // namespace qrn

@@ -2,45 +2,48 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
-
-#include "Framework/Code/Common/Core/Parse.h"
-#include "Game/Definitions/XmlReaders.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(AchievementCounterDefinition)
 QRN_DEFINE_DEFINITION_TABLE(AchievementDefinition)
 
-int32_t ParseCounterTrackSpan(const char* text)
+namespace {
+
+// The target of an achievement counter that names none.
+constexpr int32_t kDefaultCounterTarget = 1;
+
+const FieldRow<AchievementCounterDefinition> kCounterFields[] = {
+    Field<&AchievementCounterDefinition::TrackSpan>("TrackSpan").Otherwise(CounterTrackSpan::Profile),
+    Field<&AchievementCounterDefinition::Op>("Op"),
+    Field<&AchievementCounterDefinition::MaxValue>("MaxValue"),
+};
+
+}  // namespace
+
+CounterTrackSpan ParseCounterTrackSpan(const char* text)
 {
-    static const char* const kWords[] = {"global", "profile", "encounter", "character", "attack"};
-    for (int32_t span = 0; span < 5; ++span) {
-        if (std::strcmp(text, kWords[span]) == 0)
-            return span;
-    }
-    return CounterTrackSpan_Profile;
+    return ParseWord<CounterTrackSpan>(text, CounterTrackSpan::Profile);
 }
 
 void AchievementCounterDefinition::Read(pugi::xml_node element)
 {
-    if (const pugi::xml_node span = element.child("TrackSpan"))
-        TrackSpan = ParseCounterTrackSpan(span.child_value());
-    if (const pugi::xml_node op = element.child("Op"))
-        Op = std::strcmp(op.child_value(), "max") == 0 ? Max : Add;
-    ReadChildInt(element, "MaxValue", MaxValue);
+    ReadFields(element, *this, kCounterFields);
 }
 
 void AchievementDefinition::Read(pugi::xml_node element)
 {
-    ReadChildInt(element, "PsId", PsId);
+    ReadField(element, "PsId", nullptr, PsId);
     const pugi::xml_node counters = element.child("Counters");
     for (pugi::xml_node counter = counters.child("Counter"); counter; counter = counter.next_sibling("Counter")) {
-        const pugi::xml_attribute target = counter.attribute("Target");
-        Counters.emplace_back(mapped_const_string_ref::Intern(counter.child_value()),
-                              target ? ParseInt(target.value()) : 1);
+        mapped_const_string_ref name;
+        ReadField(counter, nullptr, nullptr, name);
+        int32_t target = kDefaultCounterTarget;
+        ReadField(counter, nullptr, "Target", target);
+        Counters.emplace_back(name, target);
     }
-    ReadChildBool(element, "Hidden", Hidden);
+    ReadField(element, "Hidden", nullptr, Hidden);
 }
 
 namespace {

@@ -2,31 +2,39 @@
 // The two definition kinds of the achievements file: counters that game code
 // raises by name, and achievements defined over counter targets.
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
-enum CounterTrackSpan : int32_t {
-    CounterTrackSpan_Global = 0,
-    CounterTrackSpan_Profile = 1,
-    CounterTrackSpan_Encounter = 2,
-    CounterTrackSpan_Character = 3,
-    CounterTrackSpan_Attack = 4,
-};
+// How long a counter's value lives; any other word is Profile.
+#define QRN_COUNTER_TRACK_SPAN_WORDS(X) \
+    X(Global, 0, "global")              \
+    X(Profile, 1, "profile")            \
+    X(Encounter, 2, "encounter")        \
+    X(Character, 3, "character")        \
+    X(Attack, 4, "attack")
+QRN_VOCABULARY(CounterTrackSpan, int32_t, QRN_COUNTER_TRACK_SPAN_WORDS)
 
-// Exact, case-sensitive words; any other text is profile.
-int32_t ParseCounterTrackSpan(const char* text);
+// How a counter takes a new value; any other word adds.
+#define QRN_COUNTER_OPERATION_WORDS(X) \
+    X(Add, 0, nullptr)                 \
+    X(Max, 1, "max")
+QRN_VOCABULARY(CounterOperation, int32_t, QRN_COUNTER_OPERATION_WORDS)
+
+CounterTrackSpan ParseCounterTrackSpan(const char* text);
 
 class AchievementCounterDefinition : public DefinitionBase_AutoDecl<AchievementCounterDefinition> {
 public:
-    enum Operation : int32_t { Add = 0, Max = 1 };
+    using enum CounterOperation;
 
-    int32_t TrackSpan = CounterTrackSpan_Global;
-    int32_t Op = Add;
-    int32_t MaxValue = 2147483647;
+    CounterTrackSpan TrackSpan = CounterTrackSpan::Global;
+    CounterOperation Op = CounterOperation::Add;
+    int32_t MaxValue = std::numeric_limits<int32_t>::max();
 
     void Read(pugi::xml_node element) override;
 };

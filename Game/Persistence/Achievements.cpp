@@ -54,14 +54,14 @@ State& Module()
 
 bool IsSaved(const CounterState& counter)
 {
-    const int32_t span = counter.Definition->TrackSpan;
-    return span == CounterTrackSpan_Profile || span == CounterTrackSpan_Encounter;
+    const CounterTrackSpan span = counter.Definition->TrackSpan;
+    return span == CounterTrackSpan::Profile || span == CounterTrackSpan::Encounter;
 }
 
 void ResetGlobalCounters()
 {
     for (CounterState* counter : Module().Ordered) {
-        if (counter->Definition->TrackSpan == CounterTrackSpan_Global)
+        if (counter->Definition->TrackSpan == CounterTrackSpan::Global)
             counter->Value = 0;
     }
 }
@@ -137,7 +137,7 @@ void Achievements::Init()
         }
     }
     for (const CounterState* counter : state.Ordered) {
-        if (counter->Definition->TrackSpan == CounterTrackSpan_Global)
+        if (counter->Definition->TrackSpan == CounterTrackSpan::Global)
             ++state.GlobalCount;
         else if (IsSaved(*counter))
             ++state.SavedCount;
@@ -175,7 +175,7 @@ void Achievements::UpdateCounter(const char* name, int32_t value, bool set, bool
         CheckUnlocks(counter);
 }
 
-void Achievements::ResetCounters(int32_t span)
+void Achievements::ResetCounters(CounterTrackSpan span)
 {
     for (CounterState* counter : Module().Ordered) {
         if (counter->Definition->TrackSpan >= span)
@@ -215,7 +215,7 @@ void Achievements::WriteProgressFile()
     const uint32_t crcEnd = archive.GetLength();
     archive.WriteRaw4(static_cast<uint32_t>(state.GlobalCount));
     for (const CounterState* counter : state.Ordered) {
-        if (counter->Definition->TrackSpan != CounterTrackSpan_Global)
+        if (counter->Definition->TrackSpan != CounterTrackSpan::Global)
             continue;
         archive.WriteCString(counter->Name.c_str());
         archive.WriteRaw4(counter->Value);

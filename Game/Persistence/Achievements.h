@@ -11,6 +11,7 @@ namespace qrn {
 
 class InputArchive;
 class OutputArchive;
+enum class CounterTrackSpan : int32_t;
 
 class Achievements {
 public:
@@ -24,7 +25,7 @@ public:
     // within the counter's maximum.
     static void UpdateCounter(const char* name, int32_t value, bool set, bool check);
     // Zeroes every counter whose track span is at least span; raises nothing.
-    static void ResetCounters(int32_t span);
+    static void ResetCounters(CounterTrackSpan span);
 
     static void WriteCounters(OutputArchive& archive);
     static void ReadCounters(InputArchive& archive);

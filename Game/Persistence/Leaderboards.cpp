@@ -2,10 +2,11 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <exception>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 
@@ -13,31 +14,28 @@ namespace qrn {
 
 namespace {
 
-int32_t ParseSort(const char* text)
-{
-    if (std::strcmp(text, "Ascending") == 0)
-        return 1;
-    if (std::strcmp(text, "Descending") == 0)
-        return 2;
-    return 0;
-}
+const FieldRow<LeaderboardDefinition> kFields[] = {
+    Field<&LeaderboardDefinition::Name>(nullptr, "Name").Required(),
+    Field<&LeaderboardDefinition::Sort>(nullptr, "Sort"),
+    Field<&LeaderboardDefinition::Display>(nullptr, "Display"),
+    Field<&LeaderboardDefinition::AdditionalFieldCount>(nullptr, "AdditionalFieldCount"),
+};
 
-int32_t ParseDisplay(const char* text)
+// A board that names no sort or display sorts ascending and shows plain numbers.
+LeaderboardDefinition ReadLeaderboard(const pugi::xml_node& node)
 {
-    if (std::strcmp(text, "Numeric") == 0)
-        return 1;
-    if (std::strcmp(text, "Seconds") == 0)
-        return 2;
-    if (std::strcmp(text, "Milliseconds") == 0)
-        return 3;
-    return 0;
+    LeaderboardDefinition definition;
+    definition.Sort = LeaderboardSort::Ascending;
+    definition.Display = LeaderboardDisplay::Numeric;
+    ReadFields(node, definition, kFields);
+    return definition;
 }
 
 }  // namespace
 
 std::unordered_map<std::string, LeaderboardDefinition>& LeaderboardTable()
 {
-    static std::unordered_map<std::string, LeaderboardDefinition> table(11);
+    static std::unordered_map<std::string, LeaderboardDefinition> table(kInitialHashBuckets);
     return table;
 }
 
@@ -54,13 +52,9 @@ void LoadLeaderboardDefinitions()
         for (pugi::xml_node node = document.Root().first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element)
                 continue;
-            const std::string name = XmlReadAttributeString(node, "Name");
-            LeaderboardDefinition& definition = LeaderboardTable()[name];
-            definition.Name = name;
-            definition.Sort = ParseSort(XmlReadAttributeTextOr(node, "Sort", "Ascending"));
-            definition.Display = ParseDisplay(XmlReadAttributeTextOr(node, "Display", "Numeric"));
-            definition.AdditionalFieldCount = XmlReadAttributeInt(node, "AdditionalFieldCount", 0);
-            LeaderboardAdded().Raise(name);
+            const LeaderboardDefinition definition = ReadLeaderboard(node);
+            LeaderboardTable()[definition.Name] = definition;
+            LeaderboardAdded().Raise(definition.Name);
         }
     } catch (const std::exception& error) {
         ThrowAssertReleaseError(std::string("Could not load leaderboards definition, ") + error.what());

@@ -6,13 +6,29 @@
 #include <unordered_map>
 
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 namespace qrn {
 
+// Any other word is None.
+#define QRN_LEADERBOARD_SORT_WORDS(X) \
+    X(None, 0, nullptr)               \
+    X(Ascending, 1, "Ascending")      \
+    X(Descending, 2, "Descending")
+QRN_VOCABULARY(LeaderboardSort, int32_t, QRN_LEADERBOARD_SORT_WORDS)
+
+// Any other word is None.
+#define QRN_LEADERBOARD_DISPLAY_WORDS(X) \
+    X(None, 0, nullptr)                  \
+    X(Numeric, 1, "Numeric")             \
+    X(Seconds, 2, "Seconds")             \
+    X(Milliseconds, 3, "Milliseconds")
+QRN_VOCABULARY(LeaderboardDisplay, int32_t, QRN_LEADERBOARD_DISPLAY_WORDS)
+
 struct LeaderboardDefinition {
     std::string Name;
-    int32_t Sort = 0;     // 1 "Ascending", 2 "Descending", 0 other
-    int32_t Display = 0;  // 1 "Numeric", 2 "Seconds", 3 "Milliseconds", 0 other
+    LeaderboardSort Sort = LeaderboardSort::None;
+    LeaderboardDisplay Display = LeaderboardDisplay::None;
     int32_t AdditionalFieldCount = 0;
 };
 

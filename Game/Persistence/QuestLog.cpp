@@ -37,7 +37,8 @@ void ObjectiveState::Read(ObjectiveState& objective, InputArchive& archive)
     archive.ReadRaw4(objective.PositionX);
     archive.ReadRaw4(objective.PositionY);
     archive.Check(MissionObjectiveDefinition::Find(objective.Name.c_str()) != nullptr, "Invalid objective definition");
-    archive.Check(objective.State >= 0 && objective.State <= 3, "Invalid objective state");
+    archive.Check(objective.State >= ObjectiveStatus::Created && objective.State <= ObjectiveStatus::Reported,
+                  "Invalid objective state");
 }
 
 void QuestState::Reset(StateType& state, QuestLog& log)

@@ -16,10 +16,18 @@ class InputArchive;
 class OutputArchive;
 class QuestLog;
 
+// Where an objective of a quest stands; saved as its number.
+enum class ObjectiveStatus : int32_t {
+    Created = 0,
+    Active = 1,
+    GoalReached = 2,
+    Reported = 3,
+};
+
 struct ObjectiveState {
     mapped_const_string_ref Name;
     uint32_t Id = 0;
-    int32_t State = 0;  // 0 created, 1 active, 2 goal reached, 3 reported
+    ObjectiveStatus State = ObjectiveStatus::Created;
     int32_t Group = 0;
     int32_t Progress = 0;
     int32_t Count = 0;

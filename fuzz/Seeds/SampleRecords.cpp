@@ -96,7 +96,7 @@ void FillSampleCampaign(Persistent& p, bool everyBlock)
         quest->PresentationState = 2;
         if (!quest->Objectives.empty()) {
             quest->Objectives[0].Targets = {3, 4};
-            quest->Objectives[0].State = 1;
+            quest->Objectives[0].State = ObjectiveStatus::Active;
             quest->Objectives[0].PositionX = 2.5f;
         }
     }

@@ -21,7 +21,7 @@
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "tests/Content/ReferenceKinds.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Persistence/Fixture.h"
 
 namespace qrn {

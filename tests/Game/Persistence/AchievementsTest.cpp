@@ -61,7 +61,7 @@ TEST(AchievementDefinitions, TrackSpanWords)
     } cases[] = {{"global", 0}, {"profile", 1}, {"encounter", 2}, {"character", 3},
                  {"attack", 4}, {"Attack", 1}, {"", 1},        {"forever", 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(ParseCounterTrackSpan(c.text), c.span) << c.text;
+        EXPECT_EQ(ToNumber(ParseCounterTrackSpan(c.text)), c.span) << c.text;
 }
 
 TEST(AchievementDefinitions, SampleBundleSourceLoadsScrambled)
@@ -84,8 +84,8 @@ TEST_F(AchievementsTest, DefinitionsReadFromTheScrambledFile)
 {
     const auto& counters = TableOf<AchievementCounterDefinition>();
     ASSERT_EQ(counters.size(), 7u);
-    EXPECT_EQ(counters.Get("plain").TrackSpan, CounterTrackSpan_Global);
-    EXPECT_EQ(counters.Get("odd").TrackSpan, CounterTrackSpan_Profile);
+    EXPECT_EQ(counters.Get("plain").TrackSpan, CounterTrackSpan::Global);
+    EXPECT_EQ(counters.Get("odd").TrackSpan, CounterTrackSpan::Profile);
     EXPECT_EQ(counters.Get("odd").Op, AchievementCounterDefinition::Add);
     EXPECT_EQ(counters.Get("best").Op, AchievementCounterDefinition::Max);
     EXPECT_EQ(counters.Get("capped").MaxValue, 10);
@@ -150,7 +150,7 @@ TEST_F(AchievementsTest, ResetsByTrackSpan)
         for (const char* name : names)
             Achievements::UpdateCounter(name, 5, true, false);
         raised_.clear();
-        Achievements::ResetCounters(span);
+        Achievements::ResetCounters(static_cast<CounterTrackSpan>(span));
         EXPECT_TRUE(raised_.empty());
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(Achievements::GetCounterValue(names[i]), i >= span ? 0 : 5) << span << " " << names[i];
@@ -166,7 +166,7 @@ TEST_F(AchievementsTest, SaveCountersRoundTripProfileAndEncounterOnly)
     Achievements::UpdateCounter("hits", 9, true, false);
     OutputArchive out(16);
     Achievements::WriteCounters(out);
-    Achievements::ResetCounters(0);
+    Achievements::ResetCounters(CounterTrackSpan::Global);
     InputArchive in(test::BytesOf(out));
     Achievements::ReadCounters(in);
     EXPECT_EQ(in.GetRemaining(), 0u);
@@ -342,7 +342,7 @@ TEST_F(AchievementsTest, SavesLoadWhetherTheyCarryCountersOrNot)
     Achievements::UpdateCounter("best", 4, true, false);
     ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, false));
     EXPECT_FALSE(std::filesystem::exists(test::SaveFolder() / "progress.dat"));
-    Achievements::ResetCounters(1);
+    Achievements::ResetCounters(CounterTrackSpan::Profile);
     Persistent loaded;
     GameSessionState session;
     std::string error;
@@ -352,7 +352,7 @@ TEST_F(AchievementsTest, SavesLoadWhetherTheyCarryCountersOrNot)
     Achievements::UpdateCounter("best", 4, true, false);
     ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, true));
     EXPECT_TRUE(std::filesystem::exists(test::SaveFolder() / "progress.dat"));
-    Achievements::ResetCounters(1);
+    Achievements::ResetCounters(CounterTrackSpan::Profile);
     ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, &error)) << error;
     EXPECT_EQ(Achievements::GetCounterValue("best"), 4);
 }

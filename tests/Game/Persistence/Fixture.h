@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +21,7 @@
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn::test {
 
@@ -148,9 +148,7 @@ inline void LoadAchievementText(const std::string& text)
 {
     const std::string file = "Definitions/achievements.dat";
     auto scrambled = [&] {
-        Xml::ByteArray bytes(new std::uint8_t[text.size() + 1]);
-        std::memcpy(bytes.get(), text.data(), text.size());
-        bytes[text.size()] = 0;
+        Xml::ByteArray bytes = CopyBytes(text);
         ScrambleFileBytes(file, bytes.get(), text.size());
         return bytes;
     };

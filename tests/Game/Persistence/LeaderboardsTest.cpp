@@ -62,8 +62,8 @@ TEST_F(LeaderboardsTest, AttributesWithDefaultsAndExactWords)
         SCOPED_TRACE(c.name);
         const LeaderboardDefinition& board = LeaderboardTable().at(c.name);
         EXPECT_EQ(board.Name, c.name);
-        EXPECT_EQ(board.Sort, c.sort);
-        EXPECT_EQ(board.Display, c.display);
+        EXPECT_EQ(ToNumber(board.Sort), c.sort);
+        EXPECT_EQ(ToNumber(board.Display), c.display);
         EXPECT_EQ(board.AdditionalFieldCount, c.fields);
     }
     EXPECT_EQ(added_, (std::vector<std::string>{"only_name", "lower", "timed", "other"}));
@@ -74,8 +74,8 @@ TEST_F(LeaderboardsTest, LaterBoardOfTheSameNameWins)
     Use(R"(<Leaderboards><L Name="a" Sort="Descending"/><L Name="a" Display="Seconds"/></Leaderboards>)");
     ASSERT_EQ(LoadError(), "");
     EXPECT_EQ(LeaderboardTable().size(), 1u);
-    EXPECT_EQ(LeaderboardTable().at("a").Sort, 1);
-    EXPECT_EQ(LeaderboardTable().at("a").Display, 2);
+    EXPECT_EQ(ToNumber(LeaderboardTable().at("a").Sort), 1);
+    EXPECT_EQ(ToNumber(LeaderboardTable().at("a").Display), 2);
     EXPECT_EQ(added_, (std::vector<std::string>{"a", "a"}));
 }
 
@@ -98,7 +98,7 @@ TEST_F(LeaderboardsTest, SampleBundleBoards)
     FileHandler::Initialize(test::kContent.string());
     ASSERT_EQ(LoadError(), "");
     EXPECT_EQ(LeaderboardTable().at("campaign_score").AdditionalFieldCount, 1);
-    EXPECT_EQ(LeaderboardTable().at("campaign_time").Display, 2);
+    EXPECT_EQ(ToNumber(LeaderboardTable().at("campaign_time").Display), 2);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void Fill(Persistent& p)
     quest->PresentationState = 2;
     quest->Objectives[0].Targets = {7, 8};
     quest->Objectives[0].PositionX = 1.5f;
-    quest->Objectives[0].State = 3;
+    quest->Objectives[0].State = ObjectiveStatus::Reported;
     EncounterProgress& encounter = p.Encounters["cowbot_outpost"];
     encounter.ShopIndicesBought = {1, 4};
     encounter.Started = true;

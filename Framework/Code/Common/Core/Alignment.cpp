@@ -4,12 +4,7 @@ namespace qrn {
 
 Alignment ParseAlignment(const std::string& text)
 {
-    static const char* const names[] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
-    for (int i = 0; i < 8; ++i) {
-        if (text == names[i])
-            return static_cast<Alignment>(i + 1);
-    }
-    return Alignment::Centre;
+    return ParseWord<Alignment>(text);
 }
 
 fpVector2 AlignInRect(const fpRect& rect, const fpVector2& box, Alignment alignment)

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Xml.h"
 
 namespace qrn {
@@ -38,13 +39,12 @@ std::string DefinitionContext(const DefinitionTableBase& table, std::string_view
 mapped_const_string_ref ReadKey(pugi::xml_node element, const std::string& key)
 {
     const pugi::xpath_node result = XmlSelectNodeRequired(element, key.c_str());
+    mapped_const_string_ref name;
     if (result.attribute())
-        return mapped_const_string_ref::Intern(result.attribute().value());
-    for (pugi::xml_node child = result.node().first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            return mapped_const_string_ref::Intern(child.value());
-    }
-    return mapped_const_string_ref::Intern("");
+        ConvertFieldText(result.attribute().value(), name);
+    else
+        ReadField(result.node(), nullptr, nullptr, name);
+    return name;
 }
 
 }  // namespace
@@ -133,9 +133,12 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
     for (pugi::xml_node element = root.child(table->Element.c_str()); element;
          element = element.next_sibling(table->Element.c_str())) {
         const mapped_const_string_ref name = ReadKey(element, table->Key);
-        const char* templateName = XmlReadChildText(element, "Template", "");
-        const bool isAbstract = XmlReadAttributeBool(element, "Abstract", false);
-        const bool isOverride = XmlReadAttributeBool(element, "Override", false);
+        const char* templateName = "";
+        ReadField(element, "Template", nullptr, templateName);
+        bool isAbstract = false;
+        ReadField(element, nullptr, "Abstract", isAbstract);
+        bool isOverride = false;
+        ReadField(element, nullptr, "Override", isOverride);
 
         if (isOverride && isAbstract)
             ThrowAssertReleaseError(("Override definitions cannot be abstract. " +

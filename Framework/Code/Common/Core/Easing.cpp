@@ -6,14 +6,7 @@ namespace qrn {
 
 EasingType ParseEasingType(const std::string& text)
 {
-    static const char* const names[] = {"Linear",   "Quadratic",          "SmoothQuadratic", "Cubic",
-                                        "SmoothStep", "InvLinear",        "InvQuadratic",    "InvSmoothQuadratic",
-                                        "InvCubic", "InvSmoothStep",      "One",             "Zero"};
-    for (int i = 0; i < 12; ++i) {
-        if (text == names[i])
-            return static_cast<EasingType>(i);
-    }
-    return EasingType::Zero;
+    return ParseWord<EasingType>(text, EasingType::Zero);
 }
 
 float EvaluateEasing(EasingType kind, float t)

@@ -4,26 +4,28 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Code/Common/Core/Vocabulary.h"
+
 namespace qrn {
 
 class OutputArchive;
 class InputArchive;
 
-// Stored as 32 bits, archived as one byte.
-enum class EasingType : std::int32_t {
-    Linear = 0,
-    Quadratic = 1,
-    SmoothQuadratic = 2,
-    Cubic = 3,
-    SmoothStep = 4,
-    InvLinear = 5,
-    InvQuadratic = 6,
-    InvSmoothQuadratic = 7,
-    InvCubic = 8,
-    InvSmoothStep = 9,
-    One = 10,
-    Zero = 11,
-};
+// Stored as 32 bits, archived as one byte; the data names them as written here.
+#define QRN_EASING_TYPE_WORDS(X)                   \
+    X(Linear, 0, "Linear")                         \
+    X(Quadratic, 1, "Quadratic")                   \
+    X(SmoothQuadratic, 2, "SmoothQuadratic")       \
+    X(Cubic, 3, "Cubic")                           \
+    X(SmoothStep, 4, "SmoothStep")                 \
+    X(InvLinear, 5, "InvLinear")                   \
+    X(InvQuadratic, 6, "InvQuadratic")             \
+    X(InvSmoothQuadratic, 7, "InvSmoothQuadratic") \
+    X(InvCubic, 8, "InvCubic")                     \
+    X(InvSmoothStep, 9, "InvSmoothStep")           \
+    X(One, 10, "One")                              \
+    X(Zero, 11, "Zero")
+QRN_VOCABULARY(EasingType, std::int32_t, QRN_EASING_TYPE_WORDS)
 
 // Exact, case-sensitive names; anything else is Zero.
 EasingType ParseEasingType(const std::string& text);

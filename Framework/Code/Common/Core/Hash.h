@@ -9,6 +9,9 @@ namespace qrn {
 
 class const_string_ref;
 
+// The bucket count the program's hash maps start with.
+inline constexpr std::size_t kInitialHashBuckets = 11;
+
 // One shift-add-XOR step; bytes enter as signed 8-bit values so that every
 // container of the program lands a text, a range and a string in one bucket.
 inline uint32_t HashStep(uint32_t h, char c)

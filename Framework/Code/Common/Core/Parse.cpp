@@ -150,6 +150,12 @@ int ParseInt(const char* text)
     return ParseDigits(text);
 }
 
+float ParseFloat(const char* text)
+{
+    SkipSpace(text);
+    return static_cast<float>(ParseDouble(text));
+}
+
 bool ParseBool(const char* text)
 {
     SkipSpace(text);
@@ -161,6 +167,13 @@ fpVector2 ParseVector2(const char* text)
     float v[2] = {};
     ParseFloats(text, v);
     return {v[0], v[1]};
+}
+
+fpVector3 ParseVector3(const char* text)
+{
+    float v[3] = {};
+    ParseFloats(text, v);
+    return {v[0], v[1], v[2]};
 }
 
 iVector2 ParseIVector2(const char* text)

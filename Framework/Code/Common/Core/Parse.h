@@ -24,9 +24,12 @@ double ParseDouble(const char*& cursor);
 void SkipNumberSeparator(const char*& cursor);
 
 int ParseInt(const char* text);
+// Leading white space skipped, then one decimal number, narrowed to float.
+float ParseFloat(const char* text);
 // True when the first non-blank character is '1', 'T' or 't'.
 bool ParseBool(const char* text);
 fpVector2 ParseVector2(const char* text);
+fpVector3 ParseVector3(const char* text);
 iVector2 ParseIVector2(const char* text);
 Color4 ParseFloat4(const char* text);
 // x, y, width, height.

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/Parse.h"
 
 namespace qrn {
 
@@ -72,33 +71,6 @@ std::string NodePath(pugi::xml_node node)
 
 }  // namespace Xml
 
-namespace {
-
-// First PCDATA or CDATA child; null when there is none.
-pugi::xml_node TextNode(pugi::xml_node element)
-{
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            return child;
-    }
-    return pugi::xml_node();
-}
-
-const char* TextOrEmpty(pugi::xml_node element)
-{
-    const pugi::xml_node text = TextNode(element);
-    return text ? text.value() : "";
-}
-
-float ParseFloatText(const char* text)
-{
-    while (IsParseSpace(*text))
-        ++text;
-    return static_cast<float>(ParseDouble(text));
-}
-
-}  // namespace
-
 pugi::xml_node XmlGetChildRequired(pugi::xml_node node, const char* name)
 {
     const pugi::xml_node child = node.child(name);
@@ -122,89 +94,6 @@ pugi::xpath_node XmlSelectNodeRequired(pugi::xml_node node, const char* query)
         throw std::runtime_error(std::string("Missing result for xpath: ") + query + " from node " +
                                  Xml::NodePath(node));
     return result;
-}
-
-std::string XmlReadChildTextRequired(pugi::xml_node node, const char* name)
-{
-    return TextOrEmpty(XmlGetChildRequired(node, name));
-}
-
-int XmlReadChildIntRequired(pugi::xml_node node, const char* name)
-{
-    return ParseInt(TextOrEmpty(XmlGetChildRequired(node, name)));
-}
-
-std::string XmlReadAttributeString(pugi::xml_node node, const char* name)
-{
-    return XmlGetAttributeRequired(node, name).value();
-}
-
-const char* XmlReadAttributeText(pugi::xml_node node, const char* name)
-{
-    const char* value = XmlGetAttributeRequired(node, name).value();
-    return value ? value : "";
-}
-
-const char* XmlReadChildText(pugi::xml_node node, const char* name, const char* defaultValue)
-{
-    const pugi::xml_node text = TextNode(node.child(name));
-    return text ? text.value() : defaultValue;
-}
-
-const char* XmlReadAttributeTextOr(pugi::xml_node node, const char* name, const char* defaultValue)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute)
-        return defaultValue;
-    const char* value = attribute.value();
-    return value ? value : "";
-}
-
-mapped_const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name,
-                                            const mapped_const_string_ref& defaultValue)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute)
-        return defaultValue;
-    const char* value = attribute.value();
-    return mapped_const_string_ref::Intern(value ? value : "");
-}
-
-const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name, const_string_ref defaultValue)
-{
-    if (!node.attribute(name))
-        return defaultValue;
-    return XmlReadAttributeRef(node, name, mapped_const_string_ref());
-}
-
-bool XmlReadAttributeBool(pugi::xml_node node, const char* name, bool defaultValue)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    return attribute ? ParseBool(attribute.value()) : defaultValue;
-}
-
-int XmlReadAttributeInt(pugi::xml_node node, const char* name, int defaultValue)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    return attribute ? ParseInt(attribute.value()) : defaultValue;
-}
-
-float XmlReadAttributeFloat(pugi::xml_node node, const char* name, float defaultValue)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    return attribute ? ParseFloatText(attribute.value()) : defaultValue;
-}
-
-float XmlReadChildFloat(pugi::xml_node node, const char* name, float defaultValue)
-{
-    const pugi::xml_node child = node.child(name);
-    return child ? ParseFloatText(TextOrEmpty(child)) : defaultValue;
-}
-
-fpVector2 XmlReadChildVector2(pugi::xml_node node, const char* name, const fpVector2& defaultValue)
-{
-    const pugi::xml_node child = node.child(name);
-    return child ? ParseVector2(TextOrEmpty(child)) : defaultValue;
 }
 
 }  // namespace qrn

@@ -1,18 +1,12 @@
 #pragma once
-// XML documents parsed in place over a file's own bytes, and the read helpers
-// every reader uses. Optional helpers return the caller's current value when
-// the element or attribute is absent, so partial templates and overrides
-// keep what they do not mention; required helpers throw std::runtime_error
-// naming the node path.
+// XML documents parsed in place over a file's own bytes, and the required
+// lookups that throw std::runtime_error naming the node path.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include <pugixml.hpp>
-
-#include "Framework/Code/Common/Core/Geometry.h"
-#include "Framework/Code/Common/Core/StringPool.h"
 
 namespace qrn {
 
@@ -55,26 +49,10 @@ std::string NodePath(pugi::xml_node node);
 
 }  // namespace Xml
 
+// Required lookups: std::runtime_error naming the node path when absent. Field values are read
+// through the field table (FieldTable.h), which builds on these.
 pugi::xml_node XmlGetChildRequired(pugi::xml_node node, const char* name);
 pugi::xml_attribute XmlGetAttributeRequired(pugi::xml_node node, const char* name);
 pugi::xpath_node XmlSelectNodeRequired(pugi::xml_node node, const char* query);
-
-std::string XmlReadChildTextRequired(pugi::xml_node node, const char* name);
-int XmlReadChildIntRequired(pugi::xml_node node, const char* name);
-std::string XmlReadAttributeString(pugi::xml_node node, const char* name);
-const char* XmlReadAttributeText(pugi::xml_node node, const char* name);
-
-// Returned texts point into the document's bytes.
-const char* XmlReadChildText(pugi::xml_node node, const char* name, const char* defaultValue);
-const char* XmlReadAttributeTextOr(pugi::xml_node node, const char* name, const char* defaultValue);
-// The value interned (a value-less attribute gives the empty text).
-mapped_const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name,
-                                            const mapped_const_string_ref& defaultValue);
-const_string_ref XmlReadAttributeRef(pugi::xml_node node, const char* name, const_string_ref defaultValue);
-bool XmlReadAttributeBool(pugi::xml_node node, const char* name, bool defaultValue);
-int XmlReadAttributeInt(pugi::xml_node node, const char* name, int defaultValue);
-float XmlReadAttributeFloat(pugi::xml_node node, const char* name, float defaultValue);
-float XmlReadChildFloat(pugi::xml_node node, const char* name, float defaultValue);
-fpVector2 XmlReadChildVector2(pugi::xml_node node, const char* name, const fpVector2& defaultValue);
 
 }  // namespace qrn

@@ -1,19 +1,11 @@
 #include "Framework/Code/Common/Engine/Asset.h"
 
-#include <cstring>
-
 namespace qrn {
 
 Asset::~Asset() = default;
 
 AssetPersistence ParseAssetPersistence(const char* text) {
-    if (text == nullptr)
-        return PersistenceNormal;
-    if (std::strcmp(text, "state") == 0 || std::strcmp(text, "high") == 0)
-        return PersistenceState;
-    if (std::strcmp(text, "forever") == 0)
-        return PersistenceForever;
-    return PersistenceNormal;
+    return text == nullptr ? AssetPersistence::Normal : ParseWord<AssetPersistence>(text);
 }
 
 size_t AssetKeyHash::operator()(const AssetKey& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,9 +14,14 @@ namespace qrn {
 class AssetHandler;
 
 enum AssetState : int32_t { AssetCreated = 0, AssetLoading = 1, AssetLoaded = 2, AssetMissing = 3 };
-enum AssetPersistence : int32_t { PersistenceNormal = 0, PersistenceState = 1, PersistenceForever = 2 };
+// How long the cache keeps an asset nobody holds; any other word is Normal.
+#define QRN_ASSET_PERSISTENCE_WORDS(X) \
+    X(Normal, 0, "normal")             \
+    X(State, 1, "state")               \
+    X(High, 1, "high")                 \
+    X(Forever, 2, "forever")
+QRN_VOCABULARY(AssetPersistence, int32_t, QRN_ASSET_PERSISTENCE_WORDS)
 
-// "normal" 0, "state" and "high" 1, "forever" 2; anything else 0.
 AssetPersistence ParseAssetPersistence(const char* text);
 
 // Base of every cached asset. The cache fills in type and name before Load.
@@ -42,7 +48,7 @@ private:
     mapped_const_string_ref name_;
     // Read by the main thread while the worker loads.
     std::atomic<AssetState> state_{AssetCreated};
-    std::atomic<AssetPersistence> persistence_{PersistenceNormal};
+    std::atomic<AssetPersistence> persistence_{AssetPersistence::Normal};
 };
 
 // An asset's identity: its type and interned name, compared as pointers.

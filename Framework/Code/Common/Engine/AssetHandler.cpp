@@ -34,7 +34,7 @@ AssetHandler::AssetHandler() : textures_(std::make_unique<TextureHandler>()) {
 }
 
 AssetHandler::~AssetHandler() {
-    FlushUnused(PersistenceForever);
+    FlushUnused(ToNumber(AssetPersistence::Forever));
     {
         BusyLock lock(lock_);
         cache_.clear();
@@ -106,7 +106,7 @@ void AssetHandler::FlushUnused(int level) {
         while (erased) {
             erased = false;
             for (auto it = cache_.begin(); it != cache_.end();) {
-                if (it->second.use_count() == 1 && it->second->GetPersistence() <= level) {
+                if (it->second.use_count() == 1 && ToNumber(it->second->GetPersistence()) <= level) {
                     it = cache_.erase(it);
                     erased = true;
                 } else {

@@ -1,25 +1,29 @@
 #include "Framework/Code/Common/Engine/AssetSet.h"
 
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Engine/AssetHandler.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 
-#include <cctype>
 #include <pugixml.hpp>
 
 namespace qrn {
 
 namespace {
-bool ParseBoolText(const char* text) {
-    while (*text && std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    return *text == '1' || *text == 'T' || *text == 't';
-}
+
+const FieldRow<AssetSetDefinition> kFields[] = {
+    Field<&AssetSetDefinition::persistence>(nullptr, "Persistence"),
+};
+
+const FieldRow<AssetSetEntry> kEntryFields[] = {
+    Field<&AssetSetEntry::path>(nullptr),
+    Field<&AssetSetEntry::folder>(nullptr, "Folder"),
+};
+
 } // namespace
 
 void AssetSetDefinition::Read(pugi::xml_node element) {
-    if (pugi::xml_attribute persistenceAttribute = element.attribute("Persistence"))
-        persistence = ParseAssetPersistence(persistenceAttribute.value());
+    ReadFields(element, *this, kFields);
     // Entries add to what a template or the overridden definition already
     // lists; the "Template" child itself names no registered kind and loads
     // nothing.
@@ -28,14 +32,7 @@ void AssetSetDefinition::Read(pugi::xml_node element) {
             continue;
         AssetSetEntry entry;
         entry.kind = child.name();
-        for (pugi::xml_node text : child.children()) {
-            if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata) {
-                entry.path = text.value();
-                break;
-            }
-        }
-        if (pugi::xml_attribute folder = child.attribute("Folder"))
-            entry.folder = ParseBoolText(folder.value());
+        ReadFields(child, entry, kEntryFields);
         entries.push_back(std::move(entry));
     }
 }

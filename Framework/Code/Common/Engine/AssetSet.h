@@ -26,7 +26,7 @@ public:
     static DefinitionTable<AssetSetDefinition>& Table();
     static const AssetSetDefinition* Find(std::string_view name) { return Table().Find(name); }
 
-    AssetPersistence persistence = PersistenceNormal;
+    AssetPersistence persistence = AssetPersistence::Normal;
     std::vector<AssetSetEntry> entries;
 };
 

@@ -1,33 +1,27 @@
 #include "Framework/Code/Common/Engine/LanguageDefinition.h"
 
-#include "Framework/Code/Common/Core/Parse.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 
 #include <pugixml.hpp>
 
 namespace qrn {
 
 namespace {
-// The child's text, or null when the child is absent (the value then stays).
-const char* ChildText(pugi::xml_node element, const char* name) {
-    pugi::xml_node child = element.child(name);
-    return child ? child.text().get() : nullptr;
-}
+
+using L = LanguageDefinition;
+
+const FieldRow<L> kFields[] = {
+    Field<&L::File>("File"),
+    Field<&L::LocalizedNameId>("LocalizedNameId"),
+    Field<&L::LocalizedDescriptionId>("LocalizedDescriptionId"),
+    Field<&L::FontSetOverride>("FontSetOverride"),
+    Field<&L::FlagImage>("FlagImage"),
+    Field<&L::UseConversationEllipsis>("UseConversationEllipsis"),
+};
+
 } // namespace
 
-void LanguageDefinition::Read(pugi::xml_node element) {
-    if (const char* text = ChildText(element, "File"))
-        File = text;
-    if (const char* text = ChildText(element, "LocalizedNameId"))
-        LocalizedNameId = mapped_const_string_ref::Intern(text);
-    if (const char* text = ChildText(element, "LocalizedDescriptionId"))
-        LocalizedDescriptionId = mapped_const_string_ref::Intern(text);
-    if (const char* text = ChildText(element, "FontSetOverride"))
-        FontSetOverride = mapped_const_string_ref::Intern(text);
-    if (const char* text = ChildText(element, "FlagImage"))
-        FlagImage = text;
-    if (const char* text = ChildText(element, "UseConversationEllipsis"))
-        UseConversationEllipsis = ParseBool(text);
-}
+void LanguageDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
 
 DefinitionTable<LanguageDefinition>& LanguageDefinition::Table() {
     static DefinitionTable<LanguageDefinition> table("LanguageDefinitions", "Language", "File",

@@ -1,13 +1,14 @@
 #include "Framework/Code/Common/Engine/SettingsHandler.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Parse.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Engine/CommandLine.h"
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 
-#include <cstring>
 #include <map>
 #include <pugixml.hpp>
 #include <sstream>
@@ -20,62 +21,74 @@ SettingsHandler* g_instance = nullptr;
 
 bool IsStored(int32_t persistence) { return (persistence & (SettingPersistent | SettingPermanent)) != 0; }
 
-const char* SkipBlanks(const char* text) {
-    while (IsParseSpace(*text))
-        ++text;
-    return text;
-}
+// The value types of declarations; any other word declares nothing.
+#define QRN_SETTING_TYPE_WORDS(X) \
+    X(None, 0, nullptr)           \
+    X(Int, 1, "int")              \
+    X(Float, 2, "float")          \
+    X(Bool, 3, "bool")            \
+    X(String, 4, "string")        \
+    X(Vec2, 5, "vec2")            \
+    X(Vec3, 6, "vec3")
+QRN_VOCABULARY(SettingType, int32_t, QRN_SETTING_TYPE_WORDS)
 
 // The default value of a declaration; false for an unknown type word.
 bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out) {
-    auto text = [&] { return XmlReadAttributeText(element, "DefaultValue"); };
-    if (std::strcmp(type, "int") == 0) {
+    auto text = [&] { return RequiredField<const char*>(element, nullptr, "DefaultValue"); };
+    switch (ParseWord<SettingType>(type)) {
+    case SettingType::Int:
         out = Variant(ParseInt(text()));
-    } else if (std::strcmp(type, "float") == 0) {
-        const char* cursor = SkipBlanks(text());
-        out = Variant(static_cast<float>(ParseDouble(cursor)));
-    } else if (std::strcmp(type, "bool") == 0) {
+        return true;
+    case SettingType::Float:
+        out = Variant(ParseFloat(text()));
+        return true;
+    case SettingType::Bool:
         out = Variant(ParseBool(text()) ? 1 : 0);
-    } else if (std::strcmp(type, "string") == 0) {
+        return true;
+    case SettingType::String:
         out = Variant(std::string(text()));
-    } else if (std::strcmp(type, "vec2") == 0 || std::strcmp(type, "vec3") == 0) {
-        const char* cursor = SkipBlanks(text());
-        const float x = static_cast<float>(ParseDouble(cursor));
-        SkipNumberSeparator(cursor);
-        const float y = static_cast<float>(ParseDouble(cursor));
-        if (type[3] == '2') {
-            out = Variant(fpVector2(x, y));
-        } else {
-            SkipNumberSeparator(cursor);
-            const float z = static_cast<float>(ParseDouble(cursor));
-            out = Variant(fpVector3(x, y, z));
-        }
-    } else {
-        return false;
+        return true;
+    case SettingType::Vec2:
+        out = Variant(ParseVector2(text()));
+        return true;
+    case SettingType::Vec3:
+        out = Variant(ParseVector3(text()));
+        return true;
+    case SettingType::None:
+        break;
     }
-    return true;
+    return false;
 }
 
 } // namespace
 
+// The words of the two declaration keywords, found by the vocabulary functions.
+constexpr VocabularyWord<SettingPersistence> kSettingPersistenceWords[] = {
+    {"temporary", SettingTemporary},
+    {"persistent", SettingPersistent},
+    {"permanent", SettingPermanent},
+    {"profile", SettingProfile},
+};
+
+constexpr VocabularyWord<SettingVisibility> kSettingVisibilityWords[] = {
+    {"internal", SettingInternal},
+    {"public", SettingPublic},
+};
+
+static constexpr std::span<const VocabularyWord<SettingPersistence>> VocabularyWords(SettingPersistence) {
+    return kSettingPersistenceWords;
+}
+
+static constexpr std::span<const VocabularyWord<SettingVisibility>> VocabularyWords(SettingVisibility) {
+    return kSettingVisibilityWords;
+}
+
 SettingPersistence ParseSettingPersistence(const char* text) {
-    if (std::strcmp(text, "temporary") == 0)
-        return SettingTemporary;
-    if (std::strcmp(text, "persistent") == 0)
-        return SettingPersistent;
-    if (std::strcmp(text, "permanent") == 0)
-        return SettingPermanent;
-    if (std::strcmp(text, "profile") == 0)
-        return SettingProfile;
-    return SettingUnknownPersistence;
+    return ParseWord<SettingPersistence>(text, SettingUnknownPersistence);
 }
 
 SettingVisibility ParseSettingVisibility(const char* text) {
-    if (std::strcmp(text, "internal") == 0)
-        return SettingInternal;
-    if (std::strcmp(text, "public") == 0)
-        return SettingPublic;
-    return SettingUnknownVisibility;
+    return ParseWord<SettingVisibility>(text, SettingUnknownVisibility);
 }
 
 SettingsHandler::SettingsHandler() {
@@ -238,11 +251,13 @@ void SettingsHandler::LoadDeclarations(const std::string& fileName) {
     try {
         Xml::FileInputDocument document(fileName, FileHandler::ContentRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
-            const std::string key = XmlReadAttributeString(element, "Key");
-            const std::string description = XmlReadAttributeString(element, "Description");
-            const char* type = XmlReadAttributeText(element, "Type");
-            const SettingPersistence persistence = ParseSettingPersistence(XmlReadAttributeText(element, "Persistence"));
-            const SettingVisibility visibility = ParseSettingVisibility(XmlReadAttributeText(element, "Visibility"));
+            const auto key = RequiredField<std::string>(element, nullptr, "Key");
+            const auto description = RequiredField<std::string>(element, nullptr, "Description");
+            const auto type = RequiredField<const char*>(element, nullptr, "Type");
+            const SettingPersistence persistence =
+                ParseSettingPersistence(RequiredField<const char*>(element, nullptr, "Persistence"));
+            const SettingVisibility visibility =
+                ParseSettingVisibility(RequiredField<const char*>(element, nullptr, "Visibility"));
             Variant defaultValue;
             if (ParseDeclaredDefault(type, element, defaultValue))
                 Declare(key, description, defaultValue, persistence, visibility);
@@ -256,11 +271,11 @@ bool SettingsHandler::LoadValues() {
     try {
         Xml::FileInputDocument document("settings.xml", FileHandler::SaveRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
-            const std::string key = XmlReadAttributeString(element, "Key");
+            const auto key = RequiredField<std::string>(element, nullptr, "Key");
             Setting* s = FindSetting(key);
             if (!s || !IsStored(s->persistence))
                 continue;
-            s->value.SetFromText(XmlReadAttributeString(element, "Value"));
+            s->value.SetFromText(RequiredField<std::string>(element, nullptr, "Value"));
             if (s->changeEvent) {
                 const std::shared_ptr<ChangeEvent> changeEvent = s->changeEvent;
                 changeEvent->Raise(Variant(s->value));

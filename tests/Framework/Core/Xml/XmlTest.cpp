@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn {
 namespace {
 
-Xml::ByteArray CopyBytes(const std::string& text)
-{
-    Xml::ByteArray bytes(new std::uint8_t[text.size() + 1]);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    return bytes;
-}
+using test::CopyBytes;
+using test::ErrorOf;
 
 // The caller's reference is dropped at once: the document alone keeps the
 // bytes alive, which the sanitizer checks on every text read below.
@@ -24,15 +21,12 @@ void Parse(Xml::FileInputDocument& document, const std::string& text)
     document.LoadFromMemory(CopyBytes(text), text.size());
 }
 
-template <class F>
-std::string ErrorOf(F&& action)
+// The value a single field read leaves, starting from the given one.
+template <class V>
+V ReadOr(pugi::xml_node node, const char* child, const char* attribute, V value)
 {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
+    ReadField(node, child, attribute, value);
+    return value;
 }
 
 const char* const kItems =
@@ -72,18 +66,18 @@ TEST_F(XmlHelpers, RootIsFirstElementAfterDeclarationAndComments)
 
 TEST_F(XmlHelpers, NumbersFromChildren)
 {
-    EXPECT_FLOAT_EQ(XmlReadChildFloat(item_, "Size", -1.0f), 2.5f);
+    EXPECT_FLOAT_EQ(ReadOr(item_, "Size", nullptr, -1.0f), 2.5f);
     // Present but without text is 0, not the default.
-    EXPECT_FLOAT_EQ(XmlReadChildFloat(item_, "NoText", -1.0f), 0.0f);
-    EXPECT_FLOAT_EQ(XmlReadChildFloat(item_, "Absent", -1.0f), -1.0f);
-    EXPECT_EQ(XmlReadChildIntRequired(item_, "Count"), 42);
+    EXPECT_FLOAT_EQ(ReadOr(item_, "NoText", nullptr, -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ReadOr(item_, "Absent", nullptr, -1.0f), -1.0f);
+    EXPECT_EQ(RequiredField<int32_t>(item_, "Count", nullptr), 42);
 
     struct Case {
         const char* child;
         float x, y;
     } const cases[] = {{"Pair", 3, 4}, {"Comma", 3, 4}, {"Semi", 3, 4}, {"Single", 7, 0}, {"Absent", -5, 9}};
     for (const Case& c : cases) {
-        const fpVector2 v = XmlReadChildVector2(item_, c.child, fpVector2(-5, 9));
+        const fpVector2 v = ReadOr(item_, c.child, nullptr, fpVector2(-5, 9));
         EXPECT_FLOAT_EQ(v.x, c.x) << c.child;
         EXPECT_FLOAT_EQ(v.y, c.y) << c.child;
     }
@@ -98,42 +92,42 @@ TEST_F(XmlHelpers, AttributesWithDefaults)
     } const bools[] = {{"Flag", false, true}, {"No", true, false}, {"One", false, true},
                        {"Empty", true, false}, {"Absent", true, true}, {"Absent", false, false}};
     for (const BoolCase& c : bools)
-        EXPECT_EQ(XmlReadAttributeBool(item_, c.name, c.fallback), c.expected) << c.name;
+        EXPECT_EQ(ReadOr(item_, nullptr, c.name, c.fallback), c.expected) << c.name;
 
-    EXPECT_EQ(XmlReadAttributeInt(item_, "Int", 99), -12);
-    EXPECT_EQ(XmlReadAttributeInt(item_, "Empty", 99), 0);
-    EXPECT_EQ(XmlReadAttributeInt(item_, "Absent", 99), 99);
-    EXPECT_FLOAT_EQ(XmlReadAttributeFloat(item_, "Float", 1.0f), 25.0f);
-    EXPECT_FLOAT_EQ(XmlReadAttributeFloat(item_, "Absent", 1.5f), 1.5f);
+    EXPECT_EQ(ReadOr(item_, nullptr, "Int", 99), -12);
+    EXPECT_EQ(ReadOr(item_, nullptr, "Empty", 99), 0);
+    EXPECT_EQ(ReadOr(item_, nullptr, "Absent", 99), 99);
+    EXPECT_FLOAT_EQ(ReadOr(item_, nullptr, "Float", 1.0f), 25.0f);
+    EXPECT_FLOAT_EQ(ReadOr(item_, nullptr, "Absent", 1.5f), 1.5f);
     // A null node is absent too.
-    EXPECT_FLOAT_EQ(XmlReadAttributeFloat(pugi::xml_node(), "Float", 1.5f), 1.5f);
+    EXPECT_FLOAT_EQ(ReadOr(pugi::xml_node(), nullptr, "Float", 1.5f), 1.5f);
 
-    EXPECT_STREQ(XmlReadAttributeTextOr(item_, "Name", "dflt"), "first");
-    EXPECT_STREQ(XmlReadAttributeTextOr(item_, "Empty", "dflt"), "");
-    EXPECT_STREQ(XmlReadAttributeTextOr(item_, "Absent", "dflt"), "dflt");
+    EXPECT_STREQ(ReadOr<const char*>(item_, nullptr, "Name", "dflt"), "first");
+    EXPECT_STREQ(ReadOr<const char*>(item_, nullptr, "Empty", "dflt"), "");
+    EXPECT_STREQ(ReadOr<const char*>(item_, nullptr, "Absent", "dflt"), "dflt");
 }
 
 TEST_F(XmlHelpers, InternedAttributes)
 {
-    const mapped_const_string_ref name = XmlReadAttributeRef(item_, "Name", mapped_const_string_ref());
+    const mapped_const_string_ref name = ReadOr(item_, nullptr, "Name", mapped_const_string_ref());
     EXPECT_EQ(name.c_str(), mapped_const_string_ref::Intern("first").c_str());
     const mapped_const_string_ref fallback = mapped_const_string_ref::Intern("fallback");
-    EXPECT_EQ(XmlReadAttributeRef(item_, "Absent", fallback).c_str(), fallback.c_str());
-    EXPECT_TRUE(XmlReadAttributeRef(item_, "Empty", fallback).empty());
+    EXPECT_EQ(ReadOr(item_, nullptr, "Absent", fallback).c_str(), fallback.c_str());
+    EXPECT_TRUE(ReadOr(item_, nullptr, "Empty", fallback).empty());
     const char* literal = "plain";
-    EXPECT_EQ(XmlReadAttributeRef(item_, "Absent", const_string_ref(literal)).c_str(), literal);
+    EXPECT_EQ(ReadOr(item_, nullptr, "Absent", const_string_ref(literal)).c_str(), literal);
 }
 
 TEST_F(XmlHelpers, ChildTexts)
 {
-    EXPECT_STREQ(XmlReadChildText(item_, "Data", "dflt"), "raw <text>");
+    EXPECT_STREQ(ReadOr<const char*>(item_, "Data", nullptr, "dflt"), "raw <text>");
     // A self-closing element has no text node: the default.
-    EXPECT_STREQ(XmlReadChildText(item_, "NoText", "dflt"), "dflt");
-    EXPECT_STREQ(XmlReadChildText(item_, "Absent", "dflt"), "dflt");
-    EXPECT_EQ(XmlReadChildTextRequired(item_, "Data"), "raw <text>");
-    EXPECT_EQ(XmlReadChildTextRequired(item_, "NoText"), "");
-    EXPECT_EQ(XmlReadAttributeString(item_, "Name"), "first");
-    EXPECT_STREQ(XmlReadAttributeText(item_, "Empty"), "");
+    EXPECT_STREQ(ReadOr<const char*>(item_, "NoText", nullptr, "dflt"), "dflt");
+    EXPECT_STREQ(ReadOr<const char*>(item_, "Absent", nullptr, "dflt"), "dflt");
+    EXPECT_EQ(RequiredField<std::string>(item_, "Data", nullptr), "raw <text>");
+    EXPECT_EQ(RequiredField<std::string>(item_, "NoText", nullptr), "");
+    EXPECT_EQ(RequiredField<std::string>(item_, nullptr, "Name"), "first");
+    EXPECT_STREQ(RequiredField<const char*>(item_, nullptr, "Empty"), "");
 }
 
 TEST_F(XmlHelpers, RequiredHelpersNameThePath)
@@ -144,11 +138,11 @@ TEST_F(XmlHelpers, RequiredHelpersNameThePath)
         std::string expected;
     } const cases[] = {
         {"child", ErrorOf([&] { XmlGetChildRequired(bare_, "Size"); }), "Missing node: /Root/Item/Size"},
-        {"child text", ErrorOf([&] { XmlReadChildTextRequired(bare_, "Size"); }), "Missing node: /Root/Item/Size"},
-        {"child int", ErrorOf([&] { XmlReadChildIntRequired(bare_, "Count"); }), "Missing node: /Root/Item/Count"},
+        {"child text", ErrorOf([&] { RequiredField<std::string>(bare_, "Size", nullptr); }), "Missing node: /Root/Item/Size"},
+        {"child int", ErrorOf([&] { RequiredField<int32_t>(bare_, "Count", nullptr); }), "Missing node: /Root/Item/Count"},
         {"attribute", ErrorOf([&] { XmlGetAttributeRequired(bare_, "Name"); }), "Missing attribute: /Root/Item/@Name"},
-        {"attr string", ErrorOf([&] { XmlReadAttributeString(bare_, "Name"); }), "Missing attribute: /Root/Item/@Name"},
-        {"attr text", ErrorOf([&] { XmlReadAttributeText(bare_, "Name"); }), "Missing attribute: /Root/Item/@Name"},
+        {"attr string", ErrorOf([&] { RequiredField<std::string>(bare_, nullptr, "Name"); }), "Missing attribute: /Root/Item/@Name"},
+        {"attr text", ErrorOf([&] { RequiredField<const char*>(bare_, nullptr, "Name"); }), "Missing attribute: /Root/Item/@Name"},
         {"xpath", ErrorOf([&] { XmlSelectNodeRequired(bare_, "@Name"); }),
          "Missing result for xpath: @Name from node /Root/Item"},
         {"root child", ErrorOf([&] { XmlGetChildRequired(document_.Root(), "Other"); }), "Missing node: /Root/Other"},
@@ -208,10 +202,10 @@ TEST(XmlDocument, ReloadReplacesTheDocument)
     Xml::FileInputDocument document;
     EXPECT_FALSE(document.Root());
     Parse(document, "<First><A>one</A></First>");
-    EXPECT_STREQ(XmlReadChildText(document.Root(), "A", ""), "one");
+    EXPECT_STREQ(ReadOr<const char*>(document.Root(), "A", nullptr, ""), "one");
     Parse(document, "<Second><A>two</A></Second>");
     EXPECT_STREQ(document.Root().name(), "Second");
-    EXPECT_STREQ(XmlReadChildText(document.Root(), "A", ""), "two");
+    EXPECT_STREQ(ReadOr<const char*>(document.Root(), "A", nullptr, ""), "two");
 }
 
 }  // namespace

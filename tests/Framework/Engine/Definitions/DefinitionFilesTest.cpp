@@ -222,7 +222,9 @@ TEST_F(DefinitionFiles, XmlDocumentsReadThroughTheFileLayer)
     Write("Bundle/Definitions/empty.xml", "");
     Scan();
     Xml::FileInputDocument document("Definitions/plain.xml", FileHandler::ContentRoot);
-    EXPECT_STREQ(XmlReadChildText(document.Root(), "A", ""), "text");
+    const char* text = "";
+    ReadField(document.Root(), "A", nullptr, text);
+    EXPECT_STREQ(text, "text");
     EXPECT_EQ(ErrorOf([] { Xml::FileInputDocument("Definitions/empty.xml", FileHandler::ContentRoot); }),
               "Could not read file Definitions/empty.xml");
     EXPECT_EQ(ErrorOf([] { Xml::FileInputDocument("Definitions/none.xml", FileHandler::ContentRoot); }),

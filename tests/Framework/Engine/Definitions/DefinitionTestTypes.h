@@ -1,13 +1,14 @@
 #pragma once
 // A small definition class and helpers shared by the definition tests.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn::testing_definitions {
 
@@ -28,13 +29,16 @@ struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition> {
     void Read(pugi::xml_node element) override
     {
         ++g_reads;
-        Value = XmlReadAttributeInt(element, "Value", Value);
-        Label = XmlReadChildText(element, "Label", Label.c_str());
-        Source = XmlReadAttributeTextOr(element, "Source", Source.c_str());
-        Partner = XmlReadChildText(element, "Partner", Partner.c_str());
+        ReadField(element, nullptr, "Value", Value);
+        if (const char* label = nullptr; ReadField(element, "Label", nullptr, label))
+            Label = label;
+        ReadField(element, nullptr, "Source", Source);
+        if (const char* partner = nullptr; ReadField(element, "Partner", nullptr, partner))
+            Partner = partner;
         for (pugi::xml_node item = element.child("Item"); item; item = item.next_sibling("Item"))
-            Items.push_back(item.text().get());
-        if (XmlReadAttributeBool(element, "Strict", false))
+            ReadField(item, nullptr, nullptr, Items.emplace_back());
+        bool strict = false;
+        if (ReadField(element, nullptr, "Strict", strict) && strict)
             XmlGetChildRequired(element, "Size");
     }
 
@@ -47,23 +51,8 @@ struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition> {
 
 using TestTable = DefinitionTable<TestDefinition>;
 
-inline Xml::ByteArray CopyBytes(const std::string& text)
-{
-    Xml::ByteArray bytes(new std::uint8_t[text.size() + 1]);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    return bytes;
-}
-
-template <class F>
-std::string ErrorOf(F&& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::CopyBytes;
+using test::ErrorOf;
 
 // Names of the table's concrete definitions in position order.
 inline std::vector<std::string> Names(const TestTable& table)

@@ -111,8 +111,8 @@ TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
 
 TEST_F(AssetHandlerTest, ParsePersistenceKeywords) {
     const std::pair<const char*, AssetPersistence> cases[] = {
-        {"normal", PersistenceNormal}, {"state", PersistenceState}, {"high", PersistenceState},
-        {"forever", PersistenceForever}, {"Forever", PersistenceNormal}, {"", PersistenceNormal}};
+        {"normal", AssetPersistence::Normal}, {"state", AssetPersistence::State}, {"high", AssetPersistence::State},
+        {"forever", AssetPersistence::Forever}, {"Forever", AssetPersistence::Normal}, {"", AssetPersistence::Normal}};
     for (const auto& [text, level] : cases)
         EXPECT_EQ(ParseAssetPersistence(text), level) << text;
 }
@@ -194,7 +194,7 @@ TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
         names.push_back(asset->GetName().str());
     // The template's entry first, then the set's own, then the override's.
     EXPECT_EQ(names, (std::vector<std::string>{"c", "e", "f"}));
-    EXPECT_EQ(set->GetPersistence(), PersistenceState);
+    EXPECT_EQ(set->GetPersistence(), AssetPersistence::State);
     // The template itself keeps only its own entry.
     std::shared_ptr<AssetSet> base = handler.GetAssetSet(N("high"));
     ASSERT_EQ(base->GetAssets().size(), 1u);

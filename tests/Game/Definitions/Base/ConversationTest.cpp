@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Definitions/ConversationDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

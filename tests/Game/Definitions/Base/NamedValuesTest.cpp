@@ -5,6 +5,7 @@
 #include "Game/Definitions/NameIdTable.h"
 #include "Game/Definitions/NamedValueList.h"
 #include "Game/Definitions/PropertyGetters.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn {
 namespace {
@@ -71,11 +72,9 @@ TEST(NamedValueList, FindsAndAddsRecordsByName) {
 }
 
 TEST(PropertyGetters, ConvertPresentEntriesAndDefaultAbsentOnes) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(
-      "<Object><Property Speed='2.5' Flag='t' Word='abc'/><Property Speed='3.5' Off='0'/></Object>"));
+  const test::XmlText xml("<Object><Property Speed='2.5' Flag='t' Word='abc'/><Property Speed='3.5' Off='0'/></Object>");
   PropertyMap map;
-  LoadXmlProperties(map, document.child("Object"));
+  LoadXmlProperties(map, xml.Root());
 
   EXPECT_FLOAT_EQ(GetFloat(map, "Speed", 9.0f), 3.5f);  // the later Property wins
   EXPECT_FLOAT_EQ(GetFloat(map, "Word", 9.0f), 0.0f);   // not a number: 0, not the default

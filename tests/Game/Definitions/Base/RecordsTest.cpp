@@ -10,24 +10,18 @@
 #include "Game/Definitions/DamageInfo.h"
 #include "Game/Definitions/EventAction.h"
 #include "Game/Definitions/VisualInfo.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn {
 namespace {
 
 mapped_const_string_ref Name(const char* text) { return mapped_const_string_ref::Intern(text); }
 
-// The first element of a parsed text; the document lives as long as the holder.
-struct Element {
-  explicit Element(const std::string& text) {
-    EXPECT_TRUE(document.load_string(text.c_str())) << text;
-  }
-  pugi::xml_node node() const { return document.first_child(); }
-  pugi::xml_document document;
-};
+using test::XmlText;
 
 TEST(DamageInfo, AnAmountAloneKeepsEveryDefault) {
   DamageInfo d;
-  DamageInfo::Read(Element("<Damage><Amount>7</Amount></Damage>").node(), d);
+  DamageInfo::Read(XmlText("<Damage><Amount>7</Amount></Damage>").Root(), d);
   EXPECT_EQ(d.Amount, 7);
   EXPECT_EQ(d.AmountExtra, 0);
   EXPECT_FLOAT_EQ(d.DamageMultiplier, 1.0f);
@@ -45,7 +39,7 @@ TEST(DamageInfo, AnAmountAloneKeepsEveryDefault) {
 
 TEST(DamageInfo, ReadsEveryChild) {
   DamageInfo d;
-  DamageInfo::Read(Element("<Damage><Amount> -3</Amount><AmountExtra>2</AmountExtra>"
+  DamageInfo::Read(XmlText("<Damage><Amount> -3</Amount><AmountExtra>2</AmountExtra>"
                            "<DamageMultiplier>1.5</DamageMultiplier><DamageType>Energy</DamageType>"
                            "<DamageMaterialType>laser</DamageMaterialType><DamageRadius>80</DamageRadius>"
                            "<DamageRadiusFalloff>false</DamageRadiusFalloff><CanDirectKill>1</CanDirectKill>"
@@ -53,7 +47,7 @@ TEST(DamageInfo, ReadsEveryChild) {
                            "<DisplaySeparately>0</DisplaySeparately>"
                            "<OnHit ApplyModifier='burn' ApplyModifierChance='0.25'/><OnHit ApplyModifier='stun'/>"
                            "</Damage>")
-                       .node(),
+                       .Root(),
                    d);
   EXPECT_EQ(d.Amount, -3);
   EXPECT_EQ(d.AmountExtra, 2);
@@ -92,7 +86,7 @@ TEST(DamageInfo, CritFactorStoresTheChanceOfANormalHit) {
   for (const Case& c : cases) {
     DamageInfo d;
     d.CritFactor = c.stored;
-    DamageInfo::Read(Element(std::string("<Damage>") + c.child + "</Damage>").node(), d);
+    DamageInfo::Read(XmlText(std::string("<Damage>") + c.child + "</Damage>").Root(), d);
     EXPECT_FLOAT_EQ(d.CritFactor, c.expected) << c.child << " onto " << c.stored;
   }
 }
@@ -100,7 +94,7 @@ TEST(DamageInfo, CritFactorStoresTheChanceOfANormalHit) {
 TEST(DamageInfo, OnHitEntriesAppendToTheRecords) {
   DamageInfo d;
   d.OnHit.push_back(OnHitModifier{Name("inherited"), 0.5f});
-  DamageInfo::Read(Element("<Damage><OnHit ApplyModifier='a'/><OnHit/></Damage>").node(), d);
+  DamageInfo::Read(XmlText("<Damage><OnHit ApplyModifier='a'/><OnHit/></Damage>").Root(), d);
   ASSERT_EQ(d.OnHit.size(), 3u);
   EXPECT_EQ(d.OnHit[0].ApplyModifier, Name("inherited"));
   EXPECT_EQ(d.OnHit[1].ApplyModifier, Name("a"));
@@ -109,11 +103,11 @@ TEST(DamageInfo, OnHitEntriesAppendToTheRecords) {
 
 TEST(VisualInfo, ReadsTheRigidCharacterAndAnimations) {
   VisualInfo v;
-  VisualInfo::Read(Element("<Visuals><RigidCharacter Offset='3, 4' Scale='2 3' Depth='0.5' Rotation='1'>bot"
+  VisualInfo::Read(XmlText("<Visuals><RigidCharacter Offset='3, 4' Scale='2 3' Depth='0.5' Rotation='1'>bot"
                            "</RigidCharacter><RenderPriority>12</RenderPriority><Animation>walker</Animation>"
                            "<SimpleAnimation PlayOnce='t'>spin</SimpleAnimation><HoverEffect>1</HoverEffect>"
                            "</Visuals>")
-                       .node(),
+                       .Root(),
                    v);
   EXPECT_EQ(v.RigidCharacter, Name("bot"));
   EXPECT_FLOAT_EQ(v.Offset.x, 3.0f);
@@ -134,12 +128,12 @@ TEST(VisualInfo, AbsentPartsKeepTheirValues) {
   v.RigidCharacter = Name("kept");
   v.Scale = fpVector2{4.0f, 5.0f};
   VisualInfo::Read(pugi::xml_node(), v);
-  VisualInfo::Read(Element("<Visuals><RenderPriority>3</RenderPriority></Visuals>").node(), v);
+  VisualInfo::Read(XmlText("<Visuals><RenderPriority>3</RenderPriority></Visuals>").Root(), v);
   EXPECT_EQ(v.RigidCharacter, Name("kept"));
   EXPECT_FLOAT_EQ(v.Scale.y, 5.0f);
 
   // Attributes without text: the name empties, the attributes are read.
-  VisualInfo::Read(Element("<Visuals><RigidCharacter Depth='2'/></Visuals>").node(), v);
+  VisualInfo::Read(XmlText("<Visuals><RigidCharacter Depth='2'/></Visuals>").Root(), v);
   EXPECT_EQ(v.RigidCharacter, Name(""));
   EXPECT_FLOAT_EQ(v.Depth, 2.0f);
   EXPECT_FLOAT_EQ(v.Scale.x, 4.0f);
@@ -159,15 +153,15 @@ TEST(VisualInfo, TextureDecksAppendUnlessInheritIsFalse) {
   for (const Case& c : cases) {
     VisualInfo v;
     v.TextureDecks = {TextureDeck{TextureSet{}}, TextureDeck{TextureSet{}}};
-    VisualInfo::Read(Element(std::string("<Visuals>") + c.decks + "</Visuals>").node(), v);
+    VisualInfo::Read(XmlText(std::string("<Visuals>") + c.decks + "</Visuals>").Root(), v);
     std::vector<size_t> sets;
     for (const TextureDeck& deck : v.TextureDecks) sets.push_back(deck.size());
     EXPECT_EQ(sets, c.setsPerDeck) << c.decks;
   }
   VisualInfo v;
-  VisualInfo::Read(Element("<Visuals><TextureDeck><Set><Replace Part='arm' Texture='gold'/>"
+  VisualInfo::Read(XmlText("<Visuals><TextureDeck><Set><Replace Part='arm' Texture='gold'/>"
                            "<Replace Part='leg' Texture='red'/></Set></TextureDeck></Visuals>")
-                       .node(),
+                       .Root(),
                    v);
   ASSERT_EQ(v.TextureDecks.size(), 1u);
   ASSERT_EQ(v.TextureDecks[0][0].size(), 2u);
@@ -183,9 +177,9 @@ TEST(VisualInfo, AReplaceNeedsPartAndTexture) {
   for (const Case& c : {Case{"<Replace Texture='t'/>", "Missing attribute: /Visuals/TextureDeck/Set/Replace/@Part"},
                         Case{"<Replace Part='p'/>", "Missing attribute: /Visuals/TextureDeck/Set/Replace/@Texture"}}) {
     VisualInfo v;
-    Element element(std::string("<Visuals><TextureDeck><Set>") + c.replace + "</Set></TextureDeck></Visuals>");
+    XmlText element(std::string("<Visuals><TextureDeck><Set>") + c.replace + "</Set></TextureDeck></Visuals>");
     try {
-      VisualInfo::Read(element.node(), v);
+      VisualInfo::Read(element.Root(), v);
       ADD_FAILURE() << "no error for " << c.replace;
     } catch (const std::runtime_error& error) {
       EXPECT_STREQ(error.what(), c.message);
@@ -195,14 +189,14 @@ TEST(VisualInfo, AReplaceNeedsPartAndTexture) {
 
 TEST(TransformInfo, ReadsAttributesAndKeepsAbsentOnes) {
   TransformInfo t;
-  TransformInfo::Read(Element("<Body Pos='10, 20' Scale='2 3' Rot='90' Depth='4'/>").node(), t);
+  TransformInfo::Read(XmlText("<Body Pos='10, 20' Scale='2 3' Rot='90' Depth='4'/>").Root(), t);
   EXPECT_FLOAT_EQ(t.Pos.x, 10.0f);
   EXPECT_FLOAT_EQ(t.Pos.y, 20.0f);
   EXPECT_FLOAT_EQ(t.Scale.x, 2.0f);
   EXPECT_FLOAT_EQ(t.Scale.y, 3.0f);
   EXPECT_NEAR(t.Rotation, 1.5708f, 1e-4f);
   EXPECT_FLOAT_EQ(t.Depth, 4.0f);
-  TransformInfo::Read(Element("<Body Depth='5'/>").node(), t);
+  TransformInfo::Read(XmlText("<Body Depth='5'/>").Root(), t);
   EXPECT_NEAR(t.Rotation, 1.5708f, 1e-4f);
   EXPECT_FLOAT_EQ(t.Pos.y, 20.0f);
   EXPECT_FLOAT_EQ(t.Depth, 5.0f);
@@ -264,7 +258,7 @@ TEST(EventAction, ReadsEveryKind) {
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.element);
     EventAction action;
-    ParseEventAction(action, Element(c.element).node());
+    ParseEventAction(action, XmlText(c.element).Root());
     EXPECT_EQ(action.type, c.type);
     EXPECT_FLOAT_EQ(action.number, c.number);
     EXPECT_EQ(action.integer, c.integer);
@@ -292,7 +286,7 @@ TEST(EventAction, RejectsUnknownKindsAndMissingAttributes) {
   for (const Case& c : cases) {
     EventAction action;
     try {
-      ParseEventAction(action, Element(c.element).node());
+      ParseEventAction(action, XmlText(c.element).Root());
       ADD_FAILURE() << "no error for " << c.element;
     } catch (const std::exception& error) {
       EXPECT_STREQ(error.what(), c.message);
@@ -327,7 +321,7 @@ TEST(EventAction, EachRequiredAttributeIsChecked) {
     std::string all;
     for (const char* attribute : kind.required) all += std::string(" ") + attribute + "='1'";
     EventAction complete;
-    EXPECT_NO_THROW(ParseEventAction(complete, Element("<" + std::string(kind.name) + all + "/>").node()))
+    EXPECT_NO_THROW(ParseEventAction(complete, XmlText("<" + std::string(kind.name) + all + "/>").Root()))
         << kind.name;
     for (const char* left : kind.required) {
       std::string others;
@@ -336,7 +330,7 @@ TEST(EventAction, EachRequiredAttributeIsChecked) {
       }
       EventAction action;
       try {
-        ParseEventAction(action, Element("<" + std::string(kind.name) + others + "/>").node());
+        ParseEventAction(action, XmlText("<" + std::string(kind.name) + others + "/>").Root());
         ADD_FAILURE() << kind.name << " without " << left;
       } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -348,11 +342,11 @@ TEST(EventAction, EachRequiredAttributeIsChecked) {
 
 TEST(CameraShakeInfo, ChangesOnlyWhatTheElementGives) {
   CameraShakeInfo shake{5.0f, 0.5f, EasingType::Linear};
-  ReadCameraShakeInfo(Element("<CameraShake Interpolation='Cubic'/>").node(), shake);
+  ReadCameraShakeInfo(XmlText("<CameraShake Interpolation='Cubic'/>").Root(), shake);
   EXPECT_EQ(shake.Interpolation, EasingType::Cubic);
   EXPECT_FLOAT_EQ(shake.Distance, 5.0f);
   EXPECT_FLOAT_EQ(shake.Time, 0.5f);
-  ReadCameraShakeInfo(Element("<CameraShake Distance='12' Time='0.25' Interpolation='cubic'/>").node(), shake);
+  ReadCameraShakeInfo(XmlText("<CameraShake Distance='12' Time='0.25' Interpolation='cubic'/>").Root(), shake);
   EXPECT_FLOAT_EQ(shake.Distance, 12.0f);
   EXPECT_FLOAT_EQ(shake.Time, 0.25f);
   EXPECT_EQ(shake.Interpolation, EasingType::Zero);

@@ -15,7 +15,7 @@
 #include "Game/Definitions/FactionDefinition.h"
 #include "Game/Definitions/TipDefinition.h"
 #include "Game/Definitions/TrailDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -206,7 +206,7 @@ TEST(TrailDefinition, ReadsItsLook) {
           EXPECT_FLOAT_EQ(d.UScale, 1.0f);
           EXPECT_TRUE(d.UFromDistance);
           EXPECT_EQ(d.RenderPriority, 100000);
-          EXPECT_EQ(d.BlendMode, 1);
+          EXPECT_EQ(ToNumber(d.BlendMode), 1);
         }},
        {"every field",
         "<Trail><Name>x</Name><Texture>t</Texture><Environment>e</Environment><SegmentSpacing>4</SegmentSpacing>"
@@ -238,7 +238,7 @@ TEST(TrailDefinition, ReadsItsLook) {
           EXPECT_TRUE(d.UClamp);
           EXPECT_TRUE(d.IsLight);
           EXPECT_EQ(d.RenderPriority, 5);
-          EXPECT_EQ(d.BlendMode, 2);
+          EXPECT_EQ(ToNumber(d.BlendMode), 2);
         }}});
 }
 
@@ -251,7 +251,7 @@ TEST(TrailDefinition, BlendModeNames) {
   for (const auto& [name, code] : cases) {
     const auto table = Load<TrailDefinition>(
         "TrailDefinition", std::string("<Trail><Name>x</Name><BlendMode>") + name + "</BlendMode></Trail>");
-    EXPECT_EQ(table->Get("x").BlendMode, code) << name;
+    EXPECT_EQ(ToNumber(table->Get("x").BlendMode), code) << name;
   }
 }
 

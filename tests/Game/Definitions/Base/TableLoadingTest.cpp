@@ -9,7 +9,7 @@
 #include "Framework/Code/Common/Engine/Files/FileHandler.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/FactionDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

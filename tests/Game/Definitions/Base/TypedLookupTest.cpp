@@ -24,7 +24,7 @@
 #include "Game/Definitions/TutorialDefinition.h"
 #include "Game/Definitions/UtilityDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -8,7 +8,7 @@
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/Definitions/EffectDefinition.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
-#include "tests/Game/Definitions/Base/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -140,12 +140,12 @@ TEST(EffectDefinition, ReadsSoundsAndParticles) {
   EXPECT_EQ(e.ParticleEffects[0].Name, Name("a"));
   EXPECT_EQ(e.ParticleEffects[2].Name, Name("c"));
   EXPECT_EQ(e.ParticleEffects[2].Ordering, ParticleOrdering::InFront);
-  EXPECT_EQ(e.ParticleEffects[2].Flags, EffectParticle::IsLight);
+  EXPECT_EQ(e.ParticleEffects[2].Flags, EffectParticleFlags::IsLight);
   EXPECT_EQ(e.ParticleEffects[3].Ordering, ParticleOrdering::BehindTiles);
-  EXPECT_EQ(e.ParticleEffects[3].Flags, EffectParticle::IsLit | EffectParticle::UseSmokeOverlay);
+  EXPECT_EQ(e.ParticleEffects[3].Flags, EffectParticleFlags::IsLit | EffectParticleFlags::UseSmokeOverlay);
   EXPECT_EQ(e.ParticleEffects[4].Ordering, ParticleOrdering::Behind);
-  EXPECT_EQ(e.ParticleEffects[4].Flags, EffectParticle::HideOnDisable | EffectParticle::ForceRestart |
-                                            EffectParticle::IgnoreRotation | EffectParticle::ScaleToParent);
+  EXPECT_EQ(e.ParticleEffects[4].Flags, EffectParticleFlags::HideOnDisable | EffectParticleFlags::ForceRestart |
+                                            EffectParticleFlags::IgnoreRotation | EffectParticleFlags::ScaleToParent);
 }
 
 void ExpectLight(const EnvironmentLight& light, float depth, float r, float g, float b, float factor) {

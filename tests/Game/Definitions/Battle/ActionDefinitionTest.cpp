@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Game/Definitions/ActionDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -30,9 +30,9 @@ TEST(ActionDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.Blocking);
              EXPECT_TRUE(d.DisplayNameOnPerform);
              EXPECT_FALSE(d.Free);
-             EXPECT_EQ(d.GameState, 1);
+             EXPECT_EQ(ToNumber(d.GameState), 1);
              EXPECT_FLOAT_EQ(d.HoldCamera, 0.5f);
-             EXPECT_EQ(d.InputState, 1);
+             EXPECT_EQ(ToNumber(d.InputState), 1);
              EXPECT_TRUE(d.Properties.empty());
          }},
         {"texts, attributes and numbers",
@@ -48,7 +48,7 @@ TEST(ActionDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.PerformEffect.c_str(), "flash");
              EXPECT_STREQ(d.PerformEffectBone.c_str(), "Muzzle");
              EXPECT_STREQ(d.InputAction.c_str(), "fire");
-             EXPECT_EQ(d.InputState, 4);
+             EXPECT_EQ(ToNumber(d.InputState), 4);
              EXPECT_EQ(d.Cooldown, 2);
              EXPECT_EQ(d.UsesPerMission, 3);
              EXPECT_FLOAT_EQ(d.HoldCamera, 1.5f);
@@ -71,11 +71,11 @@ TEST(ActionDefinition, FieldsLoadFromTheirElements)
         {"input action without State keeps the trigger mask",
          FromTemplate<D>("<InputAction State=\"repeat\">a</InputAction>", "<InputAction>b</InputAction>"),
          [](const D& d) {
-             EXPECT_EQ(d.InputState, 8);
+             EXPECT_EQ(ToNumber(d.InputState), 8);
              EXPECT_STREQ(d.InputAction.c_str(), "b");
          }},
         {"unknown trigger word", Only("<InputAction State=\"hold\">a</InputAction>"),
-         [](const D& d) { EXPECT_EQ(d.InputState, 1); }},
+         [](const D& d) { EXPECT_EQ(ToNumber(d.InputState), 1); }},
         {"damage and properties",
          FromTemplate<D>("<Damage><Amount>4</Amount></Damage><Property Range=\"3\"/>",
                          "<Damage><DamageRadius>2</DamageRadius></Damage><Property Push=\"1\" Range=\"5\"/>"),
@@ -100,9 +100,9 @@ TEST(ActionDefinition, GameStateMaskWords)
         {"tactics | swimming", 1}, {"any;tactics", 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseGameStateMask(c.Text), c.Mask) << '"' << c.Text << '"';
+        EXPECT_EQ(ToNumber(ParseGameStateMask(c.Text)), c.Mask) << '"' << c.Text << '"';
         const D& loaded = test::LoadTarget<D>(Only(std::string("<GameState>") + c.Text + "</GameState>"));
-        EXPECT_EQ(loaded.GameState, c.Mask) << '"' << c.Text << '"';
+        EXPECT_EQ(ToNumber(loaded.GameState), c.Mask) << '"' << c.Text << '"';
     }
 }
 

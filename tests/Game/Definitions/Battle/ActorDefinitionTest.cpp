@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Definitions/ActorDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -91,7 +91,7 @@ TEST(ActorDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.ShieldModifier.c_str(), "bubble");
              EXPECT_TRUE(d.VisualFakeHitPoints);
              EXPECT_EQ(d.VisualFakeHitPointsValue, 40);
-             EXPECT_EQ(d.PathBlock, 16 | 32);
+             EXPECT_EQ(ToNumber(d.PathBlock), 16 | 32);
              EXPECT_STREQ(d.AI.c_str(), "sniper");
              EXPECT_EQ(d.EffectScale, (fpVector2{2.0f, 3.0f}));
          }},

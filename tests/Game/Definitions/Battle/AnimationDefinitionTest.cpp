@@ -8,7 +8,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Definitions/AnimationDefinition.h"
 #include "tests/Framework/Engine/LogCapture.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -108,20 +108,20 @@ TEST(AnimationMarkerDefinition, ActorPropertyWords)
         {"climb sound", Element<M>("T", "<ActorProperty>ClimbSound</ActorProperty><ResetTime>0.5</ResetTime>"
                                         "<FrameSkipCount>2</FrameSkipCount><MinRepeatTime>0.25</MinRepeatTime>"),
          [](const M& d) {
-             EXPECT_EQ(d.ActorProperty, M::kClimbSound);
+             EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound);
              EXPECT_FLOAT_EQ(d.ResetTime, 0.5f);
              EXPECT_EQ(d.FrameSkipCount, 2);
              EXPECT_FLOAT_EQ(d.MinRepeatTime, 0.25f);
          }},
         {"an unknown word keeps the previous value",
          test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>walksound</ActorProperty>"),
-         [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kClimbSound); }},
+         [](const M& d) { EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound); }},
         {"walk sound", test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>WalkSound</ActorProperty>"),
-         [](const M& d) { EXPECT_EQ(d.ActorProperty, M::kWalkSound); }},
+         [](const M& d) { EXPECT_EQ(d.ActorProperty, MarkerActorProperty::WalkSound); }},
         {"an override keeps unnamed values",
          test::WithOverride<M>("<ActorProperty>ClimbSound</ActorProperty><ResetTime>2</ResetTime>", "<FrameSkipCount>3</FrameSkipCount>"),
          [](const M& d) {
-             EXPECT_EQ(d.ActorProperty, M::kClimbSound);
+             EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound);
              EXPECT_FLOAT_EQ(d.ResetTime, 2.0f);
              EXPECT_EQ(d.FrameSkipCount, 3);
          }},

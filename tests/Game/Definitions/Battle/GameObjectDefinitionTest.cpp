@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Game/Definitions/GameObjectDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -35,10 +35,10 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
     test::RunFieldCases<G>({
         {"only a name", Only(""),
          [](const G& d) {
-             EXPECT_EQ(d.SpecialType, 0);
+             EXPECT_EQ(ToNumber(d.SpecialType), 0);
              EXPECT_TRUE(d.CanBeObjectiveTarget);
              EXPECT_TRUE(d.ShowDamageOnHit);
-             EXPECT_EQ(d.CollisionType, 32);
+             EXPECT_EQ(ToNumber(d.CollisionType), 32);
              EXPECT_EQ(d.TileAnchor, (fpVector2{0.5f, 1.0f}));
              EXPECT_EQ(d.MinFlyHeight, 4);
              EXPECT_EQ(d.TurnsAlive, -1);
@@ -52,19 +52,19 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.Attachments.empty());
          }},
         {"special type keyword", Only("<SpecialType>Door</SpecialType>"),
-         [](const G& d) { EXPECT_EQ(d.SpecialType, SmartObjectType_Door); }},
+         [](const G& d) { EXPECT_EQ(d.SpecialType, SmartObjectType::Door); }},
         {"special type is case-sensitive", Only("<SpecialType>door</SpecialType>"),
-         [](const G& d) { EXPECT_EQ(d.SpecialType, 0); }},
+         [](const G& d) { EXPECT_EQ(ToNumber(d.SpecialType), 0); }},
         {"collision flags with spaces around the bar", Only("<CollisionType>cover | interior</CollisionType>"),
-         [](const G& d) { EXPECT_EQ(d.CollisionType, 1216); }},
-        {"empty collision type", Only("<CollisionType/>"), [](const G& d) { EXPECT_EQ(d.CollisionType, 0); }},
+         [](const G& d) { EXPECT_EQ(ToNumber(d.CollisionType), 1216); }},
+        {"empty collision type", Only("<CollisionType/>"), [](const G& d) { EXPECT_EQ(ToNumber(d.CollisionType), 0); }},
         {"interaction attributes",
          Only("<Interactable Area=\"1, 2, 30, 40\" Type=\"use|damage\" Function=\"loot_hat\" Priority=\"3\" "
               "OneShot=\"true\" GlowOffset=\"4 5\" GlowEffect=\"glow_b\"/>"),
          [](const G& d) {
              EXPECT_EQ(d.Area, (std::array<int32_t, 4>{1, 2, 30, 40}));
              EXPECT_EQ(d.InteractionType, InteractionTriggers::Use | InteractionTriggers::Damage);
-             EXPECT_EQ(d.InteractionFunction, InteractionFunction_LootHat);
+             EXPECT_EQ(d.InteractionFunction, InteractionFunction::LootHat);
              EXPECT_EQ(d.Priority, 3);
              EXPECT_TRUE(d.OneShot);
              EXPECT_EQ(d.GlowOffset, (fpVector2{4.0f, 5.0f}));
@@ -74,9 +74,9 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
          Only("<DeathBulletTime>prefer</DeathBulletTime><DirectionMode>flip_x</DirectionMode>"
               "<DirectTowardEntrance>back_facing</DirectTowardEntrance>"),
          [](const G& d) {
-             EXPECT_EQ(d.DeathBulletTime, BulletTimeMode_Prefer);
-             EXPECT_EQ(d.DirectionMode, DirectionMode_FlipX);
-             EXPECT_EQ(d.DirectTowardEntrance, EntranceFacing_BackFacing);
+             EXPECT_EQ(d.DeathBulletTime, BulletTimeMode::Prefer);
+             EXPECT_EQ(d.DirectionMode, DirectionMode::FlipX);
+             EXPECT_EQ(d.DirectTowardEntrance, EntranceFacing::BackFacing);
          }},
         {"single hit points", Only("<HitPoints>5</HitPoints>"),
          [](const G& d) {
@@ -161,7 +161,7 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.Attachments[1].Name.c_str(), "");
              EXPECT_STREQ(d.Attachments[1].Bone.c_str(), "");
              EXPECT_STREQ(d.Attachments[1].Content.c_str(), "");
-             EXPECT_EQ(d.Attachments[1].Kind, 2);
+             EXPECT_EQ(ToNumber(d.Attachments[1].Kind), 2);
              EXPECT_FLOAT_EQ(d.Attachments[1].Depth, 0.0f);
              ASSERT_EQ(d.ChildObjects.size(), 2u);
              EXPECT_FALSE(d.ChildObjects[0].SpawnAtStart);

@@ -8,7 +8,7 @@
 #include "Game/Definitions/GroupDefinition.h"
 #include "Game/Definitions/HullDefinition.h"
 #include "Game/Definitions/MaterialDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -103,10 +103,10 @@ TEST(HullDecalDefinition, DirectionWords)
     } cases[] = {{"n;s,ne", 2 + 8 + 0x20}, {"N", 0}, {"w::e", 1 + 4}, {"", 0}, {"nw:sw;se", 0x10 + 0x80 + 0x40},
                  {" n", 0}, {"n;", 2}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseHullDirections(c.Text, std::strlen(c.Text)), c.Flags) << c.Text;
+        EXPECT_EQ(ToNumber(ParseHullDirections(c.Text, std::strlen(c.Text))), c.Flags) << c.Text;
         const HullDecalDefinition& loaded = test::LoadTarget<HullDecalDefinition>(
             Element<HullDecalDefinition>("T", std::string("<AllowedDirections>") + c.Text + "</AllowedDirections>"));
-        EXPECT_EQ(loaded.AllowedDirections, c.Flags) << c.Text;
+        EXPECT_EQ(ToNumber(loaded.AllowedDirections), c.Flags) << c.Text;
     }
 }
 
@@ -144,7 +144,7 @@ TEST(HullDecalDefinition, FieldsLoadFromTheirElements)
         {"hug direction is never inherited",
          FromTemplate<H>(allowed + "<HugDirection>s</HugDirection><Color>1 2 3 4</Color>", allowed),
          [](const H& d) {
-             EXPECT_EQ(d.HugDirection, 0);
+             EXPECT_EQ(ToNumber(d.HugDirection), 0);
              EXPECT_EQ(d.Color.value, 0x04030201u);
          }},
         {"an override must name the directions again and keeps the rest",
@@ -152,7 +152,7 @@ TEST(HullDecalDefinition, FieldsLoadFromTheirElements)
          [](const H& d) {
              EXPECT_EQ(d.AllowedDirections, HullDirection::W);
              EXPECT_FLOAT_EQ(d.Depth, 2.0f);
-             EXPECT_EQ(d.HugDirection, 0);
+             EXPECT_EQ(ToNumber(d.HugDirection), 0);
          }},
     });
     EXPECT_THAT(test::LoadError<H>(Element<H>("T", "<Texture>vent</Texture>")),

@@ -6,7 +6,7 @@
 
 #include "Game/Definitions/ModifierDefinition.h"
 #include "Game/Definitions/PerkDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -29,7 +29,7 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
     test::RunFieldCases<M>({
         {"only a name", Element<M>("T", ""),
          [](const M& d) {
-             EXPECT_EQ(d.RemoveTime, 0);
+             EXPECT_EQ(ToNumber(d.RemoveTime), 0);
              EXPECT_EQ(d.RoundsActive, 0);
              EXPECT_EQ(d.MaxStack, 0);
              EXPECT_TRUE(d.WorldTextOnAdded);
@@ -50,9 +50,9 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.ActionChanges.Damage.at(DefaultDamageKey()).Amount, -1);
          }},
         {"empty remove time overrides the template's", FromTemplate<M>("<RemoveTime>turn_end</RemoveTime>", "<RemoveTime/>"),
-         [](const M& d) { EXPECT_EQ(d.RemoveTime, 0); }},
+         [](const M& d) { EXPECT_EQ(ToNumber(d.RemoveTime), 0); }},
         {"absent remove time keeps the template's", FromTemplate<M>("<RemoveTime>turn_end</RemoveTime>", ""),
-         [](const M& d) { EXPECT_EQ(d.RemoveTime, ModifierRemoveTime_TurnEnd); }},
+         [](const M& d) { EXPECT_EQ(d.RemoveTime, ModifierRemoveTime::TurnEnd); }},
         {"ongoing effects append to the template's",
          FromTemplate<M>("<Effects><OngoingEffect Bone=\"Head\">stars</OngoingEffect></Effects>",
                          "<Effects><OngoingEffect>smoke</OngoingEffect><OngoingEffect Bone=\"Hand.R\">fire</OngoingEffect></Effects>"),
@@ -74,10 +74,10 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
                          "<OnActorDoneProperties><Property HitPoints=\"-5\"/></OnActorDoneProperties>"
                          "<OnMoveDoneProperties><Property RestoreMovement=\"1\"/></OnMoveDoneProperties>"),
          [](const M& d) {
-             const PropertyMap& done = d.EventProperties.at(M::kOnActorDone);
+             const PropertyMap& done = d.EventProperties.at(ModifierEvent::ActorDone);
              EXPECT_EQ(done.GetInt("HitPoints", 0), -5);
              EXPECT_EQ(done.GetInt("AddRemainingActions", 0), 1);
-             EXPECT_EQ(d.EventProperties.at(M::kOnMoveDone).GetInt("RestoreMovement", 0), 1);
+             EXPECT_EQ(d.EventProperties.at(ModifierEvent::MoveDone).GetInt("RestoreMovement", 0), 1);
          }},
         {"an override adds effects and granted actions",
          test::WithOverride<M>("<Effects><OngoingEffect>stars</OngoingEffect></Effects><Actions><Action>dash</Action></Actions>"
@@ -102,7 +102,7 @@ TEST(ModifierDefinition, RemoveTimeKeywords)
         int32_t Value;
     } cases[] = {{"turn_start", 1}, {"actor_done", 2}, {"turn_end", 3}, {"Turn_Start", 0}, {"", 0}, {"never", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(ParseModifierTrigger(c.Text), c.Value) << c.Text;
+        EXPECT_EQ(ToNumber(ParseModifierTrigger(c.Text)), c.Value) << c.Text;
 }
 
 TEST(PerkDefinition, FieldsLoadFromTheirElements)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Game/Definitions/ProjectileDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -31,10 +31,10 @@ TEST(ProjectileDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.MaxBounces, 5);
              EXPECT_TRUE(d.BulletDamage);
              EXPECT_TRUE(d.CreatesRicochetEffect);
-             EXPECT_EQ(d.ObjectDamageMask, 6209);
-             EXPECT_EQ(d.ObjectBounceMask, 196);
-             EXPECT_EQ(d.ObjectStopMask, 1);
-             EXPECT_EQ(d.CollideWithGrates, 0x2000000);
+             EXPECT_EQ(ToNumber(d.ObjectDamageMask), 6209);
+             EXPECT_EQ(ToNumber(d.ObjectBounceMask), 196);
+             EXPECT_EQ(ToNumber(d.ObjectStopMask), 1);
+             EXPECT_EQ(ToNumber(d.CollideWithGrates), 0x2000000);
              EXPECT_EQ(d.SightLineColor, (Color4{1.0f, 0.635f, 0.0f, 1.0f}));
          }},
         {"flight, hit force and end",
@@ -64,9 +64,9 @@ TEST(ProjectileDefinition, FieldsLoadFromTheirElements)
         {"mask words", Only("<ObjectStopMask>actor | door</ObjectStopMask><ObjectBounceMask>cover</ObjectBounceMask>"
                             "<ObjectDamageMask/>"),
          [](const P& d) {
-             EXPECT_EQ(d.ObjectStopMask, 5);
-             EXPECT_EQ(d.ObjectBounceMask, 192);
-             EXPECT_EQ(d.ObjectDamageMask, 0);
+             EXPECT_EQ(ToNumber(d.ObjectStopMask), 5);
+             EXPECT_EQ(ToNumber(d.ObjectBounceMask), 192);
+             EXPECT_EQ(ToNumber(d.ObjectDamageMask), 0);
          }},
         {"player damage override replaces the template's",
          FromTemplate<P>("<PlayerDamageOverride>9;9</PlayerDamageOverride>", "<PlayerDamageOverride>2;4;6</PlayerDamageOverride>"),
@@ -94,7 +94,7 @@ TEST(ProjectileDefinition, GrateCollisionFromTheFirstCharacter)
         const P& loaded = test::LoadTarget<P>(
             FromTemplate<P>("<CollideWithGrates>1</CollideWithGrates>",
                             std::string("<CollideWithGrates>") + c.Text + "</CollideWithGrates>"));
-        EXPECT_EQ(loaded.CollideWithGrates, c.Value) << '"' << c.Text << '"';
+        EXPECT_EQ(ToNumber(loaded.CollideWithGrates), c.Value) << '"' << c.Text << '"';
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Definitions/RoomTemplate.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -154,7 +154,7 @@ TEST(RoomTemplate, ConnectKeywords)
                  {" Connect=\"In\"", 3},   {" Connect=\"\"", 3},   {"", 3}};
     for (const auto& c : cases) {
         const RoomTemplate& room = LoadTarget<RoomTemplate>(Room(kOneCell, Portal(std::string("Id=\"1\"") + c.Attribute)));
-        EXPECT_EQ(room.Portals.at(0).Connect, c.Connect) << c.Attribute;
+        EXPECT_EQ(ToNumber(room.Portals.at(0).Connect), c.Connect) << c.Attribute;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "Game/Definitions/NamedValueList.h"
 #include "Game/Definitions/PerkDefinition.h"
 #include "Game/Definitions/UtilityDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -8,7 +8,7 @@
 #include "Game/Definitions/TreasureDefinition.h"
 #include "Game/Definitions/UtilityDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -44,7 +44,7 @@ TEST(ItemDefinition, CommonFieldsLoadFromTheirElements) {
          EXPECT_FLOAT_EQ(d.Scale, 60.0f);
          EXPECT_FLOAT_EQ(d.ShopScale, 60.0f);
          EXPECT_EQ(d.RarityTier, -1);
-         EXPECT_EQ(d.Rarity, Rarity_Common);
+         EXPECT_EQ(d.Rarity, RarityType::Common);
          EXPECT_TRUE(d.Loot.Tables.empty());
          EXPECT_EQ(d.Loot.Cost, 0);
          EXPECT_FALSE(d.Loot.BuyOnce);
@@ -64,7 +64,7 @@ TEST(ItemDefinition, CommonFieldsLoadFromTheirElements) {
          EXPECT_FLOAT_EQ(d.Scale, 30.0f);
          EXPECT_FLOAT_EQ(d.ShopScale, 90.0f);
          EXPECT_EQ(d.RarityTier, 2);
-         EXPECT_EQ(d.Rarity, Rarity_Rare);
+         EXPECT_EQ(d.Rarity, RarityType::Rare);
          EXPECT_EQ(d.RarityKey(), 2 * 4 + 2);
        }},
       {"shop entry",
@@ -99,15 +99,15 @@ TEST(ItemDefinition, CommonFieldsLoadFromTheirElements) {
        FromTemplate<T>("<Rarity Tier=\"1\" Type=\"money\"/>", "<Rarity Tier=\"3\"/>"),
        [](const T& d) {
          EXPECT_EQ(d.RarityTier, 3);
-         EXPECT_EQ(d.Rarity, Rarity_Money);
+         EXPECT_EQ(d.Rarity, RarityType::Money);
        }},
       {"empty rarity type is common", FromTemplate<T>("<Rarity Type=\"rare\"/>", "<Rarity Type=\"\"/>"),
-       [](const T& d) { EXPECT_EQ(d.Rarity, Rarity_Common); }},
+       [](const T& d) { EXPECT_EQ(d.Rarity, RarityType::Common); }},
   });
 }
 
 TEST(ItemDefinition, RarityKeywordsRoundTripAndRejectOthers) {
-  for (const RarityType type : {Rarity_Common, Rarity_Default, Rarity_Rare, Rarity_Money}) {
+  for (const RarityType type : {RarityType::Common, RarityType::Default, RarityType::Rare, RarityType::Money}) {
     EXPECT_EQ(ParseRarity(RarityToString(type)), type);
   }
   EXPECT_STREQ(RarityToString(static_cast<RarityType>(4)), "");
@@ -133,7 +133,7 @@ TEST(HatDefinition, HatAndRareHatFields) {
          EXPECT_STREQ(d.CommonHat.c_str(), "cap");
          EXPECT_EQ(Texts(d.AchievementWearCounters), (std::vector<std::string>{"w1", "w2"}));
          EXPECT_EQ(Texts(d.AchievementGetCounters), (std::vector<std::string>{"g1"}));
-         EXPECT_EQ(d.Rarity, Rarity_Default);
+         EXPECT_EQ(d.Rarity, RarityType::Default);
        }},
       {"counter lists append unless Inherit is false",
        FromTemplate<H>("<AchievementWearCounters><Counter>a</Counter></AchievementWearCounters>"

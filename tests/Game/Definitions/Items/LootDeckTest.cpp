@@ -8,7 +8,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Definitions/ItemRegistry.h"
 #include "Game/Definitions/LootDeck.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {

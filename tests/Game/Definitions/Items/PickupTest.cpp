@@ -9,7 +9,7 @@
 #include "Game/Definitions/PhysicalObjectDefinition.h"
 #include "Game/Definitions/PickupDeck.h"
 #include "Game/Definitions/PickupDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {
@@ -31,8 +31,8 @@ TEST(PhysicalObjectDefinition, FieldsLoadFromTheirElements) {
       {"only a name", Element<O>("T", ""),
        [](const O& d) {
          EXPECT_FLOAT_EQ(d.GravityFactor, 1.0f);
-         EXPECT_EQ(d.CollisionType, 512);
-         EXPECT_EQ(d.CollideAgainst, 1024);
+         EXPECT_EQ(ToNumber(d.CollisionType), 512);
+         EXPECT_EQ(ToNumber(d.CollideAgainst), 1024);
          EXPECT_FLOAT_EQ(d.ImpulseThreshold.x, 10.0f);
          EXPECT_FLOAT_EQ(d.ImpulseThreshold.y, 20.0f);
          EXPECT_FLOAT_EQ(d.SpeedThreshold, 10.0f);

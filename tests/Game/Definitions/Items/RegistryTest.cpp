@@ -5,7 +5,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Definitions/ItemRegistry.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {

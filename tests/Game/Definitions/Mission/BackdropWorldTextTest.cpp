@@ -5,7 +5,7 @@
 
 #include "Game/Definitions/BackdropDefinition.h"
 #include "Game/Definitions/WorldTextDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -64,13 +64,13 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
              ASSERT_EQ(d.Backgrounds.size(), 3u);
              EXPECT_EQ(d.Backgrounds[0].AssetName, "stars");
              EXPECT_TRUE(d.Backgrounds[0].Tile);
-             EXPECT_EQ(d.Backgrounds[0].BlendMode, BackdropBlendMode_Opaque);
+             EXPECT_EQ(d.Backgrounds[0].BlendMode, BackdropBlendMode::Opaque);
              EXPECT_FALSE(d.Backgrounds[1].Tile);
-             EXPECT_EQ(d.Backgrounds[1].BlendMode, BackdropBlendMode_Additive);
-             EXPECT_EQ(d.Backgrounds[2].BlendMode, BackdropBlendMode_Alpha);
+             EXPECT_EQ(d.Backgrounds[1].BlendMode, BackdropBlendMode::Additive);
+             EXPECT_EQ(d.Backgrounds[2].BlendMode, BackdropBlendMode::Alpha);
              EXPECT_EQ(d.StaticBackground.AssetName, "still");
              EXPECT_TRUE(d.StaticBackground.Tile);
-             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode_Alpha);
+             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode::Alpha);
              ASSERT_EQ(d.BodyTransforms.size(), 1u);
              // The second child of the same body reads over the first.
              const TransformInfo& planet = d.BodyTransforms.at("planet");
@@ -89,7 +89,7 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
                          "<Effects><Effect>glow</Effect></Effects>"),
          [](const B& d) {
              EXPECT_EQ(d.StaticBackground.AssetName, "still");
-             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode_Opaque);
+             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode::Opaque);
              ASSERT_EQ(d.Backgrounds.size(), 2u);
              EXPECT_EQ(d.Backgrounds[1].AssetName, "b");
              ASSERT_EQ(d.Effects.size(), 2u);
@@ -101,7 +101,7 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
          [](const B& d) {
              EXPECT_EQ(d.StaticBackground.AssetName, "other");
              EXPECT_FALSE(d.StaticBackground.Tile);
-             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode_Alpha);
+             EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode::Alpha);
              ASSERT_EQ(d.Effects.size(), 1u);
              EXPECT_STREQ(d.Effects[0].Name.c_str(), "glow");
          }},

@@ -9,7 +9,7 @@
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Definitions/RankingDefinition.h"
 #include "Game/Definitions/SpaceLocationDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -160,14 +160,14 @@ TEST(RankingDefinition, ThresholdsAndTotals)
 
 TEST(SmartObjectType, WordsCompareWholeAndWithCase)
 {
-    const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"", SmartObjectType_None},         {"Cover", SmartObjectType_Cover},
-        {"cover", SmartObjectType_None},    {"CoverSingle", SmartObjectType_CoverSingle},
-        {"CoverPopup", SmartObjectType_CoverPopup}, {"Door", SmartObjectType_Door},
-        {"Loot", SmartObjectType_Loot},     {"Shop", SmartObjectType_Shop},
-        {"SpawnPoint", SmartObjectType_SpawnPoint}, {"ShieldGenerator", SmartObjectType_ShieldGenerator},
-        {"Zone", SmartObjectType_Zone},     {"Turret", SmartObjectType_Turret},
-        {"Turret ", SmartObjectType_None},  {"Turrets", SmartObjectType_None}};
+    const std::vector<std::pair<const char*, SmartObjectType>> cases = {
+        {"", SmartObjectType::None},         {"Cover", SmartObjectType::Cover},
+        {"cover", SmartObjectType::None},    {"CoverSingle", SmartObjectType::CoverSingle},
+        {"CoverPopup", SmartObjectType::CoverPopup}, {"Door", SmartObjectType::Door},
+        {"Loot", SmartObjectType::Loot},     {"Shop", SmartObjectType::Shop},
+        {"SpawnPoint", SmartObjectType::SpawnPoint}, {"ShieldGenerator", SmartObjectType::ShieldGenerator},
+        {"Zone", SmartObjectType::Zone},     {"Turret", SmartObjectType::Turret},
+        {"Turret ", SmartObjectType::None},  {"Turrets", SmartObjectType::None}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseSmartObjectType(text), value);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Definitions/EncounterDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -29,8 +29,8 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
     test::RunFieldCases<E>({
         {"only a name", Element<E>("T", ""),
          [](const E& e) {
-             EXPECT_EQ(e.MissionType, MissionType_None);
-             EXPECT_EQ(e.EvacMode, EvacMode_Farthest);
+             EXPECT_EQ(e.MissionType, MissionType::None);
+             EXPECT_EQ(e.EvacMode, EvacMode::Farthest);
              EXPECT_EQ(e.GenerationWeight, 1);
              EXPECT_EQ(e.CharacterLimit, 4);
              EXPECT_STREQ(e.SharedLocationName.c_str(), "T");
@@ -59,14 +59,14 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(e.LocalizedNameId.c_str(), "n");
              EXPECT_STREQ(e.LocalizedDescId.c_str(), "d");
              EXPECT_STREQ(e.Faction.c_str(), "cowbots");
-             EXPECT_EQ(e.MissionType, MissionType_Bar);
+             EXPECT_EQ(e.MissionType, MissionType::Bar);
              EXPECT_STREQ(e.SpaceCharacter.c_str(), "trader");
              EXPECT_STREQ(e.QuestReplacement.c_str(), "quest_a");
              EXPECT_STREQ(e.QuestReplacementEncounter.c_str(), "outpost_b");
              EXPECT_STREQ(e.AchievementUnlocked.c_str(), "ach_x");
              EXPECT_STREQ(e.ReputationAchievementCounter.c_str(), "rep");
              EXPECT_STREQ(e.SharedLocationName.c_str(), "harbour");
-             EXPECT_EQ(e.EvacMode, EvacMode_Random);
+             EXPECT_EQ(e.EvacMode, EvacMode::Random);
              EXPECT_FLOAT_EQ(e.EvacAmount, 0.75f);
              EXPECT_EQ(e.ExpRewardBase, 20);
              EXPECT_EQ(e.ExpRewardLoot, -3);
@@ -90,8 +90,8 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
                          "<SpaceMapUIOffset>TopLeft</SpaceMapUIOffset><SharedLocationName>harbour</SharedLocationName>",
                          "<Evac Amount=\"2\"/>"),
          [](const E& e) {
-             EXPECT_EQ(e.MissionType, MissionType_Tolva);
-             EXPECT_EQ(e.EvacMode, EvacMode_Random);
+             EXPECT_EQ(e.MissionType, MissionType::Tolva);
+             EXPECT_EQ(e.EvacMode, EvacMode::Random);
              EXPECT_FLOAT_EQ(e.EvacAmount, 2.0f);
              EXPECT_EQ(e.CharacterLimit, 3);
              // The corner and the shared place are set by every read.
@@ -117,10 +117,10 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
         const char* Mission;
         MissionType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"none", MissionType_None}, {"tolva", MissionType_Tolva},
-                                           {"bar", MissionType_Bar}, {"None", MissionType_None},
-                                           {"Tolva", MissionType_None}, {"tolva ", MissionType_None},
-                                           {"", MissionType_None}}) {
+    for (const Case& c : std::vector<Case>{{"none", MissionType::None}, {"tolva", MissionType::Tolva},
+                                           {"bar", MissionType::Bar}, {"None", MissionType::None},
+                                           {"Tolva", MissionType::None}, {"tolva ", MissionType::None},
+                                           {"", MissionType::None}}) {
         SCOPED_TRACE(c.Mission);
         const E& e = test::LoadTarget<E>(FromTemplate<E>("<MissionType>bar</MissionType>",
                                                          std::string("<MissionType>") + c.Mission + "</MissionType>"));
@@ -133,14 +133,14 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
         EvacMode Expected;
     };
     // The template's mode is random; an absent Mode keeps it.
-    for (const EvacCase& c : std::vector<EvacCase>{{"", EvacMode_Random},
-                                                   {" Mode=\"farthest\"", EvacMode_Farthest},
-                                                   {" Mode=\"deepest\"", EvacMode_Deepest},
-                                                   {" Mode=\" random \"", EvacMode_Random},
-                                                   {" Mode=\"sideways\"", EvacMode_Deepest},
-                                                   {" Mode=\"Random\"", EvacMode_Deepest},
-                                                   {" Mode=\"\"", EvacMode_Farthest},
-                                                   {" Mode=\"random deepest\"", EvacMode_Farthest}}) {
+    for (const EvacCase& c : std::vector<EvacCase>{{"", EvacMode::Random},
+                                                   {" Mode=\"farthest\"", EvacMode::Farthest},
+                                                   {" Mode=\"deepest\"", EvacMode::Deepest},
+                                                   {" Mode=\" random \"", EvacMode::Random},
+                                                   {" Mode=\"sideways\"", EvacMode::Deepest},
+                                                   {" Mode=\"Random\"", EvacMode::Deepest},
+                                                   {" Mode=\"\"", EvacMode::Farthest},
+                                                   {" Mode=\"random deepest\"", EvacMode::Farthest}}) {
         SCOPED_TRACE(c.Attribute);
         const E& e = test::LoadTarget<E>(
             FromTemplate<E>("<Evac Mode=\"random\"/>", std::string("<Evac") + c.Attribute + "/>"));
@@ -152,11 +152,11 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
         const char* Attribute;
         ReinforcementPosition Expected;
     };
-    for (const PositionCase& c : std::vector<PositionCase>{{"", ReinforcementPosition_Random},
-                                                           {" Position=\"nearest\"", ReinforcementPosition_Nearest},
-                                                           {" Position=\"farthest\"", ReinforcementPosition_Farthest},
-                                                           {" Position=\"Nearest\"", ReinforcementPosition_Random},
-                                                           {" Position=\"random\"", ReinforcementPosition_Random}}) {
+    for (const PositionCase& c : std::vector<PositionCase>{{"", ReinforcementPosition::Random},
+                                                           {" Position=\"nearest\"", ReinforcementPosition::Nearest},
+                                                           {" Position=\"farthest\"", ReinforcementPosition::Farthest},
+                                                           {" Position=\"Nearest\"", ReinforcementPosition::Random},
+                                                           {" Position=\"random\"", ReinforcementPosition::Random}}) {
         SCOPED_TRACE(c.Attribute);
         const E& e = test::LoadTarget<E>(Element<E>(
             "T", std::string("<Reinforcements><Tier Tier=\"1\" StartUnits=\"1\" RoundUnits=\"1\"") + c.Attribute +
@@ -164,7 +164,7 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
         ASSERT_EQ(e.Reinforcements.size(), 1u);
         EXPECT_EQ(e.Reinforcements[0].Position, c.Expected);
     }
-    EXPECT_EQ(ParseMissionType("tolva"), MissionType_Tolva);
+    EXPECT_EQ(ParseMissionType("tolva"), MissionType::Tolva);
 }
 
 TEST(EncounterDefinition, AlarmScheduleKeepsTheKnownStepsInOrder)
@@ -179,9 +179,9 @@ TEST(EncounterDefinition, AlarmScheduleKeepsTheKnownStepsInOrder)
         int32_t Value;
         const char* Label;
     };
-    const std::vector<Step> expected = {{AlarmEventType_WaitForAlarm, 0, ""}, {AlarmEventType_Reinforcements, 2, "wave"},
-                                        {AlarmEventType_Timer, 3, ""},        {AlarmEventType_SelfDestruct, 0, ""},
-                                        {AlarmEventType_WakeTurrets, 0, "w"}, {AlarmEventType_Stop, 0, ""}};
+    const std::vector<Step> expected = {{AlarmEventType::WaitForAlarm, 0, ""}, {AlarmEventType::Reinforcements, 2, "wave"},
+                                        {AlarmEventType::Timer, 3, ""},        {AlarmEventType::SelfDestruct, 0, ""},
+                                        {AlarmEventType::WakeTurrets, 0, "w"}, {AlarmEventType::Stop, 0, ""}};
     ASSERT_EQ(e.AlarmEvents.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);

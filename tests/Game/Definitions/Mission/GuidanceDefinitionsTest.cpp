@@ -8,7 +8,7 @@
 #include "Game/Definitions/ModalDefinition.h"
 #include "Game/Definitions/PointerDefinition.h"
 #include "Game/Definitions/TutorialDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Game/Definitions/EncounterDefinition.h"
 #include "Game/Definitions/LevelGenerationSettings.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -144,12 +144,12 @@ TEST(LevelGenerationSettings, FieldsLoadFromTheirElements)
              EXPECT_FLOAT_EQ(high.RoomRate, 1.0f);
              EXPECT_EQ(high.RoomMaxCount, -1);
              EXPECT_EQ(high.GlobalMaxCount, -1);
-             EXPECT_EQ(high.Strategy, SpawnRateStrategy_MaxDistance);
+             EXPECT_EQ(high.Strategy, SpawnRateStrategy::MaxDistance);
              const SpawnRate& low = g.SpawnRates.at(mapped_const_string_ref::Intern("low"));
              EXPECT_FLOAT_EQ(low.RoomRate, 0.0f);
              EXPECT_EQ(low.RoomMaxCount, 2);
              EXPECT_EQ(low.GlobalMaxCount, 5);
-             EXPECT_EQ(low.Strategy, SpawnRateStrategy_Default);
+             EXPECT_EQ(low.Strategy, SpawnRateStrategy::Default);
              EXPECT_FLOAT_EQ(g.SpawnRates.at(mapped_const_string_ref()).RoomRate, 1.0f);
          }},
         {"an abstract block skips the size and route checks",

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Game/Definitions/MenuDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {

@@ -8,7 +8,7 @@
 #include "Game/Definitions/MissionObjectiveDefinition.h"
 #include "Game/Definitions/PersonaDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
-#include "tests/Game/Definitions/Battle/LoadXml.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace {
@@ -20,16 +20,16 @@ TEST(MissionObjectiveDefinition, TypeWordsRoundTripAndUnknownOnesAreKillAny)
 {
     for (int32_t type = 0; type <= 11; ++type) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(ParseObjectiveType(GetObjectiveTypeName(type)), type);
+        EXPECT_EQ(ToNumber(ParseObjectiveType(GetObjectiveTypeName(type))), type);
     }
     struct Case
     {
         const char* Text;
         ObjectiveType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"kill", ObjectiveType_Kill}, {"evacuate_auto", ObjectiveType_EvacuateAuto},
-                                           {"Kill", ObjectiveType_KillAny}, {"kill ", ObjectiveType_KillAny},
-                                           {"", ObjectiveType_KillAny}, {"group", ObjectiveType_Group}}) {
+    for (const Case& c : std::vector<Case>{{"kill", ObjectiveType::Kill}, {"evacuate_auto", ObjectiveType::EvacuateAuto},
+                                           {"Kill", ObjectiveType::KillAny}, {"kill ", ObjectiveType::KillAny},
+                                           {"", ObjectiveType::KillAny}, {"group", ObjectiveType::Group}}) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(ParseObjectiveType(c.Text), c.Expected);
     }
@@ -43,7 +43,7 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
     test::RunFieldCases<M>({
         {"only a name", Element<M>("T", ""),
          [](const M& d) {
-             EXPECT_EQ(d.Type, ObjectiveType_KillAny);
+             EXPECT_EQ(d.Type, ObjectiveType::KillAny);
              EXPECT_EQ(d.Count, 0);
              EXPECT_EQ(d.MissionItem.Name, "T");
              EXPECT_TRUE(d.OnComplete.empty());
@@ -59,7 +59,7 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
                          "<Hidden>1</Hidden><Countdown>1</Countdown><ExclusionGroups><Group>a</Group></ExclusionGroups></MissionItem>"
                          "<OnComplete><TriggerAlarm/><PlaySound Name=\"ding\"/></OnComplete>"),
          [](const M& d) {
-             EXPECT_EQ(d.Type, ObjectiveType_Collect);
+             EXPECT_EQ(d.Type, ObjectiveType::Collect);
              EXPECT_STREQ(d.Target.c_str(), "gem");
              EXPECT_STREQ(d.String.c_str(), "s");
              EXPECT_STREQ(d.Description.c_str(), "desc");
@@ -86,7 +86,7 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
                          "<OnComplete><TriggerAlarm/></OnComplete><OnProgressEvents><OnProgress Count=\"1\"><StopAlarm/></OnProgress></OnProgressEvents>",
                          "<MissionItem><Icon>ic</Icon><ExclusionGroups><Group>b</Group></ExclusionGroups></MissionItem>"),
          [](const M& d) {
-             EXPECT_EQ(d.Type, ObjectiveType_Group);
+             EXPECT_EQ(d.Type, ObjectiveType::Group);
              // The item's name is the definition's own unless the element names one.
              EXPECT_EQ(d.MissionItem.Name, "T");
              EXPECT_EQ(d.MissionItem.Icon, "ic");
@@ -202,16 +202,16 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.RecruitQuest.c_str(), "q");
              EXPECT_STREQ(d.RecruitAchievementCounter.c_str(), "ac");
              EXPECT_STREQ(d.Station.c_str(), "helm");
-             const auto& respawn = d.Conversations.at(PersonaConversationType_Respawn);
+             const auto& respawn = d.Conversations.at(PersonaConversationType::Respawn);
              ASSERT_EQ(respawn.size(), 1u);
              EXPECT_STREQ(respawn[0].Name.c_str(), "back");
              EXPECT_STREQ(respawn[0].ActiveQuest.c_str(), "q1");
              EXPECT_EQ(respawn[0].Level, 2);
-             const auto& none = d.Conversations.at(PersonaConversationType_None);
+             const auto& none = d.Conversations.at(PersonaConversationType::None);
              ASSERT_EQ(none.size(), 2u);
              EXPECT_STREQ(none[0].Name.c_str(), "lower");
              EXPECT_EQ(none[1].Level, -1);
-             EXPECT_EQ(d.Conversations.at(PersonaConversationType_Quest).size(), 1u);
+             EXPECT_EQ(d.Conversations.at(PersonaConversationType::Quest).size(), 1u);
              const PersonaLevelCategory* crew = d.FindLevelCategory("crew");
              ASSERT_NE(crew, nullptr);
              EXPECT_EQ(crew->RecruitLevel, 2);
@@ -230,7 +230,7 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
                          "<Conversations><Conversation Type=\"Personal\">second</Conversation></Conversations>"
                          "<LevelCategories><Levels Type=\"crew\" RecruitLevel=\"5\"/></LevelCategories>"),
          [](const P& d) {
-             const auto& personal = d.Conversations.at(PersonaConversationType_Personal);
+             const auto& personal = d.Conversations.at(PersonaConversationType::Personal);
              ASSERT_EQ(personal.size(), 2u);
              EXPECT_STREQ(personal[0].Name.c_str(), "first");
              ASSERT_EQ(d.LevelCategories.size(), 2u);
@@ -241,8 +241,8 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
          FromTemplate<P>("<Conversations><Conversation Type=\"Personal\">first</Conversation></Conversations>",
                          "<Conversations Inherit=\"false\"><Conversation Type=\"Quest\">own</Conversation></Conversations>"),
          [](const P& d) {
-             EXPECT_EQ(d.Conversations.count(PersonaConversationType_Personal), 0u);
-             EXPECT_EQ(d.Conversations.at(PersonaConversationType_Quest).size(), 1u);
+             EXPECT_EQ(d.Conversations.count(PersonaConversationType::Personal), 0u);
+             EXPECT_EQ(d.Conversations.at(PersonaConversationType::Quest).size(), 1u);
          }},
     });
 
@@ -251,15 +251,15 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
         const char* Text;
         PersonaConversationType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"", PersonaConversationType_None}, {"none", PersonaConversationType_None},
-                                           {"OncePerEncounter", PersonaConversationType_OncePerEncounter},
-                                           {"RecruitAskFirst", PersonaConversationType_RecruitAskFirst},
-                                           {"RecruitAskRepeat", PersonaConversationType_RecruitAskRepeat},
-                                           {"RecruitSuccess", PersonaConversationType_RecruitSuccess},
-                                           {"Respawn", PersonaConversationType_Respawn},
-                                           {"Personal", PersonaConversationType_Personal},
-                                           {"Quest", PersonaConversationType_Quest},
-                                           {"quest", PersonaConversationType_None}}) {
+    for (const Case& c : std::vector<Case>{{"", PersonaConversationType::None}, {"none", PersonaConversationType::None},
+                                           {"OncePerEncounter", PersonaConversationType::OncePerEncounter},
+                                           {"RecruitAskFirst", PersonaConversationType::RecruitAskFirst},
+                                           {"RecruitAskRepeat", PersonaConversationType::RecruitAskRepeat},
+                                           {"RecruitSuccess", PersonaConversationType::RecruitSuccess},
+                                           {"Respawn", PersonaConversationType::Respawn},
+                                           {"Personal", PersonaConversationType::Personal},
+                                           {"Quest", PersonaConversationType::Quest},
+                                           {"quest", PersonaConversationType::None}}) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(ParsePersonaConversationType(c.Text), c.Expected);
     }

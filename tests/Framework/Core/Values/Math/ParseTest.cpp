@@ -129,6 +129,18 @@ TEST(ParseLenient, IntsAndBools)
         EXPECT_EQ(ParseBool(c.text), c.value) << c.text;
 }
 
+// Every definition float goes through this: white space first, then the number, then nothing more.
+TEST(ParseLenient, FloatsSkipLeadingWhiteSpaceOnly)
+{
+    const struct {
+        const char* text;
+        float value;
+    } floats[] = {{" 2.5", 2.5f}, {"\t\r\n-0.25x", -0.25f}, {"2.5e1", 25.0f}, {"+3", 3.0f},
+                  {"", 0.0f},     {"x1", 0.0f},                {"1 2", 1.0f},     {"\v\f7", 7.0f}};
+    for (const auto& c : floats)
+        EXPECT_FLOAT_EQ(ParseFloat(c.text), c.value) << c.text;
+}
+
 TEST(ParseLenient, VectorsRectsAndColours)
 {
     const struct {
@@ -140,6 +152,11 @@ TEST(ParseLenient, VectorsRectsAndColours)
     };
     for (const auto& c : vectors)
         EXPECT_EQ(ParseVector2(c.text), c.value) << c.text;
+    const fpVector3 three = ParseVector3(" 1, -2;3.5 9");
+    EXPECT_EQ(three.x, 1.0f);
+    EXPECT_EQ(three.y, -2.0f);
+    EXPECT_EQ(three.z, 3.5f);
+    EXPECT_EQ(ParseVector3("4").z, 0.0f);
 
     EXPECT_EQ(ParseRect("1, 2, 30, 40"), fpRect(1, 2, 30, 40));
     EXPECT_EQ(ParseFloat4("0.5 0.25 1"), Color4(0.5f, 0.25f, 1.0f, 0.0f));

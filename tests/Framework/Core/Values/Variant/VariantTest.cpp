@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Support/XmlText.h"
+
 namespace qrn {
 namespace {
 
@@ -225,11 +227,10 @@ TEST(Variant, ArchiveFormKeepsTextOnly)
 
 TEST(PropertyMap, XmlArchiveAndLookup)
 {
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string("<Action><Property Damage='3' Range='1.5;2'/><Other Damage='99'/>"
-                                "<Property Damage='7' Name='' /></Action>"));
+    const test::XmlText xml("<Action><Property Damage='3' Range='1.5;2'/><Other Damage='99'/>"
+                            "<Property Damage='7' Name='' /></Action>");
     PropertyMap map;
-    LoadXmlProperties(map, doc.child("Action"));
+    LoadXmlProperties(map, xml.Root());
     ASSERT_EQ(map.size(), 3u);
     EXPECT_EQ(map.GetInt("Damage", -1), 7); // the later element wins
     EXPECT_EQ(map.GetInt("Missing", -1), -1);

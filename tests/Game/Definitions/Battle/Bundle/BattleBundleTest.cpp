@@ -95,10 +95,10 @@ TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
     }
 
     const GameObjectDefinition& door = TableOf<GameObjectDefinition>().Get("door_standard");
-    EXPECT_EQ(door.SpecialType, SmartObjectType_Door);
+    EXPECT_EQ(door.SpecialType, SmartObjectType::Door);
     EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(door.Material.c_str()));
     EXPECT_EQ(templates.count(door.Visuals.Animation.c_str()), 1u);
-    EXPECT_EQ(TableOf<GameObjectDefinition>().Get("spawn_point").SpecialType, SmartObjectType_SpawnPoint);
+    EXPECT_EQ(TableOf<GameObjectDefinition>().Get("spawn_point").SpecialType, SmartObjectType::SpawnPoint);
 
     for (const mapped_const_string_ref& entry : TableOf<GroupDefinition>().Get("cowbot_squad").Entries)
         EXPECT_TRUE(actors.Contains(entry.c_str()));
@@ -110,7 +110,7 @@ TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
     const PerkDefinition& perk = TableOf<PerkDefinition>().Get("sharpshooter");
     for (const auto& [action, change] : perk.ActionChanges.ActionChanges)
         EXPECT_TRUE(actions.Contains(action.c_str()));
-    EXPECT_EQ(TableOf<ModifierDefinition>().Get("stunned").RemoveTime, ModifierRemoveTime_TurnEnd);
+    EXPECT_EQ(TableOf<ModifierDefinition>().Get("stunned").RemoveTime, ModifierRemoveTime::TurnEnd);
     EXPECT_EQ(TableOf<RoomTemplate>().Get("corridor_2x1").Portals.size(), 4u);
 }
 

@@ -62,7 +62,7 @@ TEST_F(ItemBundle, RegistryHoldsTheSampleItems) {
   EXPECT_EQ(pistol->Ammo, 2);
   EXPECT_EQ(pistol->RapidFireShots, 2);
   EXPECT_EQ(pistol->Damage.Amount, 3);
-  EXPECT_EQ(pistol->Rarity, Rarity_Default);
+  EXPECT_EQ(pistol->Rarity, RarityType::Default);
   EXPECT_NE(ItemDefinition::GetByName("armor_vest").Utility, nullptr);
   EXPECT_NE(ItemDefinition::GetByName("Royalists_tricorne").Hat, nullptr);
   EXPECT_NE(ItemDefinition::GetByName("gold_idol").Treasure, nullptr);

@@ -64,7 +64,7 @@ TEST_F(MissionBundle, EncounterNamesAFixedPatchAndItsObjectives)
     for (const PatchEntry& entry : ship.EnemySpawn)
         EXPECT_TRUE(TableOf<ActorDefinition>().Contains(entry.Name.c_str())) << entry.Name.c_str();
 
-    EXPECT_EQ(encounter.MissionType, MissionType_Tolva);
+    EXPECT_EQ(encounter.MissionType, MissionType::Tolva);
     EXPECT_TRUE(TableOf<FactionDefinition>().Contains(encounter.Faction.c_str()));
     EXPECT_TRUE(TableOf<ConversationDefinition>().Contains(encounter.StartConversation.c_str()));
     for (const mapped_const_string_ref& recruit : encounter.Recruits)
@@ -76,7 +76,7 @@ TEST_F(MissionBundle, EncounterNamesAFixedPatchAndItsObjectives)
 
     // Every tier the alarm schedule names exists.
     for (const AlarmEvent& step : encounter.AlarmEvents) {
-        if (step.Type == AlarmEventType_Reinforcements)
+        if (step.Type == AlarmEventType::Reinforcements)
             EXPECT_EQ(encounter.GetReinforcements(step.Value).Tier, step.Value);
     }
     EXPECT_EQ(encounter.GetReinforcements(2).Entries.size(), encounter.GetReinforcements(1).Entries.size());

@@ -1,10 +1,13 @@
 #pragma once
 
-// Loads definition elements from XML text into a catalogue table, through the same element
-// reader the file loader uses (templates, abstract entries, overrides).
+// Definition XML for the definition tests: elements loaded from text into a catalogue table, either
+// through the element reader alone (the global table of the class, errors as the reader wraps them)
+// or through the file loader (a fresh table, errors as a file load wraps them). Both run the real
+// template, abstract and override rules.
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,20 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Engine/DefinitionLoader.h"
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn::test {
+
+// Wraps elements in the table's root element.
+inline std::string Document(const DefinitionTableBase& table, const std::string& elements)
+{
+    return "<" + table.RootElement + ">" + elements + "</" + table.RootElement + ">";
+}
+
+// ---- The element reader on the class's global table ----
 
 template <class T>
 DefinitionTable<T>& ClearTable()
@@ -30,7 +44,7 @@ template <class T>
 void LoadElements(const std::string& elements)
 {
     DefinitionTable<T>& table = TableOf<T>();
-    const std::string text = "<" + table.RootElement + ">" + elements + "</" + table.RootElement + ">";
+    const std::string text = Document(table, elements);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_string(text.c_str());
     if (!parsed)
@@ -103,6 +117,43 @@ void RunFieldCases(const std::vector<FieldCase<T>>& cases)
             ADD_FAILURE() << "load failed: " << error.what();
         }
     }
+}
+
+// ---- The file loader on a fresh table ----
+
+template <class T>
+std::unique_ptr<DefinitionTable<T>> MakeTable(const char* className)
+{
+    const CatalogueEntry& entry = FindCatalogueEntry(className);
+    return std::make_unique<DefinitionTable<T>>(entry.rootElement, entry.element, entry.key, "", entry.group);
+}
+
+// Loads the text (a whole document) as the file name given.
+inline void LoadText(DefinitionTableBase& table, const std::string& text,
+                     const std::string& file = "Definitions/test.xml")
+{
+    DefinitionLoader::LoadFileBytes(&table, file, CopyBytes(text), text.size());
+}
+
+// A table of class T holding the elements; throws what the loader throws.
+template <class T>
+std::unique_ptr<DefinitionTable<T>> Load(const char* className, const std::string& elements)
+{
+    auto table = MakeTable<T>(className);
+    LoadText(*table, Document(*table, elements));
+    return table;
+}
+
+// The message of what loading the elements throws; empty when nothing is thrown.
+template <class T>
+std::string LoadError(const char* className, const std::string& elements)
+{
+    try {
+        Load<T>(className, elements);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return std::string();
 }
 
 } // namespace qrn::test
