@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Platform/FileSystem.h"
 
 namespace {
 

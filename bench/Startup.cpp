@@ -10,15 +10,15 @@
 #include <exception>
 #include <string>
 
-#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/System.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Game/Front/GameStartup.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Game/Definitions/Catalogue.h"

@@ -3,7 +3,7 @@
 // file is broken.
 #include "Fixture.h"
 #include "Framework/Code/Common/Core/Crc32.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"

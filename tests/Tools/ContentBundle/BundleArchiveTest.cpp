@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileDirectory.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Tools/Packer/Lib/ImpakWriter.h"
 #include "Tools/Packer/Lib/ZFileWriter.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"

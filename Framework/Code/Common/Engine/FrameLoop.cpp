@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/CommandLine.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/NamedPipe.h"
-#include "Framework/Code/Common/Engine/Platform/Clock.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/Platform/Clock.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "Framework/Code/Common/Engine/AssetHandler.h"
-#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/System.h"
 
 namespace qrn {

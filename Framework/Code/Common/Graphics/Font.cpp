@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Graphics/Font.h"
 
-#include "Framework/Code/Common/Engine/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
 
 namespace qrn {
 

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/UI/Indicator.h"
 
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 
 namespace qrn {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileDirectory.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 
 namespace qrn {

@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/ConfigFile.h"
+#include "Framework/Code/Common/Services/ConfigFile.h"
 
 #include "ServicesTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Debugger.h"
-#include "Framework/Code/Common/Engine/Platform/Signals.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Debugger.h"
+#include "Framework/Code/Common/Services/Platform/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/LanguageDefinition.h"
-#include "Framework/Code/Common/Engine/LocalizationHandler.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/Threads.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LanguageDefinition.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include "ServicesTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/ErrorState.h"
-#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Game/Definitions/Catalogue.h"
 
 namespace qrn::test {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/FactionDefinition.h"
 #include "tests/Game/Definitions/Base/LoadXml.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "Framework/Code/Common/Core/Variant.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Paths.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Paths.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DamageTypeDefinition.h"

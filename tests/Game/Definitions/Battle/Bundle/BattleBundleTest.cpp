@@ -10,7 +10,7 @@
 
 #include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/AIDefinition.h"
 #include "Game/Definitions/ActionDefinition.h"
 #include "Game/Definitions/ActorDefinition.h"

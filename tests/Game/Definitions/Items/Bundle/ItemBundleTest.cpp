@@ -10,7 +10,7 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/CharacterBuild.h"
