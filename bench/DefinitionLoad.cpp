@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 
@@ -53,7 +54,7 @@ void BM_LoadRegisteredTables(benchmark::State& state) {
   Fixture& fixture = GetFixture();
   for (auto _ : state) {
     for (const qrn::DefinitionRegistryEntry& record : qrn::DefinitionTableBase::Registered()) record.Table->Clear();
-    for (int group = 0; group <= 3; ++group) qrn::DefinitionTableBase::LoadRegistered(group);
+    for (int group = 0; group <= 3; ++group) qrn::DefinitionLoader::LoadRegistered(group);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.files.size()));
 }

@@ -1,9 +1,13 @@
-# qrn_library(<target> DIRS <folders...> [DEPS <targets...>])
+# qrn_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A static library of every .cpp under the folders (recursively). Folders add files
 # without touching CMake; code never registers itself through static
-# initialisers, so a static library loses nothing.
+# initialisers, so a static library loses nothing. DEPS are what the library's
+# headers include (public), PRIVATE_DEPS what only its sources use. The qrn_
+# targets in these lists are the library graph: scripts/check-includes.py reads
+# them and fails the tests when a file includes a header of a library its own
+# does not reach.
 function(qrn_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -12,11 +16,11 @@ function(qrn_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()
 

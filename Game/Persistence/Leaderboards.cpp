@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 
 namespace qrn {
 
@@ -50,7 +51,7 @@ Event<const std::string&>& LeaderboardAdded()
 void LoadLeaderboardDefinitions()
 {
     try {
-        Xml::FileInputDocument document("Definitions/leaderboards.xml", FileHandler::ContentRoot);
+        Xml::FileDocument document("Definitions/leaderboards.xml", FileHandler::ContentRoot);
         for (pugi::xml_node node = document.Root().first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element)
                 continue;

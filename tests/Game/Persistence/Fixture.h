@@ -49,7 +49,7 @@ public:
         BindPersistenceTables();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
         BuildItemRegistry();
     }
     void TearDown() override

@@ -70,12 +70,8 @@ public:
     // For tests: empties every registered table, then the registry.
     static void ResetRegistry();
 
-    // Loading through the file layer; defined in
-    // Engine/DefinitionLoader.cpp (qrn_engine). Every failure is an
-    // AssertReleaseError.
-    static void LoadRegistered(int loadGroup);
-    static void LoadFiles(DefinitionTableBase* table, const std::string& baseFile);
-    static void LoadFile(DefinitionTableBase* table, const std::string& file);
+    // Loading through the file layer is the services library's
+    // (Services/DefinitionLoader.h).
 
     // Reads every element of the table's element name under the root; the
     // caller wraps the errors with the file-level message.

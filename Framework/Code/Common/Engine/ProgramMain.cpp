@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -139,7 +140,7 @@ void InitializeEngine()
     MenuItem::RegisterBuiltinTypes();
     if (!System::HasStateFactory(kErrorStateId))
         System::RegisterStateFactory(kErrorStateId, &CreateErrorState);
-    AssetHandler::RegisterEngineAssetTypes();
+    RegisterEngineAssetTypes();
     const SystemHooks& hooks = GetSystemHooks();
     if (hooks.registerGameTypes)
         hooks.registerGameTypes();

@@ -22,6 +22,8 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notifications.h"
@@ -115,11 +117,11 @@ void System::Initialize()
     DeclareSystemSettings();
     if (Hooks().createProfileSaves)
         s.profileSaves = Hooks().createProfileSaves();
-    s.assets = std::make_unique<AssetHandler>();
+    s.assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
     InitAudio(s.soundPlayer, s.music1, s.music2);
     s.quadBatch = std::make_unique<QuadBatch>(kQuadCapacity);
     s.primitiveBatch = std::make_unique<PrimitiveBatch>();
-    DefinitionTableBase::LoadRegistered(0);
+    DefinitionLoader::LoadRegistered(0);
     s.localization = std::make_shared<LocalizationHandler>();
     s.localization->SelectLanguage("Language");
     s.fontSet = std::make_unique<FontSet>(s.assets.get());
@@ -141,11 +143,11 @@ void System::Initialize()
     if (c.debugFont == nullptr)
         ThrowAssertReleaseError("Font debug_small is missing");
 
-    Notifications::Init(s.components.get());
+    Notifications::Init(s.menuComponents.get());
     DebugDraw::Initialize(s.assets.get(), c.debugFont);
     s.random = std::make_shared<Random>(Random::FromClock());
     SetGlobalRandom(s.random.get());
-    DefinitionTableBase::LoadRegistered(1);
+    DefinitionLoader::LoadRegistered(1);
     if (Hooks().initAchievements)
         Hooks().initAchievements();
     if (Hooks().loadLeaderboardDefinitions)

@@ -13,7 +13,7 @@ class FontSet;
 class ISoundPlayer;
 class MenuComponents;
 class MusicPlayer;
-class ProfileSaves;
+class ProfileStore;
 class SettingsHandler;
 class LocalizationHandler;
 class Random;
@@ -36,7 +36,7 @@ struct SystemState
     std::unique_ptr<FontSet> fontSet;
     std::unique_ptr<MenuComponents> menuComponents;
     std::unique_ptr<SystemComponents> components;
-    std::shared_ptr<ProfileSaves> profileSaves;
+    std::shared_ptr<ProfileStore> profileSaves;
     std::shared_ptr<ISoundPlayer> soundPlayer;
     std::shared_ptr<MusicPlayer> music1;
     std::shared_ptr<MusicPlayer> music2;

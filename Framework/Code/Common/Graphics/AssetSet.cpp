@@ -71,7 +71,7 @@ void AssetSet::LoadEntry(const AssetSetEntry& entry, AssetHandler& handler) {
         return;
     }
     if (entry.kind == "Texture") {
-        auto table = handler.GetTextureHandler().LoadFolder(entry.path, 1);
+        auto table = GetTextureHandler(handler).LoadFolder(entry.path, 1);
         for (const auto& [path, texture] : *table)
             if (texture.physical)
                 textures_.insert(texture.physical);
@@ -93,7 +93,7 @@ void AssetSet::LoadEntry(const AssetSetEntry& entry, AssetHandler& handler) {
 
 void AssetSet::LoadItem(const std::string& kind, const std::string& path, AssetHandler& handler) {
     if (kind == "Texture") {
-        Texture texture = handler.GetTextureHandler().GetTexture(path);
+        Texture texture = GetTextureHandler(handler).GetTexture(path);
         if (texture.physical)
             textures_.insert(texture.physical);
         return;

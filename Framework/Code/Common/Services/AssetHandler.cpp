@@ -1,12 +1,6 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 
-#include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
-#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
-#include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
-#include "Framework/Code/Common/Graphics/FontInternal.h"
-#include "Framework/Code/Common/Graphics/SpriteManager.h"
-#include "Framework/Code/Common/Graphics/TextureHandler.h"
 
 #include <deque>
 #include <mutex>
@@ -28,7 +22,7 @@ TypeRegistry& Registry() {
 
 } // namespace
 
-AssetHandler::AssetHandler() : textures_(std::make_unique<TextureHandler>()) {
+AssetHandler::AssetHandler(std::unique_ptr<TextureCache> textures) : textures_(std::move(textures)) {
     cache_.reserve(11);
     cache_.max_load_factor(1.0f);
 }
@@ -62,17 +56,6 @@ std::shared_ptr<Asset> AssetHandler::GetAsset(const AssetKey& key) {
     // Outside the lock: a load may ask the cache for more (an asset set does).
     asset->Load(key.name.str(), *this);
     return asset;
-}
-
-std::shared_ptr<SpriteManager> AssetHandler::GetSpriteManager(mapped_const_string_ref name) {
-    return Get<SpriteManager>(name);
-}
-
-std::shared_ptr<AssetSet> AssetHandler::GetAssetSet(mapped_const_string_ref name) { return Get<AssetSet>(name); }
-
-void AssetHandler::LoadAssetSetAsync(mapped_const_string_ref name,
-                                     std::function<void(std::shared_ptr<const AssetSet>)> callback, IWorkQueue& queue) {
-    LoadAsync<AssetSet>(name, std::move(callback), queue);
 }
 
 void AssetHandler::LoadAsyncImpl(const AssetKey& key, std::function<void(std::shared_ptr<Asset>)> deliver,
@@ -115,7 +98,8 @@ void AssetHandler::FlushUnused(int level) {
             }
         }
     }
-    textures_->FlushUnusedTextures();
+    if (textures_)
+        textures_->FlushUnusedTextures();
 }
 
 size_t AssetHandler::GetCachedCount() {
@@ -135,20 +119,6 @@ void AssetHandler::RegisterAssetType(const std::type_info& type, const char* kin
         if (record.type == &type || record.kind == kind)
             return;
     r.records.push_back(AssetTypeRecord{&type, kind, std::move(factory)});
-}
-
-void AssetHandler::RegisterAssetSetType() { RegisterAssetType<AssetSet>("AssetSet"); }
-void AssetHandler::RegisterFontType() { RegisterAssetType<FontInternal>("Font"); }
-void AssetHandler::RegisterParticleSetType() { RegisterAssetType<ParticleDefinitionTable>("ParticleSet"); }
-void AssetHandler::RegisterCharacterType() { RegisterAssetType<RigidCharacterDefinition>("Character"); }
-void AssetHandler::RegisterSpriteSetType() { RegisterAssetType<SpriteManager>("SpriteSet"); }
-
-void AssetHandler::RegisterEngineAssetTypes() {
-    RegisterAssetSetType();
-    RegisterFontType();
-    RegisterParticleSetType();
-    RegisterCharacterType();
-    RegisterSpriteSetType();
 }
 
 const AssetTypeRecord* AssetHandler::FindAssetType(const std::type_info& type) {

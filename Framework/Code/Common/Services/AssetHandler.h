@@ -9,10 +9,7 @@
 
 namespace qrn {
 
-class AssetSet;
 class IWorkQueue;
-class SpriteManager;
-class TextureHandler;
 
 // Factory of a registered asset kind: a new object under a shared pointer.
 using AssetFactory = std::function<std::shared_ptr<Asset>()>;
@@ -23,12 +20,24 @@ struct AssetTypeRecord {
     AssetFactory factory;
 };
 
+// The texture cache the asset cache owns: built before the assets and dropped
+// after them, flushed after every asset flush. The graphics library's
+// TextureHandler is the one the program uses.
+class TextureCache {
+public:
+    virtual ~TextureCache() = default;
+    // Drops the textures that only this cache still holds.
+    virtual void FlushUnusedTextures() = 0;
+};
+
 // Keeps every loaded asset once, by type and interned name. The first request
 // makes and loads the asset on the calling thread; flushes drop what only
 // the cache still holds, as far as the level allows.
 class AssetHandler {
 public:
-    AssetHandler();
+    // The program's handler owns a TextureHandler; one made without a
+    // texture cache serves assets only (asset sets that list textures need one).
+    explicit AssetHandler(std::unique_ptr<TextureCache> textures = nullptr);
     // Flushes everything (level 2); the texture part goes last.
     ~AssetHandler();
     AssetHandler(const AssetHandler&) = delete;
@@ -40,8 +49,6 @@ public:
     template <class T> std::shared_ptr<T> Get(mapped_const_string_ref name) {
         return std::static_pointer_cast<T>(GetAsset(AssetKey(typeid(T), name)));
     }
-    std::shared_ptr<SpriteManager> GetSpriteManager(mapped_const_string_ref name);
-    std::shared_ptr<AssetSet> GetAssetSet(mapped_const_string_ref name);
 
     // Loads on the worker queue; the callback gets the asset (null unless it
     // ended Loaded) through the given queue.
@@ -53,8 +60,6 @@ public:
                 callback(std::static_pointer_cast<const T>(asset));
         }, static_cast<bool>(callback), queue);
     }
-    void LoadAssetSetAsync(mapped_const_string_ref name, std::function<void(std::shared_ptr<const AssetSet>)> callback,
-                           IWorkQueue& queue);
 
     void ReleaseIfUnused(const AssetKey& key);
     // Drops unheld assets of persistence <= level, repeating until nothing
@@ -63,21 +68,14 @@ public:
     size_t GetCachedCount();
     bool IsCached(const AssetKey& key);
 
-    TextureHandler& GetTextureHandler() { return *textures_; }
+    // Null when the handler was made without one.
+    TextureCache* GetTextureCache() { return textures_.get(); }
 
     // A second registration of a type or kind name keeps the first.
     static void RegisterAssetType(const std::type_info& type, const char* kind, AssetFactory factory);
     template <class T> static void RegisterAssetType(const char* kind) {
         RegisterAssetType(typeid(T), kind, [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); });
     }
-    static void RegisterAssetSetType();
-    static void RegisterFontType();
-    static void RegisterParticleSetType();
-    static void RegisterCharacterType();
-    static void RegisterSpriteSetType();
-    // The five engine kinds in start-up order: AssetSet, Font, ParticleSet,
-    // Character, SpriteSet.
-    static void RegisterEngineAssetTypes();
     static const AssetTypeRecord* FindAssetType(const std::type_info& type);
     static const AssetTypeRecord* FindAssetType(const char* kind);
     static void ResetAssetTypesForTests();
@@ -89,7 +87,7 @@ private:
                        bool hasCallback, IWorkQueue& queue);
 
     // Built first and destroyed last.
-    std::unique_ptr<TextureHandler> textures_;
+    std::unique_ptr<TextureCache> textures_;
     std::unordered_map<AssetKey, std::shared_ptr<Asset>, AssetKeyHash> cache_;
     BusyCriticalSection lock_;
 };

@@ -64,10 +64,10 @@ std::vector<std::string> OrderFiles(const std::string& baseFile, std::vector<std
 
 }  // namespace DefinitionLoader
 
-void DefinitionTableBase::LoadRegistered(int loadGroup)
+void DefinitionLoader::LoadRegistered(int loadGroup)
 {
     // Copy: a table that registers while loading must not move our entries.
-    const std::vector<DefinitionRegistryEntry> entries = Registered();
+    const std::vector<DefinitionRegistryEntry> entries = DefinitionTableBase::Registered();
     for (const DefinitionRegistryEntry& entry : entries) {
         if (entry.LoadGroup == loadGroup)
             LoadFiles(entry.Table, entry.File);
@@ -81,7 +81,7 @@ void DefinitionTableBase::LoadRegistered(int loadGroup)
     }
 }
 
-void DefinitionTableBase::LoadFiles(DefinitionTableBase* table, const std::string& baseFile)
+void DefinitionLoader::LoadFiles(DefinitionTableBase* table, const std::string& baseFile)
 {
     const std::string folder(FolderOf(baseFile));
     std::vector<std::string> extensionFiles;
@@ -96,7 +96,7 @@ void DefinitionTableBase::LoadFiles(DefinitionTableBase* table, const std::strin
         LoadFile(table, file);
 }
 
-void DefinitionTableBase::LoadFile(DefinitionTableBase* table, const std::string& file)
+void DefinitionLoader::LoadFile(DefinitionTableBase* table, const std::string& file)
 {
     Xml::ByteArray bytes;
     std::size_t count = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// The file side of definition loading: DefinitionTableBase::LoadRegistered,
-// LoadFiles and LoadFile are defined in DefinitionLoader.cpp; these are the
-// steps after the file layer, kept apart so bytes from anywhere load alike.
+// The file side of definition loading: the registered tables of a load group
+// read through the file layer, and the steps after it, kept apart so bytes
+// from anywhere load alike.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,6 +10,13 @@
 #include "Framework/Code/Common/Core/Xml.h"
 
 namespace qrn::DefinitionLoader {
+
+// Loads every registered table of the group in registration order, then
+// resolves the group's definitions. Every failure is an AssertReleaseError.
+void LoadRegistered(int loadGroup);
+// The base file, then its extension files (see OrderFiles).
+void LoadFiles(DefinitionTableBase* table, const std::string& baseFile);
+void LoadFile(DefinitionTableBase* table, const std::string& file);
 
 // Loads a file's bytes into the table: ".dat" bytes are descrambled first
 // (and none at all is an empty table); every failure becomes

@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 
 #include <cstring>
 #include <map>
@@ -236,7 +237,7 @@ void SettingsHandler::OnSetOption(const std::vector<std::string>& tokens) {
 
 void SettingsHandler::LoadDeclarations(const std::string& fileName) {
     try {
-        Xml::FileInputDocument document(fileName, FileHandler::ContentRoot);
+        Xml::FileDocument document(fileName, FileHandler::ContentRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
             const std::string key = XmlReadAttributeString(element, "Key");
             const std::string description = XmlReadAttributeString(element, "Description");
@@ -254,7 +255,7 @@ void SettingsHandler::LoadDeclarations(const std::string& fileName) {
 
 bool SettingsHandler::LoadValues() {
     try {
-        Xml::FileInputDocument document("settings.xml", FileHandler::SaveRoot);
+        Xml::FileDocument document("settings.xml", FileHandler::SaveRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
             const std::string key = XmlReadAttributeString(element, "Key");
             Setting* s = FindSetting(key);

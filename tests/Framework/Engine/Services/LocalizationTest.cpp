@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
@@ -49,7 +50,7 @@ protected:
         for (const auto& [path, text] : files)
             TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
         FileHandler::Initialize(env.ContentDir());
-        DefinitionTableBase::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
+        DefinitionLoader::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
         settings = std::make_unique<SettingsHandler>();
         settings->Declare("Language.Custom", "", Variant(""), SettingPersistent, SettingPublic);
         settings->Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);

@@ -167,7 +167,7 @@ protected:
         hooks.setGameSystemComponents = [](SystemComponents*) { g_events.push_back("components"); };
         hooks.createProfileSaves = [] {
             g_events.push_back("profile saves");
-            return std::shared_ptr<ProfileSaves>();
+            return std::shared_ptr<ProfileStore>();
         };
         hooks.initAchievements = [] { g_events.push_back("achievements"); };
         hooks.loadLeaderboardDefinitions = [] { g_events.push_back("leaderboards"); };

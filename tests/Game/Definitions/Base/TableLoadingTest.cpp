@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/FactionDefinition.h"
@@ -109,7 +110,7 @@ TEST_F(ExtensionFiles, LoadAfterTheBaseFileInNameOrder) {
   FileHandler::Initialize((root_ / "Content").string());
 
   const auto table = test::MakeTable<FactionDefinition>("FactionDefinition");
-  DefinitionTableBase::LoadFiles(table.get(), "Definitions/factions.xml");
+  DefinitionLoader::LoadFiles(table.get(), "Definitions/factions.xml");
 
   ASSERT_EQ(table->size(), 4u);
   EXPECT_EQ(table->At(0).Name, mapped_const_string_ref::Intern("base"));

@@ -1,20 +1,16 @@
-// The file-reading half of Xml::FileInputDocument: it needs the file layer,
-// which lives above the core library.
-#include "Framework/Code/Common/Core/Xml.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 
 namespace qrn::Xml {
 
-FileInputDocument::FileInputDocument(const std::string& fileName, int root)
+FileDocument::FileDocument(const std::string& fileName, FileHandler::RootPath root)
 {
     Load(fileName, root);
 }
 
-void FileInputDocument::Load(const std::string& fileName, int root)
+void FileDocument::Load(const std::string& fileName, FileHandler::RootPath root)
 {
     ByteArray bytes;
-    const std::size_t count =
-        FileHandler::ReadFile(fileName, bytes, static_cast<FileHandler::RootPath>(root), false);
+    const std::size_t count = FileHandler::ReadFile(fileName, bytes, root, false);
     LoadFromFileBytes(fileName, std::move(bytes), count);
 }
 

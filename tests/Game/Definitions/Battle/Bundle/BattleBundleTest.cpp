@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/AIDefinition.h"
 #include "Game/Definitions/ActionDefinition.h"
@@ -42,7 +43,7 @@ protected:
         ResetAnimationMachines();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
         // The step that follows group 3.
         BuildAnimationMachines();
     }

@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -40,7 +41,7 @@ class ItemBundle : public ::testing::Test {
     FileHandler::Initialize(kContent.string());
     DefinitionTableBase::ResetRegistry();
     RegisterDefinitionCatalogue();
-    for (int group = 0; group <= 3; ++group) DefinitionTableBase::LoadRegistered(group);
+    for (int group = 0; group <= 3; ++group) DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/BackdropDefinition.h"
@@ -43,7 +44,7 @@ protected:
         DefinitionTableBase::ResetRegistry();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
     }
     void TearDown() override
     {
