@@ -30,7 +30,7 @@ struct Fixture {
     qrn::FileHandler::Initialize(folder + "/Bundle");
   }
   ~Fixture() {
-    qrn::FileHandler::ResetForTests();
+    qrn::FileHandler::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }

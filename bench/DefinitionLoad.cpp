@@ -39,7 +39,7 @@ struct Fixture {
   }
   ~Fixture() {
     qrn::DefinitionTableBase::ResetRegistry();
-    qrn::FileHandler::ResetForTests();
+    qrn::FileHandler::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(save, ec);
   }

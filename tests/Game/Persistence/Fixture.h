@@ -55,7 +55,7 @@ public:
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(SaveHome());
     }
 };

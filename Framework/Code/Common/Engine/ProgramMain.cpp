@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
@@ -16,6 +17,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/ErrorState.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Debugger.h"
@@ -38,9 +40,12 @@ namespace qrn {
 
 namespace {
 
-EventConnection g_screenSettingsConnection;
-EventConnection g_inputConnection;
-std::unique_ptr<LogHandler> g_logHandler;
+ProgramServices& Services()
+{
+    ProgramServices* services = ProgramServices::GetCurrent();
+    QRN_ASSERT(services != nullptr, "the program starts without a ProgramServices");
+    return *services;
+}
 
 // GLEW is built for GLX; under Wayland only the X11 driver gives it a GLX context.
 void PreferX11UnderWayland()
@@ -63,10 +68,10 @@ bool HasFramebufferExtension(bool arb)
 
 void CreateLogAndSystemEvents()
 {
-    g_logHandler = std::make_unique<LogHandler>();
+    Services().log = std::make_unique<LogHandler>();
     RecordMainThread();
     RecordProcessorCount();
-    SystemEvents::Create();
+    Services().events = std::make_unique<SystemEvents>();
 }
 
 } // namespace
@@ -124,7 +129,7 @@ void InitializePlatform()
     ApplyVSyncSetting();
     SyncWindowSize();
     UpdateMouseGrab();
-    g_screenSettingsConnection = SettingsHandler::GetInstance()->SettingChanged.Connect(
+    Services().screenSettingsConnection = SettingsHandler::GetInstance()->SettingChanged.Connect(
         [](const std::string& name, const Variant&, const Variant&) { OnScreenSettingChanged(name); });
     VertexBufferPool::Init();
 }
@@ -134,7 +139,7 @@ void InitializeEngine()
     System::SetPlatformComponents(GetPlatformComponentsShared());
     if (PlatformComponents* platform = System::GetPlatformComponents())
         if (platform->inputHandler != nullptr)
-            g_inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
+            Services().inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
     System::ResetRunningTime();
     System::ResetStateMachine();
     MenuItem::RegisterBuiltinTypes();
@@ -160,9 +165,9 @@ void InitializeEngine()
 
 void DestroyLogAndSystemEvents()
 {
-    SystemEvents::Destroy();
+    Services().events.reset();
     ReleaseObjectPools();
-    g_logHandler.reset();
+    Services().log.reset();
 }
 
 std::string BuildOpenGLReport()
@@ -216,6 +221,7 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     if (HasArgument(argc, argv, "-glinfo"))
         ShowOpenGLReport();
     SetSystemHooks(hooks);
+    auto services = std::make_unique<ProgramServices>();
     try
     {
         try
@@ -230,11 +236,12 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
                 events->Shutdown.Raise();
             VertexBufferPool::Shutdown();
             FreeCursor();
-            g_screenSettingsConnection.reset();
-            g_inputConnection.reset();
+            services->screenSettingsConnection.reset();
+            services->inputConnection.reset();
             System::Shutdown();
             OGLShader::ReleaseAll();
-            DestroyLogAndSystemEvents();
+            // The events, the object pools and the log, then the file layer and the run's registrations.
+            services.reset();
             return 0;
         }
         catch (...)
@@ -244,6 +251,9 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     }
     catch (const MainError& error)
     {
+        // After a fatal error the services are left to process exit: stopping them could run
+        // code of a state that has just failed. The owner stays registered as current.
+        static_cast<void>(services.release());
         DestroyWindowAndContext();
         ShowErrorMessageBox(error.message);
         return -1;

@@ -34,14 +34,6 @@ namespace qrn {
 
 namespace detail {
 
-SystemState& State()
-{
-    // Never destroyed: after a fatal error the services are left to process exit, and
-    // static destruction order would otherwise tear them down after what they use.
-    static SystemState* state = new SystemState();
-    return *state;
-}
-
 SystemHooks& Hooks()
 {
     static SystemHooks hooks;
@@ -51,16 +43,23 @@ SystemHooks& Hooks()
 } // namespace detail
 
 using detail::State;
-using detail::SystemState;
 
 namespace {
 constexpr int32_t kBuildVersion[4] = {2, 5, 2, 1};
+
+// The getters answer null, zero or false while no owner exists (tests drive the state
+// machine without one).
+ProgramServices* Owner()
+{
+    return ProgramServices::GetCurrent();
+}
 } // namespace
 
 void PrepareRenderContext(RenderContext& context)
 {
-    context.quadBatch = State().quadBatch.get();
-    context.primitiveBatch = State().primitiveBatch.get();
+    ProgramServices* s = Owner();
+    context.quadBatch = s != nullptr ? s->quadBatch.get() : nullptr;
+    context.primitiveBatch = s != nullptr ? s->primitiveBatch.get() : nullptr;
 }
 
 const std::string& System::GetBuildVersionText()
@@ -92,7 +91,7 @@ void System::Update(float step)
     }
     CheckWorkerError();
     step = std::min(step, kMaxStep);
-    SystemState& s = State();
+    ProgramServices& s = State();
     s.runningTime += step;
     Notifications::Update(step);
     DebugDraw::UpdateAll(step);
@@ -122,7 +121,7 @@ void System::Update(float step)
 void System::Render(RenderContext& context)
 {
     PrepareRenderContext(context);
-    SystemState& s = State();
+    ProgramServices& s = State();
     const std::vector<ScreenView>& views = GetScreenViews();
     fpRect visible;
     if (context.viewIndex >= 0 && static_cast<size_t>(context.viewIndex) < views.size())
@@ -151,7 +150,7 @@ void System::Render(RenderContext& context)
 
 std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, int32_t heightLimit)
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     auto indicator = std::make_shared<Indicator>(s.menuComponents.get(), action, "", 1.0f, false);
     const float height = indicator->GetBounds().height;
     if (heightLimit > 0 && height > static_cast<float>(heightLimit))
@@ -162,7 +161,7 @@ std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, in
 
 void System::UpdateIndicators(const FrameParams& params)
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     bool anyAlive = false;
     for (const std::weak_ptr<Indicator>& weak : s.indicators)
     {
@@ -183,22 +182,23 @@ void System::SetIndicatorFactory(IndicatorFactory factory)
 
 const System::IndicatorFactory& System::GetIndicatorFactory()
 {
-    return State().indicatorFactory;
+    static const IndicatorFactory none;
+    return Owner() != nullptr ? Owner()->indicatorFactory : none;
 }
 
 size_t System::GetIndicatorReferenceCount()
 {
-    return State().indicators.size();
+    return Owner() != nullptr ? Owner()->indicators.size() : 0;
 }
 
-double System::GetRunningTime() { return State().runningTime; }
+double System::GetRunningTime() { return Owner() != nullptr ? Owner()->runningTime : 0.0; }
 void System::ResetRunningTime() { State().runningTime = 0.0; }
-bool System::IsLoading() { return State().loading; }
+bool System::IsLoading() { return Owner() != nullptr && Owner()->loading; }
 void System::SetLoading(bool loading) { State().loading = loading; }
-SystemComponents* System::GetSystemComponents() { return State().components.get(); }
-AssetHandler* System::GetAssetHandler() { return State().assets.get(); }
-QuadBatch* System::GetQuadBatch() { return State().quadBatch.get(); }
-PrimitiveBatch* System::GetPrimitiveBatch() { return State().primitiveBatch.get(); }
+SystemComponents* System::GetSystemComponents() { return Owner() != nullptr ? Owner()->components.get() : nullptr; }
+AssetHandler* System::GetAssetHandler() { return Owner() != nullptr ? Owner()->assets.get() : nullptr; }
+QuadBatch* System::GetQuadBatch() { return Owner() != nullptr ? Owner()->quadBatch.get() : nullptr; }
+PrimitiveBatch* System::GetPrimitiveBatch() { return Owner() != nullptr ? Owner()->primitiveBatch.get() : nullptr; }
 
 void System::SetPlatformComponents(std::shared_ptr<PlatformComponents> components)
 {
@@ -207,7 +207,7 @@ void System::SetPlatformComponents(std::shared_ptr<PlatformComponents> component
 
 PlatformComponents* System::GetPlatformComponents()
 {
-    return State().platform.get();
+    return Owner() != nullptr ? Owner()->platform.get() : nullptr;
 }
 
 } // namespace qrn

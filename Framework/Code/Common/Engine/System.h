@@ -60,9 +60,6 @@ PrimitiveBatch* GetPrimitiveBatch();
 void SetPlatformComponents(std::shared_ptr<PlatformComponents> components);
 PlatformComponents* GetPlatformComponents();
 
-// Lets DeclareSystemSettings run again (tests start the System more than once).
-void ResetSettingsDeclaredForTests();
-
 } // namespace System
 
 } // namespace qrn

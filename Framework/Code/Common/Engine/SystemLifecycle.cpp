@@ -32,7 +32,6 @@ namespace qrn {
 
 using detail::Hooks;
 using detail::State;
-using detail::SystemState;
 
 namespace {
 
@@ -43,7 +42,7 @@ void OnLogMessage(const std::string&, LogHandler::LevelType) {}
 
 void ReleaseServices()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     if (Hooks().releaseGameRenderTargets)
         Hooks().releaseGameRenderTargets();
     if (Hooks().releaseGameDebugDraws)
@@ -76,7 +75,7 @@ const SystemHooks& GetSystemHooks()
 
 void System::DeclareSystemSettings()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     if (s.settingsDeclared)
         return;
     s.settings = std::make_unique<SettingsHandler>();
@@ -100,14 +99,9 @@ void System::DeclareSystemSettings()
     s.settingsDeclared = true;
 }
 
-void System::ResetSettingsDeclaredForTests()
-{
-    State().settingsDeclared = false;
-}
-
 void System::Initialize()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     CreateWorkQueues();
     if (LogHandler* log = LogHandler::GetInstance())
     {
@@ -159,7 +153,7 @@ void System::Initialize()
 
 void System::Shutdown()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     DestroyWorkQueues();
     DestroyCurrentState();
     s.components.reset();

@@ -139,7 +139,7 @@ const AssetTypeRecord* AssetHandler::FindAssetType(const char* kind) {
     return nullptr;
 }
 
-void AssetHandler::ResetAssetTypesForTests() {
+void AssetHandler::ClearAssetTypes() {
     TypeRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.records.clear();

@@ -78,7 +78,8 @@ public:
     }
     static const AssetTypeRecord* FindAssetType(const std::type_info& type);
     static const AssetTypeRecord* FindAssetType(const char* kind);
-    static void ResetAssetTypesForTests();
+    // Forgets every registered kind: the end of a run.
+    static void ClearAssetTypes();
 
 private:
     void LoadAsyncImpl(const AssetKey& key, std::function<void(std::shared_ptr<Asset>)> deliver, bool hasCallback,

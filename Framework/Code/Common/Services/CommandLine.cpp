@@ -34,7 +34,7 @@ void CommandLine::UnregisterOption(const std::string& name) {
     r.options.erase(name);
 }
 
-void CommandLine::ClearOptionsForTests() {
+void CommandLine::ClearOptions() {
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.options.clear();

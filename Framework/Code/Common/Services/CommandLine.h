@@ -20,7 +20,8 @@ namespace CommandLine {
 // A later registration of the same name replaces the earlier one.
 void RegisterOption(const CommandLineOption& option);
 void UnregisterOption(const std::string& name);
-void ClearOptionsForTests();
+// Forgets every option: the end of a run.
+void ClearOptions();
 
 // Dispatches the arguments from index 1 on.
 void ParseArguments(int argc, const char* const* argv);

@@ -73,7 +73,7 @@ bool CheckWorkerError() {
     return true;
 }
 
-void ResetErrorFlagForTests() { g_errorFlag = false; }
+void ClearErrorFlag() { g_errorFlag = false; }
 
 } // namespace System
 

@@ -42,7 +42,8 @@ void SetErrorFlag();
 // Takes a waiting worker error and reports it with "Worker thread: " before
 // its text; true when there was one. Runs at the start of every update.
 bool CheckWorkerError();
-void ResetErrorFlagForTests();
+// The end of a run: a next run starts without the flag.
+void ClearErrorFlag();
 } // namespace System
 
 } // namespace qrn

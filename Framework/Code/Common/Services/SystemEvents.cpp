@@ -6,24 +6,20 @@ namespace {
 SystemEvents* g_instance = nullptr;
 }
 
-SystemEvents::SystemEvents() = default;
-SystemEvents::~SystemEvents() = default;
+SystemEvents::SystemEvents()
+{
+    g_instance = this;
+}
+
+SystemEvents::~SystemEvents()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
 
 SystemEvents* SystemEvents::GetInstance()
 {
     return g_instance;
-}
-
-void SystemEvents::Create()
-{
-    delete g_instance;
-    g_instance = new SystemEvents();
-}
-
-void SystemEvents::Destroy()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 } // namespace qrn

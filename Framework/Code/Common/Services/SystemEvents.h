@@ -6,7 +6,8 @@
 namespace qrn {
 
 // Window, focus and shutdown notifications for the whole program; one instance lives
-// from the platform start-up to the end of the shutdown.
+// from the platform start-up to the end of the shutdown, owned by the program's
+// services.
 class SystemEvents
 {
 public:
@@ -15,9 +16,8 @@ public:
     SystemEvents(const SystemEvents&) = delete;
     SystemEvents& operator=(const SystemEvents&) = delete;
 
+    // The instance made most recently and still alive, or null.
     static SystemEvents* GetInstance();
-    static void Create();
-    static void Destroy();
 
     BusyCriticalSection lock;
     Event<> FocusLost;

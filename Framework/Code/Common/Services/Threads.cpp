@@ -51,14 +51,11 @@ void RecordMainThread() { g_mainThreadId = std::this_thread::get_id(); }
 
 bool IsMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
 
-void RecordProcessorCount() {
-    const unsigned n = std::thread::hardware_concurrency();
-    g_processorCount = n == 0 ? 1 : n;
-}
+void RecordProcessorCount() { RecordProcessorCount(std::thread::hardware_concurrency()); }
+
+void RecordProcessorCount(uint32_t reported) { g_processorCount = reported == 0 ? 1 : reported; }
 
 uint32_t GetProcessorCount() { return g_processorCount; }
-
-void SetProcessorCountForTests(uint32_t count) { g_processorCount = count; }
 
 uint32_t SleepMilliseconds(double seconds) {
     const int32_t micro = static_cast<int32_t>(seconds * 1000000.0);

@@ -36,9 +36,10 @@ private:
 // Recorded once at start-up; read by the System and the worker.
 void RecordMainThread();
 bool IsMainThread();
+// The hardware's count; a reported 0 (unknown) counts as 1.
 void RecordProcessorCount();
+void RecordProcessorCount(uint32_t reported);
 uint32_t GetProcessorCount();
-void SetProcessorCountForTests(uint32_t count);
 
 // Milliseconds that SleepSeconds sleeps for the given seconds.
 uint32_t SleepMilliseconds(double seconds);

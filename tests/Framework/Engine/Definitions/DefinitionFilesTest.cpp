@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         if (oldDataHome_)
             setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
         else

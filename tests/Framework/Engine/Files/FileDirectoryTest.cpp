@@ -11,8 +11,8 @@ namespace {
 
 class FileDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { FileHandler::ResetForTests(); }
-  void TearDown() override { FileHandler::ResetForTests(); }
+  void SetUp() override { FileHandler::Shutdown(); }
+  void TearDown() override { FileHandler::Shutdown(); }
 
   FileDirectory& Directory() { return FileHandler::GetFileDirectory(); }
   std::vector<std::string> Record(std::string_view folder) {

@@ -59,9 +59,9 @@ const char* kAssetSets = R"(<?xml version="1.0"?>
 class AssetHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         AssetSetDefinition::Table().Clear();
-        AssetHandler::ResetAssetTypesForTests();
+        AssetHandler::ClearAssetTypes();
         RegisterEngineAssetTypes();
         AssetHandler::RegisterAssetType<CountingAsset>("Counting");
         AssetHandler::RegisterAssetType<OtherAsset>("Other");
@@ -86,8 +86,8 @@ protected:
     void TearDown() override {
         DestroyWorkQueues();
         AssetSetDefinition::Table().Clear();
-        AssetHandler::ResetAssetTypesForTests();
-        FileHandler::ResetForTests();
+        AssetHandler::ClearAssetTypes();
+        FileHandler::Shutdown();
     }
 
     TempEnvironment env;

@@ -76,7 +76,7 @@ TEST(FatalErrorDeathTest, NullWriteEndsProcessWithWriteSentence) {
 }
 
 TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
     SetLoadErrorHook(&ThrowLoadError);
     try {
         System::ReportFatalError("Missing thing");
@@ -86,11 +86,11 @@ TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
     }
     EXPECT_TRUE(System::HasErrorFlag());
     // Without a hook the flag is still set and nothing is thrown.
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
     SetLoadErrorHook({});
     EXPECT_NO_THROW(System::ReportFatalError("quiet"));
     EXPECT_TRUE(System::HasErrorFlag());
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
 }
 
 template <class E> std::string Rethrown(const E& error) {

@@ -30,7 +30,7 @@ class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordMainThread();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         LanguageDefinition::Table().Clear();
         CreateWorkQueues();
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
@@ -61,7 +61,7 @@ protected:
         settings.reset();
         DestroyWorkQueues();
         LanguageDefinition::Table().Clear();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
     }
 
     TempEnvironment env;
@@ -252,7 +252,7 @@ TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
 
 TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/en.csv", "one\tGot %1% of %2%\nbad\t%1\n");
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     FileHandler::Initialize(env.ContentDir());
     localization->SelectLanguage("Language");
     EXPECT_EQ((localization->GetFormat("one") % 3 % "ten").str(), "Got 3 of ten");

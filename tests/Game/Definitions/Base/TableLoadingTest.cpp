@@ -89,7 +89,7 @@ class ExtensionFiles : public ::testing::Test {
     setenv("XDG_DATA_HOME", (root_ / "save").c_str(), 1);
   }
   void TearDown() override {
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(root_);
   }
   void Write(const std::string& name, const std::string& factions) {

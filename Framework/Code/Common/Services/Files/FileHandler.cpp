@@ -191,7 +191,7 @@ bool EnsureFolder(std::string_view folder, RootPath root) {
 
 std::vector<mapped_const_string_ref> GetDlcFolders() { return GetState().dlcFolders; }
 
-void ResetForTests() {
+void Shutdown() {
   State& state = GetState();
   state.roots[ContentRoot].clear();
   state.roots[SaveRoot].clear();

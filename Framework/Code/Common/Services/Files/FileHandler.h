@@ -65,8 +65,9 @@ bool EnsureFolder(std::string_view folder, RootPath root);
 // "DLC/<name>" per downloadable-content folder; index i is content number i + 1.
 std::vector<mapped_const_string_ref> GetDlcFolders();  // needs Core/StringPool.h
 
-// Test only: forget roots, content and downloadable-content folders.
-void ResetForTests();
+// Forgets the roots, the content directory and the downloadable-content
+// folders: the end of a run (the program's services call it last).
+void Shutdown();
 
 }  // namespace FileHandler
 }  // namespace qrn

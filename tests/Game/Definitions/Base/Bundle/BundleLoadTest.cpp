@@ -36,7 +36,7 @@ class SampleBundle : public ::testing::Test {
   }
   void TearDown() override {
     DefinitionTableBase::ResetRegistry();
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(save_);
   }
   std::filesystem::path save_;

@@ -51,7 +51,7 @@ protected:
     {
         ResetAnimationMachines();
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(save_);
     }
     std::filesystem::path save_;

@@ -48,7 +48,7 @@ class ItemBundle : public ::testing::Test {
     ItemRegistry::Clear();
     LootTables::Clear();
     DefinitionTableBase::ResetRegistry();
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(save_);
   }
   std::filesystem::path save_;

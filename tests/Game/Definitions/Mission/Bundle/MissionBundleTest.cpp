@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(save_);
     }
     std::filesystem::path save_;
