@@ -40,6 +40,13 @@ namespace qrn {
 
 namespace {
 
+// Both the square and the rectangle texture limits must reach this (pixels a side).
+constexpr GLint kRequiredTextureSizePixels = 4096;
+// GL_MAX_RECTANGLE_TEXTURE_SIZE, which GLEW names only under an extension.
+constexpr GLenum kMaxRectangleTextureSize = 0x84F8;
+constexpr int kReportWindowWidthPixels = 640;
+constexpr int kReportWindowHeightPixels = 480;
+
 ProgramServices& Services()
 {
     ProgramServices* services = ProgramServices::GetCurrent();
@@ -103,8 +110,8 @@ void CheckOpenGLSupport()
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &a);
     GLint b = a;
     if (GLEW_VERSION_3_1)
-        glGetIntegerv(0x84F8, &b);
-    if (a < 4096 || b < 4096)
+        glGetIntegerv(kMaxRectangleTextureSize, &b);
+    if (a < kRequiredTextureSizePixels || b < kRequiredTextureSizePixels)
         throw MainError("OpenGL implementation missing support for 4096x4096 textures, make sure you have installed "
                         "your latest graphics card drivers.");
 }
@@ -176,7 +183,8 @@ std::string BuildOpenGLReport()
         return std::string("Error: Could not initialize SDL 2: ") + SDL_GetError();
     std::atexit(SDL_Quit);
     PreferX11UnderWayland();
-    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kReportWindowWidthPixels, kReportWindowHeightPixels,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
     if (window == nullptr)
         return std::string("Error: Could not create SDL Window: ") + SDL_GetError();

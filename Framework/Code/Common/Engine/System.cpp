@@ -18,6 +18,7 @@
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
@@ -46,6 +47,11 @@ using detail::State;
 
 namespace {
 constexpr int32_t kBuildVersion[4] = {2, 5, 2, 1};
+// On a single core, the main thread's sleep per update while a state loads (about one
+// frame at 61 frames per second), so the worker gets the core.
+constexpr double kLoadingYieldSeconds = 0.016393441;
+// The fade rectangle is black; its alpha is the fade level out of this.
+constexpr float kOpaqueAlpha = 255.0f;
 
 // The getters answer null, zero or false while no owner exists (tests drive the state
 // machine without one).
@@ -84,13 +90,13 @@ void System::Update(float step)
         if (worker != nullptr && worker->IsBusy())
         {
             if (IsLoading())
-                SleepSeconds(0.016393441);
+                SleepSeconds(kLoadingYieldSeconds);
             else
                 SleepSeconds(0.0);
         }
     }
     CheckWorkerError();
-    step = std::min(step, kMaxStep);
+    step = std::min(step, kMaxStepSeconds);
     ProgramServices& s = State();
     s.runningTime += step;
     Notifications::Update(step);
@@ -127,7 +133,7 @@ void System::Render(RenderContext& context)
     if (context.viewIndex >= 0 && static_cast<size_t>(context.viewIndex) < views.size())
         visible = views[context.viewIndex].visibleRect;
     ViewProjection projection;
-    projection.SetOrthographic(visible, Matrix4::Identity(), -1024.0f, 1024.0f, true);
+    projection.SetOrthographic(visible, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits, true);
     if (s.quadBatch)
         s.quadBatch->viewProjection = projection;
     if (s.primitiveBatch)
@@ -139,8 +145,9 @@ void System::Render(RenderContext& context)
     const float fade = GetFadeLevel();
     if (fade > 0.0f && s.primitiveBatch)
     {
-        const int32_t alpha = std::clamp(static_cast<int32_t>(fade * 255.0f), 0, 255);
-        s.primitiveBatch->Begin(1, Matrix4::Identity());
+        const int32_t alpha =
+            std::clamp(static_cast<int32_t>(fade * kOpaqueAlpha), 0, static_cast<int32_t>(kOpaqueAlpha));
+        s.primitiveBatch->Begin(BlendCode(BlendMode::Alpha), Matrix4::Identity());
         s.primitiveBatch->AddFilledRect(visible, PackedColor(0, 0, 0, static_cast<uint8_t>(alpha)));
         s.primitiveBatch->Flush();
     }

@@ -36,6 +36,11 @@ using detail::State;
 namespace {
 
 constexpr int32_t kQuadCapacity = 2047;
+// The state a cutscene switches to when it ends: the game's menus.
+constexpr int32_t kCutsceneNextStateId = 4;
+// The System's two log listeners, by tag: warnings and worse, fatal only.
+constexpr int32_t kWarningListenerTag = 24;
+constexpr int32_t kFatalListenerTag = 0;
 
 // Nothing sends lines to log listeners, so this never runs.
 void OnLogMessage(const std::string&, LogHandler::LevelType) {}
@@ -87,7 +92,7 @@ void System::DeclareSystemSettings()
     settings.Declare("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
                      SettingPersistent, SettingPublic);
     settings.Declare("Cutscene.Name", "", Variant(std::string("Intro")), SettingTemporary, SettingInternal);
-    settings.Declare("Cutscene.SystemState", "", Variant(4), SettingTemporary, SettingInternal);
+    settings.Declare("Cutscene.SystemState", "", Variant(kCutsceneNextStateId), SettingTemporary, SettingInternal);
     settings.Declare("Menus.EndGame", "", Variant(0), SettingTemporary, SettingInternal);
     settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingTemporary, SettingInternal);
     if (Hooks().declareGameSettings)
@@ -105,8 +110,8 @@ void System::Initialize()
     CreateWorkQueues();
     if (LogHandler* log = LogHandler::GetInstance())
     {
-        log->AddListener(boost::format("%1%"), &OnLogMessage, 24, LogHandler::LevelType(3));
-        log->AddListener(boost::format("%1%"), &OnLogMessage, 0, LogHandler::LevelType(5));
+        log->AddListener(boost::format("%1%"), &OnLogMessage, kWarningListenerTag, LogHandler::LevelWarning);
+        log->AddListener(boost::format("%1%"), &OnLogMessage, kFatalListenerTag, LogHandler::LevelFatal);
     }
     DeclareSystemSettings();
     if (Hooks().createProfileSaves)

@@ -13,7 +13,7 @@ Indicator::Indicator(MenuComponents* components, std::string action, std::string
 
 fpRect Indicator::GetBounds() const
 {
-    return fpRect{0.0f, 0.0f, kBaseSize * scale_, kBaseSize * scale_};
+    return fpRect{0.0f, 0.0f, kBaseSizePixels * scale_, kBaseSizePixels * scale_};
 }
 
 void Indicator::Layout(float scale)
