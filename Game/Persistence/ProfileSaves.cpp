@@ -52,7 +52,7 @@ void ScanProfileSaves(ProfileSaves& profiles)
                 std::shared_ptr<InputArchive> archive;
                 OpenSaveArchive(archive, candidate);
                 record.Reset();
-                SaveSummary::Read(record.Summary, *archive);
+                record.Summary.Read(*archive);
                 record.FileName = candidate;
                 break;
             } catch (const std::exception&) {

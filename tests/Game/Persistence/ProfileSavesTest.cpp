@@ -24,8 +24,8 @@ std::vector<std::uint8_t> SaveBytes(File kind, double playTime)
     p.Summary.DifficultyName = "Regular";
     p.Summary.PlayTime = playTime;
     OutputArchive body(64);
-    Persistent::Write(body, p);
-    GameSessionState::WriteState(GameSessionState{}, body);
+    p.Write(body);
+    GameSessionState{}.Write(body);
 
     test::Bytes file;
     file.Var(kind == File::Version0 ? 0 : kind == File::Version2 ? 2 : 1).Raw<uint32_t>(0);
