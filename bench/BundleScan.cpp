@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Platform/FileSystem.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Fixture {
     qrn::FileHandler::Initialize(folder + "/Bundle");
   }
   ~Fixture() {
-    qrn::FileHandler::ResetForTests();
+    qrn::FileHandler::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct Fixture {
   }
   ~Fixture() {
     qrn::DefinitionTableBase::ResetRegistry();
-    qrn::FileHandler::ResetForTests();
+    qrn::FileHandler::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(save, ec);
   }
@@ -53,7 +54,7 @@ void BM_LoadRegisteredTables(benchmark::State& state) {
   Fixture& fixture = GetFixture();
   for (auto _ : state) {
     for (const qrn::DefinitionRegistryEntry& record : qrn::DefinitionTableBase::Registered()) record.Table->Clear();
-    for (int group = 0; group <= 3; ++group) qrn::DefinitionTableBase::LoadRegistered(group);
+    for (int group = 0; group <= 3; ++group) qrn::DefinitionLoader::LoadRegistered(group);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.files.size()));
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Files/ZipFileSource.h"
 #include "Tools/Packer/Lib/ImpakWriter.h"
 
 namespace {

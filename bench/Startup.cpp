@@ -10,15 +10,16 @@
 #include <exception>
 #include <string>
 
-#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/System.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Game/Front/GameStartup.h"
@@ -80,12 +81,14 @@ Times EngineProgram()
     char* argv[] = {program, nullptr};
 
     const auto start = Clock::now();
+    auto services = std::make_unique<qrn::ProgramServices>();
     try
     {
         qrn::InitializePlatform();
     }
     catch (const std::exception& error)
     {
+        services.reset();
         qrn::DestroyWindowAndContext();
         SDL_Quit();
         return {0.0, 0.0, false, error.what()};
@@ -102,7 +105,7 @@ Times EngineProgram()
     qrn::FreeCursor();
     qrn::System::Shutdown();
     qrn::OGLShader::ReleaseAll();
-    qrn::DestroyLogAndSystemEvents();
+    services.reset();
     qrn::DestroyWindowAndContext();
     SDL_Quit();
     const auto end = Clock::now();

@@ -1,9 +1,23 @@
-# qrn_library(<target> DIRS <folders...> [DEPS <targets...>])
+# Precompiled headers: only standard and third-party headers, so editing a
+# project header never rebuilds them. A library gets one when it has enough
+# sources to pay for it; the test executables share one (tests/CMakeLists.txt).
+set(QRN_LIBRARY_PCH_HEADERS
+  <algorithm> <atomic> <cstddef> <cstdint> <cstring> <functional> <memory> <mutex> <string>
+  <string_view> <unordered_map> <unordered_set> <utility> <vector> <pugixml.hpp>)
+set(QRN_TEST_PCH_HEADERS ${QRN_LIBRARY_PCH_HEADERS}
+  <chrono> <filesystem> <fstream> <thread> <gtest/gtest.h> <gmock/gmock.h>)
+set(QRN_LIBRARY_PCH_MIN_SOURCES 8)
+
+# qrn_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A static library of every .cpp under the folders (recursively). Folders add files
 # without touching CMake; code never registers itself through static
-# initialisers, so a static library loses nothing.
+# initialisers, so a static library loses nothing. DEPS are what the library's
+# headers include (public), PRIVATE_DEPS what only its sources use. The qrn_
+# targets in these lists are the library graph: scripts/check-includes.py reads
+# them and fails the tests when a file includes a header of a library its own
+# does not reach.
 function(qrn_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -12,11 +26,15 @@ function(qrn_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    list(LENGTH sources source_count)
+    if(QRN_PCH AND source_count GREATER_EQUAL QRN_LIBRARY_PCH_MIN_SOURCES)
+      target_precompile_headers(${target} PRIVATE ${QRN_LIBRARY_PCH_HEADERS})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()
 
@@ -29,6 +47,9 @@ function(qrn_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QRN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(TARGET qrn_test_pch)
+    target_precompile_headers(${target} REUSE_FROM qrn_test_pch)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

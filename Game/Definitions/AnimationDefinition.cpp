@@ -9,7 +9,7 @@
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Catalogue.h"
 
 namespace qrn {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Framework/Code/Common/Engine/AssetSet.h"
-#include "Framework/Code/Common/Engine/LanguageDefinition.h"
+#include "Framework/Code/Common/Graphics/AssetSet.h"
+#include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 // A class joins the catalogue by including its header here and naming
 // &Table<Class> in its line instead of nullptr.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/NameIdTable.h"

@@ -1,5 +1,7 @@
 #include "Game/Definitions/NameIdTable.h"
 
+#include "Framework/Code/Common/Core/Archive.h"
+
 namespace qrn {
 
 uint32_t NameIdTable::Add(const std::string& name) {
@@ -42,6 +44,34 @@ int32_t NameIdTable::CountName(const std::string& name) const {
     if (entry.Name == name) ++count;
   }
   return count;
+}
+
+void NameIdTable::Write(OutputArchive& archive) const {
+  archive.WriteVarUInt(0);
+  archive.WriteVarUInt(static_cast<uint32_t>(Entries.size()));
+  for (const Entry& entry : Entries) {
+    archive.WriteRaw4(entry.Id);
+    archive.WriteString(entry.Name);
+  }
+  archive.WriteStringSet(Names);
+  archive.WriteRaw4(Slots);
+  archive.WriteRaw4Set(Ids);
+}
+
+void NameIdTable::Read(InputArchive& archive) {
+  uint32_t version = 0;
+  archive.ReadVersion(version);
+  const uint32_t count = archive.ReadVarUInt();
+  // An entry is at least its id and an empty name's length.
+  archive.CheckCount(count, 5);
+  Entries.assign(count, Entry{});
+  for (Entry& entry : Entries) {
+    archive.ReadRaw4(entry.Id);
+    entry.Name = archive.ReadString();
+  }
+  archive.ReadStringSet(Names);
+  archive.ReadRaw4(Slots);
+  archive.ReadRaw4Set(Ids);
 }
 
 }  // namespace qrn

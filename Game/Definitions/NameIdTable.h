@@ -8,6 +8,9 @@
 
 namespace qrn {
 
+class InputArchive;
+class OutputArchive;
+
 class NameIdTable {
  public:
   struct Entry {
@@ -27,6 +30,10 @@ class NameIdTable {
   bool Contains(const std::string& name) const;
   bool ContainsId(uint32_t id) const;
   int32_t CountName(const std::string& name) const;
+
+  void Write(OutputArchive& archive) const;
+  // Entries, sets and slots are replaced; the counter pointer stays.
+  void Read(InputArchive& archive);
 
   std::vector<Entry> Entries;
   // Every name and id ever added; removing an entry leaves them here.

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Game/Definitions/Catalogue.h"
@@ -42,7 +42,10 @@ void RegisterGameTypes()
     // Definition groups 0 and 1 load during the System's start, right after this.
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
-    System::RegisterStateFactory(0, &CreatePlaceholderState);
+    // Stands in for the logos, the first state, until the real states exist.
+    static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
+    static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
+    System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreatePlaceholderState);
 }
 
 void DeclareGameSettings()

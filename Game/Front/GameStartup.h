@@ -1,9 +1,27 @@
 #pragma once
 
+#include <cstdint>
+
 namespace qrn {
 
 class DebugDraw;
 struct SystemHooks;
+
+// The game's states by their ids in the engine's state switch.
+enum class GameStateId : int32_t
+{
+    Logos = 0,
+    GamepadInfo = 1,
+    SaveInfo = 2,
+    Intro = 3,
+    Menus = 4,
+    InGame = 5,
+};
+
+constexpr int32_t StateIdOf(GameStateId state)
+{
+    return static_cast<int32_t>(state);
+}
 
 // The game's start-up and teardown hooks as the engine's entry takes them.
 SystemHooks MakeGameHooks();

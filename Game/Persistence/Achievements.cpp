@@ -12,8 +12,8 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Persistence/AchievementDefinition.h"
 
 namespace qrn {

@@ -12,74 +12,44 @@ CrewInventory::CrewInventory()
 {
 }
 
-void WriteNameIdTable(const NameIdTable& table, OutputArchive& archive)
+void CrewInventory::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
-    archive.WriteVarUInt(static_cast<uint32_t>(table.Entries.size()));
-    for (const NameIdTable::Entry& entry : table.Entries) {
-        archive.WriteRaw4(entry.Id);
-        archive.WriteString(entry.Name);
-    }
-    archive.WriteStringSet(table.Names);
-    archive.WriteRaw4(table.Slots);
-    archive.WriteRaw4Set(table.Ids);
-}
-
-void ReadNameIdTable(InputArchive& archive, NameIdTable& table)
-{
-    uint32_t version = 0;
-    archive.ReadVersion(version);
-    const uint32_t count = archive.ReadVarUInt();
-    // An entry is at least its id and an empty name's length.
-    archive.CheckCount(count, 5);
-    table.Entries.assign(count, NameIdTable::Entry{});
-    for (NameIdTable::Entry& entry : table.Entries) {
-        archive.ReadRaw4(entry.Id);
-        entry.Name = archive.ReadString();
-    }
-    archive.ReadStringSet(table.Names);
-    archive.ReadRaw4(table.Slots);
-    archive.ReadRaw4Set(table.Ids);
-}
-
-void CrewInventory::Write(const CrewInventory& inventory, OutputArchive& archive)
-{
-    archive.WriteVarUInt(0);
-    archive.WriteRaw4(inventory.NextId);
-    archive.WriteVarUInt(static_cast<uint32_t>(inventory.Rows.Entries.size()));
-    for (const CrewLoadout& row : inventory.Rows.Entries) {
+    archive.WriteRaw4(NextId);
+    archive.WriteVarUInt(static_cast<uint32_t>(Rows.Entries.size()));
+    for (const CrewLoadout& row : Rows.Entries) {
         archive.WriteVarUInt(0);
         archive.WriteRaw4(row.NameId);
         for (uint32_t value : row.Values)
             archive.WriteRaw4(value);
     }
-    archive.WriteRaw4Array(inventory.Party);
-    archive.WriteRaw4Array(inventory.CrewOrder);
-    WriteNameIdTable(inventory.CrewTable, archive);
-    WriteNameIdTable(inventory.HatTable, archive);
-    WriteNameIdTable(inventory.ItemTable, archive);
+    archive.WriteRaw4Array(Party);
+    archive.WriteRaw4Array(CrewOrder);
+    CrewTable.Write(archive);
+    HatTable.Write(archive);
+    ItemTable.Write(archive);
 }
 
-void CrewInventory::Read(InputArchive& archive, CrewInventory& inventory)
+void CrewInventory::Read(InputArchive& archive)
 {
     uint32_t version = 0;
     archive.ReadVersion(version);
-    archive.ReadRaw4(inventory.NextId);
+    archive.ReadRaw4(NextId);
     const uint32_t rows = archive.ReadVarUInt();
     archive.CheckCount(rows, 21);
-    inventory.Rows.Entries.assign(rows, CrewLoadout{});
-    for (CrewLoadout& row : inventory.Rows.Entries) {
+    Rows.Entries.assign(rows, CrewLoadout{});
+    for (CrewLoadout& row : Rows.Entries) {
         uint32_t rowVersion = 0;
         archive.ReadVersion(rowVersion);
         archive.ReadRaw4(row.NameId);
         for (uint32_t& value : row.Values)
             archive.ReadRaw4(value);
     }
-    archive.ReadRaw4Array(inventory.Party);
-    archive.ReadRaw4Array(inventory.CrewOrder);
-    ReadNameIdTable(archive, inventory.CrewTable);
-    ReadNameIdTable(archive, inventory.HatTable);
-    ReadNameIdTable(archive, inventory.ItemTable);
+    archive.ReadRaw4Array(Party);
+    archive.ReadRaw4Array(CrewOrder);
+    CrewTable.Read(archive);
+    HatTable.Read(archive);
+    ItemTable.Read(archive);
 }
 
 namespace {

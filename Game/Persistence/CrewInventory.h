@@ -23,9 +23,9 @@ public:
     CrewInventory(const CrewInventory&) = delete;
     CrewInventory& operator=(const CrewInventory&) = delete;
 
-    static void Write(const CrewInventory& inventory, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // "Invalid version", "Duplicate value in set" and the archive's own texts.
-    static void Read(InputArchive& archive, CrewInventory& inventory);
+    void Read(InputArchive& archive);
 
     uint32_t NextId = 0;
     NameIdTable CrewTable;
@@ -45,9 +45,5 @@ void RemoveItemId(CrewInventory& inventory, uint32_t id);
 // the filled slots in order; the crew order lists them first, then its earlier
 // entries, each id once, zeros dropped.
 void SelectParty(CrewInventory& inventory, const std::vector<uint32_t>& slots);
-
-void WriteNameIdTable(const NameIdTable& table, OutputArchive& archive);
-// Entries, sets and slots are replaced; the counter pointer stays.
-void ReadNameIdTable(InputArchive& archive, NameIdTable& table);
 
 }  // namespace qrn

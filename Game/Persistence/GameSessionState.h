@@ -19,8 +19,8 @@ struct EncounterTrigger {
     bool FirstFlag = false;
     bool SecondFlag = false;
 
-    static void Write(const EncounterTrigger& trigger, OutputArchive& archive);
-    static void Read(EncounterTrigger& trigger, InputArchive& archive);
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 // The shared-pointer form: empty, inline, or numbered so sharing survives.
@@ -37,9 +37,9 @@ struct PlaybackState {
     bool Flag = false;
     PlaybackMode Mode = PlaybackMode_First;
 
-    static void Write(const PlaybackState& playback, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // "Invalid PlaybackMode" for a mode other than 0 or 1.
-    static void Read(PlaybackState& playback, InputArchive& archive);
+    void Read(InputArchive& archive);
 };
 
 enum GameState : int32_t { GameState_0 = 0, GameState_1 = 1, GameState_2 = 2 };
@@ -56,9 +56,9 @@ struct GameSessionState {
     GameState State = GameState_2;
     uint64_t Value8 = 0;  // kept bit for bit
 
-    static void WriteState(const GameSessionState& session, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // "Invalid GameState" after the whole block is read.
-    static void ReadState(GameSessionState& session, InputArchive& archive);
+    void Read(InputArchive& archive);
 };
 
 }  // namespace qrn

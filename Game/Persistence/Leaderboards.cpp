@@ -8,7 +8,8 @@
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/Xml.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 
 namespace qrn {
 
@@ -48,7 +49,7 @@ Event<const std::string&>& LeaderboardAdded()
 void LoadLeaderboardDefinitions()
 {
     try {
-        Xml::FileInputDocument document("Definitions/leaderboards.xml", FileHandler::ContentRoot);
+        Xml::FileDocument document("Definitions/leaderboards.xml", FileHandler::ContentRoot);
         for (pugi::xml_node node = document.Root().first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element)
                 continue;

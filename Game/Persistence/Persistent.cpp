@@ -39,6 +39,68 @@ void ExperienceState::CollectPerks(const ExperienceState& record, std::vector<ma
     }
 }
 
+void ExperienceState::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(0);
+    archive.WriteMap(Experience, [](OutputArchive& ar, const std::string& category, int32_t points) {
+        ar.WriteString(category);
+        ar.WriteRaw4(points);
+    });
+    archive.WriteString(Persona == nullptr ? std::string() : std::string(Persona->Name.c_str()));
+}
+
+void ExperienceState::Read(InputArchive& archive)
+{
+    uint32_t version = 0;
+    archive.ReadVersion(version);
+    archive.ReadMap(Experience, 5, [](InputArchive& ar) {
+        std::pair<std::string, int32_t> points;
+        points.first = ar.ReadString();
+        ar.ReadRaw4(points.second);
+        return points;
+    });
+    const std::string persona = archive.ReadString();
+    Persona = PersonaDefinition::Find(persona);
+    archive.Check(Persona != nullptr, "Invalid persona definition");
+}
+
+void EncounterProgress::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(0);
+    archive.WriteRaw4Set(ShopIndicesBought);
+    archive.WriteBool(Started);
+    archive.WriteBool(Completed);
+    archive.WriteRaw4(ReputationEarned);
+    archive.WriteRaw4(ReputationAvailable);
+}
+
+void EncounterProgress::Read(InputArchive& archive)
+{
+    uint32_t version = 0;
+    archive.ReadVersion(version);
+    archive.ReadRaw4Set(ShopIndicesBought);
+    Started = archive.ReadBool();
+    Completed = archive.ReadBool();
+    archive.ReadRaw4(ReputationEarned);
+    archive.ReadRaw4(ReputationAvailable);
+}
+
+void Stash::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(0);
+    archive.WriteRaw4(Money);
+    archive.WriteVarUInt(static_cast<uint32_t>(QuestLoot.size()));
+    archive.WriteStringArray(QuestLoot.size(), QuestLoot.data());
+}
+
+void Stash::Read(InputArchive& archive)
+{
+    uint32_t version = 0;
+    archive.ReadVersion(version);
+    archive.ReadRaw4(Money);
+    archive.ReadStringArray(QuestLoot);
+}
+
 void LegacyRandomizer::ReadState(InputArchive& archive)
 {
     uint8_t image[12];
@@ -75,12 +137,7 @@ void WriteCrewRecords(OutputArchive& archive, const Persistent::CrewRecords& rec
 {
     archive.WriteMap(records, [](OutputArchive& ar, const std::string& name, const ExperienceState& record) {
         ar.WriteString(name);
-        ar.WriteVarUInt(0);
-        ar.WriteMap(record.Experience, [](OutputArchive& a, const std::string& category, int32_t points) {
-            a.WriteString(category);
-            a.WriteRaw4(points);
-        });
-        ar.WriteString(record.Persona == nullptr ? std::string() : std::string(record.Persona->Name.c_str()));
+        record.Write(ar);
     });
 }
 
@@ -90,17 +147,7 @@ void ReadCrewRecords(InputArchive& archive, Persistent::CrewRecords& records)
     archive.ReadMap(records, 4, [](InputArchive& ar) {
         std::pair<std::string, ExperienceState> entry;
         entry.first = ar.ReadString();
-        uint32_t version = 0;
-        ar.ReadVersion(version);
-        ar.ReadMap(entry.second.Experience, 5, [](InputArchive& a) {
-            std::pair<std::string, int32_t> points;
-            points.first = a.ReadString();
-            a.ReadRaw4(points.second);
-            return points;
-        });
-        const std::string persona = ar.ReadString();
-        entry.second.Persona = PersonaDefinition::Find(persona);
-        ar.Check(entry.second.Persona != nullptr, "Invalid persona definition");
+        entry.second.Read(ar);
         return entry;
     });
 }
@@ -109,12 +156,7 @@ void WriteEncounters(OutputArchive& archive, const std::unordered_map<std::strin
 {
     archive.WriteMap(encounters, [](OutputArchive& ar, const std::string& name, const EncounterProgress& progress) {
         ar.WriteString(name);
-        ar.WriteVarUInt(0);
-        ar.WriteRaw4Set(progress.ShopIndicesBought);
-        ar.WriteBool(progress.Started);
-        ar.WriteBool(progress.Completed);
-        ar.WriteRaw4(progress.ReputationEarned);
-        ar.WriteRaw4(progress.ReputationAvailable);
+        progress.Write(ar);
     });
 }
 
@@ -123,121 +165,99 @@ void ReadEncounters(InputArchive& archive, std::unordered_map<std::string, Encou
     archive.ReadMap(encounters, 13, [](InputArchive& ar) {
         std::pair<std::string, EncounterProgress> entry;
         entry.first = ar.ReadString();
-        uint32_t version = 0;
-        ar.ReadVersion(version);
-        ar.ReadRaw4Set(entry.second.ShopIndicesBought);
-        entry.second.Started = ar.ReadBool();
-        entry.second.Completed = ar.ReadBool();
-        ar.ReadRaw4(entry.second.ReputationEarned);
-        ar.ReadRaw4(entry.second.ReputationAvailable);
+        entry.second.Read(ar);
         return entry;
     });
 }
 
-void WriteStash(OutputArchive& archive, const Stash& stash)
-{
-    archive.WriteVarUInt(0);
-    archive.WriteRaw4(stash.Money);
-    archive.WriteVarUInt(static_cast<uint32_t>(stash.QuestLoot.size()));
-    archive.WriteStringArray(stash.QuestLoot.size(), stash.QuestLoot.data());
-}
-
-void ReadStash(InputArchive& archive, Stash& stash)
-{
-    uint32_t version = 0;
-    archive.ReadVersion(version);
-    archive.ReadRaw4(stash.Money);
-    archive.ReadStringArray(stash.QuestLoot);
-}
-
 }  // namespace
 
-void Persistent::Write(OutputArchive& archive, const Persistent& persistent)
+void Persistent::Write(OutputArchive& archive) const
 {
-    SaveSummary::Write(persistent.Summary, archive);
+    Summary.Write(archive);
     archive.WriteVarUInt(kBodyVersion);
 
     archive.WriteVarUInt(0);
-    WriteCrewRecords(archive, persistent.Crew);
-    QuestLog::Write(persistent.Quests, archive);
+    WriteCrewRecords(archive, Crew);
+    Quests.Write(archive);
 
     archive.WriteVarUInt(0);
-    WriteEncounters(archive, persistent.Encounters);
-    WriteStash(archive, persistent.Stash);
-    CrewInventory::Write(persistent.Inventory, archive);
+    WriteEncounters(archive, Encounters);
+    Stash.Write(archive);
+    Inventory.Write(archive);
 
     archive.WriteVarUInt(0);
-    archive.WriteStringSet(persistent.ShownTips);
+    archive.WriteStringSet(ShownTips);
     archive.WriteVarUInt(0);
-    archive.WriteStringSet(persistent.ShownTutorialPopups);
+    archive.WriteStringSet(ShownTutorialPopups);
     archive.WriteVarUInt(0);
-    persistent.PickupDecks.Write(archive);
+    PickupDecks.Write(archive);
     archive.WriteVarUInt(0);
-    persistent.LootDecks.Write(archive);
+    LootDecks.Write(archive);
 
-    archive.WriteString(persistent.CurrentTerritory);
-    archive.WriteRaw4(persistent.CurrentNode);
-    archive.WriteInternedStringSet(persistent.PlayedCutscenes);
-    archive.WriteInternedStringSet(persistent.SeenConversations);
-    archive.WriteInternedStringSet(persistent.GrantedGroups);
-    archive.WriteMap(persistent.UnlockedGates,
+    archive.WriteString(CurrentTerritory);
+    archive.WriteRaw4(CurrentNode);
+    archive.WriteInternedStringSet(PlayedCutscenes);
+    archive.WriteInternedStringSet(SeenConversations);
+    archive.WriteInternedStringSet(GrantedGroups);
+    archive.WriteMap(UnlockedGates,
                      [](OutputArchive& ar, const std::string& territory, const std::vector<int32_t>& nodes) {
                          ar.WriteString(territory);
                          ar.WriteRaw4Array(nodes);
                      });
-    archive.WriteCString(persistent.PendingConversation.c_str());
-    archive.WriteRaw8(persistent.DeckRandom.w, persistent.DeckRandom.z);
-    archive.WriteBool(persistent.TutorialsOff);
+    archive.WriteCString(PendingConversation.c_str());
+    archive.WriteRaw8(DeckRandom.w, DeckRandom.z);
+    archive.WriteBool(TutorialsOff);
 }
 
-void Persistent::Read(Persistent& persistent, InputArchive& archive)
+void Persistent::Read(InputArchive& archive)
 {
-    SaveSummary::Read(persistent.Summary, archive);
+    Summary.Read(archive);
     uint32_t body = kBodyVersion;
     archive.ReadVersion(body);
 
     ReadBlockMarker(archive);
-    ReadCrewRecords(archive, persistent.Crew);
-    AddMissingExperienceStates(persistent.Crew);
-    QuestLog::Read(archive, persistent.Quests);
+    ReadCrewRecords(archive, Crew);
+    AddMissingExperienceStates(Crew);
+    Quests.Read(archive);
 
     ReadBlockMarker(archive);
-    ReadEncounters(archive, persistent.Encounters);
-    ReadStash(archive, persistent.Stash);
-    CrewInventory::Read(archive, persistent.Inventory);
+    ReadEncounters(archive, Encounters);
+    Stash.Read(archive);
+    Inventory.Read(archive);
 
     ReadBlockMarker(archive);
-    archive.ReadStringSet(persistent.ShownTips);
+    archive.ReadStringSet(ShownTips);
     ReadBlockMarker(archive);
-    archive.ReadStringSet(persistent.ShownTutorialPopups);
+    archive.ReadStringSet(ShownTutorialPopups);
     ReadBlockMarker(archive);
-    persistent.PickupDecks.Read(archive);
+    PickupDecks.Read(archive);
     ReadBlockMarker(archive);
-    persistent.LootDecks.Read(archive);
+    LootDecks.Read(archive);
 
-    persistent.CurrentTerritory = archive.ReadString();
-    archive.ReadRaw4(persistent.CurrentNode);
-    archive.ReadInternedStringSet(persistent.PlayedCutscenes);
-    archive.ReadInternedStringSet(persistent.SeenConversations);
+    CurrentTerritory = archive.ReadString();
+    archive.ReadRaw4(CurrentNode);
+    archive.ReadInternedStringSet(PlayedCutscenes);
+    archive.ReadInternedStringSet(SeenConversations);
     if (body >= 1)
-        archive.ReadInternedStringSet(persistent.GrantedGroups);
-    archive.ReadMap(persistent.UnlockedGates, 2, [](InputArchive& ar) {
+        archive.ReadInternedStringSet(GrantedGroups);
+    archive.ReadMap(UnlockedGates, 2, [](InputArchive& ar) {
         std::pair<std::string, std::vector<int32_t>> entry;
         entry.first = ar.ReadString();
         ar.ReadRaw4Array(entry.second);
         return entry;
     });
-    persistent.PendingConversation = archive.ReadInternedString();
+    PendingConversation = archive.ReadInternedString();
     if (body >= 2) {
-        archive.ReadRaw4(persistent.DeckRandom.w);
-        archive.ReadRaw4(persistent.DeckRandom.z);
+        archive.ReadRaw4(DeckRandom.w);
+        archive.ReadRaw4(DeckRandom.z);
     } else {
         LegacyRandomizer legacy;
         legacy.ReadState(archive);
-        persistent.DeckRandom.w = legacy.Word0;
-        persistent.DeckRandom.z = legacy.Word1;
+        DeckRandom.w = legacy.Word0;
+        DeckRandom.z = legacy.Word1;
     }
-    persistent.TutorialsOff = archive.ReadBool();
+    TutorialsOff = archive.ReadBool();
 }
 
 }  // namespace qrn

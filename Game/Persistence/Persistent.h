@@ -29,6 +29,10 @@ struct ExperienceState {
     static int32_t GetLevelFor(const ExperienceState& record, const std::string& category, int32_t points);
     // The perks of every level below the reached one, category by category.
     static void CollectPerks(const ExperienceState& record, std::vector<mapped_const_string_ref>& perks);
+
+    void Write(OutputArchive& archive) const;
+    // "Invalid persona definition" when the persona is not defined.
+    void Read(InputArchive& archive);
 };
 
 struct EncounterProgress {
@@ -37,11 +41,17 @@ struct EncounterProgress {
     bool Completed = false;
     int32_t ReputationAvailable = 0;
     int32_t ReputationEarned = 0;
+
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 struct Stash {
     std::vector<std::string> QuestLoot;
     int32_t Money = 0;
+
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 // The deck generator's stored image in body versions 0 and 1.
@@ -64,9 +74,9 @@ public:
     Persistent(const Persistent&) = delete;
     Persistent& operator=(const Persistent&) = delete;
 
-    static void Write(OutputArchive& archive, const Persistent& persistent);
+    void Write(OutputArchive& archive) const;
     // Into an existing record: fields an older version lacks keep their values.
-    static void Read(Persistent& persistent, InputArchive& archive);
+    void Read(InputArchive& archive);
 
     static void AddMissingExperienceStates(CrewRecords& records);
     static void AddMissingLootDecks(LootDeckStore& decks) { decks.AddMissingDecks(); }

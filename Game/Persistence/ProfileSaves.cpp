@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "Framework/Code/Common/Core/Archive.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Persistence/SaveGame.h"
 
 namespace qrn {
@@ -52,7 +52,7 @@ void ScanProfileSaves(ProfileSaves& profiles)
                 std::shared_ptr<InputArchive> archive;
                 OpenSaveArchive(archive, candidate);
                 record.Reset();
-                SaveSummary::Read(record.Summary, *archive);
+                record.Summary.Read(*archive);
                 record.FileName = candidate;
                 break;
             } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Engine/ProfileStore.h"
 #include "Game/Persistence/SaveSummary.h"
 
 namespace qrn {
@@ -20,7 +21,7 @@ struct ProfileSaveSlot {
     void Reset() { *this = ProfileSaveSlot{}; }
 };
 
-class ProfileSaves {
+class ProfileSaves : public ProfileStore {
 public:
     static constexpr int kSlotCount = 3;
 

@@ -7,38 +7,37 @@
 
 namespace qrn {
 
-void ObjectiveState::Write(const ObjectiveState& objective, OutputArchive& archive)
+void ObjectiveState::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
-    archive.WriteCString(objective.Name.c_str());
-    archive.WriteRaw4(objective.Id);
-    archive.WriteRaw4(objective.State);
-    archive.WriteRaw4(objective.Group);
-    archive.WriteRaw4(objective.Progress);
-    archive.WriteRaw4(objective.Count);
-    archive.WriteRaw4Array(objective.Targets);
-    archive.WriteBool(objective.Hidden);
-    archive.WriteRaw4(objective.PositionX);
-    archive.WriteRaw4(objective.PositionY);
+    archive.WriteCString(Name.c_str());
+    archive.WriteRaw4(Id);
+    archive.WriteRaw4(State);
+    archive.WriteRaw4(Group);
+    archive.WriteRaw4(Progress);
+    archive.WriteRaw4(Count);
+    archive.WriteRaw4Array(Targets);
+    archive.WriteBool(Hidden);
+    archive.WriteRaw4(PositionX);
+    archive.WriteRaw4(PositionY);
 }
 
-void ObjectiveState::Read(ObjectiveState& objective, InputArchive& archive)
+void ObjectiveState::Read(InputArchive& archive)
 {
     uint32_t version = 0;
     archive.ReadVersion(version);
-    objective.Name = archive.ReadInternedString();
-    archive.ReadRaw4(objective.Id);
-    archive.ReadRaw4(objective.State);
-    archive.ReadRaw4(objective.Group);
-    archive.ReadRaw4(objective.Progress);
-    archive.ReadRaw4(objective.Count);
-    archive.ReadRaw4Array(objective.Targets);
-    objective.Hidden = archive.ReadBool();
-    archive.ReadRaw4(objective.PositionX);
-    archive.ReadRaw4(objective.PositionY);
-    archive.Check(MissionObjectiveDefinition::Find(objective.Name.c_str()) != nullptr, "Invalid objective definition");
-    archive.Check(objective.State >= ObjectiveStatus::Created && objective.State <= ObjectiveStatus::Reported,
-                  "Invalid objective state");
+    Name = archive.ReadInternedString();
+    archive.ReadRaw4(Id);
+    archive.ReadRaw4(State);
+    archive.ReadRaw4(Group);
+    archive.ReadRaw4(Progress);
+    archive.ReadRaw4(Count);
+    archive.ReadRaw4Array(Targets);
+    Hidden = archive.ReadBool();
+    archive.ReadRaw4(PositionX);
+    archive.ReadRaw4(PositionY);
+    archive.Check(MissionObjectiveDefinition::Find(Name.c_str()) != nullptr, "Invalid objective definition");
+    archive.Check(State >= ObjectiveStatus::Created && State <= ObjectiveStatus::Reported, "Invalid objective state");
 }
 
 void QuestState::Reset(StateType& state, QuestLog& log)
@@ -65,36 +64,36 @@ void QuestState::AddObjective(QuestLog& log, const char* objectiveName, int32_t 
     objective.Hidden = definition->Hidden;
 }
 
-void QuestState::Write(const StateType& state, OutputArchive& archive)
+void QuestState::StateType::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(1);
-    archive.WriteCString(state.Name.c_str());
-    archive.WriteBool(state.Completed);
-    archive.WriteByte(static_cast<uint8_t>(state.PresentationState));
-    archive.WriteVarUInt(static_cast<uint32_t>(state.Objectives.size()));
-    for (const ObjectiveState& objective : state.Objectives)
-        ObjectiveState::Write(objective, archive);
+    archive.WriteCString(Name.c_str());
+    archive.WriteBool(Completed);
+    archive.WriteByte(static_cast<uint8_t>(PresentationState));
+    archive.WriteVarUInt(static_cast<uint32_t>(Objectives.size()));
+    for (const ObjectiveState& objective : Objectives)
+        objective.Write(archive);
 }
 
-void QuestState::Read(StateType& state, InputArchive& archive)
+void QuestState::StateType::Read(InputArchive& archive)
 {
     uint32_t version = 1;
     archive.ReadVersion(version);
-    state.Name = archive.ReadInternedString();
-    state.Completed = archive.ReadBool();
+    Name = archive.ReadInternedString();
+    Completed = archive.ReadBool();
     if (version >= 1)
-        archive.ReadEnumByte(state.PresentationState);
+        archive.ReadEnumByte(PresentationState);
     else
-        archive.ReadRaw4(state.PresentationState);
+        archive.ReadRaw4(PresentationState);
     const uint32_t count = archive.ReadVarUInt();
     // The smallest objective: version, empty name, five words, no targets,
     // hidden and the position.
     archive.CheckCount(count, 32);
-    state.Objectives.assign(count, ObjectiveState{});
-    for (ObjectiveState& objective : state.Objectives)
-        ObjectiveState::Read(objective, archive);
-    archive.Check(TableOf<QuestDefinition>().Contains(state.Name.c_str()), "Invalid quest definition");
-    archive.Check(static_cast<uint32_t>(state.PresentationState) <= 2, "Invalid quest presentation state");
+    Objectives.assign(count, ObjectiveState{});
+    for (ObjectiveState& objective : Objectives)
+        objective.Read(archive);
+    archive.Check(TableOf<QuestDefinition>().Contains(Name.c_str()), "Invalid quest definition");
+    archive.Check(static_cast<uint32_t>(PresentationState) <= 2, "Invalid quest presentation state");
 }
 
 QuestLog::QuestLog()
@@ -134,32 +133,30 @@ uint32_t QuestLog::TakeObjectiveId()
     return NextObjectiveId;
 }
 
-void QuestLog::Write(const QuestLog& quests, OutputArchive& archive)
+void QuestLog::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
-    archive.WriteVarUInt(static_cast<uint32_t>(quests.Quests.size()));
-    for (const auto& [name, state] : quests.Quests) {
+    archive.WriteVarUInt(static_cast<uint32_t>(Quests.size()));
+    for (const auto& [name, state] : Quests) {
         archive.WriteCString(name.c_str());
-        archive.WriteSmartObject(state, [](OutputArchive& ar, const QuestState::StateType& s) {
-            QuestState::Write(s, ar);
-        });
+        archive.WriteSmartObject(state);
     }
-    archive.WriteRaw4(quests.NextObjectiveId);
+    archive.WriteRaw4(NextObjectiveId);
 }
 
-void QuestLog::Read(InputArchive& archive, QuestLog& quests)
+void QuestLog::Read(InputArchive& archive)
 {
     uint32_t version = 0;
     archive.ReadVersion(version);
     // An entry is at least an empty key and the tag byte.
-    archive.ReadMap(quests.Quests, 2, [](InputArchive& ar) {
+    archive.ReadMap(Quests, 2, [](InputArchive& ar) {
         std::pair<mapped_const_string_ref, QuestStatePtr> entry;
         entry.first = ar.ReadInternedString();
-        ar.ReadSmartObject(entry.second, [](InputArchive& a, QuestState::StateType& s) { QuestState::Read(s, a); });
+        ar.ReadSmartObject(entry.second);
         return entry;
     });
-    archive.ReadRaw4(quests.NextObjectiveId);
-    quests.EnsureAllQuests();
+    archive.ReadRaw4(NextObjectiveId);
+    EnsureAllQuests();
 }
 
 }  // namespace qrn

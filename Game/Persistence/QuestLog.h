@@ -36,9 +36,9 @@ struct ObjectiveState {
     float PositionX = std::numeric_limits<float>::infinity();
     float PositionY = std::numeric_limits<float>::infinity();
 
-    static void Write(const ObjectiveState& objective, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // "Invalid objective definition", "Invalid objective state".
-    static void Read(ObjectiveState& objective, InputArchive& archive);
+    void Read(InputArchive& archive);
 };
 
 struct QuestState {
@@ -47,6 +47,10 @@ struct QuestState {
         bool Completed = false;
         int32_t PresentationState = 0;  // 0, 1 or 2
         std::vector<ObjectiveState> Objectives;
+
+        void Write(OutputArchive& archive) const;
+        // "Invalid quest definition", "Invalid quest presentation state".
+        void Read(InputArchive& archive);
     };
 
     // Not completed, not presented, only the quest's first objective.
@@ -55,10 +59,6 @@ struct QuestState {
     // an unknown name adds nothing.
     static void AddObjective(QuestLog& log, const char* objectiveName, int32_t group,
                              std::vector<ObjectiveState>& objectives);
-
-    static void Write(const StateType& state, OutputArchive& archive);
-    // "Invalid quest definition", "Invalid quest presentation state".
-    static void Read(StateType& state, InputArchive& archive);
 };
 
 using QuestStatePtr = std::shared_ptr<QuestState::StateType>;
@@ -75,9 +75,9 @@ public:
     // Next objective id; 0 is skipped when the counter wraps.
     uint32_t TakeObjectiveId();
 
-    static void Write(const QuestLog& quests, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // Saved states are kept; quests the definitions gained get fresh ones.
-    static void Read(InputArchive& archive, QuestLog& quests);
+    void Read(InputArchive& archive);
 
     std::unordered_map<mapped_const_string_ref, QuestStatePtr> Quests;
     uint32_t NextObjectiveId = 0;

@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Crc32.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
@@ -74,8 +74,8 @@ uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, SharedBytes bytes
 
 void ReadSaveSections(InputArchive& archive, Persistent& persistent, GameSessionState& session)
 {
-    Persistent::Read(persistent, archive);
-    GameSessionState::ReadState(session, archive);
+    persistent.Read(archive);
+    session.Read(archive);
     // A save written with achievements off ends here.
     if (archive.GetRemaining() > 0)
         Achievements::ReadCounters(archive);
@@ -97,8 +97,8 @@ bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const G
     OutputArchive archive(kSaveCapacity);
     archive.WriteVarUInt(kSaveFileVersion);
     archive.WriteRaw4(uint32_t{0});
-    Persistent::Write(archive, persistent);
-    GameSessionState::WriteState(session, archive);
+    persistent.Write(archive);
+    session.Write(archive);
     if (withAchievements)
         Achievements::WriteCounters(archive);
     SealSaveArchive(archive);

@@ -9,45 +9,45 @@
 
 namespace qrn {
 
-void SaveSummary::Write(const SaveSummary& summary, OutputArchive& archive)
+void SaveSummary::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(kVersion);
-    archive.WriteRaw8(summary.PlayTime);
-    archive.WriteRaw8(summary.SaveClock);
-    archive.WriteString(summary.DifficultyName);
-    archive.WriteRaw4(summary.HighestTerritoryIndex);
-    archive.WriteRaw4(summary.DifficultyIndex);
-    archive.WriteRaw4(summary.Defeats);
-    archive.WriteRaw4(summary.ReputationEarned);
-    archive.WriteRaw4(summary.RoundsPlayed);
-    archive.WriteBool(summary.NewCampaign);
-    archive.WriteBool(summary.NewGamePlus);
-    archive.WriteRaw4(summary.ProgramVersion);
-    archive.WriteInternedStringSet(summary.NameSet);
-    archive.WriteInternedStringSet(summary.BundleNames);
+    archive.WriteRaw8(PlayTime);
+    archive.WriteRaw8(SaveClock);
+    archive.WriteString(DifficultyName);
+    archive.WriteRaw4(HighestTerritoryIndex);
+    archive.WriteRaw4(DifficultyIndex);
+    archive.WriteRaw4(Defeats);
+    archive.WriteRaw4(ReputationEarned);
+    archive.WriteRaw4(RoundsPlayed);
+    archive.WriteBool(NewCampaign);
+    archive.WriteBool(NewGamePlus);
+    archive.WriteRaw4(ProgramVersion);
+    archive.WriteInternedStringSet(NameSet);
+    archive.WriteInternedStringSet(BundleNames);
 }
 
-void SaveSummary::Read(SaveSummary& summary, InputArchive& archive)
+void SaveSummary::Read(InputArchive& archive)
 {
     uint32_t version = kVersion;
     archive.ReadVersion(version);
-    archive.ReadRaw8(summary.PlayTime);
-    archive.ReadRaw8(summary.SaveClock);
-    summary.DifficultyName = archive.ReadString();
-    archive.ReadRaw4(summary.HighestTerritoryIndex);
-    archive.ReadRaw4(summary.DifficultyIndex);
-    archive.ReadRaw4(summary.Defeats);
-    archive.ReadRaw4(summary.ReputationEarned);
-    archive.ReadRaw4(summary.RoundsPlayed);
-    summary.NewCampaign = archive.ReadBool();
-    summary.NewGamePlus = archive.ReadBool();
+    archive.ReadRaw8(PlayTime);
+    archive.ReadRaw8(SaveClock);
+    DifficultyName = archive.ReadString();
+    archive.ReadRaw4(HighestTerritoryIndex);
+    archive.ReadRaw4(DifficultyIndex);
+    archive.ReadRaw4(Defeats);
+    archive.ReadRaw4(ReputationEarned);
+    archive.ReadRaw4(RoundsPlayed);
+    NewCampaign = archive.ReadBool();
+    NewGamePlus = archive.ReadBool();
     if (version >= 1)
-        archive.ReadRaw4(summary.ProgramVersion);
+        archive.ReadRaw4(ProgramVersion);
     if (version >= 2)
-        archive.ReadInternedStringSet(summary.NameSet);
+        archive.ReadInternedStringSet(NameSet);
     if (version >= 3)
-        archive.ReadInternedStringSet(summary.BundleNames);
-    archive.Check(TableOf<DifficultyDefinition>().Contains(summary.DifficultyName), "Invalid difficulty");
+        archive.ReadInternedStringSet(BundleNames);
+    archive.Check(TableOf<DifficultyDefinition>().Contains(DifficultyName), "Invalid difficulty");
 }
 
 std::string FormatPlayTime(double seconds)

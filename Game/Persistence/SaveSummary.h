@@ -28,10 +28,10 @@ struct SaveSummary {
     std::unordered_set<mapped_const_string_ref> NameSet;
     std::unordered_set<mapped_const_string_ref> BundleNames;
 
-    static void Write(const SaveSummary& summary, OutputArchive& archive);
+    void Write(OutputArchive& archive) const;
     // Fields an older version lacks keep their values; "Invalid difficulty"
     // after all fields are read when the name is not a difficulty.
-    static void Read(SaveSummary& summary, InputArchive& archive);
+    void Read(InputArchive& archive);
 
     static std::string PlayTimeText(const SaveSummary& summary);
     static std::string SecondTimeText(const SaveSummary& summary);

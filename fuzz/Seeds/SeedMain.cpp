@@ -13,7 +13,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
@@ -68,13 +68,13 @@ void WriteSaveSeeds(const SeedWriter& seeds)
     // One seed per record kind, in FuzzRecords' order of first bytes.
     auto archive = [] { return std::make_unique<OutputArchive>(1024); };
     auto a = archive();
-    Persistent::Write(*a, *filled);
+    filled->Write(*a);
     seeds.Write("records", "0-campaign", Prefixed(0, Written(*a)), true);
     a = archive();
-    QuestLog::Write(filled->Quests, *a);
+    filled->Quests.Write(*a);
     seeds.Write("records", "1-quests", Prefixed(1, Written(*a)), true);
     a = archive();
-    CrewInventory::Write(filled->Inventory, *a);
+    filled->Inventory.Write(*a);
     seeds.Write("records", "2-inventory", Prefixed(2, Written(*a)), true);
     a = archive();
     filled->PickupDecks.Write(*a);
@@ -83,10 +83,10 @@ void WriteSaveSeeds(const SeedWriter& seeds)
     filled->LootDecks.Write(*a);
     seeds.Write("records", "4-loot-decks", Prefixed(4, Written(*a)), true);
     a = archive();
-    GameSessionState::WriteState(pending, *a);
+    pending.Write(*a);
     seeds.Write("records", "5-session", Prefixed(5, Written(*a)), true);
     a = archive();
-    SaveSummary::Write(filled->Summary, *a);
+    filled->Summary.Write(*a);
     seeds.Write("records", "6-summary", Prefixed(6, Written(*a)), true);
     a = archive();
     Achievements::WriteCounters(*a);

@@ -12,7 +12,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Game/Definitions/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/ItemRegistry.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Crc32.h"
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Files/ZipFileSource.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 
 namespace qrn::fuzz {

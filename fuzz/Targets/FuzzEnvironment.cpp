@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/Threads.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -112,7 +113,7 @@ FuzzEnvironment::FuzzEnvironment() : root_(MakePrivateFolder()), content_(root_ 
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
     for (int group = 0; group <= 3; ++group)
-        DefinitionTableBase::LoadRegistered(group);
+        DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();
     Achievements::Init();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/SharedBytes.h"
+#include "Framework/Code/Common/Services/Files/SharedBytes.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
 namespace qrn::fuzz {

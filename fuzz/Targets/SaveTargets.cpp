@@ -163,16 +163,16 @@ FuzzOutcome FuzzRecords(const std::uint8_t* data, std::size_t size)
     switch (data[0] % 8) {
     case 0:
         return ReadRecord<Persistent>(
-            body, length, [](InputArchive& ar, Persistent& p) { Persistent::Read(p, ar); },
-            [](OutputArchive& ar, const Persistent& p) { Persistent::Write(ar, p); });
+            body, length, [](InputArchive& ar, Persistent& p) { p.Read(ar); },
+            [](OutputArchive& ar, const Persistent& p) { p.Write(ar); });
     case 1:
         return ReadRecord<QuestLog>(
-            body, length, [](InputArchive& ar, QuestLog& q) { QuestLog::Read(ar, q); },
-            [](OutputArchive& ar, const QuestLog& q) { QuestLog::Write(q, ar); });
+            body, length, [](InputArchive& ar, QuestLog& q) { q.Read(ar); },
+            [](OutputArchive& ar, const QuestLog& q) { q.Write(ar); });
     case 2:
         return ReadRecord<CrewInventory>(
-            body, length, [](InputArchive& ar, CrewInventory& c) { CrewInventory::Read(ar, c); },
-            [](OutputArchive& ar, const CrewInventory& c) { CrewInventory::Write(c, ar); });
+            body, length, [](InputArchive& ar, CrewInventory& c) { c.Read(ar); },
+            [](OutputArchive& ar, const CrewInventory& c) { c.Write(ar); });
     case 3:
         return ReadRecord<PickupRecord>(
             body, length, [](InputArchive& ar, PickupRecord& r) { r.Store.Read(ar); },
@@ -183,12 +183,12 @@ FuzzOutcome FuzzRecords(const std::uint8_t* data, std::size_t size)
             [](OutputArchive& ar, const LootRecord& r) { r.Store.Write(ar); });
     case 5:
         return ReadRecord<GameSessionState>(
-            body, length, [](InputArchive& ar, GameSessionState& s) { GameSessionState::ReadState(s, ar); },
-            [](OutputArchive& ar, const GameSessionState& s) { GameSessionState::WriteState(s, ar); });
+            body, length, [](InputArchive& ar, GameSessionState& s) { s.Read(ar); },
+            [](OutputArchive& ar, const GameSessionState& s) { s.Write(ar); });
     case 6:
         return ReadRecord<SaveSummary>(
-            body, length, [](InputArchive& ar, SaveSummary& s) { SaveSummary::Read(s, ar); },
-            [](OutputArchive& ar, const SaveSummary& s) { SaveSummary::Write(s, ar); });
+            body, length, [](InputArchive& ar, SaveSummary& s) { s.Read(ar); },
+            [](OutputArchive& ar, const SaveSummary& s) { s.Write(ar); });
     default:
         return ReadCounters(body, length);
     }

@@ -10,9 +10,9 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Variant.h"
-#include "Framework/Code/Common/Engine/ConfigFile.h"
-#include "Framework/Code/Common/Engine/LocalizationHandler.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/ConfigFile.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 
 namespace qrn::fuzz {

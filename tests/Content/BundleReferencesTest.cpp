@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/BodyPartDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/EffectDefinition.h"
@@ -37,7 +38,7 @@ class BundleReferences : public ::testing::Test {
   }
   void TearDown() override {
     DefinitionTableBase::ResetRegistry();
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(save_);
   }
 
@@ -47,7 +48,7 @@ class BundleReferences : public ::testing::Test {
     DefinitionTableBase::ResetRegistry();
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
-    for (int group = 0; group <= 3; ++group) DefinitionTableBase::LoadRegistered(group);
+    for (int group = 0; group <= 3; ++group) DefinitionLoader::LoadRegistered(group);
     std::ifstream in(test::kContent / "Definitions" / "achievements.xml", std::ios::binary);
     test::LoadAchievementText(std::string(std::istreambuf_iterator<char>(in), {}));
   }

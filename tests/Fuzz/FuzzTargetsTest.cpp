@@ -131,8 +131,8 @@ Bytes SampleSave()
     OutputArchive archive(1024);
     archive.WriteVarUInt(1);
     archive.WriteRaw4(std::uint32_t{0});
-    Persistent::Write(archive, *persistent);
-    GameSessionState::WriteState(GameSessionState(), archive);
+    persistent->Write(archive);
+    GameSessionState().Write(archive);
     SealSaveArchive(archive);
     return Written(archive);
 }
@@ -170,7 +170,7 @@ TEST_F(FuzzTargetsTest, RecordsArePickedByTheFirstByte)
 {
     QuestLog quests;
     OutputArchive archive(256);
-    QuestLog::Write(quests, archive);
+    quests.Write(archive);
     const Bytes log = Written(archive);
     EXPECT_EQ(Feed(FuzzRecords, Prefixed(1, log)), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzRecords, Prefixed(9, log)), FuzzOutcome::Accepted);

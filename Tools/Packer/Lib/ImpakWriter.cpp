@@ -6,8 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Platform/FileSystem.h"
 #include "Tools/Packer/Lib/ZFileWriter.h"
 
 namespace qrn {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Platform/FileSystem.h"
 
 namespace qrn {
 namespace Packer {

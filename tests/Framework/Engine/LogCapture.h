@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 namespace qrn::testing {
 

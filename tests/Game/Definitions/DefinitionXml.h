@@ -16,7 +16,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "tests/Support/XmlText.h"

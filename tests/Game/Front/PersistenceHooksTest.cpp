@@ -16,7 +16,7 @@ TEST(PersistenceHooks, StartTheProfileSlotsAchievementsAndLeaderboards)
 {
     const SystemHooks hooks = MakeGameHooks();
     ASSERT_TRUE(hooks.createProfileSaves);
-    const std::shared_ptr<ProfileSaves> profiles = hooks.createProfileSaves();
+    const std::shared_ptr<ProfileSaves> profiles = std::dynamic_pointer_cast<ProfileSaves>(hooks.createProfileSaves());
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->CurrentSlot, 0);
     for (const ProfileSaveSlot& slot : profiles->Slots) {

@@ -37,10 +37,10 @@ TEST(CrewInventory, RemovingAnItemClearsSlotsButKeepsTheSets)
     EXPECT_TRUE(inventory.CrewTable.ContainsId(crew));
 
     OutputArchive out(16);
-    CrewInventory::Write(inventory, out);
+    inventory.Write(out);
     CrewInventory read;
     InputArchive in(test::BytesOf(out));
-    CrewInventory::Read(in, read);
+    read.Read(in);
     EXPECT_EQ(in.GetRemaining(), 0u);
     EXPECT_EQ(read.ItemTable.Ids, inventory.ItemTable.Ids);
     EXPECT_EQ(read.ItemTable.Names, inventory.ItemTable.Names);
@@ -108,12 +108,12 @@ TEST(CrewInventory, FilledInventoryIsPinnedByteByByte)
     table(inventory.ItemTable, {{4, "pistol"}, {6, "armor_vest"}}, 12);
 
     OutputArchive out(16);
-    CrewInventory::Write(inventory, out);
+    inventory.Write(out);
     ASSERT_EQ(test::BytesOf(out), b.data);
 
     CrewInventory read;
     InputArchive in = b.Archive();
-    CrewInventory::Read(in, read);
+    read.Read(in);
     EXPECT_EQ(in.GetRemaining(), 0u);
     EXPECT_EQ(read.NextId, 6u);
     ASSERT_EQ(read.Rows.Entries.size(), 2u);
@@ -160,7 +160,7 @@ TEST(CrewInventory, SavedTablesAreChecked)
         uint32_t counter = 0;
         NameIdTable table(&counter);
         InputArchive archive = TableBytes(c.name, c.id).Archive();
-        EXPECT_EQ(CorruptText([&] { ReadNameIdTable(archive, table); }), c.error);
+        EXPECT_EQ(CorruptText([&] { table.Read(archive); }), c.error);
         if (*c.error == '\0') {
             EXPECT_EQ(table.Slots, 12);
             EXPECT_EQ(table.GetName(1), "a");
@@ -175,14 +175,14 @@ TEST(CrewInventory, HugeCountsAreRefusedBeforeAllocating)
     rows.Var(0).Raw<uint32_t>(0).Var(0x0FFFFFFF);
     CrewInventory inventory;
     InputArchive archive = rows.Archive();
-    EXPECT_EQ(CorruptText([&] { CrewInventory::Read(archive, inventory); }), "Size invalid or out of range");
+    EXPECT_EQ(CorruptText([&] { inventory.Read(archive); }), "Size invalid or out of range");
 
     Bytes entries;
     entries.Var(0).Var(0x0FFFFFFF);
     uint32_t counter = 0;
     NameIdTable table(&counter);
     InputArchive tableArchive = entries.Archive();
-    EXPECT_EQ(CorruptText([&] { ReadNameIdTable(tableArchive, table); }), "Size invalid or out of range");
+    EXPECT_EQ(CorruptText([&] { table.Read(tableArchive); }), "Size invalid or out of range");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -49,13 +49,13 @@ public:
         BindPersistenceTables();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
         BuildItemRegistry();
     }
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(SaveHome());
     }
 };

@@ -23,11 +23,11 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     session.State = GameState_1;
     session.Value8 = 0x0123456789ABCDEFull;
     OutputArchive out(16);
-    GameSessionState::WriteState(session, out);
+    session.Write(out);
 
     GameSessionState read;
     InputArchive in(test::BytesOf(out));
-    GameSessionState::ReadState(read, in);
+    read.Read(in);
     EXPECT_EQ(in.GetRemaining(), 0u);
     ASSERT_TRUE(read.PendingEncounter);
     EXPECT_EQ(read.PendingEncounter->EncounterName, "cowbot_outpost");
@@ -47,12 +47,12 @@ TEST(GameSessionState, NoPendingEncounterIsOneZeroByte)
 {
     GameSessionState session;
     OutputArchive out(16);
-    GameSessionState::WriteState(session, out);
+    session.Write(out);
     EXPECT_EQ(out.GetData()[1], 0);
     GameSessionState read;
     read.PendingEncounter = std::make_shared<EncounterTrigger>();
     InputArchive in(test::BytesOf(out));
-    GameSessionState::ReadState(read, in);
+    read.Read(in);
     EXPECT_FALSE(read.PendingEncounter);
     EXPECT_EQ(read.State, GameState_2);
     EXPECT_EQ(read.FloatValue, 1.0f);
@@ -89,7 +89,7 @@ TEST(GameSessionState, ReadChecksVersionModeFlagAndState)
         GameSessionState session;
         session.LegacyText = "stale";
         InputArchive archive = BlockBytes(c.version, c.mode, c.flag, c.state).Archive();
-        EXPECT_EQ(CorruptText([&] { GameSessionState::ReadState(session, archive); }), c.error);
+        EXPECT_EQ(CorruptText([&] { session.Read(archive); }), c.error);
         if (c.state == 3) {
             // Refused only after the 8-byte value was read.
             EXPECT_EQ(archive.GetRemaining(), 0u);

@@ -12,7 +12,7 @@ protected:
     {
         content_ = std::filesystem::temp_directory_path() / ("qrn_boards_" + std::to_string(::getpid()));
         std::filesystem::create_directories(content_ / "Definitions");
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         LeaderboardTable().clear();
         connection_ = LeaderboardAdded().Connect([this](const std::string& name) { added_.push_back(name); });
     }
@@ -20,7 +20,7 @@ protected:
     {
         connection_.reset();
         LeaderboardTable().clear();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         FileHandler::Initialize(test::kContent.string());
         std::filesystem::remove_all(content_);
     }
@@ -86,7 +86,7 @@ TEST_F(LeaderboardsTest, FailuresAreWrapped)
     EXPECT_EQ(missingName.rfind("Could not load leaderboards definition, Missing attribute: ", 0), 0u) << missingName;
     EXPECT_EQ(LeaderboardTable().count("kept"), 1u);
 
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove(content_ / "Definitions" / "leaderboards.xml");
     Use("");
     const std::string missingFile = LoadError();

@@ -170,7 +170,7 @@ void ExpectSame(const Persistent& a, const Persistent& b)
 std::vector<std::uint8_t> Written(const Persistent& p)
 {
     OutputArchive archive(64);
-    Persistent::Write(archive, p);
+    p.Write(archive);
     return test::BytesOf(archive);
 }
 
@@ -200,7 +200,7 @@ TEST(Persistent, FilledRecordReadsBackEqual)
     const std::vector<std::uint8_t> bytes = Written(written);
     Persistent read;
     InputArchive archive(bytes);
-    Persistent::Read(read, archive);
+    read.Read(archive);
     EXPECT_EQ(archive.GetRemaining(), 0u);
     ExpectSame(written, read);
 }
@@ -211,12 +211,12 @@ TEST(Persistent, NewRecordWithItsEmptyDifficultyIsRefused)
     const std::vector<std::uint8_t> bytes = Written(written);
     Persistent read;
     InputArchive archive(bytes);
-    EXPECT_EQ(CorruptText([&] { Persistent::Read(read, archive); }), "Invalid difficulty");
+    EXPECT_EQ(CorruptText([&] { read.Read(archive); }), "Invalid difficulty");
 
     written.Summary.DifficultyName = "Regular";
     const std::vector<std::uint8_t> valid = Written(written);
     InputArchive again(valid);
-    Persistent::Read(read, again);
+    read.Read(again);
     ExpectSame(written, read);
 }
 
@@ -244,7 +244,7 @@ TEST(SaveSummary, OlderVersionsKeepWhatTheyLack)
         summary.NameSet = {Name("before")};
         summary.BundleNames = {Name("before")};
         InputArchive archive = SummaryBytes(version, "Regular").Archive();
-        SaveSummary::Read(summary, archive);
+        summary.Read(archive);
         EXPECT_EQ(archive.GetRemaining(), 0u);
         EXPECT_EQ(summary.PlayTime, 10.0);
         EXPECT_EQ(summary.SaveClock, 20.0);
@@ -263,12 +263,12 @@ TEST(SaveSummary, RefusesUnknownDifficultyAfterAllFieldsAndNewerVersions)
 {
     SaveSummary summary;
     InputArchive unknown = SummaryBytes(3, "Nightmare").Archive();
-    EXPECT_EQ(CorruptText([&] { SaveSummary::Read(summary, unknown); }), "Invalid difficulty");
+    EXPECT_EQ(CorruptText([&] { summary.Read(unknown); }), "Invalid difficulty");
     EXPECT_EQ(unknown.GetRemaining(), 0u);
     EXPECT_EQ(summary.RoundsPlayed, 4);
 
     InputArchive newer = SummaryBytes(4, "Regular").Archive();
-    EXPECT_EQ(CorruptText([&] { SaveSummary::Read(summary, newer); }), "Invalid version");
+    EXPECT_EQ(CorruptText([&] { summary.Read(newer); }), "Invalid version");
 }
 
 TEST(SaveSummary, PlayTimeTextPadsEveryField)
@@ -331,7 +331,7 @@ TEST(Persistent, OlderBodiesUpgrade)
         Persistent p;
         p.GrantedGroups = {Name("kept")};
         InputArchive archive = BodyBytes(c.body).Archive();
-        Persistent::Read(p, archive);
+        p.Read(archive);
         EXPECT_EQ(archive.GetRemaining(), 0u);
         EXPECT_EQ(p.DeckRandom.w, c.word0);
         EXPECT_EQ(p.DeckRandom.z, c.word1);
@@ -349,7 +349,7 @@ TEST(Persistent, OlderBodiesUpgrade)
         const std::vector<std::uint8_t> upgraded = Written(p);
         Persistent again;
         InputArchive second(upgraded);
-        Persistent::Read(again, second);
+        again.Read(second);
         ExpectSame(p, again);
     }
 }
@@ -437,7 +437,7 @@ TEST(Persistent, FilledRecordIsPinnedByteByByte)
 
     Persistent read;
     InputArchive archive = b.Archive();
-    Persistent::Read(read, archive);
+    read.Read(archive);
     EXPECT_EQ(archive.GetRemaining(), 0u);
     EXPECT_EQ(read.Summary.NameSet, p.Summary.NameSet);
     EXPECT_EQ(read.Summary.ProgramVersion, 20502001);
@@ -470,14 +470,14 @@ TEST(Persistent, RefusesBadVersionsAndPersonas)
 {
     Persistent p;
     InputArchive marker = BodyBytes(2, 1).Archive();
-    EXPECT_EQ(CorruptText([&] { Persistent::Read(p, marker); }), "Invalid version");
+    EXPECT_EQ(CorruptText([&] { p.Read(marker); }), "Invalid version");
     InputArchive body = BodyBytes(3).Archive();
-    EXPECT_EQ(CorruptText([&] { Persistent::Read(p, body); }), "Invalid version");
+    EXPECT_EQ(CorruptText([&] { p.Read(body); }), "Invalid version");
 
     Bytes unknown = SummaryBytes(3, "Regular");
     unknown.Var(2).Var(0).Var(1).Str("ghost").Var(0).Var(0).Str("ghost");
     InputArchive persona = unknown.Archive();
-    EXPECT_EQ(CorruptText([&] { Persistent::Read(p, persona); }), "Invalid persona definition");
+    EXPECT_EQ(CorruptText([&] { p.Read(persona); }), "Invalid persona definition");
 }
 
 TEST(Persistent, LegacyRandomImageTooShortFails)
@@ -486,7 +486,7 @@ TEST(Persistent, LegacyRandomImageTooShortFails)
     b.data.resize(b.data.size() - 6);  // the flag and part of the 12-byte image
     Persistent p;
     InputArchive archive = b.Archive();
-    EXPECT_FALSE(CorruptText([&] { Persistent::Read(p, archive); }).empty());
+    EXPECT_FALSE(CorruptText([&] { p.Read(archive); }).empty());
 }
 
 TEST(ExperienceState, PerksOfTheLevelsBelowTheReachedOne)
@@ -524,8 +524,8 @@ std::vector<std::uint8_t> Sections()
     session.PendingEncounter = std::make_shared<EncounterTrigger>();
     session.PendingEncounter->EncounterName = "cowbot_outpost";
     OutputArchive archive(64);
-    Persistent::Write(archive, p);
-    GameSessionState::WriteState(session, archive);
+    p.Write(archive);
+    session.Write(archive);
     return test::BytesOf(archive);
 }
 

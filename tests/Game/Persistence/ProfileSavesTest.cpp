@@ -3,7 +3,7 @@
 // file is broken.
 #include "Fixture.h"
 #include "Framework/Code/Common/Core/Crc32.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -24,8 +24,8 @@ std::vector<std::uint8_t> SaveBytes(File kind, double playTime)
     p.Summary.DifficultyName = "Regular";
     p.Summary.PlayTime = playTime;
     OutputArchive body(64);
-    Persistent::Write(body, p);
-    GameSessionState::WriteState(GameSessionState{}, body);
+    p.Write(body);
+    GameSessionState{}.Write(body);
 
     test::Bytes file;
     file.Var(kind == File::Version0 ? 0 : kind == File::Version2 ? 2 : 1).Raw<uint32_t>(0);

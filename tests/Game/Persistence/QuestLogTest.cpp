@@ -53,11 +53,11 @@ TEST(QuestLog, RoundTripKeepsStatesAndRefillsMissingQuests)
     state->PresentationState = 2;
     state->Objectives[0].Targets = {5, 6};
     OutputArchive out(16);
-    QuestLog::Write(log, out);
+    log.Write(out);
     QuestLog read;
     read.Quests.clear();
     InputArchive in(test::BytesOf(out));
-    QuestLog::Read(in, read);
+    read.Read(in);
     const QuestStatePtr back = QuestLog::Find(read, kQuest);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->Completed);
@@ -70,7 +70,7 @@ TEST(QuestLog, RoundTripKeepsStatesAndRefillsMissingQuests)
     empty.Var(0).Var(0).Raw<uint32_t>(7);
     QuestLog fresh;
     InputArchive emptyArchive = empty.Archive();
-    QuestLog::Read(emptyArchive, fresh);
+    fresh.Read(emptyArchive);
     ASSERT_TRUE(QuestLog::Find(fresh, kQuest));
     EXPECT_EQ(QuestLog::Find(fresh, kQuest)->Objectives.at(0).Id, 8u);
 }
@@ -79,21 +79,21 @@ TEST(QuestLog, SharedStateIsWrittenOnceAndReferencedAfter)
 {
     QuestLog log;
     OutputArchive sole(16);
-    QuestLog::Write(log, sole);
+    log.Write(sole);
     // Version, count, key, then the tag.
     EXPECT_EQ(sole.GetData()[2 + 1 + kQuest.length()], 1);
 
     QuestStatePtr owner = QuestLog::Find(log, kQuest);  // a second owner outside the map
     OutputArchive shared(16);
-    QuestLog::Write(log, shared);
-    shared.WriteSmartObject(owner, [](OutputArchive& ar, const QuestState::StateType& s) { QuestState::Write(s, ar); });
+    log.Write(shared);
+    shared.WriteSmartObject(owner, [](OutputArchive& ar, const QuestState::StateType& s) { s.Write(ar); });
     EXPECT_EQ(shared.GetData()[2 + 1 + kQuest.length()], 2);
 
     InputArchive in(test::BytesOf(shared));
     QuestLog read;
-    QuestLog::Read(in, read);
+    read.Read(in);
     QuestStatePtr second;
-    in.ReadSmartObject(second, [](InputArchive& ar, QuestState::StateType& s) { QuestState::Read(s, ar); });
+    in.ReadSmartObject(second, [](InputArchive& ar, QuestState::StateType& s) { s.Read(ar); });
     EXPECT_EQ(second, QuestLog::Find(read, kQuest));
 }
 
@@ -137,7 +137,7 @@ TEST(QuestState, ReadChecksVersionsDefinitionsAndRanges)
                      " " + std::to_string(c.objectiveState));
         QuestState::StateType state;
         InputArchive archive = QuestBytes(c.version, c.name, c.presentation, c.objectiveState, c.objective).Archive();
-        EXPECT_EQ(CorruptText([&] { QuestState::Read(state, archive); }), c.error);
+        EXPECT_EQ(CorruptText([&] { state.Read(archive); }), c.error);
         if (*c.error == '\0') {
             EXPECT_EQ(archive.GetRemaining(), 0u);
             EXPECT_EQ(state.PresentationState, static_cast<int32_t>(c.presentation));
@@ -157,7 +157,7 @@ TEST(QuestLog, RepeatedQuestNameIsADuplicateKey)
     b.Raw<uint32_t>(0);
     QuestLog log;
     InputArchive archive = b.Archive();
-    EXPECT_EQ(CorruptText([&] { QuestLog::Read(archive, log); }), "Duplicate key in map");
+    EXPECT_EQ(CorruptText([&] { log.Read(archive); }), "Duplicate key in map");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileDirectory.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Tools/Packer/Lib/ImpakWriter.h"
 #include "Tools/Packer/Lib/ZFileWriter.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
@@ -36,8 +36,8 @@ std::vector<std::uint8_t> Packed(const std::string& text) {
 
 class BundleArchives : public ::testing::Test {
  protected:
-  void SetUp() override { FileHandler::ResetForTests(); }
-  void TearDown() override { FileHandler::ResetForTests(); }
+  void SetUp() override { FileHandler::Shutdown(); }
+  void TearDown() override { FileHandler::Shutdown(); }
 
   void Put(const std::string& relative, const std::string& text) { WriteBytes(temp_ / relative, text); }
   void Put(const std::string& relative, const std::vector<std::uint8_t>& bytes) { WriteBytes(temp_ / relative, bytes); }

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Files/ZipFileSource.h"
 #include "Tools/Packer/Lib/ImpakWriter.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
-#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Files/ZipFileSource.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 
 namespace qrn {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/ZipFile.h"
+#include "Framework/Code/Common/Services/Files/ZipFile.h"
 #include "Tools/Packer/Lib/ZFileWriter.h"
 
 namespace qrn {

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Audio/Audio.h"
 
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 
 namespace qrn {
 

@@ -1,7 +1,6 @@
 #include "Framework/Code/Common/Core/BusyLock.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "Framework/Code/Common/Core/Assert.h"
 
 namespace qrn {
 
@@ -14,11 +13,8 @@ const void* BusyCriticalSection::ThisThreadTag()
 void BusyCriticalSection::AssertNotHeldByThisThread() const
 {
     // Taking a held section again would deadlock silently; stop loudly instead.
-    if (owner_.load(std::memory_order_relaxed) == ThisThreadTag())
-    {
-        std::fputs("BusyLock: section taken again by the thread that holds it\n", stderr);
-        std::abort();
-    }
+    QRN_ASSERT(owner_.load(std::memory_order_relaxed) != ThisThreadTag(),
+               "BusyLock: section taken again by the thread that holds it");
 }
 
 } // namespace qrn

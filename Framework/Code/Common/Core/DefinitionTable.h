@@ -67,15 +67,12 @@ public:
     static void Register(DefinitionTableBase* table, const std::string& file, int loadGroup);
     static void Register(DefinitionTableBase* table);
     static const std::vector<DefinitionRegistryEntry>& Registered();
-    // For tests: empties every registered table, then the registry.
+    // Empties every registered table, then the registry: the end of a run
+    // (the program's services call it).
     static void ResetRegistry();
 
-    // Loading through the file layer; defined in
-    // Engine/DefinitionLoader.cpp (qrn_engine). Every failure is an
-    // AssertReleaseError.
-    static void LoadRegistered(int loadGroup);
-    static void LoadFiles(DefinitionTableBase* table, const std::string& baseFile);
-    static void LoadFile(DefinitionTableBase* table, const std::string& file);
+    // Loading through the file layer is the services library's
+    // (Services/DefinitionLoader.h).
 
     // Reads every element of the table's element name under the root; the
     // caller wraps the errors with the file-level message.
@@ -87,7 +84,7 @@ public:
     // Position in Definitions, or -1.
     std::ptrdiff_t FindIndex(std::string_view name) const;
     bool Contains(std::string_view name) const { return FindIndex(name) >= 0; }
-    // For tests: drops every definition.
+    // Drops every definition.
     void Clear();
 
     const std::string RootElement;

@@ -1,11 +1,10 @@
 #include "Framework/Code/Common/Core/ObjectPool.h"
 
 #include "Framework/Code/Common/Containers/UnorderedMap.h"
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Core/BusyLock.h"
 
 #include <boost/pool/pool.hpp>
-
-#include <cassert>
 
 namespace qrn {
 
@@ -119,7 +118,7 @@ void PooledObjectThreadSafe::operator delete(void* p, std::size_t size) noexcept
     if (p == nullptr)
         return;
     ObjectPool* pool = FindPool(static_cast<uint32_t>(size));
-    assert(pool != nullptr && "freed into a pool that was never registered");
+    QRN_ASSERT(pool != nullptr, "freed into a pool that was never registered");
     pool->Free(p);
 }
 
@@ -133,7 +132,7 @@ void PooledObjectArraysThreadSafe::operator delete[](void* p, std::size_t size) 
     if (p == nullptr)
         return;
     ObjectPool* pool = PooledObjectThreadSafe::FindPool(static_cast<uint32_t>(size));
-    assert(pool != nullptr && "freed into a pool that was never registered");
+    QRN_ASSERT(pool != nullptr, "freed into a pool that was never registered");
     pool->Free(p);
 }
 

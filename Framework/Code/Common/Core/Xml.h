@@ -17,12 +17,9 @@ using ByteArray = std::shared_ptr<std::uint8_t[]>;
 
 class FileInputDocument {
 public:
+    // Reading a file through the file layer is the services library's
+    // (Xml::FileDocument in Services/Files/XmlFileInput.h).
     FileInputDocument();
-    // Reads through FileHandler::ReadFile; root is a FileHandler::RootPath.
-    // These two are defined by the engine's file layer (qrn_engine).
-    FileInputDocument(const std::string& fileName, int root);
-    void Load(const std::string& fileName, int root);
-
     ~FileInputDocument();
     FileInputDocument(const FileInputDocument&) = delete;
     FileInputDocument& operator=(const FileInputDocument&) = delete;

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
 

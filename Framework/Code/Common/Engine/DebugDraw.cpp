@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,6 @@ namespace qrn {
 
 namespace {
 
-constexpr int32_t kBlendPremultiplied = 6;
-constexpr int32_t kBlendAlpha = 1;
-
 std::vector<std::shared_ptr<DebugDraw>>& ViewInstances()
 {
     static std::vector<std::shared_ptr<DebugDraw>> instances;
@@ -26,7 +24,8 @@ ViewProjection ViewOfScreen(int32_t viewIndex)
     ViewProjection vp;
     const std::vector<ScreenView>& views = GetScreenViews();
     if (viewIndex >= 0 && static_cast<size_t>(viewIndex) < views.size())
-        vp.SetOrthographic(views[viewIndex].visibleRect, Matrix4::Identity(), -1024.0f, 1024.0f, true);
+        vp.SetOrthographic(views[viewIndex].visibleRect, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits,
+                           true);
     return vp;
 }
 
@@ -86,7 +85,7 @@ DebugDraw* DebugDraw::GetViewInstance(size_t view)
 void DebugDraw::SetView(const fpRect& rect)
 {
     BusyLock guard(lock_);
-    viewProjection_.SetOrthographic(rect, Matrix4::Identity(), -1024.0f, 1024.0f, true);
+    viewProjection_.SetOrthographic(rect, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits, true);
 }
 
 void DebugDraw::AddLine(const fpVector2& from, const fpVector2& to, float lifetime, PackedColor color)
@@ -159,7 +158,7 @@ void DebugDraw::Render(RenderContext& context)
     if (PrimitiveBatch* primitives = context.primitiveBatch)
     {
         primitives->viewProjection = viewProjection_;
-        primitives->Begin(kBlendPremultiplied, Matrix4::Identity());
+        primitives->Begin(BlendCode(BlendMode::Premultiplied), Matrix4::Identity());
         for (const auto& line : lines_)
             for (const Segment& s : line->segments)
                 primitives->AddLine({s.from.x, s.from.y, 0.0f}, {s.to.x, s.to.y, 0.0f}, line->color, line->color);
@@ -171,7 +170,7 @@ void DebugDraw::Render(RenderContext& context)
     if (QuadBatch* quads = context.quadBatch)
     {
         quads->viewProjection = viewProjection_;
-        quads->Begin(Matrix4::Identity(), kBlendAlpha, nullptr);
+        quads->Begin(Matrix4::Identity(), BlendCode(BlendMode::Alpha), nullptr);
         for (const auto& text : texts_)
             TextLayout::Draw(*text->layout, *quads, text->color, Matrix4::Identity());
         quads->Flush();

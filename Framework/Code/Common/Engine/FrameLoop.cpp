@@ -7,10 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/NamedPipe.h"
-#include "Framework/Code/Common/Engine/Platform/Clock.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/Platform/Clock.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
@@ -24,6 +25,12 @@ namespace qrn {
 namespace {
 std::atomic<bool> g_quit{false};
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The frame rate never exceeds this, whatever the settings ask.
+constexpr double kFrameRateCapPerSecond = 1000.0;
+// The loop sleeps only when more than this is left of the frame.
+constexpr float kShortestSleepSeconds = 0.001f;
+// Each frame of an inactive window sleeps this long on top.
+constexpr uint32_t kInactiveSleepMilliseconds = 20;
 } // namespace
 
 void SetQuitFlag() { g_quit = true; }
@@ -39,14 +46,14 @@ FramePacing FramePacing::FromValues(float maxFps, float minFps, float updatesPer
 {
     FramePacing p;
     p.fixedStep = updatesPerSecond == 0.0f ? kInfinity : static_cast<float>(1.0 / double(updatesPerSecond));
-    double m = 1000.0;
+    double m = kFrameRateCapPerSecond;
     if (maxFps != 0.0f)
     {
         m = maxFps;
         if (double(minFps) + 1.0 > m)
             m = double(minFps) + 1.0;
-        if (!(m < 1000.0))
-            m = 1000.0;
+        if (!(m < kFrameRateCapPerSecond))
+            m = kFrameRateCapPerSecond;
     }
     p.targetFrameTime = static_cast<float>(1.0 / m);
     p.maxElapsed = minFps == 0.0f ? kInfinity : static_cast<float>(1.0 / double(minFps));
@@ -155,11 +162,11 @@ void RunFrameLoop(FramePlatform& platform)
             // Sleep only when more than 1 ms is left, minus the timer resolution.
             const float s = static_cast<float>((double(pacing.targetFrameTime) - double(elapsed)) -
                                                GetTimerResolutionSeconds());
-            if (s > 0.001f)
+            if (s > kShortestSleepSeconds)
                 platform.Sleep(static_cast<uint32_t>(s * 1000.0f));
         }
         if (IsWindowInactive())
-            platform.Sleep(20);
+            platform.Sleep(kInactiveSleepMilliseconds);
         if (IsQuitFlagSet())
             break;
     }

@@ -10,26 +10,29 @@
 #include <memory>
 #include <optional>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
-#include "Framework/Code/Common/Engine/AssetHandler.h"
-#include "Framework/Code/Common/Engine/CommandLine.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/ErrorState.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
-#include "Framework/Code/Common/Engine/LogHandler.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Debugger.h"
-#include "Framework/Code/Common/Engine/Platform/Signals.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Debugger.h"
+#include "Framework/Code/Common/Services/Platform/Signals.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
-#include "Framework/Code/Common/Engine/Threads.h"
+#include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
@@ -39,9 +42,19 @@ namespace qrn {
 
 namespace {
 
-EventConnection g_screenSettingsConnection;
-EventConnection g_inputConnection;
-std::unique_ptr<LogHandler> g_logHandler;
+// Both the square and the rectangle texture limits must reach this (pixels a side).
+constexpr GLint kRequiredTextureSizePixels = 4096;
+// GL_MAX_RECTANGLE_TEXTURE_SIZE, which GLEW names only under an extension.
+constexpr GLenum kMaxRectangleTextureSize = 0x84F8;
+constexpr int kReportWindowWidthPixels = 640;
+constexpr int kReportWindowHeightPixels = 480;
+
+ProgramServices& Services()
+{
+    ProgramServices* services = ProgramServices::GetCurrent();
+    QRN_ASSERT(services != nullptr, "the program starts without a ProgramServices");
+    return *services;
+}
 
 // GLEW is built for GLX; under Wayland only the X11 driver gives it a GLX context.
 void PreferX11UnderWayland()
@@ -64,10 +77,10 @@ bool HasFramebufferExtension(bool arb)
 
 void CreateLogAndSystemEvents()
 {
-    g_logHandler = std::make_unique<LogHandler>();
+    Services().log = std::make_unique<LogHandler>();
     RecordMainThread();
     RecordProcessorCount();
-    SystemEvents::Create();
+    Services().events = std::make_unique<SystemEvents>();
 }
 
 } // namespace
@@ -99,8 +112,8 @@ void CheckOpenGLSupport()
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &a);
     GLint b = a;
     if (GLEW_VERSION_3_1)
-        glGetIntegerv(0x84F8, &b);
-    if (a < 4096 || b < 4096)
+        glGetIntegerv(kMaxRectangleTextureSize, &b);
+    if (a < kRequiredTextureSizePixels || b < kRequiredTextureSizePixels)
         throw MainError("OpenGL implementation missing support for 4096x4096 textures, make sure you have installed "
                         "your latest graphics card drivers.");
 }
@@ -125,7 +138,7 @@ void InitializePlatform()
     ApplyVSyncSetting();
     SyncWindowSize();
     UpdateMouseGrab();
-    g_screenSettingsConnection = SettingsHandler::GetInstance()->SettingChanged.Connect(
+    Services().screenSettingsConnection = SettingsHandler::GetInstance()->SettingChanged.Connect(
         [](const std::string& name, const Variant&, const Variant&) { OnScreenSettingChanged(name); });
     VertexBufferPool::Init();
 }
@@ -135,13 +148,13 @@ void InitializeEngine()
     System::SetPlatformComponents(GetPlatformComponentsShared());
     if (PlatformComponents* platform = System::GetPlatformComponents())
         if (platform->inputHandler != nullptr)
-            g_inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
+            Services().inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
     System::ResetRunningTime();
     System::ResetStateMachine();
     MenuItem::RegisterBuiltinTypes();
     if (!System::HasStateFactory(kErrorStateId))
         System::RegisterStateFactory(kErrorStateId, &CreateErrorState);
-    AssetHandler::RegisterEngineAssetTypes();
+    RegisterEngineAssetTypes();
     const SystemHooks& hooks = GetSystemHooks();
     if (hooks.registerGameTypes)
         hooks.registerGameTypes();
@@ -161,9 +174,9 @@ void InitializeEngine()
 
 void DestroyLogAndSystemEvents()
 {
-    SystemEvents::Destroy();
+    Services().events.reset();
     ReleaseObjectPools();
-    g_logHandler.reset();
+    Services().log.reset();
 }
 
 std::string BuildOpenGLReport()
@@ -172,7 +185,8 @@ std::string BuildOpenGLReport()
         return std::string("Error: Could not initialize SDL 2: ") + SDL_GetError();
     std::atexit(SDL_Quit);
     PreferX11UnderWayland();
-    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kReportWindowWidthPixels, kReportWindowHeightPixels,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
     if (window == nullptr)
         return std::string("Error: Could not create SDL Window: ") + SDL_GetError();
@@ -244,6 +258,7 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     if (HasArgument(argc, argv, "-glinfo"))
         ShowOpenGLReport();
     SetSystemHooks(hooks);
+    auto services = std::make_unique<ProgramServices>();
     const std::optional<std::string> error = RunGuarded([&] {
         InitializePlatform();
         CommandLine::ParseArguments(argc, argv);
@@ -255,14 +270,19 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
             events->Shutdown.Raise();
         VertexBufferPool::Shutdown();
         FreeCursor();
-        g_screenSettingsConnection.reset();
-        g_inputConnection.reset();
+        services->screenSettingsConnection.reset();
+        services->inputConnection.reset();
         System::Shutdown();
         OGLShader::ReleaseAll();
-        DestroyLogAndSystemEvents();
+        // The events, the object pools and the log, then the file layer and the run's registrations.
+        services.reset();
     });
     if (!error)
         return 0;
+    // After a fatal error the services are left to process exit (the worker is already
+    // joined): stopping them could run code of a state that has just failed. The owner
+    // stays registered as current.
+    static_cast<void>(services.release());
     DestroyWindowAndContext();
     ShowErrorMessageBox(*error);
     return -1;

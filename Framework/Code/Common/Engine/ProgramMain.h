@@ -25,7 +25,7 @@ void InitializePlatform();
 void InitializeEngine();
 std::string BuildOpenGLReport();
 [[noreturn]] void ShowOpenGLReport();
-// Deletes SystemEvents, releases the object pools and deletes the LogHandler.
+// Deletes the owner's SystemEvents, releases the object pools and deletes its LogHandler.
 void DestroyLogAndSystemEvents();
 
 // Checks the context: OpenGL 2.1, framebuffer objects, 4096 textures. Throws MainError.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "Framework/Code/Common/Engine/AssetHandler.h"
-#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/System.h"
 
 namespace qrn {
@@ -15,7 +15,7 @@ struct StateMachine
 {
     std::unique_ptr<StateSurface> current;
     int32_t currentId = kNoStateId;
-    int32_t pendingId = 0;
+    int32_t pendingId = kFirstStateId;
     int32_t phase = System::SwitchFadingOut;
     float fadeTimer = kFadePhaseSeconds;
     float fadeLevel = 1.0f;
@@ -43,7 +43,7 @@ std::function<void()>& QuitHook()
 
 int32_t ClampStateId(int32_t id)
 {
-    return id >= kNoStateId ? 0 : id;
+    return id >= kNoStateId ? kFirstStateId : id;
 }
 
 void StartSwitch(int32_t id)
@@ -143,7 +143,7 @@ void System::ResetStateMachine()
     m.fadeLevel = 1.0f;
     m.deviceKind = DeviceKindMouseKeyboard;
     m.insideStateCall = false;
-    m.pendingId = 0;
+    m.pendingId = kFirstStateId;
 }
 
 void System::DestroyCurrentState()

@@ -26,8 +26,11 @@ struct StateRequest
     int32_t stateId = 0;
 };
 
-// Ids of the game states; the game registers 0..5.
+// Ids of the game states: the game registers 0..5 (0 is made first, after start-up and
+// for an id past the last), the engine the error state.
+constexpr int32_t kFirstStateId = 0;
 constexpr int32_t kErrorStateId = 6;
+// The current id before the first state exists.
 constexpr int32_t kNoStateId = 7;
 constexpr float kFadePhaseSeconds = 0.25f;
 constexpr float kFadeRampSeconds = 0.2f;

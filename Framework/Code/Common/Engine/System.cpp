@@ -7,19 +7,20 @@
 
 #include "Framework/Code/Common/Audio/Audio.h"
 #include "Framework/Code/Common/Core/Color.h"
-#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Engine/FrameParams.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/Threads.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -34,14 +35,6 @@ namespace qrn {
 
 namespace detail {
 
-SystemState& State()
-{
-    // Never destroyed: after a fatal error the services are left to process exit, and
-    // static destruction order would otherwise tear them down after what they use.
-    static SystemState* state = new SystemState();
-    return *state;
-}
-
 SystemHooks& Hooks()
 {
     static SystemHooks hooks;
@@ -51,16 +44,28 @@ SystemHooks& Hooks()
 } // namespace detail
 
 using detail::State;
-using detail::SystemState;
 
 namespace {
 constexpr int32_t kBuildVersion[4] = {2, 5, 2, 1};
+// On a single core, the main thread's sleep per update while a state loads (about one
+// frame at 61 frames per second), so the worker gets the core.
+constexpr double kLoadingYieldSeconds = 0.016393441;
+// The fade rectangle is black; its alpha is the fade level out of this.
+constexpr float kOpaqueAlpha = 255.0f;
+
+// The getters answer null, zero or false while no owner exists (tests drive the state
+// machine without one).
+ProgramServices* Owner()
+{
+    return ProgramServices::GetCurrent();
+}
 } // namespace
 
 void PrepareRenderContext(RenderContext& context)
 {
-    context.quadBatch = State().quadBatch.get();
-    context.primitiveBatch = State().primitiveBatch.get();
+    ProgramServices* s = Owner();
+    context.quadBatch = s != nullptr ? s->quadBatch.get() : nullptr;
+    context.primitiveBatch = s != nullptr ? s->primitiveBatch.get() : nullptr;
 }
 
 const std::string& System::GetBuildVersionText()
@@ -85,14 +90,14 @@ void System::Update(float step)
         if (worker != nullptr && worker->IsBusy())
         {
             if (IsLoading())
-                SleepSeconds(0.016393441);
+                SleepSeconds(kLoadingYieldSeconds);
             else
                 SleepSeconds(0.0);
         }
     }
     CheckWorkerError();
-    step = std::min(step, kMaxStep);
-    SystemState& s = State();
+    step = std::min(step, kMaxStepSeconds);
+    ProgramServices& s = State();
     s.runningTime += step;
     Notifications::Update(step);
     DebugDraw::UpdateAll(step);
@@ -122,13 +127,13 @@ void System::Update(float step)
 void System::Render(RenderContext& context)
 {
     PrepareRenderContext(context);
-    SystemState& s = State();
+    ProgramServices& s = State();
     const std::vector<ScreenView>& views = GetScreenViews();
     fpRect visible;
     if (context.viewIndex >= 0 && static_cast<size_t>(context.viewIndex) < views.size())
         visible = views[context.viewIndex].visibleRect;
     ViewProjection projection;
-    projection.SetOrthographic(visible, Matrix4::Identity(), -1024.0f, 1024.0f, true);
+    projection.SetOrthographic(visible, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits, true);
     if (s.quadBatch)
         s.quadBatch->viewProjection = projection;
     if (s.primitiveBatch)
@@ -140,8 +145,9 @@ void System::Render(RenderContext& context)
     const float fade = GetFadeLevel();
     if (fade > 0.0f && s.primitiveBatch)
     {
-        const int32_t alpha = std::clamp(static_cast<int32_t>(fade * 255.0f), 0, 255);
-        s.primitiveBatch->Begin(1, Matrix4::Identity());
+        const int32_t alpha =
+            std::clamp(static_cast<int32_t>(fade * kOpaqueAlpha), 0, static_cast<int32_t>(kOpaqueAlpha));
+        s.primitiveBatch->Begin(BlendCode(BlendMode::Alpha), Matrix4::Identity());
         s.primitiveBatch->AddFilledRect(visible, PackedColor(0, 0, 0, static_cast<uint8_t>(alpha)));
         s.primitiveBatch->Flush();
     }
@@ -151,7 +157,7 @@ void System::Render(RenderContext& context)
 
 std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, int32_t heightLimit)
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     auto indicator = std::make_shared<Indicator>(s.menuComponents.get(), action, "", 1.0f, false);
     const float height = indicator->GetBounds().height;
     if (heightLimit > 0 && height > static_cast<float>(heightLimit))
@@ -162,7 +168,7 @@ std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, in
 
 void System::UpdateIndicators(const FrameParams& params)
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     bool anyAlive = false;
     for (const std::weak_ptr<Indicator>& weak : s.indicators)
     {
@@ -183,22 +189,23 @@ void System::SetIndicatorFactory(IndicatorFactory factory)
 
 const System::IndicatorFactory& System::GetIndicatorFactory()
 {
-    return State().indicatorFactory;
+    static const IndicatorFactory none;
+    return Owner() != nullptr ? Owner()->indicatorFactory : none;
 }
 
 size_t System::GetIndicatorReferenceCount()
 {
-    return State().indicators.size();
+    return Owner() != nullptr ? Owner()->indicators.size() : 0;
 }
 
-double System::GetRunningTime() { return State().runningTime; }
+double System::GetRunningTime() { return Owner() != nullptr ? Owner()->runningTime : 0.0; }
 void System::ResetRunningTime() { State().runningTime = 0.0; }
-bool System::IsLoading() { return State().loading; }
+bool System::IsLoading() { return Owner() != nullptr && Owner()->loading; }
 void System::SetLoading(bool loading) { State().loading = loading; }
-SystemComponents* System::GetSystemComponents() { return State().components.get(); }
-AssetHandler* System::GetAssetHandler() { return State().assets.get(); }
-QuadBatch* System::GetQuadBatch() { return State().quadBatch.get(); }
-PrimitiveBatch* System::GetPrimitiveBatch() { return State().primitiveBatch.get(); }
+SystemComponents* System::GetSystemComponents() { return Owner() != nullptr ? Owner()->components.get() : nullptr; }
+AssetHandler* System::GetAssetHandler() { return Owner() != nullptr ? Owner()->assets.get() : nullptr; }
+QuadBatch* System::GetQuadBatch() { return Owner() != nullptr ? Owner()->quadBatch.get() : nullptr; }
+PrimitiveBatch* System::GetPrimitiveBatch() { return Owner() != nullptr ? Owner()->primitiveBatch.get() : nullptr; }
 
 void System::SetPlatformComponents(std::shared_ptr<PlatformComponents> components)
 {
@@ -207,7 +214,7 @@ void System::SetPlatformComponents(std::shared_ptr<PlatformComponents> component
 
 PlatformComponents* System::GetPlatformComponents()
 {
-    return State().platform.get();
+    return Owner() != nullptr ? Owner()->platform.get() : nullptr;
 }
 
 } // namespace qrn

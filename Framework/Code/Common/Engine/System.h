@@ -25,7 +25,8 @@ namespace System {
 
 using IndicatorFactory = std::function<std::shared_ptr<Indicator>(const std::string& action, int32_t heightLimit)>;
 
-constexpr float kMaxStep = 0.1f;
+// No update advances the game by more than this.
+constexpr float kMaxStepSeconds = 0.1f;
 
 // Declares the system settings, reads the declaration files and the stored values. Runs once.
 void DeclareSystemSettings();
@@ -59,9 +60,6 @@ PrimitiveBatch* GetPrimitiveBatch();
 
 void SetPlatformComponents(std::shared_ptr<PlatformComponents> components);
 PlatformComponents* GetPlatformComponents();
-
-// Lets DeclareSystemSettings run again (tests start the System more than once).
-void ResetSettingsDeclaredForTests();
 
 } // namespace System
 

@@ -11,7 +11,7 @@ class ISoundPlayer;
 class InputHandler;
 class MenuComponents;
 class MusicPlayer;
-class ProfileSaves;
+class ProfileStore;
 
 // The service pointers handed to the game; owns nothing.
 class SystemComponents
@@ -20,7 +20,7 @@ public:
     virtual ~SystemComponents() = default;
 
     FontSet* fontSet = nullptr;
-    ProfileSaves* profileSaves = nullptr;
+    ProfileStore* profileSaves = nullptr;
     InputHandler* inputHandler = nullptr;
     ISoundPlayer* soundPlayer = nullptr;
     std::shared_ptr<MusicPlayer> musicPlayer;

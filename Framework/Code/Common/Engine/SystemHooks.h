@@ -7,7 +7,7 @@
 
 namespace qrn {
 
-class ProfileSaves;
+class ProfileStore;
 class SystemComponents;
 
 // What the game gives the engine at start-up. The engine never includes a game header;
@@ -26,7 +26,7 @@ struct SystemHooks
 
     // Saved progress: the three profile save slots, the achievements and the
     // leaderboard definitions are the game's.
-    std::function<std::shared_ptr<ProfileSaves>()> createProfileSaves;
+    std::function<std::shared_ptr<ProfileStore>()> createProfileSaves;
     std::function<void()> initAchievements;
     std::function<void()> loadLeaderboardDefinitions;
 };

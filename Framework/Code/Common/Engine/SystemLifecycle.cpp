@@ -6,22 +6,24 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Engine/LocalizationHandler.h"
-#include "Framework/Code/Common/Engine/LogHandler.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notifications.h"
@@ -30,18 +32,22 @@ namespace qrn {
 
 using detail::Hooks;
 using detail::State;
-using detail::SystemState;
 
 namespace {
 
 constexpr int32_t kQuadCapacity = 2047;
+// The state a cutscene switches to when it ends: the game's menus.
+constexpr int32_t kCutsceneNextStateId = 4;
+// The System's two log listeners, by tag: warnings and worse, fatal only.
+constexpr int32_t kWarningListenerTag = 24;
+constexpr int32_t kFatalListenerTag = 0;
 
 // The System's listeners take lines and keep none: there is nowhere to show them yet.
 void OnLogMessage(const std::string&, LogHandler::LevelType) {}
 
 void ReleaseServices()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     if (Hooks().releaseGameRenderTargets)
         Hooks().releaseGameRenderTargets();
     if (Hooks().releaseGameDebugDraws)
@@ -74,7 +80,7 @@ const SystemHooks& GetSystemHooks()
 
 void System::DeclareSystemSettings()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     if (s.settingsDeclared)
         return;
     s.settings = std::make_unique<SettingsHandler>();
@@ -86,7 +92,7 @@ void System::DeclareSystemSettings()
     settings.Declare("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
                      SettingPersistent, SettingPublic);
     settings.Declare("Cutscene.Name", "", Variant(std::string("Intro")), SettingTemporary, SettingInternal);
-    settings.Declare("Cutscene.SystemState", "", Variant(4), SettingTemporary, SettingInternal);
+    settings.Declare("Cutscene.SystemState", "", Variant(kCutsceneNextStateId), SettingTemporary, SettingInternal);
     settings.Declare("Menus.EndGame", "", Variant(0), SettingTemporary, SettingInternal);
     settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingTemporary, SettingInternal);
     if (Hooks().declareGameSettings)
@@ -98,28 +104,23 @@ void System::DeclareSystemSettings()
     s.settingsDeclared = true;
 }
 
-void System::ResetSettingsDeclaredForTests()
-{
-    State().settingsDeclared = false;
-}
-
 void System::Initialize()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     CreateWorkQueues();
     if (LogHandler* log = LogHandler::GetInstance())
     {
-        log->AddListener(boost::format("%1%"), &OnLogMessage, 24, LogHandler::LevelType(3));
-        log->AddListener(boost::format("%1%"), &OnLogMessage, 0, LogHandler::LevelType(5));
+        log->AddListener(boost::format("%1%"), &OnLogMessage, kWarningListenerTag, LogHandler::LevelWarning);
+        log->AddListener(boost::format("%1%"), &OnLogMessage, kFatalListenerTag, LogHandler::LevelFatal);
     }
     DeclareSystemSettings();
     if (Hooks().createProfileSaves)
         s.profileSaves = Hooks().createProfileSaves();
-    s.assets = std::make_unique<AssetHandler>();
+    s.assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
     InitAudio(s.soundPlayer, s.music1, s.music2);
     s.quadBatch = std::make_unique<QuadBatch>(kQuadCapacity);
     s.primitiveBatch = std::make_unique<PrimitiveBatch>();
-    DefinitionTableBase::LoadRegistered(0);
+    DefinitionLoader::LoadRegistered(0);
     s.localization = std::make_shared<LocalizationHandler>();
     s.localization->SelectLanguage("Language");
     s.fontSet = std::make_unique<FontSet>(s.assets.get());
@@ -141,11 +142,11 @@ void System::Initialize()
     if (c.debugFont == nullptr)
         ThrowAssertReleaseError("Font debug_small is missing");
 
-    Notifications::Init(s.components.get());
+    Notifications::Init(s.menuComponents.get());
     DebugDraw::Initialize(s.assets.get(), c.debugFont);
     s.random = std::make_shared<Random>(Random::FromClock());
     SetGlobalRandom(s.random.get());
-    DefinitionTableBase::LoadRegistered(1);
+    DefinitionLoader::LoadRegistered(1);
     if (Hooks().initAchievements)
         Hooks().initAchievements();
     if (Hooks().loadLeaderboardDefinitions)
@@ -157,7 +158,7 @@ void System::Initialize()
 
 void System::Shutdown()
 {
-    SystemState& s = State();
+    ProgramServices& s = State();
     DestroyWorkQueues();
     DestroyCurrentState();
     s.components.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/Code/Common/Engine/Asset.h"
+#include "Framework/Code/Common/Services/Asset.h"
 
 namespace qrn {
 

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
 

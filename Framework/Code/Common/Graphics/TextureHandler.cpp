@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 #include <vector>
 
@@ -8,6 +9,12 @@ namespace qrn {
 
 TextureHandler::TextureHandler() = default;
 TextureHandler::~TextureHandler() = default;
+
+TextureHandler& GetTextureHandler(AssetHandler& handler) {
+    auto* textures = dynamic_cast<TextureHandler*>(handler.GetTextureCache());
+    QRN_ASSERT(textures != nullptr, "the asset handler was made without a TextureHandler");
+    return *textures;
+}
 
 Texture TextureHandler::GetTexture(const std::string& path) {
     std::string file = path;

@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/BusyLock.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 
 #include <memory>
 #include <string>
@@ -30,10 +31,10 @@ struct Texture {
 
 // The texture cache in front of the asset cache. This stand-in finds texture
 // files (".png") through the file layer and uploads nothing.
-class TextureHandler {
+class TextureHandler : public TextureCache {
 public:
     TextureHandler();
-    ~TextureHandler();
+    ~TextureHandler() override;
 
     // Loaded on first use; the path may leave out ".png".
     Texture GetTexture(const std::string& path);
@@ -41,12 +42,15 @@ public:
     // texture's full path, else by its file name without extension.
     std::unique_ptr<std::unordered_map<std::string, Texture>> LoadFolder(const std::string& folder, int flags);
     // Drops the textures that only this cache still holds.
-    void FlushUnusedTextures();
+    void FlushUnusedTextures() override;
     size_t GetCachedCount();
 
 private:
     BusyCriticalSection lock_;
     std::unordered_map<std::string, std::shared_ptr<PhysicalTexture>> textures_;
 };
+
+// The handler's texture cache, which must be a TextureHandler.
+TextureHandler& GetTextureHandler(AssetHandler& handler);
 
 } // namespace qrn

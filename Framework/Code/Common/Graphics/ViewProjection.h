@@ -15,6 +15,10 @@ struct Matrix4
     bool operator==(const Matrix4& other) const;
 };
 
+// The screen projections' depth range: the near and far planes lie this many units
+// before and behind the screen.
+constexpr float kScreenDepthUnits = 1024.0f;
+
 // Camera transform record; copied whole into and out of the batches.
 struct ViewProjection
 {

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/UI/Indicator.h"
 
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 
 namespace qrn {
 
@@ -13,7 +13,7 @@ Indicator::Indicator(MenuComponents* components, std::string action, std::string
 
 fpRect Indicator::GetBounds() const
 {
-    return fpRect{0.0f, 0.0f, kBaseSize * scale_, kBaseSize * scale_};
+    return fpRect{0.0f, 0.0f, kBaseSizePixels * scale_, kBaseSizePixels * scale_};
 }
 
 void Indicator::Layout(float scale)

@@ -27,7 +27,7 @@ public:
     float GetScale() const { return scale_; }
     int32_t GetUpdateCount() const { return updates_; }
 
-    static constexpr float kBaseSize = 32.0f;
+    static constexpr float kBaseSizePixels = 32.0f;
 
 private:
     MenuComponents* components_;

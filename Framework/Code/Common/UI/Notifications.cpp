@@ -1,21 +1,21 @@
 #include "Framework/Code/Common/UI/Notifications.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 
 namespace qrn {
 
 namespace {
-SystemComponents* g_components = nullptr;
+MenuComponents* g_components = nullptr;
 const Font* g_font = nullptr;
 double g_updated = 0.0;
 } // namespace
 
-void Notifications::Init(SystemComponents* components)
+void Notifications::Init(MenuComponents* components)
 {
     g_components = components;
-    g_font = components->fontSet->FindFont("ingame_small");
+    g_font = components->fonts->FindFont("ingame_small");
     if (g_font == nullptr)
         ThrowAssertReleaseError("Font ingame_small is missing");
     g_updated = 0.0;

@@ -3,13 +3,13 @@
 namespace qrn {
 
 class Font;
-class SystemComponents;
+class MenuComponents;
 struct RenderContext;
 
 // On-screen notifications (achievement pop-ups and the like); none are shown yet.
 namespace Notifications {
-// Keeps the components and takes the font "ingame_small" (must exist).
-void Init(SystemComponents* components);
+// Keeps the components and takes the font "ingame_small" of their font set (must exist).
+void Init(MenuComponents* components);
 void Update(float step);
 void Draw(RenderContext& context);
 void Shutdown();

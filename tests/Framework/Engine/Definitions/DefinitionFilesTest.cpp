@@ -10,8 +10,9 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 #include "tests/Framework/Engine/Definitions/DefinitionTestTypes.h"
 
 namespace qrn {
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         if (oldDataHome_)
             setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
         else
@@ -86,7 +87,7 @@ TEST_F(DefinitionFiles, ExtensionFilesLoadAfterTheBaseInNameOrder)
     Scan();
 
     TestTable table("TestDefinitions", "Test", "Name", "", 3);
-    DefinitionTableBase::LoadFiles(&table, "Definitions/actions.xml");
+    DefinitionLoader::LoadFiles(&table, "Definitions/actions.xml");
     EXPECT_EQ(Names(table),
               (std::vector<std::string>{"base", "dup", "dot_a", "under_a", "under_b", "from_dlc"}));
     EXPECT_EQ(table.Get("dup").Source, "actions.xml");
@@ -114,7 +115,7 @@ TEST_F(DefinitionFiles, AGroupLoadsOnlyItsOwnTablesThenResolvesOnce)
     DefinitionTableBase::Register(&first);  // again: no second entry
     ASSERT_EQ(DefinitionTableBase::Registered().size(), 3u);
 
-    DefinitionTableBase::LoadRegistered(1);
+    DefinitionLoader::LoadRegistered(1);
     EXPECT_EQ(Names(first), (std::vector<std::string>{"f1"}));
     EXPECT_EQ(Names(second), (std::vector<std::string>{"s1"}));
     EXPECT_TRUE(third.Definitions.empty());
@@ -123,7 +124,7 @@ TEST_F(DefinitionFiles, AGroupLoadsOnlyItsOwnTablesThenResolvesOnce)
     EXPECT_EQ(first.AbstractDefinitions.at("template")->Name, "template");
     EXPECT_EQ(static_cast<const TestDefinition&>(*first.AbstractDefinitions.at("template")).Resolves, 0);
 
-    DefinitionTableBase::LoadRegistered(2);
+    DefinitionLoader::LoadRegistered(2);
     EXPECT_EQ(Names(third), (std::vector<std::string>{"t1"}));
     EXPECT_EQ(third.Get("t1").Resolves, 1);
     EXPECT_EQ(first.Get("f1").Resolves, 1);
@@ -152,7 +153,7 @@ TEST_F(DefinitionFiles, ResolveSeesTablesRegisteredLaterInTheGroup)
     first.partner = &second;
     DefinitionTableBase::Register(&first);
     DefinitionTableBase::Register(&second);
-    DefinitionTableBase::LoadRegistered(1);
+    DefinitionLoader::LoadRegistered(1);
     EXPECT_TRUE(first.Get("f1").PartnerFound);
 }
 
@@ -169,7 +170,7 @@ TEST_F(DefinitionFiles, AFailingTableStopsTheGroupBeforeResolve)
     DefinitionTableBase::Register(&third);
 
     try {
-        DefinitionTableBase::LoadRegistered(0);
+        DefinitionLoader::LoadRegistered(0);
         FAIL() << "no error";
     } catch (const AssertReleaseError& error) {
         EXPECT_STREQ(error.what(), "Could not load MissingDefinitions from file 'Definitions/missing.xml', "
@@ -196,7 +197,7 @@ TEST_F(DefinitionFiles, ScrambledFileSharedByTwoTables)
     DefinitionTableBase::Register(&achievements);
     DefinitionTableBase::Register(&counters);
     DefinitionTableBase::Register(&absent);
-    DefinitionTableBase::LoadRegistered(1);
+    DefinitionLoader::LoadRegistered(1);
     EXPECT_EQ(Names(achievements), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(Names(counters), (std::vector<std::string>{"c1"}));
     // No scrambled file at all: an empty table, the group still loads.
@@ -209,7 +210,7 @@ TEST_F(DefinitionFiles, ResetEmptiesRegisteredTables)
     Scan();
     TestTable first("TestDefinitions", "Test", "Name", "Definitions/first.xml", 0);
     DefinitionTableBase::Register(&first);
-    DefinitionTableBase::LoadRegistered(0);
+    DefinitionLoader::LoadRegistered(0);
     ASSERT_TRUE(first.Contains("f1"));
     DefinitionTableBase::ResetRegistry();
     EXPECT_FALSE(first.Contains("f1"));
@@ -221,13 +222,13 @@ TEST_F(DefinitionFiles, XmlDocumentsReadThroughTheFileLayer)
     Write("Bundle/Definitions/plain.xml", "<Root><A>text</A></Root>");
     Write("Bundle/Definitions/empty.xml", "");
     Scan();
-    Xml::FileInputDocument document("Definitions/plain.xml", FileHandler::ContentRoot);
+    Xml::FileDocument document("Definitions/plain.xml", FileHandler::ContentRoot);
     const char* text = "";
     ReadField(document.Root(), "A", nullptr, text);
     EXPECT_STREQ(text, "text");
-    EXPECT_EQ(ErrorOf([] { Xml::FileInputDocument("Definitions/empty.xml", FileHandler::ContentRoot); }),
+    EXPECT_EQ(ErrorOf([] { Xml::FileDocument("Definitions/empty.xml", FileHandler::ContentRoot); }),
               "Could not read file Definitions/empty.xml");
-    EXPECT_EQ(ErrorOf([] { Xml::FileInputDocument("Definitions/none.xml", FileHandler::ContentRoot); }),
+    EXPECT_EQ(ErrorOf([] { Xml::FileDocument("Definitions/none.xml", FileHandler::ContentRoot); }),
               "Could not read file Definitions/none.xml");
 }
 

@@ -4,7 +4,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Framework/Code/Common/Engine/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "tests/Framework/Engine/Definitions/DefinitionTestTypes.h"
 
 namespace qrn {

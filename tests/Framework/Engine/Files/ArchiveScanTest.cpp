@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/Files/ZipFileSource.h"
+#include "Framework/Code/Common/Services/Files/FileDirectory.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/ZipFileSource.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"
 
@@ -117,8 +117,8 @@ bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
 
 class ArchiveScanTest : public ::testing::Test {
  protected:
-  void SetUp() override { FileHandler::ResetForTests(); }
-  void TearDown() override { FileHandler::ResetForTests(); }
+  void SetUp() override { FileHandler::Shutdown(); }
+  void TearDown() override { FileHandler::Shutdown(); }
 
   FileDirectory& Directory() { return FileHandler::GetFileDirectory(); }
   LogCapture log_;

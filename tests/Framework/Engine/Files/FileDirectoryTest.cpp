@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Files/FileDirectory.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileDirectory.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
 namespace {
 
 class FileDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { FileHandler::ResetForTests(); }
-  void TearDown() override { FileHandler::ResetForTests(); }
+  void SetUp() override { FileHandler::Shutdown(); }
+  void TearDown() override { FileHandler::Shutdown(); }
 
   FileDirectory& Directory() { return FileHandler::GetFileDirectory(); }
   std::vector<std::string> Record(std::string_view folder) {

@@ -6,7 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 
 namespace qrn {
@@ -23,8 +23,8 @@ std::string AsText(const SharedBytes& bytes, std::size_t size) {
 
 class FileHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { FileHandler::ResetForTests(); }
-  void TearDown() override { FileHandler::ResetForTests(); }
+  void SetUp() override { FileHandler::Shutdown(); }
+  void TearDown() override { FileHandler::Shutdown(); }
 
   std::string Bundle() const { return temp_ / "Bundle"; }
   std::string SaveFolder() const { return temp_ / "data/nested/Brevantine Tolva"; }

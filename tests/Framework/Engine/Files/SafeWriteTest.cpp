@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Engine/Platform/FileSystem.h"
+#include "Framework/Code/Common/Services/Platform/FileSystem.h"
 #include "tests/Framework/Engine/Files/FilesTestSupport.h"
 
 namespace qrn {

@@ -1,10 +1,12 @@
-#include "Framework/Code/Common/Engine/AssetHandler.h"
-#include "Framework/Code/Common/Engine/AssetSet.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Graphics/AssetSet.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 
 #include "ServicesTestSupport.h"
 
@@ -57,10 +59,10 @@ const char* kAssetSets = R"(<?xml version="1.0"?>
 class AssetHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         AssetSetDefinition::Table().Clear();
-        AssetHandler::ResetAssetTypesForTests();
-        AssetHandler::RegisterEngineAssetTypes();
+        AssetHandler::ClearAssetTypes();
+        RegisterEngineAssetTypes();
         AssetHandler::RegisterAssetType<CountingAsset>("Counting");
         AssetHandler::RegisterAssetType<OtherAsset>("Other");
         CountingAsset::loads = 0;
@@ -79,20 +81,20 @@ protected:
         for (const auto& [path, text] : files)
             TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
         FileHandler::Initialize(env.ContentDir());
-        DefinitionTableBase::LoadFile(&AssetSetDefinition::Table(), "Definitions/assetsets.xml");
+        DefinitionLoader::LoadFile(&AssetSetDefinition::Table(), "Definitions/assetsets.xml");
     }
     void TearDown() override {
         DestroyWorkQueues();
         AssetSetDefinition::Table().Clear();
-        AssetHandler::ResetAssetTypesForTests();
-        FileHandler::ResetForTests();
+        AssetHandler::ClearAssetTypes();
+        FileHandler::Shutdown();
     }
 
     TempEnvironment env;
 };
 
 TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
-    AssetHandler handler;
+    AssetHandler handler(std::make_unique<TextureHandler>());
     auto a = handler.Get<CountingAsset>(N("x"));
     auto b = handler.Get<CountingAsset>(N("x"));
     auto other = handler.Get<OtherAsset>(N("x"));
@@ -108,6 +110,23 @@ TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
     EXPECT_FALSE(handler.IsCached(AssetKey(typeid(UnregisteredAsset), N("x"))));
     EXPECT_EQ(handler.GetCachedCount(), 2u);
 }
+
+TEST_F(AssetHandlerTest, HandlerWithoutTextureCacheServesAndFlushesAssets) {
+    AssetHandler handler;
+    EXPECT_EQ(handler.GetTextureCache(), nullptr);
+    EXPECT_NE(handler.Get<CountingAsset>(N("x")), nullptr);
+    handler.FlushUnused(static_cast<int>(AssetPersistence::Forever));
+    EXPECT_EQ(handler.GetCachedCount(), 0u);
+}
+
+#ifndef NDEBUG
+using AssetHandlerDeathTest = AssetHandlerTest;
+
+TEST_F(AssetHandlerDeathTest, TexturesOfAHandlerWithoutTextureCacheStopDebugBuilds) {
+    AssetHandler handler;
+    EXPECT_DEATH(GetTextureHandler(handler), "made without a TextureHandler");
+}
+#endif
 
 TEST_F(AssetHandlerTest, ParsePersistenceKeywords) {
     const std::pair<const char*, AssetPersistence> cases[] = {
@@ -128,8 +147,8 @@ TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel) {
         {"forever", 0, true},  {"forever", 1, true}, {"forever", 2, false},
     };
     for (const Case& c : cases) {
-        AssetHandler handler;
-        std::shared_ptr<AssetSet> set = handler.GetAssetSet(N(c.set));
+        AssetHandler handler(std::make_unique<TextureHandler>());
+        std::shared_ptr<AssetSet> set = handler.Get<AssetSet>(N(c.set));
         ASSERT_EQ(set->GetState(), AssetLoaded) << c.set;
         const AssetKey setKey(typeid(AssetSet), N(c.set));
         std::shared_ptr<Asset> member = set->GetAssets().front();
@@ -149,8 +168,8 @@ TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel) {
 }
 
 TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence) {
-    AssetHandler handler;
-    handler.GetAssetSet(N("forever"));
+    AssetHandler handler(std::make_unique<TextureHandler>());
+    handler.Get<AssetSet>(N("forever"));
     auto held = handler.Get<CountingAsset>(N("held"));
     handler.ReleaseIfUnused(AssetKey(typeid(AssetSet), N("forever")));
     handler.ReleaseIfUnused(AssetKey(typeid(CountingAsset), N("held")));
@@ -159,8 +178,8 @@ TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence) {
 }
 
 TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
-    AssetHandler handler;
-    std::shared_ptr<AssetSet> set = handler.GetAssetSet(N("mixed"));
+    AssetHandler handler(std::make_unique<TextureHandler>());
+    std::shared_ptr<AssetSet> set = handler.Get<AssetSet>(N("mixed"));
     ASSERT_EQ(set->GetState(), AssetLoaded);
     std::vector<std::string> names;
     for (const auto& asset : set->GetAssets())
@@ -179,15 +198,15 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
 
     // Textures go with the set, after the asset flush.
     set.reset();
-    EXPECT_EQ(handler.GetTextureHandler().GetCachedCount(), 3u);
+    EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 3u);
     handler.FlushUnused(0);
     EXPECT_EQ(handler.GetCachedCount(), 0u);
-    EXPECT_EQ(handler.GetTextureHandler().GetCachedCount(), 0u);
+    EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 0u);
 }
 
 TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
-    AssetHandler handler;
-    std::shared_ptr<AssetSet> set = handler.GetAssetSet(N("derived"));
+    AssetHandler handler(std::make_unique<TextureHandler>());
+    std::shared_ptr<AssetSet> set = handler.Get<AssetSet>(N("derived"));
     ASSERT_EQ(set->GetState(), AssetLoaded);
     std::vector<std::string> names;
     for (const auto& asset : set->GetAssets())
@@ -196,14 +215,14 @@ TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
     EXPECT_EQ(names, (std::vector<std::string>{"c", "e", "f"}));
     EXPECT_EQ(set->GetPersistence(), AssetPersistence::State);
     // The template itself keeps only its own entry.
-    std::shared_ptr<AssetSet> base = handler.GetAssetSet(N("high"));
+    std::shared_ptr<AssetSet> base = handler.Get<AssetSet>(N("high"));
     ASSERT_EQ(base->GetAssets().size(), 1u);
     EXPECT_EQ(base->GetAssets()[0]->GetName(), N("c"));
 }
 
 TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
     CreateWorkQueues();
-    AssetHandler handler;
+    AssetHandler handler(std::make_unique<TextureHandler>());
     PumpedWorkQueue& main = *GetMainThreadQueue();
     std::vector<std::shared_ptr<const AssetSet>> results;
     int calls = 0;
@@ -211,8 +230,8 @@ TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
         ++calls;
         results.push_back(std::move(set));
     };
-    handler.LoadAssetSetAsync(N("nowhere"), callback, main);
-    handler.LoadAssetSetAsync(N("plain"), callback, main);
+    handler.LoadAsync<AssetSet>(N("nowhere"), callback, main);
+    handler.LoadAsync<AssetSet>(N("plain"), callback, main);
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (calls < 2 && std::chrono::steady_clock::now() < end) {
         MainThreadQueue::Pump();
@@ -222,13 +241,13 @@ TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
     EXPECT_EQ(results[0], nullptr);
     ASSERT_NE(results[1], nullptr);
     EXPECT_EQ(results[1]->GetState(), AssetLoaded);
-    auto missing = handler.GetAssetSet(N("nowhere"));
+    auto missing = handler.Get<AssetSet>(N("nowhere"));
     EXPECT_EQ(missing->GetState(), AssetMissing);
     results.clear();
 }
 
 TEST_F(AssetHandlerTest, LoadErrorReachesCallerAndEntryStaysLoading) {
-    AssetHandler handler;
+    AssetHandler handler(std::make_unique<TextureHandler>());
     EXPECT_THROW(handler.Get<FontInternal>(N("Fonts/absent.fnt")), std::runtime_error);
     auto again = handler.Get<FontInternal>(N("Fonts/absent.fnt"));
     ASSERT_NE(again, nullptr);
@@ -244,7 +263,7 @@ TEST_F(AssetHandlerTest, RegistrationKeepsFirstRecord) {
 
 
 TEST_F(AssetHandlerTest, ConcurrentRequestsShareOneObjectLoadedOnce) {
-    AssetHandler handler;
+    AssetHandler handler(std::make_unique<TextureHandler>());
     constexpr int kThreads = 4;
     std::vector<std::shared_ptr<CountingAsset>> seen(kThreads);
     std::vector<std::thread> threads;

@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/CommandLine.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ using Tokens = std::vector<std::string>;
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CommandLine::ClearOptionsForTests();
+        CommandLine::ClearOptions();
         CommandLine::RegisterOption({"set", 2, [this](const Tokens& args) { calls.push_back(args); }});
         CommandLine::RegisterOption({"flag", 0, [this](const Tokens&) { calls.push_back({"<flag>"}); }});
     }
-    void TearDown() override { CommandLine::ClearOptionsForTests(); }
+    void TearDown() override { CommandLine::ClearOptions(); }
 
     std::vector<Tokens> calls;
 };

@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/ConfigFile.h"
+#include "Framework/Code/Common/Services/ConfigFile.h"
 
 #include "ServicesTestSupport.h"
 
@@ -9,8 +9,8 @@ namespace {
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { FileHandler::ResetForTests(); }
-    void TearDown() override { FileHandler::ResetForTests(); }
+    void SetUp() override { FileHandler::Shutdown(); }
+    void TearDown() override { FileHandler::Shutdown(); }
 
     // Writes content files, then starts the file layer over them.
     void Start(const std::vector<std::pair<std::string, std::string>>& contentFiles) {
@@ -104,7 +104,7 @@ TEST_F(ConfigFileTest, LoadMergesByVersion) {
     };
     for (const Case& c : cases) {
         TempEnvironment local;
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         TempEnvironment::WriteFile(local.ContentDir() + "/Config/default_controls.cfg", defaults);
         FileHandler::Initialize(local.ContentDir());
         if (c.user)

@@ -1,7 +1,7 @@
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Debugger.h"
-#include "Framework/Code/Common/Engine/Platform/Signals.h"
-#include "Framework/Code/Common/Engine/Threads.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Debugger.h"
+#include "Framework/Code/Common/Services/Platform/Signals.h"
+#include "Framework/Code/Common/Services/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST(FatalErrorDeathTest, StackOverflowOnAThreadEndsWithTheFatalText) {
 }
 
 TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
     SetLoadErrorHook(&ThrowLoadError);
     try {
         System::ReportFatalError("Missing thing");
@@ -115,11 +115,11 @@ TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
     }
     EXPECT_TRUE(System::HasErrorFlag());
     // Without a hook the flag is still set and nothing is thrown.
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
     SetLoadErrorHook({});
     EXPECT_NO_THROW(System::ReportFatalError("quiet"));
     EXPECT_TRUE(System::HasErrorFlag());
-    System::ResetErrorFlagForTests();
+    System::ClearErrorFlag();
 }
 
 template <class E> std::string Rethrown(const E& error) {

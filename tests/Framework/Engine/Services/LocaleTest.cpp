@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/Platform/Locale.h"
+#include "Framework/Code/Common/Services/Platform/Locale.h"
 
 #include "ServicesTestSupport.h"
 

@@ -1,11 +1,12 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/LanguageDefinition.h"
-#include "Framework/Code/Common/Engine/LocalizationHandler.h"
-#include "Framework/Code/Common/Engine/SafeFormat.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/Threads.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LanguageDefinition.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SafeFormat.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include "ServicesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"
@@ -32,7 +33,7 @@ class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordMainThread();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         LanguageDefinition::Table().Clear();
         CreateWorkQueues();
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
@@ -52,7 +53,7 @@ protected:
         for (const auto& [path, text] : files)
             TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
         FileHandler::Initialize(env.ContentDir());
-        DefinitionTableBase::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
+        DefinitionLoader::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
         settings = std::make_unique<SettingsHandler>();
         settings->Declare("Language.Custom", "", Variant(""), SettingPersistent, SettingPublic);
         settings->Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);
@@ -63,7 +64,7 @@ protected:
         settings.reset();
         DestroyWorkQueues();
         LanguageDefinition::Table().Clear();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
     }
 
     TempEnvironment env;
@@ -266,7 +267,7 @@ TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
 
 TEST_F(LocalizationTest, SafeFormatNeverThrows) {
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/en.csv", "one\tGot %1% of %2%\nbad\t%1\n");
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     FileHandler::Initialize(env.ContentDir());
     localization->SelectLanguage("Language");
     EXPECT_EQ((localization->GetFormat("one") % 3 % "ten").str(), "Got 3 of ten");

@@ -1,4 +1,4 @@
-#include "Framework/Code/Common/Engine/LogHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <boost/format.hpp>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Framework/Code/Common/Engine/CommandLine.h"
-#include "Framework/Code/Common/Engine/NamedPipe.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
 
 #include "ServicesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Engine/CommandLine.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/NamedPipe.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 
 #include "ServicesTestSupport.h"
 
@@ -38,8 +38,8 @@ const char* kDeclarations = R"(<?xml version="1.0"?>
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileHandler::ResetForTests();
-        CommandLine::ClearOptionsForTests();
+        FileHandler::Shutdown();
+        CommandLine::ClearOptions();
         TempEnvironment::WriteFile(env.ContentDir() + "/Definitions/settings.xml", kDeclarations);
         FileHandler::Initialize(env.ContentDir());
         settings = std::make_unique<SettingsHandler>();
@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override {
         settings.reset();
-        CommandLine::ClearOptionsForTests();
-        FileHandler::ResetForTests();
+        CommandLine::ClearOptions();
+        FileHandler::Shutdown();
     }
     std::string StoredFile() { return TempEnvironment::ReadFile(env.SaveDir() + "/settings.xml"); }
 
@@ -80,7 +80,7 @@ TEST_F(SettingsTest, BrokenDeclarationFileKeepsEarlierElements) {
   <Setting Key="A.First" Description="" Type="int" Persistence="temporary" Visibility="public" DefaultValue="3"/>
   <Setting Key="A.Second" Description="" Type="int" Persistence="temporary" DefaultValue="4"/>
 </Settings>)");
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     FileHandler::Initialize(env.ContentDir());
     try {
         settings->LoadDeclarations("Definitions/broken.xml");

@@ -1,6 +1,6 @@
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Threads.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +32,14 @@ protected:
     void SetUp() override {
         std::string ignored;
         TakeWorkerError(ignored);
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         SetLoadErrorHook({});
     }
     void TearDown() override {
         DestroyWorkQueues();
         std::string ignored;
         TakeWorkerError(ignored);
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         SetLoadErrorHook({});
     }
 };
@@ -241,7 +241,7 @@ TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
 }
 
 TEST_F(WorkQueueTest, SingleProcessorWorkerStillRunsEveryItemInOrder) {
-    SetProcessorCountForTests(1);
+    RecordProcessorCount(1);
     std::vector<int> order;
     std::mutex orderLock;
     {
@@ -266,6 +266,16 @@ TEST(SleepSecondsTest, RoundsToMilliseconds) {
     };
     for (const Case& c : {Case{1.0 / 61, 16}, Case{0.0005, 1}, Case{0.0004, 0}, Case{0.0, 0}, Case{1.5, 1500}})
         EXPECT_EQ(SleepMilliseconds(c.seconds), c.ms) << c.seconds;
+}
+
+TEST(ProcessorCountTest, UnknownCountsAsOneAndOthersAsReported) {
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 1}, {1, 1}, {6, 6}};
+    for (const auto& [reported, counted] : cases) {
+        RecordProcessorCount(reported);
+        EXPECT_EQ(GetProcessorCount(), counted) << reported;
+    }
+    RecordProcessorCount();
+    EXPECT_GE(GetProcessorCount(), 1u);
 }
 
 TEST(ThreadTest, RunsBodyAndReportsFinished) {

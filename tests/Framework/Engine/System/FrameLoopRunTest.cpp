@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/FrameLoop.h"
-#include "Framework/Code/Common/Engine/FrameParams.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/NamedPipe.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -150,7 +151,8 @@ protected:
         SetGameWindow(window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
-        SystemEvents::Create();
+        services_ = std::make_unique<ProgramServices>();
+        services_->events = std::make_unique<SystemEvents>();
         settings_ = std::make_unique<SettingsHandler>();
         const struct
         {
@@ -177,7 +179,7 @@ protected:
             return std::make_unique<RecordingState>();
         });
         System::ResetStateMachine();
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         ClearQuitFlag();
     }
 
@@ -193,12 +195,12 @@ protected:
         }
         System::ResetStateMachine();
         System::ClearStateFactories();
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         ClearQuitFlag();
         g_record = nullptr;
         screenSettings_.reset();
         settings_.reset();
-        SystemEvents::Destroy();
+        services_.reset();
         if (SDL_Window* window = GetGameWindow())
             SDL_DestroyWindow(window);
         SetGameWindow(nullptr);
@@ -213,6 +215,7 @@ protected:
     }
 
     std::string runtime_ = MakeRuntimeFolder();
+    std::unique_ptr<ProgramServices> services_;
     ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_};
     ScopedVariable videoDriver_{"SDL_VIDEODRIVER", "dummy"};
     std::unique_ptr<SettingsHandler> settings_;
@@ -267,7 +270,7 @@ TEST_F(FrameLoopRunTest, PreRenderWaitsForTheFirstStateAndPausesWhileTheErrorFla
         if (frame == 12)
             System::SetErrorFlag();
         if (frame == 16)
-            System::ResetErrorFlagForTests();
+            System::ClearErrorFlag();
     };
     RunFrameLoop(platform_);
     const std::vector<int>& pre = platform_.record.preRenders;

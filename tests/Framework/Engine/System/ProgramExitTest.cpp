@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Debugger.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Debugger.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
 namespace qrn {
 namespace {
@@ -27,7 +27,7 @@ protected:
     {
         std::string ignored;
         TakeWorkerError(ignored);
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         SetLoadErrorHook(&ThrowLoadError);
     }
     void TearDown() override
@@ -35,7 +35,7 @@ protected:
         DestroyWorkQueues();
         std::string ignored;
         TakeWorkerError(ignored);
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         SetLoadErrorHook({});
     }
 };
@@ -79,7 +79,7 @@ TEST_F(ProgramExitTest, EveryWayOutStopsAndJoinsTheWorker)
         EXPECT_EQ(GetWorkerQueue(), nullptr);
         EXPECT_EQ(GetMainThreadQueue(), nullptr);
         EXPECT_TRUE(finished) << "the worker was not joined";
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
     }
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/ErrorState.h"
-#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 
@@ -38,7 +38,7 @@ protected:
     {
         g_log.clear();
         System::ClearStateFactories();
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         for (int32_t id = 0; id <= 5; ++id)
             System::RegisterStateFactory(id, [id](const StateSwitchCallback&, SystemComponents*) {
                 return std::make_unique<LoggingState>(id);
@@ -51,7 +51,7 @@ protected:
         System::ResetStateMachine();
         System::ClearStateFactories();
         System::SetQuitHook(nullptr);
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
     }
 
     static void Request(int32_t mode, int32_t id = 0)

@@ -13,23 +13,24 @@
 #include "Framework/Code/Common/Audio/Audio.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Asset.h"
-#include "Framework/Code/Common/Engine/AssetHandler.h"
+#include "Framework/Code/Common/Services/Asset.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
-#include "Framework/Code/Common/Engine/FrameParams.h"
-#include "Framework/Code/Common/Engine/LogHandler.h"
-#include "Framework/Code/Common/Engine/MainError.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Engine/WorkQueue.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -143,10 +144,10 @@ protected:
 
         g_events.clear();
         g_throwInUpdate = false;
+        services = std::make_unique<ProgramServices>();
         System::ClearStateFactories();
-        System::ResetErrorFlagForTests();
-        System::ResetSettingsDeclaredForTests();
-        AssetHandler::ResetAssetTypesForTests();
+        System::ClearErrorFlag();
+        AssetHandler::ClearAssetTypes();
         AssetHandler::RegisterAssetType<TestAsset>("TestAsset");
 
         SystemHooks hooks;
@@ -167,7 +168,7 @@ protected:
         hooks.setGameSystemComponents = [](SystemComponents*) { g_events.push_back("components"); };
         hooks.createProfileSaves = [] {
             g_events.push_back("profile saves");
-            return std::shared_ptr<ProfileSaves>();
+            return std::shared_ptr<ProfileStore>();
         };
         hooks.initAchievements = [] { g_events.push_back("achievements"); };
         hooks.loadLeaderboardDefinitions = [] { g_events.push_back("leaderboards"); };
@@ -182,7 +183,7 @@ protected:
         SetLoadErrorHook(&ThrowLoadError);
 
         log = std::make_unique<LogHandler>();
-        SystemEvents::Create();
+        services->events = std::make_unique<SystemEvents>();
         FileHandler::Initialize(bundle.string());
         InitScreenViews();
         CreatePlatformObjects();
@@ -196,12 +197,12 @@ protected:
         if (!shutDown)
             ShutdownLikeMain();
         System::ClearStateFactories();
-        System::ResetErrorFlagForTests();
+        System::ClearErrorFlag();
         DefinitionTableBase::ResetRegistry();
         SetLoadErrorHook(nullptr);
         SetSystemHooks(SystemHooks{});
         ReleasePlatformObjects();
-        SystemEvents::Destroy();
+        services.reset();
         log.reset();
         g_switch = nullptr;
         fs::remove_all(root);
@@ -240,6 +241,7 @@ protected:
     RecordingState* Current() { return static_cast<RecordingState*>(System::GetCurrentState()); }
 
     fs::path root;
+    std::unique_ptr<ProgramServices> services;
     std::unique_ptr<LogHandler> log;
     bool shutDown = false;
 };
@@ -516,6 +518,22 @@ TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
     kept.reset();
     Frame();
     EXPECT_EQ(System::GetIndicatorReferenceCount(), 0u);
+}
+
+TEST_F(SystemTest, EndOfTheServicesOwnerShutsDownARunningSystemInOrder)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    g_events.clear();
+    shutDown = true;
+    services.reset();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0 with assets", "release render targets",
+                                                  "release debug draws, components gone, settings alive, audio alive"}));
+    EXPECT_EQ(SettingsHandler::GetInstance(), nullptr);
+    EXPECT_EQ(SystemEvents::GetInstance(), nullptr);
+    EXPECT_EQ(GetWorkerQueue(), nullptr);
+    EXPECT_EQ(DebugDraw::GetViewInstanceCount(), 0u);
+    EXPECT_FALSE(IsAudioInitialized());
 }
 
 TEST_F(SystemTest, ShutdownRunsInOrderAndLeavesQueuesSafeToPostTo)

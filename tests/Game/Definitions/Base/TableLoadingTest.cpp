@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/DifficultyDefinition.h"
 #include "Game/Definitions/FactionDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -88,7 +89,7 @@ class ExtensionFiles : public ::testing::Test {
     setenv("XDG_DATA_HOME", (root_ / "save").c_str(), 1);
   }
   void TearDown() override {
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(root_);
   }
   void Write(const std::string& name, const std::string& factions) {
@@ -109,7 +110,7 @@ TEST_F(ExtensionFiles, LoadAfterTheBaseFileInNameOrder) {
   FileHandler::Initialize((root_ / "Content").string());
 
   const auto table = test::MakeTable<FactionDefinition>("FactionDefinition");
-  DefinitionTableBase::LoadFiles(table.get(), "Definitions/factions.xml");
+  DefinitionLoader::LoadFiles(table.get(), "Definitions/factions.xml");
 
   ASSERT_EQ(table->size(), 4u);
   EXPECT_EQ(table->At(0).Name, mapped_const_string_ref::Intern("base"));

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "Framework/Code/Common/Core/Variant.h"
-#include "Framework/Code/Common/Engine/MainError.h"
-#include "Framework/Code/Common/Engine/Platform/Paths.h"
-#include "Framework/Code/Common/Engine/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/SystemEvents.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Platform/Paths.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 
@@ -52,6 +52,18 @@ void RaiseSystemEvent(Event<> SystemEvents::*event)
 
 } // namespace
 
+namespace {
+// A stored window size below this (pixels, either side) is replaced by the default.
+constexpr int32_t kSmallestStoredWindowPixels = 16;
+constexpr int32_t kDefaultWindowWidthPixels = 960;
+constexpr int32_t kDefaultWindowHeightPixels = 540;
+constexpr int32_t kMinimumWindowWidthPixels = 256;
+constexpr int32_t kMinimumWindowHeightPixels = 128;
+// The arrow's tip in "UI/Cursors/cursor.png", in pixels from its top left.
+constexpr int32_t kCursorHotXPixels = 13;
+constexpr int32_t kCursorHotYPixels = 11;
+} // namespace
+
 void CreateWindowAndContext()
 {
     WindowState& w = W();
@@ -80,10 +92,10 @@ void CreateWindowAndContext()
     const fpVector2 size = Settings().GetVector2("Screen.WindowSize");
     int32_t width = static_cast<int32_t>(size.x);
     int32_t height = static_cast<int32_t>(size.y);
-    if (width < 16 || height < 16)
+    if (width < kSmallestStoredWindowPixels || height < kSmallestStoredWindowPixels)
     {
-        width = 960;
-        height = 540;
+        width = kDefaultWindowWidthPixels;
+        height = kDefaultWindowHeightPixels;
     }
     w.windowedW = width;
     w.windowedH = height;
@@ -92,7 +104,7 @@ void CreateWindowAndContext()
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, flags);
     if (w.window == nullptr)
         throw MainError(std::string("Could not create the game window, error: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(w.window, 256, 128);
+    SDL_SetWindowMinimumSize(w.window, kMinimumWindowWidthPixels, kMinimumWindowHeightPixels);
 
     // The icon comes from the working directory, not the content; a missing one is fine.
     if (SDL_RWops* file = SDL_RWFromFile("icon.bmp", "rb"))
@@ -101,7 +113,7 @@ void CreateWindowAndContext()
             SDL_SetWindowIcon(w.window, icon);
             SDL_FreeSurface(icon);
         }
-    w.cursor = CreateColorCursor("UI/Cursors/cursor.png", 13, 11);
+    w.cursor = CreateColorCursor("UI/Cursors/cursor.png", kCursorHotXPixels, kCursorHotYPixels);
     if (w.cursor != nullptr)
         SDL_SetCursor(w.cursor);
     w.context = SDL_GL_CreateContext(w.window);

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DamageTypeDefinition.h"
@@ -35,7 +36,7 @@ class SampleBundle : public ::testing::Test {
   }
   void TearDown() override {
     DefinitionTableBase::ResetRegistry();
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(save_);
   }
   std::filesystem::path save_;
@@ -57,7 +58,7 @@ TEST_F(SampleBundle, HoldsEveryCatalogueFileWithItsRootElement) {
 TEST_F(SampleBundle, LoadsGroupByGroup) {
   for (int group = 0; group <= 3; ++group) {
     SCOPED_TRACE(group);
-    ASSERT_NO_THROW(DefinitionTableBase::LoadRegistered(group));
+    ASSERT_NO_THROW(DefinitionLoader::LoadRegistered(group));
     // Tables of later groups are still empty.
     for (const DefinitionRegistryEntry& record : DefinitionTableBase::Registered()) {
       if (record.LoadGroup > group) {

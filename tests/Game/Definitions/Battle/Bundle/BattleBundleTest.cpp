@@ -10,7 +10,8 @@
 
 #include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/AIDefinition.h"
 #include "Game/Definitions/ActionDefinition.h"
 #include "Game/Definitions/ActorDefinition.h"
@@ -42,7 +43,7 @@ protected:
         ResetAnimationMachines();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
         // The step that follows group 3.
         BuildAnimationMachines();
     }
@@ -50,7 +51,7 @@ protected:
     {
         ResetAnimationMachines();
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(save_);
     }
     std::filesystem::path save_;

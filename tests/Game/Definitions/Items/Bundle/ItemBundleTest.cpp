@@ -10,7 +10,8 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/CharacterBuild.h"
@@ -40,14 +41,14 @@ class ItemBundle : public ::testing::Test {
     FileHandler::Initialize(kContent.string());
     DefinitionTableBase::ResetRegistry();
     RegisterDefinitionCatalogue();
-    for (int group = 0; group <= 3; ++group) DefinitionTableBase::LoadRegistered(group);
+    for (int group = 0; group <= 3; ++group) DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();
   }
   void TearDown() override {
     ItemRegistry::Clear();
     LootTables::Clear();
     DefinitionTableBase::ResetRegistry();
-    FileHandler::ResetForTests();
+    FileHandler::Shutdown();
     std::filesystem::remove_all(save_);
   }
   std::filesystem::path save_;

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Engine/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/ActorDefinition.h"
 #include "Game/Definitions/BackdropDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -43,12 +44,12 @@ protected:
         DefinitionTableBase::ResetRegistry();
         RegisterDefinitionCatalogue();
         for (int group = 0; group <= 3; ++group)
-            DefinitionTableBase::LoadRegistered(group);
+            DefinitionLoader::LoadRegistered(group);
     }
     void TearDown() override
     {
         DefinitionTableBase::ResetRegistry();
-        FileHandler::ResetForTests();
+        FileHandler::Shutdown();
         std::filesystem::remove_all(save_);
     }
     std::filesystem::path save_;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Engine/System.h"
+
+namespace qrn {
+
+class FontSet;
+class ISoundPlayer;
+class LocalizationHandler;
+class LogHandler;
+class MenuComponents;
+class MusicPlayer;
+class ProfileStore;
+class Random;
+class SettingsHandler;
+class SystemEvents;
+
+// The services the program starts, owned in one place. RunProgram makes the owner before
+// the platform starts and destroys it after the shutdown; tests that start the System make
+// their own. The start steps fill it in the order of the members below (the log and the
+// events, then System::DeclareSystemSettings and System::Initialize), System::Shutdown
+// empties the System's part, and the destructor stops whatever is still running, in reverse
+// order: the System, the work queues, the events, the object pools and the log, the file
+// layer, and last the run's registrations (state factories, asset kinds, command-line
+// options, definition tables, the fatal-error flag), so a next run starts clean.
+//
+// Code reaches the services through their accessors (LogHandler::GetInstance,
+// SettingsHandler::GetInstance, System::GetAssetHandler, ...), which are valid while the
+// owner holds them. The work queues and the file layer keep their state in their own
+// modules, reached through free functions; the owner only ends them. One owner at a time.
+class ProgramServices
+{
+public:
+    ProgramServices();
+    ~ProgramServices();
+    ProgramServices(const ProgramServices&) = delete;
+    ProgramServices& operator=(const ProgramServices&) = delete;
+
+    // The owner alive now, or null.
+    static ProgramServices* GetCurrent();
+
+    // The platform's: made first, destroyed last.
+    std::unique_ptr<LogHandler> log;
+    std::unique_ptr<SystemEvents> events;
+
+    // The System's, in the order it makes them.
+    std::unique_ptr<SettingsHandler> settings;
+    std::shared_ptr<ProfileStore> profileSaves;
+    std::unique_ptr<AssetHandler> assets;
+    std::shared_ptr<ISoundPlayer> soundPlayer;
+    std::shared_ptr<MusicPlayer> music1;
+    std::shared_ptr<MusicPlayer> music2;
+    std::unique_ptr<QuadBatch> quadBatch;
+    std::unique_ptr<PrimitiveBatch> primitiveBatch;
+    std::shared_ptr<LocalizationHandler> localization; // shared: deleted where it was made
+    std::unique_ptr<FontSet> fontSet;
+    std::unique_ptr<MenuComponents> menuComponents;
+    std::unique_ptr<SystemComponents> components;
+    std::shared_ptr<Random> random;
+    std::shared_ptr<PlatformComponents> platform;
+
+    // The running System's values.
+    double runningTime = 0.0;
+    bool settingsDeclared = false;
+    bool loading = false;
+    std::vector<std::weak_ptr<Indicator>> indicators;
+    System::IndicatorFactory indicatorFactory;
+
+    // The platform start's listeners: screen settings and the input handler's input.
+    EventConnection screenSettingsConnection;
+    EventConnection inputConnection;
+};
+
+} // namespace qrn

@@ -1,0 +1,25 @@
+#include "Framework/Code/Common/Services/SystemEvents.h"
+
+namespace qrn {
+
+namespace {
+SystemEvents* g_instance = nullptr;
+}
+
+SystemEvents::SystemEvents()
+{
+    g_instance = this;
+}
+
+SystemEvents::~SystemEvents()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+SystemEvents* SystemEvents::GetInstance()
+{
+    return g_instance;
+}
+
+} // namespace qrn

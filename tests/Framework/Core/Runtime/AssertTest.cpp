@@ -1,0 +1,25 @@
+#include "Framework/Code/Common/Core/Assert.h"
+
+#include <gtest/gtest.h>
+
+namespace qrn {
+namespace {
+
+TEST(QrnAssert, HoldingConditionIsEvaluatedOnceAndGoesOn)
+{
+    int evaluations = 0;
+    QRN_ASSERT(++evaluations == 1, "evaluated once");
+    EXPECT_EQ(evaluations, 1);
+}
+
+#ifndef NDEBUG
+TEST(QrnAssertDeathTest, BrokenConditionStopsWithConditionMessageAndPlace)
+{
+    const int slots = 3;
+    EXPECT_DEATH(QRN_ASSERT(slots < 3, "slot out of range"),
+                 "Assertion failed: slots < 3 \\(slot out of range\\) at .*AssertTest\\.cpp:[0-9]+");
+}
+#endif
+
+} // namespace
+} // namespace qrn
