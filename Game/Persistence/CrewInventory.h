@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Game/Definitions/NameIdTable.h"
-#include "Game/Definitions/NamedValueList.h"
+#include "Game/Definitions/Base/NameIdTable.h"
+#include "Game/Definitions/Base/NamedValueList.h"
 
 namespace qrn {
 

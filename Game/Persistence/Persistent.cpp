@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Framework/Code/Common/Core/Archive.h"
-#include "Game/Definitions/ExperienceDefinition.h"
-#include "Game/Definitions/PersonaDefinition.h"
+#include "Game/Definitions/Base/ExperienceDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
 
 namespace qrn {
 

@@ -9,8 +9,8 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Game/Definitions/LootDeck.h"
-#include "Game/Definitions/PickupDeck.h"
+#include "Game/Definitions/Items/LootDeck.h"
+#include "Game/Definitions/Items/PickupDeck.h"
 #include "Game/Persistence/CrewInventory.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Persistence/SaveSummary.h"

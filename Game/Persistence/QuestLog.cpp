@@ -2,8 +2,8 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/MissionObjectiveDefinition.h"
-#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 
 namespace qrn {
 

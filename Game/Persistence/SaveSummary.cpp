@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Framework/Code/Common/Core/Archive.h"
-#include "Game/Definitions/DifficultyDefinition.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 
 namespace qrn {
 

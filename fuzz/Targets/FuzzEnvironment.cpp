@@ -18,7 +18,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Definitions/ItemRegistry.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
 

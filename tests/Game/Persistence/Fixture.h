@@ -19,7 +19,7 @@
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Definitions/ItemRegistry.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "tests/Support/XmlText.h"
 

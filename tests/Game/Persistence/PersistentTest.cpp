@@ -4,8 +4,8 @@
 
 #include "Fixture.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Definitions/PersonaDefinition.h"
-#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SaveGame.h"

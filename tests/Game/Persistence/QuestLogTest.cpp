@@ -1,8 +1,8 @@
 // Quest block: fresh states from the definitions, the saved forms with their
 // versions and checks, and shared states kept shared.
 #include "Fixture.h"
-#include "Game/Definitions/MissionObjectiveDefinition.h"
-#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/QuestLog.h"
 
 namespace qrn {

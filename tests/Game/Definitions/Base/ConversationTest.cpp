@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Definitions/ConversationDefinition.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

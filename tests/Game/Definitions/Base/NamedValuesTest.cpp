@@ -2,9 +2,9 @@
 
 #include <pugixml.hpp>
 
-#include "Game/Definitions/NameIdTable.h"
-#include "Game/Definitions/NamedValueList.h"
-#include "Game/Definitions/PropertyGetters.h"
+#include "Game/Definitions/Base/NameIdTable.h"
+#include "Game/Definitions/Base/NamedValueList.h"
+#include "Game/Definitions/Base/PropertyGetters.h"
 #include "tests/Support/XmlText.h"
 
 namespace qrn {

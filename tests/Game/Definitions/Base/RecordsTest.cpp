@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/AnchorCorner.h"
-#include "Game/Definitions/CameraShakeInfo.h"
-#include "Game/Definitions/DamageInfo.h"
-#include "Game/Definitions/EventAction.h"
-#include "Game/Definitions/VisualInfo.h"
+#include "Game/Definitions/Base/AnchorCorner.h"
+#include "Game/Definitions/Base/CameraShakeInfo.h"
+#include "Game/Definitions/Base/DamageInfo.h"
+#include "Game/Definitions/Base/EventAction.h"
+#include "Game/Definitions/Base/VisualInfo.h"
 #include "tests/Support/XmlText.h"
 
 namespace qrn {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/BannerDefinition.h"
-#include "Game/Definitions/BarkDefinition.h"
-#include "Game/Definitions/BodyPartDefinition.h"
-#include "Game/Definitions/BundleDefinition.h"
-#include "Game/Definitions/DamageTypeDefinition.h"
-#include "Game/Definitions/DifficultyDefinition.h"
-#include "Game/Definitions/ExperienceDefinition.h"
-#include "Game/Definitions/FactionDefinition.h"
-#include "Game/Definitions/TipDefinition.h"
-#include "Game/Definitions/TrailDefinition.h"
+#include "Game/Definitions/Base/BannerDefinition.h"
+#include "Game/Definitions/Base/BarkDefinition.h"
+#include "Game/Definitions/Base/BodyPartDefinition.h"
+#include "Game/Definitions/Base/BundleDefinition.h"
+#include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/ExperienceDefinition.h"
+#include "Game/Definitions/Base/FactionDefinition.h"
+#include "Game/Definitions/Base/TipDefinition.h"
+#include "Game/Definitions/Base/TrailDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

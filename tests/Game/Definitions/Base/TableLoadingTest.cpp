@@ -8,8 +8,8 @@
 
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
-#include "Game/Definitions/DifficultyDefinition.h"
-#include "Game/Definitions/FactionDefinition.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/FactionDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/Constants.h"
-#include "Game/Definitions/CutsceneDefinition.h"
-#include "Game/Definitions/EffectDefinition.h"
-#include "Game/Definitions/EnvironmentDefinition.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/CutsceneDefinition.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Base/EnvironmentDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Game/Definitions/AIDefinition.h"
+#include "Game/Definitions/Battle/AIDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Game/Definitions/ActionDefinition.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/ActorDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/AnimationDefinition.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/GameObjectDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

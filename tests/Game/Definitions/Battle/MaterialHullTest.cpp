@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/GiftDefinition.h"
-#include "Game/Definitions/GroupDefinition.h"
-#include "Game/Definitions/HullDefinition.h"
-#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/Battle/GiftDefinition.h"
+#include "Game/Definitions/Battle/GroupDefinition.h"
+#include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/ModifierDefinition.h"
-#include "Game/Definitions/PerkDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/Definitions/Battle/PerkDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

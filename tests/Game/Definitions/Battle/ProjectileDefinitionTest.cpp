@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/ProjectileDefinition.h"
+#include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

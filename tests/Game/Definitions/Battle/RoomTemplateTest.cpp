@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/RoomTemplate.h"
+#include "Game/Definitions/Battle/RoomTemplate.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

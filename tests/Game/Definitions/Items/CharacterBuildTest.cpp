@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/ActorDefinition.h"
-#include "Game/Definitions/CharacterBuild.h"
-#include "Game/Definitions/DifficultyDefinition.h"
-#include "Game/Definitions/NameIdTable.h"
-#include "Game/Definitions/NamedValueList.h"
-#include "Game/Definitions/PerkDefinition.h"
-#include "Game/Definitions/UtilityDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Items/CharacterBuild.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/NameIdTable.h"
+#include "Game/Definitions/Base/NamedValueList.h"
+#include "Game/Definitions/Battle/PerkDefinition.h"
+#include "Game/Definitions/Items/UtilityDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/HatDefinition.h"
-#include "Game/Definitions/LootDefinition.h"
-#include "Game/Definitions/TreasureDefinition.h"
-#include "Game/Definitions/UtilityDefinition.h"
-#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/LootDefinition.h"
+#include "Game/Definitions/Items/TreasureDefinition.h"
+#include "Game/Definitions/Items/UtilityDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
-#include "Game/Definitions/HatDefinition.h"
-#include "Game/Definitions/ItemRegistry.h"
-#include "Game/Definitions/LootDeck.h"
-#include "Game/Definitions/LootDefinition.h"
-#include "Game/Definitions/LootTables.h"
-#include "Game/Definitions/PickupDefinition.h"
-#include "Game/Definitions/TreasureDefinition.h"
-#include "Game/Definitions/UtilityDefinition.h"
-#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Items/LootDeck.h"
+#include "Game/Definitions/Items/LootDefinition.h"
+#include "Game/Definitions/Items/LootTables.h"
+#include "Game/Definitions/Items/PickupDefinition.h"
+#include "Game/Definitions/Items/TreasureDefinition.h"
+#include "Game/Definitions/Items/UtilityDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 
 namespace qrn::test {
 

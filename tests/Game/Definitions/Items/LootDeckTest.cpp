@@ -6,8 +6,8 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Definitions/ItemRegistry.h"
-#include "Game/Definitions/LootDeck.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Items/LootDeck.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 

@@ -6,9 +6,9 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Definitions/PhysicalObjectDefinition.h"
-#include "Game/Definitions/PickupDeck.h"
-#include "Game/Definitions/PickupDefinition.h"
+#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/Definitions/Items/PickupDeck.h"
+#include "Game/Definitions/Items/PickupDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Definitions/ItemRegistry.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Game/Definitions/BackdropDefinition.h"
-#include "Game/Definitions/WorldTextDefinition.h"
+#include "Game/Definitions/Mission/BackdropDefinition.h"
+#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

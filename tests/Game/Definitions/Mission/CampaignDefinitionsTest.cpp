@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/GameObjectTypes.h"
-#include "Game/Definitions/OutsetDefinition.h"
-#include "Game/Definitions/RankingDefinition.h"
-#include "Game/Definitions/SpaceLocationDefinition.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
+#include "Game/Definitions/Mission/OutsetDefinition.h"
+#include "Game/Definitions/Mission/RankingDefinition.h"
+#include "Game/Definitions/Mission/SpaceLocationDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/EncounterDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

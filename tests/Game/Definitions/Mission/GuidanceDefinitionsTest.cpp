@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/ModalDefinition.h"
-#include "Game/Definitions/PointerDefinition.h"
-#include "Game/Definitions/TutorialDefinition.h"
+#include "Game/Definitions/Mission/ModalDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

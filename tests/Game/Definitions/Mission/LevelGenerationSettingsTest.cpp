@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/EncounterDefinition.h"
-#include "Game/Definitions/LevelGenerationSettings.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

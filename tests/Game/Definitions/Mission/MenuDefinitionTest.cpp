@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/MissionObjectiveDefinition.h"
-#include "Game/Definitions/PersonaDefinition.h"
-#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {

@@ -13,12 +13,12 @@
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Definitions/Constants.h"
-#include "Game/Definitions/DamageTypeDefinition.h"
-#include "Game/Definitions/DifficultyDefinition.h"
-#include "Game/Definitions/EnvironmentDefinition.h"
-#include "Game/Definitions/ExperienceDefinition.h"
-#include "Game/Definitions/FactionDefinition.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/EnvironmentDefinition.h"
+#include "Game/Definitions/Base/ExperienceDefinition.h"
+#include "Game/Definitions/Base/FactionDefinition.h"
 
 namespace qrn {
 namespace {

@@ -1,7 +1,0 @@
-#include "Game/Definitions/TreasureDefinition.h"
-
-namespace qrn {
-
-QRN_DEFINE_DEFINITION_TABLE(TreasureDefinition)
-
-}  // namespace qrn
