@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kEntries = 1000000;
 
-struct Data {
+struct Data
+{
     std::vector<std::uint32_t> numbers;
     std::vector<std::string> strings;
     std::vector<std::uint8_t> bytes;

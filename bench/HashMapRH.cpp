@@ -40,13 +40,11 @@ const KeySet& Keys(size_t n)
     if (it != cache.end())
         return it->second;
     KeySet& keys = cache[n];
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         keys.texts.push_back(Name(i, "unit"));
         keys.missingTexts.push_back(Name(i, "miss"));
     }
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         keys.pointers.push_back(qrn::mapped_const_string_ref::InternString(keys.texts[i]).c_str());
         keys.missingPointers.push_back(qrn::mapped_const_string_ref::InternString(keys.missingTexts[i]).c_str());
     }
@@ -69,15 +67,27 @@ const KeySet& Keys(size_t n)
 template <class K>
 const std::vector<K>& Hits(const KeySet& k);
 template <>
-const std::vector<const char*>& Hits(const KeySet& k) { return k.pointers; }
+const std::vector<const char*>& Hits(const KeySet& k)
+{
+    return k.pointers;
+}
 template <>
-const std::vector<std::string>& Hits(const KeySet& k) { return k.texts; }
+const std::vector<std::string>& Hits(const KeySet& k)
+{
+    return k.texts;
+}
 template <class K>
 const std::vector<K>& Misses(const KeySet& k);
 template <>
-const std::vector<const char*>& Misses(const KeySet& k) { return k.missingPointers; }
+const std::vector<const char*>& Misses(const KeySet& k)
+{
+    return k.missingPointers;
+}
 template <>
-const std::vector<std::string>& Misses(const KeySet& k) { return k.missingTexts; }
+const std::vector<std::string>& Misses(const KeySet& k)
+{
+    return k.missingTexts;
+}
 
 template <class K, class V, class H, class E>
 void Put(qrn::HashMapRH<K, V, H, E>& map, const K& key, V value)
@@ -105,8 +115,7 @@ void Insert(benchmark::State& state)
 {
     using K = typename Map::key_type;
     const auto& keys = Hits<K>(Keys(state.range(0)));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         Map map = Build<Map>(keys);
         benchmark::DoNotOptimize(map);
     }
@@ -120,11 +129,9 @@ void Find(benchmark::State& state)
     const KeySet& keySet = Keys(state.range(0));
     const Map map = Build<Map>(Hits<K>(keySet));
     const auto& probes = Hit ? Hits<K>(keySet) : Misses<K>(keySet);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         uint64_t sum = 0;
-        for (const auto& k : probes)
-        {
+        for (const auto& k : probes) {
             auto it = map.find(k);
             if (it != map.end())
                 sum += it->second;
@@ -140,8 +147,7 @@ void Erase(benchmark::State& state)
     using K = typename Map::key_type;
     const auto& keys = Hits<K>(Keys(state.range(0)));
     const Map full = Build<Map>(keys);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         Map map = full;
         state.ResumeTiming();
@@ -159,10 +165,10 @@ using RHText = qrn::HashMapRH<std::string, uint32_t, StringRefsHash, StringRefsE
 using StdText = std::unordered_map<std::string, uint32_t, StringRefsHash, StringRefsEqual>;
 using BoostText = boost::unordered_map<std::string, uint32_t, StringRefsHash, StringRefsEqual>;
 
-#define QRN_MAP_BENCH(Map)                                                                                   \
-    BENCHMARK(Insert<Map>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);        \
-    BENCHMARK(Find<Map, true>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);    \
-    BENCHMARK(Find<Map, false>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);   \
+#define QRN_MAP_BENCH(Map)                                                                                             \
+    BENCHMARK(Insert<Map>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);                  \
+    BENCHMARK(Find<Map, true>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK(Find<Map, false>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);             \
     BENCHMARK(Erase<Map>)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 
 QRN_MAP_BENCH(RHPtr)

@@ -22,8 +22,7 @@ std::vector<std::string> Names(size_t n)
 void InternNew(benchmark::State& state)
 {
     const auto names = Names(state.range(0));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         qrn::StringPool pool;
         for (const auto& s : names)
             benchmark::DoNotOptimize(pool.Intern(s.data(), s.size()));
@@ -47,8 +46,7 @@ void InternExistingRange(benchmark::State& state)
     // Ranges into a longer buffer, as the parsers hand them over.
     const auto names = Names(state.range(0));
     std::vector<std::string> padded;
-    for (const auto& s : names)
-    {
+    for (const auto& s : names) {
         qrn::mapped_const_string_ref::InternString(s);
         padded.push_back(s + ";rest of the line");
     }
@@ -61,8 +59,7 @@ void InternExistingRange(benchmark::State& state)
 void OwnedStringSetInsert(benchmark::State& state)
 {
     const auto names = Names(state.range(0));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::unordered_set<std::string, qrn::StringRefsHash, qrn::StringRefsEqual> set;
         for (const auto& s : names)
             benchmark::DoNotOptimize(set.insert(s));

@@ -10,18 +10,18 @@
 #include <exception>
 #include <string>
 
-#include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/System.h"
-#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Game/Front/GameStartup.h"
 
 namespace {
@@ -45,11 +45,10 @@ Times MinimalProgram()
 {
     const auto start = Clock::now();
     SDL_Init(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
-                                          SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-    if (context == nullptr)
-    {
+    if (context == nullptr) {
         if (window != nullptr)
             SDL_DestroyWindow(window);
         SDL_Quit();
@@ -82,12 +81,9 @@ Times EngineProgram()
 
     const auto start = Clock::now();
     auto services = std::make_unique<qrn::ProgramServices>();
-    try
-    {
+    try {
         qrn::InitializePlatform();
-    }
-    catch (const std::exception& error)
-    {
+    } catch (const std::exception& error) {
         services.reset();
         qrn::DestroyWindowAndContext();
         SDL_Quit();
@@ -116,11 +112,9 @@ Times EngineProgram()
 template <Times (*Program)()>
 void Startup(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const Times times = Program();
-        if (!times.ok)
-        {
+        if (!times.ok) {
             state.SkipWithError(("no OpenGL window (bench/startup.sh starts Xvfb): " + times.error).c_str());
             break;
         }
@@ -131,11 +125,9 @@ void Startup(benchmark::State& state)
 template <Times (*Program)()>
 void Shutdown(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const Times times = Program();
-        if (!times.ok)
-        {
+        if (!times.ok) {
             state.SkipWithError(("no OpenGL window (bench/startup.sh starts Xvfb): " + times.error).c_str());
             break;
         }
@@ -143,10 +135,26 @@ void Shutdown(benchmark::State& state)
     }
 }
 
-BENCHMARK(Startup<MinimalProgram>)->Name("Startup/MinimalSdlProgram")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Startup<EngineProgram>)->Name("Startup/Engine")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Shutdown<MinimalProgram>)->Name("Shutdown/MinimalSdlProgram")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Shutdown<EngineProgram>)->Name("Shutdown/Engine")->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Startup<MinimalProgram>)
+    ->Name("Startup/MinimalSdlProgram")
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Startup<EngineProgram>)
+    ->Name("Startup/Engine")
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Shutdown<MinimalProgram>)
+    ->Name("Shutdown/MinimalSdlProgram")
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Shutdown<EngineProgram>)
+    ->Name("Shutdown/Engine")
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,16 +10,17 @@ namespace qrn {
 class DefinitionTableBase;
 
 // One line of the catalogue.
-struct CatalogueEntry {
-  const char* className;
-  const char* file;
-  const char* rootElement;
-  const char* element;
-  const char* key;  // XPath of the name, relative to the element
-  int group;
-  // The class's table; null while the class is not built, or until the layer
-  // that owns the table binds it (BindCatalogueTable).
-  DefinitionTableBase& (*table)();
+struct CatalogueEntry
+{
+    const char* className;
+    const char* file;
+    const char* rootElement;
+    const char* element;
+    const char* key; // XPath of the name, relative to the element
+    int group;
+    // The class's table; null while the class is not built, or until the layer
+    // that owns the table binds it (BindCatalogueTable).
+    DefinitionTableBase& (*table)();
 };
 
 // All 64 lines, in catalogue order.
@@ -37,4 +38,4 @@ void BindCatalogueTable(std::string_view className, DefinitionTableBase& (*table
 // second call changes nothing.
 void RegisterDefinitionCatalogue();
 
-}  // namespace qrn
+} // namespace qrn

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"

@@ -20,7 +20,7 @@ const FieldRow<AchievementCounterDefinition> kCounterFields[] = {
     Field<&AchievementCounterDefinition::MaxValue>("MaxValue"),
 };
 
-}  // namespace
+} // namespace
 
 CounterTrackSpan ParseCounterTrackSpan(const char* text)
 {
@@ -54,7 +54,7 @@ DefinitionTableBase& TableBase()
     return TableOf<T>();
 }
 
-}  // namespace
+} // namespace
 
 void BindPersistenceTables()
 {
@@ -62,4 +62,4 @@ void BindPersistenceTables()
     BindCatalogueTable("AchievementCounterDefinition", &TableBase<AchievementCounterDefinition>);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -12,23 +12,24 @@
 namespace qrn {
 
 // How long a counter's value lives; any other word is Profile.
-#define QRN_COUNTER_TRACK_SPAN_WORDS(X) \
-    X(Global, 0, "global")              \
-    X(Profile, 1, "profile")            \
-    X(Encounter, 2, "encounter")        \
-    X(Character, 3, "character")        \
+#define QRN_COUNTER_TRACK_SPAN_WORDS(X)                                                                                \
+    X(Global, 0, "global")                                                                                             \
+    X(Profile, 1, "profile")                                                                                           \
+    X(Encounter, 2, "encounter")                                                                                       \
+    X(Character, 3, "character")                                                                                       \
     X(Attack, 4, "attack")
 QRN_VOCABULARY(CounterTrackSpan, int32_t, QRN_COUNTER_TRACK_SPAN_WORDS)
 
 // How a counter takes a new value; any other word adds.
-#define QRN_COUNTER_OPERATION_WORDS(X) \
-    X(Add, 0, nullptr)                 \
+#define QRN_COUNTER_OPERATION_WORDS(X)                                                                                 \
+    X(Add, 0, nullptr)                                                                                                 \
     X(Max, 1, "max")
 QRN_VOCABULARY(CounterOperation, int32_t, QRN_COUNTER_OPERATION_WORDS)
 
 CounterTrackSpan ParseCounterTrackSpan(const char* text);
 
-class AchievementCounterDefinition : public DefinitionBase_AutoDecl<AchievementCounterDefinition> {
+class AchievementCounterDefinition : public DefinitionBase_AutoDecl<AchievementCounterDefinition>
+{
 public:
     using enum CounterOperation;
 
@@ -39,7 +40,8 @@ public:
     void Read(pugi::xml_node element) override;
 };
 
-class AchievementDefinition : public DefinitionBase_AutoDecl<AchievementDefinition> {
+class AchievementDefinition : public DefinitionBase_AutoDecl<AchievementDefinition>
+{
 public:
     int32_t PsId = -1;
     // (counter name, target); reading appends, so templates' lists grow.
@@ -56,4 +58,4 @@ QRN_DECLARE_DEFINITION_TABLE(AchievementDefinition);
 // file); must run before RegisterDefinitionCatalogue.
 void BindPersistenceTables();
 
-}  // namespace qrn
+} // namespace qrn

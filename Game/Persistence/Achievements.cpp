@@ -23,21 +23,24 @@ namespace {
 const char kProgressFile[] = "progress.dat";
 const char kBrokenProgressFile[] = "progress.dat.broken";
 
-struct CounterState {
+struct CounterState
+{
     mapped_const_string_ref Name;
     int32_t Value = 0;
     const AchievementCounterDefinition* Definition = nullptr;
     std::vector<mapped_const_string_ref> Achievements;
 };
 
-struct AchievementState {
+struct AchievementState
+{
     mapped_const_string_ref Name;
     bool Unlocked = false;
     const AchievementDefinition* Definition = nullptr;
 };
 
 // Keys view the definitions' interned names, which live for the process.
-struct State {
+struct State
+{
     std::unordered_map<std::string_view, CounterState> Counters;
     std::unordered_map<std::string_view, AchievementState> Achievements;
     // Counters in table order, for the saved forms.
@@ -108,11 +111,11 @@ void KeepDamagedProgressFile(const char* reason)
     const bool kept = size > 0 && FileHandler::WriteFile(kBrokenProgressFile, bytes.get(), size, 0);
     LogLine(LogCategory::Saves, LogHandler::LevelWarning,
             std::string("Achievements: ") + kProgressFile + ": damaged (" + reason +
-                "); the global counters start from 0 and the file " +
-                (kept ? "is kept as " : "could not be kept as ") + kBrokenProgressFile);
+                "); the global counters start from 0 and the file " + (kept ? "is kept as " : "could not be kept as ") +
+                kBrokenProgressFile);
 }
 
-}  // namespace
+} // namespace
 
 void Achievements::Init()
 {
@@ -297,4 +300,4 @@ void Achievements::ResetForTests()
     Module() = State{};
 }
 
-}  // namespace qrn
+} // namespace qrn

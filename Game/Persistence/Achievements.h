@@ -13,7 +13,8 @@ class InputArchive;
 class OutputArchive;
 enum class CounterTrackSpan : int32_t;
 
-class Achievements {
+class Achievements
+{
 public:
     // Builds the counter and achievement states from both tables, then loads
     // "progress.dat"; a damaged file leaves the global counters at 0 and is
@@ -53,4 +54,4 @@ public:
 // The progress file's keystream seed (a fixed value of this program).
 inline constexpr uint32_t kProgressFileSeed = 0x3B6F2A91u;
 
-}  // namespace qrn
+} // namespace qrn

@@ -7,10 +7,7 @@
 
 namespace qrn {
 
-CrewInventory::CrewInventory()
-    : CrewTable(&NextId), HatTable(&NextId), ItemTable(&NextId), Rows(&CrewTable)
-{
-}
+CrewInventory::CrewInventory() : CrewTable(&NextId), HatTable(&NextId), ItemTable(&NextId), Rows(&CrewTable) {}
 
 void CrewInventory::Write(OutputArchive& archive) const
 {

@@ -16,7 +16,8 @@ class OutputArchive;
 // (0 for an empty slot).
 using CrewLoadout = NamedValue;
 
-class CrewInventory {
+class CrewInventory
+{
 public:
     CrewInventory();
     // The tables point at this inventory's counter, so it stays in place.
@@ -46,4 +47,4 @@ void RemoveItemId(CrewInventory& inventory, uint32_t id);
 // entries, each id once, zeros dropped.
 void SelectParty(CrewInventory& inventory, const std::vector<uint32_t>& slots);
 
-}  // namespace qrn
+} // namespace qrn

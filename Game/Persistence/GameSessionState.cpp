@@ -84,4 +84,4 @@ void GameSessionState::Read(InputArchive& archive)
     State = static_cast<GameState>(state);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -32,7 +32,7 @@ LeaderboardDefinition ReadLeaderboard(const pugi::xml_node& node)
     return definition;
 }
 
-}  // namespace
+} // namespace
 
 std::unordered_map<std::string, LeaderboardDefinition>& LeaderboardTable()
 {
@@ -62,4 +62,4 @@ void LoadLeaderboardDefinitions()
     }
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -11,21 +11,22 @@
 namespace qrn {
 
 // Any other word is None.
-#define QRN_LEADERBOARD_SORT_WORDS(X) \
-    X(None, 0, nullptr)               \
-    X(Ascending, 1, "Ascending")      \
+#define QRN_LEADERBOARD_SORT_WORDS(X)                                                                                  \
+    X(None, 0, nullptr)                                                                                                \
+    X(Ascending, 1, "Ascending")                                                                                       \
     X(Descending, 2, "Descending")
 QRN_VOCABULARY(LeaderboardSort, int32_t, QRN_LEADERBOARD_SORT_WORDS)
 
 // Any other word is None.
-#define QRN_LEADERBOARD_DISPLAY_WORDS(X) \
-    X(None, 0, nullptr)                  \
-    X(Numeric, 1, "Numeric")             \
-    X(Seconds, 2, "Seconds")             \
+#define QRN_LEADERBOARD_DISPLAY_WORDS(X)                                                                               \
+    X(None, 0, nullptr)                                                                                                \
+    X(Numeric, 1, "Numeric")                                                                                           \
+    X(Seconds, 2, "Seconds")                                                                                           \
     X(Milliseconds, 3, "Milliseconds")
 QRN_VOCABULARY(LeaderboardDisplay, int32_t, QRN_LEADERBOARD_DISPLAY_WORDS)
 
-struct LeaderboardDefinition {
+struct LeaderboardDefinition
+{
     std::string Name;
     LeaderboardSort Sort = LeaderboardSort::None;
     LeaderboardDisplay Display = LeaderboardDisplay::None;
@@ -40,4 +41,4 @@ Event<const std::string&>& LeaderboardAdded();
 // "Could not load leaderboards definition, " + the reason on failure.
 void LoadLeaderboardDefinitions();
 
-}  // namespace qrn
+} // namespace qrn

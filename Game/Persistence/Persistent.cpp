@@ -170,7 +170,7 @@ void ReadEncounters(InputArchive& archive, std::unordered_map<std::string, Encou
     });
 }
 
-}  // namespace
+} // namespace
 
 void Persistent::Write(OutputArchive& archive) const
 {
@@ -260,4 +260,4 @@ void Persistent::Read(InputArchive& archive)
     TutorialsOff = archive.ReadBool();
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -19,9 +19,10 @@ namespace qrn {
 
 class PersonaDefinition;
 
-struct ExperienceState {
+struct ExperienceState
+{
     const PersonaDefinition* Persona = nullptr;
-    std::unordered_map<std::string, int32_t> Experience;  // by level category type
+    std::unordered_map<std::string, int32_t> Experience; // by level category type
 
     static int32_t GetExperience(const ExperienceState& record, const std::string& category);
     // The level reached in a category with those points; 0 when the persona
@@ -35,7 +36,8 @@ struct ExperienceState {
     void Read(InputArchive& archive);
 };
 
-struct EncounterProgress {
+struct EncounterProgress
+{
     std::unordered_set<int32_t> ShopIndicesBought;
     bool Started = false;
     bool Completed = false;
@@ -46,7 +48,8 @@ struct EncounterProgress {
     void Read(InputArchive& archive);
 };
 
-struct Stash {
+struct Stash
+{
     std::vector<std::string> QuestLoot;
     int32_t Money = 0;
 
@@ -55,14 +58,16 @@ struct Stash {
 };
 
 // The deck generator's stored image in body versions 0 and 1.
-struct LegacyRandomizer {
+struct LegacyRandomizer
+{
     uint32_t Word0 = 0;
     uint32_t Word1 = 0;
     // 12 bytes: 4 without meaning, then the two words.
     void ReadState(InputArchive& archive);
 };
 
-class Persistent {
+class Persistent
+{
 public:
     static constexpr uint32_t kBodyVersion = 2;
 
@@ -95,7 +100,7 @@ public:
     LootDeckStore LootDecks{DeckRandom};
     std::unordered_set<mapped_const_string_ref> PlayedCutscenes;
     std::unordered_set<mapped_const_string_ref> SeenConversations;
-    std::unordered_set<mapped_const_string_ref> GrantedGroups;  // the received gifts
+    std::unordered_set<mapped_const_string_ref> GrantedGroups; // the received gifts
     mapped_const_string_ref PendingConversation;
     std::string CurrentTerritory;
     int32_t CurrentNode = -1;
@@ -103,4 +108,4 @@ public:
     bool TutorialsOff = false;
 };
 
-}  // namespace qrn
+} // namespace qrn

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <memory>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -16,7 +16,7 @@ namespace {
 
 const char kCurrentProfileSetting[] = "Session.CurrentProfile";
 
-}  // namespace
+} // namespace
 
 ProfileSaves::ProfileSaves() = default;
 
@@ -91,4 +91,4 @@ void DeleteProfileSave(ProfileSaves& profiles, int slot)
     profiles.Slots[static_cast<std::size_t>(slot)].Reset();
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -10,7 +10,8 @@
 
 namespace qrn {
 
-struct ProfileSaveSlot {
+struct ProfileSaveSlot
+{
     SaveSummary Summary;
     // The file the summary came from (the save or its ".backup"); empty
     // when the slot is empty.
@@ -21,14 +22,15 @@ struct ProfileSaveSlot {
     void Reset() { *this = ProfileSaveSlot{}; }
 };
 
-class ProfileSaves : public ProfileStore {
+class ProfileSaves : public ProfileStore
+{
 public:
     static constexpr int kSlotCount = 3;
 
     ProfileSaves();
 
     std::array<ProfileSaveSlot, kSlotCount> Slots;
-    std::vector<std::string> FileNames;  // filled by the scan
+    std::vector<std::string> FileNames; // filled by the scan
     int CurrentSlot = 0;
 };
 
@@ -42,4 +44,4 @@ void SelectProfile(ProfileSaves& profiles, int slot);
 // Deletes the slot's save and its backup and empties the slot.
 void DeleteProfileSave(ProfileSaves& profiles, int slot);
 
-}  // namespace qrn
+} // namespace qrn

@@ -159,4 +159,4 @@ void QuestLog::Read(InputArchive& archive)
     EnsureAllQuests();
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -17,14 +17,16 @@ class OutputArchive;
 class QuestLog;
 
 // Where an objective of a quest stands; saved as its number.
-enum class ObjectiveStatus : int32_t {
+enum class ObjectiveStatus : int32_t
+{
     Created = 0,
     Active = 1,
     GoalReached = 2,
     Reported = 3,
 };
 
-struct ObjectiveState {
+struct ObjectiveState
+{
     mapped_const_string_ref Name;
     uint32_t Id = 0;
     ObjectiveStatus State = ObjectiveStatus::Created;
@@ -41,11 +43,13 @@ struct ObjectiveState {
     void Read(InputArchive& archive);
 };
 
-struct QuestState {
-    struct StateType {
+struct QuestState
+{
+    struct StateType
+    {
         mapped_const_string_ref Name;
         bool Completed = false;
-        int32_t PresentationState = 0;  // 0, 1 or 2
+        int32_t PresentationState = 0; // 0, 1 or 2
         std::vector<ObjectiveState> Objectives;
 
         void Write(OutputArchive& archive) const;
@@ -63,7 +67,8 @@ struct QuestState {
 
 using QuestStatePtr = std::shared_ptr<QuestState::StateType>;
 
-class QuestLog {
+class QuestLog
+{
 public:
     // A state for every quest definition; AssertReleaseError
     // "No quest definitions." when there is none.
@@ -86,4 +91,4 @@ private:
     void EnsureAllQuests();
 };
 
-}  // namespace qrn
+} // namespace qrn

@@ -43,7 +43,7 @@ std::string RestoreBackupIfUsed(ProfileSaves& profiles)
     return main;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::string& fileName)
 {
@@ -129,4 +129,4 @@ bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionSta
     }
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -21,8 +21,7 @@ struct GameSessionState;
 uint32_t OpenSaveArchive(std::shared_ptr<InputArchive>& archive, const std::string& fileName);
 
 // The same checks over bytes already in memory.
-uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, std::shared_ptr<std::uint8_t[]> bytes,
-                       std::size_t size);
+uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, std::shared_ptr<std::uint8_t[]> bytes, std::size_t size);
 
 // The sections after the file head; the counters only when bytes remain, so
 // a save written with achievements off loads with them on.
@@ -42,4 +41,4 @@ bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const G
 // then be partly read.
 bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionState& session, std::string* error);
 
-}  // namespace qrn
+} // namespace qrn

@@ -70,4 +70,4 @@ std::string SaveSummary::SecondTimeText(const SaveSummary& summary)
     return FormatPlayTime(summary.SaveClock);
 }
 
-}  // namespace qrn
+} // namespace qrn

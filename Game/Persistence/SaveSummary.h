@@ -11,7 +11,8 @@ namespace qrn {
 class InputArchive;
 class OutputArchive;
 
-struct SaveSummary {
+struct SaveSummary
+{
     static constexpr uint32_t kVersion = 3;
 
     double PlayTime = 0.0;
@@ -24,7 +25,7 @@ struct SaveSummary {
     int32_t RoundsPlayed = 0;
     bool NewCampaign = true;
     bool NewGamePlus = false;
-    int32_t ProgramVersion = 0;  // major * 10000000 + minor * 10000 + patch * 100 + build
+    int32_t ProgramVersion = 0; // major * 10000000 + minor * 10000 + patch * 100 + build
     std::unordered_set<mapped_const_string_ref> NameSet;
     std::unordered_set<mapped_const_string_ref> BundleNames;
 
@@ -40,4 +41,4 @@ struct SaveSummary {
 // Whole hours, minutes and seconds, each at least two digits: "01:02:03".
 std::string FormatPlayTime(double seconds);
 
-}  // namespace qrn
+} // namespace qrn

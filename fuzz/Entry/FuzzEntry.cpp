@@ -22,7 +22,7 @@ const qrn::fuzz::FuzzTarget& Target()
     return *target;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -76,8 +76,8 @@ void WriteDefinitionSeeds(const SeedWriter& seeds)
         // The sample files all load, so their seeds must be read to the end.
         if (fs::exists(source))
             seeds.Write("definitions", line.className, Prefixed(selector, ReadBytes(source)), true);
-        seeds.Write("definitions", std::string(line.className) + "-small", Prefixed(selector, Text(SmallDocument(line))),
-                    false);
+        seeds.Write("definitions", std::string(line.className) + "-small",
+                    Prefixed(selector, Text(SmallDocument(line))), false);
     }
 }
 
@@ -147,8 +147,19 @@ void AddXmlFile(const fs::path& path, std::set<std::string>& entries)
 }
 
 const std::set<std::string> kXmlSyntax = {
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!--", "-->", "<![CDATA[", "]]>", "&amp;", "&#x41;", "&lt;",
-    "\"true\"", "\"false\"", "\"1\"", "\"0\"", "/>",
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+    "<!--",
+    "-->",
+    "<![CDATA[",
+    "]]>",
+    "&amp;",
+    "&#x41;",
+    "&lt;",
+    "\"true\"",
+    "\"false\"",
+    "\"1\"",
+    "\"0\"",
+    "/>",
 };
 
 // Names a save refers to: every loaded definition's, as text and as an
@@ -167,7 +178,7 @@ std::set<std::string> DefinitionNames()
     return names;
 }
 
-}  // namespace
+} // namespace
 
 void WriteContentSeeds(const SeedWriter& seeds)
 {
@@ -217,4 +228,4 @@ void WriteDictionaries(const fs::path& folder)
         WriteDictionary(folder / (std::string(target) + ".dict"), names);
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

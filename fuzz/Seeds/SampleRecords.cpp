@@ -7,12 +7,12 @@
 #include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
-#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Base/TipDefinition.h"
 #include "Game/Definitions/Battle/GiftDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
-#include "Game/Definitions/Base/TipDefinition.h"
-#include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
@@ -62,7 +62,7 @@ void FillInventory(CrewInventory& inventory, const Persistent& persistent)
     }
 }
 
-}  // namespace
+} // namespace
 
 Bytes Prefixed(std::uint8_t first, const Bytes& rest)
 {
@@ -154,4 +154,4 @@ void RaiseSampleCounters()
         Achievements::UpdateCounter(name.c_str(), 3, true, true);
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

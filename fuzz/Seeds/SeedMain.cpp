@@ -117,9 +117,9 @@ void WriteSettingSeeds(const SeedWriter& seeds)
     seeds.Write("settings", "stored-values", Prefixed(1, values), true);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz
 
 int main(int argc, char** argv)
 {

@@ -12,13 +12,14 @@
 namespace qrn {
 class Persistent;
 struct GameSessionState;
-}
+} // namespace qrn
 
 namespace qrn::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class SeedWriter {
+class SeedWriter
+{
 public:
     explicit SeedWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -57,4 +58,4 @@ void WriteContentSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

@@ -29,9 +29,14 @@ const char kScrambledFile[] = "Definitions/achievements.dat";
 // Sets a global table aside for one input and puts it back afterwards.
 // Other tables and the registries point at its definitions, so those are
 // never changed: the input reads into an empty table, or into copies.
-class TableSnapshot {
+class TableSnapshot
+{
 public:
-    enum Start { Empty, Copies };
+    enum Start
+    {
+        Empty,
+        Copies
+    };
 
     TableSnapshot(DefinitionTableBase& table, Start start)
         : table_(table), definitions_(table.Definitions), index_(table.Index), abstract_(table.AbstractDefinitions)
@@ -61,14 +66,20 @@ private:
 };
 
 // What the program builds from a table once it is loaded.
-enum class Builder { None, Animations, Items, Achievements };
+enum class Builder
+{
+    None,
+    Animations,
+    Items,
+    Achievements
+};
 
 Builder BuilderOf(std::string_view className)
 {
     if (className == "AnimationDefinition")
         return Builder::Animations;
-    for (const char* item : {"LootDefinition", "WeaponDefinition", "UtilityDefinition", "TreasureDefinition",
-                             "HatDefinition"}) {
+    for (const char* item :
+         {"LootDefinition", "WeaponDefinition", "UtilityDefinition", "TreasureDefinition", "HatDefinition"}) {
         if (className == item)
             return Builder::Items;
     }
@@ -118,7 +129,7 @@ std::string PlainFileName(const char* file)
     return name;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const CatalogueEntry* const> DefinitionTargetLines()
 {
@@ -179,4 +190,4 @@ FuzzOutcome FuzzDat(const std::uint8_t* data, std::size_t size)
     return outcome;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

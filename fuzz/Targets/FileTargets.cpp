@@ -20,7 +20,7 @@ void TouchAll(const SharedBytes& bytes, std::size_t size)
     (void)sink;
 }
 
-}  // namespace
+} // namespace
 
 FuzzOutcome FuzzZip(const std::uint8_t* data, std::size_t size)
 {
@@ -59,4 +59,4 @@ FuzzOutcome FuzzZFile(const std::uint8_t* data, std::size_t size)
     return FuzzOutcome::Accepted;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Game/Definitions/Catalogue.h"
@@ -88,7 +88,7 @@ void CopySampleContent(const fs::path& content)
         WriteWholeFile(content / placeholder, "\n", 1);
 }
 
-}  // namespace
+} // namespace
 
 FuzzEnvironment& FuzzEnvironment::Get()
 {
@@ -161,4 +161,4 @@ SharedBytes ExactCopy(const std::uint8_t* data, std::size_t size)
     return bytes;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

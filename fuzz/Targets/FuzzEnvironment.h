@@ -24,7 +24,8 @@ inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";
 inline constexpr const char* kProgressFile = "progress.dat";
 
-class FuzzEnvironment {
+class FuzzEnvironment
+{
 public:
     // Sets everything up on the first call.
     static FuzzEnvironment& Get();
@@ -63,7 +64,8 @@ template <class... Errors>
 struct Refusing;
 
 template <>
-struct Refusing<> {
+struct Refusing<>
+{
     template <class Fn>
     static FuzzOutcome Run(Fn&& fn)
     {
@@ -73,7 +75,8 @@ struct Refusing<> {
 };
 
 template <class Error, class... Rest>
-struct Refusing<Error, Rest...> {
+struct Refusing<Error, Rest...>
+{
     template <class Fn>
     static FuzzOutcome Run(Fn&& fn)
     {
@@ -85,4 +88,4 @@ struct Refusing<Error, Rest...> {
     }
 };
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

@@ -18,7 +18,7 @@ const FuzzTarget kTargets[] = {
     {"strings", &FuzzStrings},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const FuzzTarget> FuzzTargets()
 {
@@ -34,4 +34,4 @@ const FuzzTarget* FindFuzzTarget(std::string_view name)
     return nullptr;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

@@ -14,12 +14,17 @@ struct CatalogueEntry;
 
 namespace qrn::fuzz {
 
-enum class FuzzOutcome { Accepted, Refused };
+enum class FuzzOutcome
+{
+    Accepted,
+    Refused
+};
 
 using FuzzFunction = FuzzOutcome (*)(const std::uint8_t* data, std::size_t size);
 
-struct FuzzTarget {
-    const char* name;  // the executable is fuzz_<name>; regressions live in fuzz/regressions/<name>/
+struct FuzzTarget
+{
+    const char* name; // the executable is fuzz_<name>; regressions live in fuzz/regressions/<name>/
     FuzzFunction run;
 };
 
@@ -56,4 +61,4 @@ std::span<const FuzzTarget> FuzzTargets();
 // Null for an unknown name.
 const FuzzTarget* FindFuzzTarget(std::string_view name);
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

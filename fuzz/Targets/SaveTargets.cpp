@@ -31,7 +31,8 @@ namespace {
 using CorruptData = InputArchive::CorruptData;
 
 // A broken promise of the readers and writers themselves.
-class RoundTripFailure : public std::logic_error {
+class RoundTripFailure : public std::logic_error
+{
 public:
     using std::logic_error::logic_error;
 };
@@ -65,12 +66,14 @@ InputArchive ArchiveOver(const SharedBytes& bytes, std::size_t size)
     return InputArchive(bytes, static_cast<std::uint32_t>(size));
 }
 
-struct PickupRecord {
+struct PickupRecord
+{
     Random Generator;
     PickupDeckStore Store{Generator};
 };
 
-struct LootRecord {
+struct LootRecord
+{
     Random Generator;
     LootDeckStore Store{Generator};
 };
@@ -129,7 +132,7 @@ void SaveAndLoad(const Persistent& persistent, const GameSessionState& session)
         throw RoundTripFailure("A save written from what was read is refused: " + error);
 }
 
-}  // namespace
+} // namespace
 
 FuzzOutcome FuzzSave(const std::uint8_t* data, std::size_t size)
 {
@@ -210,4 +213,4 @@ FuzzOutcome FuzzProgress(const std::uint8_t* data, std::size_t size)
     return outcome;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

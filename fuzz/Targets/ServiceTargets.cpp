@@ -43,7 +43,7 @@ void ReadSettings(const SettingsHandler& settings, const std::vector<std::string
     }
 }
 
-}  // namespace
+} // namespace
 
 FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size)
 {
@@ -115,4 +115,4 @@ FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size)
     return outcome;
 }
 
-}  // namespace qrn::fuzz
+} // namespace qrn::fuzz

@@ -9,16 +9,18 @@
 namespace qrn::test {
 
 // A name used by a definition: "<user> names '<name>'".
-struct NameUse {
-  std::string User;
-  std::string Name;
+struct NameUse
+{
+    std::string User;
+    std::string Name;
 };
 
-struct ReferenceKind {
-  std::string Kind;    // "<source element> <field>", as the failures name it
-  std::string Target;  // where the name must be found, as the failures name it
-  std::function<void(std::vector<NameUse>&)> Uses;
-  std::function<bool(std::string_view)> Resolves;
+struct ReferenceKind
+{
+    std::string Kind;   // "<source element> <field>", as the failures name it
+    std::string Target; // where the name must be found, as the failures name it
+    std::function<void(std::vector<NameUse>&)> Uses;
+    std::function<bool(std::string_view)> Resolves;
 };
 
 // The table of every reference kind of the built definition classes.
@@ -29,4 +31,4 @@ const std::vector<ReferenceKind>& ReferenceKinds();
 // names mean "none" and are not checked.
 std::vector<std::string> FindBrokenReferences();
 
-}  // namespace qrn::test
+} // namespace qrn::test

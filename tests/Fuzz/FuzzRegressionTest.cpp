@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 const fs::path kRegressions = fs::path(QRN_SOURCE_DIR) / "fuzz" / "regressions";
 
-struct RegressionCase {
+struct RegressionCase
+{
     std::string target;
     fs::path file;
 };
@@ -60,7 +61,8 @@ std::string CaseName(const ::testing::TestParamInfo<RegressionCase>& info)
     return name;
 }
 
-class FuzzRegression : public ::testing::TestWithParam<RegressionCase> {};
+class FuzzRegression : public ::testing::TestWithParam<RegressionCase>
+{};
 
 TEST_P(FuzzRegression, ReplaysWithoutAFinding)
 {
@@ -84,5 +86,5 @@ TEST(FuzzRegressions, EveryFolderNamesATarget)
     }
 }
 
-}  // namespace
-}  // namespace qrn::fuzz
+} // namespace
+} // namespace qrn::fuzz

@@ -10,8 +10,8 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
-#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Items/LootTables.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
@@ -64,7 +64,8 @@ std::uint8_t SelectorOf(std::string_view className)
     return 0;
 }
 
-class FuzzTargetsTest : public ::testing::Test {
+class FuzzTargetsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { FuzzEnvironment::Get(); }
 };
@@ -76,11 +77,12 @@ TEST_F(FuzzTargetsTest, DefinitionDocumentsLeaveTheLoadedTablesAsTheyWere)
     ASSERT_NE(pistol, nullptr);
     const int32_t ammo = pistol->Ammo;
     const std::size_t count = weapons.size();
-    const Bytes document = Prefixed(SelectorOf("WeaponDefinition"),
-                                    "<WeaponDefinitions>"
-                                    "<Weapon Override=\"true\"><Name>pistol</Name><Ammo>99</Ammo></Weapon>"
-                                    "<Weapon><Name>fuzz_new</Name><Loot><Table Name=\"fuzz\" Tier=\"1\"/></Loot></Weapon>"
-                                    "</WeaponDefinitions>");
+    const Bytes document =
+        Prefixed(SelectorOf("WeaponDefinition"),
+                 "<WeaponDefinitions>"
+                 "<Weapon Override=\"true\"><Name>pistol</Name><Ammo>99</Ammo></Weapon>"
+                 "<Weapon><Name>fuzz_new</Name><Loot><Table Name=\"fuzz\" Tier=\"1\"/></Loot></Weapon>"
+                 "</WeaponDefinitions>");
 
     EXPECT_EQ(Feed(FuzzDefinitions, document), FuzzOutcome::Accepted);
 
@@ -98,8 +100,9 @@ TEST_F(FuzzTargetsTest, DefinitionDocumentsLeaveTheLoadedTablesAsTheyWere)
 TEST_F(FuzzTargetsTest, BrokenDefinitionDocumentsAreRefusedNotThrown)
 {
     const std::uint8_t weapons = SelectorOf("WeaponDefinition");
-    for (const char* text : {"", "<WeaponDefinitions><Weapon>", "<WeaponDefinitions><Weapon Override=\"true\">"
-                                                                 "<Name>no_such_weapon</Name></Weapon></WeaponDefinitions>"})
+    for (const char* text : {"", "<WeaponDefinitions><Weapon>",
+                             "<WeaponDefinitions><Weapon Override=\"true\">"
+                             "<Name>no_such_weapon</Name></Weapon></WeaponDefinitions>"})
         EXPECT_EQ(Feed(FuzzDefinitions, Prefixed(weapons, text)), FuzzOutcome::Refused) << text;
 }
 
@@ -142,10 +145,10 @@ TEST_F(FuzzTargetsTest, AnOddFirstByteRepairsTheSaveChecksum)
     const Bytes save = SampleSave();
     EXPECT_EQ(Feed(FuzzSave, Prefixed(0, save)), FuzzOutcome::Accepted);
     Bytes damaged = save;
-    damaged[2] ^= 0x5A;  // inside the checksum slot after the one-byte version
+    damaged[2] ^= 0x5A; // inside the checksum slot after the one-byte version
     EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
     EXPECT_EQ(Feed(FuzzSave, Prefixed(1, damaged)), FuzzOutcome::Accepted);
-    damaged.back() ^= 0x5A;  // the repair is over the bytes as they are
+    damaged.back() ^= 0x5A; // the repair is over the bytes as they are
     EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
 }
 
@@ -198,5 +201,5 @@ TEST_F(FuzzTargetsTest, StringTablesLoadUnlessEmpty)
     EXPECT_EQ(FuzzStrings(nullptr, 0), FuzzOutcome::Refused);
 }
 
-}  // namespace
-}  // namespace qrn::fuzz
+} // namespace
+} // namespace qrn::fuzz

@@ -13,7 +13,8 @@
 
 namespace qrn::test {
 
-class XmlText {
+class XmlText
+{
 public:
     explicit XmlText(const std::string& text)
     {

@@ -79,12 +79,10 @@ public:
     std::optional<int> Wait(std::chrono::milliseconds timeout, bool killOnTimeout = true)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (pid_ > 0)
-        {
+        while (pid_ > 0) {
             int status = 0;
             const pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_)
-            {
+            if (r == pid_) {
                 pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -99,8 +97,7 @@ public:
 
     void Kill()
     {
-        if (pid_ > 0)
-        {
+        if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
@@ -132,8 +129,7 @@ protected:
         while (poll(&poll_fd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        if (number.empty())
-        {
+        if (number.empty()) {
             delete xvfb_;
             xvfb_ = nullptr;
             return;
@@ -169,8 +165,10 @@ protected:
     std::vector<std::string> Environment(bool withDisplay) const
     {
         std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
-                                        "HOME=" + work_.string(), "XDG_DATA_HOME=" + (work_ / "data").string(),
-                                        "XDG_RUNTIME_DIR=" + work_.string(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "HOME=" + work_.string(),
+                                        "XDG_DATA_HOME=" + (work_ / "data").string(),
+                                        "XDG_RUNTIME_DIR=" + work_.string(),
+                                        "LIBGL_ALWAYS_SOFTWARE=1",
                                         "SDL_AUDIODRIVER=dummy"};
         if (withDisplay)
             env.push_back("DISPLAY=" + display_);
@@ -183,7 +181,8 @@ protected:
     std::unique_ptr<Child> Start(std::vector<std::string> args, bool withDisplay = true)
     {
         args.insert(args.begin(), program_.string());
-        auto child = std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
+        auto child =
+            std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
         EXPECT_TRUE(child->Started());
         return child;
     }
@@ -193,8 +192,7 @@ protected:
     {
         const std::string line = "DISPLAY=" + display_ + " timeout 20 " + command + " 2>/dev/null";
         std::string output;
-        if (FILE* pipe = popen(line.c_str(), "r"))
-        {
+        if (FILE* pipe = popen(line.c_str(), "r")) {
             char buffer[512];
             while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
                 output += buffer;
@@ -225,8 +223,7 @@ protected:
     // Waits until the pixel shows the placeholder state's clear colour.
     bool WaitForClearColour(int x, int y)
     {
-        for (int i = 0; i < 100; ++i)
-        {
+        for (int i = 0; i < 100; ++i) {
             const std::vector<int> p = Pixel(x, y);
             if (p.size() == 3 && std::abs(p[0] - kClearRgb[0]) <= 2 && std::abs(p[1] - kClearRgb[1]) <= 2 &&
                 std::abs(p[2] - kClearRgb[2]) <= 2)
@@ -240,8 +237,7 @@ protected:
 
     bool WaitForGeometry(const std::string& window, const std::string& size) const
     {
-        for (int i = 0; i < 100; ++i)
-        {
+        for (int i = 0; i < 100; ++i) {
             if (Geometry(window).find("Geometry: " + size) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(100ms);
@@ -324,8 +320,7 @@ TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
     auto report = Start({"-glinfo"});
     // The report also goes to a message box; when one shows, close it like a player would.
     std::optional<int> status = report->Wait(5s, false);
-    for (int attempt = 0; attempt < 5 && !status; ++attempt)
-    {
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
         const std::string box = Tool("xdotool search --name '^OpenGL Info$'");
         if (!box.empty())
             PressOn(box.substr(0, box.find('\n')), "Return");
@@ -334,9 +329,9 @@ TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
     ASSERT_TRUE(status.has_value()) << "the report box did not close";
     EXPECT_EQ(*status, 0);
     const std::string out = ReadText(work_ / "out.txt");
-    for (const char* line : {"OpenGL vendor: ", "OpenGL renderer: ", "OpenGL version: ", "GLSL version: ",
-                             "Max texture size: ", "GL_ARB_framebuffer_object supported: ",
-                             "GL_EXT_framebuffer_object supported: "})
+    for (const char* line :
+         {"OpenGL vendor: ", "OpenGL renderer: ", "OpenGL version: ", "GLSL version: ", "Max texture size: ",
+          "GL_ARB_framebuffer_object supported: ", "GL_EXT_framebuffer_object supported: "})
         EXPECT_NE(out.find(line), std::string::npos) << line << " missing from:\n" << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("Max texture size: [0-9]+\n")));
     EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "settings.xml"));

@@ -2,8 +2,9 @@
 
 namespace qrn {
 
-AnchorCorner ParseAnchorCorner(const char* text) {
-  return text == nullptr ? AnchorCorner::BottomRight : ParseWord<AnchorCorner>(text);
+AnchorCorner ParseAnchorCorner(const char* text)
+{
+    return text == nullptr ? AnchorCorner::BottomRight : ParseWord<AnchorCorner>(text);
 }
 
-}  // namespace qrn
+} // namespace qrn

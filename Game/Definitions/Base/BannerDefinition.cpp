@@ -18,8 +18,11 @@ const FieldRow<B> kFields[] = {
     Field<&B::Life>("Life"),
 };
 
-}  // namespace
+} // namespace
 
-void BannerDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void BannerDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -14,13 +14,17 @@ const FieldRow<BarkDefinition> kFields[] = {
     Field<&BarkDefinition::Priority>("Priority"),
 };
 
-}  // namespace
+} // namespace
 
-void BarkDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
-
-const BarkDefinition& BarkDefinition::Default() {
-  static const BarkDefinition instance;
-  return instance;
+void BarkDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
 }
 
-}  // namespace qrn
+const BarkDefinition& BarkDefinition::Default()
+{
+    static const BarkDefinition instance;
+    return instance;
+}
+
+} // namespace qrn

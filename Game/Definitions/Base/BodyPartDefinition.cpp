@@ -19,8 +19,11 @@ const FieldRow<B> kFields[] = {
     Field<&B::CanCrit>("CanCrit"),
 };
 
-}  // namespace
+} // namespace
 
-void BodyPartDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void BodyPartDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -14,8 +14,11 @@ const FieldRow<BundleDefinition> kFields[] = {
     Field<&BundleDefinition::IntroPopupText>("IntroPopup", "Text"),
 };
 
-}  // namespace
+} // namespace
 
-void BundleDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void BundleDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

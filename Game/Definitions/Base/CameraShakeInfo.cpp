@@ -12,8 +12,11 @@ const FieldRow<CameraShakeInfo> kFields[] = {
     Field<&CameraShakeInfo::Interpolation>(nullptr, "Interpolation").Otherwise(EasingType::Zero),
 };
 
-}  // namespace
+} // namespace
 
-void ReadCameraShakeInfo(const pugi::xml_node& element, CameraShakeInfo& info) { ReadFields(element, info, kFields); }
+void ReadCameraShakeInfo(const pugi::xml_node& element, CameraShakeInfo& info)
+{
+    ReadFields(element, info, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -89,18 +89,22 @@ const FieldRow<C> kFields[] = {
     Field<&C::ShowMeleeMarkerOnRunDistance>("ShowMeleeMarkerOnRunDistance"),
 };
 
-}  // namespace
+} // namespace
 
-void Constants::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  // Two numbers, minimum and maximum; neither changes without the child.
-  fpVector2 zoom{SpaceCameraMinZoom, SpaceCameraMaxZoom};
-  if (ReadField(element, "SpaceCameraMinMaxZoom", nullptr, zoom)) {
-    SpaceCameraMinZoom = zoom.x;
-    SpaceCameraMaxZoom = zoom.y;
-  }
+void Constants::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    // Two numbers, minimum and maximum; neither changes without the child.
+    fpVector2 zoom{SpaceCameraMinZoom, SpaceCameraMaxZoom};
+    if (ReadField(element, "SpaceCameraMinMaxZoom", nullptr, zoom)) {
+        SpaceCameraMinZoom = zoom.x;
+        SpaceCameraMaxZoom = zoom.y;
+    }
 }
 
-const Constants& Constants::GetDefault() { return TableOf<Constants>().Get("default"); }
+const Constants& Constants::GetDefault()
+{
+    return TableOf<Constants>().Get("default");
+}
 
-}  // namespace qrn
+} // namespace qrn

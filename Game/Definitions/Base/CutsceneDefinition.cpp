@@ -28,24 +28,27 @@ const FieldRow<CutsceneText> kTextFields[] = {
     Field<&CutsceneText::Duration>(nullptr, "Duration"),
 };
 
-}  // namespace
+} // namespace
 
-void CutsceneDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  const pugi::xml_node entries = element.child("Entries");
-  for (pugi::xml_node node = entries.child("Entry"); node; node = node.next_sibling("Entry")) {
-    CutsceneEntry& entry = Entries.emplace_back();
-    ReadFields(node, entry, kEntryFields);
-    for (pugi::xml_node text = node.child("Texts").child("Text"); text; text = text.next_sibling("Text"))
-      ReadFields(text, entry.Texts.emplace_back(), kTextFields);
-  }
+void CutsceneDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    const pugi::xml_node entries = element.child("Entries");
+    for (pugi::xml_node node = entries.child("Entry"); node; node = node.next_sibling("Entry")) {
+        CutsceneEntry& entry = Entries.emplace_back();
+        ReadFields(node, entry, kEntryFields);
+        for (pugi::xml_node text = node.child("Texts").child("Text"); text; text = text.next_sibling("Text"))
+            ReadFields(text, entry.Texts.emplace_back(), kTextFields);
+    }
 }
 
-const CutsceneEntry* CutsceneDefinition::FindEntry(const std::string& name) const {
-  for (const CutsceneEntry& entry : Entries) {
-    if (entry.Name == name) return &entry;
-  }
-  return nullptr;
+const CutsceneEntry* CutsceneDefinition::FindEntry(const std::string& name) const
+{
+    for (const CutsceneEntry& entry : Entries) {
+        if (entry.Name == name)
+            return &entry;
+    }
+    return nullptr;
 }
 
-}  // namespace qrn
+} // namespace qrn

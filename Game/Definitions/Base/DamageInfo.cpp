@@ -9,8 +9,9 @@ namespace {
 // The file gives the chance of a critical hit; the record keeps the chance of a
 // normal one. Every present value is converted, so a chance of 1 means always
 // critical even though it equals the stored default.
-float NormalHitChance(const char* criticalChance) {
-  return static_cast<float>(1.0 - static_cast<double>(ParseFloat(criticalChance)));
+float NormalHitChance(const char* criticalChance)
+{
+    return static_cast<float>(1.0 - static_cast<double>(ParseFloat(criticalChance)));
 }
 
 const FieldRow<DamageInfo> kFields[] = {
@@ -34,12 +35,13 @@ const FieldRow<OnHitModifier> kOnHitFields[] = {
     Field<&OnHitModifier::ApplyModifierChance>(nullptr, "ApplyModifierChance"),
 };
 
-}  // namespace
+} // namespace
 
-void DamageInfo::Read(const pugi::xml_node& element, DamageInfo& record) {
-  ReadFields(element, record, kFields);
-  for (pugi::xml_node onHit = element.child("OnHit"); onHit; onHit = onHit.next_sibling("OnHit"))
-    ReadFields(onHit, record.OnHit.emplace_back(), kOnHitFields);
+void DamageInfo::Read(const pugi::xml_node& element, DamageInfo& record)
+{
+    ReadFields(element, record, kFields);
+    for (pugi::xml_node onHit = element.child("OnHit"); onHit; onHit = onHit.next_sibling("OnHit"))
+        ReadFields(onHit, record.OnHit.emplace_back(), kOnHitFields);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -29,8 +29,11 @@ const FieldRow<D> kFields[] = {
     List<&D::AchievementUnlocks>("AchievementUnlocks", "AchievementUnlock").IgnoreInherit(),
 };
 
-}  // namespace
+} // namespace
 
-void DifficultyDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void DifficultyDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

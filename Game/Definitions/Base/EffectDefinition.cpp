@@ -25,14 +25,15 @@ const FieldRow<EffectDefinition> kFields[] = {
     Field<&EffectDefinition::ConstantSoundRange>("ConstantSound", "Range"),
 };
 
-}  // namespace
+} // namespace
 
-void EffectDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  for (pugi::xml_node particle = element.child("ParticleEffect"); particle;
-       particle = particle.next_sibling("ParticleEffect")) {
-    ReadFields(particle, ParticleEffects.emplace_back(), kParticleFields);
-  }
+void EffectDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    for (pugi::xml_node particle = element.child("ParticleEffect"); particle;
+         particle = particle.next_sibling("ParticleEffect")) {
+        ReadFields(particle, ParticleEffects.emplace_back(), kParticleFields);
+    }
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -7,24 +7,26 @@
 namespace qrn {
 
 // One stop of an environment's light curve.
-struct EnvironmentLight {
-  float Depth = 0.0f;
-  Color3 Ambient{1.0f, 1.0f, 1.0f};
-  float LightMapFactor = 0.0f;
+struct EnvironmentLight
+{
+    float Depth = 0.0f;
+    Color3 Ambient{1.0f, 1.0f, 1.0f};
+    float LightMapFactor = 0.0f;
 };
 
 // The lighting of a ship's surroundings as a curve over depth.
-class EnvironmentDefinition : public DefinitionBase_AutoDecl<EnvironmentDefinition> {
- public:
-  // Sorted by Depth, largest first; at most one stop per depth.
-  std::vector<EnvironmentLight> Lights{EnvironmentLight{}};
+class EnvironmentDefinition : public DefinitionBase_AutoDecl<EnvironmentDefinition>
+{
+public:
+    // Sorted by Depth, largest first; at most one stop per depth.
+    std::vector<EnvironmentLight> Lights{EnvironmentLight{}};
 
-  void Read(pugi::xml_node element) override;
+    void Read(pugi::xml_node element) override;
 
-  // The light at a depth, interpolated linearly between the stops around it.
-  EnvironmentLight GetLightAtDepth(float depth) const;
+    // The light at a depth, interpolated linearly between the stops around it.
+    EnvironmentLight GetLightAtDepth(float depth) const;
 };
 
 QRN_DECLARE_DEFINITION_TABLE(EnvironmentDefinition);
 
-}  // namespace qrn
+} // namespace qrn

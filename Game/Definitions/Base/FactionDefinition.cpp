@@ -27,8 +27,11 @@ const FieldRow<F> kFields[] = {
     Field<&F::ConversationReadMoreColor>("Conversation", "ReadMoreColor"),
 };
 
-}  // namespace
+} // namespace
 
-void FactionDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void FactionDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

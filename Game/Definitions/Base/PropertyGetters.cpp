@@ -2,19 +2,22 @@
 
 namespace qrn {
 
-bool GetBool(const PropertyMap& map, const char* name, bool defaultValue) {
-  const Variant* value = map.Find(name);
-  return value != nullptr ? value->ToBool() : defaultValue;
+bool GetBool(const PropertyMap& map, const char* name, bool defaultValue)
+{
+    const Variant* value = map.Find(name);
+    return value != nullptr ? value->ToBool() : defaultValue;
 }
 
-std::string GetString(const PropertyMap& map, const char* name, const std::string& defaultValue) {
-  const Variant* value = map.Find(name);
-  return value != nullptr ? value->ToString() : defaultValue;
+std::string GetString(const PropertyMap& map, const char* name, const std::string& defaultValue)
+{
+    const Variant* value = map.Find(name);
+    return value != nullptr ? value->ToString() : defaultValue;
 }
 
-float GetFloat(const PropertyMap& map, const char* name, float defaultValue) {
-  const Variant* value = map.Find(name);
-  return value != nullptr ? value->ToFloat() : defaultValue;
+float GetFloat(const PropertyMap& map, const char* name, float defaultValue)
+{
+    const Variant* value = map.Find(name);
+    return value != nullptr ? value->ToFloat() : defaultValue;
 }
 
-}  // namespace qrn
+} // namespace qrn

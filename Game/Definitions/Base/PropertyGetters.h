@@ -12,4 +12,4 @@ std::string GetString(const PropertyMap& map, const char* name, const std::strin
 // A text that is no number gives 0, not the default.
 float GetFloat(const PropertyMap& map, const char* name, float defaultValue);
 
-}  // namespace qrn
+} // namespace qrn

@@ -17,8 +17,11 @@ const FieldRow<TipDefinition> kFields[] = {
     Field<&TipDefinition::Disabled>("Disabled"),
 };
 
-}  // namespace
+} // namespace
 
-void TipDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void TipDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

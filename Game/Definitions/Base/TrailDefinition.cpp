@@ -36,8 +36,11 @@ const FieldRow<T> kFields[] = {
     Field<&T::BlendMode>("BlendMode").Otherwise(BlendMode::Alpha),
 };
 
-}  // namespace
+} // namespace
 
-void TrailDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void TrailDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

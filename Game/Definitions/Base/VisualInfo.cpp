@@ -10,15 +10,17 @@ namespace {
 constexpr double kRadiansPerDegree = 6.2831854820251465 / 360.0;
 
 // One number for both axes; a second number is ignored.
-fpVector2 UniformScale(const char* text) {
-  const float scale = ParseFloat(text);
-  return fpVector2{scale, scale};
+fpVector2 UniformScale(const char* text)
+{
+    const float scale = ParseFloat(text);
+    return fpVector2{scale, scale};
 }
 
 // The file gives degrees.
-float RadiansFromDegrees(const char* text) {
-  const double degrees = ParseFloat(text);
-  return static_cast<float>(degrees * kRadiansPerDegree);
+float RadiansFromDegrees(const char* text)
+{
+    const double degrees = ParseFloat(text);
+    return static_cast<float>(degrees * kRadiansPerDegree);
 }
 
 const FieldRow<VisualInfo> kVisualFields[] = {
@@ -46,43 +48,50 @@ const FieldRow<TransformInfo> kTransformFields[] = {
     Field<&TransformInfo::Depth>(nullptr, "Depth"),
 };
 
-size_t CountChildren(const pugi::xml_node& element, const char* name) {
-  size_t count = 0;
-  for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) ++count;
-  return count;
+size_t CountChildren(const pugi::xml_node& element, const char* name)
+{
+    size_t count = 0;
+    for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name))
+        ++count;
+    return count;
 }
 
-void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>& decks) {
-  if (!InheritsList(deckElement)) decks.clear();
-  TextureDeck& deck = decks.emplace_back();
-  deck.reserve(CountChildren(deckElement, "Set"));
-  for (pugi::xml_node setElement = deckElement.child("Set"); setElement;
-       setElement = setElement.next_sibling("Set")) {
-    TextureSet& set = deck.emplace_back();
-    set.reserve(CountChildren(setElement, "Replace"));
-    for (pugi::xml_node replace = setElement.child("Replace"); replace;
-         replace = replace.next_sibling("Replace")) {
-      TextureReplacement replacement;
-      ReadFields(replace, replacement, kReplacementFields);
-      set.push_back(replacement);
+void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>& decks)
+{
+    if (!InheritsList(deckElement))
+        decks.clear();
+    TextureDeck& deck = decks.emplace_back();
+    deck.reserve(CountChildren(deckElement, "Set"));
+    for (pugi::xml_node setElement = deckElement.child("Set"); setElement;
+         setElement = setElement.next_sibling("Set")) {
+        TextureSet& set = deck.emplace_back();
+        set.reserve(CountChildren(setElement, "Replace"));
+        for (pugi::xml_node replace = setElement.child("Replace"); replace; replace = replace.next_sibling("Replace")) {
+            TextureReplacement replacement;
+            ReadFields(replace, replacement, kReplacementFields);
+            set.push_back(replacement);
+        }
     }
-  }
 }
 
-}  // namespace
+} // namespace
 
-void VisualInfo::Read(const pugi::xml_node& element, VisualInfo& record) {
-  if (!element) return;
-  ReadFields(element, record, kVisualFields);
-  record.TextureDecks.reserve(record.TextureDecks.size() + CountChildren(element, "TextureDeck"));
-  for (pugi::xml_node deck = element.child("TextureDeck"); deck; deck = deck.next_sibling("TextureDeck")) {
-    ReadTextureDeck(deck, record.TextureDecks);
-  }
+void VisualInfo::Read(const pugi::xml_node& element, VisualInfo& record)
+{
+    if (!element)
+        return;
+    ReadFields(element, record, kVisualFields);
+    record.TextureDecks.reserve(record.TextureDecks.size() + CountChildren(element, "TextureDeck"));
+    for (pugi::xml_node deck = element.child("TextureDeck"); deck; deck = deck.next_sibling("TextureDeck")) {
+        ReadTextureDeck(deck, record.TextureDecks);
+    }
 }
 
-void TransformInfo::Read(const pugi::xml_node& element, TransformInfo& record) {
-  if (!element) return;
-  ReadFields(element, record, kTransformFields);
+void TransformInfo::Read(const pugi::xml_node& element, TransformInfo& record)
+{
+    if (!element)
+        return;
+    ReadFields(element, record, kTransformFields);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -13,38 +13,41 @@ class xml_node;
 namespace qrn {
 
 // Shows Texture on the rigid character's part Part.
-struct TextureReplacement {
-  mapped_const_string_ref Part;
-  mapped_const_string_ref Texture;
+struct TextureReplacement
+{
+    mapped_const_string_ref Part;
+    mapped_const_string_ref Texture;
 };
 using TextureSet = std::vector<TextureReplacement>;
 using TextureDeck = std::vector<TextureSet>;
 
-struct VisualInfo {
-  mapped_const_string_ref RigidCharacter;
-  fpVector2 Offset{0.0f, 0.0f};
-  fpVector2 Scale{1.0f, 1.0f};
-  float Depth = 0.0f;
-  float Rotation = 0.0f;
-  int32_t RenderPriority = 0;
-  mapped_const_string_ref Animation;
-  mapped_const_string_ref SimpleAnimation;
-  bool PlayOnce = false;
-  bool HoverEffect = false;
-  std::vector<TextureDeck> TextureDecks;
+struct VisualInfo
+{
+    mapped_const_string_ref RigidCharacter;
+    fpVector2 Offset{0.0f, 0.0f};
+    fpVector2 Scale{1.0f, 1.0f};
+    float Depth = 0.0f;
+    float Rotation = 0.0f;
+    int32_t RenderPriority = 0;
+    mapped_const_string_ref Animation;
+    mapped_const_string_ref SimpleAnimation;
+    bool PlayOnce = false;
+    bool HoverEffect = false;
+    std::vector<TextureDeck> TextureDecks;
 
-  // Reads the children of element onto the record; an absent element reads nothing.
-  static void Read(const pugi::xml_node& element, VisualInfo& record);
+    // Reads the children of element onto the record; an absent element reads nothing.
+    static void Read(const pugi::xml_node& element, VisualInfo& record);
 };
 
-struct TransformInfo {
-  fpVector2 Pos{0.0f, 0.0f};
-  fpVector2 Scale{1.0f, 1.0f};
-  float Rotation = 0.0f;  // radians; the file gives degrees
-  float Depth = 0.0f;
+struct TransformInfo
+{
+    fpVector2 Pos{0.0f, 0.0f};
+    fpVector2 Scale{1.0f, 1.0f};
+    float Rotation = 0.0f; // radians; the file gives degrees
+    float Depth = 0.0f;
 
-  // Reads the attributes Pos, Scale, Rot and Depth; absent ones keep their values.
-  static void Read(const pugi::xml_node& element, TransformInfo& record);
+    // Reads the attributes Pos, Scale, Rot and Depth; absent ones keep their values.
+    static void Read(const pugi::xml_node& element, TransformInfo& record);
 };
 
-}  // namespace qrn
+} // namespace qrn

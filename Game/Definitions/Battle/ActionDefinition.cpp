@@ -82,10 +82,9 @@ GameStateMask ParseGameStateMask(const std::string& text)
 }
 
 ActionDefinition::ActionDefinition()
-    : LocalizedVerbId(mapped_const_string_ref::Intern("action_verb_use"))
-    , SelectSound(mapped_const_string_ref::Intern("action_select"))
-{
-}
+    : LocalizedVerbId(mapped_const_string_ref::Intern("action_verb_use")),
+      SelectSound(mapped_const_string_ref::Intern("action_select"))
+{}
 
 void ActionDefinition::ResetReadCounter()
 {

@@ -12,20 +12,20 @@
 namespace qrn {
 
 // The game modes an action is offered in; "any" and "none" stand alone.
-#define QRN_GAME_STATE_MASK_WORDS(X) \
-    X(None, 0, "none")               \
-    X(Tactics, 1, "tactics")         \
-    X(Roaming, 2, "roaming")         \
+#define QRN_GAME_STATE_MASK_WORDS(X)                                                                                   \
+    X(None, 0, "none")                                                                                                 \
+    X(Tactics, 1, "tactics")                                                                                           \
+    X(Roaming, 2, "roaming")                                                                                           \
     X(Any, -1, "any")
 QRN_FLAGS(GameStateMask, int32_t, QRN_GAME_STATE_MASK_WORDS)
 
 // The input states that trigger an action; one word names a whole mask.
-#define QRN_INPUT_TRIGGER_MASK_WORDS(X) \
-    X(None, 0, nullptr)                 \
-    X(Down, 1, "down")                  \
-    X(Pressed, 2, "pressed")            \
-    X(Released, 4, "released")          \
-    X(Repeat, 8, "repeat")              \
+#define QRN_INPUT_TRIGGER_MASK_WORDS(X)                                                                                \
+    X(None, 0, nullptr)                                                                                                \
+    X(Down, 1, "down")                                                                                                 \
+    X(Pressed, 2, "pressed")                                                                                           \
+    X(Released, 4, "released")                                                                                         \
+    X(Repeat, 8, "repeat")                                                                                             \
     X(All, 15, "all")
 QRN_FLAGS(InputTriggerMask, int32_t, QRN_INPUT_TRIGGER_MASK_WORDS)
 

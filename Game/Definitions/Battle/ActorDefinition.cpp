@@ -89,9 +89,8 @@ const FieldRow<A> kFields[] = {
 } // namespace
 
 ActorDefinition::ActorDefinition()
-    : HatDrawBehindPart(mapped_const_string_ref::Intern("UpperArm.R"))
-    , MeleeBone(mapped_const_string_ref::Intern("Hand.R"))
-    , ShieldModifier(mapped_const_string_ref::Intern("shielded"))
+    : HatDrawBehindPart(mapped_const_string_ref::Intern("UpperArm.R")),
+      MeleeBone(mapped_const_string_ref::Intern("Hand.R")), ShieldModifier(mapped_const_string_ref::Intern("shielded"))
 {
     CollisionType = CollisionType::Actor;
     Damage.rehash(kInitialHashBuckets);

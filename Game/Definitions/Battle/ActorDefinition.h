@@ -13,15 +13,15 @@
 namespace qrn {
 
 // Flag set of the path link kinds a unit blocks.
-#define QRN_PATH_BLOCK_WORDS(X)          \
-    X(None, 0, "none")                   \
-    X(DoorClosed, 1, "door_closed")      \
-    X(DoorLocked, 2, "door_locked")      \
-    X(FogOfWar, 8, "fow")                \
-    X(Enemy, 16, "enemy")                \
-    X(Ladder, 32, "ladder")              \
-    X(LadderStep, 32, "ladder_step")     \
-    X(Fall, 64, "fall")                  \
+#define QRN_PATH_BLOCK_WORDS(X)                                                                                        \
+    X(None, 0, "none")                                                                                                 \
+    X(DoorClosed, 1, "door_closed")                                                                                    \
+    X(DoorLocked, 2, "door_locked")                                                                                    \
+    X(FogOfWar, 8, "fow")                                                                                              \
+    X(Enemy, 16, "enemy")                                                                                              \
+    X(Ladder, 32, "ladder")                                                                                            \
+    X(LadderStep, 32, "ladder_step")                                                                                   \
+    X(Fall, 64, "fall")                                                                                                \
     X(Air, 128, "air")
 QRN_FLAGS(PathBlock, int32_t, QRN_PATH_BLOCK_WORDS)
 

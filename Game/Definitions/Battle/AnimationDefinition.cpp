@@ -43,9 +43,9 @@ std::shared_ptr<Record> MakeStateRecord(const StateMachineState& state)
     record->State = state.State;
     record->Properties = state.Properties;
     for (const StateMachineTransition& transition : state.Transitions)
-        record->transitions.emplace_back(transition.Input,
-                                         BehaviorMachineState::Transition{transition.Input, transition.Destination,
-                                                                          transition.StealInput});
+        record->transitions.emplace_back(
+            transition.Input,
+            BehaviorMachineState::Transition{transition.Input, transition.Destination, transition.StealInput});
     record->resetOnEnter = state.ResetOnEnter;
     return record;
 }

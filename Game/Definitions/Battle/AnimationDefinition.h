@@ -43,12 +43,11 @@ public:
 };
 
 class AnimationDefinition : public StateMachineDefinition
-{
-};
+{};
 
 // Which sound field of the unit a frame marker plays.
-#define QRN_MARKER_ACTOR_PROPERTY_WORDS(X) \
-    X(WalkSound, 0, "WalkSound")           \
+#define QRN_MARKER_ACTOR_PROPERTY_WORDS(X)                                                                             \
+    X(WalkSound, 0, "WalkSound")                                                                                       \
     X(ClimbSound, 1, "ClimbSound")
 QRN_VOCABULARY(MarkerActorProperty, int32_t, QRN_MARKER_ACTOR_PROPERTY_WORDS)
 

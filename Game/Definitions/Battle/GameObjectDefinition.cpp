@@ -168,8 +168,7 @@ SmartObjectType ParseSmartObjectType(const char* text)
     return ParseWord<SmartObjectType>(text);
 }
 
-GameObjectDefinition::GameObjectDefinition()
-    : GlowEffect(mapped_const_string_ref::Intern("upgrade_glow"))
+GameObjectDefinition::GameObjectDefinition() : GlowEffect(mapped_const_string_ref::Intern("upgrade_glow"))
 {
     DebrisReplacements.rehash(kInitialHashBuckets);
     ImmuneTo.rehash(kInitialHashBuckets);

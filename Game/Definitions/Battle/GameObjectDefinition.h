@@ -10,10 +10,10 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Base/EventAction.h"
-#include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Definitions/Base/VisualInfo.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
+#include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 

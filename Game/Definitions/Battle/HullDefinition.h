@@ -13,15 +13,15 @@
 namespace qrn {
 
 // Directions on a hull outline.
-#define QRN_HULL_DIRECTION_WORDS(X) \
-    X(None, 0, nullptr)             \
-    X(W, 1, "w")                    \
-    X(N, 2, "n")                    \
-    X(E, 4, "e")                    \
-    X(S, 8, "s")                    \
-    X(NW, 0x10, "nw")               \
-    X(NE, 0x20, "ne")               \
-    X(SE, 0x40, "se")               \
+#define QRN_HULL_DIRECTION_WORDS(X)                                                                                    \
+    X(None, 0, nullptr)                                                                                                \
+    X(W, 1, "w")                                                                                                       \
+    X(N, 2, "n")                                                                                                       \
+    X(E, 4, "e")                                                                                                       \
+    X(S, 8, "s")                                                                                                       \
+    X(NW, 0x10, "nw")                                                                                                  \
+    X(NE, 0x20, "ne")                                                                                                  \
+    X(SE, 0x40, "se")                                                                                                  \
     X(SW, 0x80, "sw")
 QRN_FLAGS(HullDirection, int32_t, QRN_HULL_DIRECTION_WORDS)
 

@@ -13,10 +13,10 @@
 namespace qrn {
 
 // When a modifier is removed; the empty text and any other word are None.
-#define QRN_MODIFIER_REMOVE_TIME_WORDS(X) \
-    X(None, 0, nullptr)                   \
-    X(TurnStart, 1, "turn_start")         \
-    X(ActorDone, 2, "actor_done")         \
+#define QRN_MODIFIER_REMOVE_TIME_WORDS(X)                                                                              \
+    X(None, 0, nullptr)                                                                                                \
+    X(TurnStart, 1, "turn_start")                                                                                      \
+    X(ActorDone, 2, "actor_done")                                                                                      \
     X(TurnEnd, 3, "turn_end")
 QRN_VOCABULARY(ModifierRemoveTime, int32_t, QRN_MODIFIER_REMOVE_TIME_WORDS)
 
@@ -39,7 +39,6 @@ struct ModifierEffect
 class ModifierDefinition : public DefinitionBase_AutoDecl<ModifierDefinition>
 {
 public:
-
     mapped_const_string_ref LocalizedNameId;
     mapped_const_string_ref Icon;
     mapped_const_string_ref WorldTextDefinition;

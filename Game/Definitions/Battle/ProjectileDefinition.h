@@ -7,9 +7,9 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Game/Definitions/Base/CameraShakeInfo.h"
 #include "Game/Definitions/Base/DamageInfo.h"
-#include "Game/Definitions/DefinitionTables.h"
-#include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Definitions/Base/VisualInfo.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
+#include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
 
@@ -21,10 +21,10 @@ enum class GrateCollision : int32_t
     Passes = 0x2000000,
 };
 
-class ProjectileDefinition : public DefinitionBase_AutoDecl<ProjectileDefinition>, public DefinitionLookup<ProjectileDefinition>
+class ProjectileDefinition : public DefinitionBase_AutoDecl<ProjectileDefinition>,
+                             public DefinitionLookup<ProjectileDefinition>
 {
 public:
-
     mapped_const_string_ref LocalizedDescriptionId;
     bool Static = false;
     bool FaceDirection = false;

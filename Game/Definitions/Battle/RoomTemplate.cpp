@@ -230,7 +230,8 @@ void RoomTemplate::Read(pugi::xml_node element)
                 continue;
             auto found = slots.find(bit);
             if (found == slots.end())
-                Fail("Slot " + FormatPortalMask(bit) + " defined in portal " + FormatPortalMask(portal.Mask) + " not found.");
+                Fail("Slot " + FormatPortalMask(bit) + " defined in portal " + FormatPortalMask(portal.Mask) +
+                     " not found.");
             const Slot& slot = found->second;
             if (first) {
                 portal.Start = slot.Start;

@@ -20,10 +20,10 @@ PortalMask ParsePortalString(const std::string& text);
 std::string FormatPortalMask(PortalMask mask);
 
 // Which way a portal connects; any other text is Any.
-#define QRN_PORTAL_CONNECT_WORDS(X) \
-    X(None, 0, "none")              \
-    X(In, 1, "in")                  \
-    X(Out, 2, "out")                \
+#define QRN_PORTAL_CONNECT_WORDS(X)                                                                                    \
+    X(None, 0, "none")                                                                                                 \
+    X(In, 1, "in")                                                                                                     \
+    X(Out, 2, "out")                                                                                                   \
     X(Any, 3, nullptr)
 QRN_VOCABULARY(PortalConnect, int32_t, QRN_PORTAL_CONNECT_WORDS)
 

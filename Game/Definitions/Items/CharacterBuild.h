@@ -19,40 +19,44 @@ class NamedValueList;
 struct ActionChangeSet;
 
 // The change one perk, utility item or modifier contributes.
-struct StatSource {
-  mapped_const_string_ref Label;  // the contributor's LocalizedNameId
-  const ActionChangeSet* Set = nullptr;
+struct StatSource
+{
+    mapped_const_string_ref Label; // the contributor's LocalizedNameId
+    const ActionChangeSet* Set = nullptr;
 };
 using StatSourceList = std::vector<StatSource>;
 
 // The campaign's crew roster: records of (crew name, weapon, utility 1,
 // utility 2, hat) ids, and the names of the item ids.
-struct CrewRoster {
-  const NamedValueList* Records = nullptr;
-  const NameIdTable* UtilityNames = nullptr;
+struct CrewRoster
+{
+    const NamedValueList* Records = nullptr;
+    const NameIdTable* UtilityNames = nullptr;
 };
 
 // Character name to the names of its perks.
 using PerkLists = std::unordered_map<std::string, std::vector<std::string>>;
 
 // What the build reads of a character's actor in a battle.
-class CharacterBuildUnit {
- public:
-  virtual ~CharacterBuildUnit() = default;
-  // Names of the perks the unit holds, in its order.
-  virtual std::vector<std::string> PerkNames() const = 0;
-  // Number of active instances of the named modifier on the unit.
-  virtual int ActiveModifierInstances(const std::string& modifier) const = 0;
+class CharacterBuildUnit
+{
+public:
+    virtual ~CharacterBuildUnit() = default;
+    // Names of the perks the unit holds, in its order.
+    virtual std::vector<std::string> PerkNames() const = 0;
+    // Number of active instances of the named modifier on the unit.
+    virtual int ActiveModifierInstances(const std::string& modifier) const = 0;
 };
 
-struct CharacterBuildRequest {
-  std::string CharacterName;  // the base ActorDefinition
-  CrewRoster Roster;
-  std::string DifficultyName;
-  const PerkLists* Perks = nullptr;  // used when no unit is given
-  const CharacterBuildUnit* Unit = nullptr;
-  bool SkipPerks = false;
-  bool ForPlayer = false;  // selects the player's or the enemies' health multiplier
+struct CharacterBuildRequest
+{
+    std::string CharacterName; // the base ActorDefinition
+    CrewRoster Roster;
+    std::string DifficultyName;
+    const PerkLists* Perks = nullptr; // used when no unit is given
+    const CharacterBuildUnit* Unit = nullptr;
+    bool SkipPerks = false;
+    bool ForPlayer = false; // selects the player's or the enemies' health multiplier
 };
 
 // Appends the perk and utility sources to `sources` (after the caller's own)
@@ -74,4 +78,4 @@ bool AnySourceTrueProperty(const StatSourceList& sources, const char* name);
 // restore the default.
 void SetCharacterBuildLog(std::function<void(const std::string&)> log);
 
-}  // namespace qrn
+} // namespace qrn

@@ -22,13 +22,17 @@ const FieldRow<RareHatDefinition> kRareHatFields[] = {
     List<&RareHatDefinition::Hats>("Hats", "Hat"),
 };
 
-}  // namespace
+} // namespace
 
-void HatDefinition::Read(pugi::xml_node element) {
-  ItemDefinition::Read(element);
-  ReadFields(element, *this, kHatFields);
+void HatDefinition::Read(pugi::xml_node element)
+{
+    ItemDefinition::Read(element);
+    ReadFields(element, *this, kHatFields);
 }
 
-void RareHatDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kRareHatFields); }
+void RareHatDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kRareHatFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -35,41 +35,52 @@ const FieldRow<LootInfo> kLootFields[] = {
     Field<&LootInfo::BuyOnce>(nullptr, "BuyOnce"),
 };
 
-}  // namespace
+} // namespace
 
-RarityType ParseRarity(const char* text) {
-  if (*text == '\0') return RarityType::Common;
-  if (const std::optional<RarityType> type = FindWord<RarityType>(text)) return *type;
-  ThrowAssertReleaseError(std::string("Invalid rarity type: ") + text);
+RarityType ParseRarity(const char* text)
+{
+    if (*text == '\0')
+        return RarityType::Common;
+    if (const std::optional<RarityType> type = FindWord<RarityType>(text))
+        return *type;
+    ThrowAssertReleaseError(std::string("Invalid rarity type: ") + text);
 }
 
-const char* RarityToString(RarityType type) { return WordOf(type); }
-
-void ParseShopCost(pugi::xml_node loot, LootInfo& info) {
-  info.Tables.clear();
-  if (!loot) return;
-  ReadFields(loot, info, kLootFields);
-  for (pugi::xml_node table : loot.children("Table")) {
-    LootTableRef& ref = info.Tables.emplace_back();
-    ref.Name = RequiredField<std::string>(table, nullptr, "Name");
-    ReadField(table, nullptr, "Tier", ref.Tier);
-  }
+const char* RarityToString(RarityType type)
+{
+    return WordOf(type);
 }
 
-void ItemDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  ParseShopCost(element.child("Loot"), Loot);
+void ParseShopCost(pugi::xml_node loot, LootInfo& info)
+{
+    info.Tables.clear();
+    if (!loot)
+        return;
+    ReadFields(loot, info, kLootFields);
+    for (pugi::xml_node table : loot.children("Table")) {
+        LootTableRef& ref = info.Tables.emplace_back();
+        ref.Name = RequiredField<std::string>(table, nullptr, "Name");
+        ReadField(table, nullptr, "Tier", ref.Tier);
+    }
 }
 
-const LootTableEntry& ItemDefinition::GetByName(const std::string& name) {
-  static const LootTableEntry empty;
-  const LootTableEntry* entry = ItemRegistry::Find(name);
-  return entry ? *entry : empty;
+void ItemDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    ParseShopCost(element.child("Loot"), Loot);
 }
 
-const ItemDefinition& ItemDefinition::Placeholder() {
-  static const ItemDefinition placeholder;
-  return placeholder;
+const LootTableEntry& ItemDefinition::GetByName(const std::string& name)
+{
+    static const LootTableEntry empty;
+    const LootTableEntry* entry = ItemRegistry::Find(name);
+    return entry ? *entry : empty;
 }
 
-}  // namespace qrn
+const ItemDefinition& ItemDefinition::Placeholder()
+{
+    static const ItemDefinition placeholder;
+    return placeholder;
+}
+
+} // namespace qrn

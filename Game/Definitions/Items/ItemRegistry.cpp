@@ -16,57 +16,69 @@
 namespace qrn {
 namespace {
 
-using Registry = std::unordered_map<std::string, std::shared_ptr<const LootTableEntry>, StringRefsHash,
-                                    StringRefsEqual>;
+using Registry =
+    std::unordered_map<std::string, std::shared_ptr<const LootTableEntry>, StringRefsHash, StringRefsEqual>;
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
 }
 
 // Registers every concrete definition of T's table in position order; set
 // picks the entry's typed pointer.
 template <class T>
-void RegisterTable(const T* LootTableEntry::*typed) {
-  const DefinitionTable<T>& table = TableOf<T>();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const T& definition = table.At(i);
-    auto entry = std::make_shared<LootTableEntry>();
-    entry->Item = &definition;
-    (*entry).*typed = &definition;
-    ItemRegistry::Add(entry);
-    for (const LootTableRef& ref : definition.Loot.Tables) LootTables::Append(ref.Name, ref.Tier, entry);
-  }
+void RegisterTable(const T* LootTableEntry::*typed)
+{
+    const DefinitionTable<T>& table = TableOf<T>();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const T& definition = table.At(i);
+        auto entry = std::make_shared<LootTableEntry>();
+        entry->Item = &definition;
+        (*entry).*typed = &definition;
+        ItemRegistry::Add(entry);
+        for (const LootTableRef& ref : definition.Loot.Tables)
+            LootTables::Append(ref.Name, ref.Tier, entry);
+    }
 }
 
-}  // namespace
+} // namespace
 
-void ItemRegistry::Add(std::shared_ptr<const LootTableEntry> entry) {
-  const std::string name = entry->Item->Name.c_str();
-  auto [place, added] = TheRegistry().try_emplace(name, entry);
-  if (!added) {
-    ThrowAssertReleaseError("Found two loot objects with the same name: " + name +
-                            ". Names must be unique even across type of loot, e.g. weapons and utilities.");
-  }
+void ItemRegistry::Add(std::shared_ptr<const LootTableEntry> entry)
+{
+    const std::string name = entry->Item->Name.c_str();
+    auto [place, added] = TheRegistry().try_emplace(name, entry);
+    if (!added) {
+        ThrowAssertReleaseError("Found two loot objects with the same name: " + name +
+                                ". Names must be unique even across type of loot, e.g. weapons and utilities.");
+    }
 }
 
-const LootTableEntry* ItemRegistry::Find(const std::string& name) {
-  const auto found = TheRegistry().find(name);
-  return found == TheRegistry().end() ? nullptr : found->second.get();
+const LootTableEntry* ItemRegistry::Find(const std::string& name)
+{
+    const auto found = TheRegistry().find(name);
+    return found == TheRegistry().end() ? nullptr : found->second.get();
 }
 
-std::size_t ItemRegistry::Size() { return TheRegistry().size(); }
-
-void ItemRegistry::Clear() { TheRegistry().clear(); }
-
-void BuildItemRegistry() {
-  ItemRegistry::Clear();
-  LootTables::Clear();
-  RegisterTable<LootDefinition>(&LootTableEntry::Loot);
-  RegisterTable<WeaponDefinition>(&LootTableEntry::Weapon);
-  RegisterTable<UtilityDefinition>(&LootTableEntry::Utility);
-  RegisterTable<TreasureDefinition>(&LootTableEntry::Treasure);
-  RegisterTable<HatDefinition>(&LootTableEntry::Hat);
+std::size_t ItemRegistry::Size()
+{
+    return TheRegistry().size();
 }
 
-}  // namespace qrn
+void ItemRegistry::Clear()
+{
+    TheRegistry().clear();
+}
+
+void BuildItemRegistry()
+{
+    ItemRegistry::Clear();
+    LootTables::Clear();
+    RegisterTable<LootDefinition>(&LootTableEntry::Loot);
+    RegisterTable<WeaponDefinition>(&LootTableEntry::Weapon);
+    RegisterTable<UtilityDefinition>(&LootTableEntry::Utility);
+    RegisterTable<TreasureDefinition>(&LootTableEntry::Treasure);
+    RegisterTable<HatDefinition>(&LootTableEntry::Hat);
+}
+
+} // namespace qrn

@@ -9,15 +9,16 @@ namespace qrn {
 
 struct LootTableEntry;
 
-class ItemRegistry {
- public:
-  // Throws AssertReleaseError when the item's name is already registered.
-  static void Add(std::shared_ptr<const LootTableEntry> entry);
-  // Null when absent.
-  static const LootTableEntry* Find(const std::string& name);
-  static std::size_t Size();
-  // For tests and before a rebuild.
-  static void Clear();
+class ItemRegistry
+{
+public:
+    // Throws AssertReleaseError when the item's name is already registered.
+    static void Add(std::shared_ptr<const LootTableEntry> entry);
+    // Null when absent.
+    static const LootTableEntry* Find(const std::string& name);
+    static std::size_t Size();
+    // For tests and before a rebuild.
+    static void Clear();
 };
 
 // Registers the loot, weapon, utility, treasure and hat definitions in that
@@ -25,4 +26,4 @@ class ItemRegistry {
 // registry and LootTables are emptied first.
 void BuildItemRegistry();
 
-}  // namespace qrn
+} // namespace qrn

@@ -13,10 +13,8 @@ namespace {
 using L = LootDefinition;
 
 const FieldRow<L> kFields[] = {
-    Field<&L::Money>("Money"),
-    Field<&L::Crew>("Crew"),
-    Field<&L::Quest>("Quest"),
-    Field<&L::InventorySlots>("InventorySlots"),
+    Field<&L::Money>("Money"),         Field<&L::Crew>("Crew"),
+    Field<&L::Quest>("Quest"),         Field<&L::InventorySlots>("InventorySlots"),
     Field<&L::Container>("Container"),
 };
 
@@ -29,23 +27,27 @@ const FieldRow<LootContentEntry> kEntryFields[] = {
 };
 
 // An absent content element keeps the list; a present one replaces it.
-void ReadContent(pugi::xml_node element, const char* name, std::vector<LootContentGroup>& content) {
-  pugi::xml_node list = element.child(name);
-  if (!list) return;
-  content.clear();
-  for (pugi::xml_node tables : list.children("Tables")) {
-    LootContentGroup& group = content.emplace_back();
-    for (pugi::xml_node table : tables.children("Table")) ReadFields(table, group.emplace_back(), kEntryFields);
-  }
+void ReadContent(pugi::xml_node element, const char* name, std::vector<LootContentGroup>& content)
+{
+    pugi::xml_node list = element.child(name);
+    if (!list)
+        return;
+    content.clear();
+    for (pugi::xml_node tables : list.children("Tables")) {
+        LootContentGroup& group = content.emplace_back();
+        for (pugi::xml_node table : tables.children("Table"))
+            ReadFields(table, group.emplace_back(), kEntryFields);
+    }
 }
 
-}  // namespace
+} // namespace
 
-void LootDefinition::Read(pugi::xml_node element) {
-  ItemDefinition::Read(element);
-  ReadFields(element, *this, kFields);
-  ReadContent(element, "LootContent", LootContent);
-  ReadContent(element, "FallbackContent", FallbackContent);
+void LootDefinition::Read(pugi::xml_node element)
+{
+    ItemDefinition::Read(element);
+    ReadFields(element, *this, kFields);
+    ReadContent(element, "LootContent", LootContent);
+    ReadContent(element, "FallbackContent", FallbackContent);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -5,27 +5,37 @@
 namespace qrn {
 namespace {
 
-LootTableIndex& Index() {
-  static LootTableIndex index;
-  return index;
+LootTableIndex& Index()
+{
+    static LootTableIndex index;
+    return index;
 }
 
-}  // namespace
+} // namespace
 
-const LootTableIndex& LootTables::Get() { return Index(); }
-
-const LootEntryList& LootTables::Find(const std::string& tableName, int32_t tier) {
-  static const LootEntryList empty;
-  const auto table = Index().find(tableName);
-  if (table == Index().end()) return empty;
-  const auto entries = table->second.find(tier);
-  return entries == table->second.end() ? empty : entries->second;
+const LootTableIndex& LootTables::Get()
+{
+    return Index();
 }
 
-void LootTables::Append(const std::string& tableName, int32_t tier, std::shared_ptr<const LootTableEntry> entry) {
-  Index()[tableName][tier].push_back(std::move(entry));
+const LootEntryList& LootTables::Find(const std::string& tableName, int32_t tier)
+{
+    static const LootEntryList empty;
+    const auto table = Index().find(tableName);
+    if (table == Index().end())
+        return empty;
+    const auto entries = table->second.find(tier);
+    return entries == table->second.end() ? empty : entries->second;
 }
 
-void LootTables::Clear() { Index().clear(); }
+void LootTables::Append(const std::string& tableName, int32_t tier, std::shared_ptr<const LootTableEntry> entry)
+{
+    Index()[tableName][tier].push_back(std::move(entry));
+}
 
-}  // namespace qrn
+void LootTables::Clear()
+{
+    Index().clear();
+}
+
+} // namespace qrn

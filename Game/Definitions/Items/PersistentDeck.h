@@ -8,24 +8,25 @@ namespace qrn {
 
 class Random;
 
-class PersistentDeck {
- public:
-  PersistentDeck() = default;
-  PersistentDeck(const PersistentDeck&) = default;
-  PersistentDeck& operator=(const PersistentDeck&) = default;
-  virtual ~PersistentDeck();
+class PersistentDeck
+{
+public:
+    PersistentDeck() = default;
+    PersistentDeck(const PersistentDeck&) = default;
+    PersistentDeck& operator=(const PersistentDeck&) = default;
+    virtual ~PersistentDeck();
 
-  // Empties the cards and deals a fresh, shuffled set.
-  virtual void Refill(Random& random) = 0;
+    // Empties the cards and deals a fresh, shuffled set.
+    virtual void Refill(Random& random) = 0;
 
-  // The last card, removed; refills first when empty; "" when still empty.
-  std::string Draw(Random& random);
+    // The last card, removed; refills first when empty; "" when still empty.
+    std::string Draw(Random& random);
 
-  std::vector<std::string> Cards;
+    std::vector<std::string> Cards;
 };
 
 // Forward Fisher-Yates: exactly one generator value per card, so the same
 // generator state always gives the same order.
 void ShuffleCards(Random& random, std::vector<std::string>& cards);
 
-}  // namespace qrn
+} // namespace qrn

@@ -42,14 +42,15 @@ const FieldRow<P> kFadeFields[] = {
     Field<&P::HitForceUpConstant>("HitForce", "UpConstant"),
 };
 
-}  // namespace
+} // namespace
 
-void PhysicalObjectDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kBodyFields);
-  for (pugi::xml_node ropeElement : element.child("Ropes").children("Rope"))
-    ReadFields(ropeElement, Ropes.emplace_back(), kRopeFields);
-  VisualInfo::Read(element.child("Visuals"), Visuals);
-  ReadFields(element, *this, kFadeFields);
+void PhysicalObjectDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kBodyFields);
+    for (pugi::xml_node ropeElement : element.child("Ropes").children("Rope"))
+        ReadFields(ropeElement, Ropes.emplace_back(), kRopeFields);
+    VisualInfo::Read(element.child("Visuals"), Visuals);
+    ReadFields(element, *this, kFadeFields);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -38,67 +38,74 @@ const FieldRow<PickupDeckEntry> kEntryFields[] = {
 // round it without end; a deck with one ordinary card, or an empty deck, ends
 // every draw that reaches it, so a deck naming itself among ordinary cards is
 // fine. Returns the first such deck's position, or -1.
-int FindEndlessDeck(const PickupDefinition& definition) {
-  const std::size_t count = definition.Decks.size();
-  std::vector<bool> endless(count, true);
-  for (bool changed = true; changed;) {
-    changed = false;
+int FindEndlessDeck(const PickupDefinition& definition)
+{
+    const std::size_t count = definition.Decks.size();
+    std::vector<bool> endless(count, true);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t deck = 0; deck < count; ++deck) {
+            if (!endless[deck])
+                continue;
+            bool dealsCards = false;
+            bool escapes = false;
+            for (const PickupDeckEntry& entry : definition.Decks[deck].Entries) {
+                if (entry.Count <= 0)
+                    continue;
+                dealsCards = true;
+                const int next = definition.FindDeck(entry.Name.c_str(), count);
+                escapes = escapes || next < 0 || !endless[static_cast<std::size_t>(next)];
+            }
+            if (!dealsCards || escapes) {
+                endless[deck] = false;
+                changed = true;
+            }
+        }
+    }
     for (std::size_t deck = 0; deck < count; ++deck) {
-      if (!endless[deck]) continue;
-      bool dealsCards = false;
-      bool escapes = false;
-      for (const PickupDeckEntry& entry : definition.Decks[deck].Entries) {
-        if (entry.Count <= 0) continue;
-        dealsCards = true;
-        const int next = definition.FindDeck(entry.Name.c_str(), count);
-        escapes = escapes || next < 0 || !endless[static_cast<std::size_t>(next)];
-      }
-      if (!dealsCards || escapes) {
-        endless[deck] = false;
-        changed = true;
-      }
+        if (endless[deck])
+            return static_cast<int>(deck);
     }
-  }
-  for (std::size_t deck = 0; deck < count; ++deck) {
-    if (endless[deck]) return static_cast<int>(deck);
-  }
-  return -1;
+    return -1;
 }
 
-}  // namespace
+} // namespace
 
-void PickupDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  Decks.clear();
-  for (pugi::xml_node deckElement : element.child("Decks").children("Deck")) {
-    PickupDeckInfo& deck = Decks.emplace_back();
-    ReadFields(deckElement, deck, kDeckFields);
-    for (pugi::xml_node entryElement : deckElement.children("Entry")) {
-      PickupDeckEntry& entry = deck.Entries.emplace_back();
-      ReadFields(entryElement, entry, kEntryFields);
-      // Refill makes Count copies: a typing error must not exhaust memory.
-      if (entry.Count > kMaxDeckEntryCount) {
-        ThrowAssertReleaseError("Pickup deck entry count out of bounds (pickup " + std::string(Name.c_str()) +
-                                ", deck " + deck.Name + ", entry " + entry.Name.str() + ", count " +
-                                std::to_string(entry.Count) + ", at most " + std::to_string(kMaxDeckEntryCount) +
-                                ")");
-      }
+void PickupDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    Decks.clear();
+    for (pugi::xml_node deckElement : element.child("Decks").children("Deck")) {
+        PickupDeckInfo& deck = Decks.emplace_back();
+        ReadFields(deckElement, deck, kDeckFields);
+        for (pugi::xml_node entryElement : deckElement.children("Entry")) {
+            PickupDeckEntry& entry = deck.Entries.emplace_back();
+            ReadFields(entryElement, entry, kEntryFields);
+            // Refill makes Count copies: a typing error must not exhaust memory.
+            if (entry.Count > kMaxDeckEntryCount) {
+                ThrowAssertReleaseError("Pickup deck entry count out of bounds (pickup " + std::string(Name.c_str()) +
+                                        ", deck " + deck.Name + ", entry " + entry.Name.str() + ", count " +
+                                        std::to_string(entry.Count) + ", at most " +
+                                        std::to_string(kMaxDeckEntryCount) + ")");
+            }
+        }
     }
-  }
 
-  const int endless = FindEndlessDeck(*this);
-  if (endless >= 0) {
-    ThrowAssertReleaseError("Pickup decks name each other in a cycle: " + std::string(Name.c_str()) + " deck '" +
-                            Decks[static_cast<std::size_t>(endless)].Name + "'");
-  }
+    const int endless = FindEndlessDeck(*this);
+    if (endless >= 0) {
+        ThrowAssertReleaseError("Pickup decks name each other in a cycle: " + std::string(Name.c_str()) + " deck '" +
+                                Decks[static_cast<std::size_t>(endless)].Name + "'");
+    }
 }
 
-int PickupDefinition::FindDeck(const std::string& card, std::size_t limit) const {
-  const std::size_t count = std::min(limit, Decks.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    if (Decks[i].Name == card) return static_cast<int>(i);
-  }
-  return -1;
+int PickupDefinition::FindDeck(const std::string& card, std::size_t limit) const
+{
+    const std::size_t count = std::min(limit, Decks.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Decks[i].Name == card)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -4,4 +4,4 @@ namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(TreasureDefinition)
 
-}  // namespace qrn
+} // namespace qrn

@@ -5,8 +5,9 @@
 namespace qrn {
 
 // An item that is only owned and sold; it adds nothing to the base.
-class TreasureDefinition : public ItemDefinition, public DefinitionLookup<TreasureDefinition> {};
+class TreasureDefinition : public ItemDefinition, public DefinitionLookup<TreasureDefinition>
+{};
 
 QRN_DECLARE_DEFINITION_TABLE(TreasureDefinition);
 
-}  // namespace qrn
+} // namespace qrn

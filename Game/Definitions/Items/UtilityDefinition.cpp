@@ -6,9 +6,10 @@ namespace qrn {
 
 QRN_DEFINE_DEFINITION_TABLE(UtilityDefinition)
 
-void UtilityDefinition::Read(pugi::xml_node element) {
-  ItemDefinition::Read(element);
-  ActionChange::ReadList(element, ActionChanges);
+void UtilityDefinition::Read(pugi::xml_node element)
+{
+    ItemDefinition::Read(element);
+    ActionChange::ReadList(element, ActionChanges);
 }
 
-}  // namespace qrn
+} // namespace qrn

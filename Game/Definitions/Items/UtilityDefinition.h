@@ -6,13 +6,14 @@
 namespace qrn {
 
 // A carried item that changes its bearer's actions and statistics.
-class UtilityDefinition : public ItemDefinition, public DefinitionLookup<UtilityDefinition> {
- public:
-  ActionChangeSet ActionChanges;
+class UtilityDefinition : public ItemDefinition, public DefinitionLookup<UtilityDefinition>
+{
+public:
+    ActionChangeSet ActionChanges;
 
-  void Read(pugi::xml_node element) override;
+    void Read(pugi::xml_node element) override;
 };
 
 QRN_DECLARE_DEFINITION_TABLE(UtilityDefinition);
 
-}  // namespace qrn
+} // namespace qrn

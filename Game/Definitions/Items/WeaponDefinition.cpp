@@ -39,15 +39,19 @@ const FieldRow<W> kEffectFields[] = {
     Field<&W::ChargeEffect>("ChargeEffect"),
 };
 
-}  // namespace
+} // namespace
 
-void WeaponDefinition::Read(pugi::xml_node element) {
-  ItemDefinition::Read(element);
-  ReadFields(element, *this, kFields);
-  if (pugi::xml_node damage = element.child("Damage")) DamageInfo::Read(damage, Damage);
-  ReadFields(element, *this, kEffectFields);
-  if (pugi::xml_node shake = element.child("CameraShake")) ReadCameraShakeInfo(shake, CameraShake);
-  if (pugi::xml_node recoil = element.child("CameraRecoil")) ReadCameraShakeInfo(recoil, CameraRecoil);
+void WeaponDefinition::Read(pugi::xml_node element)
+{
+    ItemDefinition::Read(element);
+    ReadFields(element, *this, kFields);
+    if (pugi::xml_node damage = element.child("Damage"))
+        DamageInfo::Read(damage, Damage);
+    ReadFields(element, *this, kEffectFields);
+    if (pugi::xml_node shake = element.child("CameraShake"))
+        ReadCameraShakeInfo(shake, CameraShake);
+    if (pugi::xml_node recoil = element.child("CameraRecoil"))
+        ReadCameraShakeInfo(recoil, CameraRecoil);
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -21,9 +21,11 @@ constexpr int32_t kDefaultReinforcementDoors = 1;
 constexpr int32_t kNoSpecificPriority = std::numeric_limits<int32_t>::max();
 
 // An empty word is farthest, an unknown one deepest.
-EvacMode ParseEvacMode(const char* word) {
-  if (*word == '\0') return EvacMode::Farthest;
-  return ParseWord<EvacMode>(word, EvacMode::Deepest);
+EvacMode ParseEvacMode(const char* word)
+{
+    if (*word == '\0')
+        return EvacMode::Farthest;
+    return ParseWord<EvacMode>(word, EvacMode::Deepest);
 }
 
 const FieldRow<E> kFields[] = {
@@ -74,94 +76,110 @@ const FieldRow<ReinforcementTier> kTierFields[] = {
     Field<&ReinforcementTier::Position>(nullptr, "Position").OneWord(),
 };
 
-void ReadAlarm(const pugi::xml_node& alarm, std::vector<AlarmEvent>& events) {
-  events.clear();
-  for (const pugi::xml_node step : alarm.children()) {
-    if (step.type() != pugi::node_element) continue;
-    const std::optional<AlarmEventType> kind = FindWord<AlarmEventType>(step.name());
-    if (!kind) continue;
-    AlarmEvent& event = events.emplace_back();
-    event.Type = *kind;
-    if (*kind == AlarmEventType::Reinforcements) event.Value = RequiredField<int32_t>(step, nullptr, "Tier");
-    if (*kind == AlarmEventType::Timer) event.Value = RequiredField<int32_t>(step, nullptr, "Time");
-    ReadField(step, nullptr, "Label", event.Label);
-  }
-}
-
-void ReadReinforcements(const pugi::xml_node& element, std::vector<ReinforcementTier>& tiers) {
-  tiers.clear();
-  for (const pugi::xml_node tierElement : element.children("Tier")) {
-    ReinforcementTier& tier = tiers.emplace_back();
-    tier.Tier = RequiredField<int32_t>(tierElement, nullptr, "Tier");
-    tier.DisplayTier = tier.Tier;
-    tier.Doors = kDefaultReinforcementDoors;
-    tier.SpecificPriority = kNoSpecificPriority;
-    ReadFields(tierElement, tier, kTierFields);
-    // A tier written without children repeats the entries of the tier before it.
-    if (tierElement.first_child() || tiers.size() == 1)
-      PatchEntry::ReadList(tierElement, tier.Entries);
-    else
-      tier.Entries = tiers[tiers.size() - 2].Entries;
-  }
-}
-
-void ReadObjectives(const pugi::xml_node& element, std::vector<EncounterObjective>& objectives) {
-  objectives.clear();
-  int32_t group = 0;
-  for (const pugi::xml_node groupElement : element.children("Group")) {
-    for (const pugi::xml_node objective : groupElement.children("Objective")) {
-      objectives.push_back({RequiredField<mapped_const_string_ref>(objective, nullptr, "Name"), group});
+void ReadAlarm(const pugi::xml_node& alarm, std::vector<AlarmEvent>& events)
+{
+    events.clear();
+    for (const pugi::xml_node step : alarm.children()) {
+        if (step.type() != pugi::node_element)
+            continue;
+        const std::optional<AlarmEventType> kind = FindWord<AlarmEventType>(step.name());
+        if (!kind)
+            continue;
+        AlarmEvent& event = events.emplace_back();
+        event.Type = *kind;
+        if (*kind == AlarmEventType::Reinforcements)
+            event.Value = RequiredField<int32_t>(step, nullptr, "Tier");
+        if (*kind == AlarmEventType::Timer)
+            event.Value = RequiredField<int32_t>(step, nullptr, "Time");
+        ReadField(step, nullptr, "Label", event.Label);
     }
-    ++group;
-  }
 }
 
-}  // namespace
-
-MissionType ParseMissionType(const char* text) { return ParseWord<MissionType>(text); }
-
-void EncounterDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  if (const pugi::xml_node alarm = element.child("Alarm")) ReadAlarm(alarm, AlarmEvents);
-  if (const pugi::xml_node reinforcements = element.child("Reinforcements"))
-    ReadReinforcements(reinforcements, Reinforcements);
-  if (const pugi::xml_node objectives = element.child("MissionObjectives"))
-    ReadObjectives(objectives, MissionObjectives);
-  ReadFields(element, *this, kListFields);
-  if (const pugi::xml_node generator = element.child("GeneratorDefinition")) {
-    // Set before reading as well, so the reader's errors can name the encounter.
-    GeneratorDefinition.Name = Name.str();
-    LevelGenerationSettings::Read(generator, GeneratorDefinition);
-    GeneratorDefinition.Name = Name.str();
-  }
-  // Both are set even when absent: a template's corner and place do not carry over.
-  SpaceMapUIOffset = AnchorCorner::BottomRight;
-  ReadField(element, "SpaceMapUIOffset", nullptr, SpaceMapUIOffset);
-  SharedLocationName = Name;
-  ReadField(element, "SharedLocationName", nullptr, SharedLocationName);
+void ReadReinforcements(const pugi::xml_node& element, std::vector<ReinforcementTier>& tiers)
+{
+    tiers.clear();
+    for (const pugi::xml_node tierElement : element.children("Tier")) {
+        ReinforcementTier& tier = tiers.emplace_back();
+        tier.Tier = RequiredField<int32_t>(tierElement, nullptr, "Tier");
+        tier.DisplayTier = tier.Tier;
+        tier.Doors = kDefaultReinforcementDoors;
+        tier.SpecificPriority = kNoSpecificPriority;
+        ReadFields(tierElement, tier, kTierFields);
+        // A tier written without children repeats the entries of the tier before it.
+        if (tierElement.first_child() || tiers.size() == 1)
+            PatchEntry::ReadList(tierElement, tier.Entries);
+        else
+            tier.Entries = tiers[tiers.size() - 2].Entries;
+    }
 }
 
-const ReinforcementTier& EncounterDefinition::GetReinforcements(int32_t tier) const {
-  for (const ReinforcementTier& candidate : Reinforcements)
-    if (candidate.Tier == tier) return candidate;
-  static const ReinforcementTier empty;
-  return empty;
+void ReadObjectives(const pugi::xml_node& element, std::vector<EncounterObjective>& objectives)
+{
+    objectives.clear();
+    int32_t group = 0;
+    for (const pugi::xml_node groupElement : element.children("Group")) {
+        for (const pugi::xml_node objective : groupElement.children("Objective")) {
+            objectives.push_back({RequiredField<mapped_const_string_ref>(objective, nullptr, "Name"), group});
+        }
+        ++group;
+    }
+}
+
+} // namespace
+
+MissionType ParseMissionType(const char* text)
+{
+    return ParseWord<MissionType>(text);
+}
+
+void EncounterDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    if (const pugi::xml_node alarm = element.child("Alarm"))
+        ReadAlarm(alarm, AlarmEvents);
+    if (const pugi::xml_node reinforcements = element.child("Reinforcements"))
+        ReadReinforcements(reinforcements, Reinforcements);
+    if (const pugi::xml_node objectives = element.child("MissionObjectives"))
+        ReadObjectives(objectives, MissionObjectives);
+    ReadFields(element, *this, kListFields);
+    if (const pugi::xml_node generator = element.child("GeneratorDefinition")) {
+        // Set before reading as well, so the reader's errors can name the encounter.
+        GeneratorDefinition.Name = Name.str();
+        LevelGenerationSettings::Read(generator, GeneratorDefinition);
+        GeneratorDefinition.Name = Name.str();
+    }
+    // Both are set even when absent: a template's corner and place do not carry over.
+    SpaceMapUIOffset = AnchorCorner::BottomRight;
+    ReadField(element, "SpaceMapUIOffset", nullptr, SpaceMapUIOffset);
+    SharedLocationName = Name;
+    ReadField(element, "SharedLocationName", nullptr, SharedLocationName);
+}
+
+const ReinforcementTier& EncounterDefinition::GetReinforcements(int32_t tier) const
+{
+    for (const ReinforcementTier& candidate : Reinforcements)
+        if (candidate.Tier == tier)
+            return candidate;
+    static const ReinforcementTier empty;
+    return empty;
 }
 
 mapped_const_string_ref ResolveEncounterReplacement(mapped_const_string_ref name,
                                                     const std::function<bool(const char* quest)>& isQuestCompleted,
-                                                    bool* changed) {
-  constexpr int kMaxReplacements = 10;
-  mapped_const_string_ref current = name;
-  for (int step = 0; step < kMaxReplacements; ++step) {
-    const EncounterDefinition* encounter = TableOf<EncounterDefinition>().Find(current);
-    if (encounter == nullptr || encounter->QuestReplacement.empty() ||
-        !isQuestCompleted(encounter->QuestReplacement.c_str()))
-      break;
-    current = encounter->QuestReplacementEncounter;
-  }
-  if (changed != nullptr) *changed = current != name;
-  return current;
+                                                    bool* changed)
+{
+    constexpr int kMaxReplacements = 10;
+    mapped_const_string_ref current = name;
+    for (int step = 0; step < kMaxReplacements; ++step) {
+        const EncounterDefinition* encounter = TableOf<EncounterDefinition>().Find(current);
+        if (encounter == nullptr || encounter->QuestReplacement.empty() ||
+            !isQuestCompleted(encounter->QuestReplacement.c_str()))
+            break;
+        current = encounter->QuestReplacementEncounter;
+    }
+    if (changed != nullptr)
+        *changed = current != name;
+    return current;
 }
 
-}  // namespace qrn
+} // namespace qrn

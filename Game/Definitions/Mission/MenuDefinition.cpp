@@ -18,14 +18,19 @@ const FieldRow<M> kFields[] = {
 #undef QRN_MENU_FIELD
 };
 
-}  // namespace
+} // namespace
 
-void MenuDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  float value = UITextureScale[0];
-  if (ReadField(element, "UITextureScale", nullptr, value)) UITextureScale.fill(value);
+void MenuDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    float value = UITextureScale[0];
+    if (ReadField(element, "UITextureScale", nullptr, value))
+        UITextureScale.fill(value);
 }
 
-const MenuDefinition& MenuDefinition::GetDefault() { return TableOf<MenuDefinition>().Get("default"); }
+const MenuDefinition& MenuDefinition::GetDefault()
+{
+    return TableOf<MenuDefinition>().Get("default");
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -18,33 +18,38 @@ const FieldRow<ModalDefinition> kFields[] = {
     List<&ModalDefinition::Arguments>("Arguments", "Argument"),
 };
 
-}  // namespace
+} // namespace
 
 void ReadModalResponses(const pugi::xml_node& element, const char* container, const char* group,
-                        ModalResponseMap& responses) {
-  const pugi::xml_node containerElement = element.child(container);
-  if (!containerElement) return;
-  // Every element from the first group on is a group, whatever its name.
-  for (pugi::xml_node groupElement = containerElement.child(group); groupElement;
-       groupElement = groupElement.next_sibling()) {
-    if (groupElement.type() != pugi::node_element) continue;
-    int32_t response = 0;
-    ReadField(groupElement, nullptr, "OnResponse", response);
-    std::vector<ModalResponseEntry>& entries = responses[response];
-    for (const pugi::xml_node child : groupElement.children()) {
-      if (child.type() != pugi::node_element) continue;
-      ModalResponseEntry& entry = entries.emplace_back();
-      entry.Name = child.name();
-      for (const pugi::xml_attribute attribute : child.attributes())
-        entry.Properties[attribute.name()] = attribute.value();
+                        ModalResponseMap& responses)
+{
+    const pugi::xml_node containerElement = element.child(container);
+    if (!containerElement)
+        return;
+    // Every element from the first group on is a group, whatever its name.
+    for (pugi::xml_node groupElement = containerElement.child(group); groupElement;
+         groupElement = groupElement.next_sibling()) {
+        if (groupElement.type() != pugi::node_element)
+            continue;
+        int32_t response = 0;
+        ReadField(groupElement, nullptr, "OnResponse", response);
+        std::vector<ModalResponseEntry>& entries = responses[response];
+        for (const pugi::xml_node child : groupElement.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            ModalResponseEntry& entry = entries.emplace_back();
+            entry.Name = child.name();
+            for (const pugi::xml_attribute attribute : child.attributes())
+                entry.Properties[attribute.name()] = attribute.value();
+        }
     }
-  }
 }
 
-void ModalDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
-  ReadModalResponses(element, "ResponseEffects", "Effects", ResponseEffects);
-  ReadModalResponses(element, "ResponseRequirements", "Requirements", ResponseRequirements);
+void ModalDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+    ReadModalResponses(element, "ResponseEffects", "Effects", ResponseEffects);
+    ReadModalResponses(element, "ResponseRequirements", "Requirements", ResponseRequirements);
 }
 
-}  // namespace qrn
+} // namespace qrn

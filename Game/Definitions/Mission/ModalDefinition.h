@@ -11,9 +11,10 @@
 
 namespace qrn {
 
-struct ModalResponseEntry {
-  std::string Name;  // the element name
-  std::unordered_map<std::string, std::string> Properties;
+struct ModalResponseEntry
+{
+    std::string Name; // the element name
+    std::unordered_map<std::string, std::string> Properties;
 };
 
 // Response index (the reply chosen) to its entries.
@@ -24,19 +25,20 @@ using ModalResponseMap = std::unordered_map<int32_t, std::vector<ModalResponseEn
 void ReadModalResponses(const pugi::xml_node& element, const char* container, const char* group,
                         ModalResponseMap& responses);
 
-class ModalDefinition : public DefinitionBase_AutoDecl<ModalDefinition> {
+class ModalDefinition : public DefinitionBase_AutoDecl<ModalDefinition>
+{
 public:
-  std::string Title;  // localization keys
-  std::string Text;
-  std::string Type;   // "question": a two-way question
-  std::vector<std::string> Replies;
-  std::vector<std::string> Arguments;
-  ModalResponseMap ResponseEffects;
-  ModalResponseMap ResponseRequirements;
+    std::string Title; // localization keys
+    std::string Text;
+    std::string Type; // "question": a two-way question
+    std::vector<std::string> Replies;
+    std::vector<std::string> Arguments;
+    ModalResponseMap ResponseEffects;
+    ModalResponseMap ResponseRequirements;
 
-  void Read(pugi::xml_node element) override;
+    void Read(pugi::xml_node element) override;
 };
 
 QRN_DECLARE_DEFINITION_TABLE(ModalDefinition);
 
-}  // namespace qrn
+} // namespace qrn

@@ -49,40 +49,47 @@ const FieldRow<PersonaLevel> kLevelFields[] = {
     Field<&PersonaLevel::AchievementCounter>(nullptr, "AchievementCounter"),
 };
 
-}  // namespace
+} // namespace
 
-PersonaConversationType ParsePersonaConversationType(const char* text) {
-  return ParseWord<PersonaConversationType>(text);
+PersonaConversationType ParsePersonaConversationType(const char* text)
+{
+    return ParseWord<PersonaConversationType>(text);
 }
 
-PersonaConversation ReadPersonaConversation(const pugi::xml_node& element) {
-  PersonaConversation conversation;
-  ReadFields(element, conversation, kConversationFields);
-  return conversation;
+PersonaConversation ReadPersonaConversation(const pugi::xml_node& element)
+{
+    PersonaConversation conversation;
+    ReadFields(element, conversation, kConversationFields);
+    return conversation;
 }
 
-void PersonaDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kFields);
+void PersonaDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
 
-  if (const pugi::xml_node conversations = element.child("Conversations")) {
-    if (!InheritsList(conversations)) Conversations.clear();
-    for (const pugi::xml_node child : conversations.children("Conversation")) {
-      PersonaConversation conversation = ReadPersonaConversation(child);
-      Conversations[conversation.Type].push_back(conversation);
+    if (const pugi::xml_node conversations = element.child("Conversations")) {
+        if (!InheritsList(conversations))
+            Conversations.clear();
+        for (const pugi::xml_node child : conversations.children("Conversation")) {
+            PersonaConversation conversation = ReadPersonaConversation(child);
+            Conversations[conversation.Type].push_back(conversation);
+        }
     }
-  }
-  // Categories add to a template's.
-  for (const pugi::xml_node levels : element.child("LevelCategories").children("Levels")) {
-    PersonaLevelCategory& category = LevelCategories.emplace_back();
-    ReadFields(levels, category, kCategoryFields);
-    for (const pugi::xml_node level : levels.children("Level")) ReadFields(level, category.Levels.emplace_back(), kLevelFields);
-  }
+    // Categories add to a template's.
+    for (const pugi::xml_node levels : element.child("LevelCategories").children("Levels")) {
+        PersonaLevelCategory& category = LevelCategories.emplace_back();
+        ReadFields(levels, category, kCategoryFields);
+        for (const pugi::xml_node level : levels.children("Level"))
+            ReadFields(level, category.Levels.emplace_back(), kLevelFields);
+    }
 }
 
-const PersonaLevelCategory* PersonaDefinition::FindLevelCategory(std::string_view type) const {
-  for (const PersonaLevelCategory& category : LevelCategories)
-    if (std::string_view(category.Type) == type) return &category;
-  return nullptr;
+const PersonaLevelCategory* PersonaDefinition::FindLevelCategory(std::string_view type) const
+{
+    for (const PersonaLevelCategory& category : LevelCategories)
+        if (std::string_view(category.Type) == type)
+            return &category;
+    return nullptr;
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -31,8 +31,11 @@ const FieldRow<P> kFields[] = {
     Field<&P::Priority>("Priority"),
 };
 
-}  // namespace
+} // namespace
 
-void PointerDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void PointerDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -27,8 +27,11 @@ const FieldRow<Q> kFields[] = {
     Field<&Q::BlocksSpaceMap>("BlocksSpaceMap"),
 };
 
-}  // namespace
+} // namespace
 
-void QuestDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void QuestDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -18,23 +18,27 @@ const FieldRow<R> kFields[] = {
     Field<&R::DeathsGold>("Deaths", "Gold"),         Field<&R::DeathsSilver>("Deaths", "Silver"),
 };
 
-}  // namespace
+} // namespace
 
-void RankingDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
-
-RankingDefinition RankingDefinition::GetTotals() {
-  RankingDefinition totals;
-  const DefinitionTable<RankingDefinition>& table = TableOf<RankingDefinition>();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const RankingDefinition& ranking = table.At(i);
-    totals.ReputationGold += ranking.ReputationGold;
-    totals.ReputationSilver += ranking.ReputationSilver;
-    totals.RoundsGold += ranking.RoundsGold;
-    totals.RoundsSilver += ranking.RoundsSilver;
-    totals.DeathsGold += ranking.DeathsGold;
-    totals.DeathsSilver += ranking.DeathsSilver;
-  }
-  return totals;
+void RankingDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
 }
 
-}  // namespace qrn
+RankingDefinition RankingDefinition::GetTotals()
+{
+    RankingDefinition totals;
+    const DefinitionTable<RankingDefinition>& table = TableOf<RankingDefinition>();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const RankingDefinition& ranking = table.At(i);
+        totals.ReputationGold += ranking.ReputationGold;
+        totals.ReputationSilver += ranking.ReputationSilver;
+        totals.RoundsGold += ranking.RoundsGold;
+        totals.RoundsSilver += ranking.RoundsSilver;
+        totals.DeathsGold += ranking.DeathsGold;
+        totals.DeathsSilver += ranking.DeathsSilver;
+    }
+    return totals;
+}
+
+} // namespace qrn

@@ -8,21 +8,22 @@
 
 namespace qrn {
 
-class RankingDefinition : public DefinitionBase_AutoDecl<RankingDefinition> {
+class RankingDefinition : public DefinitionBase_AutoDecl<RankingDefinition>
+{
 public:
-  int32_t ReputationGold = 0;
-  int32_t ReputationSilver = 0;
-  int32_t RoundsGold = 0;
-  int32_t RoundsSilver = 0;
-  int32_t DeathsGold = 0;
-  int32_t DeathsSilver = 0;
+    int32_t ReputationGold = 0;
+    int32_t ReputationSilver = 0;
+    int32_t RoundsGold = 0;
+    int32_t RoundsSilver = 0;
+    int32_t DeathsGold = 0;
+    int32_t DeathsSilver = 0;
 
-  void Read(pugi::xml_node element) override;
+    void Read(pugi::xml_node element) override;
 
-  // A new definition, not in the table, holding the six sums over the table.
-  static RankingDefinition GetTotals();
+    // A new definition, not in the table, holding the six sums over the table.
+    static RankingDefinition GetTotals();
 };
 
 QRN_DECLARE_DEFINITION_TABLE(RankingDefinition);
 
-}  // namespace qrn
+} // namespace qrn

@@ -23,12 +23,13 @@ const FieldRow<S> kFields[] = {
     Field<&S::SpaceMapUIOffset>("SpaceMapUIOffset"),
 };
 
-}  // namespace
+} // namespace
 
-void SpaceLocationDefinition::Read(pugi::xml_node element) {
-  // Set even when absent: a template's corner does not carry over.
-  SpaceMapUIOffset = AnchorCorner::BottomRight;
-  ReadFields(element, *this, kFields);
+void SpaceLocationDefinition::Read(pugi::xml_node element)
+{
+    // Set even when absent: a template's corner does not carry over.
+    SpaceMapUIOffset = AnchorCorner::BottomRight;
+    ReadFields(element, *this, kFields);
 }
 
-}  // namespace qrn
+} // namespace qrn

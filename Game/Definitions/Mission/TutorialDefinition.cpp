@@ -30,43 +30,51 @@ const FieldRow<TutorialPopupDefinition> kPopupFields[] = {
     Field<&TutorialPopupDefinition::DescriptionId>("DescriptionId"),
 };
 
-}  // namespace
+} // namespace
 
-DeviceKind ParseDeviceKind(const char* text) { return static_cast<DeviceKind>(ToNumber(ParseWord<InputFlavor>(text))); }
+DeviceKind ParseDeviceKind(const char* text)
+{
+    return static_cast<DeviceKind>(ToNumber(ParseWord<InputFlavor>(text)));
+}
 
-void TutorialDefinition::Read(pugi::xml_node element) {
-  // Sets add to a template's.
-  for (const pugi::xml_node setElement : element.children("Indicators")) {
-    TutorialIndicatorSet& set = Indicators.emplace_back();
-    ReadFields(setElement, set, kSetFields);
-    for (const pugi::xml_node hint : setElement.children("Indicator")) {
-      TutorialIndicatorInfo& info = set.Indicators.emplace_back();
-      ReadFields(hint, info, kIndicatorFields);
-      info.InputFlavor = set.InputFlavor;
+void TutorialDefinition::Read(pugi::xml_node element)
+{
+    // Sets add to a template's.
+    for (const pugi::xml_node setElement : element.children("Indicators")) {
+        TutorialIndicatorSet& set = Indicators.emplace_back();
+        ReadFields(setElement, set, kSetFields);
+        for (const pugi::xml_node hint : setElement.children("Indicator")) {
+            TutorialIndicatorInfo& info = set.Indicators.emplace_back();
+            ReadFields(hint, info, kIndicatorFields);
+            info.InputFlavor = set.InputFlavor;
+        }
     }
-  }
 }
 
 std::vector<TutorialIndicatorInfo> TutorialDefinition::GetIndicatorsForAction(std::string_view name,
-                                                                              DeviceKind flavor) const {
-  std::vector<TutorialIndicatorInfo> hints;
-  if (Indicators.empty()) return hints;
-  const TutorialIndicatorSet* chosen = &Indicators.front();
-  if (Indicators.size() > 1) {
-    for (const TutorialIndicatorSet& set : Indicators) {
-      if (set.InputFlavor == flavor) {
-        chosen = &set;
-        break;
-      }
+                                                                              DeviceKind flavor) const
+{
+    std::vector<TutorialIndicatorInfo> hints;
+    if (Indicators.empty())
+        return hints;
+    const TutorialIndicatorSet* chosen = &Indicators.front();
+    if (Indicators.size() > 1) {
+        for (const TutorialIndicatorSet& set : Indicators) {
+            if (set.InputFlavor == flavor) {
+                chosen = &set;
+                break;
+            }
+        }
     }
-  }
-  for (const TutorialIndicatorInfo& info : chosen->Indicators)
-    if (info.Filter == name) hints.push_back(info);
-  return hints;
+    for (const TutorialIndicatorInfo& info : chosen->Indicators)
+        if (info.Filter == name)
+            hints.push_back(info);
+    return hints;
 }
 
-void TutorialPopupDefinition::Read(pugi::xml_node element) {
-  ReadFields(element, *this, kPopupFields);
+void TutorialPopupDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kPopupFields);
 }
 
-}  // namespace qrn
+} // namespace qrn

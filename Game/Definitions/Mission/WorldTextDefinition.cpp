@@ -32,10 +32,13 @@ const FieldRow<W> kFields[] = {
     Field<&W::PushApartDistance>("PushApartDistance"),
 };
 
-}  // namespace
+} // namespace
 
 WorldTextDefinition::WorldTextDefinition() : Font(mapped_const_string_ref::InternLiteral("ingame_small")) {}
 
-void WorldTextDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void WorldTextDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-}  // namespace qrn
+} // namespace qrn

@@ -8,11 +8,12 @@
 namespace qrn {
 namespace Packer {
 
-void ScrambleDatFile(const std::string& inPath, const std::string& outPath, const std::string& name) {
-  std::vector<std::uint8_t> bytes = ReadBinaryFile(inPath);
-  ScrambleFileBytes(name.empty() ? inPath : name, bytes.data(), bytes.size());
-  WriteBinaryFile(outPath, bytes);
+void ScrambleDatFile(const std::string& inPath, const std::string& outPath, const std::string& name)
+{
+    std::vector<std::uint8_t> bytes = ReadBinaryFile(inPath);
+    ScrambleFileBytes(name.empty() ? inPath : name, bytes.data(), bytes.size());
+    WriteBinaryFile(outPath, bytes);
 }
 
-}  // namespace Packer
-}  // namespace qrn
+} // namespace Packer
+} // namespace qrn

@@ -12,5 +12,5 @@ namespace Packer {
 // name defaults to inPath's; throws std::runtime_error.
 void ScrambleDatFile(const std::string& inPath, const std::string& outPath, const std::string& name);
 
-}  // namespace Packer
-}  // namespace qrn
+} // namespace Packer
+} // namespace qrn

@@ -21,5 +21,5 @@ void WriteZFile(const std::string& inPath, const std::string& outPath);
 std::vector<std::uint8_t> ReadBinaryFile(const std::string& path);
 void WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace Packer
-}  // namespace qrn
+} // namespace Packer
+} // namespace qrn

@@ -38,16 +38,14 @@ template <class Table>
 void ExpectRobinHoodInvariants(const Table& t)
 {
     uint32_t occupied = 0;
-    for (uint32_t b = 0; b < t.bucket_count(); ++b)
-    {
+    for (uint32_t b = 0; b < t.bucket_count(); ++b) {
         const uint8_t d = t.displacement(b);
         if (d == Table::emptyBdiValue)
             continue;
         ++occupied;
         ASSERT_LE(d, 254) << "bucket " << b;
         // Along a run a displacement grows by at most one per bucket.
-        if (d > 0)
-        {
+        if (d > 0) {
             const uint32_t prev = b == 0 ? t.bucket_count() - 1 : b - 1;
             ASSERT_NE(t.displacement(prev), Table::emptyBdiValue) << "bucket " << b;
             ASSERT_GE(t.displacement(prev) + 1, d) << "bucket " << b;
@@ -75,8 +73,7 @@ TEST(HashMapRH, EmptyTableFindsNothingAndGrowsToSeven)
     EXPECT_EQ(map.erase(5u), 0u);
     EXPECT_TRUE(map.begin() == map.end());
 
-    for (uint32_t k = 0; k < 7; ++k)
-    {
+    for (uint32_t k = 0; k < 7; ++k) {
         map.insert(k, int(k) * 10);
         EXPECT_EQ(map.bucket_count(), 7u);
     }
@@ -91,14 +88,13 @@ TEST(HashMapRH, GrowthFollowsThePrimeList)
     // With load factor 1.0 each growth moves to the next listed prime.
     HashSetRH<uint32_t> set(0, 1.0f);
     std::vector<uint32_t> seen;
-    for (uint32_t k = 0; k < 3100; ++k)
-    {
+    for (uint32_t k = 0; k < 3100; ++k) {
         set.insert(k);
         if (seen.empty() || seen.back() != set.bucket_count())
             seen.push_back(set.bucket_count());
     }
-    const std::vector<uint32_t> expected = {7, 11, 17, 29, 37, 53, 67, 79, 97, 131, 193, 257, 389, 521, 769,
-                                            1031, 1543, 2053, 3079, 6151};
+    const std::vector<uint32_t> expected = {7,   11,  17,  29,  37,  53,   67,   79,   97,   131,
+                                            193, 257, 389, 521, 769, 1031, 1543, 2053, 3079, 6151};
     EXPECT_EQ(seen, expected);
 }
 
@@ -205,13 +201,11 @@ TEST(HashMapRH, DisplacementNeverReachesTheEmptyMarker)
 TEST(HashMapRH, FullTableAtLoadFactorOneKeepsEveryEntry)
 {
     // Filling every bucket builds long runs; no displacement may overflow.
-    for (uint32_t buckets : {3079u, 98317u})
-    {
+    for (uint32_t buckets : {3079u, 98317u}) {
         HashMapRH<uint32_t, uint32_t, MixHash> map(buckets, 1.0f);
         std::mt19937 rng(buckets);
         std::vector<uint32_t> keys;
-        while (map.size() < buckets)
-        {
+        while (map.size() < buckets) {
             uint32_t k = rng();
             if (map.insert(k, k ^ 0x5555u).second)
                 keys.push_back(k);
@@ -263,8 +257,7 @@ TEST(HashMapRH, IterationVisitsEveryEntryOnceAndEraseWhileIterating)
     for (uint32_t k = 0; k < 500; ++k)
         map.insert(k, k * 2);
     std::vector<int> seen(500, 0);
-    for (const auto& e : map)
-    {
+    for (const auto& e : map) {
         ++seen[e.first];
         EXPECT_EQ(e.second, e.first * 2);
     }
@@ -339,16 +332,13 @@ TEST(HashMapRH, LookupByAnotherKeyType)
 TEST(HashMapRH, RandomOperationsMatchAReferenceMap)
 {
     std::mt19937 rng(12345);
-    for (float loadFactor : {0.5f, 0.8f, 1.0f})
-    {
+    for (float loadFactor : {0.5f, 0.8f, 1.0f}) {
         HashMapRH<uint32_t, uint32_t> map(0, loadFactor);
         std::map<uint32_t, uint32_t> reference;
-        for (int step = 0; step < 20000; ++step)
-        {
+        for (int step = 0; step < 20000; ++step) {
             // Small key range with a stride, so runs collide and wrap often.
             const uint32_t key = (rng() % 600) * 7;
-            switch (rng() % 3)
-            {
+            switch (rng() % 3) {
             case 0:
                 ASSERT_EQ(map.insert(key, step).second, reference.emplace(key, step).second);
                 break;

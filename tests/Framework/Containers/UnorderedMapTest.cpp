@@ -17,13 +17,10 @@ TEST(UnorderedMap, AtThrowsWithItsOwnMessage)
     EXPECT_EQ(map.at("one"), 1u);
     map.at("one") = 11;
     EXPECT_EQ(map["one"], 11u);
-    try
-    {
+    try {
         map.at("two");
         FAIL() << "no exception";
-    }
-    catch (const std::out_of_range& e)
-    {
+    } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "qrn::unordered_map::at");
     }
     const auto& constMap = map;
@@ -49,8 +46,7 @@ TEST(UnorderedMap, TileCoordinateKeys)
     {
         int32_t x, y;
     } cases[] = {{0, 0}, {12, -3}, {-1, -1}, {100000, 7}, {INT32_MIN, INT32_MAX}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         uint32_t h = static_cast<uint32_t>(c.x) + 0x9E3779B9u;
         h ^= static_cast<uint32_t>(c.y) + 0x9E3779B9u + (h << 6) + (h >> 2);
         EXPECT_EQ(boost::hash<iVector2>()(iVector2(c.x, c.y)), h) << c.x << "," << c.y;

@@ -32,5 +32,5 @@ TEST(PersistenceHooks, StartTheProfileSlotsAchievementsAndLeaderboards)
     EXPECT_EQ(*leaderboards, &LoadLeaderboardDefinitions);
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

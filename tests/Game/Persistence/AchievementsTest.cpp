@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "Fixture.h"
-#include "tests/Framework/Engine/LogCapture.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/Persistence/SaveGame.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 namespace qrn {
 namespace {
@@ -31,7 +31,8 @@ const char kDefinitions[] = R"(<AchievementDefinitions>
   </Achievement>
 </AchievementDefinitions>)";
 
-class AchievementsTest : public test::SaveFolderTest {
+class AchievementsTest : public test::SaveFolderTest
+{
 protected:
     void SetUp() override
     {
@@ -55,11 +56,12 @@ protected:
 
 TEST(AchievementDefinitions, TrackSpanWords)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int32_t span;
     } cases[] = {{"global", 0}, {"profile", 1}, {"encounter", 2}, {"character", 3},
-                 {"attack", 4}, {"Attack", 1}, {"", 1},        {"forever", 1}};
+                 {"attack", 4}, {"Attack", 1},  {"", 1},          {"forever", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(ToNumber(ParseCounterTrackSpan(c.text)), c.span) << c.text;
 }
@@ -178,7 +180,8 @@ TEST_F(AchievementsTest, SaveCountersRoundTripProfileAndEncounterOnly)
 
     // The profile and encounter counters in table order, each a string and 4 bytes.
     test::Bytes expected;
-    expected.Var(1).Raw<uint32_t>(3).Str("best").Raw<int32_t>(6).Str("capped").Raw<int32_t>(7).Str("odd").Raw<int32_t>(8);
+    expected.Var(1).Raw<uint32_t>(3).Str("best").Raw<int32_t>(6).Str("capped").Raw<int32_t>(7).Str("odd").Raw<int32_t>(
+        8);
     EXPECT_EQ(test::BytesOf(out), expected.data);
 
     test::Bytes huge;
@@ -298,7 +301,8 @@ TEST_F(AchievementsTest, DamagedProgressFileIsKeptAsideAndLogged)
     flipped.back() ^= 0x04;
     const std::vector<std::uint8_t> cut(good.begin(), good.begin() + 3);
 
-    const struct {
+    const struct
+    {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* reason;
@@ -315,10 +319,10 @@ TEST_F(AchievementsTest, DamagedProgressFileIsKeptAsideAndLogged)
         EXPECT_EQ(Achievements::GetCounterValue("kills"), 0);
         // Each damaged file replaces the one kept before it.
         EXPECT_EQ(test::ReadSaveFile("progress.dat.broken"), c.bytes);
-        EXPECT_EQ(lines, std::vector<std::string>{std::string("Saves: Achievements: progress.dat: damaged (") +
-                                                  c.reason +
-                                                  "); the global counters start from 0 and the file is kept as "
-                                                  "progress.dat.broken"});
+        EXPECT_EQ(lines,
+                  std::vector<std::string>{std::string("Saves: Achievements: progress.dat: damaged (") + c.reason +
+                                           "); the global counters start from 0 and the file is kept as "
+                                           "progress.dat.broken"});
     }
 
     Achievements::UpdateCounter("kills", 3, true, false);
@@ -357,5 +361,5 @@ TEST_F(AchievementsTest, SavesLoadWhetherTheyCarryCountersOrNot)
     EXPECT_EQ(Achievements::GetCounterValue("best"), 4);
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -1,6 +1,6 @@
 // Crew inventory: shared ids, removal, the party selection and the saved form.
-#include "Fixture.h"
 #include "Game/Persistence/CrewInventory.h"
+#include "Fixture.h"
 
 namespace qrn {
 namespace {
@@ -85,12 +85,12 @@ TEST(CrewInventory, FilledInventoryIsPinnedByteByByte)
     ASSERT_EQ(inventory.CrewTable.Ids, (std::unordered_set<uint32_t>{1, 2}));
 
     Bytes b;
-    b.Var(0).Raw<uint32_t>(6);  // version, next id
-    b.Var(2);                   // rows: version, crew id, weapon, utility 1, utility 2, hat
+    b.Var(0).Raw<uint32_t>(6); // version, next id
+    b.Var(2);                  // rows: version, crew id, weapon, utility 1, utility 2, hat
     b.Var(0).Raw<uint32_t>(1).Raw<uint32_t>(4).Raw<uint32_t>(0).Raw<uint32_t>(0).Raw<uint32_t>(3);
     b.Var(0).Raw<uint32_t>(2).Raw<uint32_t>(0).Raw<uint32_t>(0).Raw<uint32_t>(6).Raw<uint32_t>(0);
-    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1);  // party
-    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1);  // crew order
+    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1); // party
+    b.Var(2).Raw<uint32_t>(2).Raw<uint32_t>(1); // crew order
     auto table = [&b](const NameIdTable& t, std::vector<std::pair<uint32_t, std::string>> entries, int32_t slots) {
         b.Var(0).Var(static_cast<uint32_t>(entries.size()));
         for (const auto& [id, name] : entries)
@@ -124,9 +124,9 @@ TEST(CrewInventory, FilledInventoryIsPinnedByteByByte)
     }
     EXPECT_EQ(read.Party, (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(read.CrewOrder, (std::vector<uint32_t>{2, 1}));
-    const std::pair<const NameIdTable*, const NameIdTable*> tables[] = {
-        {&read.CrewTable, &inventory.CrewTable}, {&read.HatTable, &inventory.HatTable},
-        {&read.ItemTable, &inventory.ItemTable}};
+    const std::pair<const NameIdTable*, const NameIdTable*> tables[] = {{&read.CrewTable, &inventory.CrewTable},
+                                                                        {&read.HatTable, &inventory.HatTable},
+                                                                        {&read.ItemTable, &inventory.ItemTable}};
     for (const auto& [got, want] : tables) {
         ASSERT_EQ(got->Entries.size(), want->Entries.size());
         for (std::size_t i = 0; i < got->Entries.size(); ++i) {
@@ -152,7 +152,8 @@ Bytes TableBytes(bool duplicateName, bool duplicateId)
 
 TEST(CrewInventory, SavedTablesAreChecked)
 {
-    const struct {
+    const struct
+    {
         bool name, id;
         const char* error;
     } cases[] = {{false, false, ""}, {true, false, "Duplicate value in set"}, {false, true, "Duplicate value in set"}};
@@ -185,5 +186,5 @@ TEST(CrewInventory, HugeCountsAreRefusedBeforeAllocating)
     EXPECT_EQ(CorruptText([&] { table.Read(tableArchive); }), "Size invalid or out of range");
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -38,7 +38,8 @@ inline std::filesystem::path SaveFolder()
     return std::filesystem::path(FileHandler::GetPath("", FileHandler::SaveRoot));
 }
 
-class SampleDefinitions : public ::testing::Environment {
+class SampleDefinitions : public ::testing::Environment
+{
 public:
     void SetUp() override
     {
@@ -61,7 +62,8 @@ public:
 };
 
 // Empties the save folder around every test.
-class SaveFolderTest : public ::testing::Test {
+class SaveFolderTest : public ::testing::Test
+{
 protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
@@ -86,7 +88,8 @@ inline void WriteSaveFileRaw(const std::string& name, const std::vector<std::uin
 }
 
 // Byte-by-byte fixtures in the archive encodings.
-struct Bytes {
+struct Bytes
+{
     std::vector<std::uint8_t> data;
 
     Bytes& Var(std::uint32_t v)
@@ -158,4 +161,4 @@ inline void LoadAchievementText(const std::string& text)
     DefinitionLoader::LoadFileBytes(&TableOf<AchievementDefinition>(), file, scrambled(), text.size());
 }
 
-}  // namespace qrn::test
+} // namespace qrn::test

@@ -1,6 +1,6 @@
 // The session block: pending encounter, playback record and state checks.
-#include "Fixture.h"
 #include "Game/Persistence/GameSessionState.h"
+#include "Fixture.h"
 
 namespace qrn {
 namespace {
@@ -71,7 +71,8 @@ Bytes BlockBytes(std::uint32_t version, std::uint8_t mode, std::uint8_t flag, st
 
 TEST(GameSessionState, ReadChecksVersionModeFlagAndState)
 {
-    const struct {
+    const struct
+    {
         std::uint32_t version;
         std::uint8_t mode, flag, state;
         const char* error;
@@ -103,5 +104,5 @@ TEST(GameSessionState, ReadChecksVersionModeFlagAndState)
     }
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

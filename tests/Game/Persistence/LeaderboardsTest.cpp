@@ -1,12 +1,13 @@
 // Leaderboard definitions read from a content folder of the test's own.
+#include "Game/Persistence/Leaderboards.h"
 #include "Fixture.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Game/Persistence/Leaderboards.h"
 
 namespace qrn {
 namespace {
 
-class LeaderboardsTest : public ::testing::Test {
+class LeaderboardsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -54,7 +55,8 @@ TEST_F(LeaderboardsTest, AttributesWithDefaultsAndExactWords)
       <Leaderboard Name="other" Display="seconds"/>
     </Leaderboards>)");
     ASSERT_EQ(LoadError(), "");
-    const struct {
+    const struct
+    {
         const char* name;
         int32_t sort, display, fields;
     } cases[] = {{"only_name", 1, 1, 0}, {"lower", 0, 3, 2}, {"timed", 2, 2, 0}, {"other", 1, 0, 0}};
@@ -101,5 +103,5 @@ TEST_F(LeaderboardsTest, SampleBundleBoards)
     EXPECT_EQ(ToNumber(LeaderboardTable().at("campaign_time").Display), 2);
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -274,11 +274,12 @@ TEST(SaveSummary, RefusesUnknownDifficultyAfterAllFieldsAndNewerVersions)
 TEST(SaveSummary, PlayTimeTextPadsEveryField)
 {
     SaveSummary summary;
-    const struct {
+    const struct
+    {
         double seconds;
         const char* text;
-    } cases[] = {{0.0, "00:00:00"}, {59.9, "00:00:59"}, {3725.0, "01:02:05"}, {36000.0 * 11, "110:00:00"},
-                 {-5.0, "00:00:00"}};
+    } cases[] = {
+        {0.0, "00:00:00"}, {59.9, "00:00:59"}, {3725.0, "01:02:05"}, {36000.0 * 11, "110:00:00"}, {-5.0, "00:00:00"}};
     for (const auto& c : cases) {
         summary.PlayTime = c.seconds;
         summary.SaveClock = c.seconds;
@@ -292,20 +293,20 @@ Bytes BodyBytes(std::uint32_t body, std::uint32_t blockMarker = 0)
 {
     Bytes b = SummaryBytes(3, "Regular");
     b.Var(body);
-    b.Var(blockMarker).Var(0);                     // crew records
-    b.Var(0).Var(0).Raw<uint32_t>(0);              // quest log
-    b.Var(0).Var(0);                               // encounters
-    b.Var(0).Raw<int32_t>(55).Var(0);              // stash
-    b.Var(0).Raw<uint32_t>(0).Var(0).Var(0).Var(0);  // inventory head
+    b.Var(blockMarker).Var(0);                      // crew records
+    b.Var(0).Var(0).Raw<uint32_t>(0);               // quest log
+    b.Var(0).Var(0);                                // encounters
+    b.Var(0).Raw<int32_t>(55).Var(0);               // stash
+    b.Var(0).Raw<uint32_t>(0).Var(0).Var(0).Var(0); // inventory head
     for (int table = 0; table < 3; ++table)
         b.Var(0).Var(0).Var(0).Raw<int32_t>(0).Var(0);
-    b.Var(0).Var(0);  // tips
-    b.Var(0).Var(0);  // popups
-    b.Var(0).Var(0);  // pickup decks
-    b.Var(0).Var(0);  // loot decks
+    b.Var(0).Var(0); // tips
+    b.Var(0).Var(0); // popups
+    b.Var(0).Var(0); // pickup decks
+    b.Var(0).Var(0); // loot decks
     b.Str("tolva_reach").Raw<int32_t>(6);
     b.Var(0);             // cutscenes
-    b.Var(1).Str("talk");  // conversations
+    b.Var(1).Str("talk"); // conversations
     if (body >= 1)
         b.Var(1).Str("gift_one");
     b.Var(1).Str("tolva_reach").Var(2).Raw<int32_t>(3).Raw<int32_t>(4);
@@ -320,12 +321,13 @@ Bytes BodyBytes(std::uint32_t body, std::uint32_t blockMarker = 0)
 
 TEST(Persistent, OlderBodiesUpgrade)
 {
-    const struct {
+    const struct
+    {
         std::uint32_t body;
         uint32_t word0, word1;
         bool groups;
-    } cases[] = {{0, 0x33333333, 0x44444444, false}, {1, 0x33333333, 0x44444444, true},
-                 {2, 0x11111111, 0x22222222, true}};
+    } cases[] = {
+        {0, 0x33333333, 0x44444444, false}, {1, 0x33333333, 0x44444444, true}, {2, 0x11111111, 0x22222222, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         Persistent p;
@@ -359,7 +361,7 @@ TEST(Persistent, OlderBodiesUpgrade)
 // built by hand from the format; then those bytes read back.
 TEST(Persistent, FilledRecordIsPinnedByteByByte)
 {
-    const std::string longLoot(130, 'q');  // its length takes two varint bytes
+    const std::string longLoot(130, 'q'); // its length takes two varint bytes
     Persistent p;
     FillSummary(p.Summary);
     p.Crew.clear();
@@ -405,7 +407,7 @@ TEST(Persistent, FilledRecordIsPinnedByteByByte)
     b.Raw<int32_t>(2).Raw<int32_t>(0x7FFFFFFF).Raw<int32_t>(3).Raw<int32_t>(-4).Raw<int32_t>(77);
     b.Byte(0).Byte(1).Raw<int32_t>(20502001);
     b.Var(1).Str("alpha").Var(1).Str("base");
-    b.Var(2);  // body version
+    b.Var(2); // body version
     // Block 1: the crew record (version, experience map, persona), the quest log.
     b.Var(0).Var(1).Str("piper").Var(0).Var(1).Str("crew").Raw<int32_t>(300).Str("piper");
     b.Var(0).Var(0).Raw<uint32_t>(9);
@@ -483,7 +485,7 @@ TEST(Persistent, RefusesBadVersionsAndPersonas)
 TEST(Persistent, LegacyRandomImageTooShortFails)
 {
     Bytes b = BodyBytes(1);
-    b.data.resize(b.data.size() - 6);  // the flag and part of the 12-byte image
+    b.data.resize(b.data.size() - 6); // the flag and part of the 12-byte image
     Persistent p;
     InputArchive archive = b.Archive();
     EXPECT_FALSE(CorruptText([&] { p.Read(archive); }).empty());
@@ -494,7 +496,8 @@ TEST(ExperienceState, PerksOfTheLevelsBelowTheReachedOne)
     Persistent p;
     ExperienceState& record = p.Crew.at("piper");
     // Thresholds of "crew": 0;100;250;500;900;1400; the persona has two levels.
-    const struct {
+    const struct
+    {
         int32_t points;
         int32_t level;
         std::size_t perks;
@@ -593,5 +596,5 @@ TEST(SaveGame, WholeFileTruncatedOrFlippedFailsItsChecks)
     }
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -1,12 +1,12 @@
 // Profile slots: the scan over main files, backups, broken and old files; the
 // current profile setting; deletion; and loading and saving a slot whose main
 // file is broken.
+#include "Game/Persistence/ProfileSaves.h"
 #include "Fixture.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
-#include "Game/Persistence/ProfileSaves.h"
 #include "Game/Persistence/SaveGame.h"
 
 namespace qrn {
@@ -15,7 +15,14 @@ namespace {
 using test::ReadSaveFile;
 using test::WriteSaveFileRaw;
 
-enum class File { Missing, Valid, Broken, Version0, Version2 };
+enum class File
+{
+    Missing,
+    Valid,
+    Broken,
+    Version0,
+    Version2
+};
 
 // A whole save file whose summary has the given play time.
 std::vector<std::uint8_t> SaveBytes(File kind, double playTime)
@@ -46,7 +53,8 @@ void Place(const std::string& name, File kind, double playTime)
         WriteSaveFileRaw(name, SaveBytes(kind, playTime));
 }
 
-class ProfileSavesTest : public test::SaveFolderTest {
+class ProfileSavesTest : public test::SaveFolderTest
+{
 protected:
     void SetUp() override
     {
@@ -64,7 +72,8 @@ protected:
 
 TEST_F(ProfileSavesTest, ScanOutcomesPerSlot)
 {
-    const struct {
+    const struct
+    {
         File main, backup;
         bool readable;
         const char* fileName;
@@ -117,7 +126,8 @@ TEST_F(ProfileSavesTest, EveryTruncationOrFlipOfTheMainFileFallsBackToTheBackup)
         EXPECT_EQ(profiles.Slots[0].Summary.PlayTime, 200.0) << what;
     };
     for (std::size_t length = 0; length < good.size(); ++length)
-        expectBackup(std::vector<std::uint8_t>(good.begin(), good.begin() + long(length)), "length " + std::to_string(length));
+        expectBackup(std::vector<std::uint8_t>(good.begin(), good.begin() + long(length)),
+                     "length " + std::to_string(length));
     for (std::size_t i = 0; i < good.size(); ++i) {
         std::vector<std::uint8_t> flipped = good;
         flipped[i] ^= 0x20;
@@ -127,7 +137,8 @@ TEST_F(ProfileSavesTest, EveryTruncationOrFlipOfTheMainFileFallsBackToTheBackup)
 
 TEST_F(ProfileSavesTest, CurrentSlotComesFromTheSettingClamped)
 {
-    const struct {
+    const struct
+    {
         int stored, slot;
     } cases[] = {{7, 2}, {-1, 0}, {1, 1}};
     for (const auto& c : cases) {
@@ -162,7 +173,7 @@ TEST_F(ProfileSavesTest, DeleteRemovesSaveAndBackupEvenWhenTheSlotShowedTheBacku
     EXPECT_TRUE(std::filesystem::exists(test::SaveFolder() / "savegame_000.dat"));
     EXPECT_TRUE(profiles.Slots[2].FileName.empty());
     EXPECT_TRUE(profiles.Slots[2].Summary.NewCampaign);
-    DeleteProfileSave(profiles, 2);  // nothing left to delete
+    DeleteProfileSave(profiles, 2); // nothing left to delete
 }
 
 TEST_F(ProfileSavesTest, LoadingAfterTheScanUsesTheGoodBackupAndRestoresIt)
@@ -214,5 +225,5 @@ TEST_F(ProfileSavesTest, BrokenSaveLoadsAsFailureWithItsReason)
     EXPECT_EQ(error, "Invalid checksum");
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

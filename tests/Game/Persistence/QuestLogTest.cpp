@@ -1,9 +1,9 @@
 // Quest block: fresh states from the definitions, the saved forms with their
 // versions and checks, and shared states kept shared.
+#include "Game/Persistence/QuestLog.h"
 #include "Fixture.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
-#include "Game/Persistence/QuestLog.h"
 
 namespace qrn {
 namespace {
@@ -83,7 +83,7 @@ TEST(QuestLog, SharedStateIsWrittenOnceAndReferencedAfter)
     // Version, count, key, then the tag.
     EXPECT_EQ(sole.GetData()[2 + 1 + kQuest.length()], 1);
 
-    QuestStatePtr owner = QuestLog::Find(log, kQuest);  // a second owner outside the map
+    QuestStatePtr owner = QuestLog::Find(log, kQuest); // a second owner outside the map
     OutputArchive shared(16);
     log.Write(shared);
     shared.WriteSmartObject(owner, [](OutputArchive& ar, const QuestState::StateType& s) { s.Write(ar); });
@@ -114,7 +114,8 @@ Bytes QuestBytes(std::uint32_t version, const char* name, std::uint32_t presenta
 
 TEST(QuestState, ReadChecksVersionsDefinitionsAndRanges)
 {
-    const struct {
+    const struct
+    {
         std::uint32_t version;
         const char* name;
         std::uint32_t presentation;
@@ -160,5 +161,5 @@ TEST(QuestLog, RepeatedQuestNameIsADuplicateKey)
     EXPECT_EQ(CorruptText([&] { log.Read(archive); }), "Duplicate key in map");
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -10,8 +10,7 @@ bool g_audioReady = false;
 
 void MusicPlayer::Init()
 {
-    if (SystemEvents* events = SystemEvents::GetInstance())
-    {
+    if (SystemEvents* events = SystemEvents::GetInstance()) {
         focusLost_ = events->FocusLost.Connect([this] { OnFocusLost(); });
         focusGained_ = events->FocusGained.Connect([this] { OnFocusGained(); });
     }

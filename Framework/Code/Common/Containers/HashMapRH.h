@@ -23,10 +23,10 @@ class HashMapRH : public detail::RobinHoodTable<std::pair<K, V>, detail::MapKeyO
 
 public:
     using mapped_type = V;
-    using typename Base::const_iterator;
-    using typename Base::iterator;
     using Base::Base;
     using Base::insert;
+    using typename Base::const_iterator;
+    using typename Base::iterator;
 
     std::pair<iterator, bool> insert(const K& key, const V& value) { return this->InsertElement({key, value}); }
 

@@ -38,11 +38,11 @@ struct RHHash
 namespace detail {
 
 inline constexpr uint32_t kRHPrimes[40] = {
-    7u,         11u,        17u,        29u,        37u,        53u,        67u,         79u,
-    97u,        131u,       193u,       257u,       389u,       521u,       769u,        1031u,
-    1543u,      2053u,      3079u,      6151u,      12289u,     24593u,     49157u,      98317u,
-    196613u,    393241u,    786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,
-    50331653u,  100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+    7u,        11u,        17u,        29u,        37u,        53u,         67u,         79u,
+    97u,       131u,       193u,       257u,       389u,       521u,        769u,        1031u,
+    1543u,     2053u,      3079u,      6151u,      12289u,     24593u,      49157u,      98317u,
+    196613u,   393241u,    786433u,    1572869u,   3145739u,   6291469u,    12582917u,   25165843u,
+    50331653u, 100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
 
 // First listed prime not below x; the last one when x exceeds them all.
 inline uint32_t RHNextPrime(uint64_t x)
@@ -165,10 +165,7 @@ public:
     const_iterator cend() const { return end(); }
 
     iterator find(const key_type& key) { return iterator(FindBucket(key, hash_(key), equal_), this); }
-    const_iterator find(const key_type& key) const
-    {
-        return const_iterator(FindBucket(key, hash_(key), equal_), this);
-    }
+    const_iterator find(const key_type& key) const { return const_iterator(FindBucket(key, hash_(key), equal_), this); }
     // Lookup by another key type with its own hash value and equality
     // (e.g. a text range against stored text pointers).
     template <class Q, class Eq>
@@ -200,8 +197,7 @@ public:
     void clear()
     {
         for (uint32_t i = 0; i < numBuckets_; ++i)
-            if (bdis_[i] != emptyBdiValue)
-            {
+            if (bdis_[i] != emptyBdiValue) {
                 entries_[i].~Element();
                 bdis_[i] = emptyBdiValue;
             }
@@ -230,23 +226,20 @@ protected:
     std::pair<iterator, bool> InsertElement(Element&& e)
     {
         const key_type& key = KeyOf::Get(e);
-        if (numEntries_ + 1 > maxEntries_)
-        {
+        if (numEntries_ + 1 > maxEntries_) {
             const uint64_t need = uint64_t(numBuckets_) - maxEntries_ + numEntries_ + 1;
             if (need > numBuckets_)
                 rehash(RHNextPrime(need));
         }
         const uint32_t h = hash_(key);
-        for (int growths = 0;; ++growths)
-        {
+        for (int growths = 0;; ++growths) {
             assert(numEntries_ < numBuckets_ && "numEntries < numBuckets");
             uint32_t b = 0;
             const uint32_t d = FindPosition(key, h, equal_, b);
             if (d == kFound)
                 return {iterator(b, this), false};
             // A displacement would reach the empty marker: grow first.
-            if (d < emptyBdiValue && (bdis_[b] == emptyBdiValue || MakeRoom(b)))
-            {
+            if (d < emptyBdiValue && (bdis_[b] == emptyBdiValue || MakeRoom(b))) {
                 ::new (static_cast<void*>(entries_ + b)) Element(std::move(e));
                 bdis_[b] = static_cast<uint8_t>(d);
                 ++numEntries_;
@@ -279,8 +272,7 @@ private:
     template <class Q, class Eq>
     uint32_t FindPosition(const Q& key, uint32_t h, const Eq& eq, uint32_t& b) const
     {
-        if (numBuckets_ == 0)
-        {
+        if (numBuckets_ == 0) {
             b = 0;
             return 0;
         }
@@ -288,8 +280,7 @@ private:
         uint32_t d = 0;
         // Stops at an empty bucket or a richer entry; displacements never
         // exceed 254, so d ends at 255 at most.
-        while (bdis_[b] != emptyBdiValue && bdis_[b] >= d)
-        {
+        while (bdis_[b] != emptyBdiValue && bdis_[b] >= d) {
             if (eq(KeyOf::Get(entries_[b]), key))
                 return kFound;
             b = Next(b);
@@ -312,14 +303,12 @@ private:
         assert(b < numBuckets_ && "start_b < numBuckets");
         assert(bdis_[b] != emptyBdiValue && "bdis[start_b] != emptyBdiValue");
         uint32_t o = b;
-        do
-        {
+        do {
             if (bdis_[o] == emptyBdiValue - 1)
                 return false;
             o = Next(o);
         } while (bdis_[o] != emptyBdiValue);
-        while (o != b)
-        {
+        while (o != b) {
             const uint32_t p = o == 0 ? numBuckets_ - 1 : o - 1;
             ::new (static_cast<void*>(entries_ + o)) Element(std::move(entries_[p]));
             entries_[p].~Element();
@@ -338,8 +327,7 @@ private:
         bdis_[b] = emptyBdiValue;
         uint32_t cur = b;
         uint32_t n = Next(cur);
-        while (bdis_[n] != emptyBdiValue && bdis_[n] != 0)
-        {
+        while (bdis_[n] != emptyBdiValue && bdis_[n] != 0) {
             ::new (static_cast<void*>(entries_ + cur)) Element(std::move(entries_[n]));
             entries_[n].~Element();
             bdis_[cur] = static_cast<uint8_t>(bdis_[n] - 1);
@@ -361,8 +349,8 @@ private:
     {
         numBuckets_ = buckets;
         numEntries_ = 0;
-        maxEntries_ = std::min<uint32_t>(
-            buckets, static_cast<uint32_t>(std::floor(static_cast<float>(buckets) * loadFactor_)));
+        maxEntries_ =
+            std::min<uint32_t>(buckets, static_cast<uint32_t>(std::floor(static_cast<float>(buckets) * loadFactor_)));
         modMagic_ = buckets != 0 ? UINT64_MAX / buckets + 1 : 0;
         if (buckets == 0)
             return;

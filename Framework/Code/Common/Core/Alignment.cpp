@@ -16,15 +16,24 @@ fpVector2 AlignInRect(const fpRect& rect, const fpVector2& box, Alignment alignm
     const float middle = rect.y + (rect.height - box.y) * 0.5f;
     const float bottom = rect.y + rect.height - box.y;
     switch (alignment) {
-    case Alignment::Centre: return {centre, middle};
-    case Alignment::N: return {centre, top};
-    case Alignment::NE: return {right, top};
-    case Alignment::E: return {right, middle};
-    case Alignment::SE: return {right, bottom};
-    case Alignment::S: return {centre, bottom};
-    case Alignment::SW: return {left, bottom};
-    case Alignment::W: return {left, middle};
-    case Alignment::NW: return {left, top};
+    case Alignment::Centre:
+        return {centre, middle};
+    case Alignment::N:
+        return {centre, top};
+    case Alignment::NE:
+        return {right, top};
+    case Alignment::E:
+        return {right, middle};
+    case Alignment::SE:
+        return {right, bottom};
+    case Alignment::S:
+        return {centre, bottom};
+    case Alignment::SW:
+        return {left, bottom};
+    case Alignment::W:
+        return {left, middle};
+    case Alignment::NW:
+        return {left, top};
     }
     return {0.0f, 0.0f};
 }

@@ -9,15 +9,15 @@
 
 namespace qrn {
 
-#define QRN_ALIGNMENT_WORDS(X) \
-    X(Centre, 0, nullptr)      \
-    X(N, 1, "n")               \
-    X(NE, 2, "ne")             \
-    X(E, 3, "e")               \
-    X(SE, 4, "se")             \
-    X(S, 5, "s")               \
-    X(SW, 6, "sw")             \
-    X(W, 7, "w")               \
+#define QRN_ALIGNMENT_WORDS(X)                                                                                         \
+    X(Centre, 0, nullptr)                                                                                              \
+    X(N, 1, "n")                                                                                                       \
+    X(NE, 2, "ne")                                                                                                     \
+    X(E, 3, "e")                                                                                                       \
+    X(SE, 4, "se")                                                                                                     \
+    X(S, 5, "s")                                                                                                       \
+    X(SW, 6, "sw")                                                                                                     \
+    X(W, 7, "w")                                                                                                       \
     X(NW, 8, "nw")
 QRN_VOCABULARY(Alignment, std::int32_t, QRN_ALIGNMENT_WORDS)
 

@@ -10,7 +10,8 @@ namespace qrn {
 
 namespace {
 
-struct ArchiveBadAlloc : std::bad_alloc {
+struct ArchiveBadAlloc : std::bad_alloc
+{
     const char* what() const noexcept override { return "bad allocation"; }
 };
 
@@ -91,11 +92,9 @@ void OutputArchive::WriteStringArray(std::size_t count, const std::string* strin
 
 InputArchive::InputArchive(std::shared_ptr<const void> owner, const void* data, std::uint32_t length)
     : m_owner(std::move(owner)), m_data(static_cast<const std::uint8_t*>(data)), m_length(length)
-{
-}
+{}
 
-InputArchive::InputArchive(std::vector<std::uint8_t> bytes)
-    : InputArchive(nullptr, nullptr, 0)
+InputArchive::InputArchive(std::vector<std::uint8_t> bytes) : InputArchive(nullptr, nullptr, 0)
 {
     auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     m_data = owned->data();

@@ -16,7 +16,8 @@ namespace qrn {
 
 class mapped_const_string_ref;
 
-class OutputArchive {
+class OutputArchive
+{
 public:
     explicit OutputArchive(std::uint32_t initialCapacity);
     ~OutputArchive();
@@ -158,9 +159,11 @@ private:
     std::unordered_map<const void*, std::uint32_t> m_ids;
 };
 
-class InputArchive {
+class InputArchive
+{
 public:
-    class CorruptData : public std::runtime_error {
+    class CorruptData : public std::runtime_error
+    {
     public:
         explicit CorruptData(const char* text) : std::runtime_error(text) {}
     };
@@ -323,7 +326,8 @@ public:
     [[noreturn]] static void Fail(const char* text);
 
 private:
-    struct SharedObject {
+    struct SharedObject
+    {
         std::shared_ptr<void> object;
         const std::type_info* type;
         bool reading;

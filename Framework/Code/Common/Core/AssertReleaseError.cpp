@@ -2,8 +2,14 @@
 
 namespace qrn {
 
-void ThrowAssertReleaseError(const char* message) { throw AssertReleaseError(message != nullptr ? message : ""); }
+void ThrowAssertReleaseError(const char* message)
+{
+    throw AssertReleaseError(message != nullptr ? message : "");
+}
 
-void ThrowAssertReleaseError(const std::string& message) { throw AssertReleaseError(message); }
+void ThrowAssertReleaseError(const std::string& message)
+{
+    throw AssertReleaseError(message);
+}
 
 } // namespace qrn

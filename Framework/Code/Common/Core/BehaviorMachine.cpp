@@ -5,8 +5,7 @@ namespace qrn {
 BehaviorMachineState::BehaviorMachineState(const StateCreationData& record)
     : m_record(&record), m_name(record.name), m_transitions(record.transitions), m_enter(record.enter),
       m_exit(record.exit), m_value(record.value)
-{
-}
+{}
 
 BehaviorMachineState::~BehaviorMachineState() = default;
 

@@ -14,9 +14,11 @@
 
 namespace qrn {
 
-class BehaviorMachineState {
+class BehaviorMachineState
+{
 public:
-    struct Transition {
+    struct Transition
+    {
         std::string input;
         std::string destination;
         bool stealInput = false;
@@ -27,7 +29,8 @@ public:
     using ExitCallback = std::function<void(BehaviorMachineState& state, BehaviorMachineState& next)>;
 
     // The shape of a state or, with children, of a machine.
-    struct StateCreationData {
+    struct StateCreationData
+    {
         std::string name;
         std::vector<std::pair<std::string, Transition>> transitions;
         EnterCallback enter;
@@ -69,7 +72,8 @@ protected:
     std::shared_ptr<ConditionMap> m_conditionMap;
 };
 
-class BehaviorMachine : public BehaviorMachineState {
+class BehaviorMachine : public BehaviorMachineState
+{
 public:
     // A cycle of transitions that do not steal their input would otherwise
     // keep one update busy for ever.

@@ -6,7 +6,8 @@
 
 namespace qrn {
 
-class BitGrid {
+class BitGrid
+{
 public:
     // Contents are undefined until Clear.
     void Resize(int width, int height);

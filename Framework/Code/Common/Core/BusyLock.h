@@ -77,8 +77,7 @@ public:
     // Early release; a guard that holds nothing ignores it.
     void Release()
     {
-        if (section_ != nullptr)
-        {
+        if (section_ != nullptr) {
             section_->unlock();
             section_ = nullptr;
         }

@@ -5,15 +5,15 @@
 
 namespace qrn {
 
-struct PackedColor {
+struct PackedColor
+{
     std::uint32_t value = 0;
 
     constexpr PackedColor() = default;
     constexpr explicit PackedColor(std::uint32_t v) : value(v) {}
     constexpr PackedColor(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
         : value(std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24)
-    {
-    }
+    {}
 
     static const PackedColor& White();
     static const PackedColor& Black();
@@ -38,14 +38,16 @@ struct PackedColor {
     bool operator!=(const PackedColor& o) const { return value != o.value; }
 };
 
-struct Color3 {
+struct Color3
+{
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
     bool operator==(const Color3& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-struct Color4 {
+struct Color4
+{
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;

@@ -8,9 +8,11 @@
 
 namespace qrn {
 
-class ColorGradient {
+class ColorGradient
+{
 public:
-    struct Stop {
+    struct Stop
+    {
         float key = 0.0f; // ascending; nothing sorts or checks them
         PackedColor color;
     };

@@ -32,7 +32,8 @@ std::string DefinitionContext(const DefinitionTableBase& table, std::string_view
                                  const std::string& file, const std::exception& error)
 {
     ThrowAssertReleaseError(("Could not read " + table.Element + " definition '" + name.str() + "' in file '" + file +
-                             "', reason: " + error.what()).c_str());
+                             "', reason: " + error.what())
+                                .c_str());
 }
 
 // The key query's result: an attribute's value, or the text of an element.
@@ -47,7 +48,7 @@ mapped_const_string_ref ReadKey(pugi::xml_node element, const std::string& key)
     return name;
 }
 
-}  // namespace
+} // namespace
 
 DefinitionBase::~DefinitionBase() = default;
 
@@ -141,20 +142,22 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
         ReadField(element, nullptr, "Override", isOverride);
 
         if (isOverride && isAbstract)
-            ThrowAssertReleaseError(("Override definitions cannot be abstract. " +
-                                     DefinitionContext(*table, name, file)).c_str());
+            ThrowAssertReleaseError(
+                ("Override definitions cannot be abstract. " + DefinitionContext(*table, name, file)).c_str());
 
         const DefinitionBase* templateDefinition = nullptr;
         if (*templateName != 0) {
             if (isOverride)
-                ThrowAssertReleaseError(("Override definitions should not specify templates. " +
-                                         DefinitionContext(*table, name, file)).c_str());
+                ThrowAssertReleaseError(
+                    ("Override definitions should not specify templates. " + DefinitionContext(*table, name, file))
+                        .c_str());
             templateDefinition = FindTemplate(templateName, table);
         } else if (isOverride) {
             const std::ptrdiff_t index = table->FindIndex(name);
             if (index < 0)
                 ThrowAssertReleaseError(("Override definitions must specify an existing definition to modify. " +
-                                         DefinitionContext(*table, name, file)).c_str());
+                                         DefinitionContext(*table, name, file))
+                                            .c_str());
             try {
                 table->Definitions[static_cast<std::size_t>(index)]->Read(element);
             } catch (const std::exception& error) {
@@ -184,4 +187,4 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
     }
 }
 
-}  // namespace qrn
+} // namespace qrn

@@ -18,7 +18,8 @@ class xml_node;
 
 namespace qrn {
 
-class DefinitionBase {
+class DefinitionBase
+{
 public:
     DefinitionBase() = default;
     DefinitionBase(const DefinitionBase&) = default;
@@ -36,24 +37,26 @@ public:
 };
 
 template <class T>
-class DefinitionBase_AutoDecl : public DefinitionBase {
+class DefinitionBase_AutoDecl : public DefinitionBase
+{
 public:
     ~DefinitionBase_AutoDecl() override = default;
 };
 
 class DefinitionTableBase;
 
-struct DefinitionRegistryEntry {
+struct DefinitionRegistryEntry
+{
     DefinitionTableBase* Table;
     std::string File;
     int LoadGroup;
 };
 
-class DefinitionTableBase {
+class DefinitionTableBase
+{
 public:
     // Names are kept; registration is a separate, explicit step.
-    DefinitionTableBase(const char* rootElement, const char* element, const char* key, const char* file,
-                        int loadGroup);
+    DefinitionTableBase(const char* rootElement, const char* element, const char* key, const char* file, int loadGroup);
     virtual ~DefinitionTableBase();
     DefinitionTableBase(const DefinitionTableBase&) = delete;
     DefinitionTableBase& operator=(const DefinitionTableBase&) = delete;
@@ -105,7 +108,8 @@ protected:
 };
 
 template <class T>
-class DefinitionTable : public DefinitionTableBase {
+class DefinitionTable : public DefinitionTableBase
+{
 public:
     using DefinitionTableBase::DefinitionTableBase;
 
@@ -145,4 +149,4 @@ public:
     std::size_t size() const { return Definitions.size(); }
 };
 
-}  // namespace qrn
+} // namespace qrn

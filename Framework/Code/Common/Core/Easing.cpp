@@ -12,19 +12,31 @@ EasingType ParseEasingType(const std::string& text)
 float EvaluateEasing(EasingType kind, float t)
 {
     switch (kind) {
-    case EasingType::Linear: return t;
-    case EasingType::Quadratic: return t * t;
-    case EasingType::SmoothQuadratic: return 1.0f - (t - 1.0f) * (t - 1.0f);
-    case EasingType::Cubic: return (t - 1.0f) * (t - 1.0f) * (t - 1.0f) + 1.0f;
-    case EasingType::SmoothStep: return 3.0f * t * t - 2.0f * t * t * t;
-    case EasingType::InvLinear: return 1.0f - t;
-    case EasingType::InvQuadratic: return 1.0f - t * t;
-    case EasingType::InvSmoothQuadratic: return (t - 1.0f) * (t - 1.0f);
+    case EasingType::Linear:
+        return t;
+    case EasingType::Quadratic:
+        return t * t;
+    case EasingType::SmoothQuadratic:
+        return 1.0f - (t - 1.0f) * (t - 1.0f);
+    case EasingType::Cubic:
+        return (t - 1.0f) * (t - 1.0f) * (t - 1.0f) + 1.0f;
+    case EasingType::SmoothStep:
+        return 3.0f * t * t - 2.0f * t * t * t;
+    case EasingType::InvLinear:
+        return 1.0f - t;
+    case EasingType::InvQuadratic:
+        return 1.0f - t * t;
+    case EasingType::InvSmoothQuadratic:
+        return (t - 1.0f) * (t - 1.0f);
     // Not the mirror of Cubic: 1 - t^3.
-    case EasingType::InvCubic: return 1.0f - t * t * t;
-    case EasingType::InvSmoothStep: return 1.0f - 3.0f * t * t + 2.0f * t * t * t;
-    case EasingType::One: return 1.0f;
-    case EasingType::Zero: return 0.0f;
+    case EasingType::InvCubic:
+        return 1.0f - t * t * t;
+    case EasingType::InvSmoothStep:
+        return 1.0f - 3.0f * t * t + 2.0f * t * t * t;
+    case EasingType::One:
+        return 1.0f;
+    case EasingType::Zero:
+        return 0.0f;
     }
     return 0.0f;
 }

@@ -12,18 +12,18 @@ class OutputArchive;
 class InputArchive;
 
 // Stored as 32 bits, archived as one byte; the data names them as written here.
-#define QRN_EASING_TYPE_WORDS(X)                   \
-    X(Linear, 0, "Linear")                         \
-    X(Quadratic, 1, "Quadratic")                   \
-    X(SmoothQuadratic, 2, "SmoothQuadratic")       \
-    X(Cubic, 3, "Cubic")                           \
-    X(SmoothStep, 4, "SmoothStep")                 \
-    X(InvLinear, 5, "InvLinear")                   \
-    X(InvQuadratic, 6, "InvQuadratic")             \
-    X(InvSmoothQuadratic, 7, "InvSmoothQuadratic") \
-    X(InvCubic, 8, "InvCubic")                     \
-    X(InvSmoothStep, 9, "InvSmoothStep")           \
-    X(One, 10, "One")                              \
+#define QRN_EASING_TYPE_WORDS(X)                                                                                       \
+    X(Linear, 0, "Linear")                                                                                             \
+    X(Quadratic, 1, "Quadratic")                                                                                       \
+    X(SmoothQuadratic, 2, "SmoothQuadratic")                                                                           \
+    X(Cubic, 3, "Cubic")                                                                                               \
+    X(SmoothStep, 4, "SmoothStep")                                                                                     \
+    X(InvLinear, 5, "InvLinear")                                                                                       \
+    X(InvQuadratic, 6, "InvQuadratic")                                                                                 \
+    X(InvSmoothQuadratic, 7, "InvSmoothQuadratic")                                                                     \
+    X(InvCubic, 8, "InvCubic")                                                                                         \
+    X(InvSmoothStep, 9, "InvSmoothStep")                                                                               \
+    X(One, 10, "One")                                                                                                  \
     X(Zero, 11, "Zero")
 QRN_VOCABULARY(EasingType, std::int32_t, QRN_EASING_TYPE_WORDS)
 
@@ -34,7 +34,8 @@ float EvaluateEasing(EasingType kind, float t);
 // Below 0 gives 0, below 1 gives x, anything else (NaN too) gives 1.
 float Clamp01(float x);
 
-struct EaseTimer {
+struct EaseTimer
+{
     bool state = false; // kept for the owner; GetValue ignores it
     float elapsed = 0.0f;
     float duration = 0.0f;

@@ -14,14 +14,12 @@ namespace qrn {
 namespace detail {
 
 struct NullType
-{
-};
+{};
 
 // What a connection handle points at; the listener node only keeps a weak
 // pointer, so dropping the last handle disconnects.
 struct ConnectionTag
-{
-};
+{};
 
 template <class... Args>
 class EventImpl;
@@ -104,8 +102,7 @@ public:
     void Raise(Args... args)
     {
         Iteration it = BeginIteration();
-        while (it.current)
-        {
+        while (it.current) {
             const bool alive = it.current->Invoke(args...);
             Advance(it, alive);
         }
@@ -115,8 +112,7 @@ public:
     void RemoveDeadNodes()
     {
         Iteration it = BeginIteration();
-        while (it.current)
-        {
+        while (it.current) {
             const bool alive = it.current->IsAlive();
             Advance(it, alive);
         }
@@ -241,8 +237,7 @@ private:
 
     void Advance(Iteration& it, bool alive)
     {
-        if (alive)
-        {
+        if (alive) {
             it.previous = std::move(it.current);
             BusyLock lock(lock_);
             it.current = it.previous->next;
@@ -253,12 +248,10 @@ private:
         std::shared_ptr<Node> dead = std::move(it.current);
         BusyLock lock(lock_);
         // A node another walk already unlinked is stepped over untouched.
-        if (it.previous)
-        {
+        if (it.previous) {
             if (it.previous->next == dead)
                 it.previous->next = dead->next;
-        }
-        else if (head_ == dead)
+        } else if (head_ == dead)
             head_ = dead->next;
         it.current = dead->next;
     }
@@ -273,7 +266,6 @@ private:
 template <class A1 = detail::NullType, class A2 = detail::NullType, class A3 = detail::NullType,
           class A4 = detail::NullType>
 class Event : public detail::EventArgs<std::tuple<>, A1, A2, A3, A4>::Impl
-{
-};
+{};
 
 } // namespace qrn

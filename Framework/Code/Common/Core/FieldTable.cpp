@@ -142,8 +142,8 @@ void ConvertFieldText(const char* text, Color3& value)
 
 namespace field_detail {
 
-const char* SourceText(const pugi::xml_node& element, const char* child, const char* attribute,
-                       const FieldRule& rule, TextKind kind)
+const char* SourceText(const pugi::xml_node& element, const char* child, const char* attribute, const FieldRule& rule,
+                       TextKind kind)
 {
     pugi::xml_node source = element;
     if (child)

@@ -115,11 +115,26 @@ struct FieldRow
     Reader Read = nullptr;
     FieldRule Rule{};
 
-    constexpr FieldRow Required() const { return With([](FieldRule& rule) { rule.Required = true; }); }
-    constexpr FieldRow OneWord() const { return With([](FieldRule& rule) { rule.OneWord = true; }); }
-    constexpr FieldRow NonEmpty() const { return With([](FieldRule& rule) { rule.NonEmpty = true; }); }
-    constexpr FieldRow IgnoreInherit() const { return With([](FieldRule& rule) { rule.IgnoreInherit = true; }); }
-    constexpr FieldRow KeepUnknown() const { return With([](FieldRule& rule) { rule.Unknown = UnknownWord::Keep; }); }
+    constexpr FieldRow Required() const
+    {
+        return With([](FieldRule& rule) { rule.Required = true; });
+    }
+    constexpr FieldRow OneWord() const
+    {
+        return With([](FieldRule& rule) { rule.OneWord = true; });
+    }
+    constexpr FieldRow NonEmpty() const
+    {
+        return With([](FieldRule& rule) { rule.NonEmpty = true; });
+    }
+    constexpr FieldRow IgnoreInherit() const
+    {
+        return With([](FieldRule& rule) { rule.IgnoreInherit = true; });
+    }
+    constexpr FieldRow KeepUnknown() const
+    {
+        return With([](FieldRule& rule) { rule.Unknown = UnknownWord::Keep; });
+    }
     template <Vocabulary E>
     constexpr FieldRow Otherwise(E value) const
     {
@@ -158,12 +173,10 @@ using ValueOf = typename MemberOf<decltype(Member)>::Value;
 
 template <class V>
 struct IsVector : std::false_type
-{
-};
+{};
 template <class V>
 struct IsVector<std::vector<V>> : std::true_type
-{
-};
+{};
 
 // How the text of a source is found: the child's text, its first text node (absent without one),
 // or the value of its first node (absent when empty).
@@ -174,8 +187,8 @@ enum class TextKind : uint8_t
     FirstNode,
 };
 
-const char* SourceText(const pugi::xml_node& element, const char* child, const char* attribute,
-                       const FieldRule& rule, TextKind kind);
+const char* SourceText(const pugi::xml_node& element, const char* child, const char* attribute, const FieldRule& rule,
+                       TextKind kind);
 
 // The one word of a text (spaces around dropped); "" when it is blank or holds more words.
 std::string_view OneWordOf(std::string_view text);
@@ -208,8 +221,7 @@ void ConvertWord(std::string_view text, const FieldRule& rule, E& value)
 }
 
 template <class V>
-bool ReadValue(const pugi::xml_node& element, const char* child, const char* attribute, const FieldRule& rule,
-               V& value)
+bool ReadValue(const pugi::xml_node& element, const char* child, const char* attribute, const FieldRule& rule, V& value)
 {
     const char* text = SourceText(element, child, attribute, rule, KindOf<V>(rule));
     if (!text)
@@ -301,8 +313,7 @@ void ReadMap(const pugi::xml_node& element, const FieldRow<ClassOf<Member>>& row
 }
 
 template <auto Member>
-void ReadFlagAttributes(const pugi::xml_node& element, const FieldRow<ClassOf<Member>>& row,
-                        ClassOf<Member>& object)
+void ReadFlagAttributes(const pugi::xml_node& element, const FieldRow<ClassOf<Member>>& row, ClassOf<Member>& object)
 {
     using E = ValueOf<Member>;
     const pugi::xml_node source = row.Child ? element.child(row.Child) : element;

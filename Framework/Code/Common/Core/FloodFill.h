@@ -9,7 +9,8 @@
 
 namespace qrn {
 
-class FloodFillGrid {
+class FloodFillGrid
+{
 public:
     // Takes the caller's cells (row-major, x + y * width) for the fill.
     FloodFillGrid(iVector2 start, int width, int height, std::vector<std::int32_t> cells);

@@ -9,7 +9,8 @@
 
 namespace qrn {
 
-struct fpVector2 {
+struct fpVector2
+{
     float x = 0.0f;
     float y = 0.0f;
 
@@ -39,14 +40,30 @@ struct fpVector2 {
     fpVector2 operator*(float s) const { return {x * s, y * s}; }
     fpVector2 operator/(float s) const { return {x / s, y / s}; }
     fpVector2 operator-() const { return {-x, -y}; }
-    fpVector2& operator+=(const fpVector2& o) { x += o.x; y += o.y; return *this; }
-    fpVector2& operator-=(const fpVector2& o) { x -= o.x; y -= o.y; return *this; }
-    fpVector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    fpVector2& operator+=(const fpVector2& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    fpVector2& operator-=(const fpVector2& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    fpVector2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const fpVector2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const fpVector2& o) const { return !(*this == o); }
 };
 
-struct fpVector3 {
+struct fpVector3
+{
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -71,7 +88,8 @@ struct fpVector3 {
     bool operator!=(const fpVector3& o) const { return !(*this == o); }
 };
 
-struct iVector2 {
+struct iVector2
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
 
@@ -97,7 +115,8 @@ inline std::size_t hash_value(const iVector2& v)
 }
 
 // Covers [x, x + width] x [y, y + height].
-struct fpRect {
+struct fpRect
+{
     float x = 0.0f;
     float y = 0.0f;
     float width = 0.0f;
@@ -119,7 +138,8 @@ struct fpRect {
     bool operator!=(const fpRect& o) const { return !(*this == o); }
 };
 
-struct iRect {
+struct iRect
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t width = 0;
@@ -130,7 +150,8 @@ struct iRect {
 };
 
 // Points in local coordinates placed by position, scale and angle.
-struct Polyline {
+struct Polyline
+{
     fpVector2 position;
     fpVector2 scale{1.0f, 1.0f};
     float angle = 0.0f;

@@ -36,7 +36,10 @@ inline uint32_t HashRange(const char* text, size_t length)
     return h;
 }
 
-inline uint32_t HashString(const std::string& text) { return HashRange(text.data(), text.size()); }
+inline uint32_t HashString(const std::string& text)
+{
+    return HashRange(text.data(), text.size());
+}
 
 // The same golden-ratio mix over 32-bit values, for keys made of several
 // parts (tile coordinates: seed 0, then x, then y).

@@ -6,7 +6,8 @@
 
 namespace qrn {
 
-struct CurveKey {
+struct CurveKey
+{
     std::int32_t kind = 0; // 0 linear, 1 Bezier
     float x = 0.0f;
     float y = 0.0f;

@@ -7,7 +7,8 @@
 
 namespace qrn {
 
-struct fpMatrix4 {
+struct fpMatrix4
+{
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     static fpMatrix4 Identity() { return fpMatrix4(); }

@@ -5,7 +5,8 @@
 
 namespace qrn {
 
-class MovingAverage {
+class MovingAverage
+{
 public:
     // capacity must be at least 1. Copies share the ring.
     explicit MovingAverage(int capacity);

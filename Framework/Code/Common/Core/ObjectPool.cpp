@@ -21,8 +21,7 @@ struct ObjectPool::Impl
 
 ObjectPool::ObjectPool(uint32_t objectSize, uint32_t nextBlockSize)
     : impl_(std::make_unique<Impl>(objectSize, nextBlockSize))
-{
-}
+{}
 
 ObjectPool::~ObjectPool() = default;
 
@@ -106,7 +105,10 @@ ObjectPool* PooledObjectThreadSafe::FindPool(uint32_t objectSize)
     return it == g_registry->end() ? nullptr : it->second.get();
 }
 
-void PooledObjectThreadSafe::ReleaseUnusedMemory() { ReleaseUnusedPoolMemory(); }
+void PooledObjectThreadSafe::ReleaseUnusedMemory()
+{
+    ReleaseUnusedPoolMemory();
+}
 
 void* PooledObjectThreadSafe::operator new(std::size_t size) noexcept
 {
@@ -151,19 +153,15 @@ void ReleaseObjectPools()
     if (g_registry == nullptr)
         return;
     bool allEmpty = true;
-    for (auto it = g_registry->begin(); it != g_registry->end();)
-    {
-        if (it->second->LiveCount() != 0)
-        {
+    for (auto it = g_registry->begin(); it != g_registry->end();) {
+        if (it->second->LiveCount() != 0) {
             it->second->ReleaseMemory();
             allEmpty = false;
             ++it;
-        }
-        else
+        } else
             it = g_registry->erase(it);
     }
-    if (allEmpty)
-    {
+    if (allEmpty) {
         delete g_registry;
         g_registry = nullptr;
     }

@@ -16,7 +16,8 @@ namespace detail {
 namespace {
 
 // Read-only get area over the range itself; nothing is copied.
-class RangeBuffer : public std::streambuf {
+class RangeBuffer : public std::streambuf
+{
 public:
     explicit RangeBuffer(const_string_range text)
     {

@@ -23,8 +23,7 @@ T Parse(const_string_range text, const T& defaultValue)
         T value{};
         if (detail::IstreamParse(text, value))
             return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return defaultValue;
 }
 

@@ -17,7 +17,8 @@ class OutputArchive;
 class InputArchive;
 
 // Searchable with a plain text name as well as an owned string.
-class PropertyMap : public std::unordered_map<std::string, Variant, StringRefsHash, StringRefsEqual> {
+class PropertyMap : public std::unordered_map<std::string, Variant, StringRefsHash, StringRefsEqual>
+{
 public:
     // ToInt of the named value, or the default when the name is absent.
     int GetInt(const char* name, int defaultValue) const;

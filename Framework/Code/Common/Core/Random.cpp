@@ -23,8 +23,8 @@ Random Random::FromFileTime(std::uint64_t ticks)
 Random Random::FromClock()
 {
     // 1601-01-01 lies 11644473600 s before the Unix epoch.
-    const auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto sinceUnix =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     const std::uint64_t ticks = static_cast<std::uint64_t>(sinceUnix.count() / 100) + 116444736000000000ull;
     return FromFileTime(ticks);
 }

@@ -9,7 +9,8 @@
 
 namespace qrn {
 
-class Random {
+class Random
+{
 public:
     // Saved as 8 bytes, w first.
     std::uint32_t w = 521288629u;

@@ -27,4 +27,4 @@ void ScrambleFileBytes(std::string_view path, void* bytes, std::size_t count)
     ApplyKeystream(ScrambleSeed(path), bytes, count);
 }
 
-}  // namespace qrn
+} // namespace qrn

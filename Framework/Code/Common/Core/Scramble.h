@@ -24,4 +24,4 @@ void ApplyKeystream(std::uint32_t seed, void* bytes, std::size_t count);
 // Scrambles or descrambles a whole file's bytes in place, keyed by its path.
 void ScrambleFileBytes(std::string_view path, void* bytes, std::size_t count);
 
-}  // namespace qrn
+} // namespace qrn

@@ -54,8 +54,7 @@ struct StringPool::Impl
 
     const char* Store(const char* text, uint32_t length)
     {
-        if (length > kMaxPagedLength)
-        {
+        if (length > kMaxPagedLength) {
             longTexts.emplace_back(text, length);
             return longTexts.back().c_str();
         }
@@ -116,7 +115,10 @@ StringPool& StringPool::Global()
     return *pool;
 }
 
-bool StringPool::GlobalExists() { return g_globalCreated.load(); }
+bool StringPool::GlobalExists()
+{
+    return g_globalCreated.load();
+}
 
 mapped_const_string_ref mapped_const_string_ref::Intern(const char* text)
 {

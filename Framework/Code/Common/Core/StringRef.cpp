@@ -25,11 +25,17 @@ bool InSet(const char* set, char c)
     return false;
 }
 
-bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
 
 } // namespace
 
-std::ostream& operator<<(std::ostream& out, const_string_ref text) { return out << text.c_str(); }
+std::ostream& operator<<(std::ostream& out, const_string_ref text)
+{
+    return out << text.c_str();
+}
 
 const_string_range const_string_range::substr(uint32_t pos, uint32_t count) const
 {
@@ -82,8 +88,7 @@ uint32_t const_string_range::find(const char* needle, uint32_t n) const
 
 int const_string_range::compare(const char* text) const
 {
-    for (uint32_t i = 0; i < length_; ++i)
-    {
+    for (uint32_t i = 0; i < length_; ++i) {
         if (text[i] == 0)
             return 1;
         if (data_[i] != text[i])
@@ -92,21 +97,18 @@ int const_string_range::compare(const char* text) const
     return -static_cast<signed char>(text[length_]);
 }
 
-const_string_range const_string_range::TakeToken(const_string_range& range, const char* separators,
-                                                 const char* trim)
+const_string_range const_string_range::TakeToken(const_string_range& range, const char* separators, const char* trim)
 {
     uint32_t pos = npos;
     for (uint32_t i = 0; i < range.length_; ++i)
-        if (InSet(separators, range.data_[i]))
-        {
+        if (InSet(separators, range.data_[i])) {
             pos = i;
             break;
         }
     const uint32_t cut = std::min(pos, range.length_);
 
     const_string_range token = range.substr(0, cut);
-    if (trim != nullptr && *trim != 0)
-    {
+    if (trim != nullptr && *trim != 0) {
         token = token.trim_left(trim);
         // npos + 1 wraps to 0: a token of trim characters only becomes empty.
         token = token.substr(0, token.find_last_not_of(trim) + 1);
@@ -148,8 +150,7 @@ std::vector<const_string_range> SplitLines(const_string_range text)
     std::vector<const_string_range> lines;
     const uint32_t n = text.length();
     uint32_t i = 0;
-    for (;;)
-    {
+    for (;;) {
         uint32_t j = i;
         while (j < n && !IsLineBreak(text[j]))
             ++j;
@@ -177,18 +178,15 @@ bool WildcardMatch(const char* text, size_t length, const char* pattern)
     const char* afterStar = nullptr;
     size_t retry = 0;
     size_t t = 0;
-    while (t < length)
-    {
-        if (*p == '*')
-        {
+    while (t < length) {
+        if (*p == '*') {
             if (p[1] == 0)
                 return true;
             afterStar = ++p;
             retry = t + 1;
             continue;
         }
-        if (*p != 0 && (*p == '?' || *p == text[t]))
-        {
+        if (*p != 0 && (*p == '?' || *p == text[t])) {
             ++p;
             ++t;
             continue;

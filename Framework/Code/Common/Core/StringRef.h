@@ -39,13 +39,22 @@ protected:
     const char* text_;
 };
 
-inline bool CStringEquals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+inline bool CStringEquals(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
 
 std::ostream& operator<<(std::ostream& out, const_string_ref text);
 
-inline size_t StringRefsHash::operator()(const_string_ref text) const { return HashCString(text.c_str()); }
+inline size_t StringRefsHash::operator()(const_string_ref text) const
+{
+    return HashCString(text.c_str());
+}
 // For Boost containers keyed by text handles.
-inline size_t hash_value(const const_string_ref& text) { return HashCString(text.c_str()); }
+inline size_t hash_value(const const_string_ref& text)
+{
+    return HashCString(text.c_str());
+}
 
 // Non-owning pointer and length; need not be terminated.
 class const_string_range
@@ -58,8 +67,7 @@ public:
     const_string_range(const char* text)
         : data_(text != nullptr ? text : detail::g_emptyString),
           length_(text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0)
-    {
-    }
+    {}
 
     static const_string_range FromString(const std::string& text)
     {
@@ -104,16 +112,34 @@ inline bool operator==(const const_string_range& a, const const_string_range& b)
 {
     return a.length() == b.length() && (a.length() == 0 || std::memcmp(a.data(), b.data(), a.length()) == 0);
 }
-inline bool operator!=(const const_string_range& a, const const_string_range& b) { return !(a == b); }
-inline bool operator==(const const_string_range& a, const char* text) { return a == const_string_range(text); }
-inline bool operator!=(const const_string_range& a, const char* text) { return !(a == text); }
+inline bool operator!=(const const_string_range& a, const const_string_range& b)
+{
+    return !(a == b);
+}
+inline bool operator==(const const_string_range& a, const char* text)
+{
+    return a == const_string_range(text);
+}
+inline bool operator!=(const const_string_range& a, const char* text)
+{
+    return !(a == text);
+}
 inline bool operator==(const const_string_range& a, const std::string& b)
 {
     return a.length() == b.size() && std::memcmp(a.data(), b.data(), a.length()) == 0;
 }
-inline bool operator!=(const const_string_range& a, const std::string& b) { return !(a == b); }
-inline bool operator==(const std::string& a, const const_string_range& b) { return b == a; }
-inline bool operator!=(const std::string& a, const const_string_range& b) { return !(b == a); }
+inline bool operator!=(const const_string_range& a, const std::string& b)
+{
+    return !(a == b);
+}
+inline bool operator==(const std::string& a, const const_string_range& b)
+{
+    return b == a;
+}
+inline bool operator!=(const std::string& a, const const_string_range& b)
+{
+    return !(b == a);
+}
 
 // Tokens between any characters of the separator set; empty tokens dropped.
 std::vector<std::string> SplitList(const std::string& text, const char* separators);

@@ -99,9 +99,18 @@ bool FirstCharIsBool(const std::string& s, bool& value)
     if (s.empty())
         return false;
     switch (s[0]) {
-    case '0': case 'F': case 'f': value = false; return true;
-    case '1': case 'T': case 't': value = true; return true;
-    default: return false;
+    case '0':
+    case 'F':
+    case 'f':
+        value = false;
+        return true;
+    case '1':
+    case 'T':
+    case 't':
+        value = true;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -267,10 +276,14 @@ bool Variant::SetFromText(const std::string& text)
     case StringIndex:
         m_value = text;
         return true;
-    case Vector2Index: return ParseStrict(text, std::get<fpVector2>(m_value));
-    case Vector3Index: return ParseStrict(text, std::get<fpVector3>(m_value));
-    case RectIndex: return ParseStrict(text, std::get<fpRect>(m_value));
-    case Color4Index: return ParseStrict(text, std::get<Color4>(m_value));
+    case Vector2Index:
+        return ParseStrict(text, std::get<fpVector2>(m_value));
+    case Vector3Index:
+        return ParseStrict(text, std::get<fpVector3>(m_value));
+    case RectIndex:
+        return ParseStrict(text, std::get<fpRect>(m_value));
+    case Color4Index:
+        return ParseStrict(text, std::get<Color4>(m_value));
     }
     return false;
 }

@@ -27,13 +27,22 @@ std::istream& operator>>(std::istream& in, fpRect& r);
 std::istream& operator>>(std::istream& in, Color3& c);
 std::istream& operator>>(std::istream& in, Color4& c);
 
-class Variant {
+class Variant
+{
 public:
     // Index order is part of the behaviour: int, text pointer, float, owned
     // string, fpVector2, fpVector3, fpRect, Color4.
     using Value = std::variant<int, const char*, float, std::string, fpVector2, fpVector3, fpRect, Color4>;
-    enum Index : std::size_t {
-        IntIndex, TextPointerIndex, FloatIndex, StringIndex, Vector2Index, Vector3Index, RectIndex, Color4Index
+    enum Index : std::size_t
+    {
+        IntIndex,
+        TextPointerIndex,
+        FloatIndex,
+        StringIndex,
+        Vector2Index,
+        Vector3Index,
+        RectIndex,
+        Color4Index
     };
 
     // Not set, holding the int 0.

@@ -28,17 +28,23 @@ struct VocabularyWord
 
 // The number a value stands for in files and saves.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 constexpr std::underlying_type_t<E> ToNumber(E value)
 {
     return static_cast<std::underlying_type_t<E>>(value);
 }
 
 template <class E>
-concept Vocabulary = std::is_enum_v<E> && requires(E value) { VocabularyWords(value); };
+concept Vocabulary = std::is_enum_v<E> && requires(E value)
+{
+    VocabularyWords(value);
+};
 
 template <class E>
-concept FlagVocabulary = Vocabulary<E> && requires(E value) { IsFlagSet(value); };
+concept FlagVocabulary = Vocabulary<E> && requires(E value)
+{
+    IsFlagSet(value);
+};
 
 // The value of a whole, case-sensitive word; none for any other text.
 template <Vocabulary E>
@@ -107,12 +113,15 @@ constexpr E ParseFlagWords(std::string_view text, std::string_view separators = 
 #define QRN_VOCABULARY_WORD(name, number, word) {word, name},
 
 #define QRN_VOCABULARY(Enum, Underlying, WORDS)                                                                        \
-    enum class Enum : Underlying { WORDS(QRN_VOCABULARY_ENUMERATOR) };                                                 \
+    enum class Enum : Underlying                                                                                       \
+    {                                                                                                                  \
+        WORDS(QRN_VOCABULARY_ENUMERATOR)                                                                               \
+    };                                                                                                                 \
     inline constexpr auto k##Enum##Words = [] {                                                                        \
         using enum Enum;                                                                                               \
-        return std::to_array<::qrn::VocabularyWord<Enum>>({WORDS(QRN_VOCABULARY_WORD)});                              \
+        return std::to_array<::qrn::VocabularyWord<Enum>>({WORDS(QRN_VOCABULARY_WORD)});                               \
     }();                                                                                                               \
-    constexpr std::span<const ::qrn::VocabularyWord<Enum>> VocabularyWords(Enum)                                      \
+    constexpr std::span<const ::qrn::VocabularyWord<Enum>> VocabularyWords(Enum)                                       \
     {                                                                                                                  \
         return k##Enum##Words;                                                                                         \
     }

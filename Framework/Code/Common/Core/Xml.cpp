@@ -19,7 +19,7 @@ std::string ParseFailure(const pugi::xml_parse_result& result)
            std::to_string(static_cast<long long>(result.offset)) + ")";
 }
 
-}  // namespace
+} // namespace
 
 FileInputDocument::FileInputDocument() = default;
 
@@ -69,7 +69,7 @@ std::string NodePath(pugi::xml_node node)
     return node.path('/');
 }
 
-}  // namespace Xml
+} // namespace Xml
 
 pugi::xml_node XmlGetChildRequired(pugi::xml_node node, const char* name)
 {
@@ -96,4 +96,4 @@ pugi::xpath_node XmlSelectNodeRequired(pugi::xml_node node, const char* query)
     return result;
 }
 
-}  // namespace qrn
+} // namespace qrn

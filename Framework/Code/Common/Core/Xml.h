@@ -15,7 +15,8 @@ namespace Xml {
 // A whole file's bytes; the parsed document points into them.
 using ByteArray = std::shared_ptr<std::uint8_t[]>;
 
-class FileInputDocument {
+class FileInputDocument
+{
 public:
     // Reading a file through the file layer is the services library's
     // (Xml::FileDocument in Services/Files/XmlFileInput.h).
@@ -44,7 +45,7 @@ private:
 // pugixml's path of the node with '/' separators ("/Root/Item").
 std::string NodePath(pugi::xml_node node);
 
-}  // namespace Xml
+} // namespace Xml
 
 // Required lookups: std::runtime_error naming the node path when absent. Field values are read
 // through the field table (FieldTable.h), which builds on these.
@@ -52,4 +53,4 @@ pugi::xml_node XmlGetChildRequired(pugi::xml_node node, const char* name);
 pugi::xml_attribute XmlGetAttributeRequired(pugi::xml_node node, const char* name);
 pugi::xpath_node XmlSelectNodeRequired(pugi::xml_node node, const char* query);
 
-}  // namespace qrn
+} // namespace qrn

@@ -4,7 +4,8 @@
 
 namespace qrn {
 
-void ParticleDefinitionTable::Load(const std::string& name, AssetHandler&) {
+void ParticleDefinitionTable::Load(const std::string& name, AssetHandler&)
+{
     SetState(AssetLoading);
     SharedBytes bytes;
     fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, true);

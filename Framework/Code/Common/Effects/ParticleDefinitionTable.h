@@ -6,7 +6,8 @@ namespace qrn {
 
 // Asset of kind "ParticleSet": one particle-effect file (".pe"). This
 // stand-in reads the file and keeps no effects yet.
-class ParticleDefinitionTable : public Asset {
+class ParticleDefinitionTable : public Asset
+{
 public:
     void Load(const std::string& name, AssetHandler& handler) override;
     size_t GetFileSize() const { return fileSize_; }

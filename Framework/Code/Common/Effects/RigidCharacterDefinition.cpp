@@ -4,7 +4,8 @@
 
 namespace qrn {
 
-void RigidCharacterDefinition::Load(const std::string& name, AssetHandler&) {
+void RigidCharacterDefinition::Load(const std::string& name, AssetHandler&)
+{
     SetState(AssetLoading);
     SharedBytes bytes;
     fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, true);

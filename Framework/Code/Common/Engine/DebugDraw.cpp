@@ -32,8 +32,7 @@ ViewProjection ViewOfScreen(int32_t viewIndex)
 template <class List>
 void Age(List& list, float step)
 {
-    for (auto& item : list)
-    {
+    for (auto& item : list) {
         // Checked before subtracting, so every item is drawn at least once.
         if (item->remainingTime < 0.0f)
             item->alive = false;
@@ -116,8 +115,7 @@ void DebugDraw::AddCircle(const fpVector3& circle, float lifetime, PackedColor c
     const float pi = 3.14159265f;
     const fpVector2 first{circle.x + r * std::cos(0.0f), circle.y + r * std::sin(0.0f)};
     fpVector2 previous = first;
-    for (int32_t i = 1; i < segments; ++i)
-    {
+    for (int32_t i = 1; i < segments; ++i) {
         const float angle = static_cast<float>(i) / static_cast<float>(segments) * 2.0f * pi;
         const fpVector2 point{circle.x + r * std::cos(angle), circle.y + r * std::sin(angle)};
         AddLine(previous, point, lifetime, color);
@@ -155,8 +153,7 @@ void DebugDraw::Render(RenderContext& context)
 {
     BusyLock guard(lock_);
     const ViewProjection screen = ViewOfScreen(context.viewIndex);
-    if (PrimitiveBatch* primitives = context.primitiveBatch)
-    {
+    if (PrimitiveBatch* primitives = context.primitiveBatch) {
         primitives->viewProjection = viewProjection_;
         primitives->Begin(BlendCode(BlendMode::Premultiplied), Matrix4::Identity());
         for (const auto& line : lines_)
@@ -167,8 +164,7 @@ void DebugDraw::Render(RenderContext& context)
         primitives->Flush();
         primitives->viewProjection = screen;
     }
-    if (QuadBatch* quads = context.quadBatch)
-    {
+    if (QuadBatch* quads = context.quadBatch) {
         quads->viewProjection = viewProjection_;
         quads->Begin(Matrix4::Identity(), BlendCode(BlendMode::Alpha), nullptr);
         for (const auto& text : texts_)

@@ -44,14 +44,15 @@ public:
     {
         LineData(float lifetime, const Segment& segment, PackedColor color_)
             : ShapeData(lifetime), segments{segment}, color(color_)
-        {
-        }
+        {}
         std::vector<Segment> segments;
         PackedColor color;
     };
     struct FillData : ShapeData
     {
-        FillData(float lifetime, const fpRect& rect_, PackedColor color_) : ShapeData(lifetime), rect(rect_), color(color_) {}
+        FillData(float lifetime, const fpRect& rect_, PackedColor color_)
+            : ShapeData(lifetime), rect(rect_), color(color_)
+        {}
         fpRect rect;
         PackedColor color;
     };
@@ -59,8 +60,7 @@ public:
     {
         MessageData(float lifetime, const fpRect& rect_, TextLayout* layout_, PackedColor color_)
             : ShapeData(lifetime), rect(rect_), layout(layout_), color(color_)
-        {
-        }
+        {}
         fpRect rect;
         boost::intrusive_ptr<TextLayout> layout;
         PackedColor color;
@@ -106,7 +106,10 @@ private:
     BusyCriticalSection lock_;
 };
 
-inline void intrusive_ptr_add_ref(DebugDraw::ShapeData* shape) { ++shape->refCount; }
+inline void intrusive_ptr_add_ref(DebugDraw::ShapeData* shape)
+{
+    ++shape->refCount;
+}
 inline void intrusive_ptr_release(DebugDraw::ShapeData* shape)
 {
     if (--shape->refCount <= 0)

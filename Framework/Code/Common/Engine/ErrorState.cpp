@@ -9,8 +9,7 @@ std::unique_ptr<StateSurface> CreateErrorState(const StateSwitchCallback& callba
     auto state = std::make_unique<ErrorState>(callback);
     iRect rect;
     const std::vector<ScreenView>& views = GetScreenViews();
-    if (!views.empty())
-    {
+    if (!views.empty()) {
         rect.width = static_cast<int32_t>(views.front().virtualWidth);
         rect.height = static_cast<int32_t>(views.front().virtualHeight);
     }

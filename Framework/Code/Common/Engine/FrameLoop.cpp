@@ -7,11 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "Framework/Code/Common/Services/CommandLine.h"
-#include "Framework/Code/Common/Services/MainError.h"
-#include "Framework/Code/Common/Services/NamedPipe.h"
-#include "Framework/Code/Common/Services/Platform/Clock.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
@@ -19,6 +14,11 @@
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/Platform/Clock.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 
 namespace qrn {
 
@@ -33,9 +33,18 @@ constexpr float kShortestSleepSeconds = 0.001f;
 constexpr uint32_t kInactiveSleepMilliseconds = 20;
 } // namespace
 
-void SetQuitFlag() { g_quit = true; }
-bool IsQuitFlagSet() { return g_quit; }
-void ClearQuitFlag() { g_quit = false; }
+void SetQuitFlag()
+{
+    g_quit = true;
+}
+bool IsQuitFlagSet()
+{
+    return g_quit;
+}
+void ClearQuitFlag()
+{
+    g_quit = false;
+}
 
 bool FramePacing::IsFixedStep() const
 {
@@ -47,8 +56,7 @@ FramePacing FramePacing::FromValues(float maxFps, float minFps, float updatesPer
     FramePacing p;
     p.fixedStep = updatesPerSecond == 0.0f ? kInfinity : static_cast<float>(1.0 / double(updatesPerSecond));
     double m = kFrameRateCapPerSecond;
-    if (maxFps != 0.0f)
-    {
+    if (maxFps != 0.0f) {
         m = maxFps;
         if (double(minFps) + 1.0 > m)
             m = double(minFps) + 1.0;
@@ -71,8 +79,7 @@ public:
     void Sleep(uint32_t milliseconds) override { PlatformSleep(milliseconds); }
     void ClearWindow(const std::vector<ScreenView>& views) override
     {
-        if (!views.empty())
-        {
+        if (!views.empty()) {
             ScreenView::Bind(views.front());
             glViewport(0, 0, views.front().windowWidth, views.front().windowHeight);
         }
@@ -114,17 +121,15 @@ void RunFrameLoop(FramePlatform& platform)
     StepAccumulator steps;
     if (IsQuitFlagSet())
         return;
-    for (;;)
-    {
+    for (;;) {
         const uint64_t now = platform.GetCounter();
         if (!PumpSdlEvents())
             break;
         ApplyWindowMode();
-        float elapsed = static_cast<float>(static_cast<double>(now - last) /
-                                           static_cast<double>(platform.GetFrequency()));
+        float elapsed =
+            static_cast<float>(static_cast<double>(now - last) / static_cast<double>(platform.GetFrequency()));
         elapsed = pacing.ClampElapsed(elapsed);
-        if (elapsed > pacing.targetFrameTime)
-        {
+        if (elapsed > pacing.targetFrameTime) {
             last = now;
             pipe.DispatchPending();
             const float interpolation = steps.Run(pacing, elapsed, [](float step) {
@@ -134,8 +139,7 @@ void RunFrameLoop(FramePlatform& platform)
             });
             VertexBufferPool::Recycle();
 
-            if (!System::HasErrorFlag() && System::GetCurrentState() != nullptr)
-            {
+            if (!System::HasErrorFlag() && System::GetCurrentState() != nullptr) {
                 RenderContext pre;
                 pre.viewIndex = -1;
                 pre.interpolation = interpolation;
@@ -146,8 +150,7 @@ void RunFrameLoop(FramePlatform& platform)
 
             std::vector<ScreenView>& views = GetScreenViews();
             platform.ClearWindow(views);
-            for (size_t i = 0; i < views.size(); ++i)
-            {
+            for (size_t i = 0; i < views.size(); ++i) {
                 RenderContext context;
                 context.viewIndex = static_cast<int32_t>(i);
                 context.interpolation = interpolation;
@@ -156,12 +159,10 @@ void RunFrameLoop(FramePlatform& platform)
                 System::Render(context);
             }
             platform.Present();
-        }
-        else if (!pacing.busyWait)
-        {
+        } else if (!pacing.busyWait) {
             // Sleep only when more than 1 ms is left, minus the timer resolution.
-            const float s = static_cast<float>((double(pacing.targetFrameTime) - double(elapsed)) -
-                                               GetTimerResolutionSeconds());
+            const float s =
+                static_cast<float>((double(pacing.targetFrameTime) - double(elapsed)) - GetTimerResolutionSeconds());
             if (s > kShortestSleepSeconds)
                 platform.Sleep(static_cast<uint32_t>(s * 1000.0f));
         }

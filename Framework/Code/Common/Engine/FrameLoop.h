@@ -10,9 +10,9 @@ struct ScreenView;
 // Pacing values read once when the loop starts.
 struct FramePacing
 {
-    float fixedStep = 0.0f;      // +inf: one variable step per frame
+    float fixedStep = 0.0f; // +inf: one variable step per frame
     float targetFrameTime = 0.0f;
-    float maxElapsed = 0.0f;     // +inf when there is no lower bound
+    float maxElapsed = 0.0f; // +inf when there is no lower bound
     bool busyWait = false;
 
     bool IsFixedStep() const;
@@ -33,8 +33,7 @@ struct StepAccumulator
     {
         accumulator += elapsed;
         const float stepSeconds = pacing.IsFixedStep() ? pacing.fixedStep : accumulator;
-        while (accumulator >= stepSeconds)
-        {
+        while (accumulator >= stepSeconds) {
             accumulator -= stepSeconds;
             step(stepSeconds);
             if (stepSeconds <= 0.0f)

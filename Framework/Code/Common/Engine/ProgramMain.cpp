@@ -14,28 +14,28 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
-#include "Framework/Code/Common/Services/CommandLine.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Engine/ErrorState.h"
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Debugger.h"
 #include "Framework/Code/Common/Services/Platform/Signals.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/StateSwitch.h"
-#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
-#include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Services/Threads.h"
-#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 
 namespace qrn {
@@ -104,7 +104,8 @@ void InitializeGlew()
 void CheckOpenGLSupport()
 {
     if (!GLEW_VERSION_2_1)
-        throw MainError("OpenGL 2.1 support is missing, make sure you have installed your latest graphics card drivers.");
+        throw MainError(
+            "OpenGL 2.1 support is missing, make sure you have installed your latest graphics card drivers.");
     if (!HasFramebufferExtension(true) && !HasFramebufferExtension(false))
         throw MainError("OpenGL framebuffer object support is missing, make sure you have installed your latest "
                         "graphics card drivers.");
@@ -148,7 +149,8 @@ void InitializeEngine()
     System::SetPlatformComponents(GetPlatformComponentsShared());
     if (PlatformComponents* platform = System::GetPlatformComponents())
         if (platform->inputHandler != nullptr)
-            Services().inputConnection = platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
+            Services().inputConnection =
+                platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
     System::ResetRunningTime();
     System::ResetStateMachine();
     MenuItem::RegisterBuiltinTypes();
@@ -159,15 +161,12 @@ void InitializeEngine()
     if (hooks.registerGameTypes)
         hooks.registerGameTypes();
     CreateBlurScreen();
-    try
-    {
+    try {
         System::Initialize();
         StateSwitchCallback callback = System::MakeStateSwitchCallback();
         if (hooks.onEngineStarted)
             hooks.onEngineStarted(callback, System::GetSystemComponents());
-    }
-    catch (const AssertReleaseError& error)
-    {
+    } catch (const AssertReleaseError& error) {
         System::ReportFatalError(error.what());
     }
 }
@@ -185,9 +184,9 @@ std::string BuildOpenGLReport()
         return std::string("Error: Could not initialize SDL 2: ") + SDL_GetError();
     std::atexit(SDL_Quit);
     PreferX11UnderWayland();
-    SDL_Window* window = SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kReportWindowWidthPixels, kReportWindowHeightPixels,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
+    SDL_Window* window =
+        SDL_CreateWindow("OpenGL Info", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kReportWindowWidthPixels,
+                         kReportWindowHeightPixels, SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
     if (window == nullptr)
         return std::string("Error: Could not create SDL Window: ") + SDL_GetError();
     SetGameWindow(window);
@@ -211,8 +210,10 @@ std::string BuildOpenGLReport()
     report += "OpenGL version: " + text(GL_VERSION) + "\n";
     report += "GLSL version: " + text(GL_SHADING_LANGUAGE_VERSION) + "\n";
     report += "Max texture size: " + std::to_string(maxTexture) + "\n";
-    report += std::string("GL_ARB_framebuffer_object supported: ") + (HasFramebufferExtension(true) ? "Yes" : "No") + "\n";
-    report += std::string("GL_EXT_framebuffer_object supported: ") + (HasFramebufferExtension(false) ? "Yes" : "No") + "\n";
+    report +=
+        std::string("GL_ARB_framebuffer_object supported: ") + (HasFramebufferExtension(true) ? "Yes" : "No") + "\n";
+    report +=
+        std::string("GL_EXT_framebuffer_object supported: ") + (HasFramebufferExtension(false) ? "Yes" : "No") + "\n";
     return report;
 }
 
@@ -235,20 +236,14 @@ std::optional<std::string> RunGuarded(const std::function<void()>& body)
     {
         ~WorkerStop() { DestroyWorkQueues(); }
     } workerStop;
-    try
-    {
-        try
-        {
+    try {
+        try {
             body();
             return std::nullopt;
-        }
-        catch (...)
-        {
+        } catch (...) {
             RethrowAsMainError();
         }
-    }
-    catch (const MainError& error)
-    {
+    } catch (const MainError& error) {
         return error.message;
     }
 }

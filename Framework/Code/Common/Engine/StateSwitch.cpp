@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
-#include "Framework/Code/Common/Engine/System.h"
 
 namespace qrn {
 
@@ -61,8 +61,7 @@ void StartSwitch(int32_t id)
 int32_t System::RequestState(const StateRequest& request)
 {
     StateMachine& m = Machine();
-    switch (request.mode)
-    {
+    switch (request.mode) {
     case StateRequestNext:
         StartSwitch(ClampStateId(m.currentId + 1));
         break;
@@ -97,13 +96,10 @@ void System::UpdateStateMachine(float step)
 {
     StateMachine& m = Machine();
     m.fadeTimer += step;
-    if (m.fadeTimer >= kFadePhaseSeconds)
-    {
-        switch (m.phase)
-        {
+    if (m.fadeTimer >= kFadePhaseSeconds) {
+        switch (m.phase) {
         case SwitchFadingOut:
-            if (m.fadeLevel < 1.0f)
-            {
+            if (m.fadeLevel < 1.0f) {
                 // Always one fully dark frame before the old state goes.
                 m.fadeLevel = 1.0f;
                 return;
@@ -175,15 +171,42 @@ std::unique_ptr<StateSurface> System::CreateState(int32_t id, const StateSwitchC
     return it->second(callback, components);
 }
 
-StateSurface* System::GetCurrentState() { return Machine().current.get(); }
-int32_t System::GetCurrentStateId() { return Machine().currentId; }
-int32_t System::GetPendingStateId() { return Machine().pendingId; }
-int32_t System::GetSwitchPhase() { return Machine().phase; }
-float System::GetFadeTimer() { return Machine().fadeTimer; }
-float System::GetFadeLevel() { return Machine().fadeLevel; }
-DeviceKind System::GetCurrentDeviceKind() { return Machine().deviceKind; }
-bool System::IsInsideStateCall() { return Machine().insideStateCall; }
-void System::SetInsideStateCall(bool inside) { Machine().insideStateCall = inside; }
+StateSurface* System::GetCurrentState()
+{
+    return Machine().current.get();
+}
+int32_t System::GetCurrentStateId()
+{
+    return Machine().currentId;
+}
+int32_t System::GetPendingStateId()
+{
+    return Machine().pendingId;
+}
+int32_t System::GetSwitchPhase()
+{
+    return Machine().phase;
+}
+float System::GetFadeTimer()
+{
+    return Machine().fadeTimer;
+}
+float System::GetFadeLevel()
+{
+    return Machine().fadeLevel;
+}
+DeviceKind System::GetCurrentDeviceKind()
+{
+    return Machine().deviceKind;
+}
+bool System::IsInsideStateCall()
+{
+    return Machine().insideStateCall;
+}
+void System::SetInsideStateCall(bool inside)
+{
+    Machine().insideStateCall = inside;
+}
 
 void System::OnInput(UserInput& input)
 {

@@ -36,8 +36,7 @@ constexpr float kFadePhaseSeconds = 0.25f;
 constexpr float kFadeRampSeconds = 0.2f;
 
 using StateSwitchCallback = std::function<int32_t(const StateRequest&)>;
-using StateFactory =
-    std::function<std::unique_ptr<StateSurface>(const StateSwitchCallback&, SystemComponents*)>;
+using StateFactory = std::function<std::unique_ptr<StateSurface>(const StateSwitchCallback&, SystemComponents*)>;
 
 namespace System {
 

@@ -6,27 +6,27 @@
 #include <boost/format.hpp>
 
 #include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Color.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/Services/MainError.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
-#include "Framework/Code/Common/Services/Threads.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notifications.h"
@@ -84,11 +84,9 @@ void System::GetBuildVersion(int32_t out[4])
 void System::Update(float step)
 {
     MainThreadQueue::Pump();
-    if (GetProcessorCount() < 2)
-    {
+    if (GetProcessorCount() < 2) {
         ThreadedWorkQueue* worker = GetWorkerQueue();
-        if (worker != nullptr && worker->IsBusy())
-        {
+        if (worker != nullptr && worker->IsBusy()) {
             if (IsLoading())
                 SleepSeconds(kLoadingYieldSeconds);
             else
@@ -110,14 +108,10 @@ void System::Update(float step)
     params.runningTime = s.runningTime;
     params.switching = GetSwitchPhase() != SwitchIdle;
     UpdateAudio(params);
-    if (GetCurrentState() != nullptr)
-    {
-        try
-        {
+    if (GetCurrentState() != nullptr) {
+        try {
             CallState(&AbstractSurface::Update, params);
-        }
-        catch (const AssertReleaseError& error)
-        {
+        } catch (const AssertReleaseError& error) {
             ReportFatalError(error.what());
         }
     }
@@ -143,8 +137,7 @@ void System::Render(RenderContext& context)
         CallState(&AbstractSurface::Draw, context);
 
     const float fade = GetFadeLevel();
-    if (fade > 0.0f && s.primitiveBatch)
-    {
+    if (fade > 0.0f && s.primitiveBatch) {
         const int32_t alpha =
             std::clamp(static_cast<int32_t>(fade * kOpaqueAlpha), 0, static_cast<int32_t>(kOpaqueAlpha));
         s.primitiveBatch->Begin(BlendCode(BlendMode::Alpha), Matrix4::Identity());
@@ -170,10 +163,8 @@ void System::UpdateIndicators(const FrameParams& params)
 {
     ProgramServices& s = State();
     bool anyAlive = false;
-    for (const std::weak_ptr<Indicator>& weak : s.indicators)
-    {
-        if (std::shared_ptr<Indicator> indicator = weak.lock())
-        {
+    for (const std::weak_ptr<Indicator>& weak : s.indicators) {
+        if (std::shared_ptr<Indicator> indicator = weak.lock()) {
             anyAlive = true;
             indicator->Update(params);
         }
@@ -198,14 +189,38 @@ size_t System::GetIndicatorReferenceCount()
     return Owner() != nullptr ? Owner()->indicators.size() : 0;
 }
 
-double System::GetRunningTime() { return Owner() != nullptr ? Owner()->runningTime : 0.0; }
-void System::ResetRunningTime() { State().runningTime = 0.0; }
-bool System::IsLoading() { return Owner() != nullptr && Owner()->loading; }
-void System::SetLoading(bool loading) { State().loading = loading; }
-SystemComponents* System::GetSystemComponents() { return Owner() != nullptr ? Owner()->components.get() : nullptr; }
-AssetHandler* System::GetAssetHandler() { return Owner() != nullptr ? Owner()->assets.get() : nullptr; }
-QuadBatch* System::GetQuadBatch() { return Owner() != nullptr ? Owner()->quadBatch.get() : nullptr; }
-PrimitiveBatch* System::GetPrimitiveBatch() { return Owner() != nullptr ? Owner()->primitiveBatch.get() : nullptr; }
+double System::GetRunningTime()
+{
+    return Owner() != nullptr ? Owner()->runningTime : 0.0;
+}
+void System::ResetRunningTime()
+{
+    State().runningTime = 0.0;
+}
+bool System::IsLoading()
+{
+    return Owner() != nullptr && Owner()->loading;
+}
+void System::SetLoading(bool loading)
+{
+    State().loading = loading;
+}
+SystemComponents* System::GetSystemComponents()
+{
+    return Owner() != nullptr ? Owner()->components.get() : nullptr;
+}
+AssetHandler* System::GetAssetHandler()
+{
+    return Owner() != nullptr ? Owner()->assets.get() : nullptr;
+}
+QuadBatch* System::GetQuadBatch()
+{
+    return Owner() != nullptr ? Owner()->quadBatch.get() : nullptr;
+}
+PrimitiveBatch* System::GetPrimitiveBatch()
+{
+    return Owner() != nullptr ? Owner()->primitiveBatch.get() : nullptr;
+}
 
 void System::SetPlatformComponents(std::shared_ptr<PlatformComponents> components)
 {

@@ -6,24 +6,24 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
-#include "Framework/Code/Common/Services/LogHandler.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notifications.h"
@@ -108,8 +108,7 @@ void System::Initialize()
 {
     ProgramServices& s = State();
     CreateWorkQueues();
-    if (LogHandler* log = LogHandler::GetInstance())
-    {
+    if (LogHandler* log = LogHandler::GetInstance()) {
         log->AddListener(boost::format("%1%"), &OnLogMessage, kWarningListenerTag, LogHandler::LevelWarning);
         log->AddListener(boost::format("%1%"), &OnLogMessage, kFatalListenerTag, LogHandler::LevelFatal);
     }

@@ -1,9 +1,9 @@
 #include "Framework/Code/Common/Graphics/AssetSet.h"
 
 #include "Framework/Code/Common/Core/FieldTable.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
-#include "Framework/Code/Common/Graphics/TextureHandler.h"
 
 #include <pugixml.hpp>
 
@@ -22,7 +22,8 @@ const FieldRow<AssetSetEntry> kEntryFields[] = {
 
 } // namespace
 
-void AssetSetDefinition::Read(pugi::xml_node element) {
+void AssetSetDefinition::Read(pugi::xml_node element)
+{
     ReadFields(element, *this, kFields);
     // Entries add to what a template or the overridden definition already
     // lists; the "Template" child itself names no registered kind and loads
@@ -37,19 +38,25 @@ void AssetSetDefinition::Read(pugi::xml_node element) {
     }
 }
 
-DefinitionTable<AssetSetDefinition>& AssetSetDefinition::Table() {
+DefinitionTable<AssetSetDefinition>& AssetSetDefinition::Table()
+{
     static DefinitionTable<AssetSetDefinition> table("AssetSets", "AssetSet", "@Name", "Definitions/assetsets.xml", 1);
     return table;
 }
 
-DefinitionTableBase& AssetSetDefinitionTable() { return AssetSetDefinition::Table(); }
+DefinitionTableBase& AssetSetDefinitionTable()
+{
+    return AssetSetDefinition::Table();
+}
 
-AssetSet::~AssetSet() {
+AssetSet::~AssetSet()
+{
     textures_.clear();
     assets_.clear();
 }
 
-void AssetSet::Load(const std::string& name, AssetHandler& handler) {
+void AssetSet::Load(const std::string& name, AssetHandler& handler)
+{
     SetState(AssetLoading);
     const AssetSetDefinition* definition = AssetSetDefinition::Find(name);
     if (definition == nullptr) {
@@ -62,7 +69,8 @@ void AssetSet::Load(const std::string& name, AssetHandler& handler) {
     SetState(AssetLoaded);
 }
 
-void AssetSet::LoadEntry(const AssetSetEntry& entry, AssetHandler& handler) {
+void AssetSet::LoadEntry(const AssetSetEntry& entry, AssetHandler& handler)
+{
     if (!entry.folder) {
         LoadItem(entry.kind, entry.path, handler);
         return;
@@ -88,7 +96,8 @@ void AssetSet::LoadEntry(const AssetSetEntry& entry, AssetHandler& handler) {
     }
 }
 
-void AssetSet::LoadItem(const std::string& kind, const std::string& path, AssetHandler& handler) {
+void AssetSet::LoadItem(const std::string& kind, const std::string& path, AssetHandler& handler)
+{
     if (kind == "Texture") {
         Texture texture = GetTextureHandler(handler).GetTexture(path);
         if (texture.physical)
@@ -98,7 +107,8 @@ void AssetSet::LoadItem(const std::string& kind, const std::string& path, AssetH
     const AssetTypeRecord* record = AssetHandler::FindAssetType(kind.c_str());
     if (record == nullptr)
         return;
-    std::shared_ptr<Asset> asset = handler.GetAsset(AssetKey(*record->type, mapped_const_string_ref::InternString(path)));
+    std::shared_ptr<Asset> asset =
+        handler.GetAsset(AssetKey(*record->type, mapped_const_string_ref::InternString(path)));
     if (asset && asset->GetState() == AssetLoaded)
         assets_.push_back(std::move(asset));
 }

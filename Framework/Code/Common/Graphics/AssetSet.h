@@ -12,14 +12,16 @@ namespace qrn {
 
 class PhysicalTexture;
 
-struct AssetSetEntry {
+struct AssetSetEntry
+{
     std::string kind; // "Texture" or a registered asset kind
     std::string path;
     bool folder = false;
 };
 
 // A named list of assets and textures in "Definitions/assetsets.xml".
-class AssetSetDefinition : public DefinitionBase_AutoDecl<AssetSetDefinition> {
+class AssetSetDefinition : public DefinitionBase_AutoDecl<AssetSetDefinition>
+{
 public:
     void Read(pugi::xml_node element) override;
 
@@ -34,7 +36,8 @@ public:
 DefinitionTableBase& AssetSetDefinitionTable();
 
 // Holds every asset and texture of its definition while the set is held.
-class AssetSet : public Asset {
+class AssetSet : public Asset
+{
 public:
     ~AssetSet() override;
     void Load(const std::string& name, AssetHandler& handler) override;

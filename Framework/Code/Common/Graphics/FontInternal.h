@@ -6,7 +6,8 @@ namespace qrn {
 
 // Asset of kind "Font": the font file of that name. This stand-in only reads
 // the file; glyphs and pages come with the font renderer.
-class FontInternal : public Asset {
+class FontInternal : public Asset
+{
 public:
     void Load(const std::string& name, AssetHandler& handler) override;
     size_t GetFileSize() const { return fileSize_; }

@@ -19,7 +19,8 @@ CommonPrimitiveBatch::Command& CommonPrimitiveBatch::OpenCommand(CommandKind kin
     return commands_.back();
 }
 
-void CommonPrimitiveBatch::AddLine(const fpVector3& from, const fpVector3& to, PackedColor fromColor, PackedColor toColor)
+void CommonPrimitiveBatch::AddLine(const fpVector3& from, const fpVector3& to, PackedColor fromColor,
+                                   PackedColor toColor)
 {
     Command& command = OpenCommand(CommandKind::Lines);
     command.vertices.push_back(Vertex{from, fromColor});

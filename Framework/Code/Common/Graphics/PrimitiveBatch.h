@@ -12,7 +12,11 @@ namespace qrn {
 class CommonPrimitiveBatch
 {
 public:
-    enum class CommandKind { Lines, Triangles };
+    enum class CommandKind
+    {
+        Lines,
+        Triangles
+    };
     struct Vertex
     {
         fpVector3 position;

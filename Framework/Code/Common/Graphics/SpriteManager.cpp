@@ -4,7 +4,8 @@
 
 namespace qrn {
 
-void SpriteManager::Load(const std::string& name, AssetHandler&) {
+void SpriteManager::Load(const std::string& name, AssetHandler&)
+{
     SetState(AssetLoading);
     const std::string folder = name.empty() ? std::string() : name + "/";
     SharedBytes bytes;

@@ -7,7 +7,8 @@ namespace qrn {
 // Asset of kind "SpriteSet", named by its folder ("Menus/game_menus"). This
 // stand-in reads "spriteset.dat" and "atlas.lst" of the folder and keeps no
 // sprites yet.
-class SpriteManager : public Asset {
+class SpriteManager : public Asset
+{
 public:
     void Load(const std::string& name, AssetHandler& handler) override;
     size_t GetFileSize() const { return fileSize_; }

@@ -10,8 +10,7 @@ TextLayout* TextLayout::CreateLines(const std::string& text, AssetHandler*, cons
 {
     TextLayout* layout = new TextLayout();
     size_t start = 0;
-    for (;;)
-    {
+    for (;;) {
         const size_t end = text.find('\n', start);
         layout->lines_.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
@@ -29,10 +28,10 @@ TextLayout* TextLayout::CreateLines(const std::string& text, AssetHandler*, cons
 void TextLayout::Draw(const TextLayout& layout, QuadBatch& batch, PackedColor color, const Matrix4&)
 {
     float y = layout.rect_.y;
-    for (const std::string& line : layout.lines_)
-    {
+    for (const std::string& line : layout.lines_) {
         if (!line.empty())
-            batch.AddQuad(QuadBatch::Quad{fpRect{layout.rect_.x, y, layout.rect_.width, layout.lineHeight_}, color, line});
+            batch.AddQuad(
+                QuadBatch::Quad{fpRect{layout.rect_.x, y, layout.rect_.width, layout.lineHeight_}, color, line});
         y += layout.lineHeight_;
     }
 }

@@ -21,8 +21,8 @@ struct Matrix4;
 class TextLayout
 {
 public:
-    static TextLayout* CreateLines(const std::string& text, AssetHandler* assets, const Font* font,
-                                   const fpRect& rect, int32_t alignment, int32_t flag);
+    static TextLayout* CreateLines(const std::string& text, AssetHandler* assets, const Font* font, const fpRect& rect,
+                                   int32_t alignment, int32_t flag);
     static void Draw(const TextLayout& layout, QuadBatch& batch, PackedColor color, const Matrix4& transform);
 
     const std::vector<std::string>& GetLines() const { return lines_; }
@@ -46,7 +46,13 @@ private:
     int32_t refCount_ = 0;
 };
 
-inline void intrusive_ptr_add_ref(TextLayout* layout) { layout->AddRef(); }
-inline void intrusive_ptr_release(TextLayout* layout) { layout->Release(); }
+inline void intrusive_ptr_add_ref(TextLayout* layout)
+{
+    layout->AddRef();
+}
+inline void intrusive_ptr_release(TextLayout* layout)
+{
+    layout->Release();
+}
 
 } // namespace qrn

@@ -10,13 +10,15 @@ namespace qrn {
 TextureHandler::TextureHandler() = default;
 TextureHandler::~TextureHandler() = default;
 
-TextureHandler& GetTextureHandler(AssetHandler& handler) {
+TextureHandler& GetTextureHandler(AssetHandler& handler)
+{
     auto* textures = dynamic_cast<TextureHandler*>(handler.GetTextureCache());
     QRN_ASSERT(textures != nullptr, "the asset handler was made without a TextureHandler");
     return *textures;
 }
 
-Texture TextureHandler::GetTexture(const std::string& path) {
+Texture TextureHandler::GetTexture(const std::string& path)
+{
     std::string file = path;
     if (!FileHandler::FileExists(FileHandler::ContentRoot, file)) {
         file = path + ".png";
@@ -34,7 +36,8 @@ Texture TextureHandler::GetTexture(const std::string& path) {
 }
 
 std::unique_ptr<std::unordered_map<std::string, Texture>> TextureHandler::LoadFolder(const std::string& folder,
-                                                                                     int flags) {
+                                                                                     int flags)
+{
     auto table = std::make_unique<std::unordered_map<std::string, Texture>>();
     std::vector<std::string> paths;
     FileHandler::ListFiles(FileHandler::ContentRoot, paths, folder, "*.png", 0);
@@ -50,7 +53,8 @@ std::unique_ptr<std::unordered_map<std::string, Texture>> TextureHandler::LoadFo
     return table;
 }
 
-void TextureHandler::FlushUnusedTextures() {
+void TextureHandler::FlushUnusedTextures()
+{
     BusyLock lock(lock_);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.use_count() == 1)
@@ -60,7 +64,8 @@ void TextureHandler::FlushUnusedTextures() {
     }
 }
 
-size_t TextureHandler::GetCachedCount() {
+size_t TextureHandler::GetCachedCount()
+{
     BusyLock lock(lock_);
     return textures_.size();
 }

@@ -13,7 +13,8 @@ namespace qrn {
 
 // A texture as the GPU holds it; compared by address. Until the renderer
 // exists it only records the file it came from.
-class PhysicalTexture {
+class PhysicalTexture
+{
 public:
     explicit PhysicalTexture(std::string path) : path_(std::move(path)) {}
     const std::string& GetPath() const { return path_; }
@@ -23,7 +24,8 @@ private:
 };
 
 // Value handle; without a physical texture it means "no such texture".
-struct Texture {
+struct Texture
+{
     std::shared_ptr<PhysicalTexture> physical;
     fpRect uv{};
     mapped_const_string_ref name;
@@ -31,7 +33,8 @@ struct Texture {
 
 // The texture cache in front of the asset cache. This stand-in finds texture
 // files (".png") through the file layer and uploads nothing.
-class TextureHandler : public TextureCache {
+class TextureHandler : public TextureCache
+{
 public:
     TextureHandler();
     ~TextureHandler() override;

@@ -17,8 +17,7 @@ Matrix4 Matrix4::operator*(const Matrix4& o) const
 {
     Matrix4 r;
     for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-        {
+        for (int row = 0; row < 4; ++row) {
             float sum = 0.0f;
             for (int k = 0; k < 4; ++k)
                 sum += m[k * 4 + row] * o.m[col * 4 + k];

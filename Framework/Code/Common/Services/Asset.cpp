@@ -4,11 +4,13 @@ namespace qrn {
 
 Asset::~Asset() = default;
 
-AssetPersistence ParseAssetPersistence(const char* text) {
+AssetPersistence ParseAssetPersistence(const char* text)
+{
     return text == nullptr ? AssetPersistence::Normal : ParseWord<AssetPersistence>(text);
 }
 
-size_t AssetKeyHash::operator()(const AssetKey& key) const {
+size_t AssetKeyHash::operator()(const AssetKey& key) const
+{
     // hash_combine of the two pointer hashes, type first, in 32 bits.
     const auto a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key.type));
     const auto b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key.name.c_str()));

@@ -13,19 +13,26 @@ namespace qrn {
 
 class AssetHandler;
 
-enum AssetState : int32_t { AssetCreated = 0, AssetLoading = 1, AssetLoaded = 2, AssetMissing = 3 };
+enum AssetState : int32_t
+{
+    AssetCreated = 0,
+    AssetLoading = 1,
+    AssetLoaded = 2,
+    AssetMissing = 3
+};
 // How long the cache keeps an asset nobody holds; any other word is Normal.
-#define QRN_ASSET_PERSISTENCE_WORDS(X) \
-    X(Normal, 0, "normal")             \
-    X(State, 1, "state")               \
-    X(High, 1, "high")                 \
+#define QRN_ASSET_PERSISTENCE_WORDS(X)                                                                                 \
+    X(Normal, 0, "normal")                                                                                             \
+    X(State, 1, "state")                                                                                               \
+    X(High, 1, "high")                                                                                                 \
     X(Forever, 2, "forever")
 QRN_VOCABULARY(AssetPersistence, int32_t, QRN_ASSET_PERSISTENCE_WORDS)
 
 AssetPersistence ParseAssetPersistence(const char* text);
 
 // Base of every cached asset. The cache fills in type and name before Load.
-class Asset : public std::enable_shared_from_this<Asset> {
+class Asset : public std::enable_shared_from_this<Asset>
+{
 public:
     Asset() = default;
     Asset(const Asset&) = delete;
@@ -52,7 +59,8 @@ private:
 };
 
 // An asset's identity: its type and interned name, compared as pointers.
-struct AssetKey {
+struct AssetKey
+{
     const std::type_info* type = nullptr;
     mapped_const_string_ref name;
 
@@ -61,7 +69,8 @@ struct AssetKey {
     bool operator==(const AssetKey& other) const { return type == other.type && name == other.name; }
 };
 
-struct AssetKeyHash {
+struct AssetKeyHash
+{
     size_t operator()(const AssetKey& key) const;
 };
 

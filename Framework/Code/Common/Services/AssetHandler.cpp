@@ -9,25 +9,29 @@ namespace qrn {
 
 namespace {
 
-struct TypeRegistry {
+struct TypeRegistry
+{
     std::mutex lock;
     // A deque keeps records in place, so pointers handed out stay valid.
     std::deque<AssetTypeRecord> records;
 };
 
-TypeRegistry& Registry() {
+TypeRegistry& Registry()
+{
     static TypeRegistry registry;
     return registry;
 }
 
 } // namespace
 
-AssetHandler::AssetHandler(std::unique_ptr<TextureCache> textures) : textures_(std::move(textures)) {
+AssetHandler::AssetHandler(std::unique_ptr<TextureCache> textures) : textures_(std::move(textures))
+{
     cache_.reserve(11);
     cache_.max_load_factor(1.0f);
 }
 
-AssetHandler::~AssetHandler() {
+AssetHandler::~AssetHandler()
+{
     FlushUnused(ToNumber(AssetPersistence::Forever));
     {
         BusyLock lock(lock_);
@@ -36,7 +40,8 @@ AssetHandler::~AssetHandler() {
     textures_.reset();
 }
 
-std::shared_ptr<Asset> AssetHandler::GetAsset(const AssetKey& key) {
+std::shared_ptr<Asset> AssetHandler::GetAsset(const AssetKey& key)
+{
     std::shared_ptr<Asset> asset;
     {
         BusyLock lock(lock_);
@@ -59,14 +64,16 @@ std::shared_ptr<Asset> AssetHandler::GetAsset(const AssetKey& key) {
 }
 
 void AssetHandler::LoadAsyncImpl(const AssetKey& key, std::function<void(std::shared_ptr<Asset>)> deliver,
-                                 bool hasCallback, IWorkQueue& queue) {
+                                 bool hasCallback, IWorkQueue& queue)
+{
     PostToWorker([this, key, deliver = std::move(deliver), hasCallback, &queue] {
         LoadAndNotify(key, deliver, hasCallback, queue);
     });
 }
 
 void AssetHandler::LoadAndNotify(const AssetKey& key, const std::function<void(std::shared_ptr<Asset>)>& deliver,
-                                 bool hasCallback, IWorkQueue& queue) {
+                                 bool hasCallback, IWorkQueue& queue)
+{
     std::shared_ptr<Asset> asset = GetAsset(key);
     if (asset && asset->GetState() != AssetLoaded)
         asset.reset();
@@ -74,14 +81,16 @@ void AssetHandler::LoadAndNotify(const AssetKey& key, const std::function<void(s
         queue.Post([deliver, asset] { deliver(asset); });
 }
 
-void AssetHandler::ReleaseIfUnused(const AssetKey& key) {
+void AssetHandler::ReleaseIfUnused(const AssetKey& key)
+{
     BusyLock lock(lock_);
     auto it = cache_.find(key);
     if (it != cache_.end() && it->second.use_count() == 1)
         cache_.erase(it);
 }
 
-void AssetHandler::FlushUnused(int level) {
+void AssetHandler::FlushUnused(int level)
+{
     {
         BusyLock lock(lock_);
         bool erased = true;
@@ -102,17 +111,20 @@ void AssetHandler::FlushUnused(int level) {
         textures_->FlushUnusedTextures();
 }
 
-size_t AssetHandler::GetCachedCount() {
+size_t AssetHandler::GetCachedCount()
+{
     BusyLock lock(lock_);
     return cache_.size();
 }
 
-bool AssetHandler::IsCached(const AssetKey& key) {
+bool AssetHandler::IsCached(const AssetKey& key)
+{
     BusyLock lock(lock_);
     return cache_.count(key) != 0;
 }
 
-void AssetHandler::RegisterAssetType(const std::type_info& type, const char* kind, AssetFactory factory) {
+void AssetHandler::RegisterAssetType(const std::type_info& type, const char* kind, AssetFactory factory)
+{
     TypeRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (const AssetTypeRecord& record : r.records)
@@ -121,7 +133,8 @@ void AssetHandler::RegisterAssetType(const std::type_info& type, const char* kin
     r.records.push_back(AssetTypeRecord{&type, kind, std::move(factory)});
 }
 
-const AssetTypeRecord* AssetHandler::FindAssetType(const std::type_info& type) {
+const AssetTypeRecord* AssetHandler::FindAssetType(const std::type_info& type)
+{
     TypeRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (const AssetTypeRecord& record : r.records)
@@ -130,7 +143,8 @@ const AssetTypeRecord* AssetHandler::FindAssetType(const std::type_info& type) {
     return nullptr;
 }
 
-const AssetTypeRecord* AssetHandler::FindAssetType(const char* kind) {
+const AssetTypeRecord* AssetHandler::FindAssetType(const char* kind)
+{
     TypeRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (const AssetTypeRecord& record : r.records)
@@ -139,7 +153,8 @@ const AssetTypeRecord* AssetHandler::FindAssetType(const char* kind) {
     return nullptr;
 }
 
-void AssetHandler::ClearAssetTypes() {
+void AssetHandler::ClearAssetTypes()
+{
     TypeRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.records.clear();

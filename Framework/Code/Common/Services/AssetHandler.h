@@ -14,7 +14,8 @@ class IWorkQueue;
 // Factory of a registered asset kind: a new object under a shared pointer.
 using AssetFactory = std::function<std::shared_ptr<Asset>()>;
 
-struct AssetTypeRecord {
+struct AssetTypeRecord
+{
     const std::type_info* type;
     std::string kind;
     AssetFactory factory;
@@ -23,7 +24,8 @@ struct AssetTypeRecord {
 // The texture cache the asset cache owns: built before the assets and dropped
 // after them, flushed after every asset flush. The graphics library's
 // TextureHandler is the one the program uses.
-class TextureCache {
+class TextureCache
+{
 public:
     virtual ~TextureCache() = default;
     // Drops the textures that only this cache still holds.
@@ -33,7 +35,8 @@ public:
 // Keeps every loaded asset once, by type and interned name. The first request
 // makes and loads the asset on the calling thread; flushes drop what only
 // the cache still holds, as far as the level allows.
-class AssetHandler {
+class AssetHandler
+{
 public:
     // The program's handler owns a TextureHandler; one made without a
     // texture cache serves assets only (asset sets that list textures need one).
@@ -46,7 +49,9 @@ public:
     // Empty when the type is not registered. Returns the asset in whatever
     // state its load left it (a load running on another thread: Loading).
     std::shared_ptr<Asset> GetAsset(const AssetKey& key);
-    template <class T> std::shared_ptr<T> Get(mapped_const_string_ref name) {
+    template <class T>
+    std::shared_ptr<T> Get(mapped_const_string_ref name)
+    {
         return std::static_pointer_cast<T>(GetAsset(AssetKey(typeid(T), name)));
     }
 
@@ -54,11 +59,15 @@ public:
     // ended Loaded) through the given queue.
     template <class T>
     void LoadAsync(mapped_const_string_ref name, std::function<void(std::shared_ptr<const T>)> callback,
-                   IWorkQueue& queue) {
-        LoadAsyncImpl(AssetKey(typeid(T), name), [callback = std::move(callback)](std::shared_ptr<Asset> asset) {
-            if (callback)
-                callback(std::static_pointer_cast<const T>(asset));
-        }, static_cast<bool>(callback), queue);
+                   IWorkQueue& queue)
+    {
+        LoadAsyncImpl(
+            AssetKey(typeid(T), name),
+            [callback = std::move(callback)](std::shared_ptr<Asset> asset) {
+                if (callback)
+                    callback(std::static_pointer_cast<const T>(asset));
+            },
+            static_cast<bool>(callback), queue);
     }
 
     void ReleaseIfUnused(const AssetKey& key);
@@ -73,7 +82,9 @@ public:
 
     // A second registration of a type or kind name keeps the first.
     static void RegisterAssetType(const std::type_info& type, const char* kind, AssetFactory factory);
-    template <class T> static void RegisterAssetType(const char* kind) {
+    template <class T>
+    static void RegisterAssetType(const char* kind)
+    {
         RegisterAssetType(typeid(T), kind, [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); });
     }
     static const AssetTypeRecord* FindAssetType(const std::type_info& type);

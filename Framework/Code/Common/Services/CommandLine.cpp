@@ -8,46 +8,56 @@ namespace qrn {
 
 namespace {
 
-struct Registry {
+struct Registry
+{
     std::mutex lock;
     std::map<std::string, CommandLineOption> options;
 };
 
-Registry& GetRegistry() {
+Registry& GetRegistry()
+{
     static Registry registry;
     return registry;
 }
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 } // namespace
 
-void CommandLine::RegisterOption(const CommandLineOption& option) {
+void CommandLine::RegisterOption(const CommandLineOption& option)
+{
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.options[option.name] = option;
 }
 
-void CommandLine::UnregisterOption(const std::string& name) {
+void CommandLine::UnregisterOption(const std::string& name)
+{
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.options.erase(name);
 }
 
-void CommandLine::ClearOptions() {
+void CommandLine::ClearOptions()
+{
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.options.clear();
 }
 
-void CommandLine::ParseArguments(int argc, const char* const* argv) {
+void CommandLine::ParseArguments(int argc, const char* const* argv)
+{
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i)
         tokens.emplace_back(argv[i] ? argv[i] : "");
     Dispatch(tokens);
 }
 
-std::vector<std::string> CommandLine::Tokenize(const std::string& text) {
+std::vector<std::string> CommandLine::Tokenize(const std::string& text)
+{
     std::vector<std::string> tokens;
     size_t start = 0;
     while (start <= text.size()) {
@@ -67,9 +77,13 @@ std::vector<std::string> CommandLine::Tokenize(const std::string& text) {
     return tokens;
 }
 
-void CommandLine::ParseText(const std::string& text) { Dispatch(Tokenize(text)); }
+void CommandLine::ParseText(const std::string& text)
+{
+    Dispatch(Tokenize(text));
+}
 
-void CommandLine::Dispatch(const std::vector<std::string>& tokens) {
+void CommandLine::Dispatch(const std::vector<std::string>& tokens)
+{
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         if (t.size() < 2 || t[0] != '-')
@@ -93,7 +107,8 @@ void CommandLine::Dispatch(const std::vector<std::string>& tokens) {
     }
 }
 
-void CommandLine::InvokeOption(const CommandLineOption& option, const std::vector<std::string>& arguments) {
+void CommandLine::InvokeOption(const CommandLineOption& option, const std::vector<std::string>& arguments)
+{
     if (option.handler)
         option.handler(arguments);
 }

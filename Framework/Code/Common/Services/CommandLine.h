@@ -7,7 +7,8 @@
 
 namespace qrn {
 
-struct CommandLineOption {
+struct CommandLineOption
+{
     std::string name; // without the leading '-'
     int32_t argumentCount = 0;
     std::function<void(const std::vector<std::string>& arguments)> handler;

@@ -11,7 +11,8 @@ namespace qrn {
 namespace {
 
 // The blanks of the classic locale.
-std::string Trim(const std::string& text) {
+std::string Trim(const std::string& text)
+{
     constexpr const char* blanks = " \t\n\v\f\r";
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
@@ -20,7 +21,8 @@ std::string Trim(const std::string& text) {
 }
 
 // Optional sign and decimal digits only, within range.
-bool StrictInt(const std::string& text, int32_t& out) {
+bool StrictInt(const std::string& text, int32_t& out)
+{
     if (text.empty())
         return false;
     const char* begin = text.data();
@@ -38,7 +40,8 @@ bool StrictInt(const std::string& text, int32_t& out) {
 
 ConfigFile::ConfigFile(std::string name) : name_(std::move(name)) {}
 
-void ConfigFile::ReadDefaults(const std::string& contentFolder) {
+void ConfigFile::ReadDefaults(const std::string& contentFolder)
+{
     lines_.clear();
     const std::string pattern = "default_" + GetFileStem(PathRange(name_)).str() + "*.cfg";
     std::vector<std::string> paths;
@@ -52,12 +55,14 @@ void ConfigFile::ReadDefaults(const std::string& contentFolder) {
     }
 }
 
-bool ConfigFile::ReadUser() {
+bool ConfigFile::ReadUser()
+{
     lines_.clear();
     return FileHandler::ReadLines(name_, lines_, FileHandler::SaveRoot, false) > 0;
 }
 
-int32_t ConfigFile::FindKey(const std::string& key, std::string& value) const {
+int32_t ConfigFile::FindKey(const std::string& key, std::string& value) const
+{
     const std::string wanted = Trim(key);
     for (size_t i = 0; i < lines_.size(); ++i) {
         const std::vector<std::string> pieces = SplitString(lines_[i], "=");
@@ -69,7 +74,8 @@ int32_t ConfigFile::FindKey(const std::string& key, std::string& value) const {
     return -1;
 }
 
-bool ConfigFile::GetLine(int32_t index, std::string& value, std::string& key) const {
+bool ConfigFile::GetLine(int32_t index, std::string& value, std::string& key) const
+{
     if (index < 0 || static_cast<size_t>(index) >= lines_.size())
         return false;
     const std::vector<std::string> pieces = SplitString(lines_[static_cast<size_t>(index)], "=");
@@ -83,13 +89,15 @@ bool ConfigFile::GetLine(int32_t index, std::string& value, std::string& key) co
     return true;
 }
 
-void ConfigFile::SetValue(const std::string& key, const std::string& value) {
+void ConfigFile::SetValue(const std::string& key, const std::string& value)
+{
     const int32_t index = FindKey(key, scratchValue_);
     if (index >= 0)
         lines_[static_cast<size_t>(index)] = key + " = " + value;
 }
 
-std::pair<int32_t, int32_t> ConfigFile::GetVersion() const {
+std::pair<int32_t, int32_t> ConfigFile::GetVersion() const
+{
     std::string text;
     if (FindKey("version", text) < 0)
         return {0, 0};
@@ -101,7 +109,8 @@ std::pair<int32_t, int32_t> ConfigFile::GetVersion() const {
     return {major, minor};
 }
 
-bool ConfigFile::Save() const {
+bool ConfigFile::Save() const
+{
     std::string text;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (i > 0)
@@ -111,7 +120,8 @@ bool ConfigFile::Save() const {
     return FileHandler::WriteFile(name_, text.data(), text.size(), 0);
 }
 
-std::shared_ptr<ConfigFile> ConfigFile::Load(const std::string& name, const std::string& contentFolder) {
+std::shared_ptr<ConfigFile> ConfigFile::Load(const std::string& name, const std::string& contentFolder)
+{
     auto defaults = std::make_shared<ConfigFile>(name);
     defaults->ReadDefaults(contentFolder);
     auto user = std::make_shared<ConfigFile>(name);

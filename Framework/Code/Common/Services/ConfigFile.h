@@ -12,7 +12,8 @@ namespace qrn {
 
 // A key=value text file: the user's copy in the save folder merged with the
 // shipped "default_<stem>*.cfg" files of a content folder.
-class ConfigFile {
+class ConfigFile
+{
 public:
     explicit ConfigFile(std::string name);
 

@@ -18,12 +18,24 @@ const_string_range RangeOf(std::string_view text)
     return const_string_range(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-std::string_view FolderOf(std::string_view path) { return GetFolderPath(RangeOf(path)).view(); }
-std::string_view FileNameOf(std::string_view path) { return GetFileName(RangeOf(path)).view(); }
-std::string_view ExtensionOf(std::string_view path) { return GetFileExtension(RangeOf(path)).view(); }
-std::string_view StemOf(std::string_view path) { return GetFileStem(RangeOf(path)).view(); }
+std::string_view FolderOf(std::string_view path)
+{
+    return GetFolderPath(RangeOf(path)).view();
+}
+std::string_view FileNameOf(std::string_view path)
+{
+    return GetFileName(RangeOf(path)).view();
+}
+std::string_view ExtensionOf(std::string_view path)
+{
+    return GetFileExtension(RangeOf(path)).view();
+}
+std::string_view StemOf(std::string_view path)
+{
+    return GetFileStem(RangeOf(path)).view();
+}
 
-}  // namespace
+} // namespace
 
 namespace DefinitionLoader {
 
@@ -42,8 +54,8 @@ void LoadFileBytes(DefinitionTableBase* table, const std::string& file, Xml::Byt
         }
         DefinitionTableBase::ReadElements(table, document.Root(), file);
     } catch (const std::exception& error) {
-        ThrowAssertReleaseError(("Could not load " + table->RootElement + " from file '" + file +
-                                 "', reason: " + error.what()).c_str());
+        ThrowAssertReleaseError(
+            ("Could not load " + table->RootElement + " from file '" + file + "', reason: " + error.what()).c_str());
     }
 }
 
@@ -62,7 +74,7 @@ std::vector<std::string> OrderFiles(const std::string& baseFile, std::vector<std
     return extensionFiles;
 }
 
-}  // namespace DefinitionLoader
+} // namespace DefinitionLoader
 
 void DefinitionLoader::LoadRegistered(int loadGroup)
 {
@@ -87,8 +99,7 @@ void DefinitionLoader::LoadFiles(DefinitionTableBase* table, const std::string& 
     std::vector<std::string> extensionFiles;
     for (const std::string& pattern : DefinitionLoader::ExtensionPatterns(baseFile)) {
         std::vector<std::string> listed;
-        FileHandler::ListFiles(FileHandler::ContentRoot, listed, folder,
-                               pattern.c_str(), 1);
+        FileHandler::ListFiles(FileHandler::ContentRoot, listed, folder, pattern.c_str(), 1);
         for (const std::string& path : listed)
             extensionFiles.push_back(folder + std::string(FileNameOf(path)));
     }
@@ -103,10 +114,10 @@ void DefinitionLoader::LoadFile(DefinitionTableBase* table, const std::string& f
     try {
         count = FileHandler::ReadFile(file, bytes, FileHandler::ContentRoot, false);
     } catch (const std::exception& error) {
-        ThrowAssertReleaseError(("Could not load " + table->RootElement + " from file '" + file +
-                                 "', reason: " + error.what()).c_str());
+        ThrowAssertReleaseError(
+            ("Could not load " + table->RootElement + " from file '" + file + "', reason: " + error.what()).c_str());
     }
     DefinitionLoader::LoadFileBytes(table, file, std::move(bytes), count);
 }
 
-}  // namespace qrn
+} // namespace qrn

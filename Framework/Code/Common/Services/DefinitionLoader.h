@@ -31,4 +31,4 @@ std::vector<std::string> ExtensionPatterns(const std::string& baseFile);
 // order of their whole paths.
 std::vector<std::string> OrderFiles(const std::string& baseFile, std::vector<std::string> extensionFiles);
 
-}  // namespace qrn::DefinitionLoader
+} // namespace qrn::DefinitionLoader

@@ -21,14 +21,21 @@ const FieldRow<L> kFields[] = {
 
 } // namespace
 
-void LanguageDefinition::Read(pugi::xml_node element) { ReadFields(element, *this, kFields); }
+void LanguageDefinition::Read(pugi::xml_node element)
+{
+    ReadFields(element, *this, kFields);
+}
 
-DefinitionTable<LanguageDefinition>& LanguageDefinition::Table() {
+DefinitionTable<LanguageDefinition>& LanguageDefinition::Table()
+{
     static DefinitionTable<LanguageDefinition> table("LanguageDefinitions", "Language", "File",
                                                      "Definitions/languages.xml", 0);
     return table;
 }
 
-DefinitionTableBase& LanguageDefinitionTable() { return LanguageDefinition::Table(); }
+DefinitionTableBase& LanguageDefinitionTable()
+{
+    return LanguageDefinition::Table();
+}
 
 } // namespace qrn

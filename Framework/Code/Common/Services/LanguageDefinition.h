@@ -9,7 +9,8 @@ namespace qrn {
 
 // One language of "Definitions/languages.xml"; its name is its File, the
 // code of its string tables ("en", "pt-BR").
-class LanguageDefinition : public DefinitionBase_AutoDecl<LanguageDefinition> {
+class LanguageDefinition : public DefinitionBase_AutoDecl<LanguageDefinition>
+{
 public:
     void Read(pugi::xml_node element) override;
 

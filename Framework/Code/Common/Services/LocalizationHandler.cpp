@@ -20,12 +20,14 @@ namespace {
 
 LocalizationHandler* g_instance = nullptr;
 
-std::string SettingText(const char* name) {
+std::string SettingText(const char* name)
+{
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     return settings ? settings->GetString(name) : std::string();
 }
 
-std::string Unescape(const std::string& token) {
+std::string Unescape(const std::string& token)
+{
     std::string out;
     out.reserve(token.size());
     for (size_t i = 0; i < token.size(); ++i) {
@@ -41,14 +43,16 @@ std::string Unescape(const std::string& token) {
     return out;
 }
 
-void PostCompletion(const LocalizationHandler::Completion& completion, IWorkQueue& queue, bool loaded) {
+void PostCompletion(const LocalizationHandler::Completion& completion, IWorkQueue& queue, bool loaded)
+{
     if (completion)
         queue.Post([completion, loaded] { completion(loaded); });
 }
 
 } // namespace
 
-LocalizationHandler::LocalizationHandler() {
+LocalizationHandler::LocalizationHandler()
+{
     live_.reserve(11);
     live_.max_load_factor(1.0f);
     staging_.reserve(11);
@@ -56,19 +60,25 @@ LocalizationHandler::LocalizationHandler() {
     g_instance = this;
 }
 
-LocalizationHandler::~LocalizationHandler() {
+LocalizationHandler::~LocalizationHandler()
+{
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-LocalizationHandler* LocalizationHandler::GetInstance() { return g_instance; }
+LocalizationHandler* LocalizationHandler::GetInstance()
+{
+    return g_instance;
+}
 
-std::string GetPreferredUILanguage() {
+std::string GetPreferredUILanguage()
+{
     std::string language = GetSystemPreferredLanguage();
     return language.empty() ? SettingText("Language.Fallback") : language;
 }
 
-void LocalizationHandler::SelectLanguage(const std::string& tableFolder) {
+void LocalizationHandler::SelectLanguage(const std::string& tableFolder)
+{
     tableFolder_ = tableFolder;
     PumpedWorkQueue fallbackQueue;
     IWorkQueue& queue = GetMainThreadQueue() ? static_cast<IWorkQueue&>(*GetMainThreadQueue()) : fallbackQueue;
@@ -92,7 +102,8 @@ void LocalizationHandler::SelectLanguage(const std::string& tableFolder) {
         ThrowAssertReleaseError("Default language file not present.");
 }
 
-bool LocalizationHandler::LoadLanguage(const std::string& language, const Completion& completion, IWorkQueue& queue) {
+bool LocalizationHandler::LoadLanguage(const std::string& language, const Completion& completion, IWorkQueue& queue)
+{
     const std::string current = GetLanguage();
     if (language == current) {
         PostCompletion(completion, queue, true);
@@ -136,7 +147,8 @@ bool LocalizationHandler::LoadLanguage(const std::string& language, const Comple
     return false;
 }
 
-bool LocalizationHandler::NeedsFontReload(const std::string& language) const {
+bool LocalizationHandler::NeedsFontReload(const std::string& language) const
+{
     const std::string current = GetLanguage();
     if (current.empty())
         return true;
@@ -147,12 +159,14 @@ bool LocalizationHandler::NeedsFontReload(const std::string& language) const {
     return next->FontSetOverride != now->FontSetOverride;
 }
 
-std::string LocalizationHandler::GetLanguage() const {
+std::string LocalizationHandler::GetLanguage() const
+{
     std::lock_guard<std::mutex> guard(languageLock_);
     return currentLanguage_;
 }
 
-bool LocalizationHandler::ParseLine(const std::string& line, std::string& key, std::string& text) {
+bool LocalizationHandler::ParseLine(const std::string& line, std::string& key, std::string& text)
+{
     if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\n\v\f\r") == std::string::npos)
         return false;
     const std::vector<std::string> tokens = SplitList(line, "\t");
@@ -163,7 +177,8 @@ bool LocalizationHandler::ParseLine(const std::string& line, std::string& key, s
     return true;
 }
 
-bool LocalizationHandler::ParseTable(const std::string& path) {
+bool LocalizationHandler::ParseTable(const std::string& path)
+{
     std::vector<std::string> lines;
     if (FileHandler::ReadLines(path, lines, FileHandler::ContentRoot, false) == 0 || lines.empty())
         return false;
@@ -176,8 +191,7 @@ bool LocalizationHandler::ParseTable(const std::string& path) {
         // looked up (a table saved as UTF-16 has one on every line).
         if (key.find('\0') != std::string::npos) {
             LogLine(LogCategory::Localization, LogHandler::LevelWarning,
-                    "String table line skipped, its key holds a zero byte: " + path + " line " +
-                        std::to_string(i + 1));
+                    "String table line skipped, its key holds a zero byte: " + path + " line " + std::to_string(i + 1));
             continue;
         }
         if (staging_.count(key))
@@ -188,21 +202,27 @@ bool LocalizationHandler::ParseTable(const std::string& path) {
     return true;
 }
 
-void LocalizationHandler::FinishLanguageChange(const Completion& completion, IWorkQueue& queue) {
+void LocalizationHandler::FinishLanguageChange(const Completion& completion, IWorkQueue& queue)
+{
     live_.swap(staging_);
     LanguageChanged.Raise();
     PostCompletion(completion, queue, true);
 }
 
-const std::string& LocalizationHandler::GetString(std::string_view key) const {
+const std::string& LocalizationHandler::GetString(std::string_view key) const
+{
     static const std::string empty;
     auto it = live_.find(key);
     return it == live_.end() ? empty : it->second.text;
 }
 
-bool LocalizationHandler::HasString(std::string_view key) const { return live_.count(key) != 0; }
+bool LocalizationHandler::HasString(std::string_view key) const
+{
+    return live_.count(key) != 0;
+}
 
-std::vector<mapped_const_string_ref> LocalizationHandler::GetKeys() const {
+std::vector<mapped_const_string_ref> LocalizationHandler::GetKeys() const
+{
     std::vector<mapped_const_string_ref> keys;
     keys.reserve(live_.size());
     for (const auto& [view, entry] : live_)
@@ -210,7 +230,8 @@ std::vector<mapped_const_string_ref> LocalizationHandler::GetKeys() const {
     return keys;
 }
 
-SafeFormat LocalizationHandler::GetFormat(std::string_view key) const {
+SafeFormat LocalizationHandler::GetFormat(std::string_view key) const
+{
     auto it = live_.find(key);
     if (it == live_.end())
         return SafeFormat::Invalid();

@@ -19,7 +19,8 @@ class IWorkQueue;
 // The string tables of the chosen language ("Language/<lang>.csv" and
 // "<lang>_*.csv", tab-separated). A new language is parsed aside; the switch
 // of the live table and LanguageChanged always happen on the main thread.
-class LocalizationHandler {
+class LocalizationHandler
+{
 public:
     using Continuation = std::function<void()>;
     using Completion = std::function<void(bool loaded)>;
@@ -59,7 +60,8 @@ public:
     static bool ParseLine(const std::string& line, std::string& key, std::string& text);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         mapped_const_string_ref key;
         std::string text;
     };

@@ -1,9 +1,9 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 
-#include <boost/format.hpp>
 #include <atomic>
-#include <ctime>
+#include <boost/format.hpp>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <iomanip>
 #include <vector>
@@ -14,19 +14,27 @@ namespace {
 // Read by threads that log; set and cleared on the main thread.
 std::atomic<LogHandler*> g_instance{nullptr};
 
-const char* LevelName(LogHandler::LevelType level) {
+const char* LevelName(LogHandler::LevelType level)
+{
     switch (level) {
-    case LogHandler::LevelDebug: return "Debug";
-    case LogHandler::LevelInfo: return "Info";
-    case LogHandler::LevelNotice: return "Notice";
-    case LogHandler::LevelWarning: return "Warning";
-    case LogHandler::LevelError: return "Error";
-    case LogHandler::LevelFatal: return "Fatal";
+    case LogHandler::LevelDebug:
+        return "Debug";
+    case LogHandler::LevelInfo:
+        return "Info";
+    case LogHandler::LevelNotice:
+        return "Notice";
+    case LogHandler::LevelWarning:
+        return "Warning";
+    case LogHandler::LevelError:
+        return "Error";
+    case LogHandler::LevelFatal:
+        return "Fatal";
     }
     return "";
 }
 
-std::string LocalTimeText() {
+std::string LocalTimeText()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -39,26 +47,33 @@ std::string LocalTimeText() {
 // subset of the placeholders a sender fills.
 constexpr unsigned char kListenerErrorBits =
     boost::io::all_error_bits & ~(boost::io::too_few_args_bit | boost::io::too_many_args_bit);
-}
+} // namespace
 
-LogHandler::LogHandler() {
+LogHandler::LogHandler()
+{
     listeners_.reserve(11);
     listeners_.max_load_factor(1.0f);
     boost::format defaultTemplate("%6% %5%: %1%");
     defaultTemplate.modify_item(1, std::setw(25)); // the first directive, "%6%"
-    AddListener(defaultTemplate, [this](const std::string& line, LevelType level) { OnDefaultLine(line, level); }, 25,
-                LevelDebug);
+    AddListener(
+        defaultTemplate, [this](const std::string& line, LevelType level) { OnDefaultLine(line, level); }, 25,
+        LevelDebug);
     g_instance = this;
 }
 
-LogHandler::~LogHandler() {
+LogHandler::~LogHandler()
+{
     LogHandler* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
 }
 
-LogHandler* LogHandler::GetInstance() { return g_instance; }
+LogHandler* LogHandler::GetInstance()
+{
+    return g_instance;
+}
 
-int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback callback, int32_t tag, LevelType level) {
+int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback callback, int32_t tag, LevelType level)
+{
     std::lock_guard<std::mutex> guard(lock_);
     const int32_t id = ++idCounter_;
     Listener record;
@@ -74,27 +89,32 @@ int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback call
     return id;
 }
 
-int32_t LogHandler::RemoveListener(int32_t id) {
+int32_t LogHandler::RemoveListener(int32_t id)
+{
     std::lock_guard<std::mutex> guard(lock_);
     return static_cast<int32_t>(listeners_.erase(id));
 }
 
-size_t LogHandler::GetListenerCount() const {
+size_t LogHandler::GetListenerCount() const
+{
     std::lock_guard<std::mutex> guard(lock_);
     return listeners_.size();
 }
 
-const LogHandler::Listener* LogHandler::FindListener(int32_t id) const {
+const LogHandler::Listener* LogHandler::FindListener(int32_t id) const
+{
     std::lock_guard<std::mutex> guard(lock_);
     auto it = listeners_.find(id);
     return it == listeners_.end() ? nullptr : &it->second;
 }
 
-void LogHandler::Write(LogCategory category, LevelType level, const std::string& text) const {
+void LogHandler::Write(LogCategory category, LevelType level, const std::string& text) const
+{
     const int32_t index = static_cast<int32_t>(category);
     if (index < 0 || index >= categoryCount_)
         return;
-    struct Delivery {
+    struct Delivery
+    {
         boost::format line;
         Callback callback;
     };
@@ -113,28 +133,38 @@ void LogHandler::Write(LogCategory category, LevelType level, const std::string&
     }
 }
 
-const char* GetLogCategoryName(LogCategory category) {
+const char* GetLogCategoryName(LogCategory category)
+{
     switch (category) {
-    case LogCategory::General: return "General";
-    case LogCategory::Files: return "Files";
-    case LogCategory::Localization: return "Localization";
-    case LogCategory::LevelEditorPipe: return "LevelEditorPipe";
-    case LogCategory::Definitions: return "Definitions";
-    case LogCategory::Saves: return "Saves";
+    case LogCategory::General:
+        return "General";
+    case LogCategory::Files:
+        return "Files";
+    case LogCategory::Localization:
+        return "Localization";
+    case LogCategory::LevelEditorPipe:
+        return "LevelEditorPipe";
+    case LogCategory::Definitions:
+        return "Definitions";
+    case LogCategory::Saves:
+        return "Saves";
     }
     return "";
 }
 
-void LogLine(LogCategory category, LogHandler::LevelType level, const std::string& text) {
+void LogLine(LogCategory category, LogHandler::LevelType level, const std::string& text)
+{
     try {
         if (const LogHandler* handler = LogHandler::GetInstance())
             handler->Write(category, level, text);
         else
             std::fprintf(stderr, "%s: %s\n", GetLogCategoryName(category), text.c_str());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
-void LogHandler::OnDefaultLine(const std::string& line, LevelType) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void LogHandler::OnDefaultLine(const std::string& line, LevelType)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 } // namespace qrn

@@ -12,7 +12,8 @@
 namespace qrn {
 
 // Where a logged line comes from; the number picks each listener's threshold.
-enum class LogCategory : int32_t {
+enum class LogCategory : int32_t
+{
     General = 0,
     Files = 1,
     Localization = 2,
@@ -23,9 +24,11 @@ enum class LogCategory : int32_t {
 const char* GetLogCategoryName(LogCategory category);
 
 // Registry of log listeners, and the one way lines reach them.
-class LogHandler {
+class LogHandler
+{
 public:
-    enum LevelType : int32_t {
+    enum LevelType : int32_t
+    {
         LevelDebug = 0,
         LevelInfo = 1,
         LevelNotice = 2,
@@ -37,7 +40,8 @@ public:
 
     static constexpr int32_t kCategoryCount = 25;
 
-    struct Listener {
+    struct Listener
+    {
         int32_t id = 0;
         std::unique_ptr<boost::format> lineTemplate;
         Callback callback;

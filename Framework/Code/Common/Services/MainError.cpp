@@ -12,24 +12,36 @@
 namespace qrn {
 
 namespace {
-LoadErrorHook& Hook() {
+LoadErrorHook& Hook()
+{
     static LoadErrorHook hook;
     return hook;
 }
 std::atomic<bool> g_errorFlag{false};
 } // namespace
 
-void SetLoadErrorHook(LoadErrorHook hook) { Hook() = std::move(hook); }
+void SetLoadErrorHook(LoadErrorHook hook)
+{
+    Hook() = std::move(hook);
+}
 
-const LoadErrorHook& GetLoadErrorHook() { return Hook(); }
+const LoadErrorHook& GetLoadErrorHook()
+{
+    return Hook();
+}
 
-std::string MakeLoadErrorText(const std::string& text) {
+std::string MakeLoadErrorText(const std::string& text)
+{
     return "Error while loading: " + text + "\n\nPlease verify game cache integrity.";
 }
 
-void ThrowLoadError(const std::string& text) { throw MainError(MakeLoadErrorText(text)); }
+void ThrowLoadError(const std::string& text)
+{
+    throw MainError(MakeLoadErrorText(text));
+}
 
-void RethrowAsMainError() {
+void RethrowAsMainError()
+{
     try {
         throw;
     } catch (const MainError&) {
@@ -45,7 +57,8 @@ void RethrowAsMainError() {
     }
 }
 
-void ShowErrorMessageBox(const std::string& text) {
+void ShowErrorMessageBox(const std::string& text)
+{
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GetGameTitle(), text.c_str(), nullptr);
@@ -53,17 +66,25 @@ void ShowErrorMessageBox(const std::string& text) {
 
 namespace System {
 
-void ReportFatalError(const std::string& text) {
+void ReportFatalError(const std::string& text)
+{
     g_errorFlag = true;
     if (const LoadErrorHook& hook = GetLoadErrorHook())
         hook(text);
 }
 
-bool HasErrorFlag() { return g_errorFlag; }
+bool HasErrorFlag()
+{
+    return g_errorFlag;
+}
 
-void SetErrorFlag() { g_errorFlag = true; }
+void SetErrorFlag()
+{
+    g_errorFlag = true;
+}
 
-bool CheckWorkerError() {
+bool CheckWorkerError()
+{
     std::string text;
     if (!TakeWorkerError(text))
         return false;
@@ -73,7 +94,10 @@ bool CheckWorkerError() {
     return true;
 }
 
-void ClearErrorFlag() { g_errorFlag = false; }
+void ClearErrorFlag()
+{
+    g_errorFlag = false;
+}
 
 } // namespace System
 

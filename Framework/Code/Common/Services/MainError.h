@@ -7,7 +7,8 @@
 namespace qrn {
 
 // The only exception that ends the program through main's message box.
-struct MainError : std::exception {
+struct MainError : std::exception
+{
     explicit MainError(std::string text) : message(std::move(text)) {}
     const char* what() const noexcept override { return message.c_str(); }
 

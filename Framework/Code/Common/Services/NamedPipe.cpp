@@ -25,7 +25,8 @@ constexpr int kClientTimeoutMs = 1000;
 constexpr int kAcceptBackoffMs = 100;
 
 // Never blocks: a server whose backlog is full still counts as serving.
-bool IsServedElsewhere(const sockaddr_un& address) {
+bool IsServedElsewhere(const sockaddr_un& address)
+{
     const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0)
         return false;
@@ -36,9 +37,13 @@ bool IsServedElsewhere(const sockaddr_un& address) {
 }
 } // namespace
 
-std::string NamedPipe::PathFor(const std::string& name) { return GetRuntimeFolderPath() + "/" + name; }
+std::string NamedPipe::PathFor(const std::string& name)
+{
+    return GetRuntimeFolderPath() + "/" + name;
+}
 
-NamedPipe::NamedPipe(const std::string& name) : name_(name), path_(PathFor(name)) {
+NamedPipe::NamedPipe(const std::string& name) : name_(name), path_(PathFor(name))
+{
     sockaddr_un address{};
     if (path_.size() >= sizeof(address.sun_path))
         return;
@@ -52,7 +57,8 @@ NamedPipe::NamedPipe(const std::string& name) : name_(name), path_(PathFor(name)
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     // A socket left behind by an earlier run would block the bind; one that a
     // running game still serves is left alone (this game then goes without).
-    struct stat info {};
+    struct stat info
+    {};
     if (lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && !IsServedElsewhere(address))
         unlink(path_.c_str());
     if (bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -65,7 +71,8 @@ NamedPipe::NamedPipe(const std::string& name) : name_(name), path_(PathFor(name)
     server_->Start();
 }
 
-NamedPipe::~NamedPipe() {
+NamedPipe::~NamedPipe()
+{
     stop_ = true;
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
@@ -82,20 +89,23 @@ NamedPipe::~NamedPipe() {
         close(wakeFd_);
 }
 
-std::string NamedPipe::TakeText() {
+std::string NamedPipe::TakeText()
+{
     std::lock_guard<std::mutex> guard(lock_);
     std::string text;
     text.swap(pending_);
     return text;
 }
 
-void NamedPipe::DispatchPending() {
+void NamedPipe::DispatchPending()
+{
     const std::string text = TakeText();
     if (!text.empty())
         CommandLine::ParseText(text);
 }
 
-void NamedPipe::Serve() {
+void NamedPipe::Serve()
+{
     while (!stop_) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
@@ -120,7 +130,8 @@ void NamedPipe::Serve() {
     }
 }
 
-void NamedPipe::ReadOneMessage(int connection) {
+void NamedPipe::ReadOneMessage(int connection)
+{
     pollfd fds[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     int ready;
     do {

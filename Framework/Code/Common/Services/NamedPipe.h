@@ -13,7 +13,8 @@ class Thread;
 // runtime folder (mode 0600). Each client connection delivers one message of
 // at most kMaxMessage bytes (a longer one is dropped); received texts are
 // joined with a space until the main thread takes them.
-class NamedPipe {
+class NamedPipe
+{
 public:
     static constexpr size_t kMaxMessage = 1024;
     // Text waiting for the main thread; a message that would pass it is dropped.

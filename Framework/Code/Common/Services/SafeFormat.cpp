@@ -14,7 +14,10 @@ constexpr std::size_t kMaxDirectiveDigits = 3;
 // positions, brackets and size modifiers.
 constexpr const char* kDirectiveChars = "0123456789.$#-+_= '*|hljzLwI";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads the text directive by directive as boost::format does and tells
 // whether it holds what boost must not be given: a number of more than three
@@ -22,7 +25,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // asked for), a tabulation filled with '%' (boost then finds more directives
 // than it made room for), or an ignored "%n" (boost carries its settings
 // into the next directive and fails its own checks).
-bool IsUnsafeForBoost(const std::string& text) {
+bool IsUnsafeForBoost(const std::string& text)
+{
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] != '%') {
@@ -56,11 +60,13 @@ bool IsUnsafeForBoost(const std::string& text) {
 }
 } // namespace
 
-struct SafeFormat::Impl {
+struct SafeFormat::Impl
+{
     boost::format format;
 };
 
-SafeFormat::SafeFormat(const std::string& text) : impl_(std::make_unique<Impl>()) {
+SafeFormat::SafeFormat(const std::string& text) : impl_(std::make_unique<Impl>())
+{
     if (IsUnsafeForBoost(text)) {
         failed_ = true;
         return;
@@ -72,7 +78,8 @@ SafeFormat::SafeFormat(const std::string& text) : impl_(std::make_unique<Impl>()
     }
 }
 
-SafeFormat SafeFormat::Invalid() {
+SafeFormat SafeFormat::Invalid()
+{
     SafeFormat result;
     result.impl_ = std::make_unique<Impl>();
     result.impl_->format.exceptions(boost::io::no_error_bits);
@@ -84,7 +91,9 @@ SafeFormat::SafeFormat(SafeFormat&&) noexcept = default;
 SafeFormat& SafeFormat::operator=(SafeFormat&&) noexcept = default;
 SafeFormat::~SafeFormat() = default;
 
-template <class T> SafeFormat& SafeFormat::Feed(const T& value) {
+template <class T>
+SafeFormat& SafeFormat::Feed(const T& value)
+{
     if (failed_)
         return *this;
     try {
@@ -95,15 +104,37 @@ template <class T> SafeFormat& SafeFormat::Feed(const T& value) {
     return *this;
 }
 
-SafeFormat& SafeFormat::operator%(int value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(unsigned value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(int64_t value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(uint64_t value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(double value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(const char* value) { return Feed(value); }
-SafeFormat& SafeFormat::operator%(const std::string& value) { return Feed(value); }
+SafeFormat& SafeFormat::operator%(int value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(unsigned value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(int64_t value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(uint64_t value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(double value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(const char* value)
+{
+    return Feed(value);
+}
+SafeFormat& SafeFormat::operator%(const std::string& value)
+{
+    return Feed(value);
+}
 
-std::string SafeFormat::str() const {
+std::string SafeFormat::str() const
+{
     if (failed_)
         return kInvalidLine;
     try {

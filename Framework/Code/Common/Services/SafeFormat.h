@@ -8,7 +8,8 @@ namespace qrn {
 
 // A numbered-placeholder formatter ("%1%") that never throws: a text that
 // does not fit its arguments prints "!LINE INVALID!".
-class SafeFormat {
+class SafeFormat
+{
 public:
     explicit SafeFormat(const std::string& text);
     // A formatter of "!LINE INVALID!" that ignores its arguments.
@@ -31,7 +32,8 @@ public:
 private:
     struct Impl;
     SafeFormat() = default;
-    template <class T> SafeFormat& Feed(const T& value);
+    template <class T>
+    SafeFormat& Feed(const T& value);
 
     std::unique_ptr<Impl> impl_;
     bool failed_ = false;

@@ -20,21 +20,25 @@ namespace {
 
 SettingsHandler* g_instance = nullptr;
 
-bool IsStored(int32_t persistence) { return (persistence & (SettingPersistent | SettingPermanent)) != 0; }
+bool IsStored(int32_t persistence)
+{
+    return (persistence & (SettingPersistent | SettingPermanent)) != 0;
+}
 
 // The value types of declarations; any other word declares nothing.
-#define QRN_SETTING_TYPE_WORDS(X) \
-    X(None, 0, nullptr)           \
-    X(Int, 1, "int")              \
-    X(Float, 2, "float")          \
-    X(Bool, 3, "bool")            \
-    X(String, 4, "string")        \
-    X(Vec2, 5, "vec2")            \
+#define QRN_SETTING_TYPE_WORDS(X)                                                                                      \
+    X(None, 0, nullptr)                                                                                                \
+    X(Int, 1, "int")                                                                                                   \
+    X(Float, 2, "float")                                                                                               \
+    X(Bool, 3, "bool")                                                                                                 \
+    X(String, 4, "string")                                                                                             \
+    X(Vec2, 5, "vec2")                                                                                                 \
     X(Vec3, 6, "vec3")
 QRN_VOCABULARY(SettingType, int32_t, QRN_SETTING_TYPE_WORDS)
 
 // The default value of a declaration; false for an unknown type word.
-bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out) {
+bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out)
+{
     auto text = [&] { return RequiredField<const char*>(element, nullptr, "DefaultValue"); };
     switch (ParseWord<SettingType>(type)) {
     case SettingType::Int:
@@ -76,95 +80,119 @@ constexpr VocabularyWord<SettingVisibility> kSettingVisibilityWords[] = {
     {"public", SettingPublic},
 };
 
-static constexpr std::span<const VocabularyWord<SettingPersistence>> VocabularyWords(SettingPersistence) {
+static constexpr std::span<const VocabularyWord<SettingPersistence>> VocabularyWords(SettingPersistence)
+{
     return kSettingPersistenceWords;
 }
 
-static constexpr std::span<const VocabularyWord<SettingVisibility>> VocabularyWords(SettingVisibility) {
+static constexpr std::span<const VocabularyWord<SettingVisibility>> VocabularyWords(SettingVisibility)
+{
     return kSettingVisibilityWords;
 }
 
-SettingPersistence ParseSettingPersistence(const char* text) {
+SettingPersistence ParseSettingPersistence(const char* text)
+{
     return ParseWord<SettingPersistence>(text, SettingUnknownPersistence);
 }
 
-SettingVisibility ParseSettingVisibility(const char* text) {
+SettingVisibility ParseSettingVisibility(const char* text)
+{
     return ParseWord<SettingVisibility>(text, SettingUnknownVisibility);
 }
 
-SettingsHandler::SettingsHandler() {
+SettingsHandler::SettingsHandler()
+{
     settings_.reserve(11);
     settings_.max_load_factor(1.0f);
     CommandLine::RegisterOption({"set", 2, [this](const std::vector<std::string>& tokens) { OnSetOption(tokens); }});
     g_instance = this;
 }
 
-SettingsHandler::~SettingsHandler() {
+SettingsHandler::~SettingsHandler()
+{
     if (g_instance == this) {
         g_instance = nullptr;
         CommandLine::UnregisterOption("set");
     }
 }
 
-SettingsHandler* SettingsHandler::GetInstance() { return g_instance; }
+SettingsHandler* SettingsHandler::GetInstance()
+{
+    return g_instance;
+}
 
-size_t SettingsHandler::NameHash::operator()(std::string_view name) const { return HashRange(name.data(), name.size()); }
+size_t SettingsHandler::NameHash::operator()(std::string_view name) const
+{
+    return HashRange(name.data(), name.size());
+}
 
-const SettingsHandler::Setting* SettingsHandler::Find(std::string_view name) const {
+const SettingsHandler::Setting* SettingsHandler::Find(std::string_view name) const
+{
     auto it = settings_.find(name);
     return it == settings_.end() ? nullptr : &it->second;
 }
 
-SettingsHandler::Setting* SettingsHandler::FindSetting(std::string_view name) {
+SettingsHandler::Setting* SettingsHandler::FindSetting(std::string_view name)
+{
     auto it = settings_.find(name);
     return it == settings_.end() ? nullptr : &it->second;
 }
 
-bool SettingsHandler::HasSetting(std::string_view name) const { return Find(name) != nullptr; }
+bool SettingsHandler::HasSetting(std::string_view name) const
+{
+    return Find(name) != nullptr;
+}
 
-bool SettingsHandler::GetBool(std::string_view name) const {
+bool SettingsHandler::GetBool(std::string_view name) const
+{
     const Setting* s = Find(name);
     if (!s)
         return false;
     return s->value.IsSet() && s->value.CanConvertToBool() ? s->value.ToBool() : s->defaultValue.ToBool();
 }
 
-int32_t SettingsHandler::GetInt(std::string_view name) const {
+int32_t SettingsHandler::GetInt(std::string_view name) const
+{
     const Setting* s = Find(name);
     if (!s)
         return 0;
     return s->value.IsSet() && s->value.CanConvertToInt() ? s->value.ToInt() : s->defaultValue.ToInt();
 }
 
-float SettingsHandler::GetFloat(std::string_view name) const {
+float SettingsHandler::GetFloat(std::string_view name) const
+{
     const Setting* s = Find(name);
     if (!s)
         return 0.0f;
     return s->value.IsSet() && s->value.CanConvertToFloat() ? s->value.ToFloat() : s->defaultValue.ToFloat();
 }
 
-std::string SettingsHandler::GetString(std::string_view name) const {
+std::string SettingsHandler::GetString(std::string_view name) const
+{
     const Setting* s = Find(name);
     if (!s)
         return std::string();
     return s->value.IsSet() && s->value.CanConvertToString() ? s->value.ToString() : s->defaultValue.ToString();
 }
 
-fpVector2 SettingsHandler::GetVector2(std::string_view name) const {
+fpVector2 SettingsHandler::GetVector2(std::string_view name) const
+{
     const Setting* s = Find(name);
     if (!s)
         return fpVector2(0.0f, 0.0f);
     return s->value.IsSet() && s->value.CanConvertToVector2() ? s->value.ToVector2() : s->defaultValue.ToVector2();
 }
 
-bool SettingsHandler::ValueEquals(std::string_view name, const std::string& text) const {
+bool SettingsHandler::ValueEquals(std::string_view name, const std::string& text) const
+{
     const Setting* s = Find(name);
     if (!s)
         return false;
     return s->value.IsSet() ? s->value.EqualsText(text) : text.empty();
 }
 
-SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(std::string_view name) {
+SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(std::string_view name)
+{
     Setting* s = FindSetting(name);
     if (!s) {
         static ChangeEvent silent;
@@ -176,7 +204,8 @@ SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(std::string_view n
 }
 
 void SettingsHandler::Declare(const std::string& key, const std::string& description, const Variant& defaultValue,
-                              int32_t persistence, int32_t visibility) {
+                              int32_t persistence, int32_t visibility)
+{
     Setting record;
     record.value = defaultValue;
     record.value.SetIsSet(true);
@@ -188,12 +217,14 @@ void SettingsHandler::Declare(const std::string& key, const std::string& descrip
     settings_[key] = std::move(record);
 }
 
-void SettingsHandler::SetValue(std::string_view name, const Variant& value) {
+void SettingsHandler::SetValue(std::string_view name, const Variant& value)
+{
     if (Setting* s = FindSetting(name))
         AssignValue(value, std::string(name), *s);
 }
 
-void SettingsHandler::AssignValue(const Variant& value, const std::string& name, Setting& setting) {
+void SettingsHandler::AssignValue(const Variant& value, const std::string& name, Setting& setting)
+{
     // Same alternative and content: nothing happens (an int 1 and the text
     // "1" differ).
     if (value.GetValue() == setting.value.GetValue())
@@ -212,43 +243,50 @@ void SettingsHandler::AssignValue(const Variant& value, const std::string& name,
         dirty_ = true;
 }
 
-void SettingsHandler::ResetToDefault(std::string_view name) {
+void SettingsHandler::ResetToDefault(std::string_view name)
+{
     if (Setting* s = FindSetting(name))
         AssignValue(s->defaultValue, std::string(name), *s);
 }
 
-bool SettingsHandler::GetBoolNotify(std::string_view name) {
+bool SettingsHandler::GetBoolNotify(std::string_view name)
+{
     const bool result = GetBool(name);
     ResetToDefault(name);
     return result;
 }
 
-int32_t SettingsHandler::GetIntNotify(std::string_view name) {
+int32_t SettingsHandler::GetIntNotify(std::string_view name)
+{
     const int32_t result = GetInt(name);
     ResetToDefault(name);
     return result;
 }
 
-float SettingsHandler::GetFloatNotify(std::string_view name) {
+float SettingsHandler::GetFloatNotify(std::string_view name)
+{
     const float result = GetFloat(name);
     ResetToDefault(name);
     return result;
 }
 
-std::string SettingsHandler::GetStringNotify(std::string_view name) {
+std::string SettingsHandler::GetStringNotify(std::string_view name)
+{
     std::string result = GetString(name);
     ResetToDefault(name);
     return result;
 }
 
-void SettingsHandler::OnSetOption(const std::vector<std::string>& tokens) {
+void SettingsHandler::OnSetOption(const std::vector<std::string>& tokens)
+{
     if (tokens.size() < 2)
         return;
     if (Setting* s = FindSetting(tokens[0]))
         AssignValue(Variant(tokens[1]), tokens[0], *s);
 }
 
-void SettingsHandler::LoadDeclarations(const std::string& fileName) {
+void SettingsHandler::LoadDeclarations(const std::string& fileName)
+{
     try {
         Xml::FileDocument document(fileName, FileHandler::ContentRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
@@ -268,7 +306,8 @@ void SettingsHandler::LoadDeclarations(const std::string& fileName) {
     }
 }
 
-bool SettingsHandler::LoadValues() {
+bool SettingsHandler::LoadValues()
+{
     try {
         Xml::FileDocument document("settings.xml", FileHandler::SaveRoot);
         for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
@@ -288,7 +327,8 @@ bool SettingsHandler::LoadValues() {
     return true;
 }
 
-bool SettingsHandler::Save() {
+bool SettingsHandler::Save()
+{
     std::map<std::string, std::string> stored;
     for (const auto& [key, setting] : settings_)
         if (IsStored(setting.persistence))
@@ -306,7 +346,8 @@ bool SettingsHandler::Save() {
     return FileHandler::WriteFile("settings.xml", bytes.data(), bytes.size(), 0);
 }
 
-bool SettingsHandler::SaveIfDirty() {
+bool SettingsHandler::SaveIfDirty()
+{
     if (!dirty_)
         return true;
     if (!Save())

@@ -13,14 +13,20 @@
 namespace qrn {
 
 // Bit values; persistent and permanent settings (mask 6) are stored.
-enum SettingPersistence : int32_t {
+enum SettingPersistence : int32_t
+{
     SettingTemporary = 1,
     SettingPersistent = 2,
     SettingPermanent = 4,
     SettingProfile = 8,
     SettingUnknownPersistence = 9,
 };
-enum SettingVisibility : int32_t { SettingInternal = 0, SettingPublic = 1, SettingUnknownVisibility = 2 };
+enum SettingVisibility : int32_t
+{
+    SettingInternal = 0,
+    SettingPublic = 1,
+    SettingUnknownVisibility = 2
+};
 
 SettingPersistence ParseSettingPersistence(const char* text);
 SettingVisibility ParseSettingVisibility(const char* text);
@@ -28,11 +34,13 @@ SettingVisibility ParseSettingVisibility(const char* text);
 // The program-wide registry of named, typed settings ("Section.Name").
 // Getters convert the current value to the asked type, falling back to the
 // declared default; every change goes through AssignValue. Main thread only.
-class SettingsHandler {
+class SettingsHandler
+{
 public:
     using ChangeEvent = Event<const Variant&>;
 
-    struct Setting {
+    struct Setting
+    {
         Variant value;
         Variant defaultValue;
         std::string description;
@@ -95,7 +103,8 @@ private:
     void ResetToDefault(std::string_view name);
 
     // Searched by any text without building a string.
-    struct NameHash {
+    struct NameHash
+    {
         using is_transparent = void;
         size_t operator()(std::string_view name) const;
     };

@@ -13,13 +13,17 @@ namespace {
 std::atomic<uint32_t> g_processorCount{1};
 // Static initialisation runs on the main thread; start-up records it again.
 std::thread::id g_mainThreadId = std::this_thread::get_id();
-}
+} // namespace
 
 Thread::Thread(std::function<void()> body, std::string name) : body_(std::move(body)), name_(std::move(name)) {}
 
-Thread::~Thread() { Join(); }
+Thread::~Thread()
+{
+    Join();
+}
 
-void Thread::Start() {
+void Thread::Start()
+{
     std::lock_guard<std::mutex> guard(stateLock_);
     if (thread_.joinable())
         return;
@@ -31,7 +35,8 @@ void Thread::Start() {
     }
 }
 
-void Thread::Entry() {
+void Thread::Entry()
+{
     // Linux limits thread names to 15 bytes.
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
     {
@@ -44,32 +49,51 @@ void Thread::Entry() {
     finished_ = true;
 }
 
-bool Thread::IsRunning() const {
+bool Thread::IsRunning() const
+{
     std::lock_guard<std::mutex> guard(stateLock_);
     return !finished_;
 }
 
-void Thread::Join() {
+void Thread::Join()
+{
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
 }
 
-void RecordMainThread() { g_mainThreadId = std::this_thread::get_id(); }
+void RecordMainThread()
+{
+    g_mainThreadId = std::this_thread::get_id();
+}
 
-bool IsMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
+bool IsMainThread()
+{
+    return std::this_thread::get_id() == g_mainThreadId;
+}
 
-void RecordProcessorCount() { RecordProcessorCount(std::thread::hardware_concurrency()); }
+void RecordProcessorCount()
+{
+    RecordProcessorCount(std::thread::hardware_concurrency());
+}
 
-void RecordProcessorCount(uint32_t reported) { g_processorCount = reported == 0 ? 1 : reported; }
+void RecordProcessorCount(uint32_t reported)
+{
+    g_processorCount = reported == 0 ? 1 : reported;
+}
 
-uint32_t GetProcessorCount() { return g_processorCount; }
+uint32_t GetProcessorCount()
+{
+    return g_processorCount;
+}
 
-uint32_t SleepMilliseconds(double seconds) {
+uint32_t SleepMilliseconds(double seconds)
+{
     const int32_t micro = static_cast<int32_t>(seconds * 1000000.0);
     return static_cast<uint32_t>(std::floor(micro * 0.001 + 0.5));
 }
 
-void SleepSeconds(double seconds) {
+void SleepSeconds(double seconds)
+{
     const uint32_t ms = SleepMilliseconds(seconds);
     if (ms == 0)
         std::this_thread::yield();

@@ -10,7 +10,8 @@ namespace qrn {
 
 // A named thread running one body. Owners stop their body and call Join (or
 // let the destructor do it) before the object goes away.
-class Thread {
+class Thread
+{
 public:
     Thread(std::function<void()> body, std::string name);
     ~Thread();

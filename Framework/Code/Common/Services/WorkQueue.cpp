@@ -10,18 +10,21 @@ namespace qrn {
 
 namespace {
 
-struct WorkerErrorRecord {
+struct WorkerErrorRecord
+{
     std::mutex lock;
     std::string text;
     bool waiting = false;
 };
 
-WorkerErrorRecord& WorkerError() {
+WorkerErrorRecord& WorkerError()
+{
     static WorkerErrorRecord record;
     return record;
 }
 
-void StoreWorkerError(const char* text) {
+void StoreWorkerError(const char* text)
+{
     WorkerErrorRecord& record = WorkerError();
     std::lock_guard<std::mutex> guard(record.lock);
     if (record.waiting)
@@ -36,17 +39,20 @@ std::atomic<ThreadedWorkQueue*> g_workerQueue{nullptr};
 
 } // namespace
 
-void PumpedWorkQueue::Post(const WorkItem& item) {
+void PumpedWorkQueue::Post(const WorkItem& item)
+{
     std::lock_guard<std::mutex> guard(lock_);
     pending_.push_back(item);
 }
 
-bool PumpedWorkQueue::IsBusy() {
+bool PumpedWorkQueue::IsBusy()
+{
     std::lock_guard<std::mutex> guard(lock_);
     return !pending_.empty();
 }
 
-void PumpedWorkQueue::Pump() {
+void PumpedWorkQueue::Pump()
+{
     batch_.clear();
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -59,12 +65,13 @@ void PumpedWorkQueue::Pump() {
     }
 }
 
-ThreadedWorkQueue::ThreadedWorkQueue()
-    : worker_(std::make_unique<Thread>([this] { Run(); }, "ThreadedWorkQueue")) {
+ThreadedWorkQueue::ThreadedWorkQueue() : worker_(std::make_unique<Thread>([this] { Run(); }, "ThreadedWorkQueue"))
+{
     worker_->Start();
 }
 
-ThreadedWorkQueue::~ThreadedWorkQueue() {
+ThreadedWorkQueue::~ThreadedWorkQueue()
+{
     {
         std::lock_guard<std::mutex> guard(lock_);
         stop_ = true;
@@ -73,7 +80,8 @@ ThreadedWorkQueue::~ThreadedWorkQueue() {
     worker_->Join();
 }
 
-void ThreadedWorkQueue::Post(const WorkItem& item) {
+void ThreadedWorkQueue::Post(const WorkItem& item)
+{
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (stop_)
@@ -84,12 +92,14 @@ void ThreadedWorkQueue::Post(const WorkItem& item) {
     wake_.notify_one();
 }
 
-bool ThreadedWorkQueue::IsBusy() {
+bool ThreadedWorkQueue::IsBusy()
+{
     std::lock_guard<std::mutex> guard(lock_);
     return pendingCount_ > 0;
 }
 
-void ThreadedWorkQueue::Run() {
+void ThreadedWorkQueue::Run()
+{
     for (;;) {
         size_t batchSize = 0;
         {
@@ -127,13 +137,15 @@ void ThreadedWorkQueue::Run() {
     }
 }
 
-bool HasWorkerError() {
+bool HasWorkerError()
+{
     WorkerErrorRecord& record = WorkerError();
     std::lock_guard<std::mutex> guard(record.lock);
     return record.waiting;
 }
 
-bool TakeWorkerError(std::string& text) {
+bool TakeWorkerError(std::string& text)
+{
     WorkerErrorRecord& record = WorkerError();
     std::lock_guard<std::mutex> guard(record.lock);
     if (!record.waiting)
@@ -144,7 +156,8 @@ bool TakeWorkerError(std::string& text) {
     return true;
 }
 
-void CreateWorkQueues() {
+void CreateWorkQueues()
+{
     std::lock_guard<std::mutex> guard(g_queuesLock);
     if (!g_mainQueue)
         g_mainQueue = new PumpedWorkQueue();
@@ -152,7 +165,8 @@ void CreateWorkQueues() {
         g_workerQueue = new ThreadedWorkQueue();
 }
 
-void DestroyWorkQueues() {
+void DestroyWorkQueues()
+{
     // Each queue leaves the global under the lock that every post holds, so no
     // thread can still be posting into it when it is deleted. The worker is
     // joined outside the lock: its items may still post to the main queue,
@@ -171,22 +185,31 @@ void DestroyWorkQueues() {
     delete main;
 }
 
-PumpedWorkQueue* GetMainThreadQueue() { return g_mainQueue; }
-ThreadedWorkQueue* GetWorkerQueue() { return g_workerQueue; }
+PumpedWorkQueue* GetMainThreadQueue()
+{
+    return g_mainQueue;
+}
+ThreadedWorkQueue* GetWorkerQueue()
+{
+    return g_workerQueue;
+}
 
-void PostToMainThread(const WorkItem& item) {
+void PostToMainThread(const WorkItem& item)
+{
     std::lock_guard<std::mutex> guard(g_queuesLock);
     if (PumpedWorkQueue* queue = g_mainQueue)
         queue->Post(item);
 }
 
-void PostToWorker(const WorkItem& item) {
+void PostToWorker(const WorkItem& item)
+{
     std::lock_guard<std::mutex> guard(g_queuesLock);
     if (ThreadedWorkQueue* queue = g_workerQueue)
         queue->Post(item);
 }
 
-void MainThreadQueue::Pump() {
+void MainThreadQueue::Pump()
+{
     if (PumpedWorkQueue* queue = g_mainQueue)
         queue->Pump();
 }

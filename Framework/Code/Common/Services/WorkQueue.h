@@ -13,7 +13,8 @@ class Thread;
 
 using WorkItem = std::function<void()>;
 
-class IWorkQueue {
+class IWorkQueue
+{
 public:
     virtual ~IWorkQueue() = default;
     virtual void Post(const WorkItem& item) = 0;
@@ -21,7 +22,8 @@ public:
 };
 
 // Drained by the main thread, one swap per pump.
-class PumpedWorkQueue : public IWorkQueue {
+class PumpedWorkQueue : public IWorkQueue
+{
 public:
     void Post(const WorkItem& item) override;
     // True while items wait; items already taken by a pump do not count.
@@ -40,7 +42,8 @@ private:
 // Drained by a worker thread of its own. The worker ends for good after the
 // first item that throws a std::exception; its text goes to the worker error
 // record and the queue stays busy from then on.
-class ThreadedWorkQueue : public IWorkQueue {
+class ThreadedWorkQueue : public IWorkQueue
+{
 public:
     ThreadedWorkQueue();
     // Stops the worker and joins it; items never run are dropped uncalled.

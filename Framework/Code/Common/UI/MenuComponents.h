@@ -17,8 +17,7 @@ public:
                    std::string acceptAction, std::string cancelAction)
         : input(input), sound(sound), fonts(fonts), assets(assets), acceptAction(std::move(acceptAction)),
           cancelAction(std::move(cancelAction))
-    {
-    }
+    {}
     virtual ~MenuComponents() = default;
 
     InputHandler* input;

@@ -15,7 +15,11 @@ class AbstractSurface
 {
 public:
     virtual ~AbstractSurface() = default;
-    virtual bool HandleInput(UserInput& input) { (void)input; return false; }
+    virtual bool HandleInput(UserInput& input)
+    {
+        (void)input;
+        return false;
+    }
     virtual void SetRect(const iRect& rect) { rect_ = rect; }
     virtual void Update(const FrameParams& params) { (void)params; }
     virtual void Draw(RenderContext& context) { (void)context; }

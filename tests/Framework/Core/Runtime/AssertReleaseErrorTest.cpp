@@ -9,24 +9,17 @@ namespace {
 
 TEST(AssertReleaseError, CaughtAsItsBasesWithTheExactText)
 {
-    for (const char* text : {"Missing file: Definitions/x.xml", ""})
-    {
-        try
-        {
+    for (const char* text : {"Missing file: Definitions/x.xml", ""}) {
+        try {
             ThrowAssertReleaseError(text);
             FAIL() << "no exception";
-        }
-        catch (const std::runtime_error& e)
-        {
+        } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), text);
             EXPECT_NE(dynamic_cast<const AssertReleaseError*>(&e), nullptr);
         }
-        try
-        {
+        try {
             ThrowAssertReleaseError(std::string(text));
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), text);
         }
     }

@@ -16,8 +16,7 @@ TEST(BusyLock, ExcludesOtherThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
-            {
+            for (int i = 0; i < 20000; ++i) {
                 BusyLock lock(section);
                 counter = counter + 1;
             }

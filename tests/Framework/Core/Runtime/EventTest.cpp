@@ -151,7 +151,10 @@ TEST_F(EventTest, TrackedListenerEndsWithItsObject)
     EXPECT_EQ(event.NodeCount(), 1u);
 }
 
-void CountCall(int* counter) { ++*counter; }
+void CountCall(int* counter)
+{
+    ++*counter;
+}
 
 TEST_F(EventTest, PermanentFunctionIsNeverRemoved)
 {
@@ -228,8 +231,7 @@ TEST_F(EventTest, RaisingWhileOtherThreadsConnectAndRelease)
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 500; ++i)
-            {
+            for (int i = 0; i < 500; ++i) {
                 auto h = event.Connect([&](int) { calls.fetch_add(1); });
                 if (i % 3 == 0)
                     event.Raise(i);

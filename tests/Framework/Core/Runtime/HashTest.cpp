@@ -18,8 +18,7 @@ TEST(Hash, KnownValues)
 TEST(Hash, TextRangeAndStringAgree)
 {
     const char* texts[] = {"abc", "Name", "a longer text with spaces", "caf\xC3\xA9", "\xE9t\xE9"};
-    for (const char* text : texts)
-    {
+    for (const char* text : texts) {
         const std::string s(text);
         SCOPED_TRACE(s);
         EXPECT_EQ(HashCString(text), HashRange(s.data(), s.size()));

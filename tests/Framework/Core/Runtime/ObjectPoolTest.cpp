@@ -214,10 +214,8 @@ TEST_F(ObjectPoolTest, ThreadsShareAPool)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
             std::vector<Small*> mine;
-            for (int round = 0; round < 20; ++round)
-            {
-                for (int i = 0; i < 50; ++i)
-                {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < 50; ++i) {
                     mine.push_back(new Small);
                     std::fill(std::begin(mine.back()->bytes), std::end(mine.back()->bytes), char(i));
                 }

@@ -25,8 +25,7 @@ TEST(StringPool, ShortTextsPackIntoPages)
     EXPECT_EQ(pool.GetStats().pages, 0u);
     // Sixteen texts of 255 bytes (256 with the terminator) fill one page exactly.
     std::vector<mapped_const_string_ref> refs;
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         const std::string s = Text('a', 255, i);
         refs.push_back(pool.Intern(s.data(), s.size()));
     }
@@ -49,8 +48,7 @@ TEST(StringPool, TextThatDoesNotFitOpensANewPage)
 {
     StringPool pool;
     const std::string big = Text('b', 256, 1);
-    for (int i = 0; i < 15; ++i)
-    {
+    for (int i = 0; i < 15; ++i) {
         const std::string s = Text('b', 256, 100 + i);
         pool.Intern(s.data(), s.size());
     }
@@ -105,8 +103,7 @@ TEST(StringPool, IndexFirstGrowsAtEntry11246)
     StringPool pool;
     EXPECT_EQ(pool.GetStats().indexBuckets, 14057u);
     std::vector<mapped_const_string_ref> refs;
-    for (int i = 0; i < 11245; ++i)
-    {
+    for (int i = 0; i < 11245; ++i) {
         const std::string s = "name_" + std::to_string(i);
         refs.push_back(pool.Intern(s.data(), s.size()));
     }
@@ -114,8 +111,7 @@ TEST(StringPool, IndexFirstGrowsAtEntry11246)
     pool.Intern("one_more", 8);
     EXPECT_EQ(pool.GetStats().indexBuckets, 24593u);
     // Growth moves index entries, never the texts.
-    for (int i = 0; i < 11245; i += 97)
-    {
+    for (int i = 0; i < 11245; i += 97) {
         const std::string s = "name_" + std::to_string(i);
         ASSERT_EQ(pool.Intern(s.data(), s.size()).c_str(), refs[i].c_str());
     }
@@ -184,8 +180,7 @@ TEST(Interning, ThreadsInterningTheSameNamesAgree)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &results] {
-            for (int i = 0; i < kNames; ++i)
-            {
+            for (int i = 0; i < kNames; ++i) {
                 // Each thread walks the names in its own order.
                 const int n = (i + t * 131) % kNames;
                 const std::string s = "thread_name_" + std::to_string(n);
@@ -194,8 +189,7 @@ TEST(Interning, ThreadsInterningTheSameNamesAgree)
         });
     for (auto& th : threads)
         th.join();
-    for (int i = 0; i < kNames; ++i)
-    {
+    for (int i = 0; i < kNames; ++i) {
         EXPECT_STREQ(results[0][i], ("thread_name_" + std::to_string(i)).c_str());
         for (int t = 1; t < kThreads; ++t)
             ASSERT_EQ(results[t][i], results[0][i]) << i;

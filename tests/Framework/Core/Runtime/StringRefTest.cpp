@@ -56,13 +56,10 @@ TEST(StringRange, Substr)
     EXPECT_EQ(r.substr(1, 2).str(), "el");
     EXPECT_TRUE(r.substr(5).empty());
     EXPECT_EQ(r.substr(0).str(), "hello");
-    try
-    {
+    try {
         r.substr(6);
         FAIL() << "no exception";
-    }
-    catch (const std::out_of_range& e)
-    {
+    } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "string_range::substr");
     }
 }
@@ -95,16 +92,13 @@ TEST(StringRange, CompareFollowsStrcmpOrder)
         const char* text;
         int expected;
     } cases[] = {
-        {"abc", "abc", 0},
-        {"abd", "abc", 1},          // 'd' - 'c'
-        {"abc", "abe", -2},         // 'c' - 'e'
-        {"abcd", "abc", 1},         // text ends first
-        {"ab", "abc", -'c'},        // range ends first
-        {"", "", 0},
-        {"\xE9", "a", -23 - 'a'},   // bytes as signed values
+        {"abc", "abc", 0},   {"abd", "abc", 1},        // 'd' - 'c'
+        {"abc", "abe", -2},                            // 'c' - 'e'
+        {"abcd", "abc", 1},                            // text ends first
+        {"ab", "abc", -'c'},                           // range ends first
+        {"", "", 0},         {"\xE9", "a", -23 - 'a'}, // bytes as signed values
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.range) + " vs " + c.text);
         EXPECT_EQ(const_string_range(c.range).compare(c.text), c.expected);
     }
@@ -142,17 +136,11 @@ TEST(StringRange, TakeToken)
         const char* token;
         const char* rest;
     } cases[] = {
-        {"a,,b", ",", "", "a", "b"},
-        {" x , y", ",", " ", "x", " y"},
-        {"abc", ",", "", "abc", ""},
-        {"", ",", "", "", ""},
-        {",a", ",", "", "", "a"},
-        {"  ,b", ",", " ", "", "b"},
-        {"a; b;", ";", " ", "a", " b;"},
-        {"a,", ",", "", "a", ""},
+        {"a,,b", ",", "", "a", "b"},     {" x , y", ",", " ", "x", " y"}, {"abc", ",", "", "abc", ""},
+        {"", ",", "", "", ""},           {",a", ",", "", "", "a"},        {"  ,b", ",", " ", "", "b"},
+        {"a; b;", ";", " ", "a", " b;"}, {"a,", ",", "", "a", ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const_string_range range(c.text);
         const_string_range token = string_range::TakeToken(range, c.separators, c.trim);
@@ -201,8 +189,7 @@ TEST(Split, Lines)
         {"a\r\rb", {"a", "", "b"}},
         {"\n", {"", ""}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SplitLines(c.text), c.lines);
         EXPECT_EQ(Strings(SplitLines(const_string_range::FromString(c.text))), c.lines);
@@ -243,8 +230,7 @@ TEST(WildcardMatch, Patterns)
         {"mississippi", "m*iss*ppi", true},
         {"mississippi", "m*iss*x", false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);
         EXPECT_EQ(WildcardMatch(c.text, std::strlen(c.text), c.pattern), c.match);
     }

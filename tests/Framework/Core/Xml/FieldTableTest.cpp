@@ -14,16 +14,16 @@ namespace {
 using test::ErrorOf;
 using test::XmlText;
 
-#define QRN_TEST_KIND_WORDS(X) \
-    X(None, 0, nullptr)        \
-    X(Small, 1, "small")       \
+#define QRN_TEST_KIND_WORDS(X)                                                                                         \
+    X(None, 0, nullptr)                                                                                                \
+    X(Small, 1, "small")                                                                                               \
     X(Large, 2, "large")
 QRN_VOCABULARY(TestKind, int32_t, QRN_TEST_KIND_WORDS)
 
-#define QRN_TEST_MARK_WORDS(X) \
-    X(None, 0, "none")         \
-    X(Lit, 0x01, "IsLit")      \
-    X(Light, 0x02, "IsLight")  \
+#define QRN_TEST_MARK_WORDS(X)                                                                                         \
+    X(None, 0, "none")                                                                                                 \
+    X(Lit, 0x01, "IsLit")                                                                                              \
+    X(Light, 0x02, "IsLight")                                                                                          \
     X(Round, 0x04, "Round")
 QRN_FLAGS(TestMarks, uint8_t, QRN_TEST_MARK_WORDS)
 
@@ -33,7 +33,8 @@ TEST(FieldTable, IntegerListsTakeWholePiecesOnly)
     {
         const char* Text;
         std::vector<int32_t> List;
-    } good[] = {{"7", {7}}, {"4;6;8", {4, 6, 8}}, {"+3;-4", {3, -4}}, {"-2147483648;2147483647", {INT32_MIN, INT32_MAX}}};
+    } good[] = {
+        {"7", {7}}, {"4;6;8", {4, 6, 8}}, {"+3;-4", {3, -4}}, {"-2147483648;2147483647", {INT32_MIN, INT32_MAX}}};
     for (const auto& c : good) {
         std::vector<int32_t> list = {99};
         ReadIntegerList(c.Text, list);
@@ -66,11 +67,11 @@ struct Sample
 };
 
 const FieldRow<Sample> kSampleFields[] = {
-    Field<&Sample::Number>("Number"),       Field<&Sample::Ratio>("Ratio"),
-    Field<&Sample::Flag>("Box", "Flag"),    Field<&Sample::Label>("Label"),
+    Field<&Sample::Number>("Number"),        Field<&Sample::Ratio>("Ratio"),
+    Field<&Sample::Flag>("Box", "Flag"),     Field<&Sample::Label>("Label"),
     Field<&Sample::Offset>("Box", "Offset"), Field<&Sample::Kind>("Kind"),
-    Field<&Sample::Tint>(nullptr, "Tint"),  Field<&Sample::Bytes>("Bytes"),
-    Field<&Sample::Title>("Title"),         Field<&Sample::Note>("Note").NonEmpty(),
+    Field<&Sample::Tint>(nullptr, "Tint"),   Field<&Sample::Bytes>("Bytes"),
+    Field<&Sample::Title>("Title"),          Field<&Sample::Note>("Note").NonEmpty(),
     Field<&Sample::Marks>("Marks"),
 };
 
@@ -88,8 +89,13 @@ TEST(FieldTable, ReadsPresentSourcesOnly)
         TestKind Kind;
     } cases[] = {
         {"<E/>", 5, 0.5f, true, "", {1.0f, 1.0f}, TestKind::Large},
-        {"<E><Number> -12x</Number><Ratio>2.5e1</Ratio><Label>hi</Label><Kind>large</Kind></E>", -12, 25.0f, true, "hi",
-         {1.0f, 1.0f}, TestKind::Large},
+        {"<E><Number> -12x</Number><Ratio>2.5e1</Ratio><Label>hi</Label><Kind>large</Kind></E>",
+         -12,
+         25.0f,
+         true,
+         "hi",
+         {1.0f, 1.0f},
+         TestKind::Large},
         {"<E><Ratio>\n\t 1.5</Ratio><Kind>small</Kind></E>", 5, 1.5f, true, "", {1.0f, 1.0f}, TestKind::Small},
         {"<E><Number/><Ratio/><Label/><Kind/><Box/></E>", 0, 0.0f, true, "", {1.0f, 1.0f}, TestKind::None},
         {"<E><Box Flag=\"no\" Offset=\"3;4\"/></E>", 5, 0.5f, false, "", {3.0f, 4.0f}, TestKind::Large},
@@ -117,8 +123,8 @@ TEST(FieldTable, ColoursStringsAndFlagSets)
     ReadFields(xml.Root(), sample, kSampleFields);
     EXPECT_EQ(sample.Tint, Color4(0.5f, 0.25f, 1.0f, 0.0f));
     EXPECT_EQ(sample.Bytes, PackedColor(1, 2, 44, 4));
-    EXPECT_EQ(sample.Title, "");     // a present child sets the text, an empty one too
-    EXPECT_EQ(sample.Note, "kept");  // unless the row keeps the member for an empty text
+    EXPECT_EQ(sample.Title, "");    // a present child sets the text, an empty one too
+    EXPECT_EQ(sample.Note, "kept"); // unless the row keeps the member for an empty text
     EXPECT_EQ(sample.Marks, TestMarks::Lit | TestMarks::Round);
 
     XmlText filled("<E><Title>a</Title><Note>b</Note></E>");
@@ -215,10 +221,8 @@ struct Lists
 };
 
 const FieldRow<Lists> kListFields[] = {
-    List<&Lists::Names>("L", "I"),
-    List<&Lists::Texts>("T", "I").IgnoreInherit(),
-    IntegerList<&Lists::Numbers>("N"),
-    Map<&Lists::Pairs>("P", "E", "Key"),
+    List<&Lists::Names>("L", "I"),        List<&Lists::Texts>("T", "I").IgnoreInherit(),
+    IntegerList<&Lists::Numbers>("N"),    Map<&Lists::Pairs>("P", "E", "Key"),
     Map<&Lists::Groups>("G", "E", "Key"),
 };
 
@@ -387,7 +391,8 @@ TEST(FieldTable, RequiredReadsConvertOrNameThePath)
         {ErrorOf([&] { RequiredField<int32_t>(item, nullptr, "Size"); }), "Missing attribute: /Root/Item/@Size"},
         {ErrorOf([&] { RequiredField<float>(item, nullptr, "Weight"); }), "Missing attribute: /Root/Item/@Weight"},
         {ErrorOf([&] { RequiredField<std::string>(item, "Label", nullptr); }), "Missing node: /Root/Item/Label"},
-        {ErrorOf([&] { RequiredField<std::string>(item, "Size", "Unit"); }), "Missing attribute: /Root/Item/Size/@Unit"},
+        {ErrorOf([&] { RequiredField<std::string>(item, "Size", "Unit"); }),
+         "Missing attribute: /Root/Item/Size/@Unit"},
         {ErrorOf([&] { RequiredField<std::string>(item, "Box", "Unit"); }), "Missing node: /Root/Item/Box"},
     };
     for (const auto& c : cases)
@@ -412,12 +417,8 @@ TEST(FieldTable, ThreeNumberColoursAreBlackUnlessWhole)
     {
         const char* Text;
         Color3 Colour;
-    } cases[] = {{"0.5 0.25 1", {0.5f, 0.25f, 1.0f}},
-                 {"1,0, 0.5", {1.0f, 0.0f, 0.5f}},
-                 {"1 2 3 ", {1.0f, 2.0f, 3.0f}},
-                 {"1 2", {0.0f, 0.0f, 0.0f}},
-                 {"1 2 3 4", {0.0f, 0.0f, 0.0f}},
-                 {"red", {0.0f, 0.0f, 0.0f}}};
+    } cases[] = {{"0.5 0.25 1", {0.5f, 0.25f, 1.0f}}, {"1,0, 0.5", {1.0f, 0.0f, 0.5f}}, {"1 2 3 ", {1.0f, 2.0f, 3.0f}},
+                 {"1 2", {0.0f, 0.0f, 0.0f}},         {"1 2 3 4", {0.0f, 0.0f, 0.0f}},  {"red", {0.0f, 0.0f, 0.0f}}};
     for (const auto& c : cases) {
         Color3 colour{9.0f, 9.0f, 9.0f};
         ConvertFieldText(c.Text, colour);

@@ -15,7 +15,8 @@ std::vector<unsigned char> Bytes(const std::string& text)
 
 TEST(Scramble, RoundTripRestoresAndActuallyChangesBytes)
 {
-    const std::string text = "<AchievementDefinitions><Achievement><Name>a</Name></Achievement></AchievementDefinitions>";
+    const std::string text =
+        "<AchievementDefinitions><Achievement><Name>a</Name></Achievement></AchievementDefinitions>";
     std::vector<unsigned char> bytes = Bytes(text);
     ScrambleFileBytes("Definitions/achievements.dat", bytes.data(), bytes.size());
     EXPECT_NE(bytes, Bytes(text));
@@ -44,5 +45,5 @@ TEST(Scramble, KeystreamKnownAnswer)
     EXPECT_EQ(bytes[3], 0x0F ^ 0x52);
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -7,36 +7,37 @@
 namespace qrn {
 namespace {
 
-#define QRN_TEST_SIZE_WORDS(X) \
-    X(None, 0, nullptr)        \
-    X(Small, 1, "small")       \
-    X(Large, 2, "large")       \
-    X(Huge, 2, "huge")         \
+#define QRN_TEST_SIZE_WORDS(X)                                                                                         \
+    X(None, 0, nullptr)                                                                                                \
+    X(Small, 1, "small")                                                                                               \
+    X(Large, 2, "large")                                                                                               \
+    X(Huge, 2, "huge")                                                                                                 \
     X(Negative, -3, "negative")
 QRN_VOCABULARY(TestSize, int32_t, QRN_TEST_SIZE_WORDS)
 
-#define QRN_TEST_LETTER_WORDS(X) \
-    X(None, 0, "none")           \
-    X(A, 1, "a")                 \
-    X(B, 2, "b")                 \
-    X(C, 4, "c")                 \
-    X(AB, 3, "ab")               \
+#define QRN_TEST_LETTER_WORDS(X)                                                                                       \
+    X(None, 0, "none")                                                                                                 \
+    X(A, 1, "a")                                                                                                       \
+    X(B, 2, "b")                                                                                                       \
+    X(C, 4, "c")                                                                                                       \
+    X(AB, 3, "ab")                                                                                                     \
     X(All, -1, "all")
 QRN_FLAGS(TestLetters, int32_t, QRN_TEST_LETTER_WORDS)
 
-#define QRN_TEST_BYTE_WORDS(X) \
-    X(Low, 0x01, "low")        \
+#define QRN_TEST_BYTE_WORDS(X)                                                                                         \
+    X(Low, 0x01, "low")                                                                                                \
     X(High, 0x80, "high")
 QRN_FLAGS(TestBits, uint8_t, QRN_TEST_BYTE_WORDS)
 
 TEST(Vocabulary, WordsMatchWholeAndWithCase)
 {
-    const struct {
+    const struct
+    {
         const char* Text;
         bool Found;
         TestSize Value;
     } cases[] = {
-        {"small", true, TestSize::Small}, {"huge", true, TestSize::Large}, {"negative", true, TestSize::Negative},
+        {"small", true, TestSize::Small}, {"huge", true, TestSize::Large},   {"negative", true, TestSize::Negative},
         {"Small", false, TestSize::None}, {" small", false, TestSize::None}, {"smal", false, TestSize::None},
         {"", false, TestSize::None},      {"smalls", false, TestSize::None},
     };
@@ -61,11 +62,12 @@ TEST(Vocabulary, TheFirstWordNamesAValueAndTheNumberIsTheDeclaredOne)
 
 TEST(Vocabulary, FlagListsOrTheirWords)
 {
-    const struct {
+    const struct
+    {
         const char* Text;
         int32_t Flags;
-    } cases[] = {{"a", 1},     {"a|b", 3},  {" a ;\tc ", 5}, {"a||b", 3}, {"A", 0},  {"", 0},
-                 {"a b", 0},   {"d;b", 2},  {"ab;c", 7},     {"none", 0}, {"all", -1}, {";", 0}};
+    } cases[] = {{"a", 1},   {"a|b", 3}, {" a ;\tc ", 5}, {"a||b", 3}, {"A", 0},    {"", 0},
+                 {"a b", 0}, {"d;b", 2}, {"ab;c", 7},     {"none", 0}, {"all", -1}, {";", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ToNumber(ParseFlagWords<TestLetters>(c.Text)), c.Flags) << '"' << c.Text << '"';
 }

@@ -43,7 +43,8 @@ const char* const kItems =
     "  <Item/>\n"
     "</Root>\n";
 
-class XmlHelpers : public ::testing::Test {
+class XmlHelpers : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -72,7 +73,8 @@ TEST_F(XmlHelpers, NumbersFromChildren)
     EXPECT_FLOAT_EQ(ReadOr(item_, "Absent", nullptr, -1.0f), -1.0f);
     EXPECT_EQ(RequiredField<int32_t>(item_, "Count", nullptr), 42);
 
-    struct Case {
+    struct Case
+    {
         const char* child;
         float x, y;
     } const cases[] = {{"Pair", 3, 4}, {"Comma", 3, 4}, {"Semi", 3, 4}, {"Single", 7, 0}, {"Absent", -5, 9}};
@@ -85,11 +87,12 @@ TEST_F(XmlHelpers, NumbersFromChildren)
 
 TEST_F(XmlHelpers, AttributesWithDefaults)
 {
-    struct BoolCase {
+    struct BoolCase
+    {
         const char* name;
         bool fallback;
         bool expected;
-    } const bools[] = {{"Flag", false, true}, {"No", true, false}, {"One", false, true},
+    } const bools[] = {{"Flag", false, true},  {"No", true, false},    {"One", false, true},
                        {"Empty", true, false}, {"Absent", true, true}, {"Absent", false, false}};
     for (const BoolCase& c : bools)
         EXPECT_EQ(ReadOr(item_, nullptr, c.name, c.fallback), c.expected) << c.name;
@@ -132,17 +135,22 @@ TEST_F(XmlHelpers, ChildTexts)
 
 TEST_F(XmlHelpers, RequiredHelpersNameThePath)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string error;
         std::string expected;
     } const cases[] = {
         {"child", ErrorOf([&] { XmlGetChildRequired(bare_, "Size"); }), "Missing node: /Root/Item/Size"},
-        {"child text", ErrorOf([&] { RequiredField<std::string>(bare_, "Size", nullptr); }), "Missing node: /Root/Item/Size"},
-        {"child int", ErrorOf([&] { RequiredField<int32_t>(bare_, "Count", nullptr); }), "Missing node: /Root/Item/Count"},
+        {"child text", ErrorOf([&] { RequiredField<std::string>(bare_, "Size", nullptr); }),
+         "Missing node: /Root/Item/Size"},
+        {"child int", ErrorOf([&] { RequiredField<int32_t>(bare_, "Count", nullptr); }),
+         "Missing node: /Root/Item/Count"},
         {"attribute", ErrorOf([&] { XmlGetAttributeRequired(bare_, "Name"); }), "Missing attribute: /Root/Item/@Name"},
-        {"attr string", ErrorOf([&] { RequiredField<std::string>(bare_, nullptr, "Name"); }), "Missing attribute: /Root/Item/@Name"},
-        {"attr text", ErrorOf([&] { RequiredField<const char*>(bare_, nullptr, "Name"); }), "Missing attribute: /Root/Item/@Name"},
+        {"attr string", ErrorOf([&] { RequiredField<std::string>(bare_, nullptr, "Name"); }),
+         "Missing attribute: /Root/Item/@Name"},
+        {"attr text", ErrorOf([&] { RequiredField<const char*>(bare_, nullptr, "Name"); }),
+         "Missing attribute: /Root/Item/@Name"},
         {"xpath", ErrorOf([&] { XmlSelectNodeRequired(bare_, "@Name"); }),
          "Missing result for xpath: @Name from node /Root/Item"},
         {"root child", ErrorOf([&] { XmlGetChildRequired(document_.Root(), "Other"); }), "Missing node: /Root/Other"},
@@ -181,7 +189,8 @@ TEST(XmlDocument, FileBytesErrors)
 TEST(XmlDocument, MemoryErrorsUseTheParsersOwnWording)
 {
     Xml::FileInputDocument document;
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::string expected;
     } const cases[] = {
@@ -208,5 +217,5 @@ TEST(XmlDocument, ReloadReplacesTheDocument)
     EXPECT_STREQ(ReadOr<const char*>(document.Root(), "A", nullptr, ""), "two");
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

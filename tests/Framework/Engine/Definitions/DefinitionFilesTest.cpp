@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_definitions;
 
-class DefinitionFiles : public ::testing::Test {
+class DefinitionFiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -88,8 +89,7 @@ TEST_F(DefinitionFiles, ExtensionFilesLoadAfterTheBaseInNameOrder)
 
     TestTable table("TestDefinitions", "Test", "Name", "", 3);
     DefinitionLoader::LoadFiles(&table, "Definitions/actions.xml");
-    EXPECT_EQ(Names(table),
-              (std::vector<std::string>{"base", "dup", "dot_a", "under_a", "under_b", "from_dlc"}));
+    EXPECT_EQ(Names(table), (std::vector<std::string>{"base", "dup", "dot_a", "under_a", "under_b", "from_dlc"}));
     EXPECT_EQ(table.Get("dup").Source, "actions.xml");
     EXPECT_EQ(table.Get("base").Value, 40);
     EXPECT_EQ(table.Get("base").Source, "actions.xml");
@@ -97,11 +97,10 @@ TEST_F(DefinitionFiles, ExtensionFilesLoadAfterTheBaseInNameOrder)
 
 TEST_F(DefinitionFiles, AGroupLoadsOnlyItsOwnTablesThenResolvesOnce)
 {
-    Write("Bundle/Definitions/first.xml",
-          "<TestDefinitions>"
-          "<Test Abstract='1'><Name>template</Name><Partner>s1</Partner></Test>"
-          "<Test><Name>f1</Name><Template>template</Template></Test>"
-          "</TestDefinitions>");
+    Write("Bundle/Definitions/first.xml", "<TestDefinitions>"
+                                          "<Test Abstract='1'><Name>template</Name><Partner>s1</Partner></Test>"
+                                          "<Test><Name>f1</Name><Template>template</Template></Test>"
+                                          "</TestDefinitions>");
     WriteTests("Bundle/Definitions/second.xml", {"s1"});
     WriteTests("Bundle/Definitions/third.xml", {"t1"});
     Scan();
@@ -112,7 +111,7 @@ TEST_F(DefinitionFiles, AGroupLoadsOnlyItsOwnTablesThenResolvesOnce)
     DefinitionTableBase::Register(&first);
     DefinitionTableBase::Register(&second, "Definitions/second.xml", 1);
     DefinitionTableBase::Register(&third);
-    DefinitionTableBase::Register(&first);  // again: no second entry
+    DefinitionTableBase::Register(&first); // again: no second entry
     ASSERT_EQ(DefinitionTableBase::Registered().size(), 3u);
 
     DefinitionLoader::LoadRegistered(1);
@@ -138,7 +137,8 @@ TEST_F(DefinitionFiles, ResolveSeesTablesRegisteredLaterInTheGroup)
     Scan();
 
     // Resolve reads the partner table through a pointer copied by the template.
-    struct LinkedTable : TestTable {
+    struct LinkedTable : TestTable
+    {
         using TestTable::TestTable;
         const TestTable* partner = nullptr;
         std::shared_ptr<DefinitionBase> Create(const DefinitionBase* templ) const override
@@ -232,5 +232,5 @@ TEST_F(DefinitionFiles, XmlDocumentsReadThroughTheFileLayer)
               "Could not read file Definitions/none.xml");
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -14,7 +14,8 @@ using namespace testing_definitions;
 
 const std::string kFile = "Definitions/tests.xml";
 
-class DefinitionRead : public ::testing::Test {
+class DefinitionRead : public ::testing::Test
+{
 protected:
     void SetUp() override { g_reads = 0; }
 
@@ -95,9 +96,8 @@ TEST_F(DefinitionRead, FirstDefinitionOfANameWinsButAllAreRead)
     EXPECT_EQ(g_reads, 5);
 
     // A duplicate is read, so its errors still count.
-    const std::string error = ErrorOf([&] {
-        Load("<TestDefinitions><Test Strict='1'><Name>A</Name></Test></TestDefinitions>", "x.xml");
-    });
+    const std::string error =
+        ErrorOf([&] { Load("<TestDefinitions><Test Strict='1'><Name>A</Name></Test></TestDefinitions>", "x.xml"); });
     EXPECT_EQ(error, Wrapped("Could not read Test definition 'A' in file 'x.xml', reason: "
                              "Missing node: /TestDefinitions/Test/Size",
                              "x.xml"));
@@ -125,7 +125,8 @@ TEST_F(DefinitionRead, OverridesChangeTheExistingDefinitionInPlace)
 TEST_F(DefinitionRead, FailuresAreWrappedWithFileAndDefinition)
 {
     const std::string context = " Definition Test definition 'X' in file '" + kFile + "'";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         std::string expected;
@@ -227,8 +228,9 @@ TEST_F(DefinitionRead, ScrambledFiles)
     EXPECT_TRUE(empty.Definitions.empty());
 
     // Plain text under a ".dat" name is descrambled into garbage.
-    EXPECT_EQ(ErrorOf([&] { DefinitionLoader::LoadFileBytes(&empty, file, CopyBytes(text), text.size()); })
-                  .rfind(Wrapped("Could not parse xml data: ", file), 0),
+    EXPECT_EQ(ErrorOf([&] {
+                  DefinitionLoader::LoadFileBytes(&empty, file, CopyBytes(text), text.size());
+              }).rfind(Wrapped("Could not parse xml data: ", file), 0),
               0u);
 
     // The key is the file name: the same bytes under another name do not load.
@@ -248,5 +250,5 @@ TEST(DefinitionLoaderOrder, ExtensionPatternsAndOrder)
               (std::vector<std::string>{"D/actions.xml", "D/actions.a.xml", "D/actions_a.xml", "D/actions_b.xml"}));
 }
 
-}  // namespace
-}  // namespace qrn
+} // namespace
+} // namespace qrn

@@ -15,11 +15,12 @@ namespace qrn::testing_definitions {
 inline int g_reads = 0;
 
 // Keeps every field the element leaves out; "Strict" elements need a Size.
-struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition> {
+struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition>
+{
     int Value = 7;
     std::string Label = "none";
-    std::vector<std::string> Items;  // appended to, so a template's come first
-    std::string Source;              // the file this definition was read from last
+    std::vector<std::string> Items; // appended to, so a template's come first
+    std::string Source;             // the file this definition was read from last
     // Name of a definition of the other test table, checked by Resolve.
     std::string Partner;
     const DefinitionTable<TestDefinition>* PartnerTable = nullptr;
@@ -63,4 +64,4 @@ inline std::vector<std::string> Names(const TestTable& table)
     return names;
 }
 
-}  // namespace qrn::testing_definitions
+} // namespace qrn::testing_definitions

@@ -1,12 +1,12 @@
-#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include "ServicesTestSupport.h"
 
@@ -22,19 +22,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-mapped_const_string_ref N(const char* text) { return mapped_const_string_ref::Intern(text); }
+mapped_const_string_ref N(const char* text)
+{
+    return mapped_const_string_ref::Intern(text);
+}
 
-class CountingAsset : public Asset {
+class CountingAsset : public Asset
+{
 public:
     static inline std::atomic<int> loads{0};
-    void Load(const std::string&, AssetHandler&) override {
+    void Load(const std::string&, AssetHandler&) override
+    {
         SetState(AssetLoading);
         ++loads;
         SetState(AssetLoaded);
     }
 };
-class OtherAsset : public CountingAsset {};
-class UnregisteredAsset : public CountingAsset {};
+class OtherAsset : public CountingAsset
+{};
+class UnregisteredAsset : public CountingAsset
+{};
 
 const char* kAssetSets = R"(<?xml version="1.0"?>
 <AssetSets>
@@ -56,9 +63,11 @@ const char* kAssetSets = R"(<?xml version="1.0"?>
 </AssetSets>
 )";
 
-class AssetHandlerTest : public ::testing::Test {
+class AssetHandlerTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FileHandler::Shutdown();
         AssetSetDefinition::Table().Clear();
         AssetHandler::ClearAssetTypes();
@@ -83,7 +92,8 @@ protected:
         FileHandler::Initialize(env.ContentDir());
         DefinitionLoader::LoadFile(&AssetSetDefinition::Table(), "Definitions/assetsets.xml");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWorkQueues();
         AssetSetDefinition::Table().Clear();
         AssetHandler::ClearAssetTypes();
@@ -93,7 +103,8 @@ protected:
     TempEnvironment env;
 };
 
-TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
+TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     auto a = handler.Get<CountingAsset>(N("x"));
     auto b = handler.Get<CountingAsset>(N("x"));
@@ -111,7 +122,8 @@ TEST_F(AssetHandlerTest, SameKeySharesOneObjectLoadedOnce) {
     EXPECT_EQ(handler.GetCachedCount(), 2u);
 }
 
-TEST_F(AssetHandlerTest, HandlerWithoutTextureCacheServesAndFlushesAssets) {
+TEST_F(AssetHandlerTest, HandlerWithoutTextureCacheServesAndFlushesAssets)
+{
     AssetHandler handler;
     EXPECT_EQ(handler.GetTextureCache(), nullptr);
     EXPECT_NE(handler.Get<CountingAsset>(N("x")), nullptr);
@@ -122,29 +134,34 @@ TEST_F(AssetHandlerTest, HandlerWithoutTextureCacheServesAndFlushesAssets) {
 #ifndef NDEBUG
 using AssetHandlerDeathTest = AssetHandlerTest;
 
-TEST_F(AssetHandlerDeathTest, TexturesOfAHandlerWithoutTextureCacheStopDebugBuilds) {
+TEST_F(AssetHandlerDeathTest, TexturesOfAHandlerWithoutTextureCacheStopDebugBuilds)
+{
     AssetHandler handler;
     EXPECT_DEATH(GetTextureHandler(handler), "made without a TextureHandler");
 }
 #endif
 
-TEST_F(AssetHandlerTest, ParsePersistenceKeywords) {
+TEST_F(AssetHandlerTest, ParsePersistenceKeywords)
+{
     const std::pair<const char*, AssetPersistence> cases[] = {
-        {"normal", AssetPersistence::Normal}, {"state", AssetPersistence::State}, {"high", AssetPersistence::State},
-        {"forever", AssetPersistence::Forever}, {"Forever", AssetPersistence::Normal}, {"", AssetPersistence::Normal}};
+        {"normal", AssetPersistence::Normal},  {"state", AssetPersistence::State},
+        {"high", AssetPersistence::State},     {"forever", AssetPersistence::Forever},
+        {"Forever", AssetPersistence::Normal}, {"", AssetPersistence::Normal}};
     for (const auto& [text, level] : cases)
         EXPECT_EQ(ParseAssetPersistence(text), level) << text;
 }
 
-TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel) {
-    struct Case {
+TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel)
+{
+    struct Case
+    {
         const char* set;
         int level;
         bool setKept;
     };
     const Case cases[] = {
-        {"plain", 0, false},   {"state", 0, true},  {"state", 1, false}, {"high", 1, false},
-        {"forever", 0, true},  {"forever", 1, true}, {"forever", 2, false},
+        {"plain", 0, false},  {"state", 0, true},   {"state", 1, false},   {"high", 1, false},
+        {"forever", 0, true}, {"forever", 1, true}, {"forever", 2, false},
     };
     for (const Case& c : cases) {
         AssetHandler handler(std::make_unique<TextureHandler>());
@@ -167,7 +184,8 @@ TEST_F(AssetHandlerTest, FlushDropsUnheldAssetsUpToLevel) {
     }
 }
 
-TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence) {
+TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     handler.Get<AssetSet>(N("forever"));
     auto held = handler.Get<CountingAsset>(N("held"));
@@ -177,7 +195,8 @@ TEST_F(AssetHandlerTest, ReleaseIfUnusedIgnoresPersistence) {
     EXPECT_TRUE(handler.IsCached(AssetKey(typeid(CountingAsset), N("held"))));
 }
 
-TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
+TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     std::shared_ptr<AssetSet> set = handler.Get<AssetSet>(N("mixed"));
     ASSERT_EQ(set->GetState(), AssetLoaded);
@@ -204,7 +223,8 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries) {
     EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 0u);
 }
 
-TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
+TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     std::shared_ptr<AssetSet> set = handler.Get<AssetSet>(N("derived"));
     ASSERT_EQ(set->GetState(), AssetLoaded);
@@ -220,7 +240,8 @@ TEST_F(AssetHandlerTest, TemplatesAndOverridesAddToTheEntries) {
     EXPECT_EQ(base->GetAssets()[0]->GetName(), N("c"));
 }
 
-TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
+TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull)
+{
     CreateWorkQueues();
     AssetHandler handler(std::make_unique<TextureHandler>());
     PumpedWorkQueue& main = *GetMainThreadQueue();
@@ -246,7 +267,8 @@ TEST_F(AssetHandlerTest, SetWithoutDefinitionIsMissingAndLoadAsyncHandsNull) {
     results.clear();
 }
 
-TEST_F(AssetHandlerTest, LoadErrorReachesCallerAndEntryStaysLoading) {
+TEST_F(AssetHandlerTest, LoadErrorReachesCallerAndEntryStaysLoading)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     EXPECT_THROW(handler.Get<FontInternal>(N("Fonts/absent.fnt")), std::runtime_error);
     auto again = handler.Get<FontInternal>(N("Fonts/absent.fnt"));
@@ -254,15 +276,16 @@ TEST_F(AssetHandlerTest, LoadErrorReachesCallerAndEntryStaysLoading) {
     EXPECT_EQ(again->GetState(), AssetLoading);
 }
 
-TEST_F(AssetHandlerTest, RegistrationKeepsFirstRecord) {
+TEST_F(AssetHandlerTest, RegistrationKeepsFirstRecord)
+{
     AssetHandler::RegisterAssetType<OtherAsset>("Counting");
     EXPECT_EQ(AssetHandler::FindAssetType("Counting")->type, &typeid(CountingAsset));
     ASSERT_NE(AssetHandler::FindAssetType("SpriteSet"), nullptr);
     EXPECT_EQ(AssetHandler::FindAssetType("SpriteSet")->type, &typeid(SpriteManager));
 }
 
-
-TEST_F(AssetHandlerTest, ConcurrentRequestsShareOneObjectLoadedOnce) {
+TEST_F(AssetHandlerTest, ConcurrentRequestsShareOneObjectLoadedOnce)
+{
     AssetHandler handler(std::make_unique<TextureHandler>());
     constexpr int kThreads = 4;
     std::vector<std::shared_ptr<CountingAsset>> seen(kThreads);

@@ -10,9 +10,11 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CommandLine::ClearOptions();
         CommandLine::RegisterOption({"set", 2, [this](const Tokens& args) { calls.push_back(args); }});
         CommandLine::RegisterOption({"flag", 0, [this](const Tokens&) { calls.push_back({"<flag>"}); }});
@@ -22,8 +24,10 @@ protected:
     std::vector<Tokens> calls;
 };
 
-TEST_F(CommandLineTest, DispatchHandsEachOptionItsFollowingTokens) {
-    struct Case {
+TEST_F(CommandLineTest, DispatchHandsEachOptionItsFollowingTokens)
+{
+    struct Case
+    {
         const char* name;
         Tokens tokens;
         std::vector<Tokens> expected;
@@ -43,14 +47,17 @@ TEST_F(CommandLineTest, DispatchHandsEachOptionItsFollowingTokens) {
     }
 }
 
-TEST_F(CommandLineTest, ParseArgumentsSkipsProgramPath) {
+TEST_F(CommandLineTest, ParseArgumentsSkipsProgramPath)
+{
     const char* argv[] = {"-flag", "-set", "Game.DirectAim", "1"};
     CommandLine::ParseArguments(4, argv);
     EXPECT_EQ(calls, (std::vector<Tokens>{{"Game.DirectAim", "1"}}));
 }
 
-TEST_F(CommandLineTest, TokenizeSplitsAtQuotesAndTrims) {
-    struct Case {
+TEST_F(CommandLineTest, TokenizeSplitsAtQuotesAndTrims)
+{
+    struct Case
+    {
         std::string text;
         Tokens tokens;
     };
@@ -66,7 +73,8 @@ TEST_F(CommandLineTest, TokenizeSplitsAtQuotesAndTrims) {
         EXPECT_EQ(CommandLine::Tokenize(c.text), c.tokens) << c.text;
 }
 
-TEST_F(CommandLineTest, LaterRegistrationReplacesEarlier) {
+TEST_F(CommandLineTest, LaterRegistrationReplacesEarlier)
+{
     int replaced = 0;
     CommandLine::RegisterOption({"set", 1, [&](const Tokens&) { ++replaced; }});
     CommandLine::ParseText("\"-set\" \"a\" \"b\"");

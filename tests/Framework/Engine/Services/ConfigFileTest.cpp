@@ -7,18 +7,21 @@
 namespace qrn {
 namespace {
 
-class ConfigFileTest : public ::testing::Test {
+class ConfigFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override { FileHandler::Shutdown(); }
     void TearDown() override { FileHandler::Shutdown(); }
 
     // Writes content files, then starts the file layer over them.
-    void Start(const std::vector<std::pair<std::string, std::string>>& contentFiles) {
+    void Start(const std::vector<std::pair<std::string, std::string>>& contentFiles)
+    {
         for (const auto& [path, text] : contentFiles)
             TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
         FileHandler::Initialize(env.ContentDir());
     }
-    void WriteUser(const std::string& name, const std::string& text) {
+    void WriteUser(const std::string& name, const std::string& text)
+    {
         TempEnvironment::WriteFile(env.SaveDir() + "/" + name, text);
     }
     std::string ReadUser(const std::string& name) { return TempEnvironment::ReadFile(env.SaveDir() + "/" + name); }
@@ -26,7 +29,8 @@ protected:
     TempEnvironment env;
 };
 
-TEST_F(ConfigFileTest, DefaultFilesAreReadInByteOrderEachFollowedByEmptyLine) {
+TEST_F(ConfigFileTest, DefaultFilesAreReadInByteOrderEachFollowedByEmptyLine)
+{
     Start({{"Config/default_controls_b.cfg", "B=2\n"},
            {"Config/default_controls.cfg", "version = 1.0\r\nA=1"},
            {"Config/default_other.cfg", "X=9\n"},
@@ -36,19 +40,20 @@ TEST_F(ConfigFileTest, DefaultFilesAreReadInByteOrderEachFollowedByEmptyLine) {
     EXPECT_EQ(file.Lines(), (std::vector<std::string>{"version = 1.0", "A=1", "", "B=2", ""}));
 }
 
-TEST_F(ConfigFileTest, LineGrammar) {
+TEST_F(ConfigFileTest, LineGrammar)
+{
     Start({});
     ConfigFile file("x.cfg");
     file.Lines() = {"Jump = Space=1", "Jump=", " Fire  =  A, B ", "version=1.2", "no equals"};
-    struct Case {
+    struct Case
+    {
         int32_t index;
         bool ok;
         const char* key;
         const char* value;
     };
-    const Case cases[] = {{0, false, "", ""}, {1, true, "Jump", ""},  {2, true, "Fire", "A, B"},
-                          {3, false, "", ""}, {4, false, "", ""},     {-1, false, "", ""},
-                          {5, false, "", ""}};
+    const Case cases[] = {{0, false, "", ""}, {1, true, "Jump", ""}, {2, true, "Fire", "A, B"}, {3, false, "", ""},
+                          {4, false, "", ""}, {-1, false, "", ""},   {5, false, "", ""}};
     for (const Case& c : cases) {
         std::string key = "", value = "";
         EXPECT_EQ(file.GetLine(c.index, value, key), c.ok) << c.index;
@@ -69,11 +74,12 @@ TEST_F(ConfigFileTest, LineGrammar) {
     EXPECT_EQ(file.Lines().size(), 5u);
 }
 
-TEST_F(ConfigFileTest, VersionParsing) {
+TEST_F(ConfigFileTest, VersionParsing)
+{
     Start({});
     const std::pair<const char*, std::pair<int32_t, int32_t>> cases[] = {
-        {"version = 1.4", {1, 4}}, {"version=+2.-1", {2, -1}}, {"version = 1.2.3", {0, 0}},
-        {"version = 1. 2", {0, 0}}, {"version = 1.x", {0, 0}}, {"other = 1.2", {0, 0}},
+        {"version = 1.4", {1, 4}},           {"version=+2.-1", {2, -1}}, {"version = 1.2.3", {0, 0}},
+        {"version = 1. 2", {0, 0}},          {"version = 1.x", {0, 0}},  {"other = 1.2", {0, 0}},
         {"version = 99999999999.1", {0, 0}},
     };
     for (const auto& [line, version] : cases) {
@@ -83,8 +89,10 @@ TEST_F(ConfigFileTest, VersionParsing) {
     }
 }
 
-TEST_F(ConfigFileTest, LoadMergesByVersion) {
-    struct Case {
+TEST_F(ConfigFileTest, LoadMergesByVersion)
+{
+    struct Case
+    {
         const char* name;
         const char* user;     // null: no user copy
         const char* expected; // the file in the save folder afterwards
@@ -94,8 +102,8 @@ TEST_F(ConfigFileTest, LoadMergesByVersion) {
     const Case cases[] = {
         {"newer minor kept", "version = 1.5\nJump = W\n", "version = 1.5\nJump = W\n", false},
         {"same kept", "version = 1.4\nJump = W\n", "version = 1.4\nJump = W\n", false},
-        {"older minor merged", "version = 1.3\nJump = W\nGone = 1\n",
-         "version = 1.4\r\nJump = W\r\nFire = Mouse1\r\n", true},
+        {"older minor merged", "version = 1.3\nJump = W\nGone = 1\n", "version = 1.4\r\nJump = W\r\nFire = Mouse1\r\n",
+         true},
         {"newer major, older minor merged", "version = 2.0\nFire = K\n",
          "version = 1.4\r\nJump = Space\r\nFire = K\r\n", true},
         {"older major dropped", "version = 0.9\nJump = W\n", "version = 1.4\r\nJump = Space\r\nFire = Mouse1\r\n",
@@ -118,7 +126,8 @@ TEST_F(ConfigFileTest, LoadMergesByVersion) {
     }
 }
 
-TEST_F(ConfigFileTest, MergeKeepsUserValuesBeyondDefaultsLength) {
+TEST_F(ConfigFileTest, MergeKeepsUserValuesBeyondDefaultsLength)
+{
     Start({{"Config/default_keys.cfg", "version = 1.1\nA = 1\nB = 2\n"}});
     WriteUser("keys.cfg", "version = 1.0\n\n\n\n\nB = 7\n");
     std::shared_ptr<ConfigFile> file = ConfigFile::Load("keys.cfg", "Config");
@@ -127,7 +136,8 @@ TEST_F(ConfigFileTest, MergeKeepsUserValuesBeyondDefaultsLength) {
     EXPECT_EQ(value, "7");
 }
 
-TEST_F(ConfigFileTest, ReadLinesKeepsBlanksAndDropsOneTrailingEmptyLine) {
+TEST_F(ConfigFileTest, ReadLinesKeepsBlanksAndDropsOneTrailingEmptyLine)
+{
     Start({{"a.txt", "a\n"}, {"b.txt", "a\n\n"}, {"c.txt", "\r\n"}, {"d.txt", " x \r\ny\n\rz"}});
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"a.txt", {"a"}}, {"b.txt", {"a", ""}}, {"c.txt", {""}}, {"d.txt", {" x ", "y", "z"}}};
@@ -144,8 +154,8 @@ TEST_F(ConfigFileTest, ReadLinesKeepsBlanksAndDropsOneTrailingEmptyLine) {
     EXPECT_EQ(text, " x \r\ny\n\rz");
 }
 
-
-TEST_F(ConfigFileTest, WithoutDefaultFilesUserCopyIsKeptAndEmptyFileWritten) {
+TEST_F(ConfigFileTest, WithoutDefaultFilesUserCopyIsKeptAndEmptyFileWritten)
+{
     Start({});
     WriteUser("kept.cfg", "version = 0.0\nA = 1\n");
     std::shared_ptr<ConfigFile> kept = ConfigFile::Load("kept.cfg", "Config");

@@ -11,21 +11,27 @@
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer gives every thread an alternate signal stack of its own;
 // turned off, so the thread test sees only the program's own.
-extern "C" const char* __asan_default_options() { return "use_sigaltstack=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "use_sigaltstack=0";
+}
 #endif
 
 namespace qrn {
 namespace {
 
-std::string Hex(uintptr_t value) {
+std::string Hex(uintptr_t value)
+{
     char text[32];
     std::snprintf(text, sizeof(text), "%0*llX", static_cast<int>(sizeof(void*) * 2),
                   static_cast<unsigned long long>(value));
     return text;
 }
 
-TEST(FatalErrorTest, StructuredExceptionTexts) {
-    struct Case {
+TEST(FatalErrorTest, StructuredExceptionTexts)
+{
+    struct Case
+    {
         uint32_t code;
         int access;
         std::string tail;
@@ -46,13 +52,15 @@ TEST(FatalErrorTest, StructuredExceptionTexts) {
     }
 }
 
-TEST(FatalErrorTest, FormatIsCutToBuffer) {
+TEST(FatalErrorTest, FormatIsCutToBuffer)
+{
     char small[10];
     EXPECT_EQ(FormatStructuredException(small, sizeof(small), kCodeAccessViolation, 0, kAccessRead, 0), 9u);
     EXPECT_STREQ(small, "Unhandled");
 }
 
-TEST(FatalErrorTest, SignalsMapToExceptionCodes) {
+TEST(FatalErrorTest, SignalsMapToExceptionCodes)
+{
     EXPECT_EQ(ExceptionCodeForSignal(SIGSEGV, SEGV_MAPERR), kCodeAccessViolation);
     EXPECT_EQ(ExceptionCodeForSignal(SIGBUS, BUS_ADRERR), kCodeInPageError);
     EXPECT_EQ(ExceptionCodeForSignal(SIGFPE, FPE_INTDIV), kCodeIntegerDivideByZero);
@@ -61,7 +69,8 @@ TEST(FatalErrorTest, SignalsMapToExceptionCodes) {
 
 volatile int* volatile g_nullish = reinterpret_cast<int*>(0x10);
 
-TEST(FatalErrorDeathTest, NullReadEndsProcessWithReadSentence) {
+TEST(FatalErrorDeathTest, NullReadEndsProcessWithReadSentence)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -72,7 +81,8 @@ TEST(FatalErrorDeathTest, NullReadEndsProcessWithReadSentence) {
         "Unhandled exception 0xC0000005 at 0x[0-9A-F]+\\. Access violation trying to read from 0x0+10\\.");
 }
 
-TEST(FatalErrorDeathTest, NullWriteEndsProcessWithWriteSentence) {
+TEST(FatalErrorDeathTest, NullWriteEndsProcessWithWriteSentence)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -83,7 +93,8 @@ TEST(FatalErrorDeathTest, NullWriteEndsProcessWithWriteSentence) {
 }
 
 // Deep enough to overflow any thread's stack; the frames cannot be merged.
-int Recurse(int depth) {
+int Recurse(int depth)
+{
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
     if (depth > (1 << 30))
@@ -91,7 +102,8 @@ int Recurse(int depth) {
     return Recurse(depth + 1) + frame[0];
 }
 
-TEST(FatalErrorDeathTest, StackOverflowOnAThreadEndsWithTheFatalText) {
+TEST(FatalErrorDeathTest, StackOverflowOnAThreadEndsWithTheFatalText)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -104,7 +116,8 @@ TEST(FatalErrorDeathTest, StackOverflowOnAThreadEndsWithTheFatalText) {
         "Unhandled exception 0xC0000005 at 0x[0-9A-F]+\\. Access violation trying to write to 0x[0-9A-F]+\\.");
 }
 
-TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
+TEST(FatalErrorTest, LoadErrorHookAndReportFatalError)
+{
     System::ClearErrorFlag();
     SetLoadErrorHook(&ThrowLoadError);
     try {
@@ -122,7 +135,9 @@ TEST(FatalErrorTest, LoadErrorHookAndReportFatalError) {
     System::ClearErrorFlag();
 }
 
-template <class E> std::string Rethrown(const E& error) {
+template <class E>
+std::string Rethrown(const E& error)
+{
     try {
         try {
             throw error;
@@ -135,7 +150,8 @@ template <class E> std::string Rethrown(const E& error) {
     return "<not a MainError>";
 }
 
-TEST(FatalErrorTest, ExceptionsReachingMainBecomeMainErrors) {
+TEST(FatalErrorTest, ExceptionsReachingMainBecomeMainErrors)
+{
     EXPECT_EQ(Rethrown(MainError("as is")), "as is");
     EXPECT_EQ(Rethrown(std::runtime_error("rt")), "Unexpected runtime error: rt");
     EXPECT_EQ(Rethrown(std::logic_error("le")), "Unexpected exception: le");
@@ -144,7 +160,8 @@ TEST(FatalErrorTest, ExceptionsReachingMainBecomeMainErrors) {
     }
 }
 
-TEST(DebuggerTest, ParsesTracerPid) {
+TEST(DebuggerTest, ParsesTracerPid)
+{
     EXPECT_EQ(ParseTracerPid("Name:\tx\nTracerPid:\t0\nUid:\t1\n"), 0);
     EXPECT_EQ(ParseTracerPid("Name:\tx\nTracerPid:\t4242\n"), 4242);
     EXPECT_EQ(ParseTracerPid("Name:\tx\n"), 0);

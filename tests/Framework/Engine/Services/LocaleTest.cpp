@@ -7,18 +7,25 @@
 namespace qrn {
 namespace {
 
-TEST(LocaleTest, LocaleNamesBecomeLanguageTags) {
+TEST(LocaleTest, LocaleNamesBecomeLanguageTags)
+{
     const std::pair<const char*, const char*> cases[] = {
-        {"pt_BR.UTF-8", "pt-BR"}, {"de_DE@euro", "de-DE"}, {"en", "en"},
-        {"C", ""},                {"POSIX", ""},           {"C.UTF-8", ""},
+        {"pt_BR.UTF-8", "pt-BR"},
+        {"de_DE@euro", "de-DE"},
+        {"en", "en"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
         {"", ""},
     };
     for (const auto& [name, tag] : cases)
         EXPECT_EQ(LocaleNameToLanguageTag(name), tag) << name;
 }
 
-TEST(LocaleTest, EnvironmentGivesPreferredLanguage) {
-    struct Case {
+TEST(LocaleTest, EnvironmentGivesPreferredLanguage)
+{
+    struct Case
+    {
         const char* language;
         const char* lcAll;
         const char* lcMessages;

@@ -29,9 +29,11 @@ const char* kLanguages = R"(<?xml version="1.0"?>
 </LanguageDefinitions>
 )";
 
-class LocalizationTest : public ::testing::Test {
+class LocalizationTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RecordMainThread();
         FileHandler::Shutdown();
         LanguageDefinition::Table().Clear();
@@ -59,7 +61,8 @@ protected:
         settings->Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);
         localization = std::make_unique<LocalizationHandler>();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         localization.reset();
         settings.reset();
         DestroyWorkQueues();
@@ -72,7 +75,8 @@ protected:
     std::unique_ptr<LocalizationHandler> localization;
 };
 
-TEST_F(LocalizationTest, LanguageDefinitionFields) {
+TEST_F(LocalizationTest, LanguageDefinitionFields)
+{
     const LanguageDefinition& en = LanguageDefinition::Get("en");
     EXPECT_EQ(en.File, "en");
     EXPECT_EQ(en.FontSetOverride, "latin");
@@ -82,8 +86,10 @@ TEST_F(LocalizationTest, LanguageDefinitionFields) {
     EXPECT_EQ(LanguageDefinition::Find("xx"), nullptr);
 }
 
-TEST_F(LocalizationTest, SelectLanguageFollowsFallbackChain) {
-    struct Case {
+TEST_F(LocalizationTest, SelectLanguageFollowsFallbackChain)
+{
+    struct Case
+    {
         const char* name;
         const char* custom;
         const char* lang; // system locale
@@ -120,26 +126,22 @@ TEST_F(LocalizationTest, SelectLanguageFollowsFallbackChain) {
     }
 }
 
-TEST_F(LocalizationTest, LineGrammar) {
-    struct Case {
+TEST_F(LocalizationTest, LineGrammar)
+{
+    struct Case
+    {
         std::string line;
         bool entry;
         std::string key;
         std::string text;
     };
     const Case cases[] = {
-        {"#x\ty", false, "", ""},
-        {" #x\ty", true, " #x", "y"},
-        {"a\t\tb", true, "a", "b"},
-        {"a\tb\tnote", true, "a", "b"},
-        {"a\tb\tc\td", false, "", ""},
-        {"a", false, "", ""},
-        {"  \t ", false, "", ""},
-        {"k\t\"Hello\"", true, "k", "Hello"},
-        {"k\t\"", true, "k", "\""},
-        {"k\tLine1\\nLine2", true, "k", "Line1\nLine2"},
-        {"k\ta\\tb", true, "k", "a\\tb"},
-        {" k \t v ", true, " k ", " v "},
+        {"#x\ty", false, "", ""},         {" #x\ty", true, " #x", "y"},
+        {"a\t\tb", true, "a", "b"},       {"a\tb\tnote", true, "a", "b"},
+        {"a\tb\tc\td", false, "", ""},    {"a", false, "", ""},
+        {"  \t ", false, "", ""},         {"k\t\"Hello\"", true, "k", "Hello"},
+        {"k\t\"", true, "k", "\""},       {"k\tLine1\\nLine2", true, "k", "Line1\nLine2"},
+        {"k\ta\\tb", true, "k", "a\\tb"}, {" k \t v ", true, " k ", " v "},
     };
     for (const Case& c : cases) {
         std::string key, text;
@@ -151,7 +153,8 @@ TEST_F(LocalizationTest, LineGrammar) {
     }
 }
 
-TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins) {
+TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins)
+{
     LocalizationHandler handler;
     handler.SelectLanguage("Language");
     ASSERT_EQ(handler.GetLanguage(), "en");
@@ -163,7 +166,8 @@ TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins) {
     EXPECT_EQ(handler.GetKeys().size(), 3u);
 }
 
-TEST_F(LocalizationTest, SkippedZeroByteKeysNeverTakeTheirPrefixKey) {
+TEST_F(LocalizationTest, SkippedZeroByteKeysNeverTakeTheirPrefixKey)
+{
     // A skipped line does not count as the first entry of the text before its zero byte.
     const std::string table("\0x\tfirst\nab\0c\tsecond\nab\tthird\n", 30);
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/fr.csv", table);
@@ -175,7 +179,8 @@ TEST_F(LocalizationTest, SkippedZeroByteKeysNeverTakeTheirPrefixKey) {
     EXPECT_EQ(localization->GetKeys().size(), 1u);
 }
 
-TEST_F(LocalizationTest, CompletionsArriveThroughQueue) {
+TEST_F(LocalizationTest, CompletionsArriveThroughQueue)
+{
     localization->SelectLanguage("Language");
     PumpedWorkQueue queue;
     std::vector<bool> outcomes;
@@ -199,7 +204,8 @@ TEST_F(LocalizationTest, CompletionsArriveThroughQueue) {
     EXPECT_EQ(outcomes.back(), true);
 }
 
-TEST_F(LocalizationTest, FontChangeKeepsOldTextsUntilContinuationRunsOnMainThread) {
+TEST_F(LocalizationTest, FontChangeKeepsOldTextsUntilContinuationRunsOnMainThread)
+{
     localization->SelectLanguage("Language");
     ASSERT_EQ(localization->GetLanguage(), "en");
     LocalizationHandler::Continuation pending;
@@ -238,7 +244,8 @@ TEST_F(LocalizationTest, FontChangeKeepsOldTextsUntilContinuationRunsOnMainThrea
     EXPECT_FALSE(localization->NeedsFontReload("pt"));
 }
 
-TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
+TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread)
+{
     localization->SelectLanguage("Language");
     ASSERT_EQ(localization->GetLanguage(), "en");
     int changed = 0;
@@ -251,7 +258,10 @@ TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
     PumpedWorkQueue completions;
     // Same font set, so no font request: the worker finishes the load itself.
     bool loaded = false;
-    std::thread worker([&] { loaded = localization->LoadLanguage("de", [&](bool ok) { outcomes.push_back(ok); }, completions); });
+    std::thread worker([&] {
+        loaded = localization->LoadLanguage(
+            "de", [&](bool ok) { outcomes.push_back(ok); }, completions);
+    });
     worker.join();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(localization->GetLanguage(), "de");
@@ -265,7 +275,8 @@ TEST_F(LocalizationTest, LoadOnAnotherThreadSwapsOnlyOnMainThread) {
     EXPECT_EQ(outcomes, (std::vector<bool>{true}));
 }
 
-TEST_F(LocalizationTest, SafeFormatNeverThrows) {
+TEST_F(LocalizationTest, SafeFormatNeverThrows)
+{
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/en.csv", "one\tGot %1% of %2%\nbad\t%1\n");
     FileHandler::Shutdown();
     FileHandler::Initialize(env.ContentDir());
@@ -279,7 +290,8 @@ TEST_F(LocalizationTest, SafeFormatNeverThrows) {
 }
 
 // UTF-16 little endian with its byte order mark, as some editors save tables.
-std::string Utf16(const std::string& ascii) {
+std::string Utf16(const std::string& ascii)
+{
     std::string out = "\xFF\xFE";
     for (char c : ascii) {
         out += c;
@@ -288,14 +300,16 @@ std::string Utf16(const std::string& ascii) {
     return out;
 }
 
-TEST_F(LocalizationTest, KeysHoldingAZeroByteAreSkippedWithTheirFileAndLine) {
+TEST_F(LocalizationTest, KeysHoldingAZeroByteAreSkippedWithTheirFileAndLine)
+{
     // A long key is interned on its own; reading past its cut text would
     // leave that allocation.
     const std::string longKey = std::string(300, 'k') + std::string(1, '\0') + std::string(16, 'x');
     TempEnvironment::WriteFile(env.ContentDir() + "/Language/de_utf16.csv",
                                Utf16("greeting\tGuten Tag\nfarewell\tTschuess\n"));
-    TempEnvironment::WriteFile(env.ContentDir() + "/Language/de_zero.csv",
-                               "ok\tfine\n" + longKey + "\tlong\nbad" + std::string(1, '\0') + "key\ttext\nlast\tone\n");
+    TempEnvironment::WriteFile(env.ContentDir() + "/Language/de_zero.csv", "ok\tfine\n" + longKey + "\tlong\nbad" +
+                                                                               std::string(1, '\0') +
+                                                                               "key\ttext\nlast\tone\n");
     FileHandler::ScanBundle();
     localization->SelectLanguage("Language");
     ASSERT_EQ(localization->GetLanguage(), "en");
@@ -314,14 +328,15 @@ TEST_F(LocalizationTest, KeysHoldingAZeroByteAreSkippedWithTheirFileAndLine) {
     EXPECT_EQ(keys, (std::vector<std::string>{"hello", "last", "ok"}));
 
     const std::string prefix = "Localization: String table line skipped, its key holds a zero byte: ";
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{prefix + "Language/de_utf16.csv line 1",
-                                                     prefix + "Language/de_utf16.csv line 2",
-                                                     prefix + "Language/de_zero.csv line 2",
-                                                     prefix + "Language/de_zero.csv line 3"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               prefix + "Language/de_utf16.csv line 1", prefix + "Language/de_utf16.csv line 2",
+                               prefix + "Language/de_zero.csv line 2", prefix + "Language/de_zero.csv line 3"}));
 }
 
-TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid) {
-    struct Case {
+TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid)
+{
+    struct Case
+    {
         const char* text;
         bool fed; // one argument, 7
         const char* expected;

@@ -12,7 +12,8 @@
 namespace qrn {
 namespace {
 
-TEST(LogHandlerTest, DefaultListenerHoldsIdOneAndIdsAreNeverReused) {
+TEST(LogHandlerTest, DefaultListenerHoldsIdOneAndIdsAreNeverReused)
+{
     LogHandler handler;
     EXPECT_EQ(LogHandler::GetInstance(), &handler);
     const LogHandler::Listener* def = handler.FindListener(1);
@@ -38,7 +39,8 @@ TEST(LogHandlerTest, DefaultListenerHoldsIdOneAndIdsAreNeverReused) {
     EXPECT_EQ(handler.GetListenerCount(), 2u);
 }
 
-TEST(LogHandlerTest, ListenerTemplateToleratesMissingAndExtraArguments) {
+TEST(LogHandlerTest, ListenerTemplateToleratesMissingAndExtraArguments)
+{
     LogHandler handler;
     const int32_t id = handler.AddListener(boost::format("%1%"), {}, 0, LogHandler::LevelError);
     boost::format line(*handler.FindListener(id)->lineTemplate);
@@ -48,7 +50,8 @@ TEST(LogHandlerTest, ListenerTemplateToleratesMissingAndExtraArguments) {
     EXPECT_NO_THROW(empty.str());
 }
 
-TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches) {
+TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches)
+{
     LogHandler handler;
     std::vector<std::string> warnings;
     std::vector<std::string> fatal;
@@ -73,7 +76,8 @@ TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches) {
     EXPECT_EQ(warnings.back(), "General|Error|through the handler");
 }
 
-TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself) {
+TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself)
+{
     LogHandler handler;
     std::mutex lock;
     std::vector<std::string> lines;
@@ -96,8 +100,8 @@ TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself
         heard = !lines.empty();
     }
     for (int i = 0; i < 200; ++i)
-        handler.RemoveListener(handler.AddListener(boost::format("%1%"), [](const std::string&, LogHandler::LevelType) {},
-                                                   23, LogHandler::LevelDebug));
+        handler.RemoveListener(handler.AddListener(
+            boost::format("%1%"), [](const std::string&, LogHandler::LevelType) {}, 23, LogHandler::LevelDebug));
     stop = true;
     writer.join();
     handler.Write(LogCategory::General, LogHandler::LevelInfo, "ping");
@@ -107,7 +111,8 @@ TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"pong", "ping"}));
 }
 
-TEST(LogHandlerTest, LogLineWithoutAHandlerWritesToStderr) {
+TEST(LogHandlerTest, LogLineWithoutAHandlerWritesToStderr)
+{
     ASSERT_EQ(LogHandler::GetInstance(), nullptr);
     ::testing::internal::CaptureStderr();
     LogLine(LogCategory::Files, LogHandler::LevelWarning, "no handler");

@@ -1,5 +1,5 @@
-#include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
+#include "Framework/Code/Common/Services/CommandLine.h"
 
 #include "ServicesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"
@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A client connection to the pipe's socket; -1 when it could not connect.
-int Connect(const std::string& path) {
+int Connect(const std::string& path)
+{
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -34,7 +35,8 @@ int Connect(const std::string& path) {
     return fd;
 }
 
-void Send(const std::string& path, const std::string& message) {
+void Send(const std::string& path, const std::string& message)
+{
     const int fd = Connect(path);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(send(fd, message.data(), message.size(), 0), static_cast<ssize_t>(message.size()));
@@ -42,7 +44,8 @@ void Send(const std::string& path, const std::string& message) {
 }
 
 // Collects text until it holds the expected number of joined messages' worth.
-std::string WaitForText(NamedPipe& pipe, const std::string& expected) {
+std::string WaitForText(NamedPipe& pipe, const std::string& expected)
+{
     std::string text;
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (text.size() < expected.size() && std::chrono::steady_clock::now() < end) {
@@ -54,28 +57,33 @@ std::string WaitForText(NamedPipe& pipe, const std::string& expected) {
     return text;
 }
 
-class NamedPipeTest : public ::testing::Test {
+class NamedPipeTest : public ::testing::Test
+{
 protected:
     TempEnvironment env;
 };
 
-TEST_F(NamedPipeTest, SocketLivesInRuntimeFolderWithOwnerOnlyMode) {
+TEST_F(NamedPipeTest, SocketLivesInRuntimeFolderWithOwnerOnlyMode)
+{
     std::string path;
     {
         NamedPipe pipe;
         path = pipe.GetPath();
         ASSERT_TRUE(pipe.IsServing());
         EXPECT_EQ(path, env.RuntimeDir() + "/qrn_leveleditor_pipe");
-        struct stat info {};
+        struct stat info
+        {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
-    struct stat info {};
+    struct stat info
+    {};
     EXPECT_NE(stat(path.c_str(), &info), 0); // removed when the pipe stops
 }
 
-TEST_F(NamedPipeTest, MessagesAreJoinedAndOverlongOnesDropped) {
+TEST_F(NamedPipeTest, MessagesAreJoinedAndOverlongOnesDropped)
+{
     NamedPipe pipe;
     ASSERT_TRUE(pipe.IsServing());
     Send(pipe.GetPath(), "\"-set\" \"MusicVolume\"");
@@ -84,7 +92,8 @@ TEST_F(NamedPipeTest, MessagesAreJoinedAndOverlongOnesDropped) {
     EXPECT_EQ(WaitForText(pipe, "\"-set\" \"MusicVolume\" \"0.5\""), "\"-set\" \"MusicVolume\" \"0.5\"");
 }
 
-TEST_F(NamedPipeTest, MessageOfExactlyMaxSizeIsKept) {
+TEST_F(NamedPipeTest, MessageOfExactlyMaxSizeIsKept)
+{
     NamedPipe pipe;
     const std::string exact(NamedPipe::kMaxMessage, 'a');
     Send(pipe.GetPath(), std::string(NamedPipe::kMaxMessage + 1, 'b'));
@@ -92,7 +101,8 @@ TEST_F(NamedPipeTest, MessageOfExactlyMaxSizeIsKept) {
     EXPECT_EQ(WaitForText(pipe, exact), exact);
 }
 
-TEST_F(NamedPipeTest, OneMessagePerConnectionAndSilentClientsDoNotStopServer) {
+TEST_F(NamedPipeTest, OneMessagePerConnectionAndSilentClientsDoNotStopServer)
+{
     NamedPipe pipe;
     // Connects and leaves without writing.
     close(Connect(pipe.GetPath()));
@@ -106,7 +116,8 @@ TEST_F(NamedPipeTest, OneMessagePerConnectionAndSilentClientsDoNotStopServer) {
     EXPECT_EQ(WaitForText(pipe, "first third"), "first third");
 }
 
-TEST_F(NamedPipeTest, StoppingWhileClientHoldsConnectionReturns) {
+TEST_F(NamedPipeTest, StoppingWhileClientHoldsConnectionReturns)
+{
     const auto start = std::chrono::steady_clock::now();
     int fd;
     {
@@ -119,7 +130,8 @@ TEST_F(NamedPipeTest, StoppingWhileClientHoldsConnectionReturns) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
 }
 
-TEST_F(NamedPipeTest, DispatchPendingFeedsCommandLine) {
+TEST_F(NamedPipeTest, DispatchPendingFeedsCommandLine)
+{
     std::vector<std::vector<std::string>> calls;
     CommandLine::RegisterOption({"probe", 2, [&](const std::vector<std::string>& a) { calls.push_back(a); }});
     {
@@ -136,8 +148,8 @@ TEST_F(NamedPipeTest, DispatchPendingFeedsCommandLine) {
     EXPECT_EQ(calls[0], (std::vector<std::string>{"A.B", "two words"}));
 }
 
-
-TEST_F(NamedPipeTest, StaleSocketIsReplacedButLiveOneKept) {
+TEST_F(NamedPipeTest, StaleSocketIsReplacedButLiveOneKept)
+{
     const std::string path = NamedPipe::PathFor(NamedPipe::kDefaultName);
     // A socket file nobody serves, as a crashed run leaves it.
     {
@@ -158,14 +170,16 @@ TEST_F(NamedPipeTest, StaleSocketIsReplacedButLiveOneKept) {
     EXPECT_EQ(WaitForText(first, "still here"), "still here");
 }
 
-sockaddr_un AddressOf(const std::string& path) {
+sockaddr_un AddressOf(const std::string& path)
+{
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
     return address;
 }
 
-TEST_F(NamedPipeTest, ProbeOfAServerWithAFullBacklogDoesNotBlock) {
+TEST_F(NamedPipeTest, ProbeOfAServerWithAFullBacklogDoesNotBlock)
+{
     const std::string path = NamedPipe::PathFor(NamedPipe::kDefaultName);
     const sockaddr_un address = AddressOf(path);
     // Another program listens there but never accepts.
@@ -196,7 +210,8 @@ TEST_F(NamedPipeTest, ProbeOfAServerWithAFullBacklogDoesNotBlock) {
     }
     EXPECT_TRUE(finished) << "the probe blocked on the full backlog";
     EXPECT_FALSE(made.get()) << "a live server's socket is left alone";
-    struct stat info {};
+    struct stat info
+    {};
     EXPECT_EQ(stat(path.c_str(), &info), 0);
     for (int fd : clients)
         close(fd);
@@ -205,13 +220,15 @@ TEST_F(NamedPipeTest, ProbeOfAServerWithAFullBacklogDoesNotBlock) {
 }
 
 // CPU time of the whole process, user and system, in seconds.
-double ProcessCpuSeconds() {
+double ProcessCpuSeconds()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-TEST_F(NamedPipeTest, FailingAcceptBacksOffAndRecovers) {
+TEST_F(NamedPipeTest, FailingAcceptBacksOffAndRecovers)
+{
     NamedPipe pipe;
     ASSERT_TRUE(pipe.IsServing());
     const sockaddr_un address = AddressOf(pipe.GetPath());
@@ -241,7 +258,8 @@ TEST_F(NamedPipeTest, FailingAcceptBacksOffAndRecovers) {
     EXPECT_EQ(WaitForText(pipe, "after the limit"), "after the limit");
 }
 
-TEST_F(NamedPipeTest, PendingTextStopsAt64KiBAndDropsTheRestWithALogLine) {
+TEST_F(NamedPipeTest, PendingTextStopsAt64KiBAndDropsTheRestWithALogLine)
+{
     testing::LogCapture log;
     NamedPipe pipe;
     ASSERT_TRUE(pipe.IsServing());
@@ -253,8 +271,8 @@ TEST_F(NamedPipeTest, PendingTextStopsAt64KiBAndDropsTheRestWithALogLine) {
         if (i < 65)
             kept += (kept.empty() ? "" : " ") + message;
     }
-    const std::string dropped = "LevelEditorPipe: Level-editor message dropped: more than 65536 bytes wait on " +
-                                pipe.GetPath();
+    const std::string dropped =
+        "LevelEditorPipe: Level-editor message dropped: more than 65536 bytes wait on " + pipe.GetPath();
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (log.Lines().size() < 5 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);

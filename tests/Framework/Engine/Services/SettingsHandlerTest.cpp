@@ -1,8 +1,8 @@
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 
 #include "ServicesTestSupport.h"
 
@@ -35,9 +35,11 @@ const char* kDeclarations = R"(<?xml version="1.0"?>
 </Settings>
 )";
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FileHandler::Shutdown();
         CommandLine::ClearOptions();
         TempEnvironment::WriteFile(env.ContentDir() + "/Definitions/settings.xml", kDeclarations);
@@ -45,7 +47,8 @@ protected:
         settings = std::make_unique<SettingsHandler>();
         settings->LoadDeclarations("Definitions/settings.xml");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         settings.reset();
         CommandLine::ClearOptions();
         FileHandler::Shutdown();
@@ -56,7 +59,8 @@ protected:
     std::unique_ptr<SettingsHandler> settings;
 };
 
-TEST_F(SettingsTest, DeclarationsParseEachType) {
+TEST_F(SettingsTest, DeclarationsParseEachType)
+{
     EXPECT_EQ(settings->GetInt("Game.Count"), -7);
     EXPECT_FLOAT_EQ(settings->GetFloat("Game.Gravity"), 9.5f);
     EXPECT_FALSE(settings->GetBool("Game.DirectAim"));
@@ -75,7 +79,8 @@ TEST_F(SettingsTest, DeclarationsParseEachType) {
     EXPECT_FALSE(settings->ValueEquals("Nope", ""));
 }
 
-TEST_F(SettingsTest, BrokenDeclarationFileKeepsEarlierElements) {
+TEST_F(SettingsTest, BrokenDeclarationFileKeepsEarlierElements)
+{
     TempEnvironment::WriteFile(env.ContentDir() + "/Definitions/broken.xml", R"(<Settings>
   <Setting Key="A.First" Description="" Type="int" Persistence="temporary" Visibility="public" DefaultValue="3"/>
   <Setting Key="A.Second" Description="" Type="int" Persistence="temporary" DefaultValue="4"/>
@@ -96,8 +101,10 @@ TEST_F(SettingsTest, BrokenDeclarationFileKeepsEarlierElements) {
     EXPECT_THROW(settings->LoadDeclarations("Definitions/absent.xml"), AssertReleaseError);
 }
 
-TEST_F(SettingsTest, StoredValuesRoundTripByPersistence) {
-    struct Case {
+TEST_F(SettingsTest, StoredValuesRoundTripByPersistence)
+{
+    struct Case
+    {
         const char* key;
         Variant value;
         bool stored;
@@ -145,7 +152,8 @@ TEST_F(SettingsTest, StoredValuesRoundTripByPersistence) {
     }
 }
 
-TEST_F(SettingsTest, LoadValuesStopsAtEntryWithoutValue) {
+TEST_F(SettingsTest, LoadValuesStopsAtEntryWithoutValue)
+{
     TempEnvironment::WriteFile(env.SaveDir() + "/settings.xml", R"(<Settings>
   <Setting Key="Game.Temp" Value="9"/>
   <Setting Key="Unknown.Key"/>
@@ -161,13 +169,14 @@ TEST_F(SettingsTest, LoadValuesStopsAtEntryWithoutValue) {
     EXPECT_EQ(settings->GetVector2("Screen.Size").x, 1280.0f);
 }
 
-TEST_F(SettingsTest, AssignmentRaisesEventsOnlyOnChange) {
+TEST_F(SettingsTest, AssignmentRaisesEventsOnlyOnChange)
+{
     std::vector<std::string> log;
     EventConnection own = settings->GetChangeEvent("Game.DirectAim").Connect([&](const Variant& v) {
         log.push_back("own " + v.ToString());
     });
-    EventConnection all = settings->SettingChanged.Connect(
-        [&](const std::string& name, const Variant& old, const Variant& now) {
+    EventConnection all =
+        settings->SettingChanged.Connect([&](const std::string& name, const Variant& old, const Variant& now) {
             log.push_back(name + " " + old.ToString() + "->" + now.ToString());
         });
     // The text "1" differs from the int 0 and stays a text; the getter converts it.
@@ -193,7 +202,8 @@ TEST_F(SettingsTest, AssignmentRaisesEventsOnlyOnChange) {
     EXPECT_EQ(log.size(), 3u);
 }
 
-TEST_F(SettingsTest, BadTextFallsBackToDefaultAndIsSavedAsIs) {
+TEST_F(SettingsTest, BadTextFallsBackToDefaultAndIsSavedAsIs)
+{
     const char* argv[] = {"prog", "-set", "Game.Gravity", "abc"};
     CommandLine::ParseArguments(4, argv);
     EXPECT_FLOAT_EQ(settings->GetFloat("Game.Gravity"), 9.5f);
@@ -205,7 +215,8 @@ TEST_F(SettingsTest, BadTextFallsBackToDefaultAndIsSavedAsIs) {
     EXPECT_FLOAT_EQ(fresh.GetFloat("Game.Gravity"), 9.5f);
 }
 
-TEST_F(SettingsTest, ValueEqualsAndReadOnce) {
+TEST_F(SettingsTest, ValueEqualsAndReadOnce)
+{
     settings->SetValue("Game.Temp", Variant(0));
     EXPECT_TRUE(settings->ValueEquals("Game.Temp", "abc")); // no digits count as 0
     EXPECT_TRUE(settings->ValueEquals("Game.Name", "a b"));
@@ -217,7 +228,8 @@ TEST_F(SettingsTest, ValueEqualsAndReadOnce) {
     EXPECT_EQ(settings->GetInt("Game.Count"), -7);
 }
 
-TEST_F(SettingsTest, RedeclarationReplacesChangeEvent) {
+TEST_F(SettingsTest, RedeclarationReplacesChangeEvent)
+{
     int heard = 0;
     EventConnection c = settings->GetChangeEvent("Game.Count").Connect([&](const Variant&) { ++heard; });
     settings->Declare("Game.Count", "again", Variant(1), SettingPersistent, SettingPublic);
@@ -227,7 +239,8 @@ TEST_F(SettingsTest, RedeclarationReplacesChangeEvent) {
 }
 
 // Sends one message to the level-editor pipe.
-void SendToPipe(const std::string& path, const std::string& message) {
+void SendToPipe(const std::string& path, const std::string& message)
+{
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -237,7 +250,8 @@ void SendToPipe(const std::string& path, const std::string& message) {
     close(fd);
 }
 
-TEST_F(SettingsTest, PipeSetChangesDeclaredSettingOncePerFrame) {
+TEST_F(SettingsTest, PipeSetChangesDeclaredSettingOncePerFrame)
+{
     NamedPipe pipe;
     ASSERT_TRUE(pipe.IsServing());
     int changes = 0;

@@ -1,6 +1,6 @@
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Threads.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits (bounded) until the predicate holds; returns whether it did.
-template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms)
+{
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
@@ -27,15 +29,18 @@ template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit = 
     return true;
 }
 
-class WorkQueueTest : public ::testing::Test {
+class WorkQueueTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string ignored;
         TakeWorkerError(ignored);
         System::ClearErrorFlag();
         SetLoadErrorHook({});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWorkQueues();
         std::string ignored;
         TakeWorkerError(ignored);
@@ -44,7 +49,8 @@ protected:
     }
 };
 
-TEST_F(WorkQueueTest, PumpRunsItemsInPostingOrderAndLeavesNewPostsForNextPump) {
+TEST_F(WorkQueueTest, PumpRunsItemsInPostingOrderAndLeavesNewPostsForNextPump)
+{
     PumpedWorkQueue queue;
     std::vector<std::string> order;
     queue.Post([&] { order.push_back("A"); });
@@ -62,7 +68,8 @@ TEST_F(WorkQueueTest, PumpRunsItemsInPostingOrderAndLeavesNewPostsForNextPump) {
     EXPECT_FALSE(queue.IsBusy());
 }
 
-TEST_F(WorkQueueTest, PumpedQueueIsNotBusyWhileItsBatchRuns) {
+TEST_F(WorkQueueTest, PumpedQueueIsNotBusyWhileItsBatchRuns)
+{
     PumpedWorkQueue queue;
     bool busyInside = true;
     queue.Post([&] { busyInside = queue.IsBusy(); });
@@ -70,7 +77,8 @@ TEST_F(WorkQueueTest, PumpedQueueIsNotBusyWhileItsBatchRuns) {
     EXPECT_FALSE(busyInside);
 }
 
-TEST_F(WorkQueueTest, ThrowingMainThreadItemDropsRestOfItsBatch) {
+TEST_F(WorkQueueTest, ThrowingMainThreadItemDropsRestOfItsBatch)
+{
     PumpedWorkQueue queue;
     int ran = 0;
     queue.Post([&] { ++ran; });
@@ -82,7 +90,8 @@ TEST_F(WorkQueueTest, ThrowingMainThreadItemDropsRestOfItsBatch) {
     EXPECT_EQ(ran, 11);
 }
 
-TEST_F(WorkQueueTest, WorkerRunsItemsInOrderAndIsBusyUntilBatchEnds) {
+TEST_F(WorkQueueTest, WorkerRunsItemsInOrderAndIsBusyUntilBatchEnds)
+{
     ThreadedWorkQueue queue;
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
@@ -103,7 +112,8 @@ TEST_F(WorkQueueTest, WorkerRunsItemsInOrderAndIsBusyUntilBatchEnds) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(WorkQueueTest, WorkerErrorIsReportedOnceAndQueueStaysBusy) {
+TEST_F(WorkQueueTest, WorkerErrorIsReportedOnceAndQueueStaysBusy)
+{
     CreateWorkQueues();
     std::vector<std::string> reported;
     SetLoadErrorHook([&](const std::string& text) { reported.push_back(text); });
@@ -131,7 +141,8 @@ TEST_F(WorkQueueTest, WorkerErrorIsReportedOnceAndQueueStaysBusy) {
     EXPECT_TRUE(GetWorkerQueue()->IsBusy());
 }
 
-TEST_F(WorkQueueTest, WorkerErrorThroughThrowLoadErrorBecomesLoadErrorText) {
+TEST_F(WorkQueueTest, WorkerErrorThroughThrowLoadErrorBecomesLoadErrorText)
+{
     CreateWorkQueues();
     SetLoadErrorHook(&ThrowLoadError);
     PostToWorker([] { throw std::logic_error("broken"); });
@@ -140,12 +151,12 @@ TEST_F(WorkQueueTest, WorkerErrorThroughThrowLoadErrorBecomesLoadErrorText) {
         System::CheckWorkerError();
         FAIL() << "no MainError";
     } catch (const MainError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Error while loading: Worker thread: broken\n\nPlease verify game cache integrity.");
+        EXPECT_STREQ(e.what(), "Error while loading: Worker thread: broken\n\nPlease verify game cache integrity.");
     }
 }
 
-TEST_F(WorkQueueTest, DestroyingIdleOrWorkingQueueAlwaysReturns) {
+TEST_F(WorkQueueTest, DestroyingIdleOrWorkingQueueAlwaysReturns)
+{
     // Repeated create/destroy hits the moment between the worker's emptiness
     // test and its wait; a lost stop request would hang here.
     for (int i = 0; i < 200; ++i) {
@@ -167,7 +178,8 @@ TEST_F(WorkQueueTest, DestroyingIdleOrWorkingQueueAlwaysReturns) {
     EXPECT_FALSE(secondRan);
 }
 
-TEST_F(WorkQueueTest, PostsToMissingOrStoppedQueuesAreDropped) {
+TEST_F(WorkQueueTest, PostsToMissingOrStoppedQueuesAreDropped)
+{
     bool ran = false;
     PostToWorker([&] { ran = true; });
     PostToMainThread([&] { ran = true; });
@@ -185,7 +197,8 @@ TEST_F(WorkQueueTest, PostsToMissingOrStoppedQueuesAreDropped) {
 
 // Threads other than the worker (music streaming) post at any time, also
 // while the queues are destroyed at shutdown.
-TEST_F(WorkQueueTest, PostsFromOtherThreadsRaceDestroyWithoutTouchingAFreedQueue) {
+TEST_F(WorkQueueTest, PostsFromOtherThreadsRaceDestroyWithoutTouchingAFreedQueue)
+{
     std::atomic<bool> stop{false};
     std::atomic<int> ranOnMain{0};
     std::atomic<int> ranOnWorker{0};
@@ -223,7 +236,8 @@ TEST_F(WorkQueueTest, PostsFromOtherThreadsRaceDestroyWithoutTouchingAFreedQueue
     EXPECT_EQ(ranOnMain.load(), after);
 }
 
-TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
+TEST_F(WorkQueueTest, WorkerPostsBackToMainThread)
+{
     CreateWorkQueues();
     std::atomic<bool> posted{false};
     bool ranOnMain = false;
@@ -240,7 +254,8 @@ TEST_F(WorkQueueTest, WorkerPostsBackToMainThread) {
     EXPECT_FALSE(workerIsMain);
 }
 
-TEST_F(WorkQueueTest, SingleProcessorWorkerStillRunsEveryItemInOrder) {
+TEST_F(WorkQueueTest, SingleProcessorWorkerStillRunsEveryItemInOrder)
+{
     RecordProcessorCount(1);
     std::vector<int> order;
     std::mutex orderLock;
@@ -259,8 +274,10 @@ TEST_F(WorkQueueTest, SingleProcessorWorkerStillRunsEveryItemInOrder) {
         EXPECT_EQ(order[i], i);
 }
 
-TEST(SleepSecondsTest, RoundsToMilliseconds) {
-    struct Case {
+TEST(SleepSecondsTest, RoundsToMilliseconds)
+{
+    struct Case
+    {
         double seconds;
         uint32_t ms;
     };
@@ -268,7 +285,8 @@ TEST(SleepSecondsTest, RoundsToMilliseconds) {
         EXPECT_EQ(SleepMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
-TEST(ProcessorCountTest, UnknownCountsAsOneAndOthersAsReported) {
+TEST(ProcessorCountTest, UnknownCountsAsOneAndOthersAsReported)
+{
     const std::pair<uint32_t, uint32_t> cases[] = {{0, 1}, {1, 1}, {6, 6}};
     for (const auto& [reported, counted] : cases) {
         RecordProcessorCount(reported);
@@ -278,7 +296,8 @@ TEST(ProcessorCountTest, UnknownCountsAsOneAndOthersAsReported) {
     EXPECT_GE(GetProcessorCount(), 1u);
 }
 
-TEST(ThreadTest, RunsBodyAndReportsFinished) {
+TEST(ThreadTest, RunsBodyAndReportsFinished)
+{
     std::atomic<bool> go{false};
     Thread thread([&] { WaitFor([&] { return go.load(); }); }, "TestThread");
     EXPECT_FALSE(thread.IsRunning());

@@ -14,10 +14,12 @@ TEST(DebugCommandKeyTest, KeepsItsOwnCopiesOfTheNames)
         int32_t kind;
         const char* category;
         const char* name;
-    } cases[] = {{0, "system", "slowMo"}, {0, "perf", "disableVSync"}, {1, "state", "restart"},
-                 {1, "game debug", "killAll"}, {0, "", ""}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{0, "system", "slowMo"},
+                 {0, "perf", "disableVSync"},
+                 {1, "state", "restart"},
+                 {1, "game debug", "killAll"},
+                 {0, "", ""}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The caller's buffers go away right after the key is built.
         std::string category = c.category;

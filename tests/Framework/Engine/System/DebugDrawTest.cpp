@@ -67,8 +67,7 @@ TEST_F(DebugDrawTest, RectEdgesFollowTheirOwnCornerRule)
     const auto& v = flush.commands[0].vertices;
     const float expected[4][4] = {{0, 0, 9, 0}, {9, 0, 9, 5}, {9, 4, 0, 4}, {0, 4, 0, 0}};
     ASSERT_EQ(v.size(), 8u);
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(v[2 * i].position, fpVector3(expected[i][0], expected[i][1], 0));
         EXPECT_EQ(v[2 * i + 1].position, fpVector3(expected[i][2], expected[i][3], 0));
@@ -84,8 +83,7 @@ TEST_F(DebugDrawTest, CircleSegmentsGrowWithLog2OfTheRadius)
         float radius;
         size_t lines;
     } cases[] = {{0.0f, 0}, {1.9f, 0}, {2.0f, 4}, {3.99f, 4}, {4.0f, 8}, {7.5f, 8}, {8.0f, 12}, {100.0f, 24}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         DebugDraw circle(nullptr, &font);
         circle.AddCircle(fpVector3(50, 60, c.radius), 1.0f, red);
@@ -122,8 +120,7 @@ TEST_F(DebugDrawTest, LifetimeRunsOutAfterItsSteps)
 {
     draw.AddFilledRect(fpRect(0, 0, 4, 4), 0.25f, red);
     int steps = 0;
-    while (draw.GetFillCount() != 0 && steps < 100)
-    {
+    while (draw.GetFillCount() != 0 && steps < 100) {
         draw.Update(0.1f);
         ++steps;
     }

@@ -20,15 +20,15 @@
 
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
-#include "Framework/Code/Common/Engine/Window/Window.h"
-#include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
 
 namespace qrn {
 namespace {
@@ -98,8 +98,7 @@ bool SendToPipe(const std::string& message)
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
     bool taken = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
                  send(fd, message.data(), message.size(), 0) == static_cast<ssize_t>(message.size());
-    if (taken)
-    {
+    if (taken) {
         pollfd closed{fd, POLLIN, 0};
         char byte = 0;
         taken = poll(&closed, 1, 5000) == 1 && recv(fd, &byte, 1, 0) == 0;
@@ -159,12 +158,17 @@ protected:
             const char* key;
             Variant value;
         } declared[] = {
-            {"System.MaxFramesPerSecond", Variant(60.0f)}, {"System.MinFramesPerSecond", Variant(10.0f)},
-            {"System.UpdatesPerSecond", Variant(0.0f)},    {"System.BusyWait", Variant(0)},
-            {"Screen.VSync", Variant(1)},                  {"Screen.Fullscreen", Variant(0)},
-            {"Screen.FullscreenSize", Variant("desktop")}, {"Screen.Display", Variant(0)},
+            {"System.MaxFramesPerSecond", Variant(60.0f)},
+            {"System.MinFramesPerSecond", Variant(10.0f)},
+            {"System.UpdatesPerSecond", Variant(0.0f)},
+            {"System.BusyWait", Variant(0)},
+            {"Screen.VSync", Variant(1)},
+            {"Screen.Fullscreen", Variant(0)},
+            {"Screen.FullscreenSize", Variant("desktop")},
+            {"Screen.Display", Variant(0)},
             {"Screen.WindowSize", Variant(fpVector2(960.0f, 540.0f))},
-            {"Screen.KeepMouseInsideFullscreen", Variant(0)}, {"Screen.KeepMouseInsideWindowed", Variant(0)},
+            {"Screen.KeepMouseInsideFullscreen", Variant(0)},
+            {"Screen.KeepMouseInsideWindowed", Variant(0)},
         };
         for (const auto& d : declared)
             settings_->Declare(d.key, "", d.value, SettingTemporary, SettingPublic);
@@ -175,9 +179,8 @@ protected:
 
         g_record = &platform_.record;
         System::ClearStateFactories();
-        System::RegisterStateFactory(0, [](const StateSwitchCallback&, SystemComponents*) {
-            return std::make_unique<RecordingState>();
-        });
+        System::RegisterStateFactory(
+            0, [](const StateSwitchCallback&, SystemComponents*) { return std::make_unique<RecordingState>(); });
         System::ResetStateMachine();
         System::ClearErrorFlag();
         ClearQuitFlag();
@@ -186,8 +189,7 @@ protected:
     void TearDown() override
     {
         // The window module keeps its state: leave it windowed and focused.
-        if (settings_)
-        {
+        if (settings_) {
             SetRequestedFullscreen(false);
             ApplyWindowMode();
             PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -254,8 +256,7 @@ TEST_F(FrameLoopRunTest, RefusedSwapIntervalsFallBackToOne)
     platform_.afterFrame = [&](int frame) {
         if (frame > 1)
             seen.emplace_back(settings_->GetInt("Screen.VSync"), GetWantedSwapInterval());
-        if (index < 3)
-        {
+        if (index < 3) {
             EXPECT_TRUE(SendToPipe(std::string("\"-set\" \"Screen.VSync\" \"") + values[index++] + "\""));
         }
     };
@@ -303,8 +304,7 @@ TEST_F(FrameLoopRunTest, LosingFocusRaisesFocusLostAndSleepsEveryPassUntilItRetu
     EXPECT_EQ(events, (std::vector<std::string>{"lost", "gained"}));
     // Events are pumped at the start of the next pass: from the pass after the
     // loss to the one in which the focus returns, each pass sleeps 20 ms.
-    EXPECT_EQ(platform_.sleeps,
-              (std::vector<std::pair<int, uint32_t>>{{4, 20u}, {5, 20u}, {6, 20u}, {7, 20u}}));
+    EXPECT_EQ(platform_.sleeps, (std::vector<std::pair<int, uint32_t>>{{4, 20u}, {5, 20u}, {6, 20u}, {7, 20u}}));
 }
 
 TEST_F(FrameLoopRunTest, FullscreenSizeThatDoesNotParseGivesDesktopFullscreen)
@@ -319,12 +319,11 @@ TEST_F(FrameLoopRunTest, FullscreenSizeThatDoesNotParseGivesDesktopFullscreen)
         int width;
         int height;
     } cases[] = {
-        {"desktop", true, desktop.w, desktop.h},    {"big", true, desktop.w, desktop.h},
-        {"1280x720 ", true, desktop.w, desktop.h},  {"1280x720", false, 1280, 720},
+        {"desktop", true, desktop.w, desktop.h},   {"big", true, desktop.w, desktop.h},
+        {"1280x720 ", true, desktop.w, desktop.h}, {"1280x720", false, 1280, 720},
         {" 1280x720", false, 1280, 720},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         settings_->SetValue("Screen.FullscreenSize", Variant(c.size));
         settings_->SetValue("Screen.Fullscreen", Variant(1));

@@ -18,12 +18,11 @@ TEST(FramePacingTest, TargetFrameTimeStaysBetweenMinPlusOneAndAThousandFps)
         float minFps;
         float expectedFps;
     } cases[] = {
-        {0.0f, 10.0f, 1000.0f},  // no bound of its own
-        {60.0f, 10.0f, 60.0f},   {30.0f, 40.0f, 41.0f}, // min fps + 1 wins
+        {0.0f, 10.0f, 1000.0f},                          // no bound of its own
+        {60.0f, 10.0f, 60.0f},    {30.0f, 40.0f, 41.0f}, // min fps + 1 wins
         {5000.0f, 0.0f, 1000.0f}, {1000.0f, 0.0f, 1000.0f}, {999.0f, 0.0f, 999.0f},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxFps << " / " << c.minFps);
         const FramePacing p = FramePacing::FromValues(c.maxFps, c.minFps, 60.0f, false);
         EXPECT_FLOAT_EQ(p.targetFrameTime, static_cast<float>(1.0 / c.expectedFps));
@@ -49,8 +48,7 @@ TEST(StepAccumulatorTest, VariableStepRunsOneStepOfTheWholeFrame)
 {
     const FramePacing p = FramePacing::FromValues(0.0f, 10.0f, 0.0f, false);
     StepAccumulator acc;
-    for (float elapsed : {0.016f, 0.033f, 0.1f})
-    {
+    for (float elapsed : {0.016f, 0.033f, 0.1f}) {
         std::vector<float> steps;
         const float interpolation = acc.Run(p, elapsed, [&](float s) { steps.push_back(s); });
         ASSERT_EQ(steps.size(), 1u);
@@ -97,19 +95,26 @@ TEST(ReadIVector2Test, TakesAnySingleSeparatorAndNothingAfter)
         int32_t x;
         int32_t y;
     } cases[] = {
-        {"1920x1080", true, 1920, 1080}, {"1920 1080", true, 1920, 1080}, {"1920,1080", true, 1920, 1080},
-        {"1280x 720", true, 1280, 720},  {"-5;7", true, -5, 7},           {"1920", false, 0, 0},
-        {" 1280x720", true, 1280, 720},  {"\t 800x600", true, 800, 600},   {" ", false, 0, 0},
-        {"1920x", false, 0, 0},           {"1920xx1080", false, 0, 0},     {"1920x1080 ", false, 0, 0},
-        {"desktop", false, 0, 0},         {"", false, 0, 0},
+        {"1920x1080", true, 1920, 1080},
+        {"1920 1080", true, 1920, 1080},
+        {"1920,1080", true, 1920, 1080},
+        {"1280x 720", true, 1280, 720},
+        {"-5;7", true, -5, 7},
+        {"1920", false, 0, 0},
+        {" 1280x720", true, 1280, 720},
+        {"\t 800x600", true, 800, 600},
+        {" ", false, 0, 0},
+        {"1920x", false, 0, 0},
+        {"1920xx1080", false, 0, 0},
+        {"1920x1080 ", false, 0, 0},
+        {"desktop", false, 0, 0},
+        {"", false, 0, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         int32_t x = 0, y = 0;
         EXPECT_EQ(ReadIVector2(c.text, x, y), c.ok);
-        if (c.ok)
-        {
+        if (c.ok) {
             EXPECT_EQ(x, c.x);
             EXPECT_EQ(y, c.y);
         }

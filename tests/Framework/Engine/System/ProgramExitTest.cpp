@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "Framework/Code/Common/Engine/ProgramMain.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Debugger.h"
-#include "Framework/Code/Common/Engine/ProgramMain.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 
 namespace qrn {
@@ -56,8 +56,7 @@ TEST_F(ProgramExitTest, EveryWayOutStopsAndJoinsTheWorker)
         {"other exception", [] { throw std::logic_error("bug"); }, "Unexpected exception: bug"},
         {"not an exception", [] { throw 7; }, "Unknown exception."},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.error == "Unknown exception." && IsDebuggerPresent())
             continue; // passed on to the debugger instead

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/ErrorState.h"
-#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Services/MainError.h"
 
 namespace qrn {
 namespace {
@@ -40,9 +40,8 @@ protected:
         System::ClearStateFactories();
         System::ClearErrorFlag();
         for (int32_t id = 0; id <= 5; ++id)
-            System::RegisterStateFactory(id, [id](const StateSwitchCallback&, SystemComponents*) {
-                return std::make_unique<LoggingState>(id);
-            });
+            System::RegisterStateFactory(
+                id, [id](const StateSwitchCallback&, SystemComponents*) { return std::make_unique<LoggingState>(id); });
         System::ResetStateMachine();
         System::SetQuitHook(nullptr);
     }
@@ -54,16 +53,12 @@ protected:
         System::ClearErrorFlag();
     }
 
-    static void Request(int32_t mode, int32_t id = 0)
-    {
-        EXPECT_EQ(System::RequestState(StateRequest{mode, id}), 0);
-    }
+    static void Request(int32_t mode, int32_t id = 0) { EXPECT_EQ(System::RequestState(StateRequest{mode, id}), 0); }
     // Steps until the machine is idle; returns the number of steps.
     static int StepUntilIdle(float step = 0.05f)
     {
         int steps = 0;
-        while (System::GetSwitchPhase() != System::SwitchIdle && steps < 1000)
-        {
+        while (System::GetSwitchPhase() != System::SwitchIdle && steps < 1000) {
             System::UpdateStateMachine(step);
             ++steps;
         }
@@ -181,15 +176,13 @@ TEST_F(StateSwitchTest, NextAndOutOfRangeIdsWrapToZero)
         int32_t id;
         int32_t expected;
     } cases[] = {
-        {0, StateRequestNext, 0, 1},   {5, StateRequestNext, 0, kErrorStateId},
-        {6, StateRequestNext, 0, 0},   {0, StateRequestSwitch, 7, 0},
-        {0, StateRequestSwitch, 99, 0}, {0, StateRequestSwitchNow, 12, 0},
+        {0, StateRequestNext, 0, 1},    {5, StateRequestNext, 0, kErrorStateId}, {6, StateRequestNext, 0, 0},
+        {0, StateRequestSwitch, 7, 0},  {0, StateRequestSwitch, 99, 0},          {0, StateRequestSwitchNow, 12, 0},
         {3, StateRequestRestart, 0, 3},
     };
     System::RegisterStateFactory(kErrorStateId, &CreateErrorState);
     InitScreenViews();
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " mode " << c.mode << " id " << c.id);
         System::ResetStateMachine();
         StepUntilIdle();

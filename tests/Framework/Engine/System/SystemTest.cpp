@@ -13,29 +13,29 @@
 #include "Framework/Code/Common/Audio/Audio.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
-#include "Framework/Code/Common/Services/Asset.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
-#include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/Services/LogHandler.h"
-#include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Engine/ProgramMain.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
-#include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
-#include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Services/Asset.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/SystemEvents.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/Indicator.h"
 
 namespace qrn {
 namespace {
@@ -58,7 +58,10 @@ public:
 // Notes when its file is read, which places the definition groups among the start steps.
 struct GroupDefinition : DefinitionBase_AutoDecl<GroupDefinition>
 {
-    void Read(pugi::xml_node element) override { g_events.push_back(std::string("read ") + element.child_value("Name")); }
+    void Read(pugi::xml_node element) override
+    {
+        g_events.push_back(std::string("read ") + element.child_value("Name"));
+    }
 };
 using GroupTable = DefinitionTable<GroupDefinition>;
 GroupTable g_group0("Groups", "Group", "Name", "Definitions/group0.xml", 0);
@@ -273,8 +276,7 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
         LogHandler::LevelType level;
     } listeners[] = {{24, LogHandler::LevelWarning}, {0, LogHandler::LevelFatal}};
     ASSERT_EQ(log->GetListenerCount(), 3u);
-    for (int32_t i = 0; i < 2; ++i)
-    {
+    for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const LogHandler::Listener* listener = log->FindListener(2 + i);
         ASSERT_NE(listener, nullptr);
@@ -294,8 +296,7 @@ TEST_F(SystemTest, StoredVersionIsReplacedByTheBuildVersionOnlyWhenItDiffers)
         const char* stored;
         bool dirty;
     } cases[] = {{"1.0.0.0", true}, {"2.5.2.1", false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         ShutdownLikeMain();
         WriteFile(root / "save" / "Brevantine Tolva" / "settings.xml",
@@ -317,13 +318,10 @@ TEST_F(SystemTest, BrokenDefinitionDuringStartEndsThroughTheLoadErrorHook)
     g_events.clear();
     InitScreenViews();
     shutDown = false;
-    try
-    {
+    try {
         InitializeEngine();
         FAIL() << "a broken definition file must end the start";
-    }
-    catch (const MainError& error)
-    {
+    } catch (const MainError& error) {
         const std::string text = error.what();
         EXPECT_EQ(text.rfind("Error while loading: ", 0), 0u) << text;
         EXPECT_NE(text.find("Definitions/group1.xml"), std::string::npos) << text;
@@ -348,8 +346,7 @@ TEST_F(SystemTest, FirstStateIsZeroAndFadesInOverAQuarterSecond)
     int frames = 0;
     int lastAlpha = 256;
     bool monotonic = true;
-    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 100)
-    {
+    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 100) {
         const int alpha = Frame();
         monotonic = monotonic && alpha <= lastAlpha;
         lastAlpha = alpha;
@@ -384,8 +381,7 @@ TEST_F(SystemTest, RequestStateSwitchFadesOutFlushesAssetsAndFadesIn)
     const double start = System::GetRunningTime();
     bool sawSwitchingFlag = false;
     int frames = 0;
-    while (System::GetCurrentStateId() != 4 && frames < 100)
-    {
+    while (System::GetCurrentStateId() != 4 && frames < 100) {
         Frame();
         if (Current() != nullptr)
             sawSwitchingFlag = sawSwitchingFlag || Current()->lastParams.switching;
@@ -403,8 +399,7 @@ TEST_F(SystemTest, RequestStateSwitchFadesOutFlushesAssetsAndFadesIn)
     EXPECT_FALSE(assets->IsCached(KeyOf("loose_asset")));
     EXPECT_TRUE(assets->IsCached(KeyOf("state_asset_4")));
 
-    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 200)
-    {
+    while (System::GetSwitchPhase() != System::SwitchIdle && frames < 200) {
         Frame();
         ++frames;
     }
@@ -429,13 +424,10 @@ TEST_F(SystemTest, AssertReleaseErrorInAStateReachesTheFatalPath)
         Frame();
     ASSERT_NE(Current(), nullptr);
     g_throwInUpdate = true;
-    try
-    {
+    try {
         System::Update(kStep);
         FAIL() << "the load-error hook must throw";
-    }
-    catch (const MainError& error)
-    {
+    } catch (const MainError& error) {
         EXPECT_STREQ(error.what(),
                      "Error while loading: Broken definition in state 0\n\nPlease verify game cache integrity.");
     }
@@ -454,15 +446,11 @@ TEST_F(SystemTest, WorkerErrorEndsTheProgramOnTheNextUpdate)
 {
     PostToWorker([] { throw std::runtime_error("disk on fire"); });
     bool thrown = false;
-    for (int i = 0; i < 500 && !thrown; ++i)
-    {
-        try
-        {
+    for (int i = 0; i < 500 && !thrown; ++i) {
+        try {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        catch (const MainError& error)
-        {
+        } catch (const MainError& error) {
             thrown = true;
             EXPECT_STREQ(error.what(),
                          "Error while loading: Worker thread: disk on fire\n\nPlease verify game cache integrity.");
@@ -527,8 +515,9 @@ TEST_F(SystemTest, EndOfTheServicesOwnerShutsDownARunningSystemInOrder)
     g_events.clear();
     shutDown = true;
     services.reset();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0 with assets", "release render targets",
-                                                  "release debug draws, components gone, settings alive, audio alive"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"delete 0 with assets", "release render targets",
+                                        "release debug draws, components gone, settings alive, audio alive"}));
     EXPECT_EQ(SettingsHandler::GetInstance(), nullptr);
     EXPECT_EQ(SystemEvents::GetInstance(), nullptr);
     EXPECT_EQ(GetWorkerQueue(), nullptr);
@@ -542,8 +531,9 @@ TEST_F(SystemTest, ShutdownRunsInOrderAndLeavesQueuesSafeToPostTo)
         Frame();
     g_events.clear();
     ShutdownLikeMain();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"delete 0 with assets", "release render targets",
-                                                  "release debug draws, components gone, settings alive, audio alive"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"delete 0 with assets", "release render targets",
+                                        "release debug draws, components gone, settings alive, audio alive"}));
     EXPECT_EQ(System::GetCurrentState(), nullptr);
     EXPECT_EQ(System::GetSystemComponents(), nullptr);
     EXPECT_EQ(System::GetAssetHandler(), nullptr);

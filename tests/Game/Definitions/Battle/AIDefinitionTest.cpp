@@ -65,7 +65,8 @@ TEST(AIDefinition, FieldsLoadFromTheirElements)
              ExpectWeight(d.FleeOrderBaseWeight, "", 0.0f, 0.0f);
          }},
         {"a weight with only Linear keeps the rest",
-         FromTemplate<D>("<ExposedWeight Name=\"exposed\" Constant=\"4\" Linear=\"1\"/>", "<ExposedWeight Linear=\"9\"/>"),
+         FromTemplate<D>("<ExposedWeight Name=\"exposed\" Constant=\"4\" Linear=\"1\"/>",
+                         "<ExposedWeight Linear=\"9\"/>"),
          [](const D& d) { ExpectWeight(d.ExposedWeight, "exposed", 4.0f, 9.0f); }},
         {"abilities add to the template's",
          FromTemplate<D>("<Abilities><Ability Action=\"grenade\"/><Ability Action=\"heal\"/></Abilities>",

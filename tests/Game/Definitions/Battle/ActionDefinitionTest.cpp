@@ -36,10 +36,11 @@ TEST(ActionDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.Properties.empty());
          }},
         {"texts, attributes and numbers",
-         Only("<Class>ShootAction</Class><Type>attack</Type><AnimationInput Select=\"aim\" Perform=\"fire\"/>"
-              "<PerformEffect Name=\"flash\" Bone=\"Muzzle\"/><InputAction State=\"released\">fire</InputAction>"
-              "<Cooldown>2</Cooldown><UsesPerMission>3</UsesPerMission><HoldCamera DelayGrayedOut=\"1\">1.5</HoldCamera>"
-              "<Blocking>false</Blocking><UseCover>1</UseCover><LocalizedNameId>shoot_name</LocalizedNameId>"),
+         Only(
+             "<Class>ShootAction</Class><Type>attack</Type><AnimationInput Select=\"aim\" Perform=\"fire\"/>"
+             "<PerformEffect Name=\"flash\" Bone=\"Muzzle\"/><InputAction State=\"released\">fire</InputAction>"
+             "<Cooldown>2</Cooldown><UsesPerMission>3</UsesPerMission><HoldCamera DelayGrayedOut=\"1\">1.5</HoldCamera>"
+             "<Blocking>false</Blocking><UseCover>1</UseCover><LocalizedNameId>shoot_name</LocalizedNameId>"),
          [](const D& d) {
              EXPECT_STREQ(d.Class.c_str(), "ShootAction");
              EXPECT_STREQ(d.Type.c_str(), "attack");
@@ -60,7 +61,8 @@ TEST(ActionDefinition, FieldsLoadFromTheirElements)
          }},
         {"template gives all but the localized ids",
          FromTemplate<D>("<Class>MeleeAction</Class><PerformSound>swing</PerformSound><Free>1</Free>"
-                         "<LocalizedNameId>base_name</LocalizedNameId><LocalizedDescId>base_desc</LocalizedDescId>", ""),
+                         "<LocalizedNameId>base_name</LocalizedNameId><LocalizedDescId>base_desc</LocalizedDescId>",
+                         ""),
          [](const D& d) {
              EXPECT_STREQ(d.Class.c_str(), "MeleeAction");
              EXPECT_STREQ(d.PerformSound.c_str(), "swing");
@@ -95,9 +97,16 @@ TEST(ActionDefinition, GameStateMaskWords)
         const char* Text;
         int32_t Mask;
     } cases[] = {
-        {"tactics", 1},           {"roaming", 2},          {"tactics|roaming", 3}, {"roaming; tactics", 3},
-        {" \t any \r\n", -1},     {"none", 0},             {"Tactics", 0},         {"", 0},
-        {"tactics | swimming", 1}, {"any;tactics", 1},
+        {"tactics", 1},
+        {"roaming", 2},
+        {"tactics|roaming", 3},
+        {"roaming; tactics", 3},
+        {" \t any \r\n", -1},
+        {"none", 0},
+        {"Tactics", 0},
+        {"", 0},
+        {"tactics | swimming", 1},
+        {"any;tactics", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ToNumber(ParseGameStateMask(c.Text)), c.Mask) << '"' << c.Text << '"';

@@ -49,7 +49,8 @@ TEST(ActorDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.RenderPriorityWhenCurrent, 1030);
              EXPECT_EQ(d.MaxSpawnCountTotal, 9);
              EXPECT_EQ(d.MaxSpawnCountPerParent, 3);
-             EXPECT_TRUE(d.CanApplyModifiers && d.GuardCrouch && d.CanTakeCover && d.CanSprint && d.CanIgnoreNearbyCover);
+             EXPECT_TRUE(d.CanApplyModifiers && d.GuardCrouch && d.CanTakeCover && d.CanSprint &&
+                         d.CanIgnoreNearbyCover);
              EXPECT_TRUE(std::isinf(d.AngleBarrier));
              EXPECT_STREQ(d.HatDrawBehindPart.c_str(), "UpperArm.R");
              EXPECT_STREQ(d.MeleeBone.c_str(), "Hand.R");
@@ -71,12 +72,16 @@ TEST(ActorDefinition, FieldsLoadFromTheirElements)
         {"one override value", Only("<WeaponDamageOverride>7</WeaponDamageOverride>"),
          [](const A& d) { EXPECT_EQ(d.WeaponDamageOverride, (std::vector<int32_t>{7})); }},
         {"override values per difficulty replace the template's",
-         FromTemplate<A>("<MeleeDamageOverride>1;2</MeleeDamageOverride>", "<MeleeDamageOverride>4;6;8</MeleeDamageOverride>"),
-         [](const A& d) { EXPECT_EQ(d.MeleeDamageOverride, (std::vector<int32_t>{4, 6, 8})); }},
+         FromTemplate<A>("<MeleeDamageOverride>1;2</MeleeDamageOverride>",
+                         "<MeleeDamageOverride>4;6;8</MeleeDamageOverride>"),
+         [](const A& d) {
+             EXPECT_EQ(d.MeleeDamageOverride, (std::vector<int32_t>{4, 6, 8}));
+         }},
         {"attributes and movement",
          Only("<Weapon DrawBehindPart=\"Torso\">pistol</Weapon><SimpleAim RotateBone=\"Neck\" AngleBarrier=\"1.5\"/>"
               "<MeleeAttack Bone=\"Foot\" Force=\"10, 20\" Delay=\"0.1\"/><MaxSpawnCount Total=\"4\" PerParent=\"1\"/>"
-              "<Shield RangeMultiplier=\"2\" Modifier=\"bubble\"/><VisualFakeHitPoints Value=\"40\">1</VisualFakeHitPoints>"
+              "<Shield RangeMultiplier=\"2\" Modifier=\"bubble\"/><VisualFakeHitPoints "
+              "Value=\"40\">1</VisualFakeHitPoints>"
               "<PathBlock>enemy | ladder_step</PathBlock><AI>sniper</AI><EffectScale>2 3</EffectScale>"),
          [](const A& d) {
              EXPECT_STREQ(d.Weapon.c_str(), "pistol");
@@ -100,12 +105,15 @@ TEST(ActorDefinition, FieldsLoadFromTheirElements)
               "<Bark Type=\"hurt\">argh</Bark></Barks>"),
          [](const A& d) {
              ASSERT_EQ(d.Barks.size(), 1u);
-             EXPECT_EQ(Texts(d.Barks.at(mapped_const_string_ref::Intern("hurt"))), (std::vector<std::string>{"ouch", "argh"}));
+             EXPECT_EQ(Texts(d.Barks.at(mapped_const_string_ref::Intern("hurt"))),
+                       (std::vector<std::string>{"ouch", "argh"}));
          }},
         {"barks add to the template's",
-         FromTemplate<A>("<Barks><Bark Type=\"hurt\">ouch</Bark></Barks>", "<Barks><Bark Type=\"hurt\">argh</Bark></Barks>"),
+         FromTemplate<A>("<Barks><Bark Type=\"hurt\">ouch</Bark></Barks>",
+                         "<Barks><Bark Type=\"hurt\">argh</Bark></Barks>"),
          [](const A& d) {
-             EXPECT_EQ(Texts(d.Barks.at(mapped_const_string_ref::Intern("hurt"))), (std::vector<std::string>{"ouch", "argh"}));
+             EXPECT_EQ(Texts(d.Barks.at(mapped_const_string_ref::Intern("hurt"))),
+                       (std::vector<std::string>{"ouch", "argh"}));
          }},
         {"barks with Inherit false",
          FromTemplate<A>("<Barks><Bark Type=\"hurt\">ouch</Bark></Barks>",
@@ -123,10 +131,13 @@ TEST(ActorDefinition, FieldsLoadFromTheirElements)
         {"actions with Inherit false",
          FromTemplate<A>("<Actions><Action>walk</Action><Action>shoot</Action><Action>melee</Action></Actions>",
                          "<Actions Inherit=\"false\"><Action>heal</Action><Action/></Actions>"),
-         [](const A& d) { EXPECT_EQ(Texts(d.Actions), (std::vector<std::string>{"heal", ""})); }},
+         [](const A& d) {
+             EXPECT_EQ(Texts(d.Actions), (std::vector<std::string>{"heal", ""}));
+         }},
         {"weapon classes name list", Only("<WeaponClasses><WeaponClass>rifle</WeaponClass></WeaponClasses>"),
          [](const A& d) { EXPECT_EQ(Texts(d.WeaponClasses), (std::vector<std::string>{"rifle"})); }},
-        {"override keeps the rest", WithOverride<A>("<WalkSpeed>7</WalkSpeed><AI>brute</AI>", "<WalkSpeed>3</WalkSpeed>"),
+        {"override keeps the rest",
+         WithOverride<A>("<WalkSpeed>7</WalkSpeed><AI>brute</AI>", "<WalkSpeed>3</WalkSpeed>"),
          [](const A& d) {
              EXPECT_FLOAT_EQ(d.WalkSpeed, 3.0f);
              EXPECT_STREQ(d.AI.c_str(), "brute");
@@ -181,7 +192,8 @@ TEST(ActorDefinition, MalformedOverrideListsFailTheLoad)
 
 TEST(ActorDefinition, CopiesAreIndependent)
 {
-    const A& loaded = test::LoadTarget<A>(Only("<ShootDamage><Amount>7</Amount></ShootDamage><Actions><Action>walk</Action></Actions>"));
+    const A& loaded = test::LoadTarget<A>(
+        Only("<ShootDamage><Amount>7</Amount></ShootDamage><Actions><Action>walk</Action></Actions>"));
     A copy = loaded;
     copy.Damage[DefaultDamageKey()].Amount = 1;
     copy.Actions.clear();

@@ -37,7 +37,9 @@ TEST(AnimationDefinition, StatesAndTransitionsLoadFromTheirElements)
 {
     test::RunFieldCases<A>({
         {"state names default to each other",
-         Machine("T", "idle", State("Machine=\"walker\"") + State("Name=\"idle\"") + State("Name=\"hit\" State=\"hurt\" ResetOnEnter=\"1\"")),
+         Machine("T", "idle",
+                 State("Machine=\"walker\"") + State("Name=\"idle\"") +
+                     State("Name=\"hit\" State=\"hurt\" ResetOnEnter=\"1\"")),
          [](const A& d) {
              EXPECT_EQ(d.MachineName, "T");
              EXPECT_EQ(d.InitialState, "idle");
@@ -52,8 +54,9 @@ TEST(AnimationDefinition, StatesAndTransitionsLoadFromTheirElements)
              EXPECT_TRUE(d.States[2].ResetOnEnter);
          }},
         {"transitions steal their input unless told not to",
-         Machine("T", "a", State("Name=\"a\"", Transition("go", "b") + Transition("look", "c", " StealInput=\"0\"")) +
-                               State("Name=\"b\"") + "<Ignored/>"),
+         Machine("T", "a",
+                 State("Name=\"a\"", Transition("go", "b") + Transition("look", "c", " StealInput=\"0\"")) +
+                     State("Name=\"b\"") + "<Ignored/>"),
          [](const A& d) {
              ASSERT_EQ(d.States[0].Transitions.size(), 2u);
              EXPECT_EQ(d.States[0].Transitions[0].Input, "go");
@@ -64,7 +67,8 @@ TEST(AnimationDefinition, StatesAndTransitionsLoadFromTheirElements)
         {"state properties", Machine("T", "a", State("Name=\"a\"", "<Property Loop=\"1\"/>")),
          [](const A& d) { EXPECT_EQ(d.States[0].Properties.GetInt("Loop", 0), 1); }},
         {"an override appends its states",
-         Machine("T", "a", State("Name=\"a\"")) + Machine("T", "b", State("Name=\"b\"") + State("Name=\"c\""), " Override=\"1\""),
+         Machine("T", "a", State("Name=\"a\"")) +
+             Machine("T", "b", State("Name=\"b\"") + State("Name=\"c\""), " Override=\"1\""),
          [](const A& d) {
              EXPECT_EQ(d.InitialState, "b");
              ASSERT_EQ(d.States.size(), 3u);
@@ -105,8 +109,9 @@ TEST(AnimationMarkerDefinition, ActorPropertyWords)
 {
     using M = AnimationMarkerDefinition;
     test::RunFieldCases<M>({
-        {"climb sound", Element<M>("T", "<ActorProperty>ClimbSound</ActorProperty><ResetTime>0.5</ResetTime>"
-                                        "<FrameSkipCount>2</FrameSkipCount><MinRepeatTime>0.25</MinRepeatTime>"),
+        {"climb sound",
+         Element<M>("T", "<ActorProperty>ClimbSound</ActorProperty><ResetTime>0.5</ResetTime>"
+                         "<FrameSkipCount>2</FrameSkipCount><MinRepeatTime>0.25</MinRepeatTime>"),
          [](const M& d) {
              EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound);
              EXPECT_FLOAT_EQ(d.ResetTime, 0.5f);
@@ -116,10 +121,12 @@ TEST(AnimationMarkerDefinition, ActorPropertyWords)
         {"an unknown word keeps the previous value",
          test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>walksound</ActorProperty>"),
          [](const M& d) { EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound); }},
-        {"walk sound", test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>WalkSound</ActorProperty>"),
+        {"walk sound",
+         test::FromTemplate<M>("<ActorProperty>ClimbSound</ActorProperty>", "<ActorProperty>WalkSound</ActorProperty>"),
          [](const M& d) { EXPECT_EQ(d.ActorProperty, MarkerActorProperty::WalkSound); }},
         {"an override keeps unnamed values",
-         test::WithOverride<M>("<ActorProperty>ClimbSound</ActorProperty><ResetTime>2</ResetTime>", "<FrameSkipCount>3</FrameSkipCount>"),
+         test::WithOverride<M>("<ActorProperty>ClimbSound</ActorProperty><ResetTime>2</ResetTime>",
+                               "<FrameSkipCount>3</FrameSkipCount>"),
          [](const M& d) {
              EXPECT_EQ(d.ActorProperty, MarkerActorProperty::ClimbSound);
              EXPECT_FLOAT_EQ(d.ResetTime, 2.0f);
@@ -154,8 +161,10 @@ protected:
 
 // A unit machine whose body state runs a walker machine that is defined after it.
 const std::string kUnitAndWalker =
-    Machine("unit", "body", State("Name=\"body\" Machine=\"walker\"", Transition("die", "dead")) + State("Name=\"dead\"")) +
-    Machine("walker", "stand", State("Name=\"stand\"", Transition("move", "walk")) + State("Name=\"walk\"", Transition("stop", "stand")));
+    Machine("unit", "body",
+            State("Name=\"body\" Machine=\"walker\"", Transition("die", "dead")) + State("Name=\"dead\"")) +
+    Machine("walker", "stand",
+            State("Name=\"stand\"", Transition("move", "walk")) + State("Name=\"walk\"", Transition("stop", "stand")));
 
 TEST_F(AnimationMachines, NestedMachinesResolveWhateverTheirOrder)
 {
@@ -187,8 +196,9 @@ TEST_F(AnimationMachines, NestedMachinesResolveWhateverTheirOrder)
 
 TEST_F(AnimationMachines, AnUnknownMachineGetsAnEmptyMachineReserved)
 {
-    test::LoadElements<A>(Machine("unit", "body", State("Name=\"body\" Machine=\"flyer\"", Transition("die", "dead")) +
-                                                      State("Name=\"dead\" Machine=\"flyer\"")));
+    test::LoadElements<A>(Machine("unit", "body",
+                                  State("Name=\"body\" Machine=\"flyer\"", Transition("die", "dead")) +
+                                      State("Name=\"dead\" Machine=\"flyer\"")));
     std::vector<std::string> lines;
     {
         qrn::testing::LogCapture log;

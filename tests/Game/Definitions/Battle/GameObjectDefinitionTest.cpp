@@ -83,7 +83,8 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.HitPoints, 5);
              EXPECT_TRUE(d.HitPointsList.empty());
          }},
-        {"hit points per difficulty keep the single value", FromTemplate<G>("<HitPoints>9</HitPoints>", "<HitPoints>3;4;5</HitPoints>"),
+        {"hit points per difficulty keep the single value",
+         FromTemplate<G>("<HitPoints>9</HitPoints>", "<HitPoints>3;4;5</HitPoints>"),
          [](const G& d) {
              EXPECT_EQ(d.HitPoints, 9);
              EXPECT_EQ(d.HitPointsList, (std::vector<int32_t>{3, 4, 5}));
@@ -109,16 +110,18 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.CollisionBox, (fpRect{1.0f, 2.0f, 3.0f, 4.0f}));
              EXPECT_EQ(d.SplatTileOffset, (iVector2{-1, 2}));
          }},
-        {"visual record", Only("<Visuals><RigidCharacter Scale=\"2\">Props/Door</RigidCharacter>"
-                               "<Animation>door</Animation></Visuals>"),
+        {"visual record",
+         Only("<Visuals><RigidCharacter Scale=\"2\">Props/Door</RigidCharacter>"
+              "<Animation>door</Animation></Visuals>"),
          [](const G& d) {
              EXPECT_STREQ(d.Visuals.RigidCharacter.c_str(), "Props/Door");
              EXPECT_STREQ(d.Visuals.Animation.c_str(), "door");
              EXPECT_EQ(d.Visuals.Scale, (fpVector2{2.0f, 2.0f}));
          }},
         {"template values stay where the element is silent",
-         FromTemplate<G>("<Faction>pirates</Faction><TurnsAlive>3</TurnsAlive><CanBeObjectiveTarget>0</CanBeObjectiveTarget>",
-                         "<TurnsAlive>5</TurnsAlive>"),
+         FromTemplate<G>(
+             "<Faction>pirates</Faction><TurnsAlive>3</TurnsAlive><CanBeObjectiveTarget>0</CanBeObjectiveTarget>",
+             "<TurnsAlive>5</TurnsAlive>"),
          [](const G& d) {
              EXPECT_STREQ(d.Faction.c_str(), "pirates");
              EXPECT_EQ(d.TurnsAlive, 5);
@@ -135,16 +138,21 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
                          "<DebrisReplacement BodyPart=\"Arm\">a</DebrisReplacement></DebrisReplacements>",
                          "<DebrisReplacements><DebrisReplacement BodyPart=\"Leg\">l</DebrisReplacement>"
                          "<DebrisReplacement>skipped</DebrisReplacement></DebrisReplacements>"),
-         [](const G& d) { EXPECT_EQ(Names(d.DebrisReplacements), (std::vector<std::string>{"Arm=a", "Head=h", "Leg=l"})); }},
+         [](const G& d) {
+             EXPECT_EQ(Names(d.DebrisReplacements), (std::vector<std::string>{"Arm=a", "Head=h", "Leg=l"}));
+         }},
         {"debris replacements with Inherit false",
-         FromTemplate<G>("<DebrisReplacements><DebrisReplacement BodyPart=\"Head\">h</DebrisReplacement></DebrisReplacements>",
-                         "<DebrisReplacements Inherit=\"false\"><DebrisReplacement BodyPart=\"Leg\">l</DebrisReplacement>"
-                         "<DebrisReplacement BodyPart=\"Leg\">l2</DebrisReplacement></DebrisReplacements>"),
+         FromTemplate<G>(
+             "<DebrisReplacements><DebrisReplacement BodyPart=\"Head\">h</DebrisReplacement></DebrisReplacements>",
+             "<DebrisReplacements Inherit=\"false\"><DebrisReplacement BodyPart=\"Leg\">l</DebrisReplacement>"
+             "<DebrisReplacement BodyPart=\"Leg\">l2</DebrisReplacement></DebrisReplacements>"),
          [](const G& d) { EXPECT_EQ(Names(d.DebrisReplacements), (std::vector<std::string>{"Leg=l2"})); }},
         {"override adds immunities",
          WithOverride<G>("<Modifier><ImmuneTo>burning</ImmuneTo></Modifier>",
                          "<Modifier><ImmuneTo>stun</ImmuneTo><ImmuneTo>burning</ImmuneTo></Modifier>"),
-         [](const G& d) { EXPECT_EQ(d.ImmuneTo, (std::unordered_set<std::string>{"burning", "stun"})); }},
+         [](const G& d) {
+             EXPECT_EQ(d.ImmuneTo, (std::unordered_set<std::string>{"burning", "stun"}));
+         }},
         {"immunities with Inherit false",
          WithOverride<G>("<Modifier><ImmuneTo>burning</ImmuneTo></Modifier>",
                          "<Modifier Inherit=\"0\"><ImmuneTo>stun</ImmuneTo></Modifier>"),
@@ -195,7 +203,8 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              EXPECT_FLOAT_EQ(d.HitpointTriggers[0].Health, 0.9f);
          }},
         {"alert and death lists replace the template's",
-         FromTemplate<G>("<OnAlertTriggers><TriggerAlarm/><KillAll/></OnAlertTriggers><OnDeathTriggers><KillAll/></OnDeathTriggers>",
+         FromTemplate<G>("<OnAlertTriggers><TriggerAlarm/><KillAll/></OnAlertTriggers><OnDeathTriggers><KillAll/></"
+                         "OnDeathTriggers>",
                          "<OnAlertTriggers><StopAlarm/></OnAlertTriggers>"),
          [](const G& d) {
              ASSERT_EQ(d.OnAlertTriggers.size(), 1u);

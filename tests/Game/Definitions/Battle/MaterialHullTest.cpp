@@ -42,16 +42,18 @@ TEST(MaterialDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.GetBounceEffect("melee").c_str(), "");
          }},
         {"an override keeps the rest",
-         test::WithOverride<M>("<LandEffect>dust</LandEffect><HitEffect DamageMaterialType=\"bullet\" Effect=\"sparks\"/>",
-                               "<HitEffect DamageMaterialType=\"melee\" Effect=\"clang\"/>"),
+         test::WithOverride<M>(
+             "<LandEffect>dust</LandEffect><HitEffect DamageMaterialType=\"bullet\" Effect=\"sparks\"/>",
+             "<HitEffect DamageMaterialType=\"melee\" Effect=\"clang\"/>"),
          [](const M& d) {
              EXPECT_STREQ(d.LandEffect.c_str(), "dust");
              EXPECT_STREQ(d.GetHitEffect("bullet").c_str(), "sparks");
              EXPECT_STREQ(d.GetHitEffect("melee").c_str(), "clang");
          }},
     });
-    EXPECT_THAT(test::LoadError<M>(Element<M>("T", "<HitEffect Effect=\"x\"/>")),
-                ::testing::EndsWith("reason: Missing attribute: /MaterialDefinitions/Material/HitEffect/@DamageMaterialType"));
+    EXPECT_THAT(
+        test::LoadError<M>(Element<M>("T", "<HitEffect Effect=\"x\"/>")),
+        ::testing::EndsWith("reason: Missing attribute: /MaterialDefinitions/Material/HitEffect/@DamageMaterialType"));
     EXPECT_THAT(test::LoadError<M>(Element<M>("T", "<BounceEffect DamageMaterialType=\"x\"/>")),
                 ::testing::EndsWith("reason: Missing attribute: /MaterialDefinitions/Material/BounceEffect/@Effect"));
 }
@@ -60,12 +62,14 @@ TEST(GiftAndGroupDefinition, FieldsLoadFromTheirElements)
 {
     using G = GiftDefinition;
     test::RunFieldCases<G>({
-        {"outset and setting", Element<G>("T", "<AdditiveOutset>bonus_crew</AdditiveOutset><RequiredSetting>Dlc.Owned</RequiredSetting>"),
+        {"outset and setting",
+         Element<G>("T", "<AdditiveOutset>bonus_crew</AdditiveOutset><RequiredSetting>Dlc.Owned</RequiredSetting>"),
          [](const G& d) {
              EXPECT_STREQ(d.AdditiveOutset.c_str(), "bonus_crew");
              EXPECT_STREQ(d.RequiredSetting.c_str(), "Dlc.Owned");
          }},
-        {"override keeps the outset", test::WithOverride<G>("<AdditiveOutset>a</AdditiveOutset>", "<RequiredSetting>S.N</RequiredSetting>"),
+        {"override keeps the outset",
+         test::WithOverride<G>("<AdditiveOutset>a</AdditiveOutset>", "<RequiredSetting>S.N</RequiredSetting>"),
          [](const G& d) {
              EXPECT_STREQ(d.AdditiveOutset.c_str(), "a");
              EXPECT_STREQ(d.RequiredSetting.c_str(), "S.N");
@@ -83,7 +87,8 @@ TEST(GiftAndGroupDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.Entries[1].c_str(), "brute");
          }},
         {"entries with Inherit false",
-         FromTemplate<R>("<Entries><Entry>grunt</Entry></Entries>", "<Entries Inherit=\"f\"><Entry>brute</Entry></Entries>"),
+         FromTemplate<R>("<Entries><Entry>grunt</Entry></Entries>",
+                         "<Entries Inherit=\"f\"><Entry>brute</Entry></Entries>"),
          [](const R& d) {
              ASSERT_EQ(d.Entries.size(), 1u);
              EXPECT_STREQ(d.Entries[0].c_str(), "brute");
@@ -100,8 +105,8 @@ TEST(HullDecalDefinition, DirectionWords)
     {
         const char* Text;
         int32_t Flags;
-    } cases[] = {{"n;s,ne", 2 + 8 + 0x20}, {"N", 0}, {"w::e", 1 + 4}, {"", 0}, {"nw:sw;se", 0x10 + 0x80 + 0x40},
-                 {" n", 0}, {"n;", 2}};
+    } cases[] = {{"n;s,ne", 2 + 8 + 0x20},         {"N", 0},  {"w::e", 1 + 4}, {"", 0},
+                 {"nw:sw;se", 0x10 + 0x80 + 0x40}, {" n", 0}, {"n;", 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(ToNumber(ParseHullDirections(c.Text, std::strlen(c.Text))), c.Flags) << c.Text;
         const HullDecalDefinition& loaded = test::LoadTarget<HullDecalDefinition>(
@@ -148,7 +153,8 @@ TEST(HullDecalDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.Color.value, 0x04030201u);
          }},
         {"an override must name the directions again and keeps the rest",
-         test::WithOverride<H>(allowed + "<Depth>2</Depth><HugDirection>e</HugDirection>", "<AllowedDirections>w</AllowedDirections>"),
+         test::WithOverride<H>(allowed + "<Depth>2</Depth><HugDirection>e</HugDirection>",
+                               "<AllowedDirections>w</AllowedDirections>"),
          [](const H& d) {
              EXPECT_EQ(d.AllowedDirections, HullDirection::W);
              EXPECT_FLOAT_EQ(d.Depth, 2.0f);
@@ -179,7 +185,8 @@ TEST(HullDefinition, DecalsResolveByNameAndUnknownOnesAreSkipped)
              EXPECT_EQ(d.Decals, (std::vector<const HullDecalDefinition*>{decals.Find("vent"), decals.Find("pipe")}));
          }},
         {"decals append to the template's",
-         FromTemplate<H>("<Decals><Decal>vent</Decal><Decal>pipe</Decal></Decals>", "<Decals><Decal>antenna</Decal></Decals>"),
+         FromTemplate<H>("<Decals><Decal>vent</Decal><Decal>pipe</Decal></Decals>",
+                         "<Decals><Decal>antenna</Decal></Decals>"),
          [&](const H& d) {
              EXPECT_EQ(d.Decals, (std::vector<const HullDecalDefinition*>{decals.Find("vent"), decals.Find("pipe"),
                                                                           decals.Find("antenna")}));

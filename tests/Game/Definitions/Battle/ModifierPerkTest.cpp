@@ -49,13 +49,15 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.DisableMove);
              EXPECT_EQ(d.ActionChanges.Damage.at(DefaultDamageKey()).Amount, -1);
          }},
-        {"empty remove time overrides the template's", FromTemplate<M>("<RemoveTime>turn_end</RemoveTime>", "<RemoveTime/>"),
+        {"empty remove time overrides the template's",
+         FromTemplate<M>("<RemoveTime>turn_end</RemoveTime>", "<RemoveTime/>"),
          [](const M& d) { EXPECT_EQ(ToNumber(d.RemoveTime), 0); }},
         {"absent remove time keeps the template's", FromTemplate<M>("<RemoveTime>turn_end</RemoveTime>", ""),
          [](const M& d) { EXPECT_EQ(d.RemoveTime, ModifierRemoveTime::TurnEnd); }},
         {"ongoing effects append to the template's",
          FromTemplate<M>("<Effects><OngoingEffect Bone=\"Head\">stars</OngoingEffect></Effects>",
-                         "<Effects><OngoingEffect>smoke</OngoingEffect><OngoingEffect Bone=\"Hand.R\">fire</OngoingEffect></Effects>"),
+                         "<Effects><OngoingEffect>smoke</OngoingEffect><OngoingEffect "
+                         "Bone=\"Hand.R\">fire</OngoingEffect></Effects>"),
          [](const M& d) {
              ASSERT_EQ(d.OngoingEffects.size(), 3u);
              EXPECT_STREQ(d.OngoingEffects[0].Effect.c_str(), "stars");
@@ -70,9 +72,10 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.ActivateTutorialInstantly);
          }},
         {"event properties merge by name",
-         FromTemplate<M>("<OnActorDoneProperties><Property HitPoints=\"-2\" AddRemainingActions=\"1\"/></OnActorDoneProperties>",
-                         "<OnActorDoneProperties><Property HitPoints=\"-5\"/></OnActorDoneProperties>"
-                         "<OnMoveDoneProperties><Property RestoreMovement=\"1\"/></OnMoveDoneProperties>"),
+         FromTemplate<M>(
+             "<OnActorDoneProperties><Property HitPoints=\"-2\" AddRemainingActions=\"1\"/></OnActorDoneProperties>",
+             "<OnActorDoneProperties><Property HitPoints=\"-5\"/></OnActorDoneProperties>"
+             "<OnMoveDoneProperties><Property RestoreMovement=\"1\"/></OnMoveDoneProperties>"),
          [](const M& d) {
              const PropertyMap& done = d.EventProperties.at(ModifierEvent::ActorDone);
              EXPECT_EQ(done.GetInt("HitPoints", 0), -5);
@@ -80,16 +83,18 @@ TEST(ModifierDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.EventProperties.at(ModifierEvent::MoveDone).GetInt("RestoreMovement", 0), 1);
          }},
         {"an override adds effects and granted actions",
-         test::WithOverride<M>("<Effects><OngoingEffect>stars</OngoingEffect></Effects><Actions><Action>dash</Action></Actions>"
-                               "<MaxStack>2</MaxStack>",
-                               "<Effects><OngoingEffect>smoke</OngoingEffect></Effects><Actions><Action>leap</Action></Actions>"),
+         test::WithOverride<M>(
+             "<Effects><OngoingEffect>stars</OngoingEffect></Effects><Actions><Action>dash</Action></Actions>"
+             "<MaxStack>2</MaxStack>",
+             "<Effects><OngoingEffect>smoke</OngoingEffect></Effects><Actions><Action>leap</Action></Actions>"),
          [](const M& d) {
              EXPECT_EQ(d.OngoingEffects.size(), 2u);
              EXPECT_EQ(Texts(d.ActionChanges.Actions), (std::vector<std::string>{"dash", "leap"}));
              EXPECT_EQ(d.MaxStack, 2);
          }},
         {"granted actions with Inherit false",
-         FromTemplate<M>("<Actions><Action>dash</Action></Actions>", "<Actions Inherit=\"0\"><Action>leap</Action></Actions>"),
+         FromTemplate<M>("<Actions><Action>dash</Action></Actions>",
+                         "<Actions Inherit=\"0\"><Action>leap</Action></Actions>"),
          [](const M& d) { EXPECT_EQ(Texts(d.ActionChanges.Actions), (std::vector<std::string>{"leap"})); }},
     });
 }
@@ -128,8 +133,9 @@ TEST(PerkDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.Icon.c_str(), "i");
          }},
         {"presentation fields",
-         Element<P>("T", "<ApplyEffect Bone=\"Chest\">aura</ApplyEffect><Manual>1</Manual><UseModifier>rage</UseModifier>"
-                         "<Property Crit=\"0.5\"/>"),
+         Element<P>("T",
+                    "<ApplyEffect Bone=\"Chest\">aura</ApplyEffect><Manual>1</Manual><UseModifier>rage</UseModifier>"
+                    "<Property Crit=\"0.5\"/>"),
          [](const P& d) {
              EXPECT_STREQ(d.ApplyEffect.c_str(), "aura");
              EXPECT_STREQ(d.ApplyEffectBone.c_str(), "Chest");
@@ -138,8 +144,7 @@ TEST(PerkDefinition, FieldsLoadFromTheirElements)
              EXPECT_NE(d.Properties.Find("Crit"), nullptr);
              EXPECT_NE(d.ActionChanges.Properties.Find("Crit"), nullptr);
          }},
-        {"shoot damage with only an amount",
-         Element<P>("T", "<ShootDamage><Amount>2</Amount></ShootDamage>"),
+        {"shoot damage with only an amount", Element<P>("T", "<ShootDamage><Amount>2</Amount></ShootDamage>"),
          [](const P& d) {
              ASSERT_EQ(d.ActionChanges.Damage.count(DefaultDamageKey()), 1u);
              const DamageInfo& damage = d.ActionChanges.Damage.at(DefaultDamageKey());
@@ -163,16 +168,21 @@ TEST(PerkDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(change.LocalizedDescId.c_str(), "d1");
          }},
         {"an override does not replace a change",
-         test::WithOverride<P>("<ActionChanges><ActionChange><Action>shoot</Action><Cooldown>-1</Cooldown></ActionChange></ActionChanges>",
-                               "<ActionChanges><ActionChange><Action>shoot</Action><Cooldown>3</Cooldown></ActionChange>"
-                               "<ActionChange><Action>melee</Action><UsesPerMission>1</UsesPerMission></ActionChange></ActionChanges>"),
+         test::WithOverride<P>(
+             "<ActionChanges><ActionChange><Action>shoot</Action><Cooldown>-1</Cooldown></ActionChange></"
+             "ActionChanges>",
+             "<ActionChanges><ActionChange><Action>shoot</Action><Cooldown>3</Cooldown></ActionChange>"
+             "<ActionChange><Action>melee</Action><UsesPerMission>1</UsesPerMission></ActionChange></ActionChanges>"),
          [](const P& d) {
              EXPECT_EQ(d.ActionChanges.ActionChanges.at(mapped_const_string_ref::Intern("shoot")).Cooldown, -1);
              EXPECT_EQ(d.ActionChanges.ActionChanges.at(mapped_const_string_ref::Intern("melee")).UsesPerMission, 1);
          }},
         {"granted actions with Inherit false",
-         FromTemplate<P>("<Actions><Action>dash</Action></Actions><WeaponClasses><WeaponClass>rifle</WeaponClass></WeaponClasses>",
-                         "<Actions Inherit=\"false\"><Action>leap</Action></Actions><WeaponClasses><WeaponClass>bow</WeaponClass></WeaponClasses>"),
+         FromTemplate<P>(
+             "<Actions><Action>dash</Action></Actions><WeaponClasses><WeaponClass>rifle</WeaponClass></WeaponClasses>",
+             "<Actions "
+             "Inherit=\"false\"><Action>leap</Action></Actions><WeaponClasses><WeaponClass>bow</WeaponClass></"
+             "WeaponClasses>"),
          [](const P& d) {
              EXPECT_EQ(Texts(d.ActionChanges.Actions), (std::vector<std::string>{"leap"}));
              EXPECT_EQ(Texts(d.ActionChanges.WeaponClasses), (std::vector<std::string>{"rifle", "bow"}));

@@ -39,7 +39,8 @@ TEST(ProjectileDefinition, FieldsLoadFromTheirElements)
          }},
         {"flight, hit force and end",
          Only("<MuzzleSpeed>800</MuzzleSpeed><RotationalVelocity ImpulseFactor=\"0.5\">3</RotationalVelocity>"
-              "<HitForce Constant=\"1\" VelocityFactor=\"2\" DamageFactor=\"3\"/><ExplodeOnHit Effect=\"boom\" BulletDamage=\"0\"/>"
+              "<HitForce Constant=\"1\" VelocityFactor=\"2\" DamageFactor=\"3\"/><ExplodeOnHit Effect=\"boom\" "
+              "BulletDamage=\"0\"/>"
               "<CreateOnEnd Range=\"2\" Type=\"fire\"/><SightLine Length=\"400\" Color=\"0.1, 0.2, 0.3, 0.4\"/>"
               "<CameraShake Distance=\"5\" Time=\"0.5\"/><Trails><Trail>smoke</Trail></Trails>"
               "<Effects><Effect>sparks</Effect><Effect>glow</Effect></Effects><Damage><Amount>6</Amount></Damage>"),
@@ -61,16 +62,20 @@ TEST(ProjectileDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.Effects.size(), 2u);
              EXPECT_EQ(d.Damage.Amount, 6);
          }},
-        {"mask words", Only("<ObjectStopMask>actor | door</ObjectStopMask><ObjectBounceMask>cover</ObjectBounceMask>"
-                            "<ObjectDamageMask/>"),
+        {"mask words",
+         Only("<ObjectStopMask>actor | door</ObjectStopMask><ObjectBounceMask>cover</ObjectBounceMask>"
+              "<ObjectDamageMask/>"),
          [](const P& d) {
              EXPECT_EQ(ToNumber(d.ObjectStopMask), 5);
              EXPECT_EQ(ToNumber(d.ObjectBounceMask), 192);
              EXPECT_EQ(ToNumber(d.ObjectDamageMask), 0);
          }},
         {"player damage override replaces the template's",
-         FromTemplate<P>("<PlayerDamageOverride>9;9</PlayerDamageOverride>", "<PlayerDamageOverride>2;4;6</PlayerDamageOverride>"),
-         [](const P& d) { EXPECT_EQ(d.PlayerDamageOverride, (std::vector<int32_t>{2, 4, 6})); }},
+         FromTemplate<P>("<PlayerDamageOverride>9;9</PlayerDamageOverride>",
+                         "<PlayerDamageOverride>2;4;6</PlayerDamageOverride>"),
+         [](const P& d) {
+             EXPECT_EQ(d.PlayerDamageOverride, (std::vector<int32_t>{2, 4, 6}));
+         }},
         {"one player damage override", Only("<PlayerDamageOverride>3</PlayerDamageOverride>"),
          [](const P& d) { EXPECT_EQ(d.PlayerDamageOverride, (std::vector<int32_t>{3})); }},
         {"trails with Inherit false",
@@ -88,12 +93,12 @@ TEST(ProjectileDefinition, GrateCollisionFromTheFirstCharacter)
     {
         const char* Text;
         int32_t Value;
-    } cases[] = {{"Yes", 0x1000000}, {"true", 0x1000000}, {"1", 0x1000000}, {"no", 0x2000000},
+    } cases[] = {{"Yes", 0x1000000}, {"true", 0x1000000}, {"1", 0x1000000},   {"no", 0x2000000},
                  {"0", 0x2000000},   {"", 0x2000000},     {" yes", 0x2000000}};
     for (const auto& c : cases) {
-        const P& loaded = test::LoadTarget<P>(
-            FromTemplate<P>("<CollideWithGrates>1</CollideWithGrates>",
-                            std::string("<CollideWithGrates>") + c.Text + "</CollideWithGrates>"));
+        const P& loaded =
+            test::LoadTarget<P>(FromTemplate<P>("<CollideWithGrates>1</CollideWithGrates>",
+                                                std::string("<CollideWithGrates>") + c.Text + "</CollideWithGrates>"));
         EXPECT_EQ(ToNumber(loaded.CollideWithGrates), c.Value) << '"' << c.Text << '"';
     }
 }
@@ -102,8 +107,10 @@ TEST(ProjectileDefinition, GrateCollisionFromTheFirstCharacter)
 TEST(ProjectileDefinition, MuzzleSpeedIsClampedToMaxSpeedOnConcreteDefinitions)
 {
     test::RunFieldCases<P>({
-        {"concrete", Only("<MuzzleSpeed>1500</MuzzleSpeed>"), [](const P& d) { EXPECT_FLOAT_EQ(d.MuzzleSpeed, 1000.0f); }},
-        {"below the maximum", Only("<MuzzleSpeed>700</MuzzleSpeed>"), [](const P& d) { EXPECT_FLOAT_EQ(d.MuzzleSpeed, 700.0f); }},
+        {"concrete", Only("<MuzzleSpeed>1500</MuzzleSpeed>"),
+         [](const P& d) { EXPECT_FLOAT_EQ(d.MuzzleSpeed, 1000.0f); }},
+        {"below the maximum", Only("<MuzzleSpeed>700</MuzzleSpeed>"),
+         [](const P& d) { EXPECT_FLOAT_EQ(d.MuzzleSpeed, 700.0f); }},
         {"made from an abstract one", FromTemplate<P>("<MuzzleSpeed>1500</MuzzleSpeed>", ""),
          [](const P& d) { EXPECT_FLOAT_EQ(d.MuzzleSpeed, 1000.0f); }},
         {"raising the maximum", FromTemplate<P>("<MuzzleSpeed>1500</MuzzleSpeed>", "<MaxSpeed>2000</MaxSpeed>"),

@@ -57,12 +57,9 @@ TEST(PortalString, RejectsMalformedTexts)
         const char* Text;
         std::string Message;
     } cases[] = {
-        {"12", "Invalid portal string: 12" + stringRule},
-        {"1++2", "Invalid portal string: 1++2" + stringRule},
-        {"1+", "Invalid portal string: 1+" + stringRule},
-        {"+", "Invalid portal id: +" + idRule},
-        {"-", "Invalid portal id: -" + idRule},
-        {"1+#", "Invalid portal id: #" + idRule},
+        {"12", "Invalid portal string: 12" + stringRule}, {"1++2", "Invalid portal string: 1++2" + stringRule},
+        {"1+", "Invalid portal string: 1+" + stringRule}, {"+", "Invalid portal id: +" + idRule},
+        {"-", "Invalid portal id: -" + idRule},           {"1+#", "Invalid portal id: #" + idRule},
     };
     for (const auto& c : cases) {
         try {
@@ -76,9 +73,9 @@ TEST(PortalString, RejectsMalformedTexts)
 
 TEST(RoomTemplate, OneCellFormGivesFourSlotsWithOutwardNormals)
 {
-    const RoomTemplate& room =
-        LoadTarget<RoomTemplate>(Room(kOneCell, Portal("Id=\"1\" Name=\"top\"") + Portal("Id=\"4\" Name=\"bottom\"") +
-                                                    Portal("Id=\"2\" Name=\"left\"") + Portal("Id=\"3\" Name=\"right\"")));
+    const RoomTemplate& room = LoadTarget<RoomTemplate>(
+        Room(kOneCell, Portal("Id=\"1\" Name=\"top\"") + Portal("Id=\"4\" Name=\"bottom\"") +
+                           Portal("Id=\"2\" Name=\"left\"") + Portal("Id=\"3\" Name=\"right\"")));
     EXPECT_EQ(room.Width, 1);
     EXPECT_EQ(room.Height, 1);
     EXPECT_EQ(room.CellCount, 1);
@@ -120,15 +117,13 @@ TEST(RoomTemplate, ShapeWithAHoleKeepsCellsInDrawingCoordinates)
 TEST(RoomTemplate, PortalSlotsJoinIntoOneSegmentAtEitherEnd)
 {
     // Two cells side by side; portal ids across the top in both orders.
-    const RoomTemplate& forward =
-        LoadTarget<RoomTemplate>(Room({"   1   2", " 0 x   x 0"}, Portal("Id=\"1+2\"")));
+    const RoomTemplate& forward = LoadTarget<RoomTemplate>(Room({"   1   2", " 0 x   x 0"}, Portal("Id=\"1+2\"")));
     ASSERT_EQ(forward.Portals.size(), 1u);
     EXPECT_EQ(forward.Portals[0].Start, (iVector2{0, 0}));
     EXPECT_EQ(forward.Portals[0].End, (iVector2{2, 0}));
     EXPECT_EQ(forward.Portals[0].Normal, (iVector2{0, -1}));
 
-    const RoomTemplate& backward =
-        LoadTarget<RoomTemplate>(Room({"   2   1", " 0 x   x 0"}, Portal("Id=\"1+2\"")));
+    const RoomTemplate& backward = LoadTarget<RoomTemplate>(Room({"   2   1", " 0 x   x 0"}, Portal("Id=\"1+2\"")));
     ASSERT_EQ(backward.Portals.size(), 1u);
     EXPECT_EQ(backward.Portals[0].Start, (iVector2{0, 0}));
     EXPECT_EQ(backward.Portals[0].End, (iVector2{2, 0}));
@@ -153,17 +148,18 @@ TEST(RoomTemplate, ConnectKeywords)
     } cases[] = {{" Connect=\"none\"", 0}, {" Connect=\"in\"", 1}, {" Connect=\"out\"", 2},
                  {" Connect=\"In\"", 3},   {" Connect=\"\"", 3},   {"", 3}};
     for (const auto& c : cases) {
-        const RoomTemplate& room = LoadTarget<RoomTemplate>(Room(kOneCell, Portal(std::string("Id=\"1\"") + c.Attribute)));
+        const RoomTemplate& room =
+            LoadTarget<RoomTemplate>(Room(kOneCell, Portal(std::string("Id=\"1\"") + c.Attribute)));
         EXPECT_EQ(ToNumber(room.Portals.at(0).Connect), c.Connect) << c.Attribute;
     }
 }
 
 TEST(RoomTemplate, TemplatePortalsStayAndEverythingIsSortedByName)
 {
-    const std::string base = "<Priority>5</Priority>" + Form(kOneCell) + "<Portals>" +
-                             Portal("Id=\"1\" Name=\"m\"") + "</Portals>";
-    const std::string own = Form(kOneCell) + "<Portals>" + Portal("Id=\"2\" Name=\"z\"") +
-                            Portal("Id=\"3\" Name=\"a\"") + "</Portals>";
+    const std::string base =
+        "<Priority>5</Priority>" + Form(kOneCell) + "<Portals>" + Portal("Id=\"1\" Name=\"m\"") + "</Portals>";
+    const std::string own =
+        Form(kOneCell) + "<Portals>" + Portal("Id=\"2\" Name=\"z\"") + Portal("Id=\"3\" Name=\"a\"") + "</Portals>";
     const RoomTemplate& room = LoadTarget<RoomTemplate>(test::FromTemplate<RoomTemplate>(base, own));
     EXPECT_EQ(room.Priority, 5);
     ASSERT_EQ(room.Portals.size(), 3u);

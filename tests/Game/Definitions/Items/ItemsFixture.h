@@ -19,26 +19,29 @@
 
 namespace qrn::test {
 
-class ItemsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ClearAll(); }
-  void TearDown() override { ClearAll(); }
+class ItemsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClearAll(); }
+    void TearDown() override { ClearAll(); }
 
-  static void ClearAll() {
-    TableOf<LootDefinition>().Clear();
-    TableOf<WeaponDefinition>().Clear();
-    TableOf<UtilityDefinition>().Clear();
-    TableOf<TreasureDefinition>().Clear();
-    TableOf<HatDefinition>().Clear();
-    TableOf<PickupDefinition>().Clear();
-    ItemRegistry::Clear();
-    LootTables::Clear();
-    LootExclusions().clear();
-  }
+    static void ClearAll()
+    {
+        TableOf<LootDefinition>().Clear();
+        TableOf<WeaponDefinition>().Clear();
+        TableOf<UtilityDefinition>().Clear();
+        TableOf<TreasureDefinition>().Clear();
+        TableOf<HatDefinition>().Clear();
+        TableOf<PickupDefinition>().Clear();
+        ItemRegistry::Clear();
+        LootTables::Clear();
+        LootExclusions().clear();
+    }
 };
 
-inline InputArchive Reopen(const OutputArchive& out) {
-  return InputArchive(std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.GetLength()));
+inline InputArchive Reopen(const OutputArchive& out)
+{
+    return InputArchive(std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.GetLength()));
 }
 
-}  // namespace qrn::test
+} // namespace qrn::test

@@ -55,7 +55,8 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
         {"layers, placements and effects",
          Element<B>("T", "<Backgrounds><Layer AssetName=\"stars\" ScaleMode=\"tile\" BlendMode=\"opaque\"/>"
                          "<Picture AssetName=\"nebula\" ScaleMode=\"Tile\" BlendMode=\"additive\"/>"
-                         "<Layer AssetName=\"dust\" BlendMode=\"Opaque\"/><Layer ScaleMode=\"tile\"/><Layer AssetName=\"\"/></Backgrounds>"
+                         "<Layer AssetName=\"dust\" BlendMode=\"Opaque\"/><Layer ScaleMode=\"tile\"/><Layer "
+                         "AssetName=\"\"/></Backgrounds>"
                          "<StaticBackground AssetName=\"still\" ScaleMode=\"tile\"/>"
                          "<BodyTransforms><Body Name=\"planet\" Pos=\"1 2\" Depth=\"3\"/><Body Pos=\"9 9\"/>"
                          "<Body Name=\"planet\" Depth=\"4\"/></BodyTransforms>"
@@ -83,10 +84,12 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
              EXPECT_FLOAT_EQ(d.Effects[1].Offset.y, 0.0f);
          }},
         {"a static background without a name leaves the template's",
-         FromTemplate<B>("<StaticBackground AssetName=\"still\" BlendMode=\"opaque\"/><Backgrounds><L AssetName=\"a\"/></Backgrounds>"
-                         "<Effects><Effect>hum</Effect></Effects>",
-                         "<StaticBackground AssetName=\"\" BlendMode=\"additive\"/><Backgrounds><L AssetName=\"b\"/></Backgrounds>"
-                         "<Effects><Effect>glow</Effect></Effects>"),
+         FromTemplate<B>(
+             "<StaticBackground AssetName=\"still\" BlendMode=\"opaque\"/><Backgrounds><L "
+             "AssetName=\"a\"/></Backgrounds>"
+             "<Effects><Effect>hum</Effect></Effects>",
+             "<StaticBackground AssetName=\"\" BlendMode=\"additive\"/><Backgrounds><L AssetName=\"b\"/></Backgrounds>"
+             "<Effects><Effect>glow</Effect></Effects>"),
          [](const B& d) {
              EXPECT_EQ(d.StaticBackground.AssetName, "still");
              EXPECT_EQ(d.StaticBackground.BlendMode, BackdropBlendMode::Opaque);
@@ -95,9 +98,10 @@ TEST(BackdropDefinition, FieldsLoadFromTheirElements)
              ASSERT_EQ(d.Effects.size(), 2u);
          }},
         {"a named static background starts from the defaults; Inherit false clears effects",
-         FromTemplate<B>("<StaticBackground AssetName=\"still\" ScaleMode=\"tile\" BlendMode=\"opaque\"/>"
-                         "<Effects><Effect>hum</Effect></Effects>",
-                         "<StaticBackground AssetName=\"other\"/><Effects Inherit=\"false\"><Effect>glow</Effect></Effects>"),
+         FromTemplate<B>(
+             "<StaticBackground AssetName=\"still\" ScaleMode=\"tile\" BlendMode=\"opaque\"/>"
+             "<Effects><Effect>hum</Effect></Effects>",
+             "<StaticBackground AssetName=\"other\"/><Effects Inherit=\"false\"><Effect>glow</Effect></Effects>"),
          [](const B& d) {
              EXPECT_EQ(d.StaticBackground.AssetName, "other");
              EXPECT_FALSE(d.StaticBackground.Tile);

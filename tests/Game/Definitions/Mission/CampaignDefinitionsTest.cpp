@@ -35,10 +35,11 @@ TEST(SpaceLocationDefinition, FieldsLoadFromTheirElements)
     using S = SpaceLocationDefinition;
     test::RunFieldCases<S>({
         {"every field",
-         Element<S>("T", "<SpaceCharacter>trader</SpaceCharacter><Bundle>base</Bundle>"
-                         "<LockedLocalizedNameId>ln</LockedLocalizedNameId><LockedLocalizedDescId>ld</LockedLocalizedDescId>"
-                         "<LocalizedNameId>n</LocalizedNameId><LocalizedDescId>d</LocalizedDescId>"
-                         "<UnlockConversation>c</UnlockConversation><SpaceMapUIOffset>TopLeft</SpaceMapUIOffset>"),
+         Element<S>("T",
+                    "<SpaceCharacter>trader</SpaceCharacter><Bundle>base</Bundle>"
+                    "<LockedLocalizedNameId>ln</LockedLocalizedNameId><LockedLocalizedDescId>ld</LockedLocalizedDescId>"
+                    "<LocalizedNameId>n</LocalizedNameId><LocalizedDescId>d</LocalizedDescId>"
+                    "<UnlockConversation>c</UnlockConversation><SpaceMapUIOffset>TopLeft</SpaceMapUIOffset>"),
          [](const S& d) {
              EXPECT_STREQ(d.SpaceCharacter.c_str(), "trader");
              EXPECT_STREQ(d.Bundle.c_str(), "base");
@@ -65,18 +66,22 @@ TEST(SpaceLocationDefinition, FieldsLoadFromTheirElements)
 TEST(OutsetDefinition, FieldsLoadFromTheirElements)
 {
     using O = OutsetDefinition;
-    const std::string base = "<Money>10</Money><Crewmates><Crew><Name>old_hand</Name></Crew></Crewmates>"
-                             "<Items><Item>pistol</Item></Items><CompletedEncounters><Encounter>e0</Encounter></CompletedEncounters>";
+    const std::string base =
+        "<Money>10</Money><Crewmates><Crew><Name>old_hand</Name></Crew></Crewmates>"
+        "<Items><Item>pistol</Item></Items><CompletedEncounters><Encounter>e0</Encounter></CompletedEncounters>";
     test::RunFieldCases<O>({
         {"every field",
-         Element<O>("T", "<Money>100</Money><InventorySize>8</InventorySize>"
-                         "<Crewmates><Crew><Name>gunner</Name><Weapon>rifle</Weapon><Utility1>u1</Utility1><Utility2>u2</Utility2>"
-                         "<Level Type=\"crew\">3</Level><Level Type=\"crew\">4</Level><Level>9</Level><Level Type=\"\">9</Level>"
-                         "<Level Type=\"medic\">-1</Level></Crew><Crew><Name>second</Name></Crew></Crewmates>"
-                         "<Items><Item>pistol</Item><Item>medkit</Item></Items><Hats><Hat>tricorne</Hat></Hats>"
-                         "<CompletedQuests><Quest>q1</Quest></CompletedQuests>"
-                         "<CompletedEncounters><Encounter Reputation=\"2\">e1</Encounter><Encounter>e2</Encounter></CompletedEncounters>"
-                         "<Territory>reach</Territory><SpaceMapPosition>node_3</SpaceMapPosition>"),
+         Element<O>(
+             "T",
+             "<Money>100</Money><InventorySize>8</InventorySize>"
+             "<Crewmates><Crew><Name>gunner</Name><Weapon>rifle</Weapon><Utility1>u1</Utility1><Utility2>u2</Utility2>"
+             "<Level Type=\"crew\">3</Level><Level Type=\"crew\">4</Level><Level>9</Level><Level Type=\"\">9</Level>"
+             "<Level Type=\"medic\">-1</Level></Crew><Crew><Name>second</Name></Crew></Crewmates>"
+             "<Items><Item>pistol</Item><Item>medkit</Item></Items><Hats><Hat>tricorne</Hat></Hats>"
+             "<CompletedQuests><Quest>q1</Quest></CompletedQuests>"
+             "<CompletedEncounters><Encounter "
+             "Reputation=\"2\">e1</Encounter><Encounter>e2</Encounter></CompletedEncounters>"
+             "<Territory>reach</Territory><SpaceMapPosition>node_3</SpaceMapPosition>"),
          [](const O& d) {
              EXPECT_EQ(d.Money, 100);
              EXPECT_EQ(d.InventorySize, 8);
@@ -120,7 +125,8 @@ TEST(OutsetDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(Names(d.Items), (std::vector<std::string>{"pistol"}));
          }},
         {"completed encounters cleared, crew kept",
-         FromTemplate<O>(base, "<CompletedEncounters Inherit=\"false\"><Encounter>e9</Encounter></CompletedEncounters>"),
+         FromTemplate<O>(base,
+                         "<CompletedEncounters Inherit=\"false\"><Encounter>e9</Encounter></CompletedEncounters>"),
          [](const O& d) {
              ASSERT_EQ(d.CompletedEncounters.size(), 1u);
              EXPECT_STREQ(d.CompletedEncounters[0].Name.c_str(), "e9");
@@ -129,8 +135,8 @@ TEST(OutsetDefinition, FieldsLoadFromTheirElements)
     });
     for (const char* text : {"3 ", " 3", "3;4", "three", "", "+"}) {
         SCOPED_TRACE(text);
-        EXPECT_THAT(test::LoadError<O>(Element<O>(
-                        "T", std::string("<Crewmates><Crew><Level Type=\"crew\">") + text + "</Level></Crew></Crewmates>")),
+        EXPECT_THAT(test::LoadError<O>(Element<O>("T", std::string("<Crewmates><Crew><Level Type=\"crew\">") + text +
+                                                           "</Level></Crew></Crewmates>")),
                     ::testing::EndsWith("reason: bad cast"));
     }
 }
@@ -140,10 +146,10 @@ TEST(RankingDefinition, ThresholdsAndTotals)
     using R = RankingDefinition;
     test::ClearTable<R>();
     EXPECT_EQ(RankingDefinition::GetTotals().ReputationGold, 0);
-    test::LoadElements<R>(
-        Element<R>("a", "<Reputation Gold=\"10\" Silver=\"5\"/><Rounds Gold=\"30\" Silver=\"40\"/><Deaths Gold=\"1\" Silver=\"2\"/>") +
-        Element<R>("b", "<Reputation Gold=\"20\" Silver=\"8\"/><Deaths Silver=\"3\"/>") +
-        Element<R>("Base", "<Reputation Gold=\"1000\"/>", " Abstract=\"1\""));
+    test::LoadElements<R>(Element<R>("a", "<Reputation Gold=\"10\" Silver=\"5\"/><Rounds Gold=\"30\" "
+                                          "Silver=\"40\"/><Deaths Gold=\"1\" Silver=\"2\"/>") +
+                          Element<R>("b", "<Reputation Gold=\"20\" Silver=\"8\"/><Deaths Silver=\"3\"/>") +
+                          Element<R>("Base", "<Reputation Gold=\"1000\"/>", " Abstract=\"1\""));
     const R& a = TableOf<R>().Get("a");
     EXPECT_EQ(a.RoundsGold, 30);
     EXPECT_EQ(a.RoundsSilver, 40);
@@ -161,13 +167,20 @@ TEST(RankingDefinition, ThresholdsAndTotals)
 TEST(SmartObjectType, WordsCompareWholeAndWithCase)
 {
     const std::vector<std::pair<const char*, SmartObjectType>> cases = {
-        {"", SmartObjectType::None},         {"Cover", SmartObjectType::Cover},
-        {"cover", SmartObjectType::None},    {"CoverSingle", SmartObjectType::CoverSingle},
-        {"CoverPopup", SmartObjectType::CoverPopup}, {"Door", SmartObjectType::Door},
-        {"Loot", SmartObjectType::Loot},     {"Shop", SmartObjectType::Shop},
-        {"SpawnPoint", SmartObjectType::SpawnPoint}, {"ShieldGenerator", SmartObjectType::ShieldGenerator},
-        {"Zone", SmartObjectType::Zone},     {"Turret", SmartObjectType::Turret},
-        {"Turret ", SmartObjectType::None},  {"Turrets", SmartObjectType::None}};
+        {"", SmartObjectType::None},
+        {"Cover", SmartObjectType::Cover},
+        {"cover", SmartObjectType::None},
+        {"CoverSingle", SmartObjectType::CoverSingle},
+        {"CoverPopup", SmartObjectType::CoverPopup},
+        {"Door", SmartObjectType::Door},
+        {"Loot", SmartObjectType::Loot},
+        {"Shop", SmartObjectType::Shop},
+        {"SpawnPoint", SmartObjectType::SpawnPoint},
+        {"ShieldGenerator", SmartObjectType::ShieldGenerator},
+        {"Zone", SmartObjectType::Zone},
+        {"Turret", SmartObjectType::Turret},
+        {"Turret ", SmartObjectType::None},
+        {"Turrets", SmartObjectType::None}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseSmartObjectType(text), value);

@@ -41,19 +41,22 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(e.MissionObjectives.empty());
          }},
         {"texts, numbers and flags",
-         Element<E>("T", "<Bundle>base</Bundle><LocalizedNameId>n</LocalizedNameId><LocalizedDescId>d</LocalizedDescId>"
-                         "<Faction>cowbots</Faction><MissionType>bar</MissionType><SpaceCharacter>trader</SpaceCharacter>"
-                         "<QuestReplacement Encounter=\"outpost_b\">quest_a</QuestReplacement>"
-                         "<AchievementUnlocked>ach_x</AchievementUnlocked><ReputationAchievementCounter>rep</ReputationAchievementCounter>"
-                         "<SharedLocationName>harbour</SharedLocationName><Evac Mode=\"random\" Amount=\"0.75\"/>"
-                         "<ExpReward Base=\"20\" Loot=\"-3\"/><IsChallenge>1</IsChallenge><GenerationWeight>5</GenerationWeight>"
-                         "<SpawnGroup>cowbots</SpawnGroup><CharacterLimit>2</CharacterLimit><Persistent>t</Persistent>"
-                         "<SkipsTutorial>T</SkipsTutorial><CanRestart>1</CanRestart><DockedFromStart>true</DockedFromStart>"
-                         "<DisableStartBark>1</DisableStartBark><TurretsActive> 1</TurretsActive>"
-                         "<Alarm Active=\"1\" ManualSpawnTrigger=\"1\"/>"
-                         "<Music Tension=\"calm\" Combat=\"fight\" CrossfadeDistance=\"  600.5\"/>"
-                         "<StartConversation>hello</StartConversation><EndConversation>bye</EndConversation>"
-                         "<SpaceMapUIOffset>TopRight</SpaceMapUIOffset>"),
+         Element<E>(
+             "T",
+             "<Bundle>base</Bundle><LocalizedNameId>n</LocalizedNameId><LocalizedDescId>d</LocalizedDescId>"
+             "<Faction>cowbots</Faction><MissionType>bar</MissionType><SpaceCharacter>trader</SpaceCharacter>"
+             "<QuestReplacement Encounter=\"outpost_b\">quest_a</QuestReplacement>"
+             "<AchievementUnlocked>ach_x</AchievementUnlocked><ReputationAchievementCounter>rep</"
+             "ReputationAchievementCounter>"
+             "<SharedLocationName>harbour</SharedLocationName><Evac Mode=\"random\" Amount=\"0.75\"/>"
+             "<ExpReward Base=\"20\" Loot=\"-3\"/><IsChallenge>1</IsChallenge><GenerationWeight>5</GenerationWeight>"
+             "<SpawnGroup>cowbots</SpawnGroup><CharacterLimit>2</CharacterLimit><Persistent>t</Persistent>"
+             "<SkipsTutorial>T</SkipsTutorial><CanRestart>1</CanRestart><DockedFromStart>true</DockedFromStart>"
+             "<DisableStartBark>1</DisableStartBark><TurretsActive> 1</TurretsActive>"
+             "<Alarm Active=\"1\" ManualSpawnTrigger=\"1\"/>"
+             "<Music Tension=\"calm\" Combat=\"fight\" CrossfadeDistance=\"  600.5\"/>"
+             "<StartConversation>hello</StartConversation><EndConversation>bye</EndConversation>"
+             "<SpaceMapUIOffset>TopRight</SpaceMapUIOffset>"),
          [](const E& e) {
              EXPECT_STREQ(e.Bundle.c_str(), "base");
              EXPECT_STREQ(e.LocalizedNameId.c_str(), "n");
@@ -117,9 +120,12 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
         const char* Mission;
         MissionType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"none", MissionType::None}, {"tolva", MissionType::Tolva},
-                                           {"bar", MissionType::Bar}, {"None", MissionType::None},
-                                           {"Tolva", MissionType::None}, {"tolva ", MissionType::None},
+    for (const Case& c : std::vector<Case>{{"none", MissionType::None},
+                                           {"tolva", MissionType::Tolva},
+                                           {"bar", MissionType::Bar},
+                                           {"None", MissionType::None},
+                                           {"Tolva", MissionType::None},
+                                           {"tolva ", MissionType::None},
                                            {"", MissionType::None}}) {
         SCOPED_TRACE(c.Mission);
         const E& e = test::LoadTarget<E>(FromTemplate<E>("<MissionType>bar</MissionType>",
@@ -142,8 +148,8 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
                                                    {" Mode=\"\"", EvacMode::Farthest},
                                                    {" Mode=\"random deepest\"", EvacMode::Farthest}}) {
         SCOPED_TRACE(c.Attribute);
-        const E& e = test::LoadTarget<E>(
-            FromTemplate<E>("<Evac Mode=\"random\"/>", std::string("<Evac") + c.Attribute + "/>"));
+        const E& e =
+            test::LoadTarget<E>(FromTemplate<E>("<Evac Mode=\"random\"/>", std::string("<Evac") + c.Attribute + "/>"));
         EXPECT_EQ(e.EvacMode, c.Expected);
     }
 
@@ -158,9 +164,9 @@ TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
                                                            {" Position=\"Nearest\"", ReinforcementPosition::Random},
                                                            {" Position=\"random\"", ReinforcementPosition::Random}}) {
         SCOPED_TRACE(c.Attribute);
-        const E& e = test::LoadTarget<E>(Element<E>(
-            "T", std::string("<Reinforcements><Tier Tier=\"1\" StartUnits=\"1\" RoundUnits=\"1\"") + c.Attribute +
-                     "/></Reinforcements>"));
+        const E& e = test::LoadTarget<E>(
+            Element<E>("T", std::string("<Reinforcements><Tier Tier=\"1\" StartUnits=\"1\" RoundUnits=\"1\"") +
+                                c.Attribute + "/></Reinforcements>"));
         ASSERT_EQ(e.Reinforcements.size(), 1u);
         EXPECT_EQ(e.Reinforcements[0].Position, c.Expected);
     }
@@ -179,9 +185,10 @@ TEST(EncounterDefinition, AlarmScheduleKeepsTheKnownStepsInOrder)
         int32_t Value;
         const char* Label;
     };
-    const std::vector<Step> expected = {{AlarmEventType::WaitForAlarm, 0, ""}, {AlarmEventType::Reinforcements, 2, "wave"},
-                                        {AlarmEventType::Timer, 3, ""},        {AlarmEventType::SelfDestruct, 0, ""},
-                                        {AlarmEventType::WakeTurrets, 0, "w"}, {AlarmEventType::Stop, 0, ""}};
+    const std::vector<Step> expected = {
+        {AlarmEventType::WaitForAlarm, 0, ""}, {AlarmEventType::Reinforcements, 2, "wave"},
+        {AlarmEventType::Timer, 3, ""},        {AlarmEventType::SelfDestruct, 0, ""},
+        {AlarmEventType::WakeTurrets, 0, "w"}, {AlarmEventType::Stop, 0, ""}};
     ASSERT_EQ(e.AlarmEvents.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -200,7 +207,8 @@ TEST(EncounterDefinition, ReinforcementTiers)
     const E& e = test::LoadTarget<E>(FromTemplate<E>(
         "<Reinforcements><Tier Tier=\"9\" StartUnits=\"1\" RoundUnits=\"1\"/></Reinforcements>",
         "<Reinforcements>"
-        "<Tier Tier=\"1\" StartUnits=\"2.5\" RoundUnits=\"0.5\"><Entry Name=\"grunt\" Max=\"2\"/><Entry Name=\"brute\"/></Tier>"
+        "<Tier Tier=\"1\" StartUnits=\"2.5\" RoundUnits=\"0.5\"><Entry Name=\"grunt\" Max=\"2\"/><Entry "
+        "Name=\"brute\"/></Tier>"
         "<Tier Tier=\"2\" DisplayTier=\"4\" Doors=\"3\" StartUnits=\"3\" RoundUnits=\"1\" SpecificPriority=\"-5\"/>"
         "<Tier Tier=\"3\" StartUnits=\"1\" RoundUnits=\"1\"><Entry Name=\"sniper\"/></Tier>"
         "<Tier Tier=\"1\" StartUnits=\"9\" RoundUnits=\"9\"/>"
@@ -249,9 +257,10 @@ TEST(EncounterDefinition, ObjectivesLootAndRecruits)
 {
     test::RunFieldCases<E>({
         {"objective groups count empty groups too",
-         FromTemplate<E>("<MissionObjectives><Group><Objective Name=\"old\"/></Group></MissionObjectives>",
-                         "<MissionObjectives><Group/><Group><Objective Name=\"kill\"/><Objective Name=\"loot\"/></Group>"
-                         "<Group><Objective Name=\"leave\"/></Group></MissionObjectives>"),
+         FromTemplate<E>(
+             "<MissionObjectives><Group><Objective Name=\"old\"/></Group></MissionObjectives>",
+             "<MissionObjectives><Group/><Group><Objective Name=\"kill\"/><Objective Name=\"loot\"/></Group>"
+             "<Group><Objective Name=\"leave\"/></Group></MissionObjectives>"),
          [](const E& e) {
              ASSERT_EQ(e.MissionObjectives.size(), 3u);
              EXPECT_STREQ(e.MissionObjectives[0].Name.c_str(), "kill");
@@ -261,8 +270,9 @@ TEST(EncounterDefinition, ObjectivesLootAndRecruits)
              EXPECT_EQ(e.MissionObjectives[2].Group, 2);
          }},
         {"loot and recruits follow the template's",
-         FromTemplate<E>("<MasterLoot><Loot>a</Loot></MasterLoot><Recruits><Name>r1</Name></Recruits>",
-                         "<MasterLoot><Loot>b</Loot><Loot>c</Loot></MasterLoot><Recruits Inherit=\"1\"><Name>r2</Name></Recruits>"),
+         FromTemplate<E>(
+             "<MasterLoot><Loot>a</Loot></MasterLoot><Recruits><Name>r1</Name></Recruits>",
+             "<MasterLoot><Loot>b</Loot><Loot>c</Loot></MasterLoot><Recruits Inherit=\"1\"><Name>r2</Name></Recruits>"),
          [](const E& e) {
              EXPECT_EQ(Names(e.MasterLoot), (std::vector<std::string>{"a", "b", "c"}));
              EXPECT_EQ(Names(e.Recruits), (std::vector<std::string>{"r1", "r2"}));
@@ -290,7 +300,8 @@ TEST(EncounterDefinition, MissingRequiredAttributesStopTheLoad)
         {"<Reinforcements><Tier StartUnits=\"1\" RoundUnits=\"1\"/></Reinforcements>", "Reinforcements/Tier/@Tier"},
         {"<Reinforcements><Tier Tier=\"1\" RoundUnits=\"1\"/></Reinforcements>", "Reinforcements/Tier/@StartUnits"},
         {"<Reinforcements><Tier Tier=\"1\" StartUnits=\"1\"/></Reinforcements>", "Reinforcements/Tier/@RoundUnits"},
-        {"<MissionObjectives><Group><Objective/></Group></MissionObjectives>", "MissionObjectives/Group/Objective/@Name"},
+        {"<MissionObjectives><Group><Objective/></Group></MissionObjectives>",
+         "MissionObjectives/Group/Objective/@Name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);

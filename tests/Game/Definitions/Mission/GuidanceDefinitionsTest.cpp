@@ -29,10 +29,19 @@ std::vector<std::string> Actions(const std::vector<TutorialIndicatorInfo>& hints
 
 TEST(TutorialDefinition, DeviceKindWords)
 {
-    const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"mouse_and_keyboard", 1}, {"gamepad_generic", 2}, {"gamepad_nds", 3}, {"gamepad_wii", 4},
-        {"gamepad_nx_joycon", 5}, {"gamepad_snes", 6}, {"gamepad_xbox", 7}, {"gamepad_playstation", 8},
-        {"gamepad_playstation_vita", 9}, {"touchscreen", 10}, {"Touchscreen", 0}, {"", 0}, {"keyboard", 0}};
+    const std::vector<std::pair<const char*, int32_t>> cases = {{"mouse_and_keyboard", 1},
+                                                                {"gamepad_generic", 2},
+                                                                {"gamepad_nds", 3},
+                                                                {"gamepad_wii", 4},
+                                                                {"gamepad_nx_joycon", 5},
+                                                                {"gamepad_snes", 6},
+                                                                {"gamepad_xbox", 7},
+                                                                {"gamepad_playstation", 8},
+                                                                {"gamepad_playstation_vita", 9},
+                                                                {"touchscreen", 10},
+                                                                {"Touchscreen", 0},
+                                                                {"", 0},
+                                                                {"keyboard", 0}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseDeviceKind(text), value);
@@ -85,18 +94,22 @@ TEST(TutorialDefinition, HintsForASituationComeFromTheDevicesSet)
     const std::string hints = "<Indicator Action=\"move\" Text=\"t\" Filter=\"at_target\"/>"
                               "<Indicator Action=\"other\" Text=\"t\" Filter=\"at_target_2\"/>"
                               "<Indicator Action=\"move_again\" Text=\"t\" Filter=\"at_target\"/>";
-    const TutorialDefinition& single =
-        test::LoadTarget<TutorialDefinition>(Element<TutorialDefinition>("T", "<Indicators InputFlavor=\"gamepad_xbox\">" + hints + "</Indicators>"));
+    const TutorialDefinition& single = test::LoadTarget<TutorialDefinition>(
+        Element<TutorialDefinition>("T", "<Indicators InputFlavor=\"gamepad_xbox\">" + hints + "</Indicators>"));
     // One set serves every device.
-    EXPECT_EQ(Actions(single.GetIndicatorsForAction("at_target", kMouse)), (std::vector<std::string>{"move", "move_again"}));
+    EXPECT_EQ(Actions(single.GetIndicatorsForAction("at_target", kMouse)),
+              (std::vector<std::string>{"move", "move_again"}));
     EXPECT_TRUE(single.GetIndicatorsForAction("at", kMouse).empty());
 
-    const TutorialDefinition& two = test::LoadTarget<TutorialDefinition>(Element<TutorialDefinition>(
-        "T", "<Indicators InputFlavor=\"mouse_and_keyboard\"><Indicator Action=\"click\" Text=\"t\" Filter=\"f\"/></Indicators>"
-             "<Indicators InputFlavor=\"gamepad_xbox\"><Indicator Action=\"press_a\" Text=\"t\" Filter=\"f\"/></Indicators>"));
+    const TutorialDefinition& two = test::LoadTarget<TutorialDefinition>(
+        Element<TutorialDefinition>("T", "<Indicators InputFlavor=\"mouse_and_keyboard\"><Indicator Action=\"click\" "
+                                         "Text=\"t\" Filter=\"f\"/></Indicators>"
+                                         "<Indicators InputFlavor=\"gamepad_xbox\"><Indicator Action=\"press_a\" "
+                                         "Text=\"t\" Filter=\"f\"/></Indicators>"));
     EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", kXbox)), (std::vector<std::string>{"press_a"}));
     EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", kMouse)), (std::vector<std::string>{"click"}));
-    EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", ParseDeviceKind("touchscreen"))), (std::vector<std::string>{"click"}));
+    EXPECT_EQ(Actions(two.GetIndicatorsForAction("f", ParseDeviceKind("touchscreen"))),
+              (std::vector<std::string>{"click"}));
 
     const TutorialDefinition& none = test::LoadTarget<TutorialDefinition>(Element<TutorialDefinition>("T", ""));
     EXPECT_TRUE(none.GetIndicatorsForAction("", kMouse).empty());
@@ -105,8 +118,8 @@ TEST(TutorialDefinition, HintsForASituationComeFromTheDevicesSet)
 TEST(TutorialPopupDefinition, TextsAndLookups)
 {
     using P = TutorialPopupDefinition;
-    const P& popup = test::LoadTarget<P>(FromTemplate<P>("<HeaderId>h</HeaderId><DescriptionId>d0</DescriptionId>",
-                                                         "<DescriptionId>d</DescriptionId>"));
+    const P& popup = test::LoadTarget<P>(
+        FromTemplate<P>("<HeaderId>h</HeaderId><DescriptionId>d0</DescriptionId>", "<DescriptionId>d</DescriptionId>"));
     EXPECT_STREQ(popup.HeaderId.c_str(), "h");
     EXPECT_STREQ(popup.DescriptionId.c_str(), "d");
     EXPECT_EQ(&TutorialPopupDefinition::Get("T"), &popup);
@@ -116,17 +129,19 @@ TEST(TutorialPopupDefinition, TextsAndLookups)
 TEST(ModalDefinition, FieldsLoadFromTheirElements)
 {
     using M = ModalDefinition;
-    const std::string base = "<Title>title</Title><Type>question</Type><Replies><Reply>yes</Reply><Reply>no</Reply></Replies>"
-                             "<ResponseEffects><Effects OnResponse=\"1\"><Give Item=\"coin\" Count=\"2\"/></Effects></ResponseEffects>";
+    const std::string base =
+        "<Title>title</Title><Type>question</Type><Replies><Reply>yes</Reply><Reply>no</Reply></Replies>"
+        "<ResponseEffects><Effects OnResponse=\"1\"><Give Item=\"coin\" Count=\"2\"/></Effects></ResponseEffects>";
     test::RunFieldCases<M>({
         {"every field",
-         Element<M>("T", "<Title>t</Title><Text>x</Text><Type>question</Type><Replies><Reply>a</Reply><Reply/></Replies>"
-                         "<Arguments><Argument>5</Argument></Arguments>"
-                         "<ResponseEffects><Ignored/><Effects OnResponse=\"1\"><Money Value=\"10\" Value2=\"a\"/>"
-                         "<Close/></Effects><Other><Sound Name=\"ok\"/></Other>"
-                         "<Effects OnResponse=\"1\"><Late/></Effects></ResponseEffects>"
-                         "<ResponseRequirements><Requirements OnResponse=\"2\"><Money Value=\"30\"/></Requirements>"
-                         "</ResponseRequirements>"),
+         Element<M>("T",
+                    "<Title>t</Title><Text>x</Text><Type>question</Type><Replies><Reply>a</Reply><Reply/></Replies>"
+                    "<Arguments><Argument>5</Argument></Arguments>"
+                    "<ResponseEffects><Ignored/><Effects OnResponse=\"1\"><Money Value=\"10\" Value2=\"a\"/>"
+                    "<Close/></Effects><Other><Sound Name=\"ok\"/></Other>"
+                    "<Effects OnResponse=\"1\"><Late/></Effects></ResponseEffects>"
+                    "<ResponseRequirements><Requirements OnResponse=\"2\"><Money Value=\"30\"/></Requirements>"
+                    "</ResponseRequirements>"),
          [](const M& d) {
              EXPECT_EQ(d.Title, "t");
              EXPECT_EQ(d.Text, "x");

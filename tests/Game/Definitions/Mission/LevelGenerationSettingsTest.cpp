@@ -70,17 +70,19 @@ TEST(LevelGenerationSettings, FieldsLoadFromTheirElements)
              EXPECT_EQ(g.Name, "T");
          }},
         {"a generated layout with its rooms",
-         Element<E>("T", Generator("<PatchsetGroup>hulls_small</PatchsetGroup><SideConnectionChance>0.25</SideConnectionChance>"
-                                   "<InnerSize>4 6</InnerSize><OuterSize>8 12</OuterSize>"
-                                   "<InnerAreaAlignment>-1 2</InnerAreaAlignment><StartAlignment>0.25 0.75</StartAlignment>"
-                                   "<ReservedAreas><Area>0 0 2 3</Area><Area>5 5 1 1</Area></ReservedAreas>"
-                                   "<StartRoom>dock</StartRoom><StartRooms><Room>bridge</Room></StartRooms>"
-                                   "<MainRoute Count=\"3\"><Room>hall</Room><Room>hall_long</Room></MainRoute>"
-                                   "<Connectors Count=\"2\"><Room>corridor</Room></Connectors>"
-                                   "<Annexes Count=\"1000\"><Room>closet</Room></Annexes>"
-                                   "<InstanceRooms><Room Name=\"vault\" PlacementBias=\"0.5 -1\" PlacementDepthMin=\"2\"/>"
-                                   "<Room Name=\"brig\"/></InstanceRooms>"
-                                   "<LockedDoors Min=\"1\" Max=\"3\"/><DirectActorsTowardEntrance>0</DirectActorsTowardEntrance>")),
+         Element<E>(
+             "T",
+             Generator("<PatchsetGroup>hulls_small</PatchsetGroup><SideConnectionChance>0.25</SideConnectionChance>"
+                       "<InnerSize>4 6</InnerSize><OuterSize>8 12</OuterSize>"
+                       "<InnerAreaAlignment>-1 2</InnerAreaAlignment><StartAlignment>0.25 0.75</StartAlignment>"
+                       "<ReservedAreas><Area>0 0 2 3</Area><Area>5 5 1 1</Area></ReservedAreas>"
+                       "<StartRoom>dock</StartRoom><StartRooms><Room>bridge</Room></StartRooms>"
+                       "<MainRoute Count=\"3\"><Room>hall</Room><Room>hall_long</Room></MainRoute>"
+                       "<Connectors Count=\"2\"><Room>corridor</Room></Connectors>"
+                       "<Annexes Count=\"1000\"><Room>closet</Room></Annexes>"
+                       "<InstanceRooms><Room Name=\"vault\" PlacementBias=\"0.5 -1\" PlacementDepthMin=\"2\"/>"
+                       "<Room Name=\"brig\"/></InstanceRooms>"
+                       "<LockedDoors Min=\"1\" Max=\"3\"/><DirectActorsTowardEntrance>0</DirectActorsTowardEntrance>")),
          [](const E& e) {
              const L& g = e.GeneratorDefinition;
              EXPECT_STREQ(g.PatchsetGroup.c_str(), "hulls_small");
@@ -109,19 +111,23 @@ TEST(LevelGenerationSettings, FieldsLoadFromTheirElements)
              EXPECT_FALSE(g.DirectActorsTowardEntrance);
          }},
         {"spawn lists, placeholders, decks and spawn rates",
-         Element<E>("T", Generator(kLayout +
-                                   "<EnemySpawn BaseUnits=\"2.5\" ShipSizeScale=\"0.1\">"
-                                   "<Entry Name=\"grunt\" Preplaced=\"1\" Priority=\"3\" Min=\"1\" Max=\"4\"/><Entry/></EnemySpawn>"
-                                   "<BonusSpawn BaseUnits=\"1\"><Entry Name=\"crate\"/></BonusSpawn>"
-                                   "<Placeholders><Placeholder Name=\"ph_gun\" ReplaceWith=\"rifle\"/>"
-                                   "<Placeholder Name=\"ph_gun\" ReplaceWith=\"pistol\"/></Placeholders>"
-                                   "<PlaceholderDecks><Deck Name=\"loot\"><Entry Name=\"coin\" Count=\"3\"/>"
-                                   "<Entry Name=\"gem\" Count=\"0\"/><Entry Name=\"bomb\" Count=\"-2\"/>"
-                                   "<Entry Name=\"key\" Count=\"1\"/></Deck><Deck Name=\"loot\"><Entry Name=\"map\" Count=\"1\"/></Deck>"
-                                   "<Deck Name=\"empty\"/></PlaceholderDecks>"
-                                   "<SpawnRates><SpawnRate SpawnGroup=\"high\" RoomRate=\"1.5\" Strategy=\"max_distance\"/>"
-                                   "<SpawnRate SpawnGroup=\"low\" RoomRate=\"-0.2\" RoomMaxCount=\"2\" GlobalMaxCount=\"5\" Strategy=\"nearest\"/>"
-                                   "<SpawnRate/></SpawnRates>")),
+         Element<E>(
+             "T",
+             Generator(
+                 kLayout +
+                 "<EnemySpawn BaseUnits=\"2.5\" ShipSizeScale=\"0.1\">"
+                 "<Entry Name=\"grunt\" Preplaced=\"1\" Priority=\"3\" Min=\"1\" Max=\"4\"/><Entry/></EnemySpawn>"
+                 "<BonusSpawn BaseUnits=\"1\"><Entry Name=\"crate\"/></BonusSpawn>"
+                 "<Placeholders><Placeholder Name=\"ph_gun\" ReplaceWith=\"rifle\"/>"
+                 "<Placeholder Name=\"ph_gun\" ReplaceWith=\"pistol\"/></Placeholders>"
+                 "<PlaceholderDecks><Deck Name=\"loot\"><Entry Name=\"coin\" Count=\"3\"/>"
+                 "<Entry Name=\"gem\" Count=\"0\"/><Entry Name=\"bomb\" Count=\"-2\"/>"
+                 "<Entry Name=\"key\" Count=\"1\"/></Deck><Deck Name=\"loot\"><Entry Name=\"map\" Count=\"1\"/></Deck>"
+                 "<Deck Name=\"empty\"/></PlaceholderDecks>"
+                 "<SpawnRates><SpawnRate SpawnGroup=\"high\" RoomRate=\"1.5\" Strategy=\"max_distance\"/>"
+                 "<SpawnRate SpawnGroup=\"low\" RoomRate=\"-0.2\" RoomMaxCount=\"2\" GlobalMaxCount=\"5\" "
+                 "Strategy=\"nearest\"/>"
+                 "<SpawnRate/></SpawnRates>")),
          [](const E& e) {
              const L& g = e.GeneratorDefinition;
              ASSERT_EQ(g.EnemySpawn.size(), 2u);
@@ -159,9 +165,10 @@ TEST(LevelGenerationSettings, FieldsLoadFromTheirElements)
              EXPECT_EQ(e.GeneratorDefinition.InnerSize.x, 40);
          }},
         {"a template's spawn entries stay in front and its specific patch holds",
-         test::FromTemplate<E>(Generator("<SpecificPatchset>a</SpecificPatchset><SpecificPatch>b</SpecificPatch>"
-                                         "<EnemySpawn><Entry Name=\"first\"/></EnemySpawn>"),
-                               Generator("<EnemySpawn><Entry Name=\"second\"/></EnemySpawn><InnerSize>0 0</InnerSize>")),
+         test::FromTemplate<E>(
+             Generator("<SpecificPatchset>a</SpecificPatchset><SpecificPatch>b</SpecificPatch>"
+                       "<EnemySpawn><Entry Name=\"first\"/></EnemySpawn>"),
+             Generator("<EnemySpawn><Entry Name=\"second\"/></EnemySpawn><InnerSize>0 0</InnerSize>")),
          [](const E& e) {
              const L& g = e.GeneratorDefinition;
              ASSERT_EQ(g.EnemySpawn.size(), 2u);
@@ -191,19 +198,25 @@ TEST(LevelGenerationSettings, BrokenBlocksFailWithTheirMessage)
          "Level inner size out of bounds."},
         {"inner size above 1000", Element<E>("T", Generator(layoutWithout + "<InnerSize>1001 4</InnerSize>")),
          "Level inner size out of bounds."},
-        {"outer size 29", Element<E>("T", Generator(layoutWithout + "<InnerSize>4 4</InnerSize><OuterSize>29 29</OuterSize>")),
+        {"outer size 29",
+         Element<E>("T", Generator(layoutWithout + "<InnerSize>4 4</InnerSize><OuterSize>29 29</OuterSize>")),
          "Level outer size out of bounds."},
-        {"outer size 0", Element<E>("T", Generator(layoutWithout + "<InnerSize>4 4</InnerSize><OuterSize>8 0</OuterSize>")),
+        {"outer size 0",
+         Element<E>("T", Generator(layoutWithout + "<InnerSize>4 4</InnerSize><OuterSize>8 0</OuterSize>")),
          "Level outer size out of bounds."},
-        {"inner wider than outer", Element<E>("T", Generator(layoutWithout + "<InnerSize>10 10</InnerSize><OuterSize>8 12</OuterSize>")),
+        {"inner wider than outer",
+         Element<E>("T", Generator(layoutWithout + "<InnerSize>10 10</InnerSize><OuterSize>8 12</OuterSize>")),
          "Level inner size is larger than outer size (x = 8)"},
-        {"inner taller than outer", Element<E>("T", Generator(layoutWithout + "<InnerSize>4 10</InnerSize><OuterSize>8 9</OuterSize>")),
+        {"inner taller than outer",
+         Element<E>("T", Generator(layoutWithout + "<InnerSize>4 10</InnerSize><OuterSize>8 9</OuterSize>")),
          "Level inner size is larger than outer size (y = 9)"},
         {"no patch set group", Element<E>("T", Generator("<InnerSize>4 4</InnerSize><MainRoute Count=\"3\"/>")),
          "Missing PatchsetGroup entry."},
         {"no main route", Element<E>("T", Generator("<PatchsetGroup>g</PatchsetGroup><InnerSize>4 4</InnerSize>")),
          "MainRoute count out of bounds."},
-        {"main route of 1001", Element<E>("T", Generator("<PatchsetGroup>g</PatchsetGroup><InnerSize>4 4</InnerSize><MainRoute Count=\"1001\"/>")),
+        {"main route of 1001",
+         Element<E>("T",
+                    Generator("<PatchsetGroup>g</PatchsetGroup><InnerSize>4 4</InnerSize><MainRoute Count=\"1001\"/>")),
          "MainRoute count out of bounds."},
         {"connectors count 0, even when abstract",
          Element<E>("T", Generator("<Connectors Count=\"0\"/>", " Abstract=\"1\"")), "Connectors count out of bounds."},
@@ -212,11 +225,16 @@ TEST(LevelGenerationSettings, BrokenBlocksFailWithTheirMessage)
         {"annexes count 1001", Element<E>("T", Generator(kLayout + "<Annexes Count=\"1001\"/>")),
          "Annexes count out of bounds."},
         {"two spawn rates of one group",
-         Element<E>("T", Generator(kLayout + "<SpawnRates><SpawnRate SpawnGroup=\"cowbots\"/><SpawnRate SpawnGroup=\"cowbots\"/></SpawnRates>")),
+         Element<E>(
+             "T",
+             Generator(
+                 kLayout +
+                 "<SpawnRates><SpawnRate SpawnGroup=\"cowbots\"/><SpawnRate SpawnGroup=\"cowbots\"/></SpawnRates>")),
          "Duplicate spawn rates specified: cowbots"},
         {"a spawn rate the template already has",
-         test::FromTemplate<E>(Generator(kLayout + "<SpawnRates><SpawnRate SpawnGroup=\"cowbots\"/></SpawnRates>"),
-                               Generator("<SpawnRates><SpawnRate SpawnGroup=\"cowbots\" RoomRate=\"0.5\"/></SpawnRates>")),
+         test::FromTemplate<E>(
+             Generator(kLayout + "<SpawnRates><SpawnRate SpawnGroup=\"cowbots\"/></SpawnRates>"),
+             Generator("<SpawnRates><SpawnRate SpawnGroup=\"cowbots\" RoomRate=\"0.5\"/></SpawnRates>")),
          "Duplicate spawn rates specified: cowbots"},
         {"a spawn rate the overridden encounter has",
          test::WithOverride<E>(Generator(kLayout + "<SpawnRates><SpawnRate/></SpawnRates>"),
@@ -225,14 +243,17 @@ TEST(LevelGenerationSettings, BrokenBlocksFailWithTheirMessage)
         {"deck without a name", Element<E>("T", Generator(kLayout + "<PlaceholderDecks><Deck/></PlaceholderDecks>")),
          "Missing attribute: /EncounterDefinitions/Encounter/GeneratorDefinition/PlaceholderDecks/Deck/@Name"},
         {"deck entry without a count",
-         Element<E>("T", Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\"/></Deck></PlaceholderDecks>")),
+         Element<E>("T", Generator(kLayout +
+                                   "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\"/></Deck></PlaceholderDecks>")),
          "Missing attribute: /EncounterDefinitions/Encounter/GeneratorDefinition/PlaceholderDecks/Deck/Entry/@Count"},
         {"placeholder without its replacement",
          Element<E>("T", Generator(kLayout + "<Placeholders><Placeholder Name=\"p\"/></Placeholders>")),
-         "Missing attribute: /EncounterDefinitions/Encounter/GeneratorDefinition/Placeholders/Placeholder/@ReplaceWith"},
+         "Missing attribute: "
+         "/EncounterDefinitions/Encounter/GeneratorDefinition/Placeholders/Placeholder/@ReplaceWith"},
         {"a deck count beyond any map's cells",
-         Element<E>("outpost_alpha", Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"2000000000\"/>"
-                                                         "</Deck></PlaceholderDecks>")),
+         Element<E>("outpost_alpha",
+                    Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"2000000000\"/>"
+                                        "</Deck></PlaceholderDecks>")),
          "Placeholder deck entry count out of bounds (encounter outpost_alpha, deck d, entry e, count 2000000000)"},
     };
     for (const Case& c : cases) {
@@ -244,9 +265,9 @@ TEST(LevelGenerationSettings, BrokenBlocksFailWithTheirMessage)
 TEST(LevelGenerationSettings, DeckCountUpToTheLargestMapIsKept)
 {
     const std::string count = std::to_string(LevelGenerationSettings::kMaxPlaceholderDeckCount);
-    const E& e = test::LoadTarget<E>(Element<E>(
-        "T", Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"" + count +
-                       "\"/></Deck></PlaceholderDecks>")));
+    const E& e = test::LoadTarget<E>(
+        Element<E>("T", Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"" + count +
+                                  "\"/></Deck></PlaceholderDecks>")));
     EXPECT_EQ(e.GeneratorDefinition.PlaceholderDecks.at(mapped_const_string_ref::Intern("d")).size(),
               size_t(LevelGenerationSettings::kMaxPlaceholderDeckCount));
     EXPECT_THAT(test::LoadError<E>(Element<E>(
@@ -259,8 +280,9 @@ TEST(LevelGenerationSettings, DeckCountUpToTheLargestMapIsKept)
 TEST(LevelGenerationSettings, CopiesCarryEveryList)
 {
     const E& e = test::LoadTarget<E>(Element<E>(
-        "T", Generator(kLayout + "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"2\"/></Deck></PlaceholderDecks>"
-                                 "<SpawnRates><SpawnRate SpawnGroup=\"g\" RoomMaxCount=\"7\"/></SpawnRates>")));
+        "T", Generator(kLayout +
+                       "<PlaceholderDecks><Deck Name=\"d\"><Entry Name=\"e\" Count=\"2\"/></Deck></PlaceholderDecks>"
+                       "<SpawnRates><SpawnRate SpawnGroup=\"g\" RoomMaxCount=\"7\"/></SpawnRates>")));
     LevelGenerationSettings copy = e.GeneratorDefinition;
     EXPECT_EQ(copy.PlaceholderDecks.at(mapped_const_string_ref::Intern("d")).size(), 2u);
     EXPECT_EQ(copy.SpawnRates.at(mapped_const_string_ref::Intern("g")).RoomMaxCount, 7);

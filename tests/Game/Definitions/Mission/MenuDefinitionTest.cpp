@@ -41,14 +41,16 @@ TEST(MenuDefinition, FieldsLoadFromTheirElements)
                  EXPECT_FLOAT_EQ(scale, 2.0f / 3.0f);
          }},
         {"children and attributes of children",
-         Element<M>("T", "<MouseEdgeScrolling>1</MouseEdgeScrolling><EnableAchievements>0</EnableAchievements>"
-                         "<CameraPanAcceleration>f</CameraPanAcceleration><BackdropParallax>0.5</BackdropParallax>"
-                         "<TacticsScale Min=\"0.5\" MaxSmallScreen=\"2\"/>"
-                         "<CameraResistance Tactics=\"40\" DecrementPerSecond=\"3\" TempOffset=\"0\"/>"
-                         "<SkipAction>menu_back</SkipAction><URLWebsite>https://example.org/</URLWebsite>"
-                         "<BackdropScreenIndex>2</BackdropScreenIndex><MapFrameInflate>-3 4</MapFrameInflate>"
-                         "<SmallScreenMenu DynamicButtonMargin=\"9\" OptionButtonMargin=\"-1\" OptionButtonHitPadding=\"5 6\"/>"
-                         "<UITextureScale>0.5</UITextureScale><LoadoutCrewNewIconOffset>1 2</LoadoutCrewNewIconOffset>"),
+         Element<M>(
+             "T",
+             "<MouseEdgeScrolling>1</MouseEdgeScrolling><EnableAchievements>0</EnableAchievements>"
+             "<CameraPanAcceleration>f</CameraPanAcceleration><BackdropParallax>0.5</BackdropParallax>"
+             "<TacticsScale Min=\"0.5\" MaxSmallScreen=\"2\"/>"
+             "<CameraResistance Tactics=\"40\" DecrementPerSecond=\"3\" TempOffset=\"0\"/>"
+             "<SkipAction>menu_back</SkipAction><URLWebsite>https://example.org/</URLWebsite>"
+             "<BackdropScreenIndex>2</BackdropScreenIndex><MapFrameInflate>-3 4</MapFrameInflate>"
+             "<SmallScreenMenu DynamicButtonMargin=\"9\" OptionButtonMargin=\"-1\" OptionButtonHitPadding=\"5 6\"/>"
+             "<UITextureScale>0.5</UITextureScale><LoadoutCrewNewIconOffset>1 2</LoadoutCrewNewIconOffset>"),
          [](const M& d) {
              EXPECT_TRUE(d.MouseEdgeScrolling);
              EXPECT_FALSE(d.EnableAchievements);

@@ -27,9 +27,12 @@ TEST(MissionObjectiveDefinition, TypeWordsRoundTripAndUnknownOnesAreKillAny)
         const char* Text;
         ObjectiveType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"kill", ObjectiveType::Kill}, {"evacuate_auto", ObjectiveType::EvacuateAuto},
-                                           {"Kill", ObjectiveType::KillAny}, {"kill ", ObjectiveType::KillAny},
-                                           {"", ObjectiveType::KillAny}, {"group", ObjectiveType::Group}}) {
+    for (const Case& c : std::vector<Case>{{"kill", ObjectiveType::Kill},
+                                           {"evacuate_auto", ObjectiveType::EvacuateAuto},
+                                           {"Kill", ObjectiveType::KillAny},
+                                           {"kill ", ObjectiveType::KillAny},
+                                           {"", ObjectiveType::KillAny},
+                                           {"group", ObjectiveType::Group}}) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(ParseObjectiveType(c.Text), c.Expected);
     }
@@ -50,14 +53,16 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.OnProgress.empty());
          }},
         {"every field",
-         Element<M>("T", "<Type>collect</Type><Target>gem</Target><String>s</String><Description>desc</Description>"
-                         "<Pointer>arrow</Pointer><Count>3</Count><CanBlockUndock>1</CanBlockUndock>"
-                         "<PointerVisibleThroughFOW>t</PointerVisibleThroughFOW><LockedRoom>1</LockedRoom>"
-                         "<DisableOpenDoors>1</DisableOpenDoors><DoorIcon>1</DoorIcon><Hidden Reveal=\"true\">false</Hidden>"
-                         "<SkipCameraFocus>1</SkipCameraFocus><Reputation>2</Reputation><ExpReward>15</ExpReward>"
-                         "<MissionItem><Name>shown</Name><Icon>ic</Icon><Requires>key</Requires><Difficulty>2</Difficulty>"
-                         "<Hidden>1</Hidden><Countdown>1</Countdown><ExclusionGroups><Group>a</Group></ExclusionGroups></MissionItem>"
-                         "<OnComplete><TriggerAlarm/><PlaySound Name=\"ding\"/></OnComplete>"),
+         Element<M>("T",
+                    "<Type>collect</Type><Target>gem</Target><String>s</String><Description>desc</Description>"
+                    "<Pointer>arrow</Pointer><Count>3</Count><CanBlockUndock>1</CanBlockUndock>"
+                    "<PointerVisibleThroughFOW>t</PointerVisibleThroughFOW><LockedRoom>1</LockedRoom>"
+                    "<DisableOpenDoors>1</DisableOpenDoors><DoorIcon>1</DoorIcon><Hidden Reveal=\"true\">false</Hidden>"
+                    "<SkipCameraFocus>1</SkipCameraFocus><Reputation>2</Reputation><ExpReward>15</ExpReward>"
+                    "<MissionItem><Name>shown</Name><Icon>ic</Icon><Requires>key</Requires><Difficulty>2</Difficulty>"
+                    "<Hidden>1</Hidden><Countdown>1</Countdown><ExclusionGroups><Group>a</Group></ExclusionGroups></"
+                    "MissionItem>"
+                    "<OnComplete><TriggerAlarm/><PlaySound Name=\"ding\"/></OnComplete>"),
          [](const M& d) {
              EXPECT_EQ(d.Type, ObjectiveType::Collect);
              EXPECT_STREQ(d.Target.c_str(), "gem");
@@ -82,9 +87,12 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
              EXPECT_STREQ(d.OnComplete[1].text1.c_str(), "ding");
          }},
         {"a template's type, groups and events carry over",
-         FromTemplate<M>("<Type>group</Type><MissionItem><Name>base_item</Name><ExclusionGroups><Group>a</Group></ExclusionGroups></MissionItem>"
-                         "<OnComplete><TriggerAlarm/></OnComplete><OnProgressEvents><OnProgress Count=\"1\"><StopAlarm/></OnProgress></OnProgressEvents>",
-                         "<MissionItem><Icon>ic</Icon><ExclusionGroups><Group>b</Group></ExclusionGroups></MissionItem>"),
+         FromTemplate<M>(
+             "<Type>group</Type><MissionItem><Name>base_item</Name><ExclusionGroups><Group>a</Group></"
+             "ExclusionGroups></MissionItem>"
+             "<OnComplete><TriggerAlarm/></OnComplete><OnProgressEvents><OnProgress "
+             "Count=\"1\"><StopAlarm/></OnProgress></OnProgressEvents>",
+             "<MissionItem><Icon>ic</Icon><ExclusionGroups><Group>b</Group></ExclusionGroups></MissionItem>"),
          [](const M& d) {
              EXPECT_EQ(d.Type, ObjectiveType::Group);
              // The item's name is the definition's own unless the element names one.
@@ -95,7 +103,8 @@ TEST(MissionObjectiveDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.OnProgress.size(), 1u);
          }},
         {"empty event lists clear the template's",
-         FromTemplate<M>("<OnComplete><TriggerAlarm/></OnComplete><OnProgressEvents><OnProgress><StopAlarm/></OnProgress></OnProgressEvents>",
+         FromTemplate<M>("<OnComplete><TriggerAlarm/></OnComplete><OnProgressEvents><OnProgress><StopAlarm/></"
+                         "OnProgress></OnProgressEvents>",
                          "<OnComplete/><OnProgressEvents/>"),
          [](const M& d) {
              EXPECT_TRUE(d.OnComplete.empty());
@@ -150,7 +159,8 @@ TEST(QuestDefinition, FieldsLoadFromTheirElements)
              EXPECT_TRUE(d.HighlightMapConsole && d.AutoStart && d.ActiveLocked && d.BlocksSpaceMap);
          }},
         {"yes is not true; the template's values stay",
-         FromTemplate<Q>("<Territory>reach</Territory><BlocksSpaceMap>1</BlocksSpaceMap>", "<AutoStart>yes</AutoStart>"),
+         FromTemplate<Q>("<Territory>reach</Territory><BlocksSpaceMap>1</BlocksSpaceMap>",
+                         "<AutoStart>yes</AutoStart>"),
          [](const Q& d) {
              EXPECT_FALSE(d.AutoStart);
              EXPECT_TRUE(d.BlocksSpaceMap);
@@ -173,17 +183,20 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.FindLevelCategory("crew"), nullptr);
          }},
         {"every field",
-         Element<P>("T", "<LocalizedNameId>n</LocalizedNameId><LocalizedFullNameId>fn</LocalizedFullNameId>"
-                         "<LocalizedDescriptionId>d</LocalizedDescriptionId><LocalizedClassId>c</LocalizedClassId>"
-                         "<InfoPortrait>p</InfoPortrait><Icon>i</Icon><DeathLoot>dl</DeathLoot>"
-                         "<TalkSound Speed=\"1.5\">voice</TalkSound><FaceWhenTalking>0</FaceWhenTalking>"
-                         "<PersonaConversationLevel>lvl</PersonaConversationLevel><Recruitable>1</Recruitable>"
-                         "<Recruit Cost=\"50\" Reputation=\"-2\" Quest=\"q\" AchievementCounter=\"ac\"/><Station>helm</Station>"
-                         "<Conversations><Conversation Type=\"Respawn\" ActiveQuest=\"q1\" Level=\"2\">back</Conversation>"
-                         "<Conversation Type=\"respawn\">lower</Conversation><Conversation>plain</Conversation>"
-                         "<Conversation Type=\"Quest\">quest_talk</Conversation></Conversations>"
-                         "<LevelCategories><Levels Type=\"crew\" RecruitLevel=\"2\"><Level Perk=\"p1\"/>"
-                         "<Level Perk=\"p2\" AchievementCounter=\"c2\"/></Levels><Levels Type=\"bare\" RecruitLevel=\"3\"/></LevelCategories>"),
+         Element<P>(
+             "T",
+             "<LocalizedNameId>n</LocalizedNameId><LocalizedFullNameId>fn</LocalizedFullNameId>"
+             "<LocalizedDescriptionId>d</LocalizedDescriptionId><LocalizedClassId>c</LocalizedClassId>"
+             "<InfoPortrait>p</InfoPortrait><Icon>i</Icon><DeathLoot>dl</DeathLoot>"
+             "<TalkSound Speed=\"1.5\">voice</TalkSound><FaceWhenTalking>0</FaceWhenTalking>"
+             "<PersonaConversationLevel>lvl</PersonaConversationLevel><Recruitable>1</Recruitable>"
+             "<Recruit Cost=\"50\" Reputation=\"-2\" Quest=\"q\" AchievementCounter=\"ac\"/><Station>helm</Station>"
+             "<Conversations><Conversation Type=\"Respawn\" ActiveQuest=\"q1\" Level=\"2\">back</Conversation>"
+             "<Conversation Type=\"respawn\">lower</Conversation><Conversation>plain</Conversation>"
+             "<Conversation Type=\"Quest\">quest_talk</Conversation></Conversations>"
+             "<LevelCategories><Levels Type=\"crew\" RecruitLevel=\"2\"><Level Perk=\"p1\"/>"
+             "<Level Perk=\"p2\" AchievementCounter=\"c2\"/></Levels><Levels Type=\"bare\" "
+             "RecruitLevel=\"3\"/></LevelCategories>"),
          [](const P& d) {
              EXPECT_STREQ(d.LocalizedNameId.c_str(), "n");
              EXPECT_STREQ(d.LocalizedFullNameId.c_str(), "fn");
@@ -238,8 +251,9 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(d.FindLevelCategory("crew")->RecruitLevel, 0);
          }},
         {"Inherit false keeps only its own conversations",
-         FromTemplate<P>("<Conversations><Conversation Type=\"Personal\">first</Conversation></Conversations>",
-                         "<Conversations Inherit=\"false\"><Conversation Type=\"Quest\">own</Conversation></Conversations>"),
+         FromTemplate<P>(
+             "<Conversations><Conversation Type=\"Personal\">first</Conversation></Conversations>",
+             "<Conversations Inherit=\"false\"><Conversation Type=\"Quest\">own</Conversation></Conversations>"),
          [](const P& d) {
              EXPECT_EQ(d.Conversations.count(PersonaConversationType::Personal), 0u);
              EXPECT_EQ(d.Conversations.at(PersonaConversationType::Quest).size(), 1u);
@@ -251,7 +265,8 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
         const char* Text;
         PersonaConversationType Expected;
     };
-    for (const Case& c : std::vector<Case>{{"", PersonaConversationType::None}, {"none", PersonaConversationType::None},
+    for (const Case& c : std::vector<Case>{{"", PersonaConversationType::None},
+                                           {"none", PersonaConversationType::None},
                                            {"OncePerEncounter", PersonaConversationType::OncePerEncounter},
                                            {"RecruitAskFirst", PersonaConversationType::RecruitAskFirst},
                                            {"RecruitAskRepeat", PersonaConversationType::RecruitAskRepeat},

@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Paths.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Input/InputHandler.h"
 
 namespace qrn {
 
@@ -92,8 +92,7 @@ void CreateWindowAndContext()
     const fpVector2 size = Settings().GetVector2("Screen.WindowSize");
     int32_t width = static_cast<int32_t>(size.x);
     int32_t height = static_cast<int32_t>(size.y);
-    if (width < kSmallestStoredWindowPixels || height < kSmallestStoredWindowPixels)
-    {
+    if (width < kSmallestStoredWindowPixels || height < kSmallestStoredWindowPixels) {
         width = kDefaultWindowWidthPixels;
         height = kDefaultWindowHeightPixels;
     }
@@ -108,8 +107,7 @@ void CreateWindowAndContext()
 
     // The icon comes from the working directory, not the content; a missing one is fine.
     if (SDL_RWops* file = SDL_RWFromFile("icon.bmp", "rb"))
-        if (SDL_Surface* icon = SDL_LoadBMP_RW(file, 1))
-        {
+        if (SDL_Surface* icon = SDL_LoadBMP_RW(file, 1)) {
             SDL_SetWindowIcon(w.window, icon);
             SDL_FreeSurface(icon);
         }
@@ -122,8 +120,7 @@ void CreateWindowAndContext()
 void FreeCursor()
 {
     WindowState& w = W();
-    if (w.cursor != nullptr)
-    {
+    if (w.cursor != nullptr) {
         SDL_FreeCursor(w.cursor);
         w.cursor = nullptr;
     }
@@ -133,13 +130,11 @@ void DestroyWindowAndContext()
 {
     WindowState& w = W();
     FreeCursor();
-    if (w.context != nullptr)
-    {
+    if (w.context != nullptr) {
         SDL_GL_DeleteContext(w.context);
         w.context = nullptr;
     }
-    if (w.window != nullptr)
-    {
+    if (w.window != nullptr) {
         SDL_DestroyWindow(w.window);
         w.window = nullptr;
     }
@@ -172,21 +167,17 @@ bool ApplyWindowMode()
     WindowState& w = W();
     if (w.requestedFullscreen == w.appliedFullscreen)
         return false;
-    if (w.requestedFullscreen)
-    {
+    if (w.requestedFullscreen) {
         SDL_GetWindowPosition(w.window, &w.windowedX, &w.windowedY);
         const std::string s = Settings().GetString("Screen.FullscreenSize");
         uint32_t mode = SDL_WINDOW_FULLSCREEN_DESKTOP;
         int32_t fw = 0, fh = 0;
-        if (s != "desktop" && ReadIVector2(s, fw, fh))
-        {
+        if (s != "desktop" && ReadIVector2(s, fw, fh)) {
             mode = SDL_WINDOW_FULLSCREEN;
             SDL_SetWindowSize(w.window, fw, fh);
         }
         SDL_SetWindowFullscreen(w.window, mode);
-    }
-    else
-    {
+    } else {
         const bool wasFullscreen = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(w.window, 0);
         SDL_SetWindowSize(w.window, w.windowedW, w.windowedH);
@@ -209,19 +200,16 @@ void SyncWindowSize()
         SDL_GetWindowSize(w.window, &width, &height);
     width = std::max(1, width);
     height = std::max(1, height);
-    if (!w.appliedFullscreen && (width != w.windowedW || height != w.windowedH))
-    {
+    if (!w.appliedFullscreen && (width != w.windowedW || height != w.windowedH)) {
         w.windowedW = width;
         w.windowedH = height;
         Settings().SetValue("Screen.WindowSize", Variant(fpVector2(float(width), float(height))));
     }
-    if (width != w.drawableW || height != w.drawableH)
-    {
+    if (width != w.drawableW || height != w.drawableH) {
         w.drawableW = width;
         w.drawableH = height;
         std::vector<ScreenView>& views = GetScreenViews();
-        if (!views.empty())
-        {
+        if (!views.empty()) {
             ScreenView& view = views.front();
             view.windowWidth = width;
             view.windowHeight = height;
@@ -248,8 +236,7 @@ void ApplyVSyncSetting()
 {
     WindowState& w = W();
     w.wantedSwapInterval = Settings().GetInt("Screen.VSync");
-    if (SDL_GL_SetSwapInterval(w.wantedSwapInterval) == -1)
-    {
+    if (SDL_GL_SetSwapInterval(w.wantedSwapInterval) == -1) {
         w.wantedSwapInterval = 1;
         SDL_GL_SetSwapInterval(1);
     }
@@ -272,19 +259,15 @@ bool PumpSdlEvents()
 {
     WindowState& w = W();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
-    {
+    while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT)
             return false;
-        if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
-        {
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
             // The event's own modifiers first: when press and release arrive in one pump,
             // the keyboard state already shows Alt released.
             const Uint8* keys = SDL_GetKeyboardState(nullptr);
-            if ((event.key.keysym.mod & KMOD_ALT) != 0 || keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT])
-            {
-                if (event.key.keysym.scancode == SDL_SCANCODE_RETURN)
-                {
+            if ((event.key.keysym.mod & KMOD_ALT) != 0 || keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT]) {
+                if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
                     Settings().SetValue("Screen.Fullscreen", Variant(w.appliedFullscreen ? 0 : 1));
                     continue; // the toggle is not handed to the input devices
                 }
@@ -292,10 +275,8 @@ bool PumpSdlEvents()
                     return false;
             }
         }
-        if (event.type == SDL_WINDOWEVENT)
-        {
-            switch (event.window.event)
-            {
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
             case SDL_WINDOWEVENT_MOVED:
                 Settings().SetValue("Screen.Display", Variant(SDL_GetWindowDisplayIndex(w.window)));
                 break;
@@ -321,12 +302,33 @@ bool PumpSdlEvents()
     return true;
 }
 
-SDL_Window* GetGameWindow() { return W().window; }
-void SetGameWindow(SDL_Window* window) { W().window = window; }
-void SetGameContext(void* context) { W().context = static_cast<SDL_GLContext>(context); }
-bool IsWindowInactive() { return W().inactive; }
-bool IsAppliedFullscreen() { return W().appliedFullscreen; }
-void SetRequestedFullscreen(bool fullscreen) { W().requestedFullscreen = fullscreen; }
-int32_t GetWantedSwapInterval() { return W().wantedSwapInterval; }
+SDL_Window* GetGameWindow()
+{
+    return W().window;
+}
+void SetGameWindow(SDL_Window* window)
+{
+    W().window = window;
+}
+void SetGameContext(void* context)
+{
+    W().context = static_cast<SDL_GLContext>(context);
+}
+bool IsWindowInactive()
+{
+    return W().inactive;
+}
+bool IsAppliedFullscreen()
+{
+    return W().appliedFullscreen;
+}
+void SetRequestedFullscreen(bool fullscreen)
+{
+    W().requestedFullscreen = fullscreen;
+}
+int32_t GetWantedSwapInterval()
+{
+    return W().wantedSwapInterval;
+}
 
 } // namespace qrn

@@ -20,40 +20,43 @@ namespace qrn {
 
 class ZipFileSource;
 
-struct ContentEntry {
-  ZipEntry member;       // archive is null when no archive carries the path
-  std::string diskPath;  // empty when the path exists only inside an archive
-  bool packed = false;   // the disk file is a ".z" file
-  int contentNumber = 0;
+struct ContentEntry
+{
+    ZipEntry member;      // archive is null when no archive carries the path
+    std::string diskPath; // empty when the path exists only inside an archive
+    bool packed = false;  // the disk file is a ".z" file
+    int contentNumber = 0;
 };
 
-struct DirRecord {
-  // Paths of the folder's files and direct subfolders, in registration order.
-  std::vector<std::string_view> Files;
-  std::vector<bool> IsFolders;
+struct DirRecord
+{
+    // Paths of the folder's files and direct subfolders, in registration order.
+    std::vector<std::string_view> Files;
+    std::vector<bool> IsFolders;
 };
 
-class FileDirectory {
- public:
-  // Null when the path is unknown. Paths compare byte for byte.
-  const ContentEntry* Find(std::string_view path) const;
-  // The entry of the path, made (and added to the tree) when new.
-  ContentEntry& Insert(std::string_view path);
-  void AddPath(std::string_view path);
-  const DirRecord* FindDirRecord(std::string_view folder) const;
-  void KeepArchive(std::shared_ptr<ZipFile> archive);
+class FileDirectory
+{
+public:
+    // Null when the path is unknown. Paths compare byte for byte.
+    const ContentEntry* Find(std::string_view path) const;
+    // The entry of the path, made (and added to the tree) when new.
+    ContentEntry& Insert(std::string_view path);
+    void AddPath(std::string_view path);
+    const DirRecord* FindDirRecord(std::string_view folder) const;
+    void KeepArchive(std::shared_ptr<ZipFile> archive);
 
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
-  void Clear();
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    void Clear();
 
- private:
-  void AddEntry(bool isFolder, std::string_view folder, std::string_view entry);
+private:
+    void AddEntry(bool isFolder, std::string_view folder, std::string_view entry);
 
-  // Node-based, so a key's characters never move: the tree points into them.
-  std::unordered_map<std::string, ContentEntry, StringRefsHash, StringRefsEqual> entries_;
-  std::unordered_map<std::string_view, DirRecord, StringRefsHash, StringRefsEqual> folders_;
-  std::vector<std::shared_ptr<ZipFile>> archives_;
+    // Node-based, so a key's characters never move: the tree points into them.
+    std::unordered_map<std::string, ContentEntry, StringRefsHash, StringRefsEqual> entries_;
+    std::unordered_map<std::string_view, DirRecord, StringRefsHash, StringRefsEqual> folders_;
+    std::vector<std::shared_ptr<ZipFile>> archives_;
 };
 
 namespace FileHandler {
@@ -68,16 +71,14 @@ FileDirectory& GetFileDirectory();
 
 // Registers a listing: loose and ".z" files in list order, then the members
 // of its ".impak" files, archive by archive in list order.
-void AddEntries(const ZipFileSourceCreator& creator, int contentNumber,
-                const std::vector<std::string>& paths, const PathMaker& pathMaker);
-void RegisterLooseFile(const std::string& diskPath, std::string_view relativePath, bool packed,
-                       int contentNumber);
+void AddEntries(const ZipFileSourceCreator& creator, int contentNumber, const std::vector<std::string>& paths,
+                const PathMaker& pathMaker);
+void RegisterLooseFile(const std::string& diskPath, std::string_view relativePath, bool packed, int contentNumber);
 // False when the archive is refused; then nothing of it is registered.
 bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> source);
 void RegisterArchiveMember(const ZipEntry& member, std::string_view relativePath);
 // Appends the paths below the folder whose file names match the pattern.
-void ListMatching(const char* pattern, bool recurse, std::vector<std::string>& out,
-                  std::string_view folder);
+void ListMatching(const char* pattern, bool recurse, std::vector<std::string>& out, std::string_view folder);
 
-}  // namespace FileHandler
-}  // namespace qrn
+} // namespace FileHandler
+} // namespace qrn

@@ -17,10 +17,17 @@ class mapped_const_string_ref;
 
 namespace FileHandler {
 
-enum RootPath { ContentRoot = 0, SaveRoot = 1 };
+enum RootPath
+{
+    ContentRoot = 0,
+    SaveRoot = 1
+};
 
 // WriteFile flags.
-enum WriteFlags : unsigned { WriteKeepBackup = 2 };
+enum WriteFlags : unsigned
+{
+    WriteKeepBackup = 2
+};
 
 // Sets the content root (as given, e.g. "Bundle"), makes the save folder
 // ($XDG_DATA_HOME/Brevantine Tolva) with its parents and scans the content.
@@ -49,8 +56,8 @@ std::size_t ReadLines(const std::string& path, std::vector<std::string>& out, Ro
 // Appends the content paths below folder whose file names match the
 // wildcard pattern; flat != 0 lists the folder itself only. Returns the
 // number appended. Only the content root can be listed.
-std::size_t ListFiles(RootPath root, std::vector<std::string>& out, std::string_view folder,
-                      const char* pattern, int flat);
+std::size_t ListFiles(RootPath root, std::vector<std::string>& out, std::string_view folder, const char* pattern,
+                      int flat);
 
 bool FileExists(RootPath root, std::string_view path);
 bool DeleteFile(std::string_view path, RootPath root);
@@ -63,11 +70,11 @@ bool WriteFile(std::string_view path, const void* data, std::size_t size, unsign
 bool EnsureFolder(std::string_view folder, RootPath root);
 
 // "DLC/<name>" per downloadable-content folder; index i is content number i + 1.
-std::vector<mapped_const_string_ref> GetDlcFolders();  // needs Core/StringPool.h
+std::vector<mapped_const_string_ref> GetDlcFolders(); // needs Core/StringPool.h
 
 // Forgets the roots, the content directory and the downloadable-content
 // folders: the end of a run (the program's services call it last).
 void Shutdown();
 
-}  // namespace FileHandler
-}  // namespace qrn
+} // namespace FileHandler
+} // namespace qrn

@@ -8,4 +8,4 @@ namespace qrn {
 // A whole file or archive in memory, shared by its readers.
 using SharedBytes = std::shared_ptr<std::uint8_t[]>;
 
-}  // namespace qrn
+} // namespace qrn

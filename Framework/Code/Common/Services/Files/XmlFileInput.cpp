@@ -14,4 +14,4 @@ void FileDocument::Load(const std::string& fileName, FileHandler::RootPath root)
     LoadFromFileBytes(fileName, std::move(bytes), count);
 }
 
-}  // namespace qrn::Xml
+} // namespace qrn::Xml

@@ -7,7 +7,8 @@
 
 namespace qrn::Xml {
 
-class FileDocument : public FileInputDocument {
+class FileDocument : public FileInputDocument
+{
 public:
     FileDocument() = default;
     // Reads through FileHandler::ReadFile, then parses as LoadFromFileBytes.
@@ -15,4 +16,4 @@ public:
     void Load(const std::string& fileName, FileHandler::RootPath root);
 };
 
-}  // namespace qrn::Xml
+} // namespace qrn::Xml

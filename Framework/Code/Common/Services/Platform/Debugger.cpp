@@ -6,7 +6,8 @@
 
 namespace qrn {
 
-long ParseTracerPid(std::string_view text) {
+long ParseTracerPid(std::string_view text)
+{
     constexpr std::string_view key = "TracerPid:";
     size_t pos = 0;
     while (pos < text.size()) {
@@ -21,7 +22,8 @@ long ParseTracerPid(std::string_view text) {
     return 0;
 }
 
-bool IsDebuggerPresent() {
+bool IsDebuggerPresent()
+{
     std::ifstream in("/proc/self/status");
     if (!in)
         return false;

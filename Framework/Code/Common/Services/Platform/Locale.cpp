@@ -5,7 +5,8 @@
 
 namespace qrn {
 
-std::string LocaleNameToLanguageTag(const std::string& localeName) {
+std::string LocaleNameToLanguageTag(const std::string& localeName)
+{
     std::string name = localeName.substr(0, localeName.find_first_of(".@"));
     if (name.empty() || name == "C" || name == "POSIX")
         return std::string();
@@ -16,7 +17,8 @@ std::string LocaleNameToLanguageTag(const std::string& localeName) {
 }
 
 namespace {
-std::string FromEnvironment() {
+std::string FromEnvironment()
+{
     if (const char* list = std::getenv("LANGUAGE"); list && *list) {
         std::string languages(list);
         size_t start = 0;
@@ -39,7 +41,8 @@ std::string FromEnvironment() {
 }
 } // namespace
 
-std::string GetSystemPreferredLanguage() {
+std::string GetSystemPreferredLanguage()
+{
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         std::string tag;
         if (locales[0].language) {

@@ -7,12 +7,14 @@
 namespace qrn {
 
 namespace {
-std::string EnvOrEmpty(const char* name) {
+std::string EnvOrEmpty(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-std::string HomeFolder() {
+std::string HomeFolder()
+{
     std::string home = EnvOrEmpty("HOME");
     if (!home.empty())
         return home;
@@ -22,9 +24,13 @@ std::string HomeFolder() {
 }
 } // namespace
 
-const char* GetGameTitle() { return "Brevantine Tolva"; }
+const char* GetGameTitle()
+{
+    return "Brevantine Tolva";
+}
 
-std::string GetSaveFolderPath() {
+std::string GetSaveFolderPath()
+{
     std::string base = EnvOrEmpty("XDG_DATA_HOME");
     // The XDG rules ignore a relative value.
     if (base.empty() || base[0] != '/')
@@ -32,7 +38,8 @@ std::string GetSaveFolderPath() {
     return base + "/" + GetGameTitle();
 }
 
-std::string GetRuntimeFolderPath() {
+std::string GetRuntimeFolderPath()
+{
     std::string dir = EnvOrEmpty("XDG_RUNTIME_DIR");
     if (dir.empty() || dir[0] != '/')
         return GetSaveFolderPath();

@@ -12,27 +12,32 @@ namespace qrn {
 
 namespace {
 
-struct Writer {
+struct Writer
+{
     char* out;
     size_t size;
     size_t length = 0;
 
-    void Text(const char* text) {
+    void Text(const char* text)
+    {
         for (; *text; ++text)
             Char(*text);
     }
-    void Char(char c) {
+    void Char(char c)
+    {
         if (length + 1 < size)
             out[length++] = c;
     }
-    void Hex(uintptr_t value, int digits) {
+    void Hex(uintptr_t value, int digits)
+    {
         for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
             Char("0123456789ABCDEF"[(value >> shift) & 0xF]);
     }
     void Pointer(uintptr_t value) { Hex(value, static_cast<int>(sizeof(void*) * 2)); }
 };
 
-void CrashHandler(int signal, siginfo_t* info, void* context) {
+void CrashHandler(int signal, siginfo_t* info, void* context)
+{
     uintptr_t address = 0;
     uintptr_t accessAddress = reinterpret_cast<uintptr_t>(info->si_addr);
     int access = kAccessUnknown;
@@ -42,7 +47,9 @@ void CrashHandler(int signal, siginfo_t* info, void* context) {
     if (signal == SIGSEGV || signal == SIGBUS) {
         const auto error = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ERR]);
         // Page-fault error code: bit 4 instruction fetch, bit 1 write.
-        access = (error & 0x10) || accessAddress == address ? kAccessExecute : (error & 0x2) ? kAccessWrite : kAccessRead;
+        access = (error & 0x10) || accessAddress == address ? kAccessExecute
+                 : (error & 0x2)                            ? kAccessWrite
+                                                            : kAccessRead;
     }
 #else
     (void)context;
@@ -52,8 +59,8 @@ void CrashHandler(int signal, siginfo_t* info, void* context) {
         address = accessAddress;
 #endif
     char text[512];
-    const size_t length = FormatStructuredException(text, sizeof(text) - 1, ExceptionCodeForSignal(signal, info->si_code),
-                                                    address, access, accessAddress);
+    const size_t length = FormatStructuredException(
+        text, sizeof(text) - 1, ExceptionCodeForSignal(signal, info->si_code), address, access, accessAddress);
     text[length] = '\n';
     size_t done = 0;
     while (done < length + 1) {
@@ -70,7 +77,8 @@ alignas(16) char g_alternateStack[kAlternateStackSize];
 
 } // namespace
 
-ThreadSignalStack::ThreadSignalStack() {
+ThreadSignalStack::ThreadSignalStack()
+{
     memory_ = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory_ == MAP_FAILED) {
         memory_ = nullptr;
@@ -82,7 +90,8 @@ ThreadSignalStack::ThreadSignalStack() {
     installed_ = sigaltstack(&stack, &previous_) == 0;
 }
 
-ThreadSignalStack::~ThreadSignalStack() {
+ThreadSignalStack::~ThreadSignalStack()
+{
     if (installed_) {
         // A thread that never had one gets it disabled, never left pointing
         // at freed memory.
@@ -99,7 +108,8 @@ ThreadSignalStack::~ThreadSignalStack() {
 }
 
 size_t FormatStructuredException(char* buffer, size_t size, uint32_t code, uintptr_t address, int access,
-                                 uintptr_t accessAddress) {
+                                 uintptr_t accessAddress)
+{
     if (size == 0)
         return 0;
     Writer w{buffer, size};
@@ -109,8 +119,8 @@ size_t FormatStructuredException(char* buffer, size_t size, uint32_t code, uintp
     w.Pointer(address);
     w.Text(". ");
     if (code == kCodeAccessViolation || code == kCodeInPageError) {
-        const char* sentence = access == kAccessRead    ? "Access violation trying to read from 0x"
-                               : access == kAccessWrite ? "Access violation trying to write to 0x"
+        const char* sentence = access == kAccessRead      ? "Access violation trying to read from 0x"
+                               : access == kAccessWrite   ? "Access violation trying to write to 0x"
                                : access == kAccessExecute ? "Access violation trying to jump to 0x"
                                                           : nullptr;
         if (sentence) {
@@ -123,13 +133,15 @@ size_t FormatStructuredException(char* buffer, size_t size, uint32_t code, uintp
     return w.length;
 }
 
-std::string FormatStructuredException(uint32_t code, uintptr_t address, int access, uintptr_t accessAddress) {
+std::string FormatStructuredException(uint32_t code, uintptr_t address, int access, uintptr_t accessAddress)
+{
     char text[512];
     const size_t length = FormatStructuredException(text, sizeof(text), code, address, access, accessAddress);
     return std::string(text, length);
 }
 
-uint32_t ExceptionCodeForSignal(int signal, int signalCode) {
+uint32_t ExceptionCodeForSignal(int signal, int signalCode)
+{
     switch (signal) {
     case SIGSEGV:
         return kCodeAccessViolation;
@@ -139,20 +151,28 @@ uint32_t ExceptionCodeForSignal(int signal, int signalCode) {
         return signalCode == ILL_PRVOPC ? kCodePrivilegedInstruction : kCodeIllegalInstruction;
     case SIGFPE:
         switch (signalCode) {
-        case FPE_INTDIV: return kCodeIntegerDivideByZero;
-        case FPE_INTOVF: return kCodeIntegerOverflow;
-        case FPE_FLTDIV: return kCodeFloatDivideByZero;
-        case FPE_FLTOVF: return kCodeFloatOverflow;
-        case FPE_FLTUND: return kCodeFloatUnderflow;
-        case FPE_FLTRES: return kCodeFloatInexact;
-        default: return kCodeFloatInvalid;
+        case FPE_INTDIV:
+            return kCodeIntegerDivideByZero;
+        case FPE_INTOVF:
+            return kCodeIntegerOverflow;
+        case FPE_FLTDIV:
+            return kCodeFloatDivideByZero;
+        case FPE_FLTOVF:
+            return kCodeFloatOverflow;
+        case FPE_FLTUND:
+            return kCodeFloatUnderflow;
+        case FPE_FLTRES:
+            return kCodeFloatInexact;
+        default:
+            return kCodeFloatInvalid;
         }
     default:
         return 0;
     }
 }
 
-bool InstallCrashHandlers(bool evenUnderDebugger) {
+bool InstallCrashHandlers(bool evenUnderDebugger)
+{
     if (!evenUnderDebugger && IsDebuggerPresent())
         return false;
     // Lets a stack overflow of this thread still be reported.
@@ -161,7 +181,8 @@ bool InstallCrashHandlers(bool evenUnderDebugger) {
     stack.ss_size = sizeof(g_alternateStack);
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_sigaction = &CrashHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -39,7 +39,8 @@ uint32_t ExceptionCodeForSignal(int signal, int signalCode);
 // Gives the calling thread an alternate signal stack of its own while the
 // object lives, so that the crash handler still runs after a stack overflow
 // on that thread; the previous one is put back afterwards.
-class ThreadSignalStack {
+class ThreadSignalStack
+{
 public:
     ThreadSignalStack();
     ~ThreadSignalStack();

@@ -38,7 +38,8 @@ std::string CorruptText(const Bytes& bytes, const std::function<void(InputArchiv
 
 TEST(ArchiveVarUInt, ByteFormsAndRoundTrip)
 {
-    const struct {
+    const struct
+    {
         std::uint32_t value;
         Bytes bytes;
     } cases[] = {
@@ -65,12 +66,13 @@ TEST(ArchiveVarUInt, ByteFormsAndRoundTrip)
 
 TEST(ArchiveVarUInt, Reading)
 {
-    const struct {
+    const struct
+    {
         Bytes bytes;
         std::uint32_t value;
         const char* error;
     } cases[] = {
-        {{0x80, 0x00}, 0, ""},  // non-minimal forms are accepted
+        {{0x80, 0x00}, 0, ""}, // non-minimal forms are accepted
         {{0x80, 0x80, 0x80, 0x80, 0x00}, 0, ""},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, 0, "Size invalid or out of range"},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x8F}, 0, "Size invalid or out of range"},
@@ -92,7 +94,8 @@ TEST(ArchiveRead, VersionsAndBools)
 {
     for (std::uint32_t stored = 0; stored <= 3; ++stored) {
         std::uint32_t version = 2;
-        const std::string error = CorruptText({std::uint8_t(stored)}, [&](InputArchive& in) { in.ReadVersion(version); });
+        const std::string error =
+            CorruptText({std::uint8_t(stored)}, [&](InputArchive& in) { in.ReadVersion(version); });
         if (stored <= 2) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(version, stored);
@@ -203,7 +206,7 @@ TEST(ArchiveString, InternedStrings)
     out.WriteInternedStringSet(set);
     InputArchive in(BytesOf(out));
     const mapped_const_string_ref back = in.ReadInternedString();
-    EXPECT_EQ(back.c_str(), name.c_str());  // the pooled pointer itself
+    EXPECT_EQ(back.c_str(), name.c_str()); // the pooled pointer itself
     EXPECT_TRUE(in.ReadInternedString().empty());
     std::unordered_set<mapped_const_string_ref> set2;
     in.ReadInternedStringSet(set2);
@@ -300,7 +303,8 @@ TEST(ArchiveContainers, OversizedCountsAreRejectedBeforeAllocating)
               "Size invalid or out of range");
 }
 
-struct Node {
+struct Node
+{
     std::uint32_t value = 0;
     std::shared_ptr<Node> child;
     void Write(OutputArchive& ar) const
@@ -315,7 +319,8 @@ struct Node {
     }
 };
 
-struct Other {
+struct Other
+{
     void Read(InputArchive&) {}
 };
 
@@ -378,7 +383,8 @@ TEST(ArchiveSmartObject, FirstSeenObjectNestedInAnother)
 
 TEST(ArchiveSmartObject, CorruptForms)
 {
-    const struct {
+    const struct
+    {
         Bytes bytes;
         const char* error;
     } cases[] = {
@@ -388,7 +394,7 @@ TEST(ArchiveSmartObject, CorruptForms)
         {{3, 0}, "Null id"},
         {{4}, "Invalid smart object type"},
         {{2, 1, 5, 3, 2}, "Id out of range for smart object"},
-        {{2, 1, 5, 3, 1}, "Id out of range for smart object"},  // an object inside itself
+        {{2, 1, 5, 3, 1}, "Id out of range for smart object"}, // an object inside itself
         {{2}, "Unexpected end of stream"},
     };
     for (const auto& c : cases) {
@@ -396,12 +402,13 @@ TEST(ArchiveSmartObject, CorruptForms)
         EXPECT_EQ(CorruptText(c.bytes, [&](InputArchive& in) { in.ReadSmartObject(p); }), c.error);
     }
     // A back-reference to an object read as another type.
-    EXPECT_EQ(CorruptText({2, 1, 5, 0, 3, 1}, [](InputArchive& in) {
-                  std::shared_ptr<Node> n;
-                  std::shared_ptr<Other> o;
-                  in.ReadSmartObject(n);
-                  in.ReadSmartObject(o);
-              }),
+    EXPECT_EQ(CorruptText({2, 1, 5, 0, 3, 1},
+                          [](InputArchive& in) {
+                              std::shared_ptr<Node> n;
+                              std::shared_ptr<Other> o;
+                              in.ReadSmartObject(n);
+                              in.ReadSmartObject(o);
+                          }),
               "Invalid smart object type");
 }
 
@@ -412,7 +419,8 @@ TEST(ArchiveGrowth, GrowsByHalfOrToTheNeed)
     empty.WriteRaw4(1);
     EXPECT_EQ(empty.GetCapacity(), 4u);
 
-    const struct {
+    const struct
+    {
         std::uint32_t write;
         std::uint32_t capacity;
     } cases[] = {{1, 15}, {30, 40}};
@@ -431,7 +439,8 @@ TEST(ArchiveGrowth, GrowsByHalfOrToTheNeed)
 }
 
 // A record using every form, as a save file would.
-struct Record {
+struct Record
+{
     std::uint32_t version = 1;
     bool flag = true;
     std::uint32_t kind = 3;

@@ -31,7 +31,8 @@ DataPtr Machine(const std::string& name, const std::string& initial, std::vector
 }
 
 // Records every enter and exit callback as text.
-struct Journal {
+struct Journal
+{
     std::vector<std::string> lines;
     void Watch(Data& d)
     {
@@ -111,8 +112,8 @@ TEST(BehaviorMachine, ResetOnEnterDecidesWhereANestedMachineResumes)
 {
     for (bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "reset" : "resume");
-        const auto inner = Machine("Inner", "I1", {State("I1", {{"Next", "I2", true}}), State("I2")},
-                                   {{"Leave", "Out", true}});
+        const auto inner =
+            Machine("Inner", "I1", {State("I1", {{"Next", "I2", true}}), State("I2")}, {{"Leave", "Out", true}});
         inner->resetOnEnter = reset;
         const auto root = Machine("root", "Out", {State("Out", {{"In", "Inner", true}}), inner});
         BehaviorMachine m(*root);

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Path, CuttingHelpers)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* name;
         const char* stem;
@@ -48,7 +49,8 @@ TEST(Path, CuttingHelpers)
 
 TEST(Path, JoinAndSlashes)
 {
-    const struct {
+    const struct
+    {
         const char* a;
         const char* b;
         const char* joined;
@@ -71,7 +73,8 @@ TEST(Path, JoinAndSlashes)
 
 TEST(Path, Normalize)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* normal;
     } cases[] = {

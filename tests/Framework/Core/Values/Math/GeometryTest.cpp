@@ -1,5 +1,5 @@
-#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ constexpr float kEps = 1e-5f;
 
 TEST(GeometryScalars, RoundAndAngles)
 {
-    const struct {
+    const struct
+    {
         float in, out;
     } rounds[] = {{2.5f, 3}, {-2.5f, -3}, {0.49f, 0}, {-0.5f, -1}, {0.5f, 1}, {-0.49f, 0}, {0, 0}};
     for (const auto& c : rounds)
@@ -29,14 +30,12 @@ TEST(GeometryScalars, RoundAndAngles)
     EXPECT_EQ(AngleDifference(0.0f, kPi), kPi);
     EXPECT_NEAR(AngleDifference(1.0f, 2.0f), 1.0f, kEps);
 
-    const struct {
+    const struct
+    {
         float angle, centre, limit, out;
     } clamps[] = {
-        {3.0f, 0.0f, 1.0f, 1.0f},
-        {0.5f, 0.0f, 1.0f, 0.5f},
-        {-3.0f, 0.0f, 1.0f, -1.0f},
-        {5.0f, 0.0f, 3.2f, 5.0f},
-        {1.000005f, 0.0f, 1.0f, 1.000005f}, // within the tolerance
+        {3.0f, 0.0f, 1.0f, 1.0f}, {0.5f, 0.0f, 1.0f, 0.5f},           {-3.0f, 0.0f, 1.0f, -1.0f},
+        {5.0f, 0.0f, 3.2f, 5.0f}, {1.000005f, 0.0f, 1.0f, 1.000005f}, // within the tolerance
     };
     for (const auto& c : clamps)
         EXPECT_NEAR(ClampAngle(c.angle, c.centre, c.limit), c.out, kEps) << c.angle;
@@ -89,16 +88,17 @@ TEST(GeometryRects, IntersectAndCorners)
 TEST(GeometryRects, SegmentAndRay)
 {
     const fpRect r(0, 0, 10, 10);
-    const struct {
+    const struct
+    {
         float x1, y1, x2, y2;
         bool hit;
         fpVector2 point;
     } segments[] = {
-        {-5, 5, 15, 5, true, {0, 5}},   // left edge first; top and bottom are parallel
-        {5, -5, 5, 15, true, {5, 0}},   // top edge first
-        {15, 5, -5, 5, true, {0, 5}},   // edge order, not distance from the start
-        {2, 2, 8, 8, false, {}},        // wholly inside crosses no edge
-        {20, 20, 30, 30, false, {}},    // outside the bounding test
+        {-5, 5, 15, 5, true, {0, 5}}, // left edge first; top and bottom are parallel
+        {5, -5, 5, 15, true, {5, 0}}, // top edge first
+        {15, 5, -5, 5, true, {0, 5}}, // edge order, not distance from the start
+        {2, 2, 8, 8, false, {}},      // wholly inside crosses no edge
+        {20, 20, 30, 30, false, {}},  // outside the bounding test
     };
     for (const auto& s : segments) {
         fpVector2 p;
@@ -130,7 +130,8 @@ TEST(GeometryPolygons, AreaContainmentAndDistance)
     EXPECT_EQ(PolygonSignedArea(reversed), -1.0f);
     EXPECT_EQ(PolygonSignedArea({{0, 0}, {1, 1}}), 0.0f);
 
-    const struct {
+    const struct
+    {
         fpVector2 p;
         bool inside;
     } points[] = {{{0.5f, 0.5f}, true}, {{0.5f, 0}, false}, {{0.5f, 1}, true}, {{2, 0.5f}, false}};

@@ -43,9 +43,7 @@ TEST(FloodFill, FillsConnectedOnesAndReportsBounds)
     EXPECT_EQ(ring.TakeCells(), (std::vector<std::int32_t>{2, 2, 2, 2, 0, 2, 2, 2, 2}));
 
     // Diagonal neighbours are not connected; other values stay.
-    FloodFillGrid split({2, 1}, 4, 3, {1, 0, 0, 0,
-                                       0, 1, 1, 5,
-                                       0, 0, 1, 1});
+    FloodFillGrid split({2, 1}, 4, 3, {1, 0, 0, 0, 0, 1, 1, 5, 0, 0, 1, 1});
     split.Fill(bounds);
     EXPECT_EQ(bounds, (iRect{1, 1, 3, 2}));
     EXPECT_EQ(split.GetCell(0, 0), 1);
@@ -79,7 +77,8 @@ TEST(KeyCurve, LinearSegmentsAndEnds)
     EXPECT_EQ(EvaluateCurve({}, 1.0f), 0.0f);
     EXPECT_EQ(EvaluateCurve({Linear(5, 3)}, -100.0f), 3.0f);
     const std::vector<CurveKey> two = {Linear(0, 0), Linear(2, 4)};
-    const struct {
+    const struct
+    {
         float x, y;
     } cases[] = {{1, 2}, {-1, 0}, {3, 4}, {0, 0}, {2, 4}, {0.5f, 1}};
     for (const auto& c : cases)
@@ -132,7 +131,8 @@ TEST(ColorGradient, Evaluate)
     EXPECT_EQ(ColorGradient::Evaluate(same, 0.5001f), same[1].color);
 
     // Three stops: the second span, a quarter in (d = 63).
-    const std::vector<Stop> three = {{0, PackedColor(0u)}, {1, PackedColor(0x000000FFu)}, {3, PackedColor(0x0000FF00u)}};
+    const std::vector<Stop> three = {
+        {0, PackedColor(0u)}, {1, PackedColor(0x000000FFu)}, {3, PackedColor(0x0000FF00u)}};
     EXPECT_EQ(ColorGradient::Evaluate(three, 1.5f), PackedColor((63u * 255 / 255) << 8 | (255u * 192 / 255)));
 }
 

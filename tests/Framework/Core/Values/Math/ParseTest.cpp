@@ -1,7 +1,7 @@
+#include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Alignment.h"
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Easing.h"
-#include "Framework/Code/Common/Core/Parse.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +15,19 @@ namespace {
 
 TEST(ParseDouble, ValuesAndCursor)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         double value;
         int consumed;
     } cases[] = {
-        {"-1.25e2", -125.0, 7},
-        {"1e-3", 0.001, 4},
-        {"2.", 2.0, 2},
-        {".5", 0.5, 2},
-        {"abc", 0.0, 0},
-        {"+-3", -3.0, 3},
-        {"-+2", -0.0, 1},
-        {"1.05", 1.05, 4},
-        {"12.5x", 12.5, 4},
-        {"3E+2", 300.0, 4},
+        {"-1.25e2", -125.0, 7}, {"1e-3", 0.001, 4},
+        {"2.", 2.0, 2},         {".5", 0.5, 2},
+        {"abc", 0.0, 0},        {"+-3", -3.0, 3},
+        {"-+2", -0.0, 1},       {"1.05", 1.05, 4},
+        {"12.5x", 12.5, 4},     {"3E+2", 300.0, 4},
         {" 7", 0.0, 0}, // leading blanks are the caller's business
-        {"4e", 4.0, 2},
-        {"4000000000", 4000000000.0, 10},
+        {"4e", 4.0, 2},         {"4000000000", 4000000000.0, 10},
     };
     for (const auto& c : cases) {
         const char* cursor = c.text;
@@ -44,7 +39,8 @@ TEST(ParseDouble, ValuesAndCursor)
 // More than nine fraction digits used to overflow a 32-bit accumulator.
 TEST(ParseDouble, LongFractionsStayExact)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         double value;
     } cases[] = {
@@ -72,7 +68,8 @@ TEST(ParseDouble, LongFractionsStayExact)
 // zeros still scale the value.
 TEST(ParseDouble, LeadingFractionZerosKeepTheDigitsAfterThem)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         double value;
     } cases[] = {
@@ -113,17 +110,19 @@ TEST(ParseDigits, WrapsAndStops)
 
 TEST(ParseLenient, IntsAndBools)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int value;
     } ints[] = {{" +12", 12}, {"-7x", -7}, {"x", 0}, {"", 0}, {"\t\n42", 42}, {"+-3", -3}, {"-+3", 0}};
     for (const auto& c : ints)
         EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
 
-    const struct {
+    const struct
+    {
         const char* text;
         bool value;
-    } bools[] = {{"true", true}, {"True", true}, {" 1", true}, {"T", true},  {"false", false},
+    } bools[] = {{"true", true}, {"True", true}, {" 1", true},   {"T", true}, {"false", false},
                  {"0", false},   {"no", false},  {"yes", false}, {"", false}};
     for (const auto& c : bools)
         EXPECT_EQ(ParseBool(c.text), c.value) << c.text;
@@ -132,23 +131,25 @@ TEST(ParseLenient, IntsAndBools)
 // Every definition float goes through this: white space first, then the number, then nothing more.
 TEST(ParseLenient, FloatsSkipLeadingWhiteSpaceOnly)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         float value;
-    } floats[] = {{" 2.5", 2.5f}, {"\t\r\n-0.25x", -0.25f}, {"2.5e1", 25.0f}, {"+3", 3.0f},
-                  {"", 0.0f},     {"x1", 0.0f},                {"1 2", 1.0f},     {"\v\f7", 7.0f}};
+    } floats[] = {{" 2.5", 2.5f}, {"\t\r\n-0.25x", -0.25f}, {"2.5e1", 25.0f}, {"+3", 3.0f}, {"", 0.0f}, {"x1", 0.0f},
+                  {"1 2", 1.0f},  {"\v\f7", 7.0f}};
     for (const auto& c : floats)
         EXPECT_FLOAT_EQ(ParseFloat(c.text), c.value) << c.text;
 }
 
 TEST(ParseLenient, VectorsRectsAndColours)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         fpVector2 value;
     } vectors[] = {
-        {"  3, -4", {3, -4}}, {"3 4", {3, 4}},   {"3,,4", {3, 0}},   {"1.5;2.5", {1.5f, 2.5f}},
-        {"7", {7, 0}},        {"", {0, 0}},      {"2x3", {2, 3}},    {"-1/-2", {-1, -2}},
+        {"  3, -4", {3, -4}}, {"3 4", {3, 4}}, {"3,,4", {3, 0}}, {"1.5;2.5", {1.5f, 2.5f}},
+        {"7", {7, 0}},        {"", {0, 0}},    {"2x3", {2, 3}},  {"-1/-2", {-1, -2}},
     };
     for (const auto& c : vectors)
         EXPECT_EQ(ParseVector2(c.text), c.value) << c.text;
@@ -168,14 +169,16 @@ TEST(ParseLenient, VectorsRectsAndColours)
 
 TEST(Easing, NamesAndValues)
 {
-    const char* names[] = {"Linear",   "Quadratic",     "SmoothQuadratic", "Cubic", "SmoothStep", "InvLinear",
-                           "InvQuadratic", "InvSmoothQuadratic", "InvCubic", "InvSmoothStep", "One", "Zero"};
+    const char* names[] = {"Linear",    "Quadratic",    "SmoothQuadratic",    "Cubic",    "SmoothStep",
+                           "InvLinear", "InvQuadratic", "InvSmoothQuadratic", "InvCubic", "InvSmoothStep",
+                           "One",       "Zero"};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(ParseEasingType(names[i]), static_cast<EasingType>(i)) << names[i];
     EXPECT_EQ(ParseEasingType("smoothstep"), EasingType::Zero);
     EXPECT_EQ(ParseEasingType(""), EasingType::Zero);
 
-    const struct {
+    const struct
+    {
         EasingType kind;
         float t;
         float value;
@@ -206,7 +209,8 @@ TEST(Easing, Clamp01AndTimer)
     EXPECT_EQ(Clamp01(1.5f), 1.0f);
     EXPECT_EQ(Clamp01(std::numeric_limits<float>::quiet_NaN()), 1.0f);
 
-    const struct {
+    const struct
+    {
         float elapsed, duration;
         EasingType easing;
         float value;
@@ -247,14 +251,15 @@ TEST(Easing, Clamp01AndTimer)
 
 TEST(Alignment, NamesAndPlacement)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         Alignment alignment;
         fpVector2 position;
     } cases[] = {
-        {"", Alignment::Centre, {50, 40}}, {"n", Alignment::N, {50, 20}},    {"ne", Alignment::NE, {90, 20}},
-        {"e", Alignment::E, {90, 40}},     {"se", Alignment::SE, {90, 60}},  {"s", Alignment::S, {50, 60}},
-        {"sw", Alignment::SW, {10, 60}},   {"w", Alignment::W, {10, 40}},    {"nw", Alignment::NW, {10, 20}},
+        {"", Alignment::Centre, {50, 40}}, {"n", Alignment::N, {50, 20}},   {"ne", Alignment::NE, {90, 20}},
+        {"e", Alignment::E, {90, 40}},     {"se", Alignment::SE, {90, 60}}, {"s", Alignment::S, {50, 60}},
+        {"sw", Alignment::SW, {10, 60}},   {"w", Alignment::W, {10, 40}},   {"nw", Alignment::NW, {10, 20}},
     };
     const fpRect rect(10, 20, 100, 50);
     const fpVector2 box(20, 10);

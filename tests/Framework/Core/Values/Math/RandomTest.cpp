@@ -1,6 +1,6 @@
+#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Core/Noise.h"
-#include "Framework/Code/Common/Core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace qrn {
 namespace {
 
 // The generator written out independently: two 16-bit multiply-with-carry lags.
-struct ReferenceMwc {
+struct ReferenceMwc
+{
     std::uint64_t w = 521288629, z = 362436069;
     std::uint32_t Next()
     {
@@ -30,7 +31,8 @@ TEST(Random, FirstDrawsOfTheDefaultState)
     Random r;
     EXPECT_EQ(r.w, 0x1F123BB5u);
     EXPECT_EQ(r.z, 0x159A55E5u);
-    const struct {
+    const struct
+    {
         std::uint32_t z, w, u;
     } steps[] = {
         {0x30742087u, 0x106645A2u, 0x30ED45A2u},
@@ -139,7 +141,8 @@ TEST(Random, SeedingFromTheClockFormula)
 
 TEST(Crc32, KnownChecksums)
 {
-    const struct {
+    const struct
+    {
         std::string bytes;
         std::uint32_t crc;
     } cases[] = {
@@ -207,7 +210,7 @@ double ReferenceSimplex3D(double x, double y, double z)
     const double d0[3] = {x - (i - t), y - (j - t), z - (k - t)};
     // Corners 2 and 3 follow the ranking of the first offset's components.
     int c1[3], c2[3];
-    auto set = [](int (&c)[3], int a, int b, int e) { c[0] = a, c[1] = b, c[2] = e; };
+    auto set = [](int(&c)[3], int a, int b, int e) { c[0] = a, c[1] = b, c[2] = e; };
     const double X = d0[0], Y = d0[1], Z = d0[2];
     if (X >= Y) {
         if (Y >= Z)
@@ -230,7 +233,8 @@ double ReferenceSimplex3D(double x, double y, double z)
         double d[3];
         for (int a = 0; a < 3; ++a)
             d[a] = d0[a] - corners[n][a] + n * G;
-        const int h = perm[(i & 255) + corners[n][0] + perm[(j & 255) + corners[n][1] + perm[(k & 255) + corners[n][2]]]];
+        const int h =
+            perm[(i & 255) + corners[n][0] + perm[(j & 255) + corners[n][1] + perm[(k & 255) + corners[n][2]]]];
         double tt = 0.6 - d[0] * d[0] - d[1] * d[1] - d[2] * d[2];
         if (tt < 0)
             continue;
@@ -255,9 +259,8 @@ TEST(Noise, ThreeDimensionalMatchesTheReference)
         ASSERT_NEAR(SimplexNoise3D(x, y, z), ReferenceSimplex3D(x, y, z), 2e-3) << x << " " << y << " " << z;
     }
     // Points in every ranking of the first offset, away from the ties.
-    const float points[][3] = {{0.3f, 0.2f, 0.1f}, {0.3f, 0.1f, 0.2f}, {0.1f, 0.3f, 0.2f},
-                               {0.2f, 0.1f, 0.3f}, {0.1f, 0.2f, 0.3f}, {0.2f, 0.3f, 0.1f},
-                               {-1.7f, 4.2f, 9.9f}, {255.5f, 256.25f, -0.75f}};
+    const float points[][3] = {{0.3f, 0.2f, 0.1f}, {0.3f, 0.1f, 0.2f}, {0.1f, 0.3f, 0.2f},  {0.2f, 0.1f, 0.3f},
+                               {0.1f, 0.2f, 0.3f}, {0.2f, 0.3f, 0.1f}, {-1.7f, 4.2f, 9.9f}, {255.5f, 256.25f, -0.75f}};
     for (const auto& q : points)
         EXPECT_NEAR(SimplexNoise3D(q[0], q[1], q[2]), ReferenceSimplex3D(q[0], q[1], q[2]), 1e-4)
             << q[0] << " " << q[1] << " " << q[2];

@@ -1,7 +1,7 @@
+#include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/ParseSafe.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
-#include "Framework/Code/Common/Core/Variant.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -21,7 +21,8 @@ std::vector<std::uint8_t> BytesOf(const OutputArchive& ar)
 }
 
 // One row per held value: every conversion with its success flag.
-struct Row {
+struct Row
+{
     const char* label;
     Variant value;
     bool toBool, canBool;
@@ -43,40 +44,181 @@ TEST(Variant, ConversionTable)
         // label, value, bool, canBool, int, canInt, float, canFloat, string, canString, vec2, canVec2, colour
         {"int 0", Variant(0), false, true, 0, true, 0.0f, true, "0", true, {0, 0}, false, {0, 0, 0, 0}},
         {"int -12", Variant(-12), true, true, -12, true, -12.0f, true, "-12", true, {-12, 0}, false, {-12, 0, 0, 0}},
-        {"text pointer", Variant::FromTextPointer(sentence), false, false, 7, true, 0.0f, true, "7", true, {7, 0},
-         false, {7, 0, 0, 0}},
-        {"blank text pointer", Variant::FromTextPointer("  "), false, false, 0, false, 0.0f, false, "", false,
-         {0, 0}, false, {0, 0, 0, 0}},
-        {"float 2.75", Variant(2.75f), false, false, 2, true, 2.75f, true, "2.75", true, {2.75f, 0}, false,
-         {2.75f, 0, 0, 0}},
-        {"float -0.5", Variant(-0.5f), false, false, 0, true, -0.5f, true, "-0.5", true, {-0.5f, 0}, false,
-         {-0.5f, 0, 0, 0}},
-        {"float 1e6", Variant(1000000.0f), false, false, 1, true, 1000000.0f, true, "1e+06", true,
-         {1000000.0f, 0}, false, {1000000.0f, 0, 0, 0}},
-        {"float 0.1", Variant(0.1f), false, false, 0, true, 0.1f, true, "0.1", true, {0.1f, 0}, false,
-         {0.1f, 0, 0, 0}},
-        {"string true", Variant("true"), true, true, 0, false, 0.0f, false, "true", true, {0, 0}, false,
+        {"text pointer",
+         Variant::FromTextPointer(sentence),
+         false,
+         false,
+         7,
+         true,
+         0.0f,
+         true,
+         "7",
+         true,
+         {7, 0},
+         false,
+         {7, 0, 0, 0}},
+        {"blank text pointer",
+         Variant::FromTextPointer("  "),
+         false,
+         false,
+         0,
+         false,
+         0.0f,
+         false,
+         "",
+         false,
+         {0, 0},
+         false,
          {0, 0, 0, 0}},
+        {"float 2.75",
+         Variant(2.75f),
+         false,
+         false,
+         2,
+         true,
+         2.75f,
+         true,
+         "2.75",
+         true,
+         {2.75f, 0},
+         false,
+         {2.75f, 0, 0, 0}},
+        {"float -0.5",
+         Variant(-0.5f),
+         false,
+         false,
+         0,
+         true,
+         -0.5f,
+         true,
+         "-0.5",
+         true,
+         {-0.5f, 0},
+         false,
+         {-0.5f, 0, 0, 0}},
+        {"float 1e6",
+         Variant(1000000.0f),
+         false,
+         false,
+         1,
+         true,
+         1000000.0f,
+         true,
+         "1e+06",
+         true,
+         {1000000.0f, 0},
+         false,
+         {1000000.0f, 0, 0, 0}},
+        {"float 0.1", Variant(0.1f), false, false, 0, true, 0.1f, true, "0.1", true, {0.1f, 0}, false, {0.1f, 0, 0, 0}},
+        {"string true", Variant("true"), true, true, 0, false, 0.0f, false, "true", true, {0, 0}, false, {0, 0, 0, 0}},
         {"string yes", Variant("yes"), false, false, 0, false, 0.0f, false, "yes", true, {0, 0}, false, {0, 0, 0, 0}},
         {"string blank 1", Variant(" 1"), false, false, 1, true, 1.0f, true, " 1", true, {1, 0}, false, {1, 0, 0, 0}},
-        {"string 42abc", Variant(" 42abc"), false, false, 42, true, 42.0f, true, " 42abc", true, {42, 0}, false,
+        {"string 42abc",
+         Variant(" 42abc"),
+         false,
+         false,
+         42,
+         true,
+         42.0f,
+         true,
+         " 42abc",
+         true,
+         {42, 0},
+         false,
          {42, 0, 0, 0}},
         {"string abc", Variant("abc"), false, false, 0, false, 0.0f, false, "abc", true, {0, 0}, false, {0, 0, 0, 0}},
-        {"string too big", Variant("3000000000"), false, false, 0, false, 3e9f, true, "3000000000", true, {3e9f, 0},
-         false, {3e9f, 0, 0, 0}},
+        {"string too big",
+         Variant("3000000000"),
+         false,
+         false,
+         0,
+         false,
+         3e9f,
+         true,
+         "3000000000",
+         true,
+         {3e9f, 0},
+         false,
+         {3e9f, 0, 0, 0}},
         {"string F", Variant("False"), false, true, 0, false, 0.0f, false, "False", true, {0, 0}, false, {0, 0, 0, 0}},
-        {"string vector", Variant("1.5; 2"), true, true, 1, true, 1.5f, true, "1.5; 2", true, {1.5f, 2}, true,
+        {"string vector",
+         Variant("1.5; 2"),
+         true,
+         true,
+         1,
+         true,
+         1.5f,
+         true,
+         "1.5; 2",
+         true,
+         {1.5f, 2},
+         true,
          {1.5f, 2, 0, 0}},
-        {"string two words", Variant("a b"), false, false, 0, false, 0.0f, false, "a b", true, {0, 0}, false,
+        {"string two words",
+         Variant("a b"),
+         false,
+         false,
+         0,
+         false,
+         0.0f,
+         false,
+         "a b",
+         true,
+         {0, 0},
+         false,
          {0, 0, 0, 0}},
-        {"vector2", Variant(fpVector2(1.5f, -2)), false, false, 1, true, 0.0f, true, "1.5;-2", true, {1.5f, -2}, true,
+        {"vector2",
+         Variant(fpVector2(1.5f, -2)),
+         false,
+         false,
+         1,
+         true,
+         0.0f,
+         true,
+         "1.5;-2",
+         true,
+         {1.5f, -2},
+         true,
          {1.5f, -2, 0, 0}},
-        {"vector3", Variant(fpVector3(1, 2, 3)), false, false, 1, true, 0.0f, true, "1;2;3", true, {1, 2}, true,
+        {"vector3",
+         Variant(fpVector3(1, 2, 3)),
+         false,
+         false,
+         1,
+         true,
+         0.0f,
+         true,
+         "1;2;3",
+         true,
+         {1, 2},
+         true,
          {1, 2, 3, 0}},
-        {"rect", Variant(fpRect(4, 5, 6, 7)), false, false, 4, true, 0.0f, true, "4;5;6;7", true, {4, 5}, true,
+        {"rect",
+         Variant(fpRect(4, 5, 6, 7)),
+         false,
+         false,
+         4,
+         true,
+         0.0f,
+         true,
+         "4;5;6;7",
+         true,
+         {4, 5},
+         true,
          {4, 5, 6, 7}},
-        {"colour", Variant(Color4(0.25f, 0.5f, 0.75f, 1)), false, false, 0, true, 0.0f, true, "0.25;0.5;0.75;1", true,
-         {0.25f, 0.5f}, true, {0.25f, 0.5f, 0.75f, 1}},
+        {"colour",
+         Variant(Color4(0.25f, 0.5f, 0.75f, 1)),
+         false,
+         false,
+         0,
+         true,
+         0.0f,
+         true,
+         "0.25;0.5;0.75;1",
+         true,
+         {0.25f, 0.5f},
+         true,
+         {0.25f, 0.5f, 0.75f, 1}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -113,7 +255,8 @@ TEST(Variant, UnsetValue)
 
 TEST(Variant, SetFromTextIsStrict)
 {
-    const struct {
+    const struct
+    {
         Variant start;
         const char* text;
         bool ok;
@@ -159,7 +302,8 @@ TEST(Variant, SetFromTextIsStrict)
 
 TEST(Variant, EqualsText)
 {
-    const struct {
+    const struct
+    {
         Variant value;
         const char* text;
         bool equal;
@@ -203,7 +347,8 @@ TEST(Variant, ArchiveFormKeepsTextOnly)
     EXPECT_EQ(b.ToInt(), 7);
     EXPECT_EQ(c.ToVector2(), fpVector2(3, 4));
 
-    const struct {
+    const struct
+    {
         std::vector<std::uint8_t> bytes;
         const char* error;
     } corrupt[] = {
@@ -247,7 +392,8 @@ TEST(PropertyMap, XmlArchiveAndLookup)
     EXPECT_EQ(back, map);
     EXPECT_EQ(in.GetRemaining(), 0u);
 
-    const struct {
+    const struct
+    {
         std::vector<std::uint8_t> bytes;
         const char* error;
     } corrupt[] = {
@@ -269,7 +415,8 @@ TEST(PropertyMap, XmlArchiveAndLookup)
 
 TEST(ParseSafe, ValueMustEndTheText)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         std::uint32_t value;
     } cases[] = {{"7 ", 7}, {"12", 12}, {"  12\t", 12}, {"7x", 99}, {"", 99}, {"x", 99}, {"1 2", 99}};

@@ -16,7 +16,6 @@
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
-#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/GroupDefinition.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
@@ -25,6 +24,7 @@
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Definitions/Battle/RoomTemplate.h"
+#include "Game/Definitions/Catalogue.h"
 
 namespace qrn {
 namespace {
