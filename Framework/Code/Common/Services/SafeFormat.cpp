@@ -39,10 +39,21 @@ bool IsUnsafeForBoost(const std::string& text)
         }
         std::size_t j = i + 1;
         std::size_t digits = 0;
+        // "%|spec|" ends at its closing bar; what follows is text again.
+        const bool bracketed = j < text.size() && text[j] == '|';
+        bool closed = false;
         for (; j < text.size() && text[j] != '\0' && std::strchr(kDirectiveChars, text[j]); ++j) {
+            if (bracketed && text[j] == '|' && j > i + 1) {
+                closed = true;
+                break;
+            }
             digits = IsDigit(text[j]) ? digits + 1 : 0;
             if (digits > kMaxDirectiveDigits)
                 return true;
+        }
+        if (closed) {
+            i = j + 1;
+            continue;
         }
         if (j >= text.size())
             return false;

@@ -358,6 +358,10 @@ TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid)
         {"ab%6T.%1%", true, "ab....7"},
         {"%T%%", false, "!LINE INVALID!"},
         {"%|-3T%|%1%", true, "!LINE INVALID!"},
+        // A bracketed directive ends at its closing bar; the next one is checked on its own.
+        {"%|5|.", true, "    7."},
+        {"%||%777777777777777777777n", false, "!LINE INVALID!"},
+        {"%||%99999d", true, "!LINE INVALID!"},
         // An ignored "%n" hands its settings to the next directive.
         {"%0n%0-e", true, "!LINE INVALID!"},
     };
