@@ -4,7 +4,8 @@
 # cores' worth side by side (QRN_FUZZ_PARALLEL sets how many); prints
 # executions and findings per target in a table at the end.
 #   scripts/fuzz.sh [seconds] [target...]      (default 60 s, every target)
-# QRN_FUZZ_RUNS=N also ends each target after N executions.
+# QRN_FUZZ_RUNS=N also ends each target after N executions; QRN_FUZZ_TIMEOUT sets the
+# seconds one input may take (default 25; long runs on a busy machine need more).
 # Corpora are kept in <build>/fuzz-corpus/<target>/ between runs. The input of
 # every crash, leak, timeout or out-of-memory is copied to
 # fuzz/regressions/<target>/, which the test suite replays. Exits 1 when any
@@ -61,7 +62,7 @@ run_target() {
   local log="$build/fuzz-logs/$target.log"
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
-  local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048
+  local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout="${QRN_FUZZ_TIMEOUT:-25}" -rss_limit_mb=2048
                  -artifact_prefix="$artifacts/")
   [ -f "$build/fuzz-dict/$target.dict" ] && options+=(-dict="$build/fuzz-dict/$target.dict")
   # Long campaigns may stop at a number of executions before the time runs out.
