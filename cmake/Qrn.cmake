@@ -1,13 +1,3 @@
-# Precompiled headers: only standard and third-party headers, so editing a
-# project header never rebuilds them. A library gets one when it has enough
-# sources to pay for it; the test executables share one (tests/CMakeLists.txt).
-set(QRN_LIBRARY_PCH_HEADERS
-  <algorithm> <atomic> <cstddef> <cstdint> <cstring> <functional> <memory> <mutex> <string>
-  <string_view> <unordered_map> <unordered_set> <utility> <vector> <pugixml.hpp>)
-set(QRN_TEST_PCH_HEADERS ${QRN_LIBRARY_PCH_HEADERS}
-  <chrono> <filesystem> <fstream> <thread> <gtest/gtest.h> <gmock/gmock.h>)
-set(QRN_LIBRARY_PCH_MIN_SOURCES 8)
-
 # qrn_library(<target> DIRS <folders...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A static library of every .cpp under the folders (recursively). Folders add files
 # without touching CMake; code never registers itself through static
@@ -27,10 +17,6 @@ function(qrn_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    list(LENGTH sources source_count)
-    if(QRN_PCH AND source_count GREATER_EQUAL QRN_LIBRARY_PCH_MIN_SOURCES)
-      target_precompile_headers(${target} PRIVATE ${QRN_LIBRARY_PCH_HEADERS})
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -39,7 +25,11 @@ function(qrn_library target)
 endfunction()
 
 # qrn_test(<target> SOURCES <files...> DEPS <targets...>)
-# One GoogleTest executable, registered with CTest.
+# One GoogleTest executable, registered with CTest. Up to eight of its files
+# compile as one unit (QRN_UNITY_TESTS): a debug, sanitized build spends most
+# of a test file's time generating the test framework's inline code, which one
+# unit generates once. File-local names must therefore differ between the
+# files of one test folder.
 function(qrn_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(sources ${ARG_SOURCES})
@@ -49,6 +39,9 @@ function(qrn_test target)
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QRN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(TARGET qrn_test_pch)
     target_precompile_headers(${target} REUSE_FROM qrn_test_pch)
+  endif()
+  if(QRN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST

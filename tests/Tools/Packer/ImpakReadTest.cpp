@@ -16,14 +16,11 @@
 namespace qrn {
 namespace {
 
+using testing::TextBytes;
+
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Text(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes RandomBytes(std::size_t size, unsigned seed)
+Bytes CompressibleBytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
     Bytes bytes(size);
@@ -89,8 +86,8 @@ std::size_t FirstCentral(const Bytes& b)
 Bytes TwoMemberArchive()
 {
     Packer::ImpakWriter writer;
-    const Bytes stored = Text("stored member");
-    const Bytes deflated = Text(std::string(3000, 'd'));
+    const Bytes stored = TextBytes("stored member");
+    const Bytes deflated = TextBytes(std::string(3000, 'd'));
     writer.AddMember("a/stored.txt", stored.data(), stored.size(), false);
     writer.AddMember("b/deflated.txt", deflated.data(), deflated.size(), true);
     return writer.Finish();
@@ -99,8 +96,8 @@ Bytes TwoMemberArchive()
 TEST(ImpakRead, StoredAndDeflatedMembersOverBothSources)
 {
     Packer::ImpakWriter writer;
-    const Bytes big = RandomBytes(200000, 3);
-    const Bytes text = Text("hello archive");
+    const Bytes big = CompressibleBytes(200000, 3);
+    const Bytes text = TextBytes("hello archive");
     writer.AddFolder("img");
     writer.AddMember("img/stored.bin", big.data(), big.size(), false);
     writer.AddMember("img/deflated.bin", big.data(), big.size(), true);
@@ -347,7 +344,7 @@ TEST(ImpakRead, ThreadsShareOneArchiveFile)
     Packer::ImpakWriter writer;
     std::vector<Bytes> contents;
     for (int i = 0; i < 16; ++i) {
-        contents.push_back(RandomBytes(20000 + i * 97, 100 + i));
+        contents.push_back(CompressibleBytes(20000 + i * 97, 100 + i));
         writer.AddMember("m" + std::to_string(i), contents.back().data(), contents.back().size(), i % 2 == 0);
     }
     testing::TempFolder temp;

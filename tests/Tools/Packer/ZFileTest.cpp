@@ -9,9 +9,12 @@
 
 #include "Framework/Code/Common/Services/Files/ZipFile.h"
 #include "Tools/Packer/Lib/ZFileWriter.h"
+#include "tests/Framework/Engine/Files/FilesTestSupport.h"
 
 namespace qrn {
 namespace {
+
+using testing::TextBytes;
 
 std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
 {
@@ -20,11 +23,6 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
     for (std::uint8_t& b : bytes)
         b = static_cast<std::uint8_t>(random());
     return bytes;
-}
-
-std::vector<std::uint8_t> Text(const std::string& text)
-{
-    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 // A ".z" file with any stated size over any stream.
@@ -49,8 +47,11 @@ std::vector<std::uint8_t> ZlibStream(const std::vector<std::uint8_t>& data)
 
 TEST(ZFile, PackedFilesUnpackToTheirBytes)
 {
-    const std::vector<std::vector<std::uint8_t>> inputs = {
-        {}, Text("a"), Text(std::string(100000, 'x')), RandomBytes(300000, 7), Text("<Actions>\n</Actions>\n")};
+    const std::vector<std::vector<std::uint8_t>> inputs = {{},
+                                                           TextBytes("a"),
+                                                           TextBytes(std::string(100000, 'x')),
+                                                           RandomBytes(300000, 7),
+                                                           TextBytes("<Actions>\n</Actions>\n")};
     for (const auto& input : inputs) {
         const std::vector<std::uint8_t> packed = Packer::PackZFile(input.data(), input.size());
         SharedBytes out;
@@ -63,7 +64,7 @@ TEST(ZFile, PackedFilesUnpackToTheirBytes)
 
 TEST(ZFile, DamagedFilesAreRefusedAndChangeNothing)
 {
-    const std::vector<std::uint8_t> data = Text(std::string(5000, 'q') + "tail");
+    const std::vector<std::uint8_t> data = TextBytes(std::string(5000, 'q') + "tail");
     const std::vector<std::uint8_t> stream = ZlibStream(data);
     std::vector<std::uint8_t> flipped = stream;
     flipped[flipped.size() / 2] ^= 0x55;
@@ -79,12 +80,12 @@ TEST(ZFile, DamagedFilesAreRefusedAndChangeNothing)
         {"empty", {}},
         {"stated size at the limit", ZFile(kMaxUnpackedSize, stream)},
         {"stated size far over the limit", ZFile(0xFFFFFFFFu, stream)},
-        {"stated size beyond any deflate ratio", ZFile(200000000, ZlibStream(Text("tiny")))},
+        {"stated size beyond any deflate ratio", ZFile(200000000, ZlibStream(TextBytes("tiny")))},
         {"stream shorter than stated", ZFile(static_cast<std::uint32_t>(data.size() + 1), stream)},
         {"stream longer than stated", ZFile(static_cast<std::uint32_t>(data.size() - 1), stream)},
         {"damaged stream", ZFile(static_cast<std::uint32_t>(data.size()), flipped)},
         {"truncated stream", ZFile(static_cast<std::uint32_t>(data.size()), truncated)},
-        {"no stream at all", ZFile(4, Text("garbage!!"))},
+        {"no stream at all", ZFile(4, TextBytes("garbage!!"))},
     };
     for (const Case& c : cases) {
         SharedBytes out = std::make_shared<std::uint8_t[]>(1);

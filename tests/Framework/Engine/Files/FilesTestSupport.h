@@ -51,6 +51,11 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
+inline std::vector<std::uint8_t> TextBytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
 inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

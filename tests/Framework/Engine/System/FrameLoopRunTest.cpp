@@ -46,7 +46,7 @@ struct StateRecord
 };
 StateRecord* g_record = nullptr;
 
-class RecordingState : public StateSurface
+class LoopRecordingState : public StateSurface
 {
 public:
     void Update(const FrameParams&) override
@@ -180,7 +180,7 @@ protected:
         g_record = &platform_.record;
         System::ClearStateFactories();
         System::RegisterStateFactory(
-            0, [](const StateSwitchCallback&, SystemComponents*) { return std::make_unique<RecordingState>(); });
+            0, [](const StateSwitchCallback&, SystemComponents*) { return std::make_unique<LoopRecordingState>(); });
         System::ResetStateMachine();
         System::ClearErrorFlag();
         ClearQuitFlag();

@@ -9,7 +9,7 @@
 #include "Game/Definitions/Catalogue.h"
 
 namespace qrn {
-namespace {
+namespace catalogue_test {
 
 std::vector<std::string> ClassesOfGroup(int group)
 {
@@ -132,5 +132,5 @@ TEST(Catalogue, RegistersBoundTablesInCatalogueOrderOnce)
     DefinitionTableBase::ResetRegistry();
 }
 
-} // namespace
+} // namespace catalogue_test
 } // namespace qrn

@@ -9,7 +9,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace conversation_test {
 
 using test::Load;
 using test::LoadError;
@@ -130,5 +130,5 @@ TEST(ConversationDefinition, RejectsBrokenElements)
     }
 }
 
-} // namespace
+} // namespace conversation_test
 } // namespace qrn

@@ -8,7 +8,7 @@
 #include "tests/Support/XmlText.h"
 
 namespace qrn {
-namespace {
+namespace named_values_test {
 
 TEST(NameIdTable, GivesIdsFromTheSharedCounterNeverZero)
 {
@@ -94,5 +94,5 @@ TEST(PropertyGetters, ConvertPresentEntriesAndDefaultAbsentOnes)
     EXPECT_EQ(map.GetInt("Missing", -1), -1);
 }
 
-} // namespace
+} // namespace named_values_test
 } // namespace qrn

@@ -13,7 +13,7 @@
 #include "tests/Support/XmlText.h"
 
 namespace qrn {
-namespace {
+namespace records_test {
 
 mapped_const_string_ref Name(const char* text)
 {
@@ -404,5 +404,5 @@ TEST(AnchorCorner, ParsesWholeNamesWithCase)
         EXPECT_EQ(ParseAnchorCorner(text), corner) << text;
 }
 
-} // namespace
+} // namespace records_test
 } // namespace qrn

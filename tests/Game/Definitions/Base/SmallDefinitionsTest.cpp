@@ -18,7 +18,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace small_definitions_test {
 
 using test::Load;
 using test::LoadError;
@@ -400,5 +400,5 @@ TEST(DamageTypeDefinition, AMultiplierNeedsBothAttributes)
     }
 }
 
-} // namespace
+} // namespace small_definitions_test
 } // namespace qrn

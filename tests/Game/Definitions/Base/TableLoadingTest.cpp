@@ -13,7 +13,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace table_loading_test {
 
 using test::Load;
 using test::LoadError;
@@ -133,5 +133,5 @@ TEST_F(ExtensionFiles, LoadAfterTheBaseFileInNameOrder)
     EXPECT_FALSE(table->Contains("nested"));
 }
 
-} // namespace
+} // namespace table_loading_test
 } // namespace qrn

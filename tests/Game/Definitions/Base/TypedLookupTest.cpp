@@ -27,7 +27,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace typed_lookup_test {
 
 // Loads "known" beside an abstract "hidden" into T's table, then checks
 // every lookup of T and, when given, its by-name form.
@@ -101,5 +101,5 @@ TEST(TypedLookup, SameNameInTwoTablesStaysApart)
     test::ClearTable<WeaponDefinition>();
 }
 
-} // namespace
+} // namespace typed_lookup_test
 } // namespace qrn

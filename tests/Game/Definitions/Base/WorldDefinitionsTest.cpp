@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace world_definitions_test {
 
 using test::Load;
 
@@ -237,5 +237,5 @@ TEST(CutsceneDefinition, ReadsEntriesAndFindsThem)
     EXPECT_EQ(c.FindEntry("none"), nullptr);
 }
 
-} // namespace
+} // namespace world_definitions_test
 } // namespace qrn

@@ -7,7 +7,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace ai_definition_test {
 
 using D = AIDefinition;
 using test::Element;
@@ -110,5 +110,5 @@ TEST(AIDefinition, AbilityWithoutActionFailsTheLoad)
                 ::testing::EndsWith("reason: Missing attribute: /AIDefinitions/AI/Abilities/Ability/@Action"));
 }
 
-} // namespace
+} // namespace ai_definition_test
 } // namespace qrn

@@ -7,7 +7,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace action_definition_test {
 
 using D = ActionDefinition;
 using test::Element;
@@ -127,5 +127,5 @@ TEST(ActionDefinition, EveryReadTakesTheNextIndex)
     EXPECT_EQ(table.Get("first").Cooldown, 1);
 }
 
-} // namespace
+} // namespace action_definition_test
 } // namespace qrn

@@ -9,7 +9,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace actor_definition_test {
 
 using A = ActorDefinition;
 using test::Element;
@@ -202,5 +202,5 @@ TEST(ActorDefinition, CopiesAreIndependent)
     EXPECT_STREQ(copy.Name.c_str(), "T");
 }
 
-} // namespace
+} // namespace actor_definition_test
 } // namespace qrn

@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace animation_definition_test {
 
 using A = AnimationDefinition;
 using test::Element;
@@ -278,5 +278,5 @@ TEST_F(AnimationMachines, MachinesThatRunThemselvesAreRejected)
     EXPECT_TRUE(templates.empty());
 }
 
-} // namespace
+} // namespace animation_definition_test
 } // namespace qrn

@@ -8,7 +8,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace game_object_definition_test {
 
 using G = GameObjectDefinition;
 using test::Element;
@@ -224,5 +224,5 @@ TEST(GameObjectDefinition, MalformedHitPointListsFailTheLoad)
                 ::testing::HasSubstr("Unknown event type: Explode"));
 }
 
-} // namespace
+} // namespace game_object_definition_test
 } // namespace qrn

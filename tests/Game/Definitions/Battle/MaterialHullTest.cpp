@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace material_hull_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -202,5 +202,5 @@ TEST(HullDefinition, DecalsResolveByNameAndUnknownOnesAreSkipped)
     });
 }
 
-} // namespace
+} // namespace material_hull_test
 } // namespace qrn

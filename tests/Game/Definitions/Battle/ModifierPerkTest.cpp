@@ -9,7 +9,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace modifier_perk_test {
 
 using M = ModifierDefinition;
 using P = PerkDefinition;
@@ -190,5 +190,5 @@ TEST(PerkDefinition, FieldsLoadFromTheirElements)
     });
 }
 
-} // namespace
+} // namespace modifier_perk_test
 } // namespace qrn

@@ -8,7 +8,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace projectile_definition_test {
 
 using P = ProjectileDefinition;
 using test::Element;
@@ -132,5 +132,5 @@ TEST(ProjectileDefinition, MalformedDamageOverrideFailsTheLoad)
                 ::testing::EndsWith("reason: bad cast"));
 }
 
-} // namespace
+} // namespace projectile_definition_test
 } // namespace qrn

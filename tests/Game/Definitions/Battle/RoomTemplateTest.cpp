@@ -9,7 +9,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace room_template_test {
 
 using test::Element;
 using test::LoadError;
@@ -209,5 +209,5 @@ TEST(RoomTemplate, BadFormsFailWithTheirMessages)
     }
 }
 
-} // namespace
+} // namespace room_template_test
 } // namespace qrn

@@ -15,7 +15,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace character_build_test {
 
 using test::Element;
 using test::LoadElements;
@@ -309,5 +309,5 @@ TEST(StatSources, PropertyQueries)
     EXPECT_FALSE(AnySourceTrueProperty(StatSourceList{{{}, &a}}, "Flag"));
 }
 
-} // namespace
+} // namespace character_build_test
 } // namespace qrn

@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace item_definition_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -364,5 +364,5 @@ TEST(LootDefinition, PackageFieldsAndContent)
     EXPECT_TRUE(error.ends_with("Missing attribute: /LootDefinitions/Loot/LootContent/Tables/Table/@Name")) << error;
 }
 
-} // namespace
+} // namespace item_definition_test
 } // namespace qrn

@@ -12,7 +12,7 @@
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {
-namespace {
+namespace loot_deck_test {
 
 using Cards = std::vector<std::string>;
 
@@ -287,5 +287,5 @@ TEST_F(LootDecks, CorruptStoresAreRejected)
     EXPECT_EQ(store.Decks.at("std").at(1).Cards, Cards{"a"});
 }
 
-} // namespace
+} // namespace loot_deck_test
 } // namespace qrn

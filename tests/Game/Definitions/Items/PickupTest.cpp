@@ -13,7 +13,7 @@
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {
-namespace {
+namespace pickup_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -428,5 +428,5 @@ TEST_F(PickupDecks, CorruptStoresAreRejected)
     }
 }
 
-} // namespace
+} // namespace pickup_test
 } // namespace qrn

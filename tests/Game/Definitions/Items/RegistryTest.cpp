@@ -9,7 +9,7 @@
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
 
 namespace qrn {
-namespace {
+namespace registry_test {
 
 using test::Element;
 using test::LoadElements;
@@ -132,5 +132,5 @@ TEST_F(RegistryBuild, RebuildingStartsFromAnEmptyIndex)
     EXPECT_EQ(LootTables::Find("std", 1).size(), 1u);
 }
 
-} // namespace
+} // namespace registry_test
 } // namespace qrn

@@ -8,7 +8,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace backdrop_world_text_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -165,5 +165,5 @@ TEST(WorldTextDefinition, FieldsLoadFromTheirElements)
     });
 }
 
-} // namespace
+} // namespace backdrop_world_text_test
 } // namespace qrn

@@ -12,7 +12,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace campaign_definitions_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -187,5 +187,5 @@ TEST(SmartObjectType, WordsCompareWholeAndWithCase)
     }
 }
 
-} // namespace
+} // namespace campaign_definitions_test
 } // namespace qrn

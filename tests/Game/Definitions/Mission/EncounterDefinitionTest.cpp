@@ -10,7 +10,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace encounter_definition_test {
 
 using E = EncounterDefinition;
 using test::Element;
@@ -364,5 +364,5 @@ TEST(EncounterDefinition, TypedLookups)
     EXPECT_THROW(EncounterDefinition::Get("absent"), std::exception);
 }
 
-} // namespace
+} // namespace encounter_definition_test
 } // namespace qrn

@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace guidance_definitions_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -222,5 +222,5 @@ TEST(PointerDefinition, FieldsLoadFromTheirElements)
     });
 }
 
-} // namespace
+} // namespace guidance_definitions_test
 } // namespace qrn

@@ -10,7 +10,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace level_generation_settings_test {
 
 using E = EncounterDefinition;
 using test::Element;
@@ -290,5 +290,5 @@ TEST(LevelGenerationSettings, CopiesCarryEveryList)
     EXPECT_EQ(copy.Name, "T");
 }
 
-} // namespace
+} // namespace level_generation_settings_test
 } // namespace qrn

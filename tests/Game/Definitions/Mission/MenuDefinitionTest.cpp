@@ -7,7 +7,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace menu_definition_test {
 
 using M = MenuDefinition;
 using test::Element;
@@ -106,5 +106,5 @@ TEST(MenuDefinition, DefaultEntryIsTheOneUsed)
     EXPECT_EQ(MenuDefinition::GetDefault().ButtonPadding, 2);
 }
 
-} // namespace
+} // namespace menu_definition_test
 } // namespace qrn

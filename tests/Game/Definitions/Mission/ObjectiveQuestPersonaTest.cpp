@@ -11,7 +11,7 @@
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
-namespace {
+namespace objective_quest_persona_test {
 
 using test::Element;
 using test::FromTemplate;
@@ -283,5 +283,5 @@ TEST(PersonaDefinition, FieldsLoadFromTheirElements)
     EXPECT_THROW(GetPersonaByName("absent"), std::exception);
 }
 
-} // namespace
+} // namespace objective_quest_persona_test
 } // namespace qrn
