@@ -19,12 +19,44 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The flags of one directive as boost reads them: after the '%', a '|' or a
+// "N$" position.
+struct DirectiveFlags
+{
+    bool reading = true;
+    bool left = false;
+    bool internal = false;
+    bool zeroPad = false;
+
+    void See(char c)
+    {
+        if (c == '|' || c == '$') {
+            reading = true;
+            return;
+        }
+        if (!reading)
+            return;
+        if (c == '-')
+            left = true;
+        else if (c == '_')
+            internal = true;
+        else if (c == '0')
+            zeroPad = true;
+        else if (!std::strchr("'= +#", c))
+            reading = false;
+    }
+
+    // Zero padding with both left and internal alignment fails boost's own check.
+    bool Conflict() const { return zeroPad && left && internal; }
+};
+
 // Reads the text directive by directive as boost::format does and tells
 // whether it holds what boost must not be given: a number of more than three
 // digits (boost reads them without an overflow check and pads to any width
 // asked for), a tabulation filled with '%' (boost then finds more directives
-// than it made room for), or an ignored "%n" (boost carries its settings
-// into the next directive and fails its own checks).
+// than it made room for), an ignored "%n" (boost carries its settings into
+// the next directive and fails its own checks), or flags asking for zero
+// padding with two alignments.
 bool IsUnsafeForBoost(const std::string& text)
 {
     std::size_t i = 0;
@@ -42,11 +74,15 @@ bool IsUnsafeForBoost(const std::string& text)
         // "%|spec|" ends at its closing bar; what follows is text again.
         const bool bracketed = j < text.size() && text[j] == '|';
         bool closed = false;
+        DirectiveFlags flags;
         for (; j < text.size() && text[j] != '\0' && std::strchr(kDirectiveChars, text[j]); ++j) {
             if (bracketed && text[j] == '|' && j > i + 1) {
                 closed = true;
                 break;
             }
+            flags.See(text[j]);
+            if (flags.Conflict())
+                return true;
             digits = IsDigit(text[j]) ? digits + 1 : 0;
             if (digits > kMaxDirectiveDigits)
                 return true;

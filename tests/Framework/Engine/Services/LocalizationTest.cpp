@@ -364,6 +364,12 @@ TEST(SafeFormat, TextsBoostCannotParseSafelyAreInvalid)
         {"%||%99999d", true, "!LINE INVALID!"},
         // An ignored "%n" hands its settings to the next directive.
         {"%0n%0-e", true, "!LINE INVALID!"},
+        // Zero padding is dropped under left alignment, but boost refuses it beside two alignments.
+        {"[%-05d]", true, "[7    ]"},
+        {"[%0_-5d]", true, "!LINE INVALID!"},
+        {"[%1$-0_d]", true, "!LINE INVALID!"},
+        {"[%|_0-5|]", true, "!LINE INVALID!"},
+        {"[%_-10d]", true, "[         7]"},
     };
     for (const Case& c : cases) {
         SafeFormat format(c.text);
