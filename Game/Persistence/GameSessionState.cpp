@@ -40,7 +40,7 @@ void PlaybackState::Write(OutputArchive& archive) const
     archive.WriteCString(SecondName.c_str());
     archive.WriteRaw4(FirstValue);
     archive.WriteRaw4(SecondValue);
-    archive.WriteByte(static_cast<uint8_t>(Mode));
+    archive.WriteByte(static_cast<uint8_t>(ToNumber(Mode)));
     archive.WriteBool(Flag);
 }
 
@@ -52,9 +52,9 @@ void PlaybackState::Read(InputArchive& archive)
     SecondName = archive.ReadInternedString();
     archive.ReadRaw4(FirstValue);
     archive.ReadRaw4(SecondValue);
-    const uint8_t mode = archive.ReadByte();
-    archive.Check(mode <= 1, "Invalid PlaybackMode");
-    Mode = static_cast<PlaybackMode>(mode);
+    const auto mode = static_cast<PlaybackMode>(archive.ReadByte());
+    archive.Check(IsDeclared(mode), "Invalid PlaybackMode");
+    Mode = mode;
     Flag = archive.ReadBool();
 }
 
@@ -64,7 +64,7 @@ void GameSessionState::Write(OutputArchive& archive) const
     WriteSmartObjectForGame(archive, PendingEncounter);
     Playback.Write(archive);
     archive.WriteRaw4(FloatValue);
-    archive.WriteByte(static_cast<uint8_t>(State));
+    archive.WriteByte(static_cast<uint8_t>(ToNumber(State)));
     archive.WriteRaw8(Value8);
 }
 
@@ -78,10 +78,10 @@ void GameSessionState::Read(InputArchive& archive)
     Playback.Read(archive);
     archive.ReadRaw4(FloatValue);
     LegacyText.clear();
-    const uint8_t state = archive.ReadByte();
+    const auto state = static_cast<GameState>(archive.ReadByte());
     archive.ReadRaw8(Value8);
-    archive.Check(state <= 2, "Invalid GameState");
-    State = static_cast<GameState>(state);
+    archive.Check(IsDeclared(state), "Invalid GameState");
+    State = state;
 }
 
 } // namespace qrn

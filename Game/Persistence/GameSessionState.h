@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 namespace qrn {
 
@@ -28,11 +29,11 @@ struct EncounterTrigger
 void WriteSmartObjectForGame(OutputArchive& archive, const std::shared_ptr<EncounterTrigger>& trigger);
 void ReadSmartObjectForGame(InputArchive& archive, std::shared_ptr<EncounterTrigger>& trigger);
 
-enum PlaybackMode : int32_t
-{
-    PlaybackMode_First = 0,
-    PlaybackMode_Second = 1
-};
+// Saved as one byte; the game gives the two modes their meaning.
+#define QRN_PLAYBACK_MODE_WORDS(X)                                                                                     \
+    X(First, 0, nullptr)                                                                                               \
+    X(Second, 1, nullptr)
+QRN_VOCABULARY(PlaybackMode, int32_t, QRN_PLAYBACK_MODE_WORDS)
 
 struct PlaybackState
 {
@@ -41,19 +42,19 @@ struct PlaybackState
     int32_t FirstValue = 0;
     int32_t SecondValue = 0;
     bool Flag = false;
-    PlaybackMode Mode = PlaybackMode_First;
+    PlaybackMode Mode = PlaybackMode::First;
 
     void Write(OutputArchive& archive) const;
     // "Invalid PlaybackMode" for a mode other than 0 or 1.
     void Read(InputArchive& archive);
 };
 
-enum GameState : int32_t
-{
-    GameState_0 = 0,
-    GameState_1 = 1,
-    GameState_2 = 2
-};
+// The session's mode, saved as one byte; the game gives the values their meaning.
+#define QRN_GAME_STATE_WORDS(X)                                                                                        \
+    X(State0, 0, nullptr)                                                                                              \
+    X(State1, 1, nullptr)                                                                                              \
+    X(State2, 2, nullptr)
+QRN_VOCABULARY(GameState, int32_t, QRN_GAME_STATE_WORDS)
 
 // The saved members of the game session; the session class holds one and
 // adds the rest.
@@ -65,7 +66,7 @@ struct GameSessionState
     std::string LegacyText; // only in blocks of version 0; emptied after reading
     PlaybackState Playback;
     float FloatValue = 1.0f;
-    GameState State = GameState_2;
+    GameState State = GameState::State2;
     uint64_t Value8 = 0; // kept bit for bit
 
     void Write(OutputArchive& archive) const;

@@ -37,13 +37,13 @@ void ObjectiveState::Read(InputArchive& archive)
     archive.ReadRaw4(PositionX);
     archive.ReadRaw4(PositionY);
     archive.Check(MissionObjectiveDefinition::Find(Name.c_str()) != nullptr, "Invalid objective definition");
-    archive.Check(State >= ObjectiveStatus::Created && State <= ObjectiveStatus::Reported, "Invalid objective state");
+    archive.Check(IsDeclared(State), "Invalid objective state");
 }
 
 void QuestState::Reset(StateType& state, QuestLog& log)
 {
     state.Completed = false;
-    state.PresentationState = 0;
+    state.PresentationState = QuestPresentation::New;
     state.Objectives.clear();
     const QuestDefinition* quest = TableOf<QuestDefinition>().Find(state.Name.c_str());
     if (quest != nullptr && !quest->Objective.empty())
@@ -69,7 +69,7 @@ void QuestState::StateType::Write(OutputArchive& archive) const
     archive.WriteVarUInt(1);
     archive.WriteCString(Name.c_str());
     archive.WriteBool(Completed);
-    archive.WriteByte(static_cast<uint8_t>(PresentationState));
+    archive.WriteByte(static_cast<uint8_t>(ToNumber(PresentationState)));
     archive.WriteVarUInt(static_cast<uint32_t>(Objectives.size()));
     for (const ObjectiveState& objective : Objectives)
         objective.Write(archive);
@@ -93,7 +93,7 @@ void QuestState::StateType::Read(InputArchive& archive)
     for (ObjectiveState& objective : Objectives)
         objective.Read(archive);
     archive.Check(TableOf<QuestDefinition>().Contains(Name.c_str()), "Invalid quest definition");
-    archive.Check(static_cast<uint32_t>(PresentationState) <= 2, "Invalid quest presentation state");
+    archive.Check(IsDeclared(PresentationState), "Invalid quest presentation state");
 }
 
 QuestLog::QuestLog()

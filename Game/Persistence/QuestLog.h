@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 namespace qrn {
 
@@ -17,13 +18,20 @@ class OutputArchive;
 class QuestLog;
 
 // Where an objective of a quest stands; saved as its number.
-enum class ObjectiveStatus : int32_t
-{
-    Created = 0,
-    Active = 1,
-    GoalReached = 2,
-    Reported = 3,
-};
+#define QRN_OBJECTIVE_STATUS_WORDS(X)                                                                                  \
+    X(Created, 0, nullptr)                                                                                             \
+    X(Active, 1, nullptr)                                                                                              \
+    X(GoalReached, 2, nullptr)                                                                                         \
+    X(Reported, 3, nullptr)
+QRN_VOCABULARY(ObjectiveStatus, int32_t, QRN_OBJECTIVE_STATUS_WORDS)
+
+// How far the space map has shown a quest: New as created, PointerShown once the map console's
+// pointer has flown in for it, Presented once the map has presented it. Saved as one byte.
+#define QRN_QUEST_PRESENTATION_WORDS(X)                                                                                \
+    X(New, 0, nullptr)                                                                                                 \
+    X(PointerShown, 1, nullptr)                                                                                        \
+    X(Presented, 2, nullptr)
+QRN_VOCABULARY(QuestPresentation, int32_t, QRN_QUEST_PRESENTATION_WORDS)
 
 struct ObjectiveState
 {
@@ -49,7 +57,7 @@ struct QuestState
     {
         mapped_const_string_ref Name;
         bool Completed = false;
-        int32_t PresentationState = 0; // 0, 1 or 2
+        QuestPresentation PresentationState = QuestPresentation::New;
         std::vector<ObjectiveState> Objectives;
 
         void Write(OutputArchive& archive) const;

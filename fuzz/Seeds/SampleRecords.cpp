@@ -93,7 +93,7 @@ void FillSampleCampaign(Persistent& p, bool everyBlock)
         record.Experience["crew"] = 150;
     for (auto& [name, quest] : p.Quests.Quests) {
         quest->Completed = true;
-        quest->PresentationState = 2;
+        quest->PresentationState = QuestPresentation::Presented;
         if (!quest->Objectives.empty()) {
             quest->Objectives[0].Targets = {3, 4};
             quest->Objectives[0].State = ObjectiveStatus::Active;
@@ -142,9 +142,9 @@ void FillSampleSession(GameSessionState& session)
     session.Playback.FirstValue = 1;
     session.Playback.SecondValue = 2;
     session.Playback.Flag = true;
-    session.Playback.Mode = PlaybackMode_Second;
+    session.Playback.Mode = PlaybackMode::Second;
     session.FloatValue = 0.5f;
-    session.State = GameState_1;
+    session.State = GameState::State1;
     session.Value8 = 0x0123456789ABCDEFull;
 }
 

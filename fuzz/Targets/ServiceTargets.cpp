@@ -100,8 +100,9 @@ FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size)
 {
     FuzzEnvironment::Get().WriteContentFile(kStringTable, data, size);
     SettingsHandler settings;
-    settings.Declare("Language.Custom", "", Variant(""), SettingPersistent, SettingPublic);
-    settings.Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);
+    settings.Declare("Language.Custom", "", Variant(""), SettingPersistence::Persistent, SettingVisibility::Public);
+    settings.Declare("Language.Fallback", "", Variant("en"), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
     LocalizationHandler strings;
     // A table without one usable line is "Default language file not present.".
     const FuzzOutcome outcome = Refusing<AssertReleaseError>::Run([&] { strings.SelectLanguage(kFuzzFolder); });

@@ -3,26 +3,10 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
-
-// The blend-mode codes of particles and trails. Lives here until the particle layer reads these
-// words itself.
-#define QRN_BLEND_MODE_WORDS(X)                                                                                        \
-    X(Opaque, 0, "opaque")                                                                                             \
-    X(Alpha, 1, "alpha")                                                                                               \
-    X(Additive, 2, "additive")                                                                                         \
-    X(AdditivePremultiplied, 3, "additive_premultiplied")                                                              \
-    X(Subtractive, 4, "subtractive")                                                                                   \
-    X(NonPremultiplied, 5, "non_premultiplied")                                                                        \
-    X(Premultiplied, 6, "premultiplied")                                                                               \
-    X(Multiplicative, 7, "multiplicative")                                                                             \
-    X(Multiplicative2x, 8, "multiplicativex2")                                                                         \
-    X(Max, 9, "max")                                                                                                   \
-    X(MaxAlpha, 10, "max_alpha")
-QRN_VOCABULARY(BlendMode, int32_t, QRN_BLEND_MODE_WORDS)
 
 // The look of a trail drawn behind a moving object.
 class TrailDefinition : public DefinitionBase_AutoDecl<TrailDefinition>

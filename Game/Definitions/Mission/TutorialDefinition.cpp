@@ -12,7 +12,7 @@ QRN_DEFINE_DEFINITION_TABLE(TutorialPopupDefinition)
 namespace {
 
 const FieldRow<TutorialIndicatorSet> kSetFields[] = {
-    Field<&TutorialIndicatorSet::InputFlavor, ParseDeviceKind>(nullptr, "InputFlavor"),
+    Field<&TutorialIndicatorSet::InputFlavor>(nullptr, "InputFlavor"),
 };
 
 const FieldRow<TutorialIndicatorInfo> kIndicatorFields[] = {
@@ -31,11 +31,6 @@ const FieldRow<TutorialPopupDefinition> kPopupFields[] = {
 };
 
 } // namespace
-
-DeviceKind ParseDeviceKind(const char* text)
-{
-    return static_cast<DeviceKind>(ToNumber(ParseWord<InputFlavor>(text)));
-}
 
 void TutorialDefinition::Read(pugi::xml_node element)
 {

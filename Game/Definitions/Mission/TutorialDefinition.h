@@ -5,30 +5,10 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn {
-
-// The device-kind words of indicator sets and input flavours; the numbers are DeviceKind values.
-// Lives here until the input layer reads these words itself.
-#define QRN_INPUT_FLAVOR_WORDS(X)                                                                                      \
-    X(None, 0, nullptr)                                                                                                \
-    X(MouseAndKeyboard, 1, "mouse_and_keyboard")                                                                       \
-    X(GamepadGeneric, 2, "gamepad_generic")                                                                            \
-    X(GamepadNds, 3, "gamepad_nds")                                                                                    \
-    X(GamepadWii, 4, "gamepad_wii")                                                                                    \
-    X(GamepadNxJoycon, 5, "gamepad_nx_joycon")                                                                         \
-    X(GamepadSnes, 6, "gamepad_snes")                                                                                  \
-    X(GamepadXbox, 7, "gamepad_xbox")                                                                                  \
-    X(GamepadPlaystation, 8, "gamepad_playstation")                                                                    \
-    X(GamepadPlaystationVita, 9, "gamepad_playstation_vita")                                                           \
-    X(Touchscreen, 10, "touchscreen")
-QRN_VOCABULARY(InputFlavor, int32_t, QRN_INPUT_FLAVOR_WORDS)
-
-// The DeviceKind of an input-flavour word; anything else is DeviceKindNone.
-DeviceKind ParseDeviceKind(const char* text);
 
 struct TutorialIndicatorInfo
 {
@@ -38,13 +18,13 @@ struct TutorialIndicatorInfo
     std::string HighlightAbility;
     float Life = 0.0f;
     fpVector2 Offset{0.0f, 0.0f};
-    DeviceKind InputFlavor = DeviceKindNone;
+    DeviceKind InputFlavor = DeviceKind::None;
     bool TextOnTarget = false;
 };
 
 struct TutorialIndicatorSet
 {
-    DeviceKind InputFlavor = DeviceKindNone;
+    DeviceKind InputFlavor = DeviceKind::None;
     std::vector<TutorialIndicatorInfo> Indicators;
 };
 

@@ -17,10 +17,10 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     session.PendingEncounter->SecondFlag = true;
     session.Playback.FirstName = mapped_const_string_ref::Intern("replay_a");
     session.Playback.SecondValue = -3;
-    session.Playback.Mode = PlaybackMode_Second;
+    session.Playback.Mode = PlaybackMode::Second;
     session.Playback.Flag = true;
     session.FloatValue = 0.25f;
-    session.State = GameState_1;
+    session.State = GameState::State1;
     session.Value8 = 0x0123456789ABCDEFull;
     OutputArchive out(16);
     session.Write(out);
@@ -36,10 +36,10 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     EXPECT_TRUE(read.PendingEncounter->SecondFlag);
     EXPECT_EQ(read.Playback.FirstName, "replay_a");
     EXPECT_EQ(read.Playback.SecondValue, -3);
-    EXPECT_EQ(read.Playback.Mode, PlaybackMode_Second);
+    EXPECT_EQ(read.Playback.Mode, PlaybackMode::Second);
     EXPECT_TRUE(read.Playback.Flag);
     EXPECT_EQ(read.FloatValue, 0.25f);
-    EXPECT_EQ(read.State, GameState_1);
+    EXPECT_EQ(read.State, GameState::State1);
     EXPECT_EQ(read.Value8, 0x0123456789ABCDEFull);
 }
 
@@ -54,7 +54,7 @@ TEST(GameSessionState, NoPendingEncounterIsOneZeroByte)
     InputArchive in(test::BytesOf(out));
     read.Read(in);
     EXPECT_FALSE(read.PendingEncounter);
-    EXPECT_EQ(read.State, GameState_2);
+    EXPECT_EQ(read.State, GameState::State2);
     EXPECT_EQ(read.FloatValue, 1.0f);
 }
 

@@ -44,7 +44,7 @@ void Fill(Persistent& p)
     p.Crew["piper"].Experience = {{"crew", 300}, {"reputation", 5}};
     QuestStatePtr quest = QuestLog::Find(p.Quests, Name("quest_first_outpost"));
     quest->Completed = true;
-    quest->PresentationState = 2;
+    quest->PresentationState = QuestPresentation::Presented;
     quest->Objectives[0].Targets = {7, 8};
     quest->Objectives[0].PositionX = 1.5f;
     quest->Objectives[0].State = ObjectiveStatus::Reported;

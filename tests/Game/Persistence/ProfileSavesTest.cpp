@@ -60,7 +60,8 @@ protected:
     {
         SaveFolderTest::SetUp();
         settings_ = std::make_unique<SettingsHandler>();
-        settings_->Declare("Session.CurrentProfile", "", Variant(0), SettingPersistent, SettingInternal);
+        settings_->Declare("Session.CurrentProfile", "", Variant(0), SettingPersistence::Persistent,
+                           SettingVisibility::Internal);
     }
     void TearDown() override
     {

@@ -50,7 +50,7 @@ TEST(QuestLog, RoundTripKeepsStatesAndRefillsMissingQuests)
     QuestLog log;
     QuestStatePtr state = QuestLog::Find(log, kQuest);
     state->Completed = true;
-    state->PresentationState = 2;
+    state->PresentationState = QuestPresentation::Presented;
     state->Objectives[0].Targets = {5, 6};
     OutputArchive out(16);
     log.Write(out);
@@ -61,7 +61,7 @@ TEST(QuestLog, RoundTripKeepsStatesAndRefillsMissingQuests)
     const QuestStatePtr back = QuestLog::Find(read, kQuest);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->Completed);
-    EXPECT_EQ(back->PresentationState, 2);
+    EXPECT_EQ(back->PresentationState, QuestPresentation::Presented);
     EXPECT_EQ(back->Objectives[0].Targets, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(read.NextObjectiveId, log.NextObjectiveId);
 
@@ -141,7 +141,7 @@ TEST(QuestState, ReadChecksVersionsDefinitionsAndRanges)
         EXPECT_EQ(CorruptText([&] { state.Read(archive); }), c.error);
         if (*c.error == '\0') {
             EXPECT_EQ(archive.GetRemaining(), 0u);
-            EXPECT_EQ(state.PresentationState, static_cast<int32_t>(c.presentation));
+            EXPECT_EQ(ToNumber(state.PresentationState), static_cast<int32_t>(c.presentation));
             ASSERT_EQ(state.Objectives.size(), 1u);
             EXPECT_EQ(state.Objectives[0].Targets, std::vector<int32_t>{9});
             EXPECT_EQ(state.Objectives[0].PositionY, 2.0f);

@@ -74,6 +74,18 @@ constexpr const char* WordOf(E value)
     return "";
 }
 
+// Whether an entry declares the value, with a word or without; a saved number that none declares
+// is corrupt.
+template <Vocabulary E>
+constexpr bool IsDeclared(E value)
+{
+    for (const VocabularyWord<E>& word : VocabularyWords(E{})) {
+        if (word.Value == value)
+            return true;
+    }
+    return false;
+}
+
 template <FlagVocabulary E>
 constexpr bool HasAny(E flags, E bits)
 {

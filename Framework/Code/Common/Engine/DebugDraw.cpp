@@ -155,7 +155,7 @@ void DebugDraw::Render(RenderContext& context)
     const ViewProjection screen = ViewOfScreen(context.viewIndex);
     if (PrimitiveBatch* primitives = context.primitiveBatch) {
         primitives->viewProjection = viewProjection_;
-        primitives->Begin(BlendCode(BlendMode::Premultiplied), Matrix4::Identity());
+        primitives->Begin(ToNumber(BlendMode::Premultiplied), Matrix4::Identity());
         for (const auto& line : lines_)
             for (const Segment& s : line->segments)
                 primitives->AddLine({s.from.x, s.from.y, 0.0f}, {s.to.x, s.to.y, 0.0f}, line->color, line->color);
@@ -166,7 +166,7 @@ void DebugDraw::Render(RenderContext& context)
     }
     if (QuadBatch* quads = context.quadBatch) {
         quads->viewProjection = viewProjection_;
-        quads->Begin(Matrix4::Identity(), BlendCode(BlendMode::Alpha), nullptr);
+        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha), nullptr);
         for (const auto& text : texts_)
             TextLayout::Draw(*text->layout, *quads, text->color, Matrix4::Identity());
         quads->Flush();

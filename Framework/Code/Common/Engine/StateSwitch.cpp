@@ -19,7 +19,7 @@ struct StateMachine
     int32_t phase = System::SwitchFadingOut;
     float fadeTimer = kFadePhaseSeconds;
     float fadeLevel = 1.0f;
-    DeviceKind deviceKind = DeviceKindMouseKeyboard;
+    DeviceKind deviceKind = DeviceKind::MouseAndKeyboard;
     bool insideStateCall = false;
 };
 
@@ -137,7 +137,7 @@ void System::ResetStateMachine()
     m.phase = SwitchFadingOut;
     m.fadeTimer = kFadePhaseSeconds;
     m.fadeLevel = 1.0f;
-    m.deviceKind = DeviceKindMouseKeyboard;
+    m.deviceKind = DeviceKind::MouseAndKeyboard;
     m.insideStateCall = false;
     m.pendingId = kFirstStateId;
 }

@@ -140,7 +140,7 @@ void System::Render(RenderContext& context)
     if (fade > 0.0f && s.primitiveBatch) {
         const int32_t alpha =
             std::clamp(static_cast<int32_t>(fade * kOpaqueAlpha), 0, static_cast<int32_t>(kOpaqueAlpha));
-        s.primitiveBatch->Begin(BlendCode(BlendMode::Alpha), Matrix4::Identity());
+        s.primitiveBatch->Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
         s.primitiveBatch->AddFilledRect(visible, PackedColor(0, 0, 0, static_cast<uint8_t>(alpha)));
         s.primitiveBatch->Flush();
     }

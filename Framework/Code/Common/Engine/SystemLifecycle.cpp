@@ -85,16 +85,19 @@ void System::DeclareSystemSettings()
         return;
     s.settings = std::make_unique<SettingsHandler>();
     SettingsHandler& settings = *s.settings;
-    settings.Declare("Version", "The version number of this build.", Variant(GetBuildVersionText()), SettingPermanent,
-                     SettingInternal);
+    settings.Declare("Version", "The version number of this build.", Variant(GetBuildVersionText()),
+                     SettingPersistence::Permanent, SettingVisibility::Internal);
     settings.Declare("MusicVolume", "Normalized music volume. Range[0,1]. Example: \"0.6\".", Variant(0.64f),
-                     SettingPersistent, SettingPublic);
+                     SettingPersistence::Persistent, SettingVisibility::Public);
     settings.Declare("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
-                     SettingPersistent, SettingPublic);
-    settings.Declare("Cutscene.Name", "", Variant(std::string("Intro")), SettingTemporary, SettingInternal);
-    settings.Declare("Cutscene.SystemState", "", Variant(kCutsceneNextStateId), SettingTemporary, SettingInternal);
-    settings.Declare("Menus.EndGame", "", Variant(0), SettingTemporary, SettingInternal);
-    settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingTemporary, SettingInternal);
+                     SettingPersistence::Persistent, SettingVisibility::Public);
+    settings.Declare("Cutscene.Name", "", Variant(std::string("Intro")), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
+    settings.Declare("Cutscene.SystemState", "", Variant(kCutsceneNextStateId), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
+    settings.Declare("Menus.EndGame", "", Variant(0), SettingPersistence::Temporary, SettingVisibility::Internal);
+    settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
     if (Hooks().declareGameSettings)
         Hooks().declareGameSettings();
     settings.LoadValues();

@@ -2,31 +2,23 @@
 
 #include <cstdint>
 
+#include "Framework/Code/Common/Core/Vocabulary.h"
+
 namespace qrn {
 
-// How a batch blends what it draws; the batches store the number. Content files name the
-// modes "opaque", "alpha", "additive", "additive_premultiplied", "subtractive",
-// "non_premultiplied", "premultiplied", "multiplicative", "multiplicativex2", "max" and
-// "max_alpha", in this order.
-enum class BlendMode : int32_t
-{
-    Opaque = 0,
-    Alpha = 1,
-    Additive = 2,
-    AdditivePremultiplied = 3,
-    Subtractive = 4,
-    NonPremultiplied = 5,
-    Premultiplied = 6,
-    Multiplicative = 7,
-    MultiplicativeX2 = 8,
-    Max = 9,
-    MaxAlpha = 10,
-};
-
-// The number a batch stores.
-constexpr int32_t BlendCode(BlendMode mode)
-{
-    return static_cast<int32_t>(mode);
-}
+// How a batch blends what it draws; the batches store the number, content files name the mode.
+#define QRN_BLEND_MODE_WORDS(X)                                                                                        \
+    X(Opaque, 0, "opaque")                                                                                             \
+    X(Alpha, 1, "alpha")                                                                                               \
+    X(Additive, 2, "additive")                                                                                         \
+    X(AdditivePremultiplied, 3, "additive_premultiplied")                                                              \
+    X(Subtractive, 4, "subtractive")                                                                                   \
+    X(NonPremultiplied, 5, "non_premultiplied")                                                                        \
+    X(Premultiplied, 6, "premultiplied")                                                                               \
+    X(Multiplicative, 7, "multiplicative")                                                                             \
+    X(MultiplicativeX2, 8, "multiplicativex2")                                                                         \
+    X(Max, 9, "max")                                                                                                   \
+    X(MaxAlpha, 10, "max_alpha")
+QRN_VOCABULARY(BlendMode, int32_t, QRN_BLEND_MODE_WORDS)
 
 } // namespace qrn

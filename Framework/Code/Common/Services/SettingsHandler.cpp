@@ -20,9 +20,9 @@ namespace {
 
 SettingsHandler* g_instance = nullptr;
 
-bool IsStored(int32_t persistence)
+bool IsStored(SettingPersistence persistence)
 {
-    return (persistence & (SettingPersistent | SettingPermanent)) != 0;
+    return HasAny(persistence, SettingPersistence::Persistent | SettingPersistence::Permanent);
 }
 
 // The value types of declarations; any other word declares nothing.
@@ -67,37 +67,14 @@ bool ParseDeclaredDefault(const char* type, pugi::xml_node element, Variant& out
 
 } // namespace
 
-// The words of the two declaration keywords, found by the vocabulary functions.
-constexpr VocabularyWord<SettingPersistence> kSettingPersistenceWords[] = {
-    {"temporary", SettingTemporary},
-    {"persistent", SettingPersistent},
-    {"permanent", SettingPermanent},
-    {"profile", SettingProfile},
-};
-
-constexpr VocabularyWord<SettingVisibility> kSettingVisibilityWords[] = {
-    {"internal", SettingInternal},
-    {"public", SettingPublic},
-};
-
-static constexpr std::span<const VocabularyWord<SettingPersistence>> VocabularyWords(SettingPersistence)
-{
-    return kSettingPersistenceWords;
-}
-
-static constexpr std::span<const VocabularyWord<SettingVisibility>> VocabularyWords(SettingVisibility)
-{
-    return kSettingVisibilityWords;
-}
-
 SettingPersistence ParseSettingPersistence(const char* text)
 {
-    return ParseWord<SettingPersistence>(text, SettingUnknownPersistence);
+    return ParseWord<SettingPersistence>(text, SettingPersistence::Unknown);
 }
 
 SettingVisibility ParseSettingVisibility(const char* text)
 {
-    return ParseWord<SettingVisibility>(text, SettingUnknownVisibility);
+    return ParseWord<SettingVisibility>(text, SettingVisibility::Unknown);
 }
 
 SettingsHandler::SettingsHandler()
@@ -204,7 +181,7 @@ SettingsHandler::ChangeEvent& SettingsHandler::GetChangeEvent(std::string_view n
 }
 
 void SettingsHandler::Declare(const std::string& key, const std::string& description, const Variant& defaultValue,
-                              int32_t persistence, int32_t visibility)
+                              SettingPersistence persistence, SettingVisibility visibility)
 {
     Setting record;
     record.value = defaultValue;
@@ -235,7 +212,7 @@ void SettingsHandler::AssignValue(const Variant& value, const std::string& name,
     // A copy: a listener may declare again and replace the record.
     const std::shared_ptr<ChangeEvent> changeEvent = setting.changeEvent;
     const Variant current = setting.value;
-    const int32_t persistence = setting.persistence;
+    const SettingPersistence persistence = setting.persistence;
     if (changeEvent)
         changeEvent->Raise(current);
     SettingChanged.Raise(name, old, current);

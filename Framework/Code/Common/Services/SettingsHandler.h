@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,21 +13,22 @@
 
 namespace qrn {
 
-// Bit values; persistent and permanent settings (mask 6) are stored.
-enum SettingPersistence : int32_t
-{
-    SettingTemporary = 1,
-    SettingPersistent = 2,
-    SettingPermanent = 4,
-    SettingProfile = 8,
-    SettingUnknownPersistence = 9,
-};
-enum SettingVisibility : int32_t
-{
-    SettingInternal = 0,
-    SettingPublic = 1,
-    SettingUnknownVisibility = 2
-};
+// Where a setting lives, as bits: persistent and permanent settings are stored in "settings.xml".
+// Unknown, the value of any other declaration word, is a marker whose bits store nothing.
+#define QRN_SETTING_PERSISTENCE_WORDS(X)                                                                               \
+    X(Temporary, 1, "temporary")                                                                                       \
+    X(Persistent, 2, "persistent")                                                                                     \
+    X(Permanent, 4, "permanent")                                                                                       \
+    X(Profile, 8, "profile")                                                                                           \
+    X(Unknown, 9, nullptr)
+QRN_FLAGS(SettingPersistence, int32_t, QRN_SETTING_PERSISTENCE_WORDS)
+
+// Kept with the setting, never read by the handler; any other declaration word is Unknown.
+#define QRN_SETTING_VISIBILITY_WORDS(X)                                                                                \
+    X(Internal, 0, "internal")                                                                                         \
+    X(Public, 1, "public")                                                                                             \
+    X(Unknown, 2, nullptr)
+QRN_VOCABULARY(SettingVisibility, int32_t, QRN_SETTING_VISIBILITY_WORDS)
 
 SettingPersistence ParseSettingPersistence(const char* text);
 SettingVisibility ParseSettingVisibility(const char* text);
@@ -44,8 +46,8 @@ public:
         Variant value;
         Variant defaultValue;
         std::string description;
-        int32_t persistence = SettingTemporary;
-        int32_t visibility = SettingInternal;
+        SettingPersistence persistence = SettingPersistence::Temporary;
+        SettingVisibility visibility = SettingVisibility::Internal;
         std::shared_ptr<ChangeEvent> changeEvent;
     };
 
@@ -74,7 +76,7 @@ public:
 
     // Inserts or replaces every field, the change event included.
     void Declare(const std::string& key, const std::string& description, const Variant& defaultValue,
-                 int32_t persistence, int32_t visibility);
+                 SettingPersistence persistence, SettingVisibility visibility);
     void SetValue(std::string_view name, const Variant& value);
     // The single write path: stores the value in its own alternative, raises
     // the setting's event and SettingChanged, and marks stored settings dirty.

@@ -60,6 +60,21 @@ TEST(Vocabulary, TheFirstWordNamesAValueAndTheNumberIsTheDeclaredOne)
     EXPECT_EQ(ToNumber(TestBits::High), 0x80);
 }
 
+TEST(Vocabulary, OnlyDeclaredNumbersAreValues)
+{
+    const struct
+    {
+        int32_t Number;
+        bool Declared;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {-3, true}, {3, false}, {-1, false}, {9, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDeclared(static_cast<TestSize>(c.Number)), c.Declared) << c.Number;
+    // A combination of flags is declared only where an entry names it.
+    EXPECT_TRUE(IsDeclared(TestLetters::A | TestLetters::B));
+    EXPECT_FALSE(IsDeclared(TestLetters::A | TestLetters::C));
+    EXPECT_FALSE(IsDeclared(TestBits{}));
+}
+
 TEST(Vocabulary, FlagListsOrTheirWords)
 {
     const struct

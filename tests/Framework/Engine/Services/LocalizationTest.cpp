@@ -57,8 +57,10 @@ protected:
         FileHandler::Initialize(env.ContentDir());
         DefinitionLoader::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
         settings = std::make_unique<SettingsHandler>();
-        settings->Declare("Language.Custom", "", Variant(""), SettingPersistent, SettingPublic);
-        settings->Declare("Language.Fallback", "", Variant("en"), SettingTemporary, SettingInternal);
+        settings->Declare("Language.Custom", "", Variant(""), SettingPersistence::Persistent,
+                          SettingVisibility::Public);
+        settings->Declare("Language.Fallback", "", Variant("en"), SettingPersistence::Temporary,
+                          SettingVisibility::Internal);
         localization = std::make_unique<LocalizationHandler>();
     }
     void TearDown() override

@@ -30,6 +30,7 @@ const char* kDeclarations = R"(<?xml version="1.0"?>
   <Setting Key="Game.Temp" Description="" Type="int" Persistence="temporary" Visibility="public" DefaultValue="1"/>
   <Setting Key="Game.Profile" Description="" Type="int" Persistence="profile" Visibility="public" DefaultValue="1"/>
   <Setting Key="Game.Odd" Description="" Type="int" Persistence="Permanent" Visibility="public" DefaultValue="1"/>
+  <Setting Key="Game.Shown" Description="" Type="int" Persistence="temporary" Visibility="Public" DefaultValue="1"/>
   <Setting Key="Game.Double" Description="" Type="double" Persistence="persistent" Visibility="public"/>
   <Other Key="Game.Ignored"/>
 </Settings>
@@ -69,14 +70,41 @@ TEST_F(SettingsTest, DeclarationsParseEachType)
     EXPECT_EQ(settings->GetVector2("Screen.Size").x, 1280.0f);
     EXPECT_EQ(settings->GetVector2("Screen.Size").y, 720.0f);
     EXPECT_EQ(settings->GetString("Screen.Eye"), "1;2;3");
-    EXPECT_EQ(settings->FindSetting("Game.Odd")->persistence, SettingUnknownPersistence);
-    EXPECT_EQ(settings->FindSetting("Game.Tutorials")->visibility, SettingInternal);
+    EXPECT_EQ(settings->FindSetting("Game.Odd")->persistence, SettingPersistence::Unknown);
+    EXPECT_EQ(settings->FindSetting("Game.Tutorials")->visibility, SettingVisibility::Internal);
     EXPECT_FALSE(settings->HasSetting("Game.Double"));
     EXPECT_FALSE(settings->HasSetting("Game.Ignored"));
     // Undeclared names give neutral values.
     EXPECT_EQ(settings->GetInt("Nope"), 0);
     EXPECT_EQ(settings->GetString("Nope"), "");
     EXPECT_FALSE(settings->ValueEquals("Nope", ""));
+}
+
+TEST_F(SettingsTest, DeclarationWordsGiveTheirPersistenceAndVisibility)
+{
+    const struct
+    {
+        const char* key;
+        SettingPersistence persistence;
+        SettingVisibility visibility;
+    } cases[] = {
+        {"Game.Temp", SettingPersistence::Temporary, SettingVisibility::Public},
+        {"Game.Count", SettingPersistence::Persistent, SettingVisibility::Public},
+        {"Game.Tutorials", SettingPersistence::Permanent, SettingVisibility::Internal},
+        {"Game.Profile", SettingPersistence::Profile, SettingVisibility::Public},
+        // Words are compared with their case.
+        {"Game.Odd", SettingPersistence::Unknown, SettingVisibility::Public},
+        {"Game.Shown", SettingPersistence::Temporary, SettingVisibility::Unknown},
+    };
+    for (const auto& c : cases) {
+        const SettingsHandler::Setting* s = settings->FindSetting(c.key);
+        ASSERT_NE(s, nullptr) << c.key;
+        EXPECT_EQ(ToNumber(s->persistence), ToNumber(c.persistence)) << c.key;
+        EXPECT_EQ(ToNumber(s->visibility), ToNumber(c.visibility)) << c.key;
+    }
+    // Any other word, the empty one too, gives the marker numbers.
+    EXPECT_EQ(ToNumber(ParseSettingPersistence("")), 9);
+    EXPECT_EQ(ToNumber(ParseSettingVisibility("")), 2);
 }
 
 TEST_F(SettingsTest, BrokenDeclarationFileKeepsEarlierElements)
@@ -232,7 +260,7 @@ TEST_F(SettingsTest, RedeclarationReplacesChangeEvent)
 {
     int heard = 0;
     EventConnection c = settings->GetChangeEvent("Game.Count").Connect([&](const Variant&) { ++heard; });
-    settings->Declare("Game.Count", "again", Variant(1), SettingPersistent, SettingPublic);
+    settings->Declare("Game.Count", "again", Variant(1), SettingPersistence::Persistent, SettingVisibility::Public);
     settings->SetValue("Game.Count", Variant(2));
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(settings->GetInt("Game.Count"), 2);

@@ -171,7 +171,7 @@ protected:
             {"Screen.KeepMouseInsideWindowed", Variant(0)},
         };
         for (const auto& d : declared)
-            settings_->Declare(d.key, "", d.value, SettingTemporary, SettingPublic);
+            settings_->Declare(d.key, "", d.value, SettingPersistence::Temporary, SettingVisibility::Public);
         // As the platform start-up connects it.
         screenSettings_ = settings_->SettingChanged.Connect(
             [](const std::string& name, const Variant&, const Variant&) { OnScreenSettingChanged(name); });

@@ -236,10 +236,10 @@ TEST_F(StateSwitchTest, QuitCallsTheHookAndOtherModesDoNothing)
 TEST_F(StateSwitchTest, InputReachesTheStateUnlessTheErrorFlagIsSet)
 {
     UserInput input;
-    input.deviceKind = DeviceKindGamepad;
+    input.deviceKind = DeviceKind::GamepadGeneric;
     input.action = 1;
     System::OnInput(input); // no state yet: only the device kind is taken
-    EXPECT_EQ(System::GetCurrentDeviceKind(), DeviceKindGamepad);
+    EXPECT_EQ(System::GetCurrentDeviceKind(), DeviceKind::GamepadGeneric);
     EXPECT_TRUE(g_log.empty());
     Bootstrap();
     System::OnInput(input);
@@ -253,10 +253,10 @@ TEST_F(StateSwitchTest, InputReachesTheStateUnlessTheErrorFlagIsSet)
     g_log.clear();
     System::SetErrorFlag();
     input.action = 2;
-    input.deviceKind = DeviceKindMouseKeyboard;
+    input.deviceKind = DeviceKind::MouseAndKeyboard;
     System::OnInput(input);
     EXPECT_TRUE(g_log.empty());
-    EXPECT_EQ(System::GetCurrentDeviceKind(), DeviceKindMouseKeyboard);
+    EXPECT_EQ(System::GetCurrentDeviceKind(), DeviceKind::MouseAndKeyboard);
 }
 
 TEST_F(StateSwitchTest, ErrorStateCoversTheFirstViewAndTakesNoInput)

@@ -44,7 +44,7 @@ TEST(TutorialDefinition, DeviceKindWords)
                                                                 {"keyboard", 0}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ParseDeviceKind(text), value);
+        EXPECT_EQ(ToNumber(ParseDeviceKind(text)), value);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(TutorialDefinition, HintsLoadPerSet)
          [](const T& d) {
              ASSERT_EQ(d.Indicators.size(), 2u);
              EXPECT_EQ(d.Indicators[0].InputFlavor, kXbox);
-             EXPECT_EQ(d.Indicators[1].InputFlavor, DeviceKindNone);
+             EXPECT_EQ(d.Indicators[1].InputFlavor, DeviceKind::None);
              const TutorialIndicatorInfo& move = d.Indicators[0].Indicators[0];
              EXPECT_EQ(move.Text, "tut_move");
              EXPECT_EQ(move.Filter, "at_target");
