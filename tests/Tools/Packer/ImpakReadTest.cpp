@@ -311,8 +311,9 @@ TEST(ImpakRead, ForgedEndRecordNeverReadsMoreThanItsDirectory)
     for (const Case& c : cases) {
         auto source = std::make_shared<SparseSource>(kSize, c.pieces);
         Mounted m = Mount(source);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_FALSE(m.ok) << c.what;
+        }
         EXPECT_LE(source->longestRead, c.longestAllowed) << c.what;
     }
 

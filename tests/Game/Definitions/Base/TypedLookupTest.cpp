@@ -44,8 +44,9 @@ void ExpectLookups(const T& (*byName)(std::string_view) = nullptr)
     EXPECT_EQ(&T::Get("known"), known);
     EXPECT_EQ(T::Find("known"), known);
     EXPECT_EQ(T::GetShared("known").get(), known);
-    if (byName != nullptr)
+    if (byName != nullptr) {
         EXPECT_EQ(&byName("known"), known);
+    }
 
     // An unknown name and an abstract one alike: null, empty, and Get's error.
     for (const char* absent : {"unknown", "hidden"}) {
@@ -59,8 +60,9 @@ void ExpectLookups(const T& (*byName)(std::string_view) = nullptr)
         } catch (const AssertReleaseError& error) {
             EXPECT_EQ(error.what(), expected);
         }
-        if (byName != nullptr)
+        if (byName != nullptr) {
             EXPECT_THROW(byName(absent), AssertReleaseError);
+        }
     }
     test::ClearTable<T>();
     EXPECT_EQ(T::Find("known"), nullptr);
