@@ -58,8 +58,7 @@ void ExpectSameBytesAfterRoundTrip(const Record& record, Record& readBack)
 // A tile map at world position origin whose foreground layer is width x height cells, every
 // cell word given by cellAt(column, row).
 inline std::unique_ptr<TileMap> MakeMap(std::int32_t width, std::int32_t height,
-                                        const std::function<std::uint32_t(int, int)>& cellAt,
-                                        fpVector2 origin = {})
+                                        const std::function<std::uint32_t(int, int)>& cellAt, fpVector2 origin = {})
 {
     auto map = std::make_unique<TileMap>();
     auto tileset = std::make_shared<Tileset>();
