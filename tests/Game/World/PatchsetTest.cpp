@@ -28,8 +28,7 @@ std::string Document(const std::string& areas)
 
 std::string TileLayer(const std::string& body)
 {
-    return "<TileLayer><Name>Main</Name><Depth>0</Depth><Tileset>Tilesets/cowbot.xml</Tileset>" + body +
-           "</TileLayer>";
+    return "<TileLayer><Name>Main</Name><Depth>0</Depth><Tileset>Tilesets/cowbot.xml</Tileset>" + body + "</TileLayer>";
 }
 
 const Patchset::Layer& OnlyLayer(const Patchset& set, const char* patch = "a")
@@ -51,9 +50,10 @@ TEST(PatchsetReaderTest, ReadsEachElementKind)
 {
     const ReaderCase cases[] = {
         {"areas: wip_ skipped, repeated names joined, environment and room",
-         Document(Area("wip_draft", "<Layer/>") + Area("a_wip_b", "<Layer/>") +
-                  Area("a", "<Layer><Name>one</Name></Layer>", Property("Environment", "space") + Property("Room", "r1")) +
-                  Area("a", "<Layer><Name>two</Name></Layer>") + Area("b", "")),
+         Document(
+             Area("wip_draft", "<Layer/>") + Area("a_wip_b", "<Layer/>") +
+             Area("a", "<Layer><Name>one</Name></Layer>", Property("Environment", "space") + Property("Room", "r1")) +
+             Area("a", "<Layer><Name>two</Name></Layer>") + Area("b", "")),
          [](const Patchset& set) {
              EXPECT_EQ(set.Name, "lib");
              EXPECT_EQ(set.Path, "Patchsets/lib.le");
@@ -76,10 +76,11 @@ TEST(PatchsetReaderTest, ReadsEachElementKind)
              EXPECT_EQ(set.FindPatch("a")->Room, "bridge");
          }},
         {"tile layer: sizes, mappings, rows; numbers over 255 wrap",
-         Document(Area("a", TileLayer("<TileMapSize>3 2</TileMapSize><TileSize>120 60</TileSize>"
-                                      "<TileOffset>2 3</TileOffset><TileMappings><Mapping Name=\"\"/>"
-                                      "<Mapping Name=\"floor\" FlipX=\" true\" FlipY=\"yes\"/></TileMappings>"
-                                      "<Tiles><Row>0 1 256</Row><Row>257 2 0</Row><Row>9 9 9</Row></Tiles>"),
+         Document(Area("a",
+                       TileLayer("<TileMapSize>3 2</TileMapSize><TileSize>120 60</TileSize>"
+                                 "<TileOffset>2 3</TileOffset><TileMappings><Mapping Name=\"\"/>"
+                                 "<Mapping Name=\"floor\" FlipX=\" true\" FlipY=\"yes\"/></TileMappings>"
+                                 "<Tiles><Row>0 1 256</Row><Row>257 2 0</Row><Row>9 9 9</Row></Tiles>"),
                        Property("Portal", "A") + Property("Deck", "d"))),
          [](const Patchset& set) {
              const Patchset::Layer& layer = OnlyLayer(set);
@@ -188,7 +189,7 @@ TEST(PatchsetReaderTest, ReadsEachElementKind)
                             "<TargetContact>in</TargetContact><TargetId>11</TargetId></Connection>"
                             "<Connection><SourceContact>o</SourceContact><TargetContact>i</TargetContact>"
                             "<TargetId>12</TargetId></Connection></Connections><Properties>" +
-                            Property("Event", "alarm") + "</Properties></ScriptEntity></Entities></Layer>") +
+                                Property("Event", "alarm") + "</Properties></ScriptEntity></Entities></Layer>") +
                   Area("a", "<Layer><Entities><CustomEntity><Id>11</Id><Definition>player_proxy</Definition>"
                             "</CustomEntity></Entities></Layer>")),
          [](const Patchset& set) {
