@@ -96,7 +96,7 @@ iVector2 Entity::GetTileOfPoint(const fpVector2& p) const
     return TileOfPoint(p, pivot);
 }
 
-void Entity::Save(OutputArchive& archive) const
+void Entity::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
     archive.WriteRaw4(id.value);
@@ -111,7 +111,7 @@ void Entity::Save(OutputArchive& archive) const
     archive.WriteRaw8(GetPosition());
 }
 
-void Entity::Load(InputArchive& archive)
+void Entity::Read(InputArchive& archive)
 {
     std::uint32_t version = 0;
     archive.ReadVersion(version);

@@ -66,8 +66,8 @@ public:
     virtual ~Entity() = 0;
 
     // The Entity block; subclasses write it first, then their own.
-    virtual void Save(OutputArchive& archive) const;
-    virtual void Load(InputArchive& archive);
+    virtual void Write(OutputArchive& archive) const;
+    virtual void Read(InputArchive& archive);
 
     fpVector2 GetPosition() const;
     void SetPosition(const fpVector2& p);

@@ -74,9 +74,9 @@ void TileMap::BuildGraph()
     SearchGraph.Resize(width, height, &id.value);
 }
 
-void TileMap::Save(OutputArchive& archive) const
+void TileMap::Write(OutputArchive& archive) const
 {
-    Entity::Save(archive);
+    Entity::Write(archive);
     archive.WriteVarUInt(0);
     archive.WriteVarUInt(static_cast<std::uint32_t>(Layers.size()));
     for (const std::shared_ptr<TileMapLayer>& layer : Layers)
@@ -109,9 +109,9 @@ void TileMap::Save(OutputArchive& archive) const
     archive.WriteString(Hull != nullptr ? std::string(Hull->Name.c_str()) : std::string());
 }
 
-void TileMap::Load(InputArchive& archive)
+void TileMap::Read(InputArchive& archive)
 {
-    Entity::Load(archive);
+    Entity::Read(archive);
     std::uint32_t version = 0;
     archive.ReadVersion(version);
     const std::uint32_t layerCount = archive.ReadVarUInt();

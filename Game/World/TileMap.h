@@ -49,8 +49,8 @@ public:
     TileMap();
     ~TileMap() override;
 
-    void Save(OutputArchive& archive) const override;
-    void Load(InputArchive& archive) override;
+    void Write(OutputArchive& archive) const override;
+    void Read(InputArchive& archive) override;
 
     // Sizes the graph to the foreground layer and gives it fresh nodes.
     void BuildGraph();

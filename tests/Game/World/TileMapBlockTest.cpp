@@ -37,8 +37,8 @@ protected:
     // A map with something in every saved field; one named entity so the bytes are fixed.
     static std::unique_ptr<TileMap> FullMap()
     {
-        auto map = test::MakeMap(3, 2, [](int column, int row) { return std::uint32_t(column + 10 * row) | cell::kSolid; },
-                                 {240, 120});
+        auto map = test::MakeMap(
+            3, 2, [](int column, int row) { return std::uint32_t(column + 10 * row) | cell::kSolid; }, {240, 120});
         map->id = Entity::ID(5);
         map->sourceKey[0] = 2;
         map->sourceKey[1] = 9;
@@ -106,14 +106,14 @@ protected:
     static std::vector<std::uint8_t> Save(const TileMap& map)
     {
         OutputArchive archive(256);
-        map.Save(archive);
+        map.Write(archive);
         return test::BytesOf(archive);
     }
 
     static void Load(const std::vector<std::uint8_t>& bytes, TileMap& map)
     {
         InputArchive input(bytes);
-        map.Load(input);
+        map.Read(input);
         EXPECT_EQ(input.GetRemaining(), 0u);
     }
 
@@ -122,7 +122,7 @@ protected:
         TileMap map;
         return test::CorruptText([&] {
             InputArchive input(bytes);
-            map.Load(input);
+            map.Read(input);
         });
     }
 
@@ -258,8 +258,7 @@ TEST_F(TileMapBlockTest, EachErrorFromAFixture)
          "Invalid tile map foreground layer index"},
         {"a foreground layer without cells", [](TileMap& m) { m.ForegroundIndex = 0; }, none,
          "Invalid tile map foreground layer index"},
-        {"docking state 3", [](TileMap& m) { m.Docking = static_cast<DockingState>(3); }, none,
-         "Invalid DockingState"},
+        {"docking state 3", [](TileMap& m) { m.Docking = static_cast<DockingState>(3); }, none, "Invalid DockingState"},
         {"a repeated entity name",
          [](TileMap& m) {
              m.NamedEntities.clear();
@@ -285,7 +284,8 @@ TEST_F(TileMapBlockTest, EachErrorFromAFixture)
         {"a room bool 2", none, [](auto& b) { b[Find(b, kOpenDoorsMark) + 4] = 2; }, "Invalid bool value"},
         {"a zone type 2", [](TileMap& m) { m.Zones[0].Type = static_cast<ZoneType>(2); }, none, "Invalid ZoneType"},
         {"a player start version 2", none, [](auto& b) { b[Find(b, kPriorityMark) - 9] = 2; }, "Invalid version"},
-        {"a room count beyond the bytes", [](TileMap& m) { m.Rooms.clear(); }, [](auto& b) {
+        {"a room count beyond the bytes", [](TileMap& m) { m.Rooms.clear(); },
+         [](auto& b) {
              // The empty room list's count byte: named entities (count 1, "boss", id) come first.
              const char boss[] = {4, 'b', 'o', 's', 's'};
              auto at = std::search(b.begin(), b.end(), boss, boss + 5);
@@ -325,9 +325,8 @@ TEST_F(TileMapBlockTest, ACutOrFlippedBlockIsCorruptOrValid)
         TileMap map;
         try {
             InputArchive input(bytes);
-            map.Load(input);
-        } catch (const InputArchive::CorruptData&) {
-        }
+            map.Read(input);
+        } catch (const InputArchive::CorruptData&) {}
     };
     for (std::size_t length = 0; length < good.size(); ++length) {
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
