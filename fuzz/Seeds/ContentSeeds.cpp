@@ -224,8 +224,17 @@ void WriteDictionaries(const fs::path& folder)
         settings.insert(word);
     WriteDictionary(folder / "settings.dict", settings);
 
-    for (const char* target : {"save", "records", "progress"})
+    for (const char* target : {"save", "records", "progress", "tilemap"})
         WriteDictionary(folder / (std::string(target) + ".dict"), names);
+
+    // The tileset and patch files' own words.
+    for (const char* kind : {"tileset", "patchset"}) {
+        std::set<std::string> words = kXmlSyntax;
+        const fs::path source = kContent / (std::string(kind) == "tileset" ? "Tilesets" : "Patchsets");
+        for (const fs::directory_entry& file : fs::directory_iterator(source))
+            AddXmlFile(file.path(), words);
+        WriteDictionary(folder / (std::string(kind) + ".dict"), words);
+    }
 }
 
 } // namespace qrn::fuzz

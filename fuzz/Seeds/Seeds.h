@@ -55,6 +55,8 @@ void RaiseSampleCounters();
 // Seeds from the sample content: definition documents, the achievements
 // source, the string table and the settings declarations.
 void WriteContentSeeds(const SeedWriter& seeds);
+// The sample tilesets and patch files, and tile maps built from the sample ships.
+void WriteWorldSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);
 
