@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Definitions/Base/EnvironmentDefinition.h"
+#include "Game/World/CellList.h"
 
 namespace qrn {
 
@@ -29,9 +30,7 @@ void RoomInfo::Write(OutputArchive& archive) const
     archive.WriteBool(DisableOpenDoors);
     archive.WriteBool(NoFogOfWar);
     archive.WriteByte(static_cast<std::uint8_t>(RoomType));
-    archive.WriteVarUInt(static_cast<std::uint32_t>(PortalCells.size()));
-    for (const iVector2& portal : PortalCells)
-        archive.WriteRaw8(portal);
+    WriteCellList(archive, PortalCells);
     archive.WriteRaw4Array(DoorIds);
     archive.WriteRaw4Array(NeighbourRooms);
     archive.WriteRaw4Array(SpawnPointIds);
@@ -52,11 +51,7 @@ void RoomInfo::Read(InputArchive& archive)
     DisableOpenDoors = archive.ReadBool();
     NoFogOfWar = archive.ReadBool();
     archive.ReadEnumByte(RoomType);
-    const std::uint32_t portals = archive.ReadVarUInt();
-    archive.CheckCount(portals, 8);
-    PortalCells.assign(portals, iVector2{});
-    for (iVector2& portal : PortalCells)
-        archive.ReadRaw8(portal);
+    ReadCellList(archive, PortalCells);
     archive.ReadRaw4Array(DoorIds);
     archive.ReadRaw4Array(NeighbourRooms);
     archive.ReadRaw4Array(SpawnPointIds);

@@ -1,6 +1,7 @@
 #include "Game/World/TileMapZone.h"
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/World/CellList.h"
 
 namespace qrn {
 
@@ -9,9 +10,7 @@ void TileMapZone::Write(OutputArchive& archive) const
     archive.WriteVarUInt(0);
     archive.WriteBool(Active);
     archive.WriteByte(static_cast<std::uint8_t>(ToNumber(Type)));
-    archive.WriteVarUInt(static_cast<std::uint32_t>(Route.size()));
-    for (const iVector2& cell : Route)
-        archive.WriteRaw8(cell);
+    WriteCellList(archive, Route);
     archive.WriteRaw4(EntityId);
     archive.WriteString(Name);
 }
@@ -22,11 +21,7 @@ void TileMapZone::Read(InputArchive& archive)
     archive.ReadVersion(version);
     Active = archive.ReadBool();
     archive.ReadEnumByte(Type);
-    const std::uint32_t count = archive.ReadVarUInt();
-    archive.CheckCount(count, 8);
-    Route.assign(count, iVector2{});
-    for (iVector2& cell : Route)
-        archive.ReadRaw8(cell);
+    ReadCellList(archive, Route);
     archive.ReadRaw4(EntityId);
     Name = archive.ReadString();
     archive.Check(Type == ZoneType::Evacuation || Type == ZoneType::ZoneObjective, "Invalid ZoneType");

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/Targets/FuzzTargets.h"
@@ -40,6 +42,23 @@ public:
 private:
     std::filesystem::path folder_;
 };
+
+// The sample content's source folder.
+inline const std::filesystem::path kSampleContent = std::filesystem::path(QRN_SOURCE_DIR) / "Content";
+
+// A whole file's bytes; throws when it cannot be read.
+inline Bytes ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Could not read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Bytes TextBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // first, then rest.
 Bytes Prefixed(std::uint8_t first, const Bytes& rest);

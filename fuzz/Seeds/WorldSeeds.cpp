@@ -19,20 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(QRN_SOURCE_DIR) / "Content";
-
-Bytes FileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Could not read " + path.string());
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes Text(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
+const fs::path& kContent = kSampleContent;
 
 // The patch's tile layer over its tileset, its cells composed from the mappings.
 std::unique_ptr<TileMap> MapOf(const Patchset::Patch& patch, const TilesetTable& tilesets, const char* hull)
@@ -91,13 +78,14 @@ Bytes Saved(const TileMap& map)
 void WriteWorldSeeds(const SeedWriter& seeds)
 {
     for (const fs::directory_entry& file : fs::directory_iterator(kContent / "Tilesets"))
-        seeds.Write("tileset", file.path().filename().string(), FileBytes(file.path()), true);
-    seeds.Write("tileset", "small",
-                Text("<T><Tiles><Tile Name=\"a\" Slope=\"FloorUp\" Solid=\"1\"/><Tile Name=\"b\" Special=\"remove\"/>"
-                     "</Tiles></T>"),
-                true);
+        seeds.Write("tileset", file.path().filename().string(), ReadFileBytes(file.path()), true);
+    seeds.Write(
+        "tileset", "small",
+        TextBytes("<T><Tiles><Tile Name=\"a\" Slope=\"FloorUp\" Solid=\"1\"/><Tile Name=\"b\" Special=\"remove\"/>"
+                  "</Tiles></T>"),
+        true);
     for (const fs::directory_entry& file : fs::directory_iterator(kContent / "Patchsets"))
-        seeds.Write("patchset", file.path().filename().string(), FileBytes(file.path()), true);
+        seeds.Write("patchset", file.path().filename().string(), ReadFileBytes(file.path()), true);
 
     const TilesetTable tilesets = LoadTilesets();
     const struct
