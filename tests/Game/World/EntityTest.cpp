@@ -81,6 +81,21 @@ TEST(EntityTest, TileOfAPointUsesThePivot)
     }
 }
 
+TEST(EntityTest, APlayerStartStandsInTheRowAboveItsPoint)
+{
+    struct Case
+    {
+        fpVector2 position;
+        iVector2 tile;
+    };
+    const Case cases[] = {
+        {{130, 60}, {1, 0}},  {{130, 60.2f}, {1, 1}}, {{119.9f, 0.05f}, {0, -1}},
+        {{-1, 120}, {-1, 1}}, {{240, 180}, {2, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerStart::TileOf(c.position), c.tile) << c.position.x << ", " << c.position.y;
+}
+
 TEST(EntityTest, BoundsAndCenterFollowThePosition)
 {
     PlainEntity entity;
