@@ -18,9 +18,23 @@ iVector2 LocalCell(const iVector2& t, const iVector2& a, const iVector2& b)
     return {clamp(std::int64_t(t.x) - a.x - b.x), clamp(std::int64_t(t.y) - a.y - b.y)};
 }
 
+// floor without a library call; values from 2^52 up are whole already.
+double Floor(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return v;
+    const double t = static_cast<double>(static_cast<std::int64_t>(v));
+    return t > v ? t - 1.0 : t;
+}
+
+double Ceil(double v)
+{
+    return -Floor(-v);
+}
+
 bool IsWhole(double v)
 {
-    return v == std::floor(v);
+    return v == Floor(v);
 }
 
 int SignOf(double v)
@@ -223,6 +237,7 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
     const TileMapLayer& layer = GetActiveLayer();
     const std::int32_t width = layer.Width;
     const std::int32_t height = layer.Height;
+    const std::uint32_t* cells = layer.Cells();
     const fpVector2 origin = GetPosition();
     double cx = (static_cast<double>(s.x) - origin.x) / kTileWidthUnits;
     double cy = (static_cast<double>(s.y) - origin.y) / kTileHeightUnits;
@@ -231,6 +246,11 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
     double r = length;
     const int sx = SignOf(ex);
     const int sy = SignOf(ey);
+    // A zero component gives an infinite step; negative zero steps as negative.
+    const double invEx = 1.0 / ex;
+    const double invEy = 1.0 / ey;
+    const bool negativeX = std::signbit(ex);
+    const bool negativeY = std::signbit(ey);
 
     std::int32_t column = 0;
     std::int32_t row = 0;
@@ -265,10 +285,12 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
             if ((column < 0 && sx <= 0) || (column >= width && sx >= 0) || (row < 0 && sy <= 0) ||
                 (row >= height && sy >= 0))
                 return false;
-        } else if (const std::uint32_t word = layer.GetCell(column, row); (word & mask) != 0) {
+        } else if (const std::uint32_t word = cells[static_cast<std::size_t>(column) +
+                                                    static_cast<std::size_t>(row) * static_cast<std::size_t>(width)];
+                   (word & mask) != 0) {
             const std::uint32_t code = word & cell::kSlopeMask;
-            const double fx = cx - std::floor(cx);
-            const double fy = cy - std::floor(cy);
+            const double fx = cx - Floor(cx);
+            const double fy = cy - Floor(cy);
             bool faceHit = code == 0 || IsSlopeFaceHit(code, ex, ey, fx, fy);
             if (!faceHit) {
                 double a[2];
@@ -305,10 +327,10 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
                 return true;
             }
         }
-        const double nextX = std::signbit(ex) ? std::ceil(cx) - 1.0 : std::floor(cx) + 1.0;
-        const double nextY = std::signbit(ey) ? std::ceil(cy) - 1.0 : std::floor(cy) + 1.0;
-        const double tx = (nextX - cx) * (1.0 / ex);
-        const double ty = (nextY - cy) * (1.0 / ey);
+        const double nextX = negativeX ? Ceil(cx) - 1.0 : Floor(cx) + 1.0;
+        const double nextY = negativeY ? Ceil(cy) - 1.0 : Floor(cy) + 1.0;
+        const double tx = (nextX - cx) * invEx;
+        const double ty = (nextY - cy) * invEy;
         if (ty > tx) {
             cy += ey * tx;
             cx = nextX;
