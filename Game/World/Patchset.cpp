@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -83,6 +84,12 @@ std::string MapSizeError(const std::string& path, const std::string& area, const
 {
     return "Patchset '" + path + "' area '" + area + "' layer '" + layer + "': TileMapSize " + std::to_string(size.x) +
            " " + std::to_string(size.y) + " is outside 0 to " + std::to_string(Patchset::kMaxMapSide);
+}
+
+void LogSkipped(const std::string& path, const std::string& area, const std::string& layer, const std::string& what)
+{
+    LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+            "Patchsets: " + path + ": area '" + area + "' layer '" + layer + "': " + what);
 }
 
 } // namespace
@@ -173,8 +180,12 @@ void Patchset::ReadTiles(const pugi::xml_node& element, const std::string& areaN
         if (row >= size.y)
             break;
         std::uint8_t* cells = layer.Tiles.get() + static_cast<std::size_t>(row) * static_cast<std::size_t>(size.x);
-        if (!ReadTileRow(element.child_value(), size.x, cells))
+        if (!ReadTileRow(element.child_value(), size.x, cells)) {
+            LogSkipped(Path, areaName, layer.Name,
+                       "row " + std::to_string(row) + " does not hold " + std::to_string(size.x) +
+                           " numbers; the rest of it and the rows after it stay empty");
             break;
+        }
         ++row;
     }
 }
@@ -260,6 +271,8 @@ std::shared_ptr<Patchset::Layer> Patchset::ReadLayer(const pugi::xml_node& eleme
                 ReadField(child, "Animation", nullptr, decal.Animation);
                 ReadField(child, "TimeScale", nullptr, decal.TimeScale);
             }
+        } else {
+            LogSkipped(Path, areaName, layer->Name, "'" + std::string(kind) + "' is no kind of entity; skipped");
         }
     }
     return layer;

@@ -27,11 +27,6 @@ double Floor(double v)
     return t > v ? t - 1.0 : t;
 }
 
-double Ceil(double v)
-{
-    return -Floor(-v);
-}
-
 bool IsWhole(double v)
 {
     return v == Floor(v);
@@ -246,11 +241,9 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
     double r = length;
     const int sx = SignOf(ex);
     const int sy = SignOf(ey);
-    // A zero component gives an infinite step; negative zero steps as negative.
-    const double invEx = 1.0 / ex;
-    const double invEy = 1.0 / ey;
-    const bool negativeX = std::signbit(ex);
-    const bool negativeY = std::signbit(ey);
+    // A zero component never reaches its next boundary.
+    const double invEx = ex == 0.0 ? 0.0 : 1.0 / ex;
+    const double invEy = ey == 0.0 ? 0.0 : 1.0 / ey;
 
     std::int32_t column = 0;
     std::int32_t row = 0;
@@ -327,10 +320,12 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
                 return true;
             }
         }
-        const double nextX = negativeX ? Ceil(cx) - 1.0 : Floor(cx) + 1.0;
-        const double nextY = negativeY ? Ceil(cy) - 1.0 : Floor(cy) + 1.0;
-        const double tx = (nextX - cx) * invEx;
-        const double ty = (nextY - cy) * invEy;
+        // The walk keeps c inside the current cell, so the next boundaries are the cell's own
+        // sides: floor(c) + 1 ahead, ceil(c) - 1 behind.
+        const double nextX = ex < 0.0 ? column : column + 1.0;
+        const double nextY = ey < 0.0 ? row : row + 1.0;
+        const double tx = ex == 0.0 ? INFINITY : (nextX - cx) * invEx;
+        const double ty = ey == 0.0 ? INFINITY : (nextY - cy) * invEy;
         if (ty > tx) {
             cy += ey * tx;
             cx = nextX;

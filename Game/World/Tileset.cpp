@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 namespace qrn {
 
@@ -76,7 +77,12 @@ void Tileset::ReadDocument(const std::string& path, const pugi::xml_node& root)
             tile.File.clear();
         if (!tile.File.empty())
             tile.File = "Tiles/" + tile.File;
-        NameIndex[tile.Name] = tile.Index;
+        std::int32_t& named = NameIndex[tile.Name];
+        if (named != 0)
+            LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                    "Tilesets: " + path + ": tile '" + tile.Name.str() +
+                        "' is named again; the later one keeps the name");
+        named = tile.Index;
         Tiles.push_back(std::move(tile));
     }
 }

@@ -254,6 +254,19 @@ TEST(PatchsetReaderTest, ReadsEachElementKind)
     }
 }
 
+TEST(PatchsetReaderTest, SkippedDataIsLogged)
+{
+    test::LogCapture log;
+    PatchsetFromText("Patchsets/lib.le",
+                     Document(Area("hull", TileLayer("<TileMapSize>2 2</TileMapSize><Tiles><Row>1 1</Row>"
+                                                     "<Row>1</Row></Tiles><Entities><Sprite/></Entities>"))));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Patchsets: Patchsets/lib.le: area 'hull' layer 'Main': row 1 does not hold 2 numbers; "
+                               "the rest of it and the rows after it stay empty",
+                               "Patchsets: Patchsets/lib.le: area 'hull' layer 'Main': 'Sprite' is no kind of entity; "
+                               "skipped"}));
+}
+
 TEST(PatchsetReaderTest, RefusesMissingChildrenAndBadSizes)
 {
     struct Case

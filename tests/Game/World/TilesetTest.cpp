@@ -104,6 +104,14 @@ TEST(TilesetReaderTest, ReadsTilesAsTheFileGivesThem)
     }
 }
 
+TEST(TilesetReaderTest, ARepeatedNameIsLoggedOnce)
+{
+    test::LogCapture log;
+    TilesetFromText("Tilesets/t.xml", TilesetText(R"(<Tile Name="a"/><Tile Name="b"/><Tile Name="a"/>)"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "Tilesets: Tilesets/t.xml: tile 'a' is named again; the later one keeps the name"});
+}
+
 TEST(TilesetReaderTest, MissingNameAbortsTheTileset)
 {
     EXPECT_EQ(test::ErrorOf([] { TilesetFromText("Tilesets/t.xml", TilesetText(R"(<Tile File="a.png"/>)")); }),

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/TileMap.h"
@@ -34,6 +37,23 @@ inline std::shared_ptr<Patchset> PatchsetFromText(const std::string& path, const
     patchset->ReadDocument(path, xml.Root());
     return patchset;
 }
+
+// The lines logged while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        handler_.AddListener(
+            boost::format("%1%"), [this](const std::string& line, LogHandler::LevelType) { lines_.push_back(line); }, 0,
+            LogHandler::LevelDebug);
+    }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    LogHandler handler_;
+    std::vector<std::string> lines_;
+};
 
 template <class Record>
 std::vector<std::uint8_t> WriteBytes(const Record& record)
