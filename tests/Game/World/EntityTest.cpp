@@ -162,6 +162,12 @@ TEST(EntityBlockTest, SavesTheBodyPositionAndRestoresIt)
     EXPECT_NEAR(target.body->GetPosition().x, 3.0f, 1e-6f);
     EXPECT_NEAR(target.body->GetPosition().y, -1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(target.body->GetAngle(), 0.75f);
+
+    // Without a body the block reads back to the same bytes.
+    PlainEntity plain;
+    InputArchive again(bytes);
+    plain.Read(again);
+    EXPECT_EQ(test::WriteBytes(static_cast<const Entity&>(plain)), bytes);
 }
 
 TEST(EntityBlockTest, RefusesNewerVersionsAndShortBlocks)
