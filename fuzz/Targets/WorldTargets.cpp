@@ -35,21 +35,25 @@ void CheckRoundTrip(const Record& record)
         std::abort();
 }
 
-void ReadDocument(const std::uint8_t* data, std::size_t size, const char* fileName, Xml::FileInputDocument& document)
+// Reads the bytes as the named file into a fresh Reader, then checks what was read.
+template <class Reader, class Check>
+FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* fileName, Check&& check)
 {
-    document.LoadFromFileBytes(fileName, ExactCopy(data, size), size);
+    FuzzEnvironment::Get();
+    return Refusing<std::runtime_error>::Run([&] {
+        Xml::FileInputDocument document;
+        document.LoadFromFileBytes(fileName, ExactCopy(data, size), size);
+        Reader reader;
+        reader.ReadDocument(fileName, document.Root());
+        check(reader);
+    });
 }
 
 } // namespace
 
 FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size)
 {
-    FuzzEnvironment::Get();
-    return Refusing<std::runtime_error>::Run([&] {
-        Xml::FileInputDocument document;
-        ReadDocument(data, size, "Tilesets/fuzz.xml", document);
-        Tileset tileset;
-        tileset.ReadDocument("Tilesets/fuzz.xml", document.Root());
+    return ReadXmlFile<Tileset>(data, size, "Tilesets/fuzz.xml", [](const Tileset& tileset) {
         for (const TileRecord& tile : tileset.Tiles) {
             const std::uint32_t word = ComposeCellWord(tile, true, false);
             if (static_cast<std::int32_t>(word & cell::kTileIndexMask) != tile.Index &&
@@ -62,12 +66,7 @@ FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size)
 
 FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size)
 {
-    FuzzEnvironment::Get();
-    return Refusing<std::runtime_error>::Run([&] {
-        Xml::FileInputDocument document;
-        ReadDocument(data, size, "Patchsets/fuzz.le", document);
-        Patchset patchset;
-        patchset.ReadDocument("Patchsets/fuzz.le", document.Root());
+    return ReadXmlFile<Patchset>(data, size, "Patchsets/fuzz.le", [](const Patchset& patchset) {
         for (const auto& [name, patch] : patchset.Patches) {
             for (const auto& layer : patch.Layers) {
                 for (int y = 0; y < layer->MapSize.y; ++y) {
