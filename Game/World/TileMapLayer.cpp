@@ -58,6 +58,7 @@ void TileMapLayer::Write(OutputArchive& archive) const
     archive.WriteRaw4(Width);
     archive.WriteRaw4(Height);
     archive.WriteSmartObject(TileSet);
+    QRN_ASSERT(!TileSet || cells_, "a layer with a tileset has its cells (SetCells)");
     if (TileSet)
         archive.WriteBytes(cells_.get(), static_cast<std::uint32_t>(Width) * static_cast<std::uint32_t>(Height) * 4u);
     archive.WriteBool(Light);
