@@ -2,8 +2,6 @@
 
 #include <box2d/box2d.h>
 
-#include <cmath>
-
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
 
@@ -31,7 +29,8 @@ std::int32_t FloorToCell(double v)
         return static_cast<std::int32_t>(-kCellLimit);
     if (v > kCellLimit)
         return static_cast<std::int32_t>(kCellLimit);
-    return static_cast<std::int32_t>(std::floor(v));
+    const auto truncated = static_cast<std::int32_t>(v);
+    return truncated > v ? truncated - 1 : truncated;
 }
 
 iVector2 TileOfPoint(const fpVector2& point, const fpVector2& pivot)

@@ -241,9 +241,9 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
     double r = length;
     const int sx = SignOf(ex);
     const int sy = SignOf(ey);
-    // A zero component never reaches its next boundary.
-    const double invEx = ex == 0.0 ? 0.0 : 1.0 / ex;
-    const double invEy = ey == 0.0 ? 0.0 : 1.0 / ey;
+    // A zero component never reaches its next boundary, which lies ahead of c: +inf steps.
+    const double invEx = ex == 0.0 ? INFINITY : 1.0 / ex;
+    const double invEy = ey == 0.0 ? INFINITY : 1.0 / ey;
 
     std::int32_t column = 0;
     std::int32_t row = 0;
@@ -324,8 +324,8 @@ bool TileMap::RayCast(const fpVector2& d, const fpVector2& s, float length, std:
         // sides: floor(c) + 1 ahead, ceil(c) - 1 behind.
         const double nextX = ex < 0.0 ? column : column + 1.0;
         const double nextY = ey < 0.0 ? row : row + 1.0;
-        const double tx = ex == 0.0 ? INFINITY : (nextX - cx) * invEx;
-        const double ty = ey == 0.0 ? INFINITY : (nextY - cy) * invEy;
+        const double tx = (nextX - cx) * invEx;
+        const double ty = (nextY - cy) * invEy;
         if (ty > tx) {
             cy += ey * tx;
             cx = nextX;
