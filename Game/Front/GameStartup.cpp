@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
@@ -12,6 +13,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/Leaderboards.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/FringeSet.h"
 
 namespace qrn {
 
@@ -42,6 +44,7 @@ void RegisterGameTypes()
     // Definition groups 0 and 1 load during the System's start, right after this.
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
+    AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
     // Stands in for the logos, the first state, until the real states exist.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);

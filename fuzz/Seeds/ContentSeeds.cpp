@@ -20,20 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(QRN_SOURCE_DIR) / "Content";
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Could not read " + path.string());
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes Text(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
+const fs::path& kContent = kSampleContent;
 
 // The source of a catalogue line's file: the scrambled file's is its XML.
 fs::path SourceOf(const CatalogueEntry& line)
@@ -75,22 +62,22 @@ void WriteDefinitionSeeds(const SeedWriter& seeds)
         const fs::path source = SourceOf(line);
         // The sample files all load, so their seeds must be read to the end.
         if (fs::exists(source))
-            seeds.Write("definitions", line.className, Prefixed(selector, ReadBytes(source)), true);
+            seeds.Write("definitions", line.className, Prefixed(selector, ReadFileBytes(source)), true);
         seeds.Write("definitions", std::string(line.className) + "-small",
-                    Prefixed(selector, Text(SmallDocument(line))), false);
+                    Prefixed(selector, TextBytes(SmallDocument(line))), false);
     }
 }
 
 void WriteTextSeeds(const SeedWriter& seeds)
 {
-    seeds.Write("dat", "achievements", ReadBytes(kContent / "Definitions" / "achievements.xml"), true);
-    seeds.Write("strings", "en", ReadBytes(kContent / "Language" / "en.csv"), true);
+    seeds.Write("dat", "achievements", ReadFileBytes(kContent / "Definitions" / "achievements.xml"), true);
+    seeds.Write("strings", "en", ReadFileBytes(kContent / "Language" / "en.csv"), true);
     seeds.Write("strings", "small",
-                Text("# key\ttext\tnote\nhello\tHello %1%, %2%!\tgreeting\r\nescaped\tline\\none\\ttab\n\n"
-                     "broken\t%3 %\nhello\tsecond wins not\n"),
+                TextBytes("# key\ttext\tnote\nhello\tHello %1%, %2%!\tgreeting\r\nescaped\tline\\none\\ttab\n\n"
+                          "broken\t%3 %\nhello\tsecond wins not\n"),
                 true);
     for (const char* file : {"settings.xml", "settings_game.xml"})
-        seeds.Write("settings", file, Prefixed(0, ReadBytes(kContent / "Definitions" / file)), true);
+        seeds.Write("settings", file, Prefixed(0, ReadFileBytes(kContent / "Definitions" / file)), true);
     using namespace std::string_literals;
     const std::pair<const char*, std::string> configs[] = {
         {"user-current", "version = 1.2\r\nvolume = 5\r\nname = pilot\r\n\0version = 1.2\nvolume = 7\n"s},
@@ -99,7 +86,7 @@ void WriteTextSeeds(const SeedWriter& seeds)
         {"user-only", "version = 1.0\nkey = value = more\n = empty key\nplain line\n"s},
     };
     for (const auto& [name, text] : configs)
-        seeds.Write("config", name, Text(text), true);
+        seeds.Write("config", name, TextBytes(text), true);
 }
 
 // One dictionary line per entry, in libFuzzer's quoted form.
@@ -224,8 +211,17 @@ void WriteDictionaries(const fs::path& folder)
         settings.insert(word);
     WriteDictionary(folder / "settings.dict", settings);
 
-    for (const char* target : {"save", "records", "progress"})
+    for (const char* target : {"save", "records", "progress", "tilemap"})
         WriteDictionary(folder / (std::string(target) + ".dict"), names);
+
+    // The tileset and patch files' own words.
+    for (const char* kind : {"tileset", "patchset"}) {
+        std::set<std::string> words = kXmlSyntax;
+        const fs::path source = kContent / (std::string(kind) == "tileset" ? "Tilesets" : "Patchsets");
+        for (const fs::directory_entry& file : fs::directory_iterator(source))
+            AddXmlFile(file.path(), words);
+        WriteDictionary(folder / (std::string(kind) + ".dict"), words);
+    }
 }
 
 } // namespace qrn::fuzz

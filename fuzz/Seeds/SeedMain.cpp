@@ -133,6 +133,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteSaveSeeds(seeds);
         qrn::fuzz::WriteSettingSeeds(seeds);
         qrn::fuzz::WriteContentSeeds(seeds);
+        qrn::fuzz::WriteWorldSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/Targets/FuzzTargets.h"
@@ -41,6 +43,23 @@ private:
     std::filesystem::path folder_;
 };
 
+// The sample content's source folder.
+inline const std::filesystem::path kSampleContent = std::filesystem::path(QRN_SOURCE_DIR) / "Content";
+
+// A whole file's bytes; throws when it cannot be read.
+inline Bytes ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Could not read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Bytes TextBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
 // first, then rest.
 Bytes Prefixed(std::uint8_t first, const Bytes& rest);
 
@@ -55,6 +74,8 @@ void RaiseSampleCounters();
 // Seeds from the sample content: definition documents, the achievements
 // source, the string table and the settings declarations.
 void WriteContentSeeds(const SeedWriter& seeds);
+// The sample tilesets and patch files, and tile maps built from the sample ships.
+void WriteWorldSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);
 

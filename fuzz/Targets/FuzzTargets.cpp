@@ -16,6 +16,9 @@ const FuzzTarget kTargets[] = {
     {"settings", &FuzzSettings},
     {"config", &FuzzConfig},
     {"strings", &FuzzStrings},
+    {"tileset", &FuzzTileset},
+    {"patchset", &FuzzPatchset},
+    {"tilemap", &FuzzTileMap},
 };
 
 } // namespace

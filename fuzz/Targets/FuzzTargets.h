@@ -52,6 +52,12 @@ FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzConfig(const std::uint8_t* data, std::size_t size);
 // A language's string table and the formats of its texts.
 FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size);
+// A tileset file; what is read must write and read back to the same bytes.
+FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size);
+// A patch file; every layer's saved block must read back to the same bytes.
+FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size);
+// A saved tile map (Entity block, then the map's), then the queries over it.
+FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].

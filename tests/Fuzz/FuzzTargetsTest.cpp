@@ -201,5 +201,24 @@ TEST_F(FuzzTargetsTest, StringTablesLoadUnlessEmpty)
     EXPECT_EQ(FuzzStrings(nullptr, 0), FuzzOutcome::Refused);
 }
 
+TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
+{
+    const auto feed = [](FuzzFunction body, std::string_view text) {
+        return body(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(feed(FuzzTileset, "<T><Tiles><Tile Name=\"a\" Slope=\"FloorUp\"/></Tiles></T>"), FuzzOutcome::Accepted);
+    EXPECT_EQ(feed(FuzzTileset, "<T><Tiles><Tile/></Tiles></T>"), FuzzOutcome::Refused);
+    EXPECT_EQ(feed(FuzzTileset, "<T><Tiles>"), FuzzOutcome::Refused);
+    EXPECT_EQ(feed(FuzzPatchset, "<L><Name>n</Name><Areas><Area><Name>a</Name><Layers><TileLayer>"
+                                 "<TileMapSize>2 1</TileMapSize><Tiles><Row>1 2</Row></Tiles></TileLayer></Layers>"
+                                 "</Area></Areas></L>"),
+              FuzzOutcome::Accepted);
+    EXPECT_EQ(feed(FuzzPatchset, "<L><Name>n</Name><Areas><Area><Name>a</Name><Layers><TileLayer>"
+                                 "<TileMapSize>100000 100000</TileMapSize></TileLayer></Layers></Area></Areas></L>"),
+              FuzzOutcome::Refused);
+    EXPECT_EQ(feed(FuzzTileMap, ""), FuzzOutcome::Refused);
+    EXPECT_EQ(feed(FuzzTileMap, std::string_view("\0\0\0\0", 4)), FuzzOutcome::Refused);
+}
+
 } // namespace
 } // namespace qrn::fuzz

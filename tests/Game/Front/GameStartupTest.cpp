@@ -5,8 +5,10 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/World/FringeSet.h"
 
 namespace qrn {
 namespace {
@@ -32,6 +34,18 @@ TEST_F(GameStartupTest, RegistersThePlaceholderAsTheFirstState)
     EXPECT_NE(dynamic_cast<PlaceholderState*>(state.get()), nullptr);
     // Later states belong to the game and are not there yet.
     EXPECT_EQ(System::CreateState(1, System::MakeStateSwitchCallback(), nullptr), nullptr);
+}
+
+TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
+{
+    AssetHandler::ClearAssetTypes();
+    ASSERT_EQ(AssetHandler::FindAssetType("FringeSet"), nullptr);
+    MakeGameHooks().registerGameTypes();
+    const AssetTypeRecord* record = AssetHandler::FindAssetType("FringeSet");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(*record->type, typeid(FringeSet));
+    EXPECT_NE(std::dynamic_pointer_cast<FringeSet>(record->factory()), nullptr);
+    AssetHandler::ClearAssetTypes();
 }
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)

@@ -1,0 +1,47 @@
+#include "Game/World/Graph.h"
+
+namespace qrn {
+
+void Graph::Resize(std::int32_t width, std::int32_t height, const std::uint32_t* ownerId)
+{
+    width_ = width > 0 && height > 0 ? width : 0;
+    height_ = width > 0 && height > 0 ? height : 0;
+    ownerId_ = ownerId;
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    nodes_ = count == 0 ? nullptr : std::make_unique<GraphNode[]>(count);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        for (std::int32_t x = 0; x < width_; ++x) {
+            GraphNode& node = nodes_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_];
+            node.localX = x;
+            node.localY = y;
+            node.graph = this;
+        }
+    }
+}
+
+GraphNode* Graph::GetNode(const iVector2& local)
+{
+    if (local.x < 0 || local.y < 0 || local.x >= width_ || local.y >= height_)
+        return nullptr;
+    return &nodes_[static_cast<std::size_t>(local.x) + static_cast<std::size_t>(local.y) * width_];
+}
+
+const GraphNode* Graph::GetNode(const iVector2& local) const
+{
+    return const_cast<Graph*>(this)->GetNode(local);
+}
+
+void Graph::ResetSearch()
+{
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    for (std::size_t i = 0; i < count; ++i) {
+        GraphNode& node = nodes_[i];
+        node.parentLinks = nullptr;
+        node.parentLinkIndex = 0;
+        node.closed = false;
+        node.cost = 0.0f;
+        node.estimate = 0.0f;
+    }
+}
+
+} // namespace qrn

@@ -1,0 +1,84 @@
+#pragma once
+// The search nodes over a tile map's foreground grid, and the interface the path finder reaches
+// them through.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+
+namespace qrn {
+
+struct GraphNode;
+class Graph;
+
+// One directed edge, held by value in its source node's list; the path layer gives type and
+// kind their meanings.
+struct Link
+{
+    GraphNode* from = nullptr;
+    GraphNode* to = nullptr;
+    std::int32_t type = 0;
+    std::uint32_t kind = 0;
+};
+
+struct GraphNode
+{
+    // Flag bits of the standable kinds.
+    static constexpr std::int32_t kStandableFlags = 0x1c;
+
+    std::vector<Link> links;
+    std::int32_t flags = 0;
+    std::int32_t localX = 0;
+    std::int32_t localY = 0;
+    std::int32_t tileX = 0;
+    std::int32_t tileY = 0;
+    std::int32_t room = 0;
+    Graph* graph = nullptr;
+    std::int32_t blockingBits = 0;
+    std::int32_t clearance = 0;
+    // Search state.
+    std::vector<Link>* parentLinks = nullptr;
+    std::int32_t parentLinkIndex = 0;
+    bool closed = false;
+    float cost = 0.0f;
+    float estimate = 0.0f;
+
+    bool IsStandable() const { return (flags & kStandableFlags) != 0; }
+};
+
+class IGraphMap
+{
+public:
+    virtual ~IGraphMap() = default;
+    // Null outside the map.
+    virtual GraphNode* GetNode(const iVector2& tile) = 0;
+    virtual void ResetSearch() = 0;
+};
+
+class Graph : public IGraphMap
+{
+public:
+    Graph() = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    // width x height fresh nodes, each knowing its position and this graph.
+    void Resize(std::int32_t width, std::int32_t height, const std::uint32_t* ownerId);
+
+    GraphNode* GetNode(const iVector2& local) override;
+    const GraphNode* GetNode(const iVector2& local) const;
+    void ResetSearch() override;
+
+    std::int32_t GetWidth() const { return width_; }
+    std::int32_t GetHeight() const { return height_; }
+    const std::uint32_t* GetOwnerId() const { return ownerId_; }
+
+private:
+    std::unique_ptr<GraphNode[]> nodes_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    const std::uint32_t* ownerId_ = nullptr;
+};
+
+} // namespace qrn

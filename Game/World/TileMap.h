@@ -1,0 +1,107 @@
+#pragma once
+// One ship of a battle: an entity of type TileMap with its cell layers, search graph, rooms, zones,
+// player starts, script graph, docking state and hull.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Game/World/Entity.h"
+#include "Game/World/Graph.h"
+#include "Game/World/PlayerStart.h"
+#include "Game/World/RoomInfo.h"
+#include "Game/World/ScriptSystem.h"
+#include "Game/World/TileMapLayer.h"
+#include "Game/World/TileMapZone.h"
+
+namespace qrn {
+
+class HullDefinition;
+
+#define QRN_DOCKING_STATE_WORDS(X)                                                                                     \
+    X(Docking, 0, nullptr)                                                                                             \
+    X(Docked, 1, nullptr)                                                                                              \
+    X(Undocking, 2, nullptr)
+QRN_VOCABULARY(DockingState, int32_t, QRN_DOCKING_STATE_WORDS)
+
+// Where a ray met a matching cell.
+struct RayCastHit
+{
+    fpVector2 point; // world
+    fpVector2 normal;
+    std::int32_t column = 0; // foreground layer cell
+    std::int32_t row = 0;
+    float remaining = 0.0f; // the ray's length minus the distance travelled to the hit
+    std::uint32_t cell = 0;
+};
+
+class TileMap : public Entity
+{
+public:
+    // Cell bits that keep a room's cell from being blocked: outside, blocked, stops projectiles,
+    // closed door.
+    static constexpr std::uint32_t kDefaultRoomBlockMask = 0x06030000;
+
+    TileMap();
+    ~TileMap() override;
+
+    void Write(OutputArchive& archive) const override;
+    void Read(InputArchive& archive) override;
+
+    // Sizes the graph to the foreground layer and gives it fresh nodes.
+    void BuildGraph();
+    // The foreground layer; the index must be valid.
+    TileMapLayer& GetActiveLayer();
+    const TileMapLayer& GetActiveLayer() const;
+    bool HasActiveLayer() const;
+    // Reference position minus the map's position.
+    fpVector2 GetOffset() const;
+    // The tile of the map's own origin.
+    iVector2 GetOriginTile() const { return GetTilePosition(); }
+
+    // Queries over the foreground layer and the graph; none changes or allocates anything.
+    GraphNode* GetNodeAtPosition(const fpVector2& p);
+    GraphNode* GetNode(const iVector2& tile);
+    const GraphNode* FindFloorNodeBelow(const iVector2& tile, std::int32_t maxRows) const;
+    std::uint32_t GetLayerFlags(const iVector2& tile) const;
+    std::int32_t GetRoomIndex(const iVector2& tile) const;
+    // Null when the map has no room of the cell's index.
+    const RoomInfo* GetRoomAt(const iVector2& tile) const;
+    bool OverlapsRect(const fpRect& rect, std::uint32_t mask, bool exact) const;
+    // d a unit vector, length in world units. NaN in any input misses.
+    bool RayCast(const fpVector2& d, const fpVector2& s, float length, std::uint32_t mask, RayCastHit& hit) const;
+
+    std::vector<std::shared_ptr<TileMapLayer>> Layers;
+    std::int32_t ForegroundIndex = -1;
+    fpVector2 ForegroundOffset; // not saved
+    Graph SearchGraph;
+    std::shared_ptr<ScriptSystem> Scripts;
+    float DockingTimer = 0.0f;
+    float DockingDuration = 0.0f;
+    DockingState Docking = DockingState::Docking;
+    fpVector2 DockingStart;
+    fpVector2 DockingEnd;
+    std::int32_t DockCuePlayed = 0;
+    bool UndockRequested = false;
+    fpVector2 ReferencePosition;
+    iVector2 ExitTile{-1, -1};
+    std::int32_t PlayerShipPair[2] = {0, 0};
+    fpVector2 PlayerStartPosition{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    std::unordered_map<std::string, std::int32_t> NamedEntities;
+    std::vector<RoomInfo> Rooms;
+    std::vector<TileMapZone> Zones;
+    std::vector<std::int32_t> TrapObjectIds;
+    std::uint32_t RoomBlockMask = kDefaultRoomBlockMask;
+    const HullDefinition* Hull = nullptr;
+    bool ScriptsPending = true; // not saved
+    bool BuildFlag = true;      // not saved
+    std::int32_t ShopCounter = 0;
+    std::int32_t HighestSpawnPriority = std::numeric_limits<std::int32_t>::min();
+    std::vector<PlayerStart> PlayerStarts;
+};
+
+} // namespace qrn

@@ -1,0 +1,107 @@
+// Seeds of the world's readers: the sample tilesets and patch files, and tile maps built from them.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/Patchset.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
+#include "fuzz/Seeds/Seeds.h"
+
+namespace qrn::fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& kContent = kSampleContent;
+
+// The patch's tile layer over its tileset, its cells composed from the mappings.
+std::unique_ptr<TileMap> MapOf(const Patchset::Patch& patch, const TilesetTable& tilesets, const char* hull)
+{
+    auto map = std::make_unique<TileMap>();
+    for (const auto& source : patch.Layers) {
+        auto layer = std::make_shared<TileMapLayer>();
+        layer->Depth = source->Depth;
+        layer->CellOffset = source->TileOffset;
+        layer->Sources.push_back({source, 0, {0, 0}, 0, source->Name});
+        const auto tileset = tilesets.find(source->Tileset);
+        if (source->Tiles && tileset != tilesets.end()) {
+            layer->SetCells(tileset->second, source->MapSize.x, source->MapSize.y);
+            for (int y = 0; y < source->MapSize.y; ++y) {
+                for (int x = 0; x < source->MapSize.x; ++x) {
+                    const std::uint8_t index = source->GetTile(x, y);
+                    if (index >= source->Mappings.size())
+                        continue;
+                    const Patchset::TileMapping& mapping = source->Mappings[index];
+                    const Tileset& tiles = *tileset->second;
+                    const TileRecord& tile = tiles.Tiles[static_cast<std::size_t>(tiles.FindTile(mapping.Name))];
+                    layer->CellAt(x, y) = ComposeCellWord(tile, mapping.FlipX, mapping.FlipY);
+                }
+            }
+            if (source->Depth == 0.0f)
+                map->ForegroundIndex = static_cast<std::int32_t>(map->Layers.size());
+        }
+        map->Layers.push_back(layer);
+    }
+    map->id = Entity::ID(1);
+    map->SetPosition({1200, 600});
+    RoomInfo room;
+    room.Environment = "default";
+    room.Cells = {1, 1, 4, 2};
+    room.PortalCells = {{5, 2}};
+    room.DoorIds = {0};
+    room.NeighbourRooms = {0};
+    map->Rooms = {RoomInfo{}, room};
+    map->Zones.push_back({true, ZoneType::Evacuation, {{1, 1}, {2, 1}}, 3, "evac"});
+    map->PlayerStarts.push_back({{2, 2}, 1, "", true});
+    map->NamedEntities["door_mid"] = 6;
+    map->Hull = TableOf<HullDefinition>().Find(hull);
+    map->BuildGraph();
+    return map;
+}
+
+Bytes Saved(const TileMap& map)
+{
+    OutputArchive archive(1024);
+    map.Write(archive);
+    return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+} // namespace
+
+void WriteWorldSeeds(const SeedWriter& seeds)
+{
+    for (const fs::directory_entry& file : fs::directory_iterator(kContent / "Tilesets"))
+        seeds.Write("tileset", file.path().filename().string(), ReadFileBytes(file.path()), true);
+    seeds.Write(
+        "tileset", "small",
+        TextBytes("<T><Tiles><Tile Name=\"a\" Slope=\"FloorUp\" Solid=\"1\"/><Tile Name=\"b\" Special=\"remove\"/>"
+                  "</Tiles></T>"),
+        true);
+    for (const fs::directory_entry& file : fs::directory_iterator(kContent / "Patchsets"))
+        seeds.Write("patchset", file.path().filename().string(), ReadFileBytes(file.path()), true);
+
+    const TilesetTable tilesets = LoadTilesets();
+    const struct
+    {
+        const char* file;
+        const char* patch;
+        const char* hull;
+    } ships[] = {{"Patchsets/player_ships.le", "player_ship_a", "hull_player"},
+                 {"Patchsets/outposts.le", "outpost_small", ""}};
+    for (const auto& ship : ships) {
+        const Patchset patchset(ship.file);
+        const Patchset::Patch* patch = patchset.FindPatch(ship.patch);
+        if (patch == nullptr)
+            throw std::runtime_error(std::string("No patch ") + ship.patch);
+        seeds.Write("tilemap", ship.patch, Saved(*MapOf(*patch, tilesets, ship.hull)), true);
+    }
+}
+
+} // namespace qrn::fuzz

@@ -1,0 +1,116 @@
+// The world's readers of outside data: tileset files, patch files and the tile-map block of a save.
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Xml.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/Patchset.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
+#include "fuzz/Targets/FuzzEnvironment.h"
+
+namespace qrn::fuzz {
+
+namespace {
+
+template <class Record>
+std::vector<std::uint8_t> Written(const Record& record)
+{
+    OutputArchive archive(256);
+    record.Write(archive);
+    return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// A record read from its own writing writes the same bytes again.
+template <class Record>
+void CheckRoundTrip(const Record& record)
+{
+    const std::vector<std::uint8_t> first = Written(record);
+    Record again;
+    InputArchive input(first);
+    again.Read(input);
+    if (input.GetRemaining() != 0 || Written(again) != first)
+        std::abort();
+}
+
+// Reads the bytes as the named file into a fresh Reader, then checks what was read.
+template <class Reader, class Check>
+FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* fileName, Check&& check)
+{
+    FuzzEnvironment::Get();
+    return Refusing<std::runtime_error>::Run([&] {
+        Xml::FileInputDocument document;
+        document.LoadFromFileBytes(fileName, ExactCopy(data, size), size);
+        Reader reader;
+        reader.ReadDocument(fileName, document.Root());
+        check(reader);
+    });
+}
+
+} // namespace
+
+FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size)
+{
+    return ReadXmlFile<Tileset>(data, size, "Tilesets/fuzz.xml", [](const Tileset& tileset) {
+        for (const TileRecord& tile : tileset.Tiles) {
+            const std::uint32_t word = ComposeCellWord(tile, true, false);
+            if (static_cast<std::int32_t>(word & cell::kTileIndexMask) != tile.Index &&
+                tile.Special != TileSpecial::Remove && tile.Index != 0)
+                std::abort();
+        }
+        CheckRoundTrip(tileset);
+    });
+}
+
+FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size)
+{
+    return ReadXmlFile<Patchset>(data, size, "Patchsets/fuzz.le", [](const Patchset& patchset) {
+        for (const auto& [name, patch] : patchset.Patches) {
+            for (const auto& layer : patch.Layers) {
+                for (int y = 0; y < layer->MapSize.y; ++y) {
+                    for (int x = 0; x < layer->MapSize.x; ++x)
+                        (void)layer->GetTile(x, y);
+                }
+                CheckRoundTrip(*layer);
+            }
+        }
+    });
+}
+
+FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size)
+{
+    FuzzEnvironment::Get();
+    const SharedBytes bytes = ExactCopy(data, size);
+    return Refusing<InputArchive::CorruptData>::Run([&] {
+        InputArchive input(bytes, static_cast<std::uint32_t>(size));
+        TileMap map;
+        map.Read(input);
+        // Hash-map order may change from one writing to the next; one entry cannot.
+        if (map.NamedEntities.size() <= 1) {
+            const std::vector<std::uint8_t> first = Written(map);
+            TileMap again;
+            InputArchive reread(first);
+            again.Read(reread);
+            if (Written(again) != first)
+                std::abort();
+        }
+        // The queries over whatever was read.
+        const TileMapLayer& layer = map.GetActiveLayer();
+        const fpVector2 origin = map.GetPosition();
+        const fpVector2 directions[] = {{1, 0}, {0, 1}, {-0.6f, 0.8f}, {0.8f, -0.6f}};
+        RayCastHit hit;
+        for (const fpVector2& d : directions) {
+            (void)map.RayCast(d, origin + fpVector2(1.5f, 2.5f), 1e6f, 0xffffffffu, hit);
+            (void)map.RayCast(d, origin - d * 500.0f, 1e30f, cell::kStopsProjectiles, hit);
+        }
+        (void)map.OverlapsRect({origin.x, origin.y, layer.Width * 120.0f, layer.Height * 60.0f}, ~0u, true);
+        const iVector2 tile = map.GetOriginTile();
+        (void)map.FindFloorNodeBelow(tile, -1);
+        (void)map.GetRoomAt(tile);
+        (void)map.GetLayerFlags(tile);
+    });
+}
+
+} // namespace qrn::fuzz

@@ -1,0 +1,176 @@
+// The built Bundle/'s tilesets and ship patches load, and every patch names only tiles of its
+// tileset and things the bundle defines or the level builder knows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Battle/MaterialDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/World/Patchset.h"
+#include "Game/World/Tileset.h"
+
+namespace qrn {
+namespace world_content_test {
+
+// Definitions the level builder places itself rather than looking them up.
+const std::set<std::string> kLevelMarkers = {"exit",   "room_info", "player_start", "crew_position", "objective_zone",
+                                             "effect", "crew",      "player_proxy", "evac"};
+
+class WorldContentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        save_ = std::filesystem::temp_directory_path() / ("qrn_world_content_" + std::to_string(::getpid()));
+        setenv("XDG_DATA_HOME", save_.c_str(), 1);
+        FileHandler::Initialize(std::string(QRN_BINARY_DIR) + "/Bundle");
+        DefinitionTableBase::ResetRegistry();
+        BindPersistenceTables();
+        RegisterDefinitionCatalogue();
+        for (int group = 0; group <= 3; ++group)
+            DefinitionLoader::LoadRegistered(group);
+        tilesets_ = new TilesetTable(LoadTilesets());
+    }
+    static void TearDownTestSuite()
+    {
+        delete tilesets_;
+        tilesets_ = nullptr;
+        DefinitionTableBase::ResetRegistry();
+        FileHandler::Shutdown();
+        std::filesystem::remove_all(save_);
+    }
+
+    static void CheckPatch(const Patchset::Patch& patch)
+    {
+        bool hasForeground = false;
+        for (const auto& layer : patch.Layers) {
+            SCOPED_TRACE(layer->Name);
+            if (layer->Tiles) {
+                const auto found = tilesets_->find(layer->Tileset);
+                ASSERT_NE(found, tilesets_->end()) << layer->Tileset;
+                const Tileset& tileset = *found->second;
+                for (const Patchset::TileMapping& mapping : layer->Mappings) {
+                    if (!mapping.Name.empty())
+                        EXPECT_NE(tileset.FindTile(mapping.Name), 0) << mapping.Name.c_str();
+                }
+                // Every row was read whole: each holds hull, and no cell names a missing mapping.
+                for (int y = 0; y < layer->MapSize.y; ++y) {
+                    bool hasTile = false;
+                    for (int x = 0; x < layer->MapSize.x; ++x) {
+                        EXPECT_LT(layer->GetTile(x, y), layer->Mappings.size()) << x << "," << y;
+                        hasTile = hasTile || layer->GetTile(x, y) != 0;
+                    }
+                    EXPECT_TRUE(hasTile) << "row " << y;
+                }
+                hasForeground = hasForeground || layer->Depth == 0.0f;
+            }
+            for (const Patchset::Entity& entity : layer->Entities) {
+                const std::string definition = entity.Definition.c_str();
+                SCOPED_TRACE(entity.Name + " " + definition);
+                const bool defined = TableOf<GameObjectDefinition>().Contains(definition) ||
+                                     TableOf<ActorDefinition>().Contains(definition) ||
+                                     TableOf<PhysicalObjectDefinition>().Contains(definition);
+                EXPECT_TRUE(defined || kLevelMarkers.count(definition) == 1);
+                if (definition == "effect")
+                    EXPECT_TRUE(TableOf<EffectDefinition>().Contains(entity.Properties.at("Effect").ToString()));
+                if (definition == "room_info")
+                    EXPECT_EQ(entity.Properties.at("Environment").ToString(), "default");
+            }
+        }
+        EXPECT_TRUE(hasForeground);
+    }
+
+    static std::filesystem::path save_;
+    static TilesetTable* tilesets_;
+};
+
+std::filesystem::path WorldContentTest::save_;
+TilesetTable* WorldContentTest::tilesets_ = nullptr;
+
+TEST_F(WorldContentTest, TheTenTilesetsLoad)
+{
+    ASSERT_EQ(tilesets_->size(), kTilesetPaths.size());
+    for (const char* path : kTilesetPaths) {
+        const Tileset& tileset = *tilesets_->at(path);
+        EXPECT_EQ(tileset.Path, path);
+        EXPECT_GT(tileset.Tiles.size(), 1u) << path;
+        EXPECT_EQ(tileset.TileSize, fpVector2(120, 60)) << path;
+        for (const TileRecord& tile : tileset.Tiles) {
+            if (!tile.Material.empty())
+                EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(tile.Material.c_str())) << tile.Material.c_str();
+        }
+    }
+}
+
+TEST_F(WorldContentTest, TheCowbotTilesetHasEveryKindOfTile)
+{
+    const Tileset& cowbot = *tilesets_->at("Tilesets/cowbot.xml");
+    EXPECT_FALSE(cowbot.FringeSet.empty());
+    EXPECT_FALSE(cowbot.LadderAnimation.empty());
+    EXPECT_GT(cowbot.LadderClimbSpeed, 0.0f);
+    std::set<TileSlope> slopes;
+    std::set<TileSpecial> specials;
+    bool solidWithMaterial = false;
+    bool openWall = false;
+    for (const TileRecord& tile : cowbot.Tiles) {
+        if (tile.Index == 0)
+            continue;
+        slopes.insert(tile.Slope);
+        specials.insert(tile.Special);
+        solidWithMaterial = solidWithMaterial || (tile.Solid && !tile.Material.empty());
+        openWall = openWall || (!tile.Solid && tile.Special == TileSpecial::None);
+        if (tile.Special == TileSpecial::Remove)
+            EXPECT_TRUE(tile.File.empty());
+        else
+            EXPECT_EQ(tile.File.rfind("Tiles/", 0), 0u) << tile.Name.c_str();
+    }
+    EXPECT_EQ(slopes.size(), 5u);
+    EXPECT_EQ(specials.size(), 5u);
+    EXPECT_TRUE(solidWithMaterial);
+    EXPECT_TRUE(openWall);
+}
+
+TEST_F(WorldContentTest, TheShipPatchesTheDefinitionsNameLoad)
+{
+    struct Ship
+    {
+        const char* patchset;
+        const char* patch;
+    };
+    // The player's ship (constants) and the outpost encounter's ship.
+    const Ship ships[] = {{"player_ships", "player_ship_a"}, {"outposts", "outpost_small"}};
+    for (const Ship& ship : ships) {
+        SCOPED_TRACE(ship.patchset);
+        const Patchset set(std::string("Patchsets/") + ship.patchset + ".le");
+        EXPECT_EQ(set.Name, ship.patchset);
+        const Patchset::Patch* patch = set.FindPatch(ship.patch);
+        ASSERT_NE(patch, nullptr);
+        ASSERT_GE(patch->Layers.size(), 2u);
+        CheckPatch(*patch);
+        int decals = 0;
+        std::multiset<std::string> definitions;
+        for (const auto& layer : patch->Layers) {
+            decals += static_cast<int>(layer->Decals.size());
+            for (const Patchset::Entity& entity : layer->Entities)
+                definitions.insert(entity.Definition.c_str());
+        }
+        EXPECT_GE(decals, 1);
+        for (const char* needed : {"exit", "room_info", "player_start", "crew_position", "door_standard", "effect"})
+            EXPECT_GE(definitions.count(needed), 1u) << needed;
+    }
+}
+
+} // namespace world_content_test
+} // namespace qrn

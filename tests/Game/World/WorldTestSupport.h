@@ -1,0 +1,100 @@
+#pragma once
+// Shared by the world tests: documents from text, byte fixtures and round trips through the
+// archive, and small tile maps built cell by cell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/Patchset.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
+#include "tests/Game/Persistence/Fixture.h"
+#include "tests/Support/XmlText.h"
+
+namespace qrn::test {
+
+inline std::shared_ptr<Tileset> TilesetFromText(const std::string& path, const std::string& text)
+{
+    XmlText xml(text);
+    auto tileset = std::make_shared<Tileset>();
+    tileset->ReadDocument(path, xml.Root());
+    return tileset;
+}
+
+inline std::shared_ptr<Patchset> PatchsetFromText(const std::string& path, const std::string& text)
+{
+    XmlText xml(text);
+    auto patchset = std::make_shared<Patchset>();
+    patchset->ReadDocument(path, xml.Root());
+    return patchset;
+}
+
+// The lines logged while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        handler_.AddListener(
+            boost::format("%1%"), [this](const std::string& line, LogHandler::LevelType) { lines_.push_back(line); }, 0,
+            LogHandler::LevelDebug);
+    }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    LogHandler handler_;
+    std::vector<std::string> lines_;
+};
+
+template <class Record>
+std::vector<std::uint8_t> WriteBytes(const Record& record)
+{
+    OutputArchive archive(64);
+    record.Write(archive);
+    return BytesOf(archive);
+}
+
+// Writes the record, reads the bytes into a fresh one (which must use them all) and writes that
+// again; the two byte strings must match.
+template <class Record>
+void ExpectSameBytesAfterRoundTrip(const Record& record, Record& readBack)
+{
+    const std::vector<std::uint8_t> first = WriteBytes(record);
+    InputArchive input(first);
+    readBack.Read(input);
+    EXPECT_EQ(input.GetRemaining(), 0u);
+    EXPECT_EQ(WriteBytes(readBack), first);
+}
+
+// A tile map at world position origin whose foreground layer is width x height cells, every
+// cell word given by cellAt(column, row).
+inline std::unique_ptr<TileMap> MakeMap(std::int32_t width, std::int32_t height,
+                                        const std::function<std::uint32_t(int, int)>& cellAt, fpVector2 origin = {})
+{
+    auto map = std::make_unique<TileMap>();
+    auto tileset = std::make_shared<Tileset>();
+    tileset->Path = "Tilesets/test.xml";
+    tileset->Tiles.emplace_back();
+    auto layer = std::make_shared<TileMapLayer>();
+    layer->SetCells(tileset, width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            layer->CellAt(column, row) = cellAt(column, row);
+    }
+    map->Layers.push_back(layer);
+    map->ForegroundIndex = 0;
+    map->SetPosition(origin);
+    map->BuildGraph();
+    return map;
+}
+
+} // namespace qrn::test
