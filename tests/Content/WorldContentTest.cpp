@@ -62,8 +62,9 @@ protected:
                 ASSERT_NE(found, tilesets_->end()) << layer->Tileset;
                 const Tileset& tileset = *found->second;
                 for (const Patchset::TileMapping& mapping : layer->Mappings) {
-                    if (!mapping.Name.empty())
+                    if (!mapping.Name.empty()) {
                         EXPECT_NE(tileset.FindTile(mapping.Name), 0) << mapping.Name.c_str();
+                    }
                 }
                 // Every row was read whole: each holds hull, and no cell names a missing mapping.
                 for (int y = 0; y < layer->MapSize.y; ++y) {
@@ -83,10 +84,12 @@ protected:
                                      TableOf<ActorDefinition>().Contains(definition) ||
                                      TableOf<PhysicalObjectDefinition>().Contains(definition);
                 EXPECT_TRUE(defined || kLevelMarkers.count(definition) == 1);
-                if (definition == "effect")
+                if (definition == "effect") {
                     EXPECT_TRUE(TableOf<EffectDefinition>().Contains(entity.Properties.at("Effect").ToString()));
-                if (definition == "room_info")
+                }
+                if (definition == "room_info") {
                     EXPECT_EQ(entity.Properties.at("Environment").ToString(), "default");
+                }
             }
         }
         EXPECT_TRUE(hasForeground);
@@ -108,8 +111,9 @@ TEST_F(WorldContentTest, TheTenTilesetsLoad)
         EXPECT_GT(tileset.Tiles.size(), 1u) << path;
         EXPECT_EQ(tileset.TileSize, fpVector2(120, 60)) << path;
         for (const TileRecord& tile : tileset.Tiles) {
-            if (!tile.Material.empty())
+            if (!tile.Material.empty()) {
                 EXPECT_TRUE(TableOf<MaterialDefinition>().Contains(tile.Material.c_str())) << tile.Material.c_str();
+            }
         }
     }
 }
@@ -131,9 +135,9 @@ TEST_F(WorldContentTest, TheCowbotTilesetHasEveryKindOfTile)
         specials.insert(tile.Special);
         solidWithMaterial = solidWithMaterial || (tile.Solid && !tile.Material.empty());
         openWall = openWall || (!tile.Solid && tile.Special == TileSpecial::None);
-        if (tile.Special == TileSpecial::Remove)
+        if (tile.Special == TileSpecial::Remove) {
             EXPECT_TRUE(tile.File.empty());
-        else
+        } else
             EXPECT_EQ(tile.File.rfind("Tiles/", 0), 0u) << tile.Name.c_str();
     }
     EXPECT_EQ(slopes.size(), 5u);

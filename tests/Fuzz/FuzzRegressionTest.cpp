@@ -81,8 +81,9 @@ TEST(FuzzRegressions, EveryFolderNamesATarget)
 {
     ASSERT_TRUE(fs::is_directory(kRegressions));
     for (const fs::directory_entry& entry : fs::directory_iterator(kRegressions)) {
-        if (entry.is_directory())
+        if (entry.is_directory()) {
             EXPECT_NE(FindFuzzTarget(entry.path().filename().string()), nullptr) << entry.path();
+        }
     }
 }
 

@@ -44,10 +44,10 @@ struct RayCase
     fpVector2 direction;
     float length;
     bool hits;
-    fpVector2 point;
-    fpVector2 normal;
-    iVector2 cell;
-    float remaining;
+    fpVector2 point{};
+    fpVector2 normal{};
+    iVector2 cell{};
+    float remaining = 0;
 };
 
 const float kDiagonal = std::sqrt(0.5f);
