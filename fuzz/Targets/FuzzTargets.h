@@ -52,6 +52,8 @@ FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzConfig(const std::uint8_t* data, std::size_t size);
 // A language's string table and the formats of its texts.
 FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size);
+// Controls-file lines through an input context, and the same lines as gamepad mappings.
+FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].

@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputDevices.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
+#include "Framework/Code/Common/UI/FrameworkConstants.h"
 
 namespace qrn {
 
@@ -57,6 +58,7 @@ void PollInputDevices(float step)
         view.pixels = iRect{screen.viewX, screen.viewY, screen.viewW, screen.viewH};
         view.visible = screen.visibleRect;
     }
+    g_input->SetPointerThresholds(GetPointerThresholds());
     g_devices->Poll(step, view);
 }
 
