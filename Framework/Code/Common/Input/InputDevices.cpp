@@ -163,6 +163,14 @@ bool InputDevices::HandleEvent(const SDL_Event& event)
     }
 }
 
+void InputDevices::Hit(KeyCode key, bool down)
+{
+    if (down)
+        handler_->OnInputDown(key);
+    else
+        handler_->OnInputUp(key);
+}
+
 bool InputDevices::HandleKey(const SDL_Event& event, bool down)
 {
     // Held keys are reported by the poll; SDL's auto-repeat would press them again.
@@ -172,10 +180,7 @@ bool InputDevices::HandleKey(const SDL_Event& event, bool down)
     if (key == kNoKey)
         return true;
     handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
-    if (down)
-        handler_->OnInputDown(key);
-    else
-        handler_->OnInputUp(key);
+    Hit(key, down);
     return true;
 }
 
@@ -185,10 +190,7 @@ bool InputDevices::HandleMouseButton(const SDL_Event& event, bool down)
     if (key == kNoKey)
         return false;
     handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
-    if (down)
-        handler_->OnInputDown(key);
-    else
-        handler_->OnInputUp(key);
+    Hit(key, down);
     mouseActivityTimer_ = kMouseActiveSeconds;
     return true;
 }
@@ -200,10 +202,7 @@ bool InputDevices::HandleControllerButton(const SDL_Event& event, bool down)
     if (key == kNoKey || it == controllers_.end())
         return false;
     handler_->SetDeviceKind(it->second.kind);
-    if (down)
-        handler_->OnInputDown(key);
-    else
-        handler_->OnInputUp(key);
+    Hit(key, down);
     activeController_ = event.cbutton.which;
     return true;
 }

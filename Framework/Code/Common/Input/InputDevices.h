@@ -77,6 +77,7 @@ public:
     const std::shared_ptr<InputContext>& GetControlsContext() const { return controlsContext_; }
 
 private:
+    void Hit(KeyCode key, bool down);
     bool HandleKey(const SDL_Event& event, bool down);
     bool HandleMouseButton(const SDL_Event& event, bool down);
     bool HandleControllerButton(const SDL_Event& event, bool down);
