@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
+#include "Framework/Code/Common/UI/FrameworkConstants.h"
 #include "Game/Definitions/DefinitionTables.h"
 // A class joins the catalogue by including its header here and naming
 // &Table<Class> in its line instead of nullptr.
@@ -160,7 +161,8 @@ CatalogueEntry gCatalogue[] = {
     {"AchievementCounterDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Counter", "Name", 1,
      nullptr},
     {"FontSetDefinition", "Definitions/fontsets.xml", "FontSetDefinitions", "FontSetDefinition", "@Name", 0, nullptr},
-    {"FrameworkConstants", "Definitions/framework_constants.xml", "FrameworkConstants", "Settings", "Name", 0, nullptr},
+    {"FrameworkConstants", "Definitions/framework_constants.xml", "FrameworkConstants", "Settings", "Name", 0,
+     &FrameworkConstantsTable},
     {"LanguageDefinition", "Definitions/languages.xml", "LanguageDefinitions", "Language", "File", 0,
      &LanguageDefinitionTable},
     {"TextItemDefinition", "Definitions/textitems.xml", "TextItemDefinitions", "TextItem", "Name", 0, nullptr},

@@ -58,6 +58,8 @@ FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size);
 // A saved tile map (Entity block, then the map's), then the queries over it.
 FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
+// Controls-file lines through an input context, and the same lines as gamepad mappings.
+FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].

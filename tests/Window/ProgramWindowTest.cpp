@@ -298,6 +298,10 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_TRUE(HasStoredValue(settings, "Version", "2.5.2.1")) << settings;
     // Entering fullscreen does not count as a resize of the window.
     EXPECT_TRUE(HasStoredValue(settings, "Screen.WindowSize", "960;540")) << settings;
+    // Start-up read the bundle's controls and gamepad mappings and wrote the player's copies of them.
+    const fs::path saves = work_ / "data" / "Brevantine Tolva";
+    EXPECT_NE(ReadText(saves / "controls.cfg").find("menu_accept = Key.Return"), std::string::npos);
+    EXPECT_NE(ReadText(saves / "gamepads.cfg").find("ff00a96b091200000100000000007600,Test Pad,"), std::string::npos);
 }
 
 TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)

@@ -43,7 +43,7 @@ const FieldRow<D> kFields[] = {
     Field<&D::PerformEffect>("PerformEffect", "Name"),
     Field<&D::PerformEffectBone>("PerformEffect", "Bone"),
     Field<&D::InputAction>("InputAction"),
-    Field<&D::InputState, ParseInputTriggerMask>("InputAction", "State"),
+    Field<&D::InputState, ParseTriggerMask>("InputAction", "State"),
     Field<&D::Cooldown>("Cooldown"),
     Field<&D::UsesPerMission>("UsesPerMission"),
     Field<&D::Free>("Free"),
@@ -63,11 +63,6 @@ const FieldRow<D> kFields[] = {
 };
 
 } // namespace
-
-InputTriggerMask ParseInputTriggerMask(const char* text)
-{
-    return ParseWord<InputTriggerMask>(text, InputTriggerMask::Down);
-}
 
 GameStateMask ParseGameStateMask(const std::string& text)
 {

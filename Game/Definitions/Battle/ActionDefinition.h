@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Framework/Code/Common/Input/InputNames.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/DefinitionTables.h"
 
@@ -19,20 +20,8 @@ namespace qrn {
     X(Any, -1, "any")
 QRN_FLAGS(GameStateMask, int32_t, QRN_GAME_STATE_MASK_WORDS)
 
-// The input states that trigger an action; one word names a whole mask.
-#define QRN_INPUT_TRIGGER_MASK_WORDS(X)                                                                                \
-    X(None, 0, nullptr)                                                                                                \
-    X(Down, 1, "down")                                                                                                 \
-    X(Pressed, 2, "pressed")                                                                                           \
-    X(Released, 4, "released")                                                                                         \
-    X(Repeat, 8, "repeat")                                                                                             \
-    X(All, 15, "all")
-QRN_FLAGS(InputTriggerMask, int32_t, QRN_INPUT_TRIGGER_MASK_WORDS)
-
 // The text trimmed; "any" or "none" alone, else "tactics" and "roaming" joined by ';' or '|'.
 GameStateMask ParseGameStateMask(const std::string& text);
-// One word; anything else is Down.
-InputTriggerMask ParseInputTriggerMask(const char* text);
 
 // One kind of unit action: its class, texts, animations, sounds, input, limits and damage.
 class ActionDefinition : public DefinitionBase_AutoDecl<ActionDefinition>, public DefinitionLookup<ActionDefinition>

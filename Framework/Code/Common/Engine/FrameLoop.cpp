@@ -9,11 +9,11 @@
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
@@ -134,7 +134,7 @@ void RunFrameLoop(FramePlatform& platform)
             pipe.DispatchPending();
             const float interpolation = steps.Run(pacing, elapsed, [](float step) {
                 PollInputDevices(step);
-                SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseVisibilityTimer() > 0.0f ? 1 : 0);
+                SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseActivityTimer() > 0.0f ? 1 : 0);
                 System::Update(step);
             });
             VertexBufferPool::Recycle();

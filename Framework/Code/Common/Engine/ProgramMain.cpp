@@ -150,7 +150,7 @@ void InitializeEngine()
     if (PlatformComponents* platform = System::GetPlatformComponents())
         if (platform->inputHandler != nullptr)
             Services().inputConnection =
-                platform->inputHandler->InputEvent.Connect([](UserInput& input) { System::OnInput(input); });
+                platform->inputHandler->GetInputEvent().Connect([](UserInput& input) { System::OnInput(input); });
     System::ResetRunningTime();
     System::ResetStateMachine();
     MenuItem::RegisterBuiltinTypes();

@@ -22,4 +22,10 @@ SystemEvents* SystemEvents::GetInstance()
     return g_instance;
 }
 
+void RaiseSystemEvent(Event<> SystemEvents::*event)
+{
+    if (SystemEvents* events = SystemEvents::GetInstance())
+        (events->*event).Raise();
+}
+
 } // namespace qrn

@@ -26,6 +26,11 @@ public:
     Event<> Resized;
     Event<> WindowModeChanged;
     Event<> ControlsChanged;
+    Event<> ControllerConnected;
+    Event<> ControllerDisconnected;
 };
+
+// Raises one event of the live instance; nothing when there is none.
+void RaiseSystemEvent(Event<> SystemEvents::*event);
 
 } // namespace qrn

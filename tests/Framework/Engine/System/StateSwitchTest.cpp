@@ -21,8 +21,9 @@ public:
     ~LoggingState() override { g_log.push_back("delete " + std::to_string(id_)); }
     bool HandleInput(UserInput& input) override
     {
-        g_log.push_back("input " + std::to_string(input.action));
-        if (input.action < 0)
+        const char* name = input.IsPressed("fail") ? "fail" : input.IsPressed("one") ? "one" : "two";
+        g_log.push_back(std::string("input ") + name);
+        if (input.IsPressed("fail"))
             throw std::logic_error("bad input");
         return true;
     }
@@ -237,22 +238,22 @@ TEST_F(StateSwitchTest, InputReachesTheStateUnlessTheErrorFlagIsSet)
 {
     UserInput input;
     input.deviceKind = DeviceKind::GamepadGeneric;
-    input.action = 1;
+    input.GetAction("one").bits = ActionState::Pressed;
     System::OnInput(input); // no state yet: only the device kind is taken
     EXPECT_EQ(System::GetCurrentDeviceKind(), DeviceKind::GamepadGeneric);
     EXPECT_TRUE(g_log.empty());
     Bootstrap();
     System::OnInput(input);
-    EXPECT_EQ(g_log, std::vector<std::string>{"input 1"});
+    EXPECT_EQ(g_log, std::vector<std::string>{"input one"});
     EXPECT_FALSE(System::IsInsideStateCall());
 
-    input.action = -1;
+    input.GetAction("fail").bits = ActionState::Pressed;
     EXPECT_THROW(System::OnInput(input), std::logic_error);
     EXPECT_TRUE(System::IsInsideStateCall()); // an escaping exception leaves the flag set
 
     g_log.clear();
     System::SetErrorFlag();
-    input.action = 2;
+    input.ConsumeAll();
     input.deviceKind = DeviceKind::MouseAndKeyboard;
     System::OnInput(input);
     EXPECT_TRUE(g_log.empty());

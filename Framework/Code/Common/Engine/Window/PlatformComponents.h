@@ -2,9 +2,12 @@
 
 #include <memory>
 
+union SDL_Event;
+
 namespace qrn {
 
 class InputHandler;
+class InputDevices;
 
 // The handle through which the engine reaches the platform's InputHandler.
 class PlatformComponents
@@ -21,5 +24,14 @@ void CreatePlatformObjects();
 std::shared_ptr<InputHandler> GetInputHandlerShared();
 std::shared_ptr<PlatformComponents> GetPlatformComponentsShared();
 void ReleasePlatformObjects();
+std::shared_ptr<InputDevices> GetInputDevicesShared();
+
+// The SDL input devices of the platform's handler; each does nothing before CreatePlatformObjects.
+void InitInputDevices();
+// One input step, the pointer mapped into the first screen view.
+void PollInputDevices(float step);
+void HandleInputEvent(const SDL_Event& event);
+// Seconds left in which the mouse counts as in use (keeps the cursor shown in fullscreen).
+float GetMouseActivityTimer();
 
 } // namespace qrn

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Paths.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -44,12 +44,6 @@ SettingsHandler& Settings()
     return *SettingsHandler::GetInstance();
 }
 
-void RaiseSystemEvent(Event<> SystemEvents::*event)
-{
-    if (SystemEvents* events = SystemEvents::GetInstance())
-        (events->*event).Raise();
-}
-
 } // namespace
 
 namespace {
@@ -60,8 +54,8 @@ constexpr int32_t kDefaultWindowHeightPixels = 540;
 constexpr int32_t kMinimumWindowWidthPixels = 256;
 constexpr int32_t kMinimumWindowHeightPixels = 128;
 // The arrow's tip in "UI/Cursors/cursor.png", in pixels from its top left.
-constexpr int32_t kCursorHotXPixels = 13;
-constexpr int32_t kCursorHotYPixels = 11;
+[[maybe_unused]] constexpr int32_t kCursorHotXPixels = 13;
+[[maybe_unused]] constexpr int32_t kCursorHotYPixels = 11;
 } // namespace
 
 void CreateWindowAndContext()
@@ -111,9 +105,6 @@ void CreateWindowAndContext()
             SDL_SetWindowIcon(w.window, icon);
             SDL_FreeSurface(icon);
         }
-    w.cursor = CreateColorCursor("UI/Cursors/cursor.png", kCursorHotXPixels, kCursorHotYPixels);
-    if (w.cursor != nullptr)
-        SDL_SetCursor(w.cursor);
     w.context = SDL_GL_CreateContext(w.window);
 }
 
