@@ -88,12 +88,12 @@ void WriteTextSeeds(const SeedWriter& seeds)
     for (const auto& [name, text] : configs)
         seeds.Write("config", name, TextBytes(text), true);
     // The mapping lines bind no action, so the target counts them as refused.
-    seeds.Write("controls", "default_controls.cfg", ReadBytes(kContent / "Config" / "default_controls.cfg"), true);
-    seeds.Write("controls", "default_gamepads.cfg", ReadBytes(kContent / "Config" / "default_gamepads.cfg"), false);
+    seeds.Write("controls", "default_controls.cfg", ReadFileBytes(kContent / "Config" / "default_controls.cfg"), true);
+    seeds.Write("controls", "default_gamepads.cfg", ReadFileBytes(kContent / "Config" / "default_gamepads.cfg"), false);
     seeds.Write("controls", "edges",
                 TextBytes("menu_accept = Key.Return, Gamepad.A,, key.space\nmove_left = Gamepad.AnalogueLeftX\n"
-                     "Sensitivity:Gamepad.AnalogueLeftY = 0.25, 1\nSensitivity:Gamepad.AnalogueLeftX = 0.25\n"
-                     "#menu_cancel = Key.Escape\nfire = KEY.F, key.f\n"),
+                          "Sensitivity:Gamepad.AnalogueLeftY = 0.25, 1\nSensitivity:Gamepad.AnalogueLeftX = 0.25\n"
+                          "#menu_cancel = Key.Escape\nfire = KEY.F, key.f\n"),
                 true);
 }
 

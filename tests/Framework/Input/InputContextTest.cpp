@@ -92,8 +92,9 @@ TEST(InputContextTest, SensitivityLines)
         if (c.stored) {
             EXPECT_EQ(range->first, c.deadZone) << c.line;
             EXPECT_EQ(range->second, c.exponent) << c.line;
-            if (c.axis == 4 || c.axis == 6)
+            if (c.axis == 4 || c.axis == 6) {
                 EXPECT_EQ(context->FindAxisRange(c.axis + 1), range) << "the Y axis reads its stick's X range";
+            }
         }
         EXPECT_TRUE(context->KeyBindings().empty()) << c.line;
     }

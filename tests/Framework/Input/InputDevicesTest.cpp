@@ -24,8 +24,9 @@ protected:
             << SDL_GetError();
         FileHandler::Shutdown();
         for (const char* name : {"default_controls.cfg", "default_gamepads.cfg"}) {
-            TempEnvironment::WriteFile(env.ContentDir() + "/Config/" + name,
-                                       TempEnvironment::ReadFile(std::string(QRN_SOURCE_DIR) + "/Content/Config/" + name));
+            TempEnvironment::WriteFile(
+                env.ContentDir() + "/Config/" + name,
+                TempEnvironment::ReadFile(std::string(QRN_SOURCE_DIR) + "/Content/Config/" + name));
         }
         FileHandler::Initialize(env.ContentDir());
         handler = std::make_shared<InputHandler>();

@@ -85,8 +85,10 @@ TEST_F(InputHandlerTest, EveryPressRaisesThePressEventEvenUnbound)
 TEST_F(InputHandlerTest, StickDeadZoneScalesOrRefuses)
 {
     // Dead zone 0.2, exponent 0, in the only context.
-    auto context = Add("a", {{"right", "Gamepad.LeftStickRight"}, {"left", "Gamepad.LeftStickLeft"},
-                             {"down", "Gamepad.LeftStickDown"}, {"up", "Gamepad.LeftStickUp"}});
+    auto context = Add("a", {{"right", "Gamepad.LeftStickRight"},
+                             {"left", "Gamepad.LeftStickLeft"},
+                             {"down", "Gamepad.LeftStickDown"},
+                             {"up", "Gamepad.LeftStickUp"}});
     context->ParseAxisRange({"0.2", "0"}, "Sensitivity:Gamepad.AnalogueLeftX");
 
     handler.GetUserInput().axes[4] = 0.7f;
@@ -111,9 +113,9 @@ TEST_F(InputHandlerTest, StickSectors)
         float x, y;
         std::vector<std::string> down;
     };
-    const Case cases[] = {{0.5f, 0.5f, {"down", "right"}},  {1.0f, 0.0f, {"right"}},   {0.0f, -1.0f, {"up"}},
-                          {-0.5f, -0.5f, {"left", "up"}},   {-0.6f, 0.1f, {"left"}},   {0.2f, 0.2f, {}},
-                          {0.3f, 0.0f, {}}};
+    const Case cases[] = {
+        {0.5f, 0.5f, {"down", "right"}}, {1.0f, 0.0f, {"right"}}, {0.0f, -1.0f, {"up"}}, {-0.5f, -0.5f, {"left", "up"}},
+        {-0.6f, 0.1f, {"left"}},         {0.2f, 0.2f, {}},        {0.3f, 0.0f, {}}};
     for (const Case& c : cases) {
         InputHandler h;
         auto context = std::make_shared<InputContext>("a", "a.cfg");
@@ -182,7 +184,10 @@ TEST_F(InputHandlerTest, AxisDeadZoneFallsThroughToLowerContexts)
 
 TEST_F(InputHandlerTest, DeviceKindFlipsTheBoundMarksAtTheNextUpdate)
 {
-    Add("a", {{"key_only", "Key.Return"}, {"pad_only", "Gamepad.A"}, {"both", "Key.Space"}, {"both", "Gamepad.B"},
+    Add("a", {{"key_only", "Key.Return"},
+              {"pad_only", "Gamepad.A"},
+              {"both", "Key.Space"},
+              {"both", "Gamepad.B"},
               {"dummy", "Dummy.MousePan"}});
     const auto bound = [&](const char* name) { return (seen.actions[name].bits & ActionState::Bound) != 0; };
     handler.Update(kStep);

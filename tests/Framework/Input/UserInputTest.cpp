@@ -81,8 +81,10 @@ TEST(UserInputTest, ConsumingClearsOnlyTheStepBits)
         Consume consume;
         bool answer;
     };
-    const Case cases[] = {{&UserInput::ConsumeDown, true}, {&UserInput::ConsumePressed, true},
-                          {&UserInput::ConsumeReleased, false}, {&UserInput::ConsumeRepeated, true}};
+    const Case cases[] = {{&UserInput::ConsumeDown, true},
+                          {&UserInput::ConsumePressed, true},
+                          {&UserInput::ConsumeReleased, false},
+                          {&UserInput::ConsumeRepeated, true}};
     for (const Case& c : cases) {
         UserInput input;
         Press(input, "a");
@@ -258,8 +260,8 @@ TEST(UserInputTest, MapPointerClampsIntoTheSourceRectangle)
     };
     const fpRect target{10.0f, 20.0f, 200.0f, 100.0f};
     const iRect source{100, 50, 400, 200};
-    const Case cases[] = {{0, 0, 10, 20}, {100, 50, 10, 20}, {300, 150, 110, 70}, {500, 250, 210, 120},
-                          {900, 900, 210, 120}};
+    const Case cases[] = {
+        {0, 0, 10, 20}, {100, 50, 10, 20}, {300, 150, 110, 70}, {500, 250, 210, 120}, {900, 900, 210, 120}};
     for (const Case& c : cases) {
         PointerBlock p;
         p.pointerX = c.x;

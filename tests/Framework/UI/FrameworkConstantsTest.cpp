@@ -11,7 +11,8 @@ void LoadConstants(const char* elements)
 {
     FrameworkConstants::Table().Clear();
     pugi::xml_document document;
-    ASSERT_TRUE(document.load_string((std::string("<FrameworkConstants>") + elements + "</FrameworkConstants>").c_str()));
+    ASSERT_TRUE(
+        document.load_string((std::string("<FrameworkConstants>") + elements + "</FrameworkConstants>").c_str()));
     DefinitionTableBase::ReadElements(&FrameworkConstants::Table(), document.document_element(), "test.xml");
 }
 

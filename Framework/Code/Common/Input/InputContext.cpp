@@ -65,9 +65,9 @@ bool EraseFirst(std::vector<T>& list, const std::function<bool(const T&)>& match
 
 } // namespace
 
-InputContext::InputContext(std::string name, std::string fileName) : name_(std::move(name)), fileName_(std::move(fileName))
-{
-}
+InputContext::InputContext(std::string name, std::string fileName)
+    : name_(std::move(name)), fileName_(std::move(fileName))
+{}
 
 void InputContext::Load()
 {

@@ -82,8 +82,8 @@ void InputDevices::PollStick(const ControllerRecord& record, int32_t sdlAxisX, A
 
 void InputDevices::PollTrigger(const ControllerRecord& record, int32_t sdlAxis, AxisCode axis)
 {
-    const float v = SDL_GameControllerGetAxis(record.controller, static_cast<SDL_GameControllerAxis>(sdlAxis)) /
-                    kAxisScale;
+    const float v =
+        SDL_GameControllerGetAxis(record.controller, static_cast<SDL_GameControllerAxis>(sdlAxis)) / kAxisScale;
     if (handler_->OnAxis(axis, v))
         handler_->SetDeviceKind(record.kind);
 }

@@ -200,14 +200,14 @@ bool InputHandler::OnStickDirections(AxisCode xAxis, float x, AxisCode yAxis, fl
     const bool pressed = std::hypot(x, y) > kAnalogPressLevel;
     const int32_t xIndex = xAxis - kAxisLeftX;
     const int32_t yIndex = yAxis - kAxisLeftX;
-    OnAnalogInput(GetDirectionKey(xIndex, 1.0f), pressed && (angle < 0.3f * pi || angle > 1.7f * pi),
-                  std::max(x, 0.0f), *context);
-    OnAnalogInput(GetDirectionKey(xIndex, -1.0f), pressed && angle > 0.7f * pi && angle < 1.3f * pi,
-                  std::max(-x, 0.0f), *context);
-    OnAnalogInput(GetDirectionKey(yIndex, 1.0f), pressed && angle > 0.2f * pi && angle < 0.8f * pi,
-                  std::max(y, 0.0f), *context);
-    OnAnalogInput(GetDirectionKey(yIndex, -1.0f), pressed && angle > 1.2f * pi && angle < 1.8f * pi,
-                  std::max(-y, 0.0f), *context);
+    OnAnalogInput(GetDirectionKey(xIndex, 1.0f), pressed && (angle < 0.3f * pi || angle > 1.7f * pi), std::max(x, 0.0f),
+                  *context);
+    OnAnalogInput(GetDirectionKey(xIndex, -1.0f), pressed && angle > 0.7f * pi && angle < 1.3f * pi, std::max(-x, 0.0f),
+                  *context);
+    OnAnalogInput(GetDirectionKey(yIndex, 1.0f), pressed && angle > 0.2f * pi && angle < 0.8f * pi, std::max(y, 0.0f),
+                  *context);
+    OnAnalogInput(GetDirectionKey(yIndex, -1.0f), pressed && angle > 1.2f * pi && angle < 1.8f * pi, std::max(-y, 0.0f),
+                  *context);
     return true;
 }
 

@@ -42,8 +42,8 @@ PointerThresholds GetPointerThresholds()
     const FrameworkConstants* constants = FrameworkConstants::Table().Find("default");
     if (constants == nullptr)
         return PointerThresholds{};
-    return PointerThresholds{constants->MouseTapMaximumDistance, constants->MouseSlideDistance,
-                             constants->TapTimeLimit, constants->DoubleTapTimeLimit};
+    return PointerThresholds{constants->MouseTapMaximumDistance, constants->MouseSlideDistance, constants->TapTimeLimit,
+                             constants->DoubleTapTimeLimit};
 }
 
 } // namespace qrn
