@@ -29,4 +29,8 @@ constexpr int32_t BlendCode(BlendMode mode)
     return static_cast<int32_t>(mode);
 }
 
+// Sets the GL blend state of a mode number: first colour mask all on, blending on, the add
+// equation; then the mode's function (a number not listed keeps the function set before).
+void ApplyBlendMode(int32_t mode);
+
 } // namespace qrn
