@@ -16,6 +16,7 @@ const FuzzTarget kTargets[] = {
     {"settings", &FuzzSettings},
     {"config", &FuzzConfig},
     {"strings", &FuzzStrings},
+    {"png", &FuzzPng},
 };
 
 } // namespace

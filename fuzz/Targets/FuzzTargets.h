@@ -53,6 +53,9 @@ FuzzOutcome FuzzConfig(const std::uint8_t* data, std::size_t size);
 // A language's string table and the formats of its texts.
 FuzzOutcome FuzzStrings(const std::uint8_t* data, std::size_t size);
 
+// A PNG texture file through DecodePngImage, then the premultiplication of its pixels.
+FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

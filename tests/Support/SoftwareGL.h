@@ -12,8 +12,8 @@ namespace qrn::testing {
 // The path of swrast_dri.so, or empty when none is installed where Debian puts it.
 inline std::string SoftwareDriverPath()
 {
-    for (const char* folder : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
-                               "/usr/lib/dri"}) {
+    for (const char* folder :
+         {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri"}) {
         const std::filesystem::path path = std::filesystem::path(folder) / "swrast_dri.so";
         if (std::filesystem::exists(path))
             return path.string();

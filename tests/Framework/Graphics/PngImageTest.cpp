@@ -40,25 +40,45 @@ std::vector<uint8_t> Big16(std::initializer_list<uint16_t> values)
 std::vector<DecodeCase> DecodeCases()
 {
     return {
-        {"rgba 8", {6, 8, {}, {}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 4,
+        {"rgba 8",
+         {6, 8, {}, {}},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         4,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-        {"rgba 16", {6, 16, {}, {}},
+        {"rgba 16",
+         {6, 16, {}, {}},
          Big16({0x1234, 0xFF00, 0x0000, 0xFFFF, 0x8000, 0x4000, 0x2000, 0x1000, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF,
                 0xFFFF}),
-         4, {0x12, 0xFF, 0x00, 0xFF, 0x80, 0x40, 0x20, 0x10, 0, 0, 0, 0, 255, 255, 255, 255}},
+         4,
+         {0x12, 0xFF, 0x00, 0xFF, 0x80, 0x40, 0x20, 0x10, 0, 0, 0, 0, 255, 255, 255, 255}},
         {"grey 4", {0, 4, {}, {}}, {0, 5, 10, 15}, 1, {0, 85, 170, 255}},
         {"grey 8", {0, 8, {}, {}}, {0, 50, 100, 255}, 1, {0, 50, 100, 255}},
-        {"grey alpha", {4, 8, {}, {}}, {10, 255, 20, 128, 30, 0, 40, 1}, 4,
+        {"grey alpha",
+         {4, 8, {}, {}},
+         {10, 255, 20, 128, 30, 0, 40, 1},
+         4,
          {10, 10, 10, 255, 20, 20, 20, 128, 30, 30, 30, 0, 40, 40, 40, 1}},
         {"rgb", {2, 8, {}, {}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"palette", {3, 8, {255, 0, 0, 0, 0, 255}, {}}, {0, 1, 1, 0}, 3, {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0}},
-        {"palette 2-bit", {3, 2, {255, 0, 0, 0, 0, 255}, {}}, {0, 1, 1, 0}, 3,
+        {"palette 2-bit",
+         {3, 2, {255, 0, 0, 0, 0, 255}, {}},
+         {0, 1, 1, 0},
+         3,
          {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0}},
-        {"palette trns", {3, 8, {255, 0, 0, 0, 0, 255}, {0, 200}}, {0, 1, 1, 0}, 4,
+        {"palette trns",
+         {3, 8, {255, 0, 0, 0, 0, 255}, {0, 200}},
+         {0, 1, 1, 0},
+         4,
          {255, 0, 0, 0, 0, 0, 255, 200, 0, 0, 255, 200, 255, 0, 0, 0}},
-        {"rgb trns", {2, 8, {}, {1, 2, 3}}, {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9}, 4,
+        {"rgb trns",
+         {2, 8, {}, {1, 2, 3}},
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9},
+         4,
          {1, 2, 3, 0, 4, 5, 6, 255, 1, 2, 3, 0, 7, 8, 9, 255}},
-        {"grey trns", {0, 8, {}, {50}}, {50, 60, 50, 70}, 4,
+        {"grey trns",
+         {0, 8, {}, {50}},
+         {50, 60, 50, 70},
+         4,
          {50, 50, 50, 0, 60, 60, 60, 255, 50, 50, 50, 0, 70, 70, 70, 255}},
     };
 }
@@ -123,6 +143,23 @@ TEST(DecodePngImage, BrokenFilesFailAndLeaveTheOutputsAlone)
         EXPECT_FALSE(DecodePngImage(c.bytes.data(), c.bytes.size(), pixels, info)) << c.name;
         EXPECT_EQ(pixels.get(), before) << c.name;
         EXPECT_EQ(info.channels, 9) << c.name;
+    }
+}
+
+TEST(DecodePngImage, SidesOverFourThousandAndNinetySixAreRefused)
+{
+    struct Case
+    {
+        uint32_t width;
+        uint32_t height;
+        bool decodes;
+    };
+    for (const Case& c : {Case{4096, 1, true}, Case{4097, 1, false}, Case{1, 4097, false}}) {
+        const std::vector<uint8_t> grey(size_t(c.width) * c.height, 7);
+        const std::vector<uint8_t> file = EncodePngImage(grey.data(), c.width, c.height, PngEncoding{0, 8, {}, {}});
+        SharedBytes pixels;
+        PngImageInfo info;
+        EXPECT_EQ(DecodePngImage(file.data(), file.size(), pixels, info), c.decodes) << c.width << "x" << c.height;
     }
 }
 

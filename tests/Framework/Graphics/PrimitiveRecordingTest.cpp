@@ -25,7 +25,7 @@ const PackedColor kInk{10, 20, 30, 255};
 size_t VerticesOf(const CommonPrimitiveBatch& batch, size_t command)
 {
     const int32_t end = command + 1 < batch.commands.size() ? batch.commands[command + 1].first
-                                                             : static_cast<int32_t>(batch.vertices.size());
+                                                            : static_cast<int32_t>(batch.vertices.size());
     return static_cast<size_t>(end - batch.commands[command].first);
 }
 
@@ -76,15 +76,51 @@ TEST(CommonPrimitiveBatch, ShapeVertexCounts)
         size_t vertices;
     };
     const Case cases[] = {
-        {"circle 0.5", [](CommonPrimitiveBatch& b) { b.AddFilledCircle({0, 0, 0.5f}, kInk); }, 3 * 3},
-        {"circle 10", [](CommonPrimitiveBatch& b) { b.AddFilledCircle({0, 0, 10}, kInk); }, 12 * 3},
-        {"circle 100", [](CommonPrimitiveBatch& b) { b.AddFilledCircle({0, 0, 100}, kInk); }, 21 * 3},
-        {"circle 1000", [](CommonPrimitiveBatch& b) { b.AddFilledCircle({0, 0, 1000}, kInk); }, 30 * 3},
-        {"sphere outline", [](CommonPrimitiveBatch& b) { b.AddSphereOutline({0, 0, 0}, 1, kInk); }, 816},
-        {"filled sphere", [](CommonPrimitiveBatch& b) { b.AddFilledSphere({0, 0, 0}, 1, kInk); }, 1224},
-        {"box outline", [](CommonPrimitiveBatch& b) { b.AddBoxOutline({1, 1, 1}, {0, 0, 0}, kInk); }, 24},
-        {"filled box", [](CommonPrimitiveBatch& b) { b.AddFilledBox({1, 1, 1}, {0, 0, 0}, kInk); }, 36},
-        {"point", [](CommonPrimitiveBatch& b) { b.AddPoint({1, 2, 3}, kInk); }, 1},
+        {"circle 0.5",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledCircle({0, 0, 0.5f}, kInk);
+         },
+         3 * 3},
+        {"circle 10",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledCircle({0, 0, 10}, kInk);
+         },
+         12 * 3},
+        {"circle 100",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledCircle({0, 0, 100}, kInk);
+         },
+         21 * 3},
+        {"circle 1000",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledCircle({0, 0, 1000}, kInk);
+         },
+         30 * 3},
+        {"sphere outline",
+         [](CommonPrimitiveBatch& b) {
+             b.AddSphereOutline({0, 0, 0}, 1, kInk);
+         },
+         816},
+        {"filled sphere",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledSphere({0, 0, 0}, 1, kInk);
+         },
+         1224},
+        {"box outline",
+         [](CommonPrimitiveBatch& b) {
+             b.AddBoxOutline({1, 1, 1}, {0, 0, 0}, kInk);
+         },
+         24},
+        {"filled box",
+         [](CommonPrimitiveBatch& b) {
+             b.AddFilledBox({1, 1, 1}, {0, 0, 0}, kInk);
+         },
+         36},
+        {"point",
+         [](CommonPrimitiveBatch& b) {
+             b.AddPoint({1, 2, 3}, kInk);
+         },
+         1},
     };
     for (const Case& c : cases) {
         FlushCountingBatch batch;

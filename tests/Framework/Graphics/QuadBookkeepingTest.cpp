@@ -106,8 +106,8 @@ TEST(QuadBatch, RotationScaleOriginAndTheBatchTransform)
     batch.Begin(Matrix4::Translation(1000, 0, 0), 1);
     EXPECT_FALSE(batch.transformIsIdentity);
     // A quarter turn about the origin (5, 10) at scale 2.
-    batch.AddRotated(t, fpVector2(100, 100), PackedColor::White(), PackedColor::White(), 1.5707964f,
-                     fpVector2(5, 10), fpVector2(2, 2), 0, 7.0f);
+    batch.AddRotated(t, fpVector2(100, 100), PackedColor::White(), PackedColor::White(), 1.5707964f, fpVector2(5, 10),
+                     fpVector2(2, 2), 0, 7.0f);
     const Quad<CommonBatchVertexFormat>& q = batch.vertices[0];
     // Local (-5, -10) scaled (-10, -20), turned (20, -10), placed (120, 90), moved by the batch.
     EXPECT_NEAR(q.v[0].x, 1120.0f, 1e-3f);
@@ -123,8 +123,8 @@ TEST(SnapToWholeUnit, HalvesGoAwayFromZero)
     QuadBatch batch(1);
     const Texture t = Texture::FromPhysical(MakeTexture(1, 1));
     batch.Begin(Matrix4::Identity(), 1);
-    batch.AddRotatedScaled(t, fpVector2(2.5f, -2.5f), fpRect(0, 0, 1, 1), PackedColor::White(),
-                           PackedColor::White(), 0.0f, fpVector2(0, 0), fpVector2(1, 1), kQuadSnap, 0.4f);
+    batch.AddRotatedScaled(t, fpVector2(2.5f, -2.5f), fpRect(0, 0, 1, 1), PackedColor::White(), PackedColor::White(),
+                           0.0f, fpVector2(0, 0), fpVector2(1, 1), kQuadSnap, 0.4f);
     EXPECT_EQ(batch.vertices[0].v[0].x, 3.0f);
     EXPECT_EQ(batch.vertices[0].v[0].y, -3.0f);
     EXPECT_EQ(batch.vertices[0].v[0].z, 0.4f); // depth is not snapped
@@ -169,8 +169,8 @@ TEST(LightOverlayBatch, EveryQuadGetsTheBatchsSecondColour)
 
 TEST(VertexBufferPool, SizeClasses)
 {
-    const std::pair<size_t, int32_t> cases[] = {{0, 0},     {1, 0},     {128, 0},       {129, 1},      {288, 2},
-                                                {480, 2},   {512, 2},   {513, 3},       {16777216, 17}, {16777217, -1}};
+    const std::pair<size_t, int32_t> cases[] = {{0, 0},   {1, 0},   {128, 0}, {129, 1},       {288, 2},
+                                                {480, 2}, {512, 2}, {513, 3}, {16777216, 17}, {16777217, -1}};
     for (const auto& [bytes, sizeClass] : cases)
         EXPECT_EQ(VertexBufferPool::SizeClassOf(bytes), sizeClass) << bytes;
 }
@@ -187,7 +187,8 @@ TEST(ShaderKey, EqualByTheThreeStringsAndHashedInTheirOrder)
 
 TEST(OGLShader, SourceIsHeaderDefinesAndFileWithNothingBetween)
 {
-    const std::string header = "#version 120 \n#define lowp \n#define mediump \n#define highp \n#define QRN_USE_OPENGL \n";
+    const std::string header =
+        "#version 120 \n#define lowp \n#define mediump \n#define highp \n#define QRN_USE_OPENGL \n";
     EXPECT_EQ(header.size(), 84u);
     EXPECT_EQ(OGLShader::BuildSource("#define AO", "\nvoid main() {}"), header + "#define AO\nvoid main() {}");
     EXPECT_EQ(OGLShader::BuildSource("", "x"), header + "x");

@@ -28,9 +28,9 @@ TEST(ViewProjection, OrthographicMapsTheRectangleCornersAndDepthZeroToOne)
         fpVector3 expected;
     };
     const Case cases[] = {
-        {true, {0, 0, 0}, {-1, 1, 0.5f}},           {true, {1280, 720, 0}, {1, -1, 0.5f}},
-        {false, {0, 0, 0}, {-1, -1, 0.5f}},         {false, {1280, 720, 0}, {1, 1, 0.5f}},
-        {true, {640, 360, 1024}, {0, 0, 0.0f}},     {true, {640, 360, -1024}, {0, 0, 1.0f}},
+        {true, {0, 0, 0}, {-1, 1, 0.5f}},       {true, {1280, 720, 0}, {1, -1, 0.5f}},
+        {false, {0, 0, 0}, {-1, -1, 0.5f}},     {false, {1280, 720, 0}, {1, 1, 0.5f}},
+        {true, {640, 360, 1024}, {0, 0, 0.0f}}, {true, {640, 360, -1024}, {0, 0, 1.0f}},
     };
     for (const Case& c : cases) {
         ViewProjection vp;

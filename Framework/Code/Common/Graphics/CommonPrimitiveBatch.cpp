@@ -88,8 +88,10 @@ void CommonPrimitiveBatch::AddLine2D(const fpRect& s, PackedColor color)
 void CommonPrimitiveBatch::AddRectOutline(const fpRect& r, PackedColor color)
 {
     OpenCommand(PrimitiveKind::Lines);
-    const fpVector3 corners[4] = {
-        {r.x, r.y, 0.0f}, {r.x + r.width, r.y, 0.0f}, {r.x + r.width, r.y + r.height, 0.0f}, {r.x, r.y + r.height, 0.0f}};
+    const fpVector3 corners[4] = {{r.x, r.y, 0.0f},
+                                  {r.x + r.width, r.y, 0.0f},
+                                  {r.x + r.width, r.y + r.height, 0.0f},
+                                  {r.x, r.y + r.height, 0.0f}};
     for (int i = 0; i < 4; ++i)
         AddLine(corners[i], color, corners[(i + 1) % 4], color);
 }

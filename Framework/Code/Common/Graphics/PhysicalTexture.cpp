@@ -200,8 +200,8 @@ int32_t ParseNameOptions(const std::string& name, std::vector<Variant>& options)
     size_t start = 0;
     while (true) {
         const size_t comma = inside.find(',', start);
-        options.emplace_back(Trimmed(inside.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                     : comma - start)));
+        options.emplace_back(
+            Trimmed(inside.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         ++count;
         if (comma == std::string::npos)
             break;

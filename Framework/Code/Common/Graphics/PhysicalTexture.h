@@ -20,7 +20,7 @@ struct TextureSampling
     int32_t mipmaps = 0; // 0 none, 1 nearest level, 2 blend between levels
     int32_t wrapU = 0;   // 0 clamp to edge, else repeat
     int32_t wrapV = 0;
-    float lodBias = 0.0f;                                   // 0: not set
+    float lodBias = 0.0f;                                  // 0: not set
     float maxLod = std::numeric_limits<float>::infinity(); // +infinity: not set
 };
 

@@ -53,8 +53,8 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int32_t format, const Texture
     if (FramebufferUsesExt()) {
         glGenFramebuffersEXT(1, &target->framebuffer);
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->framebuffer);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
-                                  target->texture->glName, 0);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->texture->glName,
+                                  0);
         target->status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     } else {

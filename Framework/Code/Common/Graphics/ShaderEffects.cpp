@@ -119,7 +119,8 @@ std::string ColorTextureBlurEffect::Defines()
 
 ColorTextureBlurEffect::ColorTextureBlurEffect()
 {
-    OGLTextureEffect::SetShader(OGLShader::GetShared("BasicEffect_ColorTexture.vert", "ColorTextureBlur.frag", Defines()));
+    OGLTextureEffect::SetShader(
+        OGLShader::GetShared("BasicEffect_ColorTexture.vert", "ColorTextureBlur.frag", Defines()));
     if (!shader->valid)
         return;
     blurUVDirLocation = shader->GetUniformLocation("u_blurUVDir");

@@ -62,8 +62,8 @@ void TextureBatchBase::AddRotatedScaled(const Texture& texture, const fpVector2&
                                         const PackedColor& color, const PackedColor&, float angle,
                                         const fpVector2& origin, const fpVector2& scale, uint32_t flags, float depth)
 {
-    AddQuad(QuadDescription{RotatedScaledMatrix(position, angle, scale, depth), source, origin, &texture, color,
-                            flags});
+    AddQuad(
+        QuadDescription{RotatedScaledMatrix(position, angle, scale, depth), source, origin, &texture, color, flags});
 }
 
 void TextureBatchBase::AddRotated(const Texture& texture, const fpVector2& position, const PackedColor& color,
@@ -147,8 +147,8 @@ void TextureBatchBase::BuildIndexBuffer()
     std::vector<uint16_t> indices(size_t(arraySize) * kIndicesPerQuad);
     for (uint32_t i = 0; i < arraySize; ++i) {
         const uint16_t b = static_cast<uint16_t>(i * 4);
-        const uint16_t quad[kIndicesPerQuad] = {b, uint16_t(b + 1), uint16_t(b + 2),
-                                                uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
+        const uint16_t quad[kIndicesPerQuad] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
         std::copy(quad, quad + kIndicesPerQuad, indices.begin() + i * kIndicesPerQuad);
     }
     indexBufferSize = arraySize * kIndexBytesPerQuad;

@@ -7,8 +7,7 @@ namespace qrn::gltest {
 namespace {
 
 class BlendModesTest : public GLTest
-{
-};
+{};
 
 // Source (60, 40, 20, 128), premultiplied as every colour is, over (100, 150, 200).
 TEST_F(BlendModesTest, EveryModeOverAKnownBackground)

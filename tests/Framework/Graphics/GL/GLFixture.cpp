@@ -231,9 +231,8 @@ Rgb GLTest::PixelAt(float virtualX, float virtualY) const
 void GLTest::ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(got[i], want[i], tolerance)
-            << what << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want (" << want[0] << ", "
-            << want[1] << ", " << want[2] << ")";
+        EXPECT_NEAR(got[i], want[i], tolerance) << what << ": got (" << got[0] << ", " << got[1] << ", " << got[2]
+                                                << "), want (" << want[0] << ", " << want[1] << ", " << want[2] << ")";
 }
 
 } // namespace qrn::gltest

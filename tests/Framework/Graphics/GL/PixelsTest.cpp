@@ -70,8 +70,8 @@ TEST_F(PixelsTest, BothMirrorFlagsGiveTheHalfTurnPicture)
     BeginFrame(0, 0, 0);
     quads->Begin(Matrix4::Identity(), BlendCode(BlendMode::Alpha));
     quads->AddRotatedScaled(texture, fpVector2(300, 300), fpRect(0, 0, 64, 64), PackedColor::White(),
-                            PackedColor::White(), 0.0f, fpVector2(0, 0), fpVector2(2, 2),
-                            kQuadMirrorU | kQuadMirrorV, 0.0f);
+                            PackedColor::White(), 0.0f, fpVector2(0, 0), fpVector2(2, 2), kQuadMirrorU | kQuadMirrorV,
+                            0.0f);
     quads->Flush();
     ExpectNear(PixelAt(330, 330), kWhite, 0, "top left");
     ExpectNear(PixelAt(398, 330), kBlue, 0, "top right");
@@ -90,8 +90,8 @@ TEST_F(PixelsTest, PremultipliedTextureBlendsOverTheBackground)
     quads->Begin(Matrix4::Identity(), BlendCode(BlendMode::Alpha));
     quads->AddRotatedScaled(premultiplied, fpVector2(100, 100), fpRect(0, 0, 1, 1), PackedColor::White(),
                             PackedColor::White(), 0.0f, fpVector2(0, 0), fpVector2(100, 100), 0, 0.0f);
-    quads->AddRotatedScaled(stored, fpVector2(300, 100), fpRect(0, 0, 1, 1), PackedColor::White(),
-                            PackedColor::White(), 0.0f, fpVector2(0, 0), fpVector2(100, 100), 0, 0.0f);
+    quads->AddRotatedScaled(stored, fpVector2(300, 100), fpRect(0, 0, 1, 1), PackedColor::White(), PackedColor::White(),
+                            0.0f, fpVector2(0, 0), fpVector2(100, 100), 0, 0.0f);
     quads->Flush();
     // (128, 64, 0, 128) + (32, 32, 32) x (1 - 128/255)
     ExpectNear(PixelAt(150, 150), {144, 80, 16}, 2, "premultiplied");

@@ -33,8 +33,7 @@ GLint InternalFormat(const PhysicalTexture& texture)
 }
 
 class TextureUploadTest : public GLTest
-{
-};
+{};
 
 // Written by EncodePngImage, 2 x 1 pixels, loaded with premultiplication.
 TEST_F(TextureUploadTest, PngColourTypesUploadAsOneThreeOrFourChannels)
@@ -49,15 +48,31 @@ TEST_F(TextureUploadTest, PngColourTypesUploadAsOneThreeOrFourChannels)
         std::vector<uint8_t> firstTwoRgba;
     };
     const Case cases[] = {
-        {"rgba16", {6, 16, {}, {}}, {0xFF, 0x01, 0x80, 0x02, 0x00, 0x03, 0x80, 0x04, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
-         4, {GL_RGBA, GL_RGBA8}, {128, 64, 0, 128, 0, 0, 0, 255}},
+        {"rgba16",
+         {6, 16, {}, {}},
+         {0xFF, 0x01, 0x80, 0x02, 0x00, 0x03, 0x80, 0x04, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+         4,
+         {GL_RGBA, GL_RGBA8},
+         {128, 64, 0, 128, 0, 0, 0, 255}},
         // Read back, an intensity texture gives its value as red.
         {"grey4", {0, 4, {}, {}}, {15, 5}, 1, {GL_INTENSITY, GL_INTENSITY8}, {255, 0, 0, 255, 85, 0, 0, 255}},
-        {"greyalpha", {4, 8, {}, {}}, {200, 128, 100, 255}, 4, {GL_RGBA, GL_RGBA8},
+        {"greyalpha",
+         {4, 8, {}, {}},
+         {200, 128, 100, 255},
+         4,
+         {GL_RGBA, GL_RGBA8},
          {100, 100, 100, 128, 100, 100, 100, 255}},
-        {"palette", {3, 8, {255, 0, 0, 0, 0, 255}, {255, 128}}, {0, 1}, 4, {GL_RGBA, GL_RGBA8},
+        {"palette",
+         {3, 8, {255, 0, 0, 0, 0, 255}, {255, 128}},
+         {0, 1},
+         4,
+         {GL_RGBA, GL_RGBA8},
          {255, 0, 0, 255, 0, 0, 128, 128}},
-        {"rgbtrns", {2, 8, {}, {9, 9, 9}}, {9, 9, 9, 200, 100, 50}, 4, {GL_RGBA, GL_RGBA8},
+        {"rgbtrns",
+         {2, 8, {}, {9, 9, 9}},
+         {9, 9, 9, 200, 100, 50},
+         4,
+         {GL_RGBA, GL_RGBA8},
          {0, 0, 0, 0, 200, 100, 50, 255}},
         {"greytrns", {0, 8, {}, {7}}, {7, 70}, 4, {GL_RGBA, GL_RGBA8}, {0, 0, 0, 0, 70, 70, 70, 255}},
         {"rgb", {2, 8, {}, {}}, {1, 2, 3, 4, 5, 6}, 3, {GL_RGB, GL_RGB8}, {1, 2, 3, 255, 4, 5, 6, 255}},
@@ -111,8 +126,8 @@ TEST_F(TextureUploadTest, DynamicTexturesSetTheirOwnUnpackAlignment)
         int32_t channels;
     };
     for (const Case& c : {Case{0, 4}, Case{2, 4}, Case{3, 4}, Case{4, 3}, Case{5, 1}, Case{7, 4}}) {
-        const std::shared_ptr<DynamicTexture> made = DynamicTexture::Create(c.format, iVector2(4, 4), kNearestClamp,
-                                                                            nullptr);
+        const std::shared_ptr<DynamicTexture> made =
+            DynamicTexture::Create(c.format, iVector2(4, 4), kNearestClamp, nullptr);
         EXPECT_EQ(made->channels, c.channels) << c.format;
         EXPECT_EQ(made->format, c.format);
         EXPECT_EQ(made->uScale, 0.25f);
