@@ -102,8 +102,12 @@ void BM_RawQuadLoop(benchmark::State& state)
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(quads) * 6);
     for (std::int64_t i = 0; i < quads; ++i) {
         const auto b = static_cast<std::uint16_t>(i * 4);
-        const std::uint16_t quad[6] = {b, std::uint16_t(b + 1), std::uint16_t(b + 2),
-                                       std::uint16_t(b + 3), std::uint16_t(b + 2), std::uint16_t(b + 1)};
+        const std::uint16_t quad[6] = {b,
+                                       std::uint16_t(b + 1),
+                                       std::uint16_t(b + 2),
+                                       std::uint16_t(b + 3),
+                                       std::uint16_t(b + 2),
+                                       std::uint16_t(b + 1)};
         std::copy(quad, quad + 6, indices.begin() + i * 6);
     }
     GLuint buffers[2];

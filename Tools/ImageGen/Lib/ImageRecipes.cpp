@@ -82,7 +82,10 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             numbers.push_back(value);
         if (!in.eof())
             throw RecipeError(where + "not a number after \"" + kind + "\"");
-        const size_t expected = kind == "solid" ? 6 : kind == "gradient" ? 10 : kind == "quadrants" || kind == "arrow" ? 1 : 0;
+        const size_t expected = kind == "solid"                          ? 6
+                                : kind == "gradient"                     ? 10
+                                : kind == "quadrants" || kind == "arrow" ? 1
+                                                                         : 0;
         if (expected == 0)
             throw RecipeError(where + "unknown kind \"" + kind + "\"");
         if (numbers.size() != expected)
@@ -102,9 +105,9 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             recipe.picture = Gradient(w, h, {numbers[2], numbers[3], numbers[4], numbers[5]},
                                       {numbers[2], numbers[3], numbers[4], numbers[5]});
         } else if (kind == "gradient") {
-            recipe.picture = Gradient(w, static_cast<uint32_t>(numbers[1]),
-                                      {numbers[2], numbers[3], numbers[4], numbers[5]},
-                                      {numbers[6], numbers[7], numbers[8], numbers[9]});
+            recipe.picture =
+                Gradient(w, static_cast<uint32_t>(numbers[1]), {numbers[2], numbers[3], numbers[4], numbers[5]},
+                         {numbers[6], numbers[7], numbers[8], numbers[9]});
         } else if (kind == "quadrants") {
             recipe.picture = Quadrants(w);
         } else {

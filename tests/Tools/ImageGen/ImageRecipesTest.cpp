@@ -32,10 +32,10 @@ TEST(ImageRecipes, EveryKindDrawsWhatItSays)
     EXPECT_EQ(PixelOf(recipes[2].picture, 1, 0), (std::vector<uint8_t>{100, 50, 25, 255}));
     EXPECT_EQ(PixelOf(recipes[2].picture, 2, 0), (std::vector<uint8_t>{200, 100, 50, 255}));
     const Picture& arrow = recipes[3].picture;
-    EXPECT_EQ(PixelOf(arrow, 0, 0)[3], 255);     // the tip
-    EXPECT_EQ(PixelOf(arrow, 5, 0)[3], 0);       // right of the tip is clear
-    EXPECT_EQ(PixelOf(arrow, 1, 3)[0], 255);     // white inside
-    EXPECT_EQ(PixelOf(arrow, 0, 3)[0], 0);       // black rim
+    EXPECT_EQ(PixelOf(arrow, 0, 0)[3], 255); // the tip
+    EXPECT_EQ(PixelOf(arrow, 5, 0)[3], 0);   // right of the tip is clear
+    EXPECT_EQ(PixelOf(arrow, 1, 3)[0], 255); // white inside
+    EXPECT_EQ(PixelOf(arrow, 0, 3)[0], 0);   // black rim
 }
 
 TEST(ImageRecipes, EncodedPicturesDecodeToTheSamePixels)

@@ -25,6 +25,23 @@ float StepLongitude(int s)
     return s == kSphereSteps - 1 ? 0.0f : static_cast<float>(s) * kStepAngle;
 }
 
+// Calls cell(A, B, C, D) for every band and step: A at (lambda, theta), B at (lambda,
+// theta2), C at (lambda2, theta), D at (lambda2, theta2).
+template <class Cell>
+void ForEachSphereCell(const fpVector3& c, float r, Cell&& cell)
+{
+    for (int b = 0; b < kSphereBands; ++b) {
+        const float theta = static_cast<float>(b) * kBandAngle;
+        const float theta2 = theta + kBandAngle;
+        for (int s = 0; s < kSphereSteps; ++s) {
+            const float lambda = StepLongitude(s);
+            const float lambda2 = lambda + kStepAngle;
+            cell(SpherePoint(c, r, lambda, theta), SpherePoint(c, r, lambda, theta2), SpherePoint(c, r, lambda2, theta),
+                 SpherePoint(c, r, lambda2, theta2));
+        }
+    }
+}
+
 // Corner i of a box: bit 0 picks +x, bit 1 +y, bit 2 +z.
 fpVector3 BoxCorner(const fpVector3& e, const fpVector3& c, int i)
 {
@@ -106,17 +123,10 @@ void CommonPrimitiveBatch::AddBoxOutline(const fpVector3& e, const fpVector3& c,
 void CommonPrimitiveBatch::AddSphereOutline(const fpVector3& c, float r, PackedColor color)
 {
     OpenCommand(PrimitiveKind::Lines);
-    for (int b = 0; b < kSphereBands; ++b) {
-        const float theta = static_cast<float>(b) * kBandAngle;
-        const float theta2 = theta + kBandAngle;
-        for (int s = 0; s < kSphereSteps; ++s) {
-            const float lambda = StepLongitude(s);
-            const float lambda2 = lambda + kStepAngle;
-            const fpVector3 a = SpherePoint(c, r, lambda, theta);
-            AddLine(a, color, SpherePoint(c, r, lambda, theta2), color);
-            AddLine(a, color, SpherePoint(c, r, lambda2, theta), color);
-        }
-    }
+    ForEachSphereCell(c, r, [&](const fpVector3& a, const fpVector3& b, const fpVector3& cc, const fpVector3&) {
+        AddLine(a, color, b, color);  // along the meridian
+        AddLine(a, color, cc, color); // along the parallel
+    });
 }
 
 void CommonPrimitiveBatch::AddFilledRect(const fpRect& r, PackedColor color)
@@ -175,20 +185,10 @@ void CommonPrimitiveBatch::AddFilledBox(const fpVector3& e, const fpVector3& c, 
 void CommonPrimitiveBatch::AddFilledSphere(const fpVector3& c, float r, PackedColor color)
 {
     OpenCommand(PrimitiveKind::Triangles);
-    for (int b = 0; b < kSphereBands; ++b) {
-        const float theta = static_cast<float>(b) * kBandAngle;
-        const float theta2 = theta + kBandAngle;
-        for (int s = 0; s < kSphereSteps; ++s) {
-            const float lambda = StepLongitude(s);
-            const float lambda2 = lambda + kStepAngle;
-            const fpVector3 a = SpherePoint(c, r, lambda, theta);
-            const fpVector3 bb = SpherePoint(c, r, lambda, theta2);
-            const fpVector3 cc = SpherePoint(c, r, lambda2, theta);
-            const fpVector3 d = SpherePoint(c, r, lambda2, theta2);
-            AddTriangle(a, bb, cc, color, color, color);
-            AddTriangle(bb, d, cc, color, color, color);
-        }
-    }
+    ForEachSphereCell(c, r, [&](const fpVector3& a, const fpVector3& b, const fpVector3& cc, const fpVector3& d) {
+        AddTriangle(a, b, cc, color, color, color);
+        AddTriangle(b, d, cc, color, color, color);
+    });
 }
 
 } // namespace qrn

@@ -131,34 +131,38 @@ bool OGLShader::Link()
     return true;
 }
 
+namespace {
+
+using ActiveQuery = void (*)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*);
+using LocationQuery = GLint (*)(GLuint, const GLchar*);
+
+// Every active name of one kind under the name the driver reports, with its location.
+void ReadActive(GLuint program, GLenum countName, GLenum lengthName, ActiveQuery active, LocationQuery location,
+                std::map<std::string, int32_t>& table)
+{
+    GLint count = 0;
+    GLint length = 0;
+    glGetProgramiv(program, countName, &count);
+    glGetProgramiv(program, lengthName, &length);
+    if (length <= 0)
+        return;
+    std::vector<char> name(static_cast<size_t>(length));
+    for (GLint i = 0; i < count; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        active(program, static_cast<GLuint>(i), length, nullptr, &size, &type, name.data());
+        table[name.data()] = location(program, name.data());
+    }
+}
+
+} // namespace
+
 void OGLShader::ReadLocations()
 {
-    GLint attributeCount = 0;
-    GLint uniformCount = 0;
-    GLint attributeLength = 0;
-    GLint uniformLength = 0;
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributeCount);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount);
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &attributeLength);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &uniformLength);
-    if (attributeLength > 0) {
-        std::vector<char> name(static_cast<size_t>(attributeLength));
-        for (GLint i = 0; i < attributeCount; ++i) {
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveAttrib(program, i, attributeLength, nullptr, &size, &type, name.data());
-            attributes[name.data()] = glGetAttribLocation(program, name.data());
-        }
-    }
-    if (uniformLength > 0) {
-        std::vector<char> name(static_cast<size_t>(uniformLength));
-        for (GLint i = 0; i < uniformCount; ++i) {
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveUniform(program, i, uniformLength, nullptr, &size, &type, name.data());
-            uniforms[name.data()] = glGetUniformLocation(program, name.data());
-        }
-    }
+    ReadActive(program, GL_ACTIVE_ATTRIBUTES, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib, glGetAttribLocation,
+               attributes);
+    ReadActive(program, GL_ACTIVE_UNIFORMS, GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform, glGetUniformLocation,
+               uniforms);
 }
 
 int32_t OGLShader::GetAttributeLocation(const std::string& name) const
