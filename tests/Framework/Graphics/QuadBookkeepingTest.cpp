@@ -44,6 +44,13 @@ TEST(QuadBatch, TextureRunsGiveOneDrawPerRun)
     EXPECT_TRUE(batch.runs.empty());
     EXPECT_EQ(batch.effect, nullptr);
     EXPECT_FALSE(batch.active);
+
+    // An empty flush draws nothing but still forgets the effect.
+    batch.Begin(Matrix4::Identity(), 1);
+    EXPECT_EQ(batch.effect, batch.defaultEffect.get());
+    batch.Flush();
+    EXPECT_EQ(batch.effect, nullptr);
+    EXPECT_EQ(batch.drawCount, 3u);
 }
 
 TEST(QuadBatch, TheQuadPastTheCapacityGoesToTheSpareSlot)

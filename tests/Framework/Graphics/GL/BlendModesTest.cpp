@@ -1,6 +1,8 @@
 #include <GL/glew.h>
 
 #include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "tests/Framework/Graphics/GL/GLFixture.h"
 
 namespace qrn::gltest {
@@ -59,6 +61,25 @@ TEST_F(BlendModesTest, ModeTenLeavesOnlyAlphaWritableUntilTheNextMode)
     glGetIntegerv(GL_BLEND_SRC_RGB, &source);
     EXPECT_EQ(source, GL_ONE);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(BlendModesTest, LightOverlayDepthModeOneRestoresTheDepthTestAfterwards)
+{
+    const std::vector<uint8_t> white(4, 255);
+    const Texture texture =
+        Texture::FromPhysical(DynamicTexture::Create(0, iVector2(1, 1), TextureSampling{}, white.data()));
+    LightOverlayBatch batch;
+    batch.viewProjection = quads->viewProjection;
+    batch.depthMode = 1;
+    BeginFrame(0, 0, 0);
+    batch.AddWhite(texture, fpVector2(0, 0));
+    batch.Flush();
+    GLint function = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &function);
+    EXPECT_EQ(function, GL_LEQUAL);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(batch.lastFlushDraws, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(batch.effect, static_cast<LightOverlayEffectBase*>(batch.defaultEffect.get()));
 }
 
 } // namespace
