@@ -17,7 +17,10 @@
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/OGLShader.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/VertexBufferPool.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
@@ -100,7 +103,7 @@ Times EngineProgram()
     qrn::VertexBufferPool::Shutdown();
     qrn::FreeCursor();
     qrn::System::Shutdown();
-    qrn::OGLShader::ReleaseAll();
+    qrn::OGLShader::ReleaseUnused();
     services.reset();
     qrn::DestroyWindowAndContext();
     SDL_Quit();

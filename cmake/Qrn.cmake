@@ -24,14 +24,14 @@ function(qrn_library target)
   endif()
 endfunction()
 
-# qrn_test(<target> SOURCES <files...> DEPS <targets...>)
+# qrn_test(<target> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
 # One GoogleTest executable, registered with CTest. Up to eight of its files
 # compile as one unit (QRN_UNITY_TESTS): a debug, sanitized build spends most
 # of a test file's time generating the test framework's inline code, which one
 # unit generates once. File-local names must therefore differ between the
 # files of one test folder.
 function(qrn_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   set(sources ${ARG_SOURCES})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -47,7 +47,8 @@ function(qrn_test target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QRN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QRN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QRN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QRN_BINARY_DIR=${PROJECT_BINARY_DIR}"
+               LABELS "${ARG_LABELS}")
 endfunction()
 
 # qrn_bench(<target> SOURCES <files...> DEPS <targets...>)

@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
@@ -18,6 +19,10 @@
 namespace qrn {
 
 namespace {
+
+constexpr float kDesignWidth = 1920.0f;
+constexpr float kDesignHeight = 1080.0f;
+constexpr float kSecondViewScaleFactor = 1.5f;
 
 StateSwitchCallback g_stateSwitch;
 SystemComponents* g_components = nullptr;
@@ -49,6 +54,21 @@ void RegisterGameTypes()
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
     System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreatePlaceholderState);
+    SetGameScreenViews(GetScreenViews());
+}
+
+void SetGameScreenViews(std::vector<ScreenView>& views)
+{
+    // The design screen is 1920 by 1080; the first view fits its height, a second screen
+    // shows it unscaled at one and a half times.
+    for (size_t i = 0; i < views.size() && i < 2; ++i) {
+        ScreenView& view = views[i];
+        view.virtualWidth = kDesignWidth;
+        view.virtualHeight = kDesignHeight;
+        view.scaleMode = i == 0 ? static_cast<int32_t>(ScreenScaleMode::FitHeight) : 0;
+        view.scaleFactor = i == 0 ? 1.0f : kSecondViewScaleFactor;
+        ScreenView::UpdateScale(view);
+    }
 }
 
 void DeclareGameSettings()

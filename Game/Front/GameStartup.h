@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 namespace qrn {
+
+struct ScreenView;
 
 class DebugDraw;
 struct SystemHooks;
@@ -27,6 +31,9 @@ constexpr int32_t StateIdOf(GameStateId state)
 SystemHooks MakeGameHooks();
 
 void RegisterGameTypes();
+// View 0: the 1920 by 1080 design screen fitted by height; view 1 (when there is one):
+// mode 0, factor 1.5. Each view's scale is recomputed.
+void SetGameScreenViews(std::vector<ScreenView>& views);
 void DeclareGameSettings();
 void ReleaseGameRenderTargets();
 void ReleaseGameDebugDraws();

@@ -2,12 +2,25 @@
 
 #include <GL/glew.h>
 
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/GLEntryPoints.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+
 namespace qrn {
 
-void PlaceholderState::Draw(RenderContext&)
+void PlaceholderState::Draw(RenderContext& context)
 {
-    glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (GLEntryPointsLoaded()) {
+        glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (PrimitiveBatch* batch = context.primitiveBatch) {
+        batch->Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
+        batch->AddFilledRect(kPanelRect, kPanelColor);
+        batch->AddFilledCircle(kCircle, kCircleColor);
+        batch->Flush();
+    }
 }
 
 std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents*)

@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 
 namespace qrn {
 
-// Stands in for the game's first state until the real states exist: clears the view.
+// Stands in for the game's first state until the real states exist: clears the view and
+// draws a grey panel and a green filled circle through the shared primitive batch.
 class PlaceholderState : public StateSurface
 {
 public:
@@ -15,6 +18,11 @@ public:
     void Draw(RenderContext& context) override;
 
     static constexpr float kClearColor[4] = {0.10f, 0.20f, 0.40f, 1.0f};
+    // In virtual units of the 1920 by 1080 design screen.
+    static constexpr fpRect kPanelRect{120.0f, 120.0f, 600.0f, 400.0f};
+    static constexpr fpVector3 kCircle{1500.0f, 800.0f, 150.0f}; // x, y, radius
+    static constexpr PackedColor kPanelColor{96, 96, 96, 255};
+    static constexpr PackedColor kCircleColor{0, 200, 0, 255};
 
 private:
     StateSwitchCallback callback_;

@@ -5,6 +5,7 @@
 // Seeds go to <seed-folder>/<target>/, dictionaries to <target>.dict. Every
 // seed that should reach the end of its reader is run through its target
 // and must be accepted, so the seeds cannot silently stop at a first check.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Persistence/Achievements.h"
@@ -102,6 +104,46 @@ void WriteSaveSeeds(const SeedWriter& seeds)
 }
 
 // Stored settings as the handler writes them over the sample declarations.
+// One small image of every colour type and depth the decoder expands, with and without a
+// transparency chunk, written by the project's own encoder.
+void WritePngSeeds(const SeedWriter& seeds)
+{
+    struct Seed
+    {
+        const char* name;
+        PngEncoding encoding;
+    };
+    const Seed kinds[] = {
+        {"grey-1", {0, 1, {}, {}}},
+        {"grey-4", {0, 4, {}, {}}},
+        {"grey-8", {0, 8, {}, {}}},
+        {"grey-16", {0, 16, {}, {}}},
+        {"grey-trns", {0, 8, {}, {3}}},
+        {"grey-alpha-8", {4, 8, {}, {}}},
+        {"grey-alpha-16", {4, 16, {}, {}}},
+        {"rgb-8", {2, 8, {}, {}}},
+        {"rgb-16", {2, 16, {}, {}}},
+        {"rgb-trns", {2, 8, {}, {1, 2, 3}}},
+        {"rgba-8", {6, 8, {}, {}}},
+        {"rgba-16", {6, 16, {}, {}}},
+        {"palette-2", {3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {}}},
+        {"palette-8-trns", {3, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0, 128}}},
+    };
+    constexpr std::uint32_t kSide = 5; // odd, so rows are not a multiple of four bytes
+    for (const Seed& kind : kinds) {
+        const int perPixel = kind.encoding.colorType == 2   ? 3
+                             : kind.encoding.colorType == 4 ? 2
+                             : kind.encoding.colorType == 6 ? 4
+                                                            : 1;
+        const int bytesPerSample = kind.encoding.bitDepth == 16 ? 2 : 1;
+        Bytes samples(kSide * kSide * perPixel * bytesPerSample);
+        const int levels = kind.encoding.colorType == 3 ? 3 : (1 << std::min(kind.encoding.bitDepth, 8));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>((i * 7) % levels);
+        seeds.Write("png", kind.name, EncodePngImage(samples.data(), kSide, kSide, kind.encoding), true);
+    }
+}
+
 void WriteSettingSeeds(const SeedWriter& seeds)
 {
     const FuzzEnvironment& environment = FuzzEnvironment::Get();
@@ -134,6 +176,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteSettingSeeds(seeds);
         qrn::fuzz::WriteContentSeeds(seeds);
         qrn::fuzz::WriteWorldSeeds(seeds);
+        qrn::fuzz::WritePngSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());

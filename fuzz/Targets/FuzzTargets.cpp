@@ -20,6 +20,7 @@ const FuzzTarget kTargets[] = {
     {"patchset", &FuzzPatchset},
     {"tilemap", &FuzzTileMap},
     {"controls", &FuzzControls},
+    {"png", &FuzzPng},
 };
 
 } // namespace

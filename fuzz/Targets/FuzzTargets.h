@@ -61,6 +61,9 @@ FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
 // Controls-file lines through an input context, and the same lines as gamepad mappings.
 FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);
 
+// A PNG texture file through DecodePngImage, then the premultiplication of its pixels.
+FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

@@ -2,6 +2,8 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include <gtest/gtest.h>
 
+#include "tests/Support/SoftwareGL.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,8 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The placeholder first state clears to this colour (0.10, 0.20, 0.40).
+// The placeholder first state clears to this colour (0.10, 0.20, 0.40) and draws a grey
+// panel at design (120, 120, 600, 400) and a green circle of radius 150 at (1500, 800).
 constexpr int kClearRgb[3] = {26, 51, 102};
+constexpr int kPanelRgb[3] = {96, 96, 96};
+constexpr int kCircleRgb[3] = {0, 200, 0};
 
 std::string ReadText(const fs::path& path)
 {
@@ -175,6 +180,13 @@ protected:
         // The X11, D-Bus and Mesa libraries keep allocations until exit: those are suppressed,
         // the program's own allocations are still checked.
         env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
+        // Preloaded, the software driver stays mapped to the end, so its allocations keep
+        // their library's name for the suppressions.
+        const std::string driver = qrn::testing::SoftwareDriverPath();
+        if (!driver.empty()) {
+            env.push_back("LD_PRELOAD=" + driver);
+            env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        }
         return env;
     }
 
@@ -220,18 +232,20 @@ protected:
         return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
     }
 
-    // Waits until the pixel shows the placeholder state's clear colour.
-    bool WaitForClearColour(int x, int y)
+    // Waits until the pixel shows the colour (each channel within 2).
+    bool WaitForColour(int x, int y, const int (&rgb)[3])
     {
         for (int i = 0; i < 100; ++i) {
             const std::vector<int> p = Pixel(x, y);
-            if (p.size() == 3 && std::abs(p[0] - kClearRgb[0]) <= 2 && std::abs(p[1] - kClearRgb[1]) <= 2 &&
-                std::abs(p[2] - kClearRgb[2]) <= 2)
+            if (p.size() == 3 && std::abs(p[0] - rgb[0]) <= 2 && std::abs(p[1] - rgb[1]) <= 2 &&
+                std::abs(p[2] - rgb[2]) <= 2)
                 return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
     }
+    // Waits until the pixel shows the placeholder state's clear colour.
+    bool WaitForClearColour(int x, int y) { return WaitForColour(x, y, kClearRgb); }
 
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
 
@@ -279,6 +293,10 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     // The screen is black apart from the window, which the first state clears to its colour.
     EXPECT_TRUE(WaitForClearColour(640, 360)) << "centre pixel never showed the state's colour";
     EXPECT_EQ(Pixel(1270, 715), (std::vector<int>{0, 0, 0})) << "outside the window the screen stays black";
+    // The 960 x 540 window at (160, 90) shows the design screen at half size.
+    EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kPanelRgb)) << "the panel";
+    EXPECT_TRUE(WaitForColour(160 + 750, 90 + 400, kCircleRgb)) << "the circle's centre";
+    EXPECT_TRUE(WaitForClearColour(160 + 750 + 83, 90 + 400)) << "beside the circle";
 
     PressOn(window, "alt+Return");
     EXPECT_TRUE(WaitForGeometry(window, "1280x720"));

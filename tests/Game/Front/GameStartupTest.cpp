@@ -5,6 +5,9 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
@@ -46,6 +49,56 @@ TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
     EXPECT_EQ(*record->type, typeid(FringeSet));
     EXPECT_NE(std::dynamic_pointer_cast<FringeSet>(record->factory()), nullptr);
     AssetHandler::ClearAssetTypes();
+}
+
+TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
+{
+    std::vector<ScreenView> views(3);
+    for (ScreenView& view : views) {
+        view.windowWidth = 1280;
+        view.windowHeight = 720;
+        view.width = 1280;
+        view.height = 720;
+    }
+    SetGameScreenViews(views);
+    EXPECT_EQ(views[0].virtualWidth, 1920.0f);
+    EXPECT_EQ(views[0].virtualHeight, 1080.0f);
+    EXPECT_EQ(views[0].scaleMode, 1);
+    EXPECT_EQ(views[0].scaleFactor, 1.0f);
+    EXPECT_NEAR(views[0].scale, 2.0f / 3.0f, 1e-5f);
+    EXPECT_EQ(views[0].visibleArea, fpRect(0, 0, 1920, 1080));
+    EXPECT_EQ(views[1].scaleMode, 0);
+    EXPECT_EQ(views[1].scaleFactor, 1.5f);
+    EXPECT_NEAR(views[1].scale, 1.0f, 1e-5f);
+    EXPECT_EQ(views[2].virtualWidth, 0.0f); // a third screen is left alone
+}
+
+// The placeholder draws its panel and circle through the context's primitive batch.
+TEST_F(GameStartupTest, PlaceholderDrawsAPanelAndACircle)
+{
+    struct CountingBatch : PrimitiveBatch
+    {
+        void Flush() override
+        {
+            kinds.clear();
+            for (const PrimitiveCommand& c : commands)
+                kinds.push_back(c.kind);
+            vertexCount = vertices.size();
+            PrimitiveBatch::Flush();
+        }
+        std::vector<PrimitiveKind> kinds;
+        size_t vertexCount = 0;
+    };
+    CountingBatch batch;
+    RenderContext context;
+    context.primitiveBatch = &batch;
+    PlaceholderState state(System::MakeStateSwitchCallback());
+    state.Draw(context);
+    EXPECT_EQ(batch.kinds, (std::vector<PrimitiveKind>{PrimitiveKind::Triangles}));
+    // 6 for the panel, then the circle's fan.
+    EXPECT_EQ(batch.vertexCount, 6u + 3u * CommonPrimitiveBatch::CircleSegments(PlaceholderState::kCircle.z));
+    EXPECT_EQ(batch.vertices[0].color, PlaceholderState::kPanelColor);
+    EXPECT_EQ(batch.vertices[6].color, PlaceholderState::kCircleColor);
 }
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)

@@ -39,7 +39,7 @@ std::vector<std::string> Names(const std::vector<Texture>& textures)
 {
     std::vector<std::string> names;
     for (const Texture& texture : textures)
-        names.push_back(texture.physical ? texture.physical->GetPath() : std::string("(none)"));
+        names.push_back(texture.physical ? texture.physical->name : std::string("(none)"));
     return names;
 }
 
@@ -48,8 +48,7 @@ TEST_F(FringeSetTest, EachPrefixTakesNumberedPicturesUpToTheFirstGap)
     WritePictures("Fringes/hull", {"wall_01", "wall_02", "wall_04", "wall_end_top_01", "floor_02", "ceiling_01",
                                    "ceiling_slope_01", "ceiling_slope_02", "edge_1", "edge_double_end_01"});
     const auto set = Load("Fringes/hull");
-    EXPECT_EQ(Names(set->GetList("wall_")),
-              (std::vector<std::string>{"Fringes/hull/wall_01.png", "Fringes/hull/wall_02.png"}));
+    EXPECT_EQ(Names(set->GetList("wall_")), (std::vector<std::string>{"Fringes/hull/wall_01", "Fringes/hull/wall_02"}));
     EXPECT_EQ(set->GetList("wall_end_top_").size(), 1u);
     EXPECT_TRUE(set->GetList("floor_").empty()); // starts at 02
     EXPECT_EQ(set->GetList("ceiling_").size(), 1u);

@@ -24,8 +24,8 @@ ViewProjection ViewOfScreen(int32_t viewIndex)
     ViewProjection vp;
     const std::vector<ScreenView>& views = GetScreenViews();
     if (viewIndex >= 0 && static_cast<size_t>(viewIndex) < views.size())
-        vp.SetOrthographic(views[viewIndex].visibleRect, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits,
-                           true);
+        ViewProjection::SetOrthographic(views[viewIndex].visibleArea, vp, Matrix4::Identity(), -kScreenDepthUnits,
+                                        kScreenDepthUnits, true);
     return vp;
 }
 
@@ -62,7 +62,7 @@ void DebugDraw::Draw(RenderContext& context)
     DebugDraw* instance = GetViewInstance(static_cast<size_t>(context.viewIndex));
     if (instance == nullptr || context.viewIndex < 0)
         return;
-    instance->SetView(GetScreenViews()[context.viewIndex].visibleRect);
+    instance->SetView(GetScreenViews()[context.viewIndex].visibleArea);
     instance->Render(context);
 }
 
@@ -84,7 +84,8 @@ DebugDraw* DebugDraw::GetViewInstance(size_t view)
 void DebugDraw::SetView(const fpRect& rect)
 {
     BusyLock guard(lock_);
-    viewProjection_.SetOrthographic(rect, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits, true);
+    ViewProjection::SetOrthographic(rect, viewProjection_, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits,
+                                    true);
 }
 
 void DebugDraw::AddLine(const fpVector2& from, const fpVector2& to, float lifetime, PackedColor color)
@@ -158,7 +159,7 @@ void DebugDraw::Render(RenderContext& context)
         primitives->Begin(ToNumber(BlendMode::Premultiplied), Matrix4::Identity());
         for (const auto& line : lines_)
             for (const Segment& s : line->segments)
-                primitives->AddLine({s.from.x, s.from.y, 0.0f}, {s.to.x, s.to.y, 0.0f}, line->color, line->color);
+                primitives->AddLine2D(fpRect(s.from.x, s.from.y, s.to.x, s.to.y), line->color);
         for (const auto& fill : fills_)
             primitives->AddFilledRect(fill->rect, fill->color);
         primitives->Flush();

@@ -22,8 +22,10 @@
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/OGLShader.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
@@ -268,7 +270,7 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
         services->screenSettingsConnection.reset();
         services->inputConnection.reset();
         System::Shutdown();
-        OGLShader::ReleaseAll();
+        OGLShader::ReleaseUnused();
         // The events, the object pools and the log, then the file layer and the run's registrations.
         services.reset();
     });

@@ -20,6 +20,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
+#include "Framework/Code/Common/Graphics/ScreenFade.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -50,8 +51,6 @@ constexpr int32_t kBuildVersion[4] = {2, 5, 2, 1};
 // On a single core, the main thread's sleep per update while a state loads (about one
 // frame at 61 frames per second), so the worker gets the core.
 constexpr double kLoadingYieldSeconds = 0.016393441;
-// The fade rectangle is black; its alpha is the fade level out of this.
-constexpr float kOpaqueAlpha = 255.0f;
 
 // The getters answer null, zero or false while no owner exists (tests drive the state
 // machine without one).
@@ -125,9 +124,10 @@ void System::Render(RenderContext& context)
     const std::vector<ScreenView>& views = GetScreenViews();
     fpRect visible;
     if (context.viewIndex >= 0 && static_cast<size_t>(context.viewIndex) < views.size())
-        visible = views[context.viewIndex].visibleRect;
+        visible = views[context.viewIndex].visibleArea;
     ViewProjection projection;
-    projection.SetOrthographic(visible, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits, true);
+    ViewProjection::SetOrthographic(visible, projection, Matrix4::Identity(), -kScreenDepthUnits, kScreenDepthUnits,
+                                    true);
     if (s.quadBatch)
         s.quadBatch->viewProjection = projection;
     if (s.primitiveBatch)
@@ -136,14 +136,12 @@ void System::Render(RenderContext& context)
     if (!HasErrorFlag() && GetCurrentState() != nullptr)
         CallState(&AbstractSurface::Draw, context);
 
-    const float fade = GetFadeLevel();
-    if (fade > 0.0f && s.primitiveBatch) {
-        const int32_t alpha =
-            std::clamp(static_cast<int32_t>(fade * kOpaqueAlpha), 0, static_cast<int32_t>(kOpaqueAlpha));
-        s.primitiveBatch->Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
-        s.primitiveBatch->AddFilledRect(visible, PackedColor(0, 0, 0, static_cast<uint8_t>(alpha)));
-        s.primitiveBatch->Flush();
-    }
+    // The switch's fade level is the veil's alpha: a black veil growing over every view.
+    ScreenFade fade;
+    fade.duration = 1.0f;
+    fade.elapsed = GetFadeLevel();
+    fade.toColor = 1;
+    ScreenFade::Draw(fade, context);
     Notifications::Draw(context);
     DebugDraw::Draw(context);
 }

@@ -35,7 +35,7 @@ using detail::State;
 
 namespace {
 
-constexpr int32_t kQuadCapacity = 2047;
+constexpr uint32_t kQuadCapacity = 2047u;
 // The state a cutscene switches to when it ends: the game's menus.
 constexpr int32_t kCutsceneNextStateId = 4;
 // The System's two log listeners, by tag: warnings and worse, fatal only.

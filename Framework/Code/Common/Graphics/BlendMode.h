@@ -21,4 +21,8 @@ namespace qrn {
     X(MaxAlpha, 10, "max_alpha")
 QRN_VOCABULARY(BlendMode, int32_t, QRN_BLEND_MODE_WORDS)
 
+// Sets the GL blend state of a mode number: first colour mask all on, blending on, the add
+// equation; then the mode's function (a number not listed keeps the function set before).
+void ApplyBlendMode(int32_t mode);
+
 } // namespace qrn

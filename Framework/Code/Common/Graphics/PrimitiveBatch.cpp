@@ -1,51 +1,77 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 
-#include <utility>
+#include <GL/glew.h>
+
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/GLEntryPoints.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
 
 namespace qrn {
 
-void CommonPrimitiveBatch::Begin(int32_t blend, const Matrix4& transform)
+namespace {
+
+GLenum ModeOf(PrimitiveKind kind)
 {
-    transform_ = transform;
-    blend_ = blend;
-    commands_.clear();
-    combined_ = viewProjection.combined * transform_;
+    switch (kind) {
+    case PrimitiveKind::Points:
+        return GL_POINTS;
+    case PrimitiveKind::Lines:
+        return GL_LINES;
+    case PrimitiveKind::Triangles:
+        return GL_TRIANGLES;
+    }
+    return GL_NONE;
 }
 
-CommonPrimitiveBatch::Command& CommonPrimitiveBatch::OpenCommand(CommandKind kind)
-{
-    if (commands_.empty() || commands_.back().kind != kind)
-        commands_.push_back(Command{kind, {}});
-    return commands_.back();
-}
+} // namespace
 
-void CommonPrimitiveBatch::AddLine(const fpVector3& from, const fpVector3& to, PackedColor fromColor,
-                                   PackedColor toColor)
-{
-    Command& command = OpenCommand(CommandKind::Lines);
-    command.vertices.push_back(Vertex{from, fromColor});
-    command.vertices.push_back(Vertex{to, toColor});
-}
+PrimitiveBatch::PrimitiveBatch() : primitiveEffect(std::make_unique<ColorEffect>()) {}
 
-void CommonPrimitiveBatch::AddFilledRect(const fpRect& r, PackedColor color)
-{
-    Command& command = OpenCommand(CommandKind::Triangles);
-    const fpVector3 a{r.x, r.y, 0.0f};
-    const fpVector3 b{r.x + r.width, r.y, 0.0f};
-    const fpVector3 c{r.x + r.width, r.y + r.height, 0.0f};
-    const fpVector3 d{r.x, r.y + r.height, 0.0f};
-    for (const fpVector3& p : {a, b, c, a, c, d})
-        command.vertices.push_back(Vertex{p, color});
-}
+PrimitiveBatch::~PrimitiveBatch() = default;
 
 void PrimitiveBatch::Flush()
 {
-    FlushRecord record;
-    record.viewProjection = viewProjection;
-    record.blend = blend_;
-    record.commands = std::move(commands_);
-    commands_.clear();
-    flushes_.push_back(std::move(record));
+    if (vertices.empty()) {
+        begun = false;
+        return;
+    }
+    const bool drawing = GLEntryPointsLoaded();
+    if (drawing) {
+        ApplyBlendMode(blendMode);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        ViewProjection pass = viewProjection;
+        pass.view = viewProjection.view * transform;
+        pass.combined = pass.projection * pass.view;
+        primitiveEffect->SetMatrices(&pass.projection);
+        primitiveEffect->Apply();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const int32_t position = primitiveEffect->GetPositionLocation();
+        const int32_t color = primitiveEffect->GetColorLocation();
+        const auto* base = reinterpret_cast<const uint8_t*>(vertices.data());
+        if (position >= 0)
+            glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex), base);
+        if (color >= 0)
+            glVertexAttribPointer(color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PrimitiveVertex),
+                                  base + offsetof(PrimitiveVertex, color));
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const int32_t end = i + 1 < commands.size() ? commands[i + 1].first : static_cast<int32_t>(vertices.size());
+        const int32_t n = end - commands[i].first;
+        const GLenum mode = ModeOf(commands[i].kind);
+        if (n <= 0 || mode == GL_NONE)
+            continue;
+        ++drawCount;
+        if (drawing)
+            glDrawArrays(mode, commands[i].first, n);
+    }
+    if (drawing) {
+        if (primitiveEffect->GetPositionLocation() >= 0)
+            glDisableVertexAttribArray(primitiveEffect->GetPositionLocation());
+        if (primitiveEffect->GetColorLocation() >= 0)
+            glDisableVertexAttribArray(primitiveEffect->GetColorLocation());
+    }
+    begun = false;
 }
 
 } // namespace qrn

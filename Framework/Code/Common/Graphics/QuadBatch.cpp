@@ -1,32 +1,65 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 
-#include <utility>
+#include <GL/glew.h>
+
+#include <cstddef>
+
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 
 namespace qrn {
 
-QuadBatch::QuadBatch(int32_t quadCapacity) : capacity_(quadCapacity) {}
-
-void QuadBatch::Begin(const Matrix4& transform, int32_t blend, const Effect*)
+QuadBatch::QuadBatch(uint32_t quadCapacity) : GenericBatch(quadCapacity)
 {
-    transform_ = transform;
-    blend_ = blend;
+    defaultEffect = std::make_unique<ColorTextureEffect>();
+    BuildIndexBuffer();
 }
 
-void QuadBatch::AddQuad(const Quad& quad)
+QuadBatch::~QuadBatch() = default;
+
+void QuadBatch::Begin(const Matrix4& batchTransform, int32_t blend, ITextureEffect* textureEffect)
 {
-    quads_.push_back(quad);
+    transform = batchTransform;
+    transformIsIdentity = transform.IsIdentity();
+    blendMode = blend;
+    active = true;
+    currentTexture = 0;
+    auto* chosen = dynamic_cast<OGLTextureEffect*>(textureEffect);
+    effect = chosen != nullptr ? chosen : defaultEffect.get();
 }
 
 void QuadBatch::Flush()
 {
-    FlushRecord record;
-    record.viewProjection = viewProjection;
-    record.transform = transform_;
-    record.identityTransform = transform_.IsIdentity();
-    record.blend = blend_;
-    record.quads = std::move(quads_);
-    quads_.clear();
-    flushes_.push_back(std::move(record));
+    DrawQueued(vertices.data(), sizeof(Quad<CommonBatchVertexFormat>), effect);
+    effect = nullptr;
+}
+
+void QuadBatch::SetupState(OGLTextureEffect& drawEffect, const VertexBufferEntry& entry)
+{
+    ApplyBlendMode(blendMode);
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    drawEffect.SetMatrices(&viewProjection.projection);
+    drawEffect.Apply();
+    glDisable(GL_CULL_FACE);
+    glBindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+    constexpr GLsizei stride = sizeof(CommonBatchVertexFormat);
+    if (drawEffect.GetPositionLocation() >= 0)
+        glVertexAttribPointer(drawEffect.GetPositionLocation(), 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(CommonBatchVertexFormat, x)));
+    if (drawEffect.GetColorLocation() >= 0)
+        glVertexAttribPointer(drawEffect.GetColorLocation(), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(CommonBatchVertexFormat, color)));
+    if (drawEffect.GetTexCoordLocation() >= 0)
+        glVertexAttribPointer(drawEffect.GetTexCoordLocation(), 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(CommonBatchVertexFormat, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 }
 
 } // namespace qrn

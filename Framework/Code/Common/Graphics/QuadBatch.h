@@ -1,54 +1,35 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "Framework/Code/Common/Core/Color.h"
-#include "Framework/Code/Common/Graphics/ViewProjection.h"
+#include "Framework/Code/Common/Graphics/TextureBatch.h"
 
 namespace qrn {
 
-class Effect;
+class ColorTextureEffect;
+class ITextureEffect;
+class OGLTextureEffect;
 
-// Textured quads drawn in one pass. Until the renderer exists this batch keeps what it
-// was asked to draw, one record per flush, and draws nothing.
-class QuadBatch
+// Textured quads of the common vertex format, drawn through a texture effect: the shared
+// batch of 2047 quads every screen uses.
+class QuadBatch : public GenericBatch<CommonBatchVertexFormat>
 {
 public:
-    struct Quad
-    {
-        fpRect rect;
-        PackedColor color;
-        std::string text; // the text a glyph run stands for, when it comes from a layout
-    };
-    struct FlushRecord
-    {
-        ViewProjection viewProjection;
-        Matrix4 transform;
-        bool identityTransform = true;
-        int32_t blend = 0;
-        std::vector<Quad> quads;
-    };
+    explicit QuadBatch(uint32_t quadCapacity);
+    ~QuadBatch() override;
 
-    explicit QuadBatch(int32_t quadCapacity);
-
-    void Begin(const Matrix4& transform, int32_t blend, const Effect* effect = nullptr);
-    void AddQuad(const Quad& quad);
+    // Does not drop queued quads; without an effect the batch's own ColorTextureEffect.
+    void Begin(const Matrix4& transform, int32_t blend, ITextureEffect* effect = nullptr);
+    // Draws everything queued and empties the batch; forgets the effect.
     void Flush();
 
-    int32_t GetCapacity() const { return capacity_; }
-    const std::vector<FlushRecord>& GetFlushes() const { return flushes_; }
-    void ClearRecords() { flushes_.clear(); }
+    bool depthTest = false;
+    std::unique_ptr<ColorTextureEffect> defaultEffect;
+    OGLTextureEffect* effect = nullptr;
 
-    ViewProjection viewProjection;
-
-private:
-    int32_t capacity_;
-    Matrix4 transform_;
-    int32_t blend_ = 0;
-    std::vector<Quad> quads_;
-    std::vector<FlushRecord> flushes_;
+protected:
+    void SetupState(OGLTextureEffect& drawEffect, const VertexBufferEntry& entry) override;
 };
 
 } // namespace qrn

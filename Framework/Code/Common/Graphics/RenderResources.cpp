@@ -3,25 +3,8 @@
 namespace qrn {
 
 namespace {
-bool g_vertexPoolReady = false;
 BlurScreen* g_blurScreen = nullptr;
 } // namespace
-
-void VertexBufferPool::Init()
-{
-    g_vertexPoolReady = true;
-}
-void VertexBufferPool::Recycle() {}
-void VertexBufferPool::Shutdown()
-{
-    g_vertexPoolReady = false;
-}
-bool VertexBufferPool::IsInitialized()
-{
-    return g_vertexPoolReady;
-}
-
-void OGLShader::ReleaseAll() {}
 
 void CreateBlurScreen()
 {

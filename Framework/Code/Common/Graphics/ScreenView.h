@@ -7,30 +7,44 @@
 
 namespace qrn {
 
-// One view of the window: where it sits in the window and which part of the virtual
-// screen it shows.
+// How a view picks its pixels per virtual unit.
+enum class ScreenScaleMode : int32_t
+{
+    FitHeight = 1, // also 0 and any number not listed
+    Mean = 2,
+    WholeOrReciprocal = 3,
+    Unit = 4,
+};
+
+// One view of the window: where it sits in the window (pixels, y from the top) and which
+// part of the virtual design space it shows.
 struct ScreenView
 {
-    int32_t windowWidth = 960;
-    int32_t windowHeight = 540;
-    int32_t viewX = 0;
-    int32_t viewY = 0;
-    int32_t viewW = 960;
-    int32_t viewH = 540;
-    fpRect visibleRect;
-    float virtualWidth = 1920.0f;
-    float virtualHeight = 1080.0f;
-    float scale = 0.5f;
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    fpRect visibleArea;
+    float virtualWidth = 0.0f;
+    float virtualHeight = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float scale = 1.0f;
+    int32_t scaleMode = 0;
+    float scaleFactor = 1.0f;
 
-    // Binds the default framebuffer and the view's viewport (needs a current context).
+    // Binds the window's framebuffer and the view's viewport (needs a current context).
     static void Bind(const ScreenView& view);
-    // Recomputes scale and visible area after the window size changed.
+    // Recomputes scale, offsets and visible area; a view without a size keeps its values.
     static void UpdateScale(ScreenView& view);
 };
 
 // The global view list.
 std::vector<ScreenView>& GetScreenViews();
-// Leaves exactly one default view.
+size_t GetScreenViewCount();
+// Leaves exactly one view; an added one starts as a new record.
 void InitScreenViews();
 
 } // namespace qrn

@@ -13,7 +13,7 @@ namespace qrn {
 
 class AssetHandler;
 class Font;
-class QuadBatch;
+class ITextureBatch;
 struct Matrix4;
 
 // Laid-out text, intrusively counted. Until the font renderer exists a layout keeps its
@@ -23,7 +23,7 @@ class TextLayout
 public:
     static TextLayout* CreateLines(const std::string& text, AssetHandler* assets, const Font* font, const fpRect& rect,
                                    int32_t alignment, int32_t flag);
-    static void Draw(const TextLayout& layout, QuadBatch& batch, PackedColor color, const Matrix4& transform);
+    static void Draw(const TextLayout& layout, ITextureBatch& batch, PackedColor color, const Matrix4& transform);
 
     const std::vector<std::string>& GetLines() const { return lines_; }
     const fpRect& GetRect() const { return rect_; }
@@ -38,6 +38,7 @@ private:
     TextLayout() = default;
 
     std::vector<std::string> lines_;
+    std::string fontName_;
     fpRect rect_;
     float lineHeight_ = 0.0f;
     float boundsHeight_ = 0.0f;

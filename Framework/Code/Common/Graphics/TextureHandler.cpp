@@ -7,6 +7,10 @@
 
 namespace qrn {
 
+namespace {
+constexpr std::string_view kPngExtension = ".png";
+} // namespace
+
 TextureHandler::TextureHandler() = default;
 TextureHandler::~TextureHandler() = default;
 
@@ -21,7 +25,7 @@ Texture TextureHandler::GetTexture(const std::string& path)
 {
     std::string file = path;
     if (!FileHandler::FileExists(FileHandler::ContentRoot, file)) {
-        file = path + ".png";
+        file = path + std::string(kPngExtension);
         if (!FileHandler::FileExists(FileHandler::ContentRoot, file))
             return Texture{};
     }
@@ -29,9 +33,15 @@ Texture TextureHandler::GetTexture(const std::string& path)
     texture.name = mapped_const_string_ref::InternString(path);
     BusyLock lock(lock_);
     std::shared_ptr<PhysicalTexture>& physical = textures_[file];
-    if (!physical)
-        physical = std::make_shared<PhysicalTexture>(file);
+    if (!physical) {
+        // Textures are named without the extension the loader adds.
+        const bool png = file.size() >= kPngExtension.size() &&
+                         file.compare(file.size() - kPngExtension.size(), kPngExtension.size(), kPngExtension) == 0;
+        physical = LoadPhysicalTexture(TextureSampling{},
+                                       png ? file.substr(0, file.size() - kPngExtension.size()) : file, 1.0f);
+    }
     texture.physical = physical;
+    texture.rect = fpRect{0.0f, 0.0f, physical->width, physical->height};
     return texture;
 }
 

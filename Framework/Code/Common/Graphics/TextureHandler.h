@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/BusyLock.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 
 #include <memory>
@@ -11,28 +12,8 @@
 
 namespace qrn {
 
-// A texture as the GPU holds it; compared by address. Until the renderer
-// exists it only records the file it came from.
-class PhysicalTexture
-{
-public:
-    explicit PhysicalTexture(std::string path) : path_(std::move(path)) {}
-    const std::string& GetPath() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Value handle; without a physical texture it means "no such texture".
-struct Texture
-{
-    std::shared_ptr<PhysicalTexture> physical;
-    fpRect uv{};
-    mapped_const_string_ref name;
-};
-
 // The texture cache in front of the asset cache. This stand-in finds texture
-// files (".png") through the file layer and uploads nothing.
+// files (".png") through the file layer and loads them with the default sampling.
 class TextureHandler : public TextureCache
 {
 public:

@@ -148,6 +148,8 @@ const char* GetLogCategoryName(LogCategory category)
         return "Definitions";
     case LogCategory::Saves:
         return "Saves";
+    case LogCategory::Graphics:
+        return "Graphics";
     }
     return "";
 }

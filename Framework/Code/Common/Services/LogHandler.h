@@ -20,6 +20,7 @@ enum class LogCategory : int32_t
     LevelEditorPipe = 3,
     Definitions = 4,
     Saves = 5,
+    Graphics = 6,
 };
 const char* GetLogCategoryName(LogCategory category);
 

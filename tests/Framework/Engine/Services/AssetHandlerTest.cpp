@@ -210,9 +210,9 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries)
     EXPECT_EQ(set->GetAssets()[0]->GetType(), &typeid(FontInternal));
     std::vector<std::string> textures;
     for (const auto& texture : set->GetTextures())
-        textures.push_back(texture->GetPath());
+        textures.push_back(texture->name);
     std::sort(textures.begin(), textures.end());
-    EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one.png", "Atlas/sub/two.png", "UI/cursor.png"}));
+    EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one", "Atlas/sub/two", "UI/cursor"}));
     EXPECT_FALSE(handler.IsCached(AssetKey(typeid(FontInternal), N("Fonts/big.fnt"))));
 
     // Textures go with the set, after the asset flush.

@@ -10,11 +10,18 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
+#include <boost/intrusive_ptr.hpp>
+
+#include "tests/Framework/Engine/LogCapture.h"
+#include "tests/Framework/Engine/RecordingBatches.h"
 
 namespace qrn {
 namespace {
 
-using Kind = CommonPrimitiveBatch::CommandKind;
+using Kind = PrimitiveKind;
+using testing::RecordingPrimitiveBatch;
+using testing::RecordingTextureBatch;
 
 class DebugDrawTest : public ::testing::Test
 {
@@ -33,13 +40,12 @@ protected:
     }
 
     // Renders once and returns the recorded primitive flush.
-    PrimitiveBatch::FlushRecord RenderPrimitives()
+    RecordingPrimitiveBatch::Record RenderPrimitives()
     {
-        primitives.ClearRecords();
-        quads.ClearRecords();
+        primitives.flushes.clear();
         draw.Render(context);
-        EXPECT_EQ(primitives.GetFlushes().size(), 1u);
-        return primitives.GetFlushes().empty() ? PrimitiveBatch::FlushRecord{} : primitives.GetFlushes().back();
+        EXPECT_EQ(primitives.flushes.size(), 1u);
+        return primitives.flushes.empty() ? RecordingPrimitiveBatch::Record{} : primitives.flushes.back();
     }
 
     size_t LineSegmentsDrawn()
@@ -54,7 +60,7 @@ protected:
     Font font{"debug_small", 14};
     DebugDraw draw{nullptr, &font};
     QuadBatch quads{2047};
-    PrimitiveBatch primitives;
+    RecordingPrimitiveBatch primitives;
     RenderContext context;
     const PackedColor red = PackedColor::Red();
 };
@@ -171,7 +177,8 @@ TEST_F(DebugDrawTest, DeadItemsLeaveWithoutReorderingTheRest)
 
 TEST_F(DebugDrawTest, RenderDrawsLinesBeforeFillsAndTextsThroughTheQuadBatch)
 {
-    GetScreenViews()[0].visibleRect = fpRect(0, 0, 1920, 1080);
+    testing::LogCapture log;
+    GetScreenViews()[0].visibleArea = fpRect(0, 0, 1920, 1080);
     draw.AddFilledRect(fpRect(1, 2, 3, 4), 1.0f, PackedColor::Green());
     draw.AddLine({0, 0}, {5, 5}, 1.0f, red);
     draw.AddText(fpRect(10, 20, 200, 40), "first\nsecond", 0, 1.0f, PackedColor::Yellow());
@@ -184,31 +191,41 @@ TEST_F(DebugDrawTest, RenderDrawsLinesBeforeFillsAndTextsThroughTheQuadBatch)
     EXPECT_EQ(flush.commands[1].kind, Kind::Triangles);
     EXPECT_EQ(flush.commands[1].vertices.size(), 6u);
     ViewProjection own;
-    own.SetOrthographic(fpRect(100, 100, 50, 50), Matrix4::Identity(), -1024, 1024, true);
+    ViewProjection::SetOrthographic(fpRect(100, 100, 50, 50), own, Matrix4::Identity(), -1024, 1024, true);
     EXPECT_EQ(flush.viewProjection, own);
 
     // Afterwards both batches are back on the view's own projection.
     ViewProjection screen;
-    screen.SetOrthographic(fpRect(0, 0, 1920, 1080), Matrix4::Identity(), -1024, 1024, true);
+    ViewProjection::SetOrthographic(fpRect(0, 0, 1920, 1080), screen, Matrix4::Identity(), -1024, 1024, true);
     EXPECT_EQ(primitives.viewProjection, screen);
     EXPECT_EQ(quads.viewProjection, screen);
 
-    ASSERT_EQ(quads.GetFlushes().size(), 1u);
-    const auto& text = quads.GetFlushes()[0];
-    EXPECT_EQ(text.blend, 1);
-    EXPECT_TRUE(text.identityTransform);
-    EXPECT_EQ(text.viewProjection, own);
-    ASSERT_EQ(text.quads.size(), 2u);
-    EXPECT_EQ(text.quads[0].text, "first");
-    EXPECT_EQ(text.quads[1].text, "second");
-    EXPECT_EQ(text.quads[1].rect.y, 20.0f + 14.0f);
-    EXPECT_EQ(text.quads[0].color, PackedColor::Yellow());
+    // The texts went through the quad batch, begun with blend 1 and no transform, and its
+    // flush emptied it; the debug font has no page texture yet, so the quads were skipped.
+    EXPECT_EQ(quads.blendMode, 1);
+    EXPECT_TRUE(quads.transformIsIdentity);
+    EXPECT_EQ(quads.count, 0u);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Graphics: Quad skipped: texture \"debug_small\" has no image"}));
+}
+
+TEST_F(DebugDrawTest, TextLayoutsAddOneQuadPerLineFromTheFontPage)
+{
+    const boost::intrusive_ptr<TextLayout> layout(
+        TextLayout::CreateLines("first\n\nsecond", nullptr, &font, fpRect(10, 20, 200, 40), 0, 0));
+    RecordingTextureBatch batch;
+    TextLayout::Draw(*layout, batch, PackedColor::Yellow(), Matrix4::Translation(1000, 0, 0));
+    ASSERT_EQ(batch.quads.size(), 2u); // the empty line adds nothing
+    EXPECT_EQ(batch.quads[0].textureName, "debug_small");
+    EXPECT_EQ(batch.quads[0].matrix, Matrix4::Translation(1010, 20, 0));
+    EXPECT_EQ(batch.quads[1].matrix, Matrix4::Translation(1010, 20 + 2 * 14, 0));
+    EXPECT_EQ(batch.quads[1].source, fpRect(0, 0, 200, 14));
+    EXPECT_EQ(batch.quads[0].color, PackedColor::Yellow());
 }
 
 TEST_F(DebugDrawTest, OneInstancePerViewAndDrawPicksTheContextsView)
 {
     GetScreenViews().emplace_back();
-    GetScreenViews()[1].visibleRect = fpRect(0, 0, 640, 360);
+    GetScreenViews()[1].visibleArea = fpRect(0, 0, 640, 360);
     DebugDraw::Initialize(nullptr, &font);
     ASSERT_EQ(DebugDraw::GetViewInstanceCount(), 2u);
     GetScreenViews().emplace_back(); // views added later get no instance
@@ -217,16 +234,16 @@ TEST_F(DebugDrawTest, OneInstancePerViewAndDrawPicksTheContextsView)
     DebugDraw::GetViewInstance(1)->AddLine({0, 0}, {1, 0}, 0.0f, red);
     context.viewIndex = 0;
     DebugDraw::Draw(context);
-    ASSERT_EQ(primitives.GetFlushes().size(), 1u);
-    EXPECT_TRUE(primitives.GetFlushes()[0].commands.empty());
+    ASSERT_EQ(primitives.flushes.size(), 1u);
+    EXPECT_TRUE(primitives.flushes[0].commands.empty());
 
     context.viewIndex = 1;
     DebugDraw::Draw(context);
-    ASSERT_EQ(primitives.GetFlushes().size(), 2u);
-    ASSERT_EQ(primitives.GetFlushes()[1].commands.size(), 1u);
+    ASSERT_EQ(primitives.flushes.size(), 2u);
+    ASSERT_EQ(primitives.flushes[1].commands.size(), 1u);
     ViewProjection view1;
-    view1.SetOrthographic(fpRect(0, 0, 640, 360), Matrix4::Identity(), -1024, 1024, true);
-    EXPECT_EQ(primitives.GetFlushes()[1].viewProjection, view1);
+    ViewProjection::SetOrthographic(fpRect(0, 0, 640, 360), view1, Matrix4::Identity(), -1024, 1024, true);
+    EXPECT_EQ(primitives.flushes[1].viewProjection, view1);
 
     DebugDraw::UpdateAll(0.05f);
     DebugDraw::UpdateAll(0.05f);

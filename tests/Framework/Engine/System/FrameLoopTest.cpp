@@ -23,7 +23,7 @@ TEST(FramePacingTest, TargetFrameTimeStaysBetweenMinPlusOneAndAThousandFps)
         {5000.0f, 0.0f, 1000.0f}, {1000.0f, 0.0f, 1000.0f}, {999.0f, 0.0f, 999.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.maxFps << " / " << c.minFps);
+        SCOPED_TRACE(::testing::Message() << c.maxFps << " / " << c.minFps);
         const FramePacing p = FramePacing::FromValues(c.maxFps, c.minFps, 60.0f, false);
         EXPECT_FLOAT_EQ(p.targetFrameTime, static_cast<float>(1.0 / c.expectedFps));
     }

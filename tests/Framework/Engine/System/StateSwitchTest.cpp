@@ -184,7 +184,7 @@ TEST_F(StateSwitchTest, NextAndOutOfRangeIdsWrapToZero)
     System::RegisterStateFactory(kErrorStateId, &CreateErrorState);
     InitScreenViews();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from " << c.from << " mode " << c.mode << " id " << c.id);
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << " mode " << c.mode << " id " << c.id);
         System::ResetStateMachine();
         StepUntilIdle();
         Request(StateRequestSwitchNow, c.from);

@@ -36,6 +36,7 @@
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
+#include "tests/Framework/Engine/RecordingBatches.h"
 
 namespace qrn {
 namespace {
@@ -227,18 +228,30 @@ protected:
     int Frame(float step = kStep)
     {
         System::Update(step);
-        PrimitiveBatch* batch = System::GetPrimitiveBatch();
-        batch->ClearRecords();
+        testing::RecordingPrimitiveBatch* batch = Recorder();
+        batch->flushes.clear();
         RenderContext context;
         context.viewIndex = 0;
         System::Render(context);
         int alpha = -1;
-        for (const auto& flush : batch->GetFlushes())
+        for (const auto& flush : batch->flushes)
             for (const auto& command : flush.commands)
-                if (command.kind == CommonPrimitiveBatch::CommandKind::Triangles && !command.vertices.empty() &&
-                    command.vertices[0].color.r() == 0 && command.vertices[0].color.a() > 0 && flush.blend == 1)
+                if (command.kind == PrimitiveKind::Triangles && !command.vertices.empty() &&
+                    command.vertices[0].color.r() == 0 && command.vertices[0].color.a() > 0 && flush.blend == 5)
                     alpha = command.vertices[0].color.a();
         return alpha;
+    }
+
+    // The System's shared primitive batch, swapped once for one that keeps its flushes.
+    testing::RecordingPrimitiveBatch* Recorder()
+    {
+        auto* recorder = dynamic_cast<testing::RecordingPrimitiveBatch*>(services->primitiveBatch.get());
+        if (recorder == nullptr) {
+            auto made = std::make_unique<testing::RecordingPrimitiveBatch>();
+            recorder = made.get();
+            services->primitiveBatch = std::move(made);
+        }
+        return recorder;
     }
 
     RecordingState* Current() { return static_cast<RecordingState*>(System::GetCurrentState()); }
@@ -469,20 +482,20 @@ TEST_F(SystemTest, DebugDrawIsAgedByUpdateAndDrawnLastByRender)
     draw->AddLine({10, 20}, {30, 40}, 0.0f, PackedColor::Red());
     draw->AddFilledRect(fpRect(1, 2, 3, 4), 0.05f, PackedColor::Green());
 
-    auto lastFlush = [] { return System::GetPrimitiveBatch()->GetFlushes().back(); };
+    auto lastFlush = [this] { return Recorder()->flushes.back(); };
     Frame(); // the update comes first: the line (lifetime 0) survives its first step
     auto flush = lastFlush();
     EXPECT_EQ(flush.blend, 6);
     ASSERT_EQ(flush.commands.size(), 2u);
-    EXPECT_EQ(flush.commands[0].kind, CommonPrimitiveBatch::CommandKind::Lines);
+    EXPECT_EQ(flush.commands[0].kind, PrimitiveKind::Lines);
     EXPECT_EQ(flush.commands[0].vertices[0].position, fpVector3(10, 20, 0));
     EXPECT_EQ(flush.commands[0].vertices[1].position, fpVector3(30, 40, 0));
-    EXPECT_EQ(flush.commands[1].kind, CommonPrimitiveBatch::CommandKind::Triangles);
+    EXPECT_EQ(flush.commands[1].kind, PrimitiveKind::Triangles);
 
     Frame();
     flush = lastFlush();
     ASSERT_EQ(flush.commands.size(), 1u);
-    EXPECT_EQ(flush.commands[0].kind, CommonPrimitiveBatch::CommandKind::Triangles);
+    EXPECT_EQ(flush.commands[0].kind, PrimitiveKind::Triangles);
     for (int i = 0; i < 3; ++i)
         Frame();
     EXPECT_TRUE(lastFlush().commands.empty());

@@ -55,8 +55,8 @@ void PollInputDevices(float step)
     PointerView view;
     if (!GetScreenViews().empty()) {
         const ScreenView& screen = GetScreenViews().front();
-        view.pixels = iRect{screen.viewX, screen.viewY, screen.viewW, screen.viewH};
-        view.visible = screen.visibleRect;
+        view.pixels = iRect{screen.x, screen.y, screen.width, screen.height};
+        view.visible = screen.visibleArea;
     }
     g_input->SetPointerThresholds(GetPointerThresholds());
     g_devices->Poll(step, view);

@@ -204,10 +204,10 @@ void SyncWindowSize()
             ScreenView& view = views.front();
             view.windowWidth = width;
             view.windowHeight = height;
-            view.viewX = 0;
-            view.viewY = 0;
-            view.viewW = width;
-            view.viewH = height;
+            view.x = 0;
+            view.y = 0;
+            view.width = width;
+            view.height = height;
             ScreenView::UpdateScale(view);
         }
         RaiseSystemEvent(&SystemEvents::Resized);

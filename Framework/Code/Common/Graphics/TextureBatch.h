@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
+
+namespace qrn {
+
+class OGLTextureEffect;
+struct VertexBufferEntry;
+
+struct CommonBatchVertexFormat
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(CommonBatchVertexFormat) == 24);
+
+struct LightOverlayVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+    uint8_t color2[4];
+};
+static_assert(sizeof(LightOverlayVertex) == 28);
+
+// Four vertices: local corners (-ox, -oy), (-ox, h - oy), (w - ox, -oy), (w - ox, h - oy).
+template <class Vertex>
+struct Quad
+{
+    Vertex v[4];
+};
+
+enum QuadFlags : uint32_t
+{
+    kQuadMirrorU = 1,
+    kQuadMirrorV = 2,
+    kQuadSnap = 4, // transformed x and y rounded to whole units
+};
+
+// Everything about one quad; every add ends in one of these.
+struct QuadDescription
+{
+    Matrix4 matrix;
+    fpRect source;
+    fpVector2 origin;
+    const Texture* texture = nullptr;
+    PackedColor color;
+    uint32_t flags = 0;
+};
+
+struct TextureRun
+{
+    uint32_t firstQuad = 0;
+    PhysicalTexture* texture = nullptr;
+};
+
+// What drawing code adds quads to. Positions, origins and scales are two floats, source
+// rectangles in the texture's size units, angles in radians; the second colour is
+// accepted and not used.
+class ITextureBatch
+{
+public:
+    virtual ~ITextureBatch() = default;
+    virtual void AddTransformed(const Texture& texture, const Matrix4& matrix, const fpRect& source,
+                                const PackedColor& color, const PackedColor& color2, const fpVector2& origin,
+                                uint32_t flags) = 0;
+    virtual void AddRotatedScaled(const Texture& texture, const fpVector2& position, const fpRect& source,
+                                  const PackedColor& color, const PackedColor& color2, float angle,
+                                  const fpVector2& origin, const fpVector2& scale, uint32_t flags, float depth) = 0;
+    virtual void AddRotated(const Texture& texture, const fpVector2& position, const PackedColor& color,
+                            const PackedColor& color2, float angle, const fpVector2& origin, const fpVector2& scale,
+                            uint32_t flags, float depth) = 0;
+    virtual void Add(const Texture& texture, const fpVector2& position, const PackedColor& color) = 0;
+    virtual void AddWithAngle(const Texture& texture, const fpVector2& position, float angle) = 0;
+    virtual void AddWhite(const Texture& texture, const fpVector2& position) = 0;
+};
+
+// The matrix of the rotated and scaled adds: columns (c sx, s sx), (-s sy, c sy), z, (x, y, d).
+Matrix4 RotatedScaledMatrix(const fpVector2& position, float angle, const fpVector2& scale, float depth);
+// Halves away from zero.
+float SnapToWholeUnit(float value);
+
+// The state and draw logic every quad batch shares; GenericBatch adds the vertex array.
+class TextureBatchBase : public ITextureBatch
+{
+public:
+    explicit TextureBatchBase(uint32_t quadCapacity);
+    ~TextureBatchBase() override;
+
+    void AddTransformed(const Texture& texture, const Matrix4& matrix, const fpRect& source, const PackedColor& color,
+                        const PackedColor& color2, const fpVector2& origin, uint32_t flags) final;
+    void AddRotatedScaled(const Texture& texture, const fpVector2& position, const fpRect& source,
+                          const PackedColor& color, const PackedColor& color2, float angle, const fpVector2& origin,
+                          const fpVector2& scale, uint32_t flags, float depth) final;
+    void AddRotated(const Texture& texture, const fpVector2& position, const PackedColor& color,
+                    const PackedColor& color2, float angle, const fpVector2& origin, const fpVector2& scale,
+                    uint32_t flags, float depth) final;
+    void Add(const Texture& texture, const fpVector2& position, const PackedColor& color) final;
+    void AddWithAngle(const Texture& texture, const fpVector2& position, float angle) final;
+    void AddWhite(const Texture& texture, const fpVector2& position) final;
+
+    virtual void AddQuad(const QuadDescription& description) = 0;
+
+    ViewProjection viewProjection;
+    Matrix4 transform;
+    uint32_t count = 0;
+    uint32_t arraySize = 0;
+    uint32_t capacity = 0;
+    std::vector<TextureRun> runs;
+    uint32_t currentTexture = 0;
+    bool active = false;
+    bool transformIsIdentity = true;
+    float defaultDepth = 0.0f;
+    uint32_t indexBuffer = 0;
+    uint32_t indexBufferSize = 0;
+    int32_t blendMode = 1;
+
+    // Draw calls issued since construction, and the quads of each draw of the last flush
+    // that drew anything.
+    uint64_t drawCount = 0;
+    std::vector<uint32_t> lastFlushDraws;
+
+protected:
+    struct PlacedQuad
+    {
+        fpVector3 corners[4];
+        float uLeft, uRight, vTop, vBottom;
+        uint32_t slot; // index into the quad array; capacity is the spare slot
+    };
+    // Transforms the corners and texture coordinates and picks the slot (opening a texture
+    // run). False when the quad has no physical texture: it is skipped, logged once per name.
+    bool PlaceQuad(const QuadDescription& description, PlacedQuad& placed);
+    void SetTexture(PhysicalTexture* texture);
+    void BuildIndexBuffer();
+    // Uploads count quads of the array and draws the runs through the effect; the state
+    // hooks set and restore the batch's own GL state. Empties the batch.
+    void DrawQueued(const void* quadArray, size_t bytesPerQuad, OGLTextureEffect* effect);
+    virtual void SetupState(OGLTextureEffect& effect, const VertexBufferEntry& entry) = 0;
+    virtual void DisableArrays(OGLTextureEffect& effect);
+
+private:
+    std::unordered_set<std::string> loggedMissing_;
+};
+
+// A batch over one vertex type: the array of capacity quads and the spare one.
+template <class Vertex>
+class GenericBatch : public TextureBatchBase
+{
+public:
+    explicit GenericBatch(uint32_t quadCapacity) : TextureBatchBase(quadCapacity), vertices(quadCapacity + 1) {}
+
+    void AddQuad(const QuadDescription& description) override
+    {
+        uint32_t slot = 0;
+        WriteQuad(description, slot);
+    }
+
+    std::vector<Quad<Vertex>> vertices;
+
+protected:
+    // Writes the quad into its slot (the spare one when full); false when it was skipped.
+    bool WriteQuad(const QuadDescription& description, uint32_t& slot)
+    {
+        PlacedQuad placed;
+        if (!PlaceQuad(description, placed))
+            return false;
+        Quad<Vertex>& quad = vertices[placed.slot];
+        const float us[4] = {placed.uLeft, placed.uLeft, placed.uRight, placed.uRight};
+        const float vs[4] = {placed.vTop, placed.vBottom, placed.vTop, placed.vBottom};
+        for (int i = 0; i < 4; ++i) {
+            Vertex& v = quad.v[i];
+            v.x = placed.corners[i].x;
+            v.y = placed.corners[i].y;
+            v.z = placed.corners[i].z;
+            v.color = description.color.value;
+            v.u = us[i];
+            v.v = vs[i];
+        }
+        slot = placed.slot;
+        return true;
+    }
+};
+
+} // namespace qrn

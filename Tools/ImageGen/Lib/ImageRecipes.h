@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qrn::ImageGen {
+
+// An RGBA picture, rows top to bottom.
+struct Picture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// One recipe line: "<path> <kind> <numbers...>", kinds:
+//   solid <w> <h> <r> <g> <b> <a>
+//   quadrants <side>            red, green / blue, white
+//   gradient <w> <h> <r> <g> <b> <a> <r> <g> <b> <a>   left to right
+//   arrow <side>                a white arrow cursor with a black rim, tip at (0, 0)
+struct Recipe
+{
+    std::string path;
+    Picture picture;
+};
+
+// A line that does not follow these forms.
+class RecipeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads every line of a recipe text; empty lines and lines starting with '#' are skipped.
+// Errors name the source and the line.
+std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& source);
+
+} // namespace qrn::ImageGen
