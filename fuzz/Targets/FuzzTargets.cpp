@@ -19,6 +19,7 @@ const FuzzTarget kTargets[] = {
     {"tileset", &FuzzTileset},
     {"patchset", &FuzzPatchset},
     {"tilemap", &FuzzTileMap},
+    {"entity", &FuzzEntity},
 };
 
 } // namespace

@@ -58,6 +58,9 @@ FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size);
 // A saved tile map (Entity block, then the map's), then the queries over it.
 FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
+// A saved entity block, its class picked by the first byte (game object, door, loot); what is read
+// must write and read back to the same bytes.
+FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
