@@ -1,4 +1,5 @@
-// Seeds of the world's readers: the sample tilesets and patch files, and tile maps built from them.
+// Seeds of the world's readers: the sample tilesets and patch files, tile maps built from them, and
+// saved entities.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
@@ -73,6 +75,34 @@ Bytes Saved(const TileMap& map)
     return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
+// The entity target's input: the class byte, then the saved block.
+template <class Object>
+Bytes SavedEntity(std::uint8_t kind, const Object& object)
+{
+    OutputArchive archive(256);
+    object.Write(archive);
+    Bytes bytes{kind};
+    bytes.insert(bytes.end(), archive.GetData(), archive.GetData() + archive.GetLength());
+    return bytes;
+}
+
+void WriteEntitySeeds(const SeedWriter& seeds)
+{
+    const auto definition = std::make_shared<GameObjectDefinition>();
+    GameObject object(0, definition);
+    object.faction = mapped_const_string_ref::Intern("pirates");
+    object.properties["ShopIndex"] = Variant(2);
+    object.GetVisualOverride().TextureDecks = {{{{mapped_const_string_ref::Intern("lid"),
+                                                  mapped_const_string_ref::Intern("lid_rusty")}}}};
+    seeds.Write("entity", "game_object", SavedEntity(0, object), true);
+    Door door(definition);
+    door.cells = {{1, 2}, {3, 4}};
+    seeds.Write("entity", "door", SavedEntity(1, door), true);
+    Loot loot(definition);
+    loot.lootName = "chest";
+    seeds.Write("entity", "loot", SavedEntity(2, loot), true);
+}
+
 } // namespace
 
 void WriteWorldSeeds(const SeedWriter& seeds)
@@ -102,6 +132,7 @@ void WriteWorldSeeds(const SeedWriter& seeds)
             throw std::runtime_error(std::string("No patch ") + ship.patch);
         seeds.Write("tilemap", ship.patch, Saved(*MapOf(*patch, tilesets, ship.hull)), true);
     }
+    WriteEntitySeeds(seeds);
 }
 
 } // namespace qrn::fuzz

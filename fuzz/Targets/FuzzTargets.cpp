@@ -21,6 +21,7 @@ const FuzzTarget kTargets[] = {
     {"tilemap", &FuzzTileMap},
     {"controls", &FuzzControls},
     {"png", &FuzzPng},
+    {"entity", &FuzzEntity},
 };
 
 } // namespace

@@ -1,11 +1,15 @@
-// The world's readers of outside data: tileset files, patch files and the tile-map block of a save.
+// The world's readers of outside data: tileset files, patch files, and the tile-map and entity blocks
+// of a save.
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
@@ -47,6 +51,23 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
         reader.ReadDocument(fileName, document.Root());
         check(reader);
     });
+}
+
+// Reads one entity block into a fresh entity of its class; one that reads writes bytes that read
+// back to the same bytes (hash-map order may change between writings, so only with one property).
+template <class Object>
+void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>()>& make)
+{
+    const std::unique_ptr<Object> object = make();
+    object->Read(input);
+    if (object->properties.size() <= 1) {
+        const std::vector<std::uint8_t> first = Written(*object);
+        const std::unique_ptr<Object> again = make();
+        InputArchive reread(first);
+        again->Read(reread);
+        if (reread.GetRemaining() != 0 || Written(*again) != first)
+            std::abort();
+    }
 }
 
 } // namespace
@@ -110,6 +131,30 @@ FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size)
         (void)map.FindFloorNodeBelow(tile, -1);
         (void)map.GetRoomAt(tile);
         (void)map.GetLayerFlags(tile);
+    });
+}
+
+FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
+{
+    FuzzEnvironment::Get();
+    if (size == 0)
+        return FuzzOutcome::Refused;
+    const SharedBytes bytes = ExactCopy(data + 1, size - 1);
+    // A definition without an animation: a saved state name is refused.
+    static const auto definition = std::make_shared<GameObjectDefinition>();
+    return Refusing<InputArchive::CorruptData>::Run([&] {
+        InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
+        switch (data[0] % 3) {
+        case 0:
+            ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
+            break;
+        case 1:
+            ReadEntity<Door>(input, [] { return std::make_unique<Door>(definition); });
+            break;
+        default:
+            ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        }
     });
 }
 

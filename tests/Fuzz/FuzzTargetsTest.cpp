@@ -21,6 +21,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Persistence/SaveGame.h"
+#include "Game/World/GameObject.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
@@ -218,6 +219,15 @@ TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
               FuzzOutcome::Refused);
     EXPECT_EQ(feed(FuzzTileMap, ""), FuzzOutcome::Refused);
     EXPECT_EQ(feed(FuzzTileMap, std::string_view("\0\0\0\0", 4)), FuzzOutcome::Refused);
+    EXPECT_EQ(feed(FuzzEntity, ""), FuzzOutcome::Refused);
+    // Each class byte over a plain game object's block: the door and loot parts are missing.
+    OutputArchive written(128);
+    GameObject(0, std::make_shared<GameObjectDefinition>()).Write(written);
+    for (std::uint8_t kind : {0, 1, 2}) {
+        std::string input(1, static_cast<char>(kind));
+        input.append(reinterpret_cast<const char*>(written.GetData()), written.GetLength());
+        EXPECT_EQ(feed(FuzzEntity, input), kind == 0 ? FuzzOutcome::Accepted : FuzzOutcome::Refused) << int(kind);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Game/Definitions/Base/VisualInfo.h"
 
+#include "Framework/Code/Common/Core/Archive.h"
+
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Parse.h"
 
@@ -92,6 +94,67 @@ void TransformInfo::Read(const pugi::xml_node& element, TransformInfo& record)
     if (!element)
         return;
     ReadFields(element, record, kTransformFields);
+}
+
+void VisualInfo::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(0);
+    archive.WriteCString(RigidCharacter.c_str());
+    archive.WriteRaw8(Offset);
+    archive.WriteRaw8(Scale);
+    archive.WriteRaw4(Depth);
+    archive.WriteRaw4(Rotation);
+    archive.WriteRaw4(RenderPriority);
+    archive.WriteCString(Animation.c_str());
+    archive.WriteCString(SimpleAnimation.c_str());
+    archive.WriteBool(PlayOnce);
+    archive.WriteBool(HoverEffect);
+    archive.WriteVarUInt(static_cast<std::uint32_t>(TextureDecks.size()));
+    for (const TextureDeck& deck : TextureDecks) {
+        archive.WriteVarUInt(static_cast<std::uint32_t>(deck.size()));
+        for (const TextureSet& set : deck) {
+            archive.WriteVarUInt(static_cast<std::uint32_t>(set.size()));
+            for (const TextureReplacement& replacement : set) {
+                archive.WriteCString(replacement.Part.c_str());
+                archive.WriteCString(replacement.Texture.c_str());
+            }
+        }
+    }
+}
+
+void VisualInfo::Read(InputArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadVersion(version);
+    RigidCharacter = archive.ReadInternedString();
+    archive.ReadRaw8(Offset);
+    archive.ReadRaw8(Scale);
+    archive.ReadRaw4(Depth);
+    archive.ReadRaw4(Rotation);
+    archive.ReadRaw4(RenderPriority);
+    Animation = archive.ReadInternedString();
+    SimpleAnimation = archive.ReadInternedString();
+    PlayOnce = archive.ReadBool();
+    HoverEffect = archive.ReadBool();
+    // Each count is checked against the bytes left before its vector is sized: an empty deck or
+    // set is one byte, a replacement two.
+    const std::uint32_t decks = archive.ReadVarUInt();
+    archive.CheckCount(decks, 1);
+    TextureDecks.assign(decks, TextureDeck());
+    for (TextureDeck& deck : TextureDecks) {
+        const std::uint32_t sets = archive.ReadVarUInt();
+        archive.CheckCount(sets, 1);
+        deck.assign(sets, TextureSet());
+        for (TextureSet& set : deck) {
+            const std::uint32_t replacements = archive.ReadVarUInt();
+            archive.CheckCount(replacements, 2);
+            set.assign(replacements, TextureReplacement());
+            for (TextureReplacement& replacement : set) {
+                replacement.Part = archive.ReadInternedString();
+                replacement.Texture = archive.ReadInternedString();
+            }
+        }
+    }
 }
 
 } // namespace qrn

@@ -12,6 +12,9 @@ class xml_node;
 
 namespace qrn {
 
+class OutputArchive;
+class InputArchive;
+
 // Shows Texture on the rigid character's part Part.
 struct TextureReplacement
 {
@@ -37,6 +40,10 @@ struct VisualInfo
 
     // Reads the children of element onto the record; an absent element reads nothing.
     static void Read(const pugi::xml_node& element, VisualInfo& record);
+
+    // The saved form of a per-object copy.
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 struct TransformInfo

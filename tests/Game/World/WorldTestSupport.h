@@ -75,6 +75,33 @@ void ExpectSameBytesAfterRoundTrip(const Record& record, Record& readBack)
     EXPECT_EQ(WriteBytes(readBack), first);
 }
 
+// Every cut of a good block fails as corrupt data, and every block with one byte flipped either
+// reads or fails as corrupt data, nothing else. read(archive) reads into a fresh record.
+template <class Read>
+void ExpectCutOrFlippedIsCorruptOrValid(const std::vector<std::uint8_t>& good, Read&& read)
+{
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_NE(CorruptText([&] {
+                      InputArchive input(cut);
+                      read(input);
+                  }),
+                  "")
+            << "cut at " << length;
+    }
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (std::uint8_t flip : {0xff, 0x80, 0x01}) {
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] ^= flip;
+            EXPECT_NO_THROW(CorruptText([&] {
+                InputArchive input(bytes);
+                read(input);
+            })) << "flip "
+                << int(flip) << " at " << at;
+        }
+    }
+}
+
 // A tile map at world position origin whose foreground layer is width x height cells, every
 // cell word given by cellAt(column, row).
 inline std::unique_ptr<TileMap> MakeMap(std::int32_t width, std::int32_t height,
