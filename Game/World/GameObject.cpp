@@ -43,7 +43,8 @@ GameObject::GameObject(std::int32_t kind_, std::shared_ptr<const GameObjectDefin
     turnsAlive = d.TurnsAlive;
     interaction.Active = d.Active;
     if (d.Visuals.Animation != "")
-        animationMachine = std::make_shared<BehaviorMachine>(*GetAnimationMachineTemplates().at(d.Visuals.Animation.c_str()));
+        animationMachine =
+            std::make_shared<BehaviorMachine>(*GetAnimationMachineTemplates().at(d.Visuals.Animation.c_str()));
     if (d.FadeTime > 0.0f)
         fade.Start(d.FadeTime, d.FadeDelay);
     pivot = d.TileAnchor;

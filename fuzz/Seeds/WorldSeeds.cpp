@@ -92,8 +92,8 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     GameObject object(0, definition);
     object.faction = mapped_const_string_ref::Intern("pirates");
     object.properties["ShopIndex"] = Variant(2);
-    object.GetVisualOverride().TextureDecks = {{{{mapped_const_string_ref::Intern("lid"),
-                                                  mapped_const_string_ref::Intern("lid_rusty")}}}};
+    object.GetVisualOverride().TextureDecks = {
+        {{{mapped_const_string_ref::Intern("lid"), mapped_const_string_ref::Intern("lid_rusty")}}}};
     seeds.Write("entity", "game_object", SavedEntity(0, object), true);
     Door door(definition);
     door.cells = {{1, 2}, {3, 4}};

@@ -62,8 +62,9 @@ TEST(AchievementDefinitions, TrackSpanWords)
         int32_t span;
     } cases[] = {{"global", 0}, {"profile", 1}, {"encounter", 2}, {"character", 3},
                  {"attack", 4}, {"Attack", 1},  {"", 1},          {"forever", 1}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ToNumber(ParseCounterTrackSpan(c.text)), c.span) << c.text;
+    }
 }
 
 TEST(AchievementDefinitions, SampleBundleSourceLoadsScrambled)
@@ -154,8 +155,9 @@ TEST_F(AchievementsTest, ResetsByTrackSpan)
         raised_.clear();
         Achievements::ResetCounters(static_cast<CounterTrackSpan>(span));
         EXPECT_TRUE(raised_.empty());
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(Achievements::GetCounterValue(names[i]), i >= span ? 0 : 5) << span << " " << names[i];
+        }
     }
 }
 
@@ -270,8 +272,9 @@ TEST_F(AchievementsTest, DamagedProgressFileIsResetNotFatal)
         std::vector<std::uint8_t> bad = good;
         bad[i] ^= 0x04;
         test::WriteSaveFileRaw("progress.dat", bad);
-        if (i == good.size() - 1)
+        if (i == good.size() - 1) {
             EXPECT_EQ(CorruptText([] { Achievements::LoadProgressFile(); }), "Invalid checksum");
+        }
         EXPECT_NO_THROW(Achievements::Init()) << i;
         EXPECT_EQ(Achievements::GetCounterValue("kills"), 0) << i;
     }

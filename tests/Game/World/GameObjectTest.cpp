@@ -137,7 +137,8 @@ TEST_F(GameObjectTest, TrapRoundIsDrawnAfterTheSeed)
     const Case cases[] = {{{3, 3}, {3}}, {{2, 5}, {2, 3, 4, 5}}};
     for (const Case& c : cases) {
         std::set<std::int32_t> seen;
-        const Definition definition = MakeDefinition([&](GameObjectDefinition& d) { d.TrapUpdateRoundStart = c.range; });
+        const Definition definition =
+            MakeDefinition([&](GameObjectDefinition& d) { d.TrapUpdateRoundStart = c.range; });
         for (std::uint32_t seed = 1; seed <= 64; ++seed) {
             Random random(seed, seed * 7919u);
             SetGlobalRandom(&random);
@@ -222,12 +223,9 @@ TEST_F(GameObjectTest, HostileTargets)
         bool hostile;
     };
     const Case cases[] = {
-        {"different factions", "red", "blue", 3, 0, true},
-        {"same faction", "red", "red", 3, 0, false},
-        {"own faction empty", "", "blue", 3, 0, false},
-        {"other faction empty", "red", "", 3, 0, true},
-        {"no hit points", "red", "blue", 0, 0, false},
-        {"being destroyed", "red", "blue", 3, 1, false},
+        {"different factions", "red", "blue", 3, 0, true}, {"same faction", "red", "red", 3, 0, false},
+        {"own faction empty", "", "blue", 3, 0, false},    {"other faction empty", "red", "", 3, 0, true},
+        {"no hit points", "red", "blue", 0, 0, false},     {"being destroyed", "red", "blue", 3, 1, false},
     };
     for (const Case& c : cases) {
         GameObject object(0, MakeDefinition());
@@ -395,7 +393,8 @@ TEST_F(GameObjectTest, AVersionZeroBlockDecodesItsRawFade)
     shortBlock.rawFade.assign(16, 0);
     std::size_t fadeAt = 0;
     const test::Bytes full = shortBlock.Bytes(object, &fadeAt);
-    const std::vector<std::uint8_t> cut(full.data.begin(), full.data.begin() + static_cast<std::ptrdiff_t>(fadeAt + 10));
+    const std::vector<std::uint8_t> cut(full.data.begin(),
+                                        full.data.begin() + static_cast<std::ptrdiff_t>(fadeAt + 10));
     GameObject read(0, MakeDefinition());
     EXPECT_EQ(test::CorruptText([&] {
                   InputArchive input(cut);

@@ -121,8 +121,9 @@ TEST_F(ConfigFileTest, LoadMergesByVersion)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(TempEnvironment::ReadFile(local.SaveDir() + "/controls.cfg"), c.expected) << c.name;
         std::string value;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(file->FindKey("version", value), 0) << c.name;
+        }
     }
 }
 

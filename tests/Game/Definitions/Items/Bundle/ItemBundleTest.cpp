@@ -95,10 +95,12 @@ TEST_F(ItemBundle, ReferencesBetweenSampleDefinitionsResolve)
     for (std::size_t i = 0; i < actors.size(); ++i) {
         const ActorDefinition& actor = actors.At(i);
         SCOPED_TRACE(actor.Name.c_str());
-        if (!actor.Weapon.empty())
+        if (!actor.Weapon.empty()) {
             EXPECT_NE(ItemDefinition::GetByName(actor.Weapon.c_str()).Weapon, nullptr);
-        if (!actor.Hat.empty())
+        }
+        if (!actor.Hat.empty()) {
             EXPECT_NE(ItemDefinition::GetByName(actor.Hat.c_str()).Hat, nullptr);
+        }
     }
     const auto& loot = TableOf<LootDefinition>();
     for (std::size_t i = 0; i < loot.size(); ++i) {

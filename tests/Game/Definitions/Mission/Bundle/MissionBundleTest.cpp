@@ -62,23 +62,27 @@ TEST_F(MissionBundle, EncounterNamesAFixedPatchAndItsObjectives)
     EXPECT_TRUE(ship.IsSpecificPatch());
     EXPECT_EQ(ship.Name, "cowbot_outpost");
     EXPECT_TRUE(TableOf<HullDefinition>().Contains(ship.HullType.c_str()));
-    for (const PatchEntry& entry : ship.EnemySpawn)
+    for (const PatchEntry& entry : ship.EnemySpawn) {
         EXPECT_TRUE(TableOf<ActorDefinition>().Contains(entry.Name.c_str())) << entry.Name.c_str();
+    }
 
     EXPECT_EQ(encounter.MissionType, MissionType::Tolva);
     EXPECT_TRUE(TableOf<FactionDefinition>().Contains(encounter.Faction.c_str()));
     EXPECT_TRUE(TableOf<ConversationDefinition>().Contains(encounter.StartConversation.c_str()));
-    for (const mapped_const_string_ref& recruit : encounter.Recruits)
+    for (const mapped_const_string_ref& recruit : encounter.Recruits) {
         EXPECT_TRUE(TableOf<ActorDefinition>().Contains(recruit.c_str()));
+    }
     ASSERT_EQ(encounter.MissionObjectives.size(), 2u);
     EXPECT_EQ(encounter.MissionObjectives[1].Group, 1);
-    for (const EncounterObjective& objective : encounter.MissionObjectives)
+    for (const EncounterObjective& objective : encounter.MissionObjectives) {
         EXPECT_NE(MissionObjectiveDefinition::Find(objective.Name.c_str()), nullptr) << objective.Name.c_str();
+    }
 
     // Every tier the alarm schedule names exists.
     for (const AlarmEvent& step : encounter.AlarmEvents) {
-        if (step.Type == AlarmEventType::Reinforcements)
+        if (step.Type == AlarmEventType::Reinforcements) {
             EXPECT_EQ(encounter.GetReinforcements(step.Value).Tier, step.Value);
+        }
     }
     EXPECT_EQ(encounter.GetReinforcements(2).Entries.size(), encounter.GetReinforcements(1).Entries.size());
 }
@@ -93,14 +97,16 @@ TEST_F(MissionBundle, QuestPersonaAndOutsetsResolve)
     const PersonaDefinition* persona = PersonaDefinition::Find("piper");
     ASSERT_NE(persona, nullptr);
     for (const auto& [type, conversations] : persona->Conversations) {
-        for (const PersonaConversation& conversation : conversations)
+        for (const PersonaConversation& conversation : conversations) {
             EXPECT_TRUE(TableOf<ConversationDefinition>().Contains(conversation.Name.c_str()));
+        }
     }
     for (const PersonaLevelCategory& category : persona->LevelCategories) {
         EXPECT_TRUE(TableOf<ExperienceDefinition>().Contains(category.Type.c_str()));
         for (const PersonaLevel& level : category.Levels) {
-            if (!level.Perk.empty())
+            if (!level.Perk.empty()) {
                 EXPECT_TRUE(TableOf<PerkDefinition>().Contains(level.Perk.c_str()));
+            }
         }
     }
 
@@ -109,12 +115,15 @@ TEST_F(MissionBundle, QuestPersonaAndOutsetsResolve)
     // The skipping outset starts from the normal one and adds the finished first quest.
     EXPECT_EQ(skip.Crew.size(), start.Crew.size());
     EXPECT_GT(skip.Money, start.Money);
-    for (const mapped_const_string_ref& name : skip.CompletedQuests)
+    for (const mapped_const_string_ref& name : skip.CompletedQuests) {
         EXPECT_TRUE(TableOf<QuestDefinition>().Contains(name.c_str()));
-    for (const OutsetEncounter& encounter : skip.CompletedEncounters)
+    }
+    for (const OutsetEncounter& encounter : skip.CompletedEncounters) {
         EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(encounter.Name.c_str()));
-    for (const OutsetCrewMember& member : start.Crew)
+    }
+    for (const OutsetCrewMember& member : start.Crew) {
         EXPECT_TRUE(TableOf<ActorDefinition>().Contains(member.Name.c_str()));
+    }
     EXPECT_TRUE(TableOf<SpaceLocationDefinition>().Contains(start.Territory.c_str()));
 }
 
@@ -124,10 +133,12 @@ TEST_F(MissionBundle, DefaultMenuNamesItsBackdrop)
     EXPECT_FLOAT_EQ(menu.UITextureScale[1], 0.5f);
     const BackdropDefinition* backdrop = TableOf<BackdropDefinition>().Find(menu.DefaultBackdrop.c_str());
     ASSERT_NE(backdrop, nullptr);
-    for (const auto& [body, transform] : backdrop->BodyTransforms)
+    for (const auto& [body, transform] : backdrop->BodyTransforms) {
         EXPECT_TRUE(TableOf<BackdropBodyDefinition>().Contains(body)) << body;
-    for (const BackdropEffect& effect : backdrop->Effects)
+    }
+    for (const BackdropEffect& effect : backdrop->Effects) {
         EXPECT_TRUE(TableOf<EffectDefinition>().Contains(effect.Name.c_str()));
+    }
 }
 
 } // namespace
