@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -136,7 +137,9 @@ namespace {
 using ActiveQuery = void (*)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*);
 using LocationQuery = GLint (*)(GLuint, const GLchar*);
 
-// Every active name of one kind under the name the driver reports, with its location.
+// Every active name of one kind under the name the driver reports, with its location. An array
+// is reported as "name[0]"; it is also stored under its bare name, which is how the effects ask
+// for it and how GL itself finds it, or its values would never be sent.
 void ReadActive(GLuint program, GLenum countName, GLenum lengthName, ActiveQuery active, LocationQuery location,
                 std::map<std::string, int32_t>& table)
 {
@@ -151,7 +154,12 @@ void ReadActive(GLuint program, GLenum countName, GLenum lengthName, ActiveQuery
         GLint size = 0;
         GLenum type = 0;
         active(program, static_cast<GLuint>(i), length, nullptr, &size, &type, name.data());
-        table[name.data()] = location(program, name.data());
+        const std::string reported = name.data();
+        const int32_t at = location(program, reported.c_str());
+        table[reported] = at;
+        constexpr std::string_view kFirstElement = "[0]";
+        if (reported.size() > kFirstElement.size() && reported.ends_with(kFirstElement))
+            table.emplace(reported.substr(0, reported.size() - kFirstElement.size()), at);
     }
 }
 

@@ -88,13 +88,26 @@ TEST_F(ShaderProgramTest, DefinesWithoutALineBreakNeedAStageThatStartsWithOne)
     EXPECT_NE(plain.shader, ao.shader);
 }
 
-TEST_F(ShaderProgramTest, ArrayUniformsKeepTheDriversDecoratedName)
+// The driver reports the array as "u_offsets[0]"; the effect asks for "u_offsets" and must get it.
+TEST_F(ShaderProgramTest, ArrayUniformsAreFoundUnderTheDecoratedAndTheBareName)
 {
     LightOverlayEffect effect;
     ASSERT_TRUE(effect.HasValidProgram());
-    EXPECT_EQ(effect.shader->uniforms.count("u_offsets[0]"), 1u);
-    EXPECT_EQ(effect.shader->GetUniformLocation("u_offsets"), -1);
-    EXPECT_EQ(effect.offsetsLocation, -1);
+    ASSERT_EQ(effect.shader->uniforms.count("u_offsets[0]"), 1u);
+    const int32_t decorated = effect.shader->GetUniformLocation("u_offsets[0]");
+    EXPECT_GE(decorated, 0);
+    EXPECT_EQ(effect.shader->GetUniformLocation("u_offsets"), decorated);
+    EXPECT_EQ(effect.offsetsLocation, decorated);
+    EXPECT_EQ(glGetUniformLocation(effect.shader->program, "u_offsets"), decorated);
+
+    // Applying the effect sends the offsets (the plain stage reads only the first of the four).
+    for (int i = 0; i < 16; ++i)
+        effect.offsets[i] = 0.25f * static_cast<float>(i + 1);
+    effect.Apply();
+    float sent[4] = {};
+    glGetUniformfv(effect.shader->program, decorated, sent);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(sent[i], effect.offsets[i]) << i;
 }
 
 TEST_F(ShaderProgramTest, ReleaseUnusedKeepsProgramsThatEffectsHold)
