@@ -6,8 +6,17 @@
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 
 namespace qrn {
+
+bool PlaceholderState::HandleInput(UserInput& input)
+{
+    if (!input.ConsumePressed("menu_accept"))
+        return false;
+    accepted_ = !accepted_;
+    return true;
+}
 
 void PlaceholderState::Draw(RenderContext& context)
 {
@@ -17,7 +26,7 @@ void PlaceholderState::Draw(RenderContext& context)
     }
     if (PrimitiveBatch* batch = context.primitiveBatch) {
         batch->Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
-        batch->AddFilledRect(kPanelRect, kPanelColor);
+        batch->AddFilledRect(kPanelRect, accepted_ ? kAcceptedPanelColor : kPanelColor);
         batch->AddFilledCircle(kCircle, kCircleColor);
         batch->Flush();
     }

@@ -9,12 +9,14 @@
 namespace qrn {
 
 // Stands in for the game's first state until the real states exist: clears the view and
-// draws a grey panel and a green filled circle through the shared primitive batch.
+// draws a grey panel and a green filled circle through the shared primitive batch; each
+// "menu_accept" switches the panel between grey and amber, so a key press shows on screen.
 class PlaceholderState : public StateSurface
 {
 public:
     explicit PlaceholderState(StateSwitchCallback callback) : callback_(std::move(callback)) {}
 
+    bool HandleInput(UserInput& input) override;
     void Draw(RenderContext& context) override;
 
     static constexpr float kClearColor[4] = {0.10f, 0.20f, 0.40f, 1.0f};
@@ -22,10 +24,12 @@ public:
     static constexpr fpRect kPanelRect{120.0f, 120.0f, 600.0f, 400.0f};
     static constexpr fpVector3 kCircle{1500.0f, 800.0f, 150.0f}; // x, y, radius
     static constexpr PackedColor kPanelColor{96, 96, 96, 255};
+    static constexpr PackedColor kAcceptedPanelColor{200, 140, 40, 255};
     static constexpr PackedColor kCircleColor{0, 200, 0, 255};
 
 private:
     StateSwitchCallback callback_;
+    bool accepted_ = false;
 };
 
 std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents* components);

@@ -35,6 +35,7 @@ using namespace std::chrono_literals;
 // panel at design (120, 120, 600, 400) and a green circle of radius 150 at (1500, 800).
 constexpr int kClearRgb[3] = {26, 51, 102};
 constexpr int kPanelRgb[3] = {96, 96, 96};
+constexpr int kAcceptedPanelRgb[3] = {200, 140, 40}; // after "menu_accept" (Return)
 constexpr int kCircleRgb[3] = {0, 200, 0};
 
 std::string ReadText(const fs::path& path)
@@ -297,6 +298,9 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kPanelRgb)) << "the panel";
     EXPECT_TRUE(WaitForColour(160 + 750, 90 + 400, kCircleRgb)) << "the circle's centre";
     EXPECT_TRUE(WaitForClearColour(160 + 750 + 83, 90 + 400)) << "beside the circle";
+    // Return is "menu_accept" in the shipped controls: the panel changes colour.
+    PressOn(window, "Return");
+    EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kAcceptedPanelRgb)) << "the panel after Return";
 
     PressOn(window, "alt+Return");
     EXPECT_TRUE(WaitForGeometry(window, "1280x720"));

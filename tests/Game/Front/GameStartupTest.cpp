@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
@@ -99,6 +100,33 @@ TEST_F(GameStartupTest, PlaceholderDrawsAPanelAndACircle)
     EXPECT_EQ(batch.vertexCount, 6u + 3u * CommonPrimitiveBatch::CircleSegments(PlaceholderState::kCircle.z));
     EXPECT_EQ(batch.vertices[0].color, PlaceholderState::kPanelColor);
     EXPECT_EQ(batch.vertices[6].color, PlaceholderState::kCircleColor);
+}
+
+// Each "menu_accept" press switches the panel's colour; other actions and a consumed press do not.
+TEST_F(GameStartupTest, MenuAcceptSwitchesThePlaceholderPanelColour)
+{
+    PrimitiveBatch batch;
+    RenderContext context;
+    context.primitiveBatch = &batch;
+    PlaceholderState state(System::MakeStateSwitchCallback());
+    const auto panelColour = [&] {
+        state.Draw(context);
+        return batch.vertices.at(0).color;
+    };
+    const auto press = [&](const char* action) {
+        UserInput input;
+        input.actions[action].bits = ActionState::Down | ActionState::Pressed;
+        const bool handled = state.HandleInput(input);
+        EXPECT_EQ(input.IsPressed(action), !handled) << "a handled press is consumed, another is left";
+        return handled;
+    };
+    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
+    EXPECT_FALSE(press("menu_cancel"));
+    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
+    EXPECT_TRUE(press("menu_accept"));
+    EXPECT_EQ(panelColour(), PlaceholderState::kAcceptedPanelColor);
+    EXPECT_TRUE(press("menu_accept"));
+    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
 }
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)

@@ -9,7 +9,9 @@
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputDevices.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Paths.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -54,8 +56,8 @@ constexpr int32_t kDefaultWindowHeightPixels = 540;
 constexpr int32_t kMinimumWindowWidthPixels = 256;
 constexpr int32_t kMinimumWindowHeightPixels = 128;
 // The arrow's tip in "UI/Cursors/cursor.png", in pixels from its top left.
-[[maybe_unused]] constexpr int32_t kCursorHotXPixels = 13;
-[[maybe_unused]] constexpr int32_t kCursorHotYPixels = 11;
+constexpr int32_t kCursorHotXPixels = 13;
+constexpr int32_t kCursorHotYPixels = 11;
 } // namespace
 
 void CreateWindowAndContext()
@@ -105,6 +107,15 @@ void CreateWindowAndContext()
             SDL_SetWindowIcon(w.window, icon);
             SDL_FreeSurface(icon);
         }
+    // The content's cursor; when it is missing or unusable the system cursor stays.
+    SharedBytes cursorPixels;
+    PngImageInfo cursorImage;
+    if (DecodePngImage("UI/Cursors/cursor.png", cursorPixels, cursorImage)) {
+        w.cursor = CreateColorCursor(cursorImage.rowWidth, cursorImage.rowCount, cursorImage.channels,
+                                     cursorPixels.get(), kCursorHotXPixels, kCursorHotYPixels);
+        if (w.cursor != nullptr)
+            SDL_SetCursor(w.cursor);
+    }
     w.context = SDL_GL_CreateContext(w.window);
 }
 
