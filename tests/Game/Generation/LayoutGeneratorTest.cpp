@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Random.h"
+#include "Game/Generation/LayoutGenerator.h"
+#include "Game/Generation/ShuffleDeck.h"
+#include "tests/Game/Generation/GenerationTestSupport.h"
+
+namespace qrn {
+namespace layout_generator_test {
+
+using test::Advanced;
+using test::LoadRoomTemplates;
+using test::Names;
+using test::RoomTemplateText;
+
+// One block with portals 1 above, 2 left, 3 right, 4 below, all called "door".
+std::string Cell(const std::string& name, const std::string& connect = "")
+{
+    return RoomTemplateText(name, {"   1", " 2 x 3", "   4"},
+                            {{"1", "door", connect}, {"2", "door", connect}, {"3", "door", connect},
+                             {"4", "door", connect}});
+}
+
+std::string Filler()
+{
+    return RoomTemplateText("filler", {"", " 0 x 0"}, {});
+}
+
+// Outer 5 x 5 with the inner 3 x 3 at (1, 1); the start room goes to the inner area's left middle.
+LevelGenerationSettings SmallSettings()
+{
+    LevelGenerationSettings settings;
+    settings.OuterSize = {5, 5};
+    settings.InnerSize = {3, 3};
+    return settings;
+}
+
+std::vector<PlacedRoom> Generate(const LevelGenerationSettings& settings, Random& random)
+{
+    std::vector<PlacedRoom> rooms;
+    LayoutGenerator(settings, random).Generate(rooms);
+    return rooms;
+}
+
+std::set<PortalMask> Ids(std::initializer_list<PortalMask> ids)
+{
+    return std::set<PortalMask>(ids);
+}
+
+TEST(ShuffleDeck, WeightsFallTowardsTheEndOfThePool)
+{
+    const struct
+    {
+        std::int32_t Position;
+        float Weight;
+    } cases[] = {{0, 1.0f}, {1, 1.0f}, {2, 0.5f}, {3, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(ShuffleOrder::GetWeight(c.Position, 4), c.Weight) << c.Position;
+}
+
+TEST(ShuffleDeck, TwoItemsKeepTheirOrderInEveryPass)
+{
+    // Position 1 of a two-item pool weighs 0, so a reshuffle always takes the front first.
+    const Random start(11, 17);
+    Random random = start;
+    ShuffleDeck<int> deck({10, 20}, random);
+    EXPECT_EQ(random, Advanced(start, 2));
+    const int first = deck.Draw(random);
+    const int second = deck.Draw(random);
+    EXPECT_NE(first, second);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(deck.Draw(random), first);
+        EXPECT_EQ(deck.Draw(random), second);
+    }
+    EXPECT_EQ(random, Advanced(start, 2 + 2 + 2));
+}
+
+TEST(ShuffleDeck, ThreePassesEachHandOutEveryItemOnce)
+{
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        const Random start(seed, seed * 7919u);
+        Random random = start;
+        ShuffleDeck<int> deck({0, 1, 2}, random);
+
+        Random copy = start;
+        std::vector<int> shuffled = {0, 1, 2};
+        Random::Shuffle(shuffled, copy);
+        EXPECT_EQ(deck.Order().Order(), shuffled);
+
+        std::vector<std::vector<int>> passes(3);
+        for (std::vector<int>& pass : passes) {
+            for (int i = 0; i < 3; ++i)
+                pass.push_back(deck.Draw(random));
+            EXPECT_EQ(std::set<int>(pass.begin(), pass.end()), (std::set<int>{0, 1, 2})) << seed;
+        }
+        EXPECT_EQ(passes[0], shuffled);
+        // The last item of a pass weighs 0 at the front of the next one.
+        EXPECT_NE(passes[1][0], passes[0][2]) << seed;
+        EXPECT_NE(passes[2][0], passes[1][2]) << seed;
+        EXPECT_EQ(random, Advanced(start, 3 + 3 + 3)) << seed;
+    }
+}
+
+TEST(LayoutGenerator, StartRoomWithThePlayerShipDocked)
+{
+    LoadRoomTemplates({RoomTemplateText("start", {"", " 0 x 1"}, {{"1", "dock", "out"}}),
+                       RoomTemplateText("player_ship", {"", " 1 x 0"}, {{"1", "dock", "in"}})});
+    LevelGenerationSettings settings = SmallSettings();
+    settings.StartRooms = Names({"start"});
+    settings.MainRouteRooms = Names({"start"});
+    const Random start(3, 5);
+    Random random = start;
+    LayoutGenerator generator(settings, random);
+    std::vector<PlacedRoom> rooms;
+    generator.Generate(rooms);
+
+    // x = int((3 - 1) * 0 + 1), y = int((3 - 1) * 0.5 + 1); the ship hangs on its east portal.
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].templ, TableOf<RoomTemplate>().Find("start"));
+    EXPECT_EQ(rooms[0].type, RoomType::MainRoute);
+    EXPECT_EQ(rooms[0].index, 0);
+    EXPECT_EQ(rooms[0].x, 1);
+    EXPECT_EQ(rooms[0].y, 2);
+    EXPECT_EQ(rooms[0].parent, -1);
+    EXPECT_EQ(rooms[0].depth, 0);
+    EXPECT_EQ(rooms[0].connected, Ids({1}));
+    EXPECT_EQ(rooms[0].usedMask, 1u);
+    EXPECT_EQ(generator.CellAt(1, 2), 0);
+    EXPECT_EQ(generator.CellAt(2, 2), LayoutGenerator::kReserved);
+    EXPECT_EQ(generator.CellAt(0, 2), LayoutGenerator::kEmpty);
+    // Two deck shuffles of one name and two portal shuffles of one portal.
+    EXPECT_EQ(random, Advanced(start, 4));
+}
+
+TEST(LayoutGenerator, EastOutAndWestInEndSideBySide)
+{
+    LoadRoomTemplates({RoomTemplateText("east_out", {"", " 0 x 1"}, {{"1", "door", "out"}}),
+                       RoomTemplateText("west_in", {"", " 1 x 0"}, {{"1", "door", "in"}})});
+    LevelGenerationSettings settings = SmallSettings();
+    settings.StartRooms = Names({"east_out"});
+    settings.MainRouteRooms = Names({"west_in"});
+    settings.MainRouteCount = 1;
+    const Random start(8, 9);
+    Random random = start;
+    const std::vector<PlacedRoom> rooms = Generate(settings, random);
+
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0].x, 1);
+    EXPECT_EQ(rooms[0].y, 2);
+    EXPECT_EQ(rooms[0].connected, Ids({1}));
+    EXPECT_EQ(rooms[1].templ, TableOf<RoomTemplate>().Find("west_in"));
+    EXPECT_EQ(rooms[1].x, 2);
+    EXPECT_EQ(rooms[1].y, 2);
+    EXPECT_EQ(rooms[1].parent, 0);
+    EXPECT_EQ(rooms[1].depth, 1);
+    EXPECT_EQ(rooms[1].connected, Ids({1}));
+    EXPECT_EQ(random, Advanced(start, 4));
+}
+
+TEST(LayoutGenerator, SideConnectionsJoinMeetingPortalsOfTheSameName)
+{
+    // Two rooms two blocks tall joined by their upper doors; their lower vents meet as well and
+    // neither may lead in or out.
+    LoadRoomTemplates(
+        {RoomTemplateText("tall_a", {"", " 0 x 1", "", " 0 x 2"}, {{"1", "door", "out"}, {"2", "vent", "none"}}),
+         RoomTemplateText("tall_b", {"", " 1 x 0", "", " 2 x 0"}, {{"1", "door", "in"}, {"2", "vent", "none"}})});
+    const struct
+    {
+        float Chance;
+        std::int32_t Steps;
+        std::set<PortalMask> Joined;
+    } cases[] = {
+        {0.0f, 6, {1}},
+        {1.0f, 7, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        LevelGenerationSettings settings = SmallSettings();
+        settings.StartRooms = Names({"tall_a"});
+        settings.MainRouteRooms = Names({"tall_b"});
+        settings.MainRouteCount = 1;
+        settings.SideConnectionChance = c.Chance;
+        const Random start(21, 34);
+        Random random = start;
+        const std::vector<PlacedRoom> rooms = Generate(settings, random);
+        ASSERT_EQ(rooms.size(), 2u);
+        EXPECT_EQ(rooms[1].x, rooms[0].x + 1);
+        EXPECT_EQ(rooms[1].y, rooms[0].y);
+        EXPECT_EQ(rooms[0].connected, c.Joined) << c.Chance;
+        EXPECT_EQ(rooms[1].connected, c.Joined) << c.Chance;
+        // Deck shuffles 1 + 1, portal shuffles 2 + 2, then one draw per meeting pair.
+        EXPECT_EQ(random, Advanced(start, c.Steps)) << c.Chance;
+    }
+}
+
+TEST(LayoutGenerator, StartFailures)
+{
+    LoadRoomTemplates({Cell("cell")});
+    const struct
+    {
+        const char* Label;
+        std::vector<std::string> Start;
+        std::vector<std::array<std::int32_t, 4>> Reserved;
+    } cases[] = {
+        // (0, 1) of the inner area is the start room's aligned block.
+        {"reserved under the start", {"cell"}, {{0, 1, 1, 1}}},
+        {"no start names", {}, {}},
+        {"start name without template", {"missing"}, {}},
+    };
+    for (const auto& c : cases) {
+        LevelGenerationSettings settings = SmallSettings();
+        settings.StartRooms = Names(c.Start);
+        settings.MainRouteRooms = Names({"cell"});
+        settings.MainRouteCount = 2;
+        settings.ReservedAreas = c.Reserved;
+        Random random;
+        try {
+            Generate(settings, random);
+            ADD_FAILURE() << c.Label;
+        } catch (const AssertReleaseError& error) {
+            EXPECT_STREQ(error.what(), "Could not fit starting template into tile map.") << c.Label;
+        }
+    }
+}
+
+TEST(LayoutGenerator, NoMainRouteMeansNoRoomsAtAll)
+{
+    LoadRoomTemplates({Cell("cell"), Filler()});
+    LevelGenerationSettings settings = SmallSettings();
+    settings.StartRooms = Names({"cell"});
+    settings.ConnectorRooms = Names({"cell"});
+    settings.ConnectorsCount = 3;
+    settings.AnnexRooms = Names({"cell"});
+    settings.AnnexesCount = 3;
+    Random random;
+    EXPECT_TRUE(Generate(settings, random).empty());
+}
+
+TEST(LayoutGenerator, ConnectorNeedsTwoNeighbouringRooms)
+{
+    LoadRoomTemplates({Cell("cell"), Cell("link")});
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        // Alone with the start room, a connector can only touch its parent.
+        LevelGenerationSettings settings;
+        settings.OuterSize = {2, 2};
+        settings.InnerSize = {2, 2};
+        settings.StartAlignment = {0.0f, 0.0f};
+        settings.StartRooms = Names({"cell"});
+        settings.MainRouteRooms = Names({"cell"});
+        settings.ConnectorRooms = Names({"link"});
+        settings.ConnectorsCount = 1;
+        Random random(seed, 99);
+        EXPECT_EQ(Generate(settings, random).size(), 1u) << seed;
+
+        // Three rooms leave one free block, and it touches two of them.
+        settings.MainRouteCount = 2;
+        const std::vector<PlacedRoom> rooms = Generate(settings, random);
+        ASSERT_EQ(rooms.size(), 4u) << seed;
+        const PlacedRoom& link = rooms[3];
+        EXPECT_EQ(link.type, RoomType::Connector);
+        std::int32_t touching = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            touching += std::abs(rooms[i].x - link.x) + std::abs(rooms[i].y - link.y) == 1 ? 1 : 0;
+        EXPECT_EQ(touching, 2) << seed;
+        // Hung on one and joined to the other by the side connection that follows its placement.
+        EXPECT_EQ(link.connected.size(), 2u) << seed;
+    }
+}
+
+TEST(LayoutGenerator, FillerTakesAReservedBlockBetweenRooms)
+{
+    // Blocks 0 and 2 of a three-block row; the middle one is reserved.
+    LoadRoomTemplates({RoomTemplateText("ends", {"", " 0 x 0   0 x 0"}, {}), Filler()});
+    LevelGenerationSettings settings;
+    settings.OuterSize = {3, 1};
+    settings.InnerSize = {3, 1};
+    settings.StartRooms = Names({"ends"});
+    settings.MainRouteRooms = Names({"ends"});
+    settings.ReservedAreas = {{1, 0, 1, 1}};
+    Random random;
+    LayoutGenerator generator(settings, random);
+    std::vector<PlacedRoom> rooms;
+    generator.Generate(rooms);
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[1].type, RoomType::Filler);
+    EXPECT_EQ(rooms[1].x, 1);
+    EXPECT_EQ(rooms[1].y, 0);
+    EXPECT_EQ(rooms[1].parent, -1);
+    EXPECT_TRUE(rooms[1].connected.empty());
+    EXPECT_EQ(generator.CellAt(1, 0), 1);
+}
+
+TEST(LayoutGenerator, FreeBiasInstanceIsTriedBeforeEveryRouteDraw)
+{
+    LoadRoomTemplates({RoomTemplateText("east_out", {"", " 0 x 1"}, {{"1", "door", "out"}}),
+                       RoomTemplateText("through", {"", " 1 x 2"}, {{"1", "door", "in"}, {"2", "door", "out"}}),
+                       RoomTemplateText("vault", {"", " 1 x 0"}, {{"1", "door", "in"}})});
+    LevelGenerationSettings settings;
+    settings.OuterSize = {6, 1};
+    settings.InnerSize = {6, 1};
+    settings.StartAlignment = {0.0f, 0.0f};
+    settings.StartRooms = Names({"east_out"});
+    settings.MainRouteRooms = Names({"through"});
+    settings.MainRouteCount = 2;
+    settings.InstanceRooms = {{mapped_const_string_ref::Intern("vault"), {-1.0f, 2.0f}, 0}};
+    Random random(5, 6);
+    const std::vector<PlacedRoom> rooms = Generate(settings, random);
+    // The instance is tried before every route draw; it takes the only free "out" door, that of the
+    // latest room, and ends the row.
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[1].type, RoomType::Instance);
+    EXPECT_EQ(rooms[1].parent, 0);
+    EXPECT_EQ(rooms[1].x, 1);
+    EXPECT_EQ(rooms[1].depth, 1);
+}
+
+} // namespace layout_generator_test
+} // namespace qrn
