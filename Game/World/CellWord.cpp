@@ -31,8 +31,9 @@ bool StopsProjectiles(const TileRecord& tile)
 {
     if (tile.Material.empty())
         return tile.Solid;
+    // A material without a definition says nothing; the tile's solidity decides.
     const MaterialDefinition* material = TableOf<MaterialDefinition>().Find(tile.Material.c_str());
-    return material != nullptr && material->StopsProjectiles;
+    return material != nullptr ? material->StopsProjectiles : tile.Solid;
 }
 
 } // namespace

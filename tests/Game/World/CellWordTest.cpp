@@ -86,8 +86,10 @@ TEST_F(ComposeCellWordTest, SpecialsSolidityAndMaterials)
          false, cell::kStopsProjectiles | 12u},
         {"solid glass lets projectiles through", Tile(13, TileSlope::Flat, true, TileSpecial::None, "glass"), false,
          cell::kSolid | 13u},
-        {"an unknown material stops nothing", Tile(14, TileSlope::Flat, true, TileSpecial::None, "cheese"), false,
-         cell::kSolid | 14u},
+        {"an unknown material leaves it to solidity", Tile(14, TileSlope::Flat, true, TileSpecial::None, "cheese"),
+         false, cell::kSolid | cell::kStopsProjectiles | 14u},
+        {"an unknown material on an open tile stops nothing",
+         Tile(15, TileSlope::Flat, false, TileSpecial::None, "cheese"), false, 15u},
         {"the largest index fills bits 0-9", Tile(1023), false, 1023u},
     };
     for (const Case& c : cases) {
