@@ -79,7 +79,7 @@ inline std::vector<std::string> ZeroRows(std::int32_t width, std::int32_t height
     return std::vector<std::string>(static_cast<std::size_t>(height), row);
 }
 
-// A content folder the file layer reads from while the object lives.
+// A content folder the file layer reads from while the object lives; every write rescans it.
 class ContentFolder
 {
 public:
@@ -95,6 +95,7 @@ public:
     void Write(const std::string& path, const std::string& text)
     {
         TempEnvironment::WriteFile(environment_.ContentDir() + "/" + path, text);
+        FileHandler::ScanBundle();
     }
 
 private:
