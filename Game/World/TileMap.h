@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,21 @@ struct RayCastHit
     std::int32_t row = 0;
     float remaining = 0.0f; // the ray's length minus the distance travelled to the hit
     std::uint32_t cell = 0;
+};
+
+// A script entity of a placed patch layer, waiting for the map's script system.
+struct TileMapScriptEntity
+{
+    std::shared_ptr<const Patchset::ScriptEntity> Script; // keeps its patch layer alive
+    fpVector2 Offset;                                     // world offset of the placement
+    std::int32_t RoomNumber = 0;
+    std::int32_t Id = 0;
+};
+
+// Tiles ordered by row, then column.
+struct TileOrder
+{
+    bool operator()(const iVector2& a, const iVector2& b) const { return a.y != b.y ? a.y < b.y : a.x < b.x; }
 };
 
 class TileMap : public Entity
@@ -102,6 +118,9 @@ public:
     std::int32_t ShopCounter = 0;
     std::int32_t HighestSpawnPriority = std::numeric_limits<std::int32_t>::min();
     std::vector<PlayerStart> PlayerStarts;
+    // Made by the level builder; not saved.
+    std::vector<TileMapScriptEntity> ScriptEntities;
+    std::set<iVector2, TileOrder> DoorTiles;
 };
 
 } // namespace qrn

@@ -318,5 +318,98 @@ TEST(LayoutGenerator, FreeBiasInstanceIsTriedBeforeEveryRouteDraw)
     EXPECT_EQ(rooms[1].depth, 1);
 }
 
+
+// Checks that hold for every layout: the grid holds each room's blocks under its index, a hung room
+// is one deeper than its parent and joined to it, fillers hang on nothing.
+void ExpectConsistent(const LayoutGenerator& generator, const std::vector<PlacedRoom>& rooms)
+{
+    for (const PlacedRoom& room : rooms) {
+        SCOPED_TRACE(room.index);
+        EXPECT_EQ(room.index, &room - rooms.data());
+        for (std::int32_t by = 0; by < room.templ->Height; ++by) {
+            for (std::int32_t bx = 0; bx < room.templ->Width; ++bx) {
+                if (room.templ->IsCell(bx, by)) {
+                    EXPECT_EQ(generator.CellAt(room.x + bx, room.y + by), room.index);
+                }
+            }
+        }
+        if (room.parent >= 0) {
+            const PlacedRoom& parent = rooms[static_cast<std::size_t>(room.parent)];
+            EXPECT_EQ(room.depth, parent.depth + 1);
+            EXPECT_FALSE(room.connected.empty());
+            EXPECT_FALSE(parent.connected.empty());
+        } else {
+            EXPECT_EQ(room.depth, 0);
+        }
+        if (room.type == RoomType::Filler) {
+            EXPECT_EQ(room.parent, -1);
+            EXPECT_TRUE(room.connected.empty());
+        }
+        for (const PortalMask id : room.connected)
+            EXPECT_NE(room.usedMask & id, 0u);
+    }
+}
+
+TEST(LayoutGenerator, RecordedRouteWithInstanceConnectorsAnnexesReservedAreaAndFillers)
+{
+    LoadRoomTemplates({Cell("cell"), Cell("link"), RoomTemplateText("vault", {"", " 1 x 0"}, {{"1", "door", "in"}}),
+                       RoomTemplateText("nook", {"", " 1 x 0"}, {{"1", "door", "in"}}), Filler()});
+    LevelGenerationSettings settings;
+    settings.OuterSize = {8, 5};
+    settings.InnerSize = {6, 3};
+    settings.StartAlignment = {0.5f, 0.5f};
+    settings.ReservedAreas = {{3, 1, 1, 1}};
+    settings.StartRooms = Names({"cell"});
+    settings.MainRouteRooms = Names({"cell"});
+    settings.MainRouteCount = 5;
+    settings.InstanceRooms = {{mapped_const_string_ref::Intern("vault"), {1.0f, 0.0f}, 2}};
+    settings.ConnectorRooms = Names({"link"});
+    settings.ConnectorsCount = 2;
+    settings.AnnexRooms = Names({"nook"});
+    settings.AnnexesCount = 2;
+    settings.SideConnectionChance = 0.5f;
+    Random random(6u * 2654435761u, 6u * 40503u + 7u);
+    LayoutGenerator generator(settings, random);
+    std::vector<PlacedRoom> rooms;
+    generator.Generate(rooms);
+    ExpectConsistent(generator, rooms);
+
+    // Recorded from this generator state; the reserved block (4, 2) lies between rooms and gets a
+    // filler, and so does (4, 4) between the two lower rooms.
+    const struct
+    {
+        const char* Template;
+        RoomType Type;
+        std::int32_t X, Y, Parent, Depth;
+        std::set<PortalMask> Connected;
+    } expected[] = {
+        {"cell", RoomType::MainRoute, 3, 2, -1, 0, {2, 4, 8}},
+        {"cell", RoomType::MainRoute, 4, 1, 0, 1, {1, 4, 8}},
+        {"cell", RoomType::MainRoute, 5, 1, 1, 2, {1, 4, 8}},
+        {"vault", RoomType::Instance, 6, 1, 2, 3, {1}},
+        {"cell", RoomType::MainRoute, 5, 2, 2, 3, {1, 8}},
+        {"cell", RoomType::MainRoute, 5, 3, 4, 4, {1, 2, 8}},
+        {"cell", RoomType::MainRoute, 4, 3, 5, 5, {2, 4}},
+        {"link", RoomType::Connector, 3, 1, 0, 1, {4, 8}},
+        {"link", RoomType::Connector, 3, 3, 6, 6, {1, 4, 8}},
+        {"nook", RoomType::Annex, 3, 4, 8, 7, {1}},
+        {"nook", RoomType::Annex, 5, 4, 5, 5, {1}},
+        {"filler", RoomType::Filler, 4, 2, -1, 0, {}},
+        {"filler", RoomType::Filler, 4, 4, -1, 0, {}},
+    };
+    ASSERT_EQ(rooms.size(), std::size(expected));
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(rooms[i].templ->Name.c_str(), expected[i].Template);
+        EXPECT_EQ(rooms[i].type, expected[i].Type);
+        EXPECT_EQ(rooms[i].x, expected[i].X);
+        EXPECT_EQ(rooms[i].y, expected[i].Y);
+        EXPECT_EQ(rooms[i].parent, expected[i].Parent);
+        EXPECT_EQ(rooms[i].depth, expected[i].Depth);
+        EXPECT_EQ(rooms[i].connected, expected[i].Connected);
+    }
+    EXPECT_EQ(random, Random(1059571297u, 1422732640u));
+}
+
 } // namespace layout_generator_test
 } // namespace qrn

@@ -19,7 +19,7 @@ using test::ZeroRows;
 // One block with portal 1 on its left edge and portal 2 on its right edge.
 void LoadTwoDoorTemplate()
 {
-    test::LoadRoomTemplates({test::RoomTemplateText("two_doors", {"", " 1 x 2"}, {{"1", "door"}, {"2", "door"}})});
+    test::LoadRoomTemplates({test::RoomTemplateText("two_doors", {"", " 1 x 2"}, {{"1", "door", ""}, {"2", "door", ""}})});
 }
 
 TileLayerText MainLayer()
