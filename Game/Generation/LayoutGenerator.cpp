@@ -50,22 +50,23 @@ LayoutGenerator::LayoutGenerator(const LevelGenerationSettings& settings, Random
                                          settings.InnerAreaAlignment.x);
     inner_.y = static_cast<std::int32_t>(static_cast<float>(settings.OuterSize.y - settings.InnerSize.y) *
                                          settings.InnerAreaAlignment.y);
-    inner_.w = settings.InnerSize.x;
-    inner_.h = settings.InnerSize.y;
-    grid_.assign(static_cast<std::size_t>(std::max(outer_.w, 0)) * static_cast<std::size_t>(std::max(outer_.h, 0)),
+    inner_.width = settings.InnerSize.x;
+    inner_.height = settings.InnerSize.y;
+    grid_.assign(static_cast<std::size_t>(std::max(outer_.width, 0)) *
+                     static_cast<std::size_t>(std::max(outer_.height, 0)),
                  kEmpty);
 }
 
 bool LayoutGenerator::Inside(std::int32_t x, std::int32_t y) const
 {
-    return x >= 0 && y >= 0 && x < outer_.w && y < outer_.h;
+    return x >= 0 && y >= 0 && x < outer_.width && y < outer_.height;
 }
 
 std::int32_t LayoutGenerator::CellAt(std::int32_t x, std::int32_t y) const
 {
     if (!Inside(x, y))
         return kEmpty;
-    return grid_[static_cast<std::size_t>(x) + static_cast<std::size_t>(outer_.w) * static_cast<std::size_t>(y)];
+    return grid_[static_cast<std::size_t>(x) + static_cast<std::size_t>(outer_.width) * static_cast<std::size_t>(y)];
 }
 
 bool LayoutGenerator::IsRoomCell(std::int32_t x, std::int32_t y) const
@@ -117,9 +118,9 @@ bool LayoutGenerator::MakeCandidate(mapped_const_string_ref name, RoomType type,
     return true;
 }
 
-bool LayoutGenerator::Fits(const RoomTemplate& templ, std::int32_t x, std::int32_t y, const BlockRect& rect) const
+bool LayoutGenerator::Fits(const RoomTemplate& templ, std::int32_t x, std::int32_t y, const CellRect& rect) const
 {
-    if (x < rect.x || y < rect.y || x + templ.Width > rect.x + rect.w || y + templ.Height > rect.y + rect.h)
+    if (x < rect.x || y < rect.y || x + templ.Width > rect.x + rect.width || y + templ.Height > rect.y + rect.height)
         return false;
     for (std::int32_t by = 0; by < templ.Height; ++by) {
         for (std::int32_t bx = 0; bx < templ.Width; ++bx) {
@@ -135,19 +136,19 @@ void LayoutGenerator::MarkRoom(std::int32_t value, const RoomTemplate& templ, st
     for (std::int32_t by = 0; by < templ.Height; ++by) {
         for (std::int32_t bx = 0; bx < templ.Width; ++bx) {
             if (templ.IsCell(bx, by) && Inside(x + bx, y + by))
-                grid_[static_cast<std::size_t>(x + bx) + static_cast<std::size_t>(outer_.w) *
-                                                             static_cast<std::size_t>(y + by)] = value;
+                grid_[static_cast<std::size_t>(x + bx) +
+                      static_cast<std::size_t>(outer_.width) * static_cast<std::size_t>(y + by)] = value;
         }
     }
 }
 
-void LayoutGenerator::MarkReserved(const BlockRect& rect)
+void LayoutGenerator::MarkReserved(const CellRect& rect)
 {
-    for (std::int32_t y = rect.y; y < rect.y + rect.h; ++y) {
-        for (std::int32_t x = rect.x; x < rect.x + rect.w; ++x) {
+    for (std::int32_t y = rect.y; y < rect.y + rect.height; ++y) {
+        for (std::int32_t x = rect.x; x < rect.x + rect.width; ++x) {
             if (Inside(x, y))
-                grid_[static_cast<std::size_t>(x) + static_cast<std::size_t>(outer_.w) * static_cast<std::size_t>(y)] =
-                    kReserved;
+                grid_[static_cast<std::size_t>(x) +
+                      static_cast<std::size_t>(outer_.width) * static_cast<std::size_t>(y)] = kReserved;
         }
     }
 }
@@ -158,7 +159,7 @@ void LayoutGenerator::CollectPlacements(const PlacedRoom& candidate, std::int32_
     if (candidate.parent < 0)
         return;
     const PlacedRoom& parent = (*rooms_)[static_cast<std::size_t>(candidate.parent)];
-    const BlockRect& rect = useInner ? inner_ : outer_;
+    const CellRect& rect = useInner ? inner_ : outer_;
     std::size_t appended = 0;
     for (const RoomTemplatePortal* p : parent.portalOrder) {
         if (!HasConnect(*p, PortalConnect::Out) || !parent.IsFree(*p))
@@ -208,13 +209,12 @@ void LayoutGenerator::Commit(PlacedRoom& candidate, const RoomPlacement& placeme
 bool LayoutGenerator::PlaceStart(PlacedRoom& candidate)
 {
     const RoomTemplate& templ = *candidate.templ;
-    std::int32_t x = static_cast<std::int32_t>(static_cast<float>(inner_.w - templ.Width) * settings_.StartAlignment.x +
-                                               static_cast<float>(inner_.x));
-    std::int32_t y = static_cast<std::int32_t>(static_cast<float>(inner_.h - templ.Height) *
-                                                   settings_.StartAlignment.y +
-                                               static_cast<float>(inner_.y));
-    x = std::min(std::max(x, inner_.x), inner_.x + inner_.w - templ.Width);
-    y = std::min(std::max(y, inner_.y), inner_.y + inner_.h - templ.Height);
+    std::int32_t x = static_cast<std::int32_t>(
+        static_cast<float>(inner_.width - templ.Width) * settings_.StartAlignment.x + static_cast<float>(inner_.x));
+    std::int32_t y = static_cast<std::int32_t>(
+        static_cast<float>(inner_.height - templ.Height) * settings_.StartAlignment.y + static_cast<float>(inner_.y));
+    x = std::min(std::max(x, inner_.x), inner_.x + inner_.width - templ.Width);
+    y = std::min(std::max(y, inner_.y), inner_.y + inner_.height - templ.Height);
     if (!Fits(templ, x, y, inner_))
         return false;
     MarkRoom(candidate.index, templ, x, y);
@@ -289,14 +289,15 @@ float LayoutGenerator::ScoreInstance(const InstanceRoom& entry, const PlacedRoom
     auto axis = [&score](float bias, std::int32_t size, std::int32_t origin, std::int32_t extent, std::int32_t at) {
         if (bias < 0.0f || bias > 1.0f)
             return;
-        const std::int32_t target = static_cast<std::int32_t>(static_cast<float>(size) * bias + static_cast<float>(origin));
+        const std::int32_t target =
+            static_cast<std::int32_t>(static_cast<float>(size) * bias + static_cast<float>(origin));
         if (at > target)
             score += static_cast<float>(at - target);
         if (at + extent < target)
             score += static_cast<float>(target - extent - at);
     };
-    axis(entry.PlacementBias.x, inner_.w, inner_.x, candidate.templ->Width, placement.x);
-    axis(entry.PlacementBias.y, inner_.h, inner_.y, candidate.templ->Height, placement.y);
+    axis(entry.PlacementBias.x, inner_.width, inner_.x, candidate.templ->Width, placement.x);
+    axis(entry.PlacementBias.y, inner_.height, inner_.y, candidate.templ->Height, placement.y);
     const std::int32_t depth = (*rooms_)[static_cast<std::size_t>(placement.parentIndex)].depth;
     const std::int32_t d = entry.PlacementDepthMin - depth - 1;
     if (d > 0)
@@ -463,8 +464,8 @@ void LayoutGenerator::Generate(std::vector<PlacedRoom>& rooms)
     for (std::size_t room = 0; room < rooms.size(); ++room)
         AddSideConnections(room, settings_.SideConnectionChance);
 
-    for (std::int32_t y = 0; y < outer_.h; ++y) {
-        for (std::int32_t x = 0; x < outer_.w; ++x) {
+    for (std::int32_t y = 0; y < outer_.height; ++y) {
+        for (std::int32_t x = 0; x < outer_.width; ++x) {
             if (IsRoomCell(x, y))
                 continue;
             if ((IsRoomCell(x - 1, y) && IsRoomCell(x + 1, y)) || (IsRoomCell(x, y - 1) && IsRoomCell(x, y + 1)))

@@ -8,18 +8,11 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Generation/PlacedRoom.h"
+#include "Game/World/RoomInfo.h"
 
 namespace qrn {
 
 class Random;
-
-struct BlockRect
-{
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-};
 
 class LayoutGenerator
 {
@@ -34,16 +27,16 @@ public:
     // Fills rooms with the placed rooms in placement order; throws when the start room does not fit.
     void Generate(std::vector<PlacedRoom>& rooms);
 
-    const BlockRect& Inner() const { return inner_; }
-    const BlockRect& Outer() const { return outer_; }
+    const CellRect& Inner() const { return inner_; }
+    const CellRect& Outer() const { return outer_; }
     // The grid cell: kEmpty, kReserved or a room index; kEmpty outside the grid.
     std::int32_t CellAt(std::int32_t x, std::int32_t y) const;
 
 private:
     bool MakeCandidate(mapped_const_string_ref name, RoomType type, PlacedRoom& candidate);
-    bool Fits(const RoomTemplate& templ, std::int32_t x, std::int32_t y, const BlockRect& rect) const;
+    bool Fits(const RoomTemplate& templ, std::int32_t x, std::int32_t y, const CellRect& rect) const;
     void MarkRoom(std::int32_t value, const RoomTemplate& templ, std::int32_t x, std::int32_t y);
-    void MarkReserved(const BlockRect& rect);
+    void MarkReserved(const CellRect& rect);
     void CollectPlacements(const PlacedRoom& candidate, std::int32_t minNeighbours, bool useInner, std::size_t limit,
                            std::vector<RoomPlacement>& out) const;
     bool Attach(PlacedRoom& candidate, std::int32_t minNeighbours, bool useInner);
@@ -66,8 +59,8 @@ private:
 
     const LevelGenerationSettings& settings_;
     Random& random_;
-    BlockRect inner_;
-    BlockRect outer_;
+    CellRect inner_;
+    CellRect outer_;
     std::vector<std::int32_t> grid_;
     std::vector<PlacedRoom>* rooms_ = nullptr;
 };

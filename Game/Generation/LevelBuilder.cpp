@@ -81,8 +81,7 @@ bool SameTileset(const TileMapLayer& layer, const std::string& tileset)
 
 LevelBuilder::LevelBuilder(PatchsetCache& patches, const TilesetTable& tilesets, Random& random)
     : patches_(patches), tilesets_(tilesets), random_(random)
-{
-}
+{}
 
 std::shared_ptr<Tileset> LevelBuilder::FindTileset(const std::string& path) const
 {

@@ -38,7 +38,8 @@ void PatchsetCache::LoadAll(const std::string& group)
     ClearCache();
     std::unordered_map<mapped_const_string_ref, PatchList>& index = groups_[group];
     std::vector<std::string> files;
-    FileHandler::ListFiles(FileHandler::ContentRoot, files, JoinPath(kPatchsetFolder, const_string_range::FromString(group)),
+    FileHandler::ListFiles(FileHandler::ContentRoot, files,
+                           JoinPath(kPatchsetFolder, const_string_range::FromString(group)),
                            (std::string("*") + kPatchsetExtension).c_str(), 1);
     for (const std::string& file : files) {
         const const_string_range stem = GetFileStem(const_string_range::FromString(file));

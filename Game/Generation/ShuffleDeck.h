@@ -38,8 +38,7 @@ class ShuffleDeck
 public:
     ShuffleDeck(std::vector<T> items, Random& random)
         : items_(std::move(items)), order_(static_cast<std::int32_t>(items_.size()), random)
-    {
-    }
+    {}
 
     bool Empty() const { return items_.empty(); }
     const std::vector<T>& Items() const { return items_; }

@@ -49,9 +49,9 @@ struct SpawnPick
     static void AddEntryUnits(SpawnPick& pick, const PatchEntry& entry, SpawnLimitCache* limits);
     // Fills pick from entry index when it fits the remaining budget and unit count; the entry's use
     // count grows on success. useCounts grows as needed.
-    static bool TryEntry(const std::vector<PatchEntry>& entries, std::size_t index, std::vector<std::int32_t>& useCounts,
-                         float budget, std::int32_t units, SpawnPick& pick, SpawnLimitCache* limits,
-                         const std::vector<PreplacedCandidate>& candidates);
+    static bool TryEntry(const std::vector<PatchEntry>& entries, std::size_t index,
+                         std::vector<std::int32_t>& useCounts, float budget, std::int32_t units, SpawnPick& pick,
+                         SpawnLimitCache* limits, const std::vector<PreplacedCandidate>& candidates);
     // Takes entries until none fits; candidates taken are marked unavailable.
     static void FillByPriority(const std::vector<PatchEntry>& entries, std::vector<std::int32_t>& useCounts,
                                float budget, std::int32_t units, SpawnPick& out, SpawnLimitCache* limits,

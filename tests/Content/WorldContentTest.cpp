@@ -20,6 +20,7 @@
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/Tileset.h"
+#include "tests/Content/BundleContent.h"
 
 namespace qrn {
 namespace world_content_test {
@@ -28,30 +29,9 @@ namespace world_content_test {
 const std::set<std::string> kLevelMarkers = {"exit",   "room_info", "player_start", "crew_position", "objective_zone",
                                              "effect", "crew",      "player_proxy", "evac"};
 
-class WorldContentTest : public ::testing::Test
+class WorldContentTest : public test::BundleContent
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        save_ = std::filesystem::temp_directory_path() / ("qrn_world_content_" + std::to_string(::getpid()));
-        setenv("XDG_DATA_HOME", save_.c_str(), 1);
-        FileHandler::Initialize(std::string(QRN_BINARY_DIR) + "/Bundle");
-        DefinitionTableBase::ResetRegistry();
-        BindPersistenceTables();
-        RegisterDefinitionCatalogue();
-        for (int group = 0; group <= 3; ++group)
-            DefinitionLoader::LoadRegistered(group);
-        tilesets_ = new TilesetTable(LoadTilesets());
-    }
-    static void TearDownTestSuite()
-    {
-        delete tilesets_;
-        tilesets_ = nullptr;
-        DefinitionTableBase::ResetRegistry();
-        FileHandler::Shutdown();
-        std::filesystem::remove_all(save_);
-    }
-
     static void CheckPatch(const Patchset::Patch& patch)
     {
         bool hasForeground = false;
@@ -94,13 +74,7 @@ protected:
         }
         EXPECT_TRUE(hasForeground);
     }
-
-    static std::filesystem::path save_;
-    static TilesetTable* tilesets_;
 };
-
-std::filesystem::path WorldContentTest::save_;
-TilesetTable* WorldContentTest::tilesets_ = nullptr;
 
 TEST_F(WorldContentTest, TheTenTilesetsLoad)
 {

@@ -53,6 +53,15 @@ inline std::vector<mapped_const_string_ref> Names(const std::vector<std::string>
     return out;
 }
 
+// Settings that build one named patch.
+inline LevelGenerationSettings SpecificPatch(const char* patchset, const char* patch)
+{
+    LevelGenerationSettings settings;
+    settings.SpecificPatchset = mapped_const_string_ref::Intern(patchset);
+    settings.SpecificPatch = mapped_const_string_ref::Intern(patch);
+    return settings;
+}
+
 // The generator after count steps from start.
 inline Random Advanced(Random start, std::int32_t count)
 {

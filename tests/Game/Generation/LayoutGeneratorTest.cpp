@@ -21,9 +21,9 @@ using test::RoomTemplateText;
 // One block with portals 1 above, 2 left, 3 right, 4 below, all called "door".
 std::string Cell(const std::string& name, const std::string& connect = "")
 {
-    return RoomTemplateText(name, {"   1", " 2 x 3", "   4"},
-                            {{"1", "door", connect}, {"2", "door", connect}, {"3", "door", connect},
-                             {"4", "door", connect}});
+    return RoomTemplateText(
+        name, {"   1", " 2 x 3", "   4"},
+        {{"1", "door", connect}, {"2", "door", connect}, {"3", "door", connect}, {"4", "door", connect}});
 }
 
 std::string Filler()
@@ -317,7 +317,6 @@ TEST(LayoutGenerator, FreeBiasInstanceIsTriedBeforeEveryRouteDraw)
     EXPECT_EQ(rooms[1].x, 1);
     EXPECT_EQ(rooms[1].depth, 1);
 }
-
 
 // Checks that hold for every layout: the grid holds each room's blocks under its index, a hung room
 // is one deeper than its parent and joined to it, fillers hang on nothing.

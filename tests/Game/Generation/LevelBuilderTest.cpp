@@ -42,10 +42,7 @@ class LevelBuilderTest : public ::testing::Test
 protected:
     void SetUp() override { tilesets["Tilesets/test.xml"] = test::TestTileset(); }
 
-    void Build(const LevelGenerationSettings& settings)
-    {
-        LevelBuilder(cache, tilesets, random).Build(settings, map);
-    }
+    void Build(const LevelGenerationSettings& settings) { LevelBuilder(cache, tilesets, random).Build(settings, map); }
 
     std::string BuildError(const LevelGenerationSettings& settings)
     {
@@ -64,27 +61,23 @@ protected:
     TileMap map;
 };
 
-LevelGenerationSettings Specific(const char* patchset, const char* patch)
-{
-    LevelGenerationSettings settings;
-    settings.SpecificPatchset = mapped_const_string_ref::Intern(patchset);
-    settings.SpecificPatch = mapped_const_string_ref::Intern(patch);
-    return settings;
-}
+using test::SpecificPatch;
 
 TEST_F(LevelBuilderTest, SpecificPatchKeepsItsLayersRelativeToTheLastTiledDepthZeroLayer)
 {
     content.Write("Patchsets/lib.le",
-                  PatchFileText("lib", PatchAreaText("deck", "",
-                                                     Tiled("Back", 1.0f, {0, 0}, 2, 2, "wall").Text() +
-                                                         Tiled("Main", 0.0f, {2, 1}, 3, 2, "floor").Text() +
-                                                         PlainLayerText("Light1", 0.0f) +
-                                                         [] {
-                                                             TileLayerText missing = Tiled("Gone", 0, {0, 0}, 1, 1, "x");
-                                                             missing.Tileset = "Tilesets/none.xml";
-                                                             return missing.Text();
-                                                         }() + Tiled("Front", 0.0f, {1, 1}, 1, 1, "ladder").Text())));
-    Build(Specific("lib", "deck"));
+                  PatchFileText("lib", PatchAreaText(
+                                           "deck", "",
+                                           Tiled("Back", 1.0f, {0, 0}, 2, 2, "wall").Text() +
+                                               Tiled("Main", 0.0f, {2, 1}, 3, 2, "floor").Text() +
+                                               PlainLayerText("Light1", 0.0f) +
+                                               [] {
+                                                   TileLayerText missing = Tiled("Gone", 0, {0, 0}, 1, 1, "x");
+                                                   missing.Tileset = "Tilesets/none.xml";
+                                                   return missing.Text();
+                                               }() +
+                                               Tiled("Front", 0.0f, {1, 1}, 1, 1, "ladder").Text())));
+    Build(SpecificPatch("lib", "deck"));
 
     // The layer whose tileset is not loaded is dropped.
     ASSERT_EQ(map.Layers.size(), 4u);
@@ -127,13 +120,12 @@ TEST_F(LevelBuilderTest, SpecificPatchKeepsItsLayersRelativeToTheLastTiledDepthZ
 TEST_F(LevelBuilderTest, BuildWithoutTiledDepthZeroLayerThrows)
 {
     test::LoadRoomTemplates({test::RoomTemplateText("solo", {"", " 0 x 0"}, {})});
-    content.Write("Patchsets/lib.le", PatchFileText("lib", PatchAreaText("back", "",
-                                                                        Tiled("Back", 1.0f, {0, 0}, 1, 1, "wall")
-                                                                            .Text())));
+    content.Write("Patchsets/lib.le",
+                  PatchFileText("lib", PatchAreaText("back", "", Tiled("Back", 1.0f, {0, 0}, 1, 1, "wall").Text())));
     content.Write("Patchsets/grp/a.le",
-                  PatchFileText("a", PatchAreaText("solo_a", "solo", PlainLayerText("Marker", 0.0f) +
-                                                                         Tiled("Main", 1.0f, {0, 0}, 4, 4, "floor")
-                                                                             .Text())));
+                  PatchFileText("a", PatchAreaText("solo_a", "solo",
+                                                   PlainLayerText("Marker", 0.0f) +
+                                                       Tiled("Main", 1.0f, {0, 0}, 4, 4, "floor").Text())));
     LevelGenerationSettings random;
     random.OuterSize = {1, 1};
     random.InnerSize = {1, 1};
@@ -146,8 +138,8 @@ TEST_F(LevelBuilderTest, BuildWithoutTiledDepthZeroLayerThrows)
         LevelGenerationSettings Settings;
         std::string Error;
     } cases[] = {
-        {"missing specific patch", Specific("lib", "nope"), "lib/nope"},
-        {"specific patch without depth 0", Specific("lib", "back"), "lib/back"},
+        {"missing specific patch", SpecificPatch("lib", "nope"), "lib/nope"},
+        {"specific patch without depth 0", SpecificPatch("lib", "back"), "lib/back"},
         {"random layout without depth 0 tiles", random, "grp"},
     };
     for (const auto& c : cases) {
@@ -182,10 +174,10 @@ protected:
 
 TEST_F(RandomLayoutTest, RoomsAreFilledFromTheGroupIntoSharedMapLayers)
 {
-    const std::string start =
-        PlainLayerText("LightA", 0.0f) + Tiled("Door", 0.0f, {3, 1}, 1, 1, "ladder", PatchProperty("Portal", "1")).Text() +
-        Tiled("Hatch", 0.0f, {1, 0}, 1, 1, "wall", PatchProperty("Portal", "2")).Text() +
-        Tiled("Main", 0.0f, {0, 0}, 4, 4, "floor").Text();
+    const std::string start = PlainLayerText("LightA", 0.0f) +
+                              Tiled("Door", 0.0f, {3, 1}, 1, 1, "ladder", PatchProperty("Portal", "1")).Text() +
+                              Tiled("Hatch", 0.0f, {1, 0}, 1, 1, "wall", PatchProperty("Portal", "2")).Text() +
+                              Tiled("Main", 0.0f, {0, 0}, 4, 4, "floor").Text();
     const std::string route = Tiled("Door", 0.0f, {0, 1}, 1, 1, "ladder", PatchProperty("Portal", "1")).Text() +
                               Tiled("DeckA", 1.0f, {0, 0}, 1, 1, "floor", PatchProperty("Deck", "d")).Text() +
                               Tiled("DeckB", 1.0f, {0, 0}, 1, 1, "ladder", PatchProperty("Deck", "d")).Text() +
@@ -279,12 +271,12 @@ TEST_F(LevelBuilderTest, RoomLayerOutsideTheMapIsNotPlaced)
     test::LoadRoomTemplates({test::RoomTemplateText("solo", {"", " 0 x 1"}, {{"1", "door", "none"}})});
     // The door layer comes last, so it anchors the patch: the main layer lands one column and one
     // row before the map's origin.
-    content.Write("Patchsets/grp/a.le",
-                  PatchFileText("a", PatchAreaText("solo_a", "solo",
-                                                   Tiled("Main", 0.0f, {0, 0}, 4, 4, "floor").Text() +
-                                                       Tiled("Door", 0.0f, {1, 1}, 1, 1, "wall",
-                                                             PatchProperty("Portal", "1"))
-                                                           .Text())));
+    content.Write(
+        "Patchsets/grp/a.le",
+        PatchFileText(
+            "a", PatchAreaText("solo_a", "solo",
+                               Tiled("Main", 0.0f, {0, 0}, 4, 4, "floor").Text() +
+                                   Tiled("Door", 0.0f, {1, 1}, 1, 1, "wall", PatchProperty("Portal", "1")).Text())));
     LevelGenerationSettings settings;
     settings.OuterSize = {1, 1};
     settings.InnerSize = {1, 1};

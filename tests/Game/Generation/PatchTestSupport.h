@@ -23,10 +23,10 @@ struct TileLayerText
     float Depth = 0.0f;
     std::string Tileset = "Tilesets/test.xml";
     iVector2 Offset{0, 0};
-    std::vector<std::string> Mappings;  // tile names; mapping i is tile byte i
-    std::vector<std::string> Rows;      // the tile bytes, one text per row
-    std::string Properties;             // PatchProperty texts
-    std::string Entities;               // entity elements
+    std::vector<std::string> Mappings; // tile names; mapping i is tile byte i
+    std::vector<std::string> Rows;     // the tile bytes, one text per row
+    std::string Properties;            // PatchProperty texts
+    std::string Entities;              // entity elements
 
     std::string Text() const
     {

@@ -19,7 +19,8 @@ using test::ZeroRows;
 // One block with portal 1 on its left edge and portal 2 on its right edge.
 void LoadTwoDoorTemplate()
 {
-    test::LoadRoomTemplates({test::RoomTemplateText("two_doors", {"", " 1 x 2"}, {{"1", "door", ""}, {"2", "door", ""}})});
+    test::LoadRoomTemplates(
+        {test::RoomTemplateText("two_doors", {"", " 1 x 2"}, {{"1", "door", ""}, {"2", "door", ""}})});
 }
 
 TileLayerText MainLayer()
@@ -55,8 +56,7 @@ protected:
 
     std::size_t Indexed(const std::string& group)
     {
-        const PatchsetCache::PatchList* list =
-            cache.GroupPatches(group, mapped_const_string_ref::Intern("two_doors"));
+        const PatchsetCache::PatchList* list = cache.GroupPatches(group, mapped_const_string_ref::Intern("two_doors"));
         return list == nullptr ? 0 : list->size();
     }
 
@@ -88,7 +88,9 @@ TEST_F(PatchsetCacheTest, EachFailedValidityStepDropsThePatch)
         {"no main layer", "two_doors", {mainAtDepth1, PortalLayer("1"), PortalLayer("2")}, false},
         {"portal matching no id", "two_doors", {MainLayer(), PortalLayer("1"), PortalLayer("3")}, false},
         {"portal matching two slots at once", "two_doors", {MainLayer(), PortalLayer("1+2")}, false},
-        {"two layers of one portal", "two_doors", {MainLayer(), PortalLayer("1"), PortalLayer("1"), PortalLayer("2")},
+        {"two layers of one portal",
+         "two_doors",
+         {MainLayer(), PortalLayer("1"), PortalLayer("1"), PortalLayer("2")},
          false},
         {"a portal without layer", "two_doors", {MainLayer(), PortalLayer("1")}, false},
         {"main layer of the wrong size", "two_doors", {wide, PortalLayer("1"), PortalLayer("2")}, false},
@@ -99,8 +101,7 @@ TEST_F(PatchsetCacheTest, EachFailedValidityStepDropsThePatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string group = "g" + std::to_string(n++);
-        content.Write("Patchsets/" + group + "/a.le",
-                      PatchFileText("a", PatchAreaText("p", c.Room, Layers(c.Layers))));
+        content.Write("Patchsets/" + group + "/a.le", PatchFileText("a", PatchAreaText("p", c.Room, Layers(c.Layers))));
         cache.LoadAll(group);
         EXPECT_EQ(Indexed(group), c.Valid ? 1u : 0u);
     }
@@ -110,7 +111,7 @@ TEST_F(PatchsetCacheTest, GroupIndexKeepsValidPatchesOfEveryFileAndSkipsWipAreas
 {
     const std::string layers = Layers({MainLayer(), PortalLayer("1"), PortalLayer("2")});
     content.Write("Patchsets/ships/b.le", PatchFileText("b", PatchAreaText("wip_draft", "two_doors", layers) +
-                                                                   PatchAreaText("second", "two_doors", layers)));
+                                                                 PatchAreaText("second", "two_doors", layers)));
     content.Write("Patchsets/ships/a.le", PatchFileText("a", PatchAreaText("first", "two_doors", layers)));
     content.Write("Patchsets/ships/notes.txt", "not a patch file");
     cache.LoadAll("ships");
@@ -130,8 +131,7 @@ TEST_F(PatchsetCacheTest, SwitchingGroupsReloadsAndHeldPatchesOutliveTheCaches)
     content.Write("Patchsets/a/one.le", PatchFileText("one", PatchAreaText("p1", "two_doors", layers)));
     content.Write("Patchsets/b/one.le", PatchFileText("one", PatchAreaText("q1", "two_doors", layers)));
     cache.LoadAll("a");
-    const PatchsetCache::PatchRef held =
-        cache.GroupPatches("a", mapped_const_string_ref::Intern("two_doors"))->front();
+    const PatchsetCache::PatchRef held = cache.GroupPatches("a", mapped_const_string_ref::Intern("two_doors"))->front();
 
     content.Write("Patchsets/a/one.le", PatchFileText("one", PatchAreaText("p1", "two_doors", layers) +
                                                                  PatchAreaText("p2", "two_doors", layers)));

@@ -102,16 +102,40 @@ TEST_F(SpawnPickTest, FillByPriorityCases)
         {"Max 2 caps an entry though budget remains", {Entry("grunt", 0, 2)}, 10.0f, 10, {}, {{"grunt", 2}}, 0, {2}},
         {"a group adds the members that exist", {Entry("squad")}, 4.0f, 2, {}, {{"grunt", 1}, {"brute", 1}}, 0, {1}},
         {"a group that does not fit whole is refused", {Entry("squad")}, 3.0f, 5, {}, {}, 0, {}},
-        {"budget 0 takes only free units", {Entry("grunt"), Entry("drone", 0, 3)}, 0.0f, 10, {}, {{"drone", 3}}, 0,
+        {"budget 0 takes only free units",
+         {Entry("grunt"), Entry("drone", 0, 3)},
+         0.0f,
+         10,
+         {},
+         {{"drone", 3}},
+         0,
          {0, 3}},
         {"an entry without definitions is never taken", {Entry("ghost")}, 10.0f, 10, {}, {}, 0, {}},
-        {"the lowest priority is taken again before higher ones", {Entry("brute", 1), Entry("grunt", 0)}, 4.0f, 10,
-         {}, {{"grunt", 4}}, 0, {0, 4}},
-        {"higher priorities fill what is left", {Entry("brute", 1), Entry("grunt", 0, 1)}, 4.0f, 10, {},
-         {{"grunt", 1}, {"brute", 1}}, 0, {1, 1}},
+        {"the lowest priority is taken again before higher ones",
+         {Entry("brute", 1), Entry("grunt", 0)},
+         4.0f,
+         10,
+         {},
+         {{"grunt", 4}},
+         0,
+         {0, 4}},
+        {"higher priorities fill what is left",
+         {Entry("brute", 1), Entry("grunt", 0, 1)},
+         4.0f,
+         10,
+         {},
+         {{"grunt", 1}, {"brute", 1}},
+         0,
+         {1, 1}},
         {"the unit count limits", {Entry("drone")}, 0.0f, 2, {}, {{"drone", 2}}, 0, {2}},
-        {"a preplaced entry takes each available candidate once", {Entry("grunt", 0, 0, true)}, 10.0f, 10,
-         {"grunt", "brute", "grunt"}, {}, 2, {2}},
+        {"a preplaced entry takes each available candidate once",
+         {Entry("grunt", 0, 0, true)},
+         10.0f,
+         10,
+         {"grunt", "brute", "grunt"},
+         {},
+         2,
+         {2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -157,7 +181,7 @@ TEST_F(SpawnPickTest, LimitCacheAsksOncePerNameAndRefusedTriesKeepWhatTheyTook)
 TEST(PatchEntryList, ReadsEntriesAndKeepsWhatTheListHeld)
 {
     test::XmlText xml("<List><Entry Name=\"grunt\" Preplaced=\" true\" Priority=\"2\" Min=\"1\" Max=\"3\"/>"
-                "<Other Name=\"x\"/><Entry Name=\"brute\"/></List>");
+                      "<Other Name=\"x\"/><Entry Name=\"brute\"/></List>");
     std::vector<PatchEntry> list = {Entry("kept")};
     PatchEntry::ReadList(xml.Root(), list);
     ASSERT_EQ(list.size(), 3u);
