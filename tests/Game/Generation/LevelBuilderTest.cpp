@@ -295,5 +295,44 @@ TEST_F(LevelBuilderTest, RoomLayerOutsideTheMapIsNotPlaced)
     EXPECT_TRUE(main.Sources.empty());
 }
 
+TEST_F(LevelBuilderTest, RoomsOfOneTemplateDrawDifferentPatchesFromOneDeck)
+{
+    test::LoadRoomTemplates(
+        {test::RoomTemplateText("east_out", {"", " 0 x 1"}, {{"1", "door", "out"}}),
+         test::RoomTemplateText("through", {"", " 1 x 2"}, {{"1", "door", "in"}, {"2", "door", "out"}})});
+    const auto through = [](const char* tile) {
+        return Tiled("West", 0.0f, {0, 1}, 1, 1, tile, PatchProperty("Portal", "1")).Text() +
+               Tiled("East", 0.0f, {3, 1}, 1, 1, tile, PatchProperty("Portal", "2")).Text() +
+               Tiled("Main", 0.0f, {0, 0}, 4, 4, tile).Text();
+    };
+    content.Write(
+        "Patchsets/grp/a.le",
+        PatchFileText("a",
+                      PatchAreaText("start", "east_out",
+                                    Tiled("Door", 0.0f, {3, 1}, 1, 1, "floor", PatchProperty("Portal", "1")).Text() +
+                                        Tiled("Main", 0.0f, {0, 0}, 4, 4, "floor").Text()) +
+                          PatchAreaText("through_wall", "through", through("wall")) +
+                          PatchAreaText("through_ladder", "through", through("ladder"))));
+    LevelGenerationSettings settings;
+    settings.OuterSize = {3, 1};
+    settings.InnerSize = {3, 1};
+    settings.StartAlignment = {0.0f, 0.0f};
+    settings.StartRooms = test::Names({"east_out"});
+    settings.MainRouteRooms = test::Names({"through"});
+    settings.MainRouteCount = 2;
+    settings.PatchsetGroup = mapped_const_string_ref::Intern("grp");
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        map.Layers.clear();
+        map.ForegroundIndex = -1;
+        random = Random(seed, 3 * seed + 1);
+        Build(settings);
+        // The inner cells of blocks 1 and 2.
+        const TileMapLayer& main = *map.Layers[static_cast<std::size_t>(map.ForegroundIndex)];
+        EXPECT_NE(main.GetCell(4, 2), main.GetCell(7, 2));
+        EXPECT_NE(main.GetCell(4, 2), kFloor);
+    }
+}
+
 } // namespace level_builder_test
 } // namespace qrn
