@@ -318,6 +318,37 @@ TEST(LayoutGenerator, FreeBiasInstanceIsTriedBeforeEveryRouteDraw)
     EXPECT_EQ(rooms[1].depth, 1);
 }
 
+TEST(LayoutGenerator, FreeBiasInstanceTakesTheFirstPlacementInItsParentsPortalOrder)
+{
+    LoadRoomTemplates({Cell("cell"), RoomTemplateText("vault", {"", " 1 x 0"}, {{"1", "door", "in"}})});
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        LevelGenerationSettings settings;
+        settings.OuterSize = {3, 3};
+        settings.InnerSize = {3, 3};
+        settings.StartAlignment = {0.0f, 0.0f};
+        settings.StartRooms = Names({"cell"});
+        settings.MainRouteRooms = Names({"cell"});
+        settings.MainRouteCount = 1;
+        settings.InstanceRooms = {{mapped_const_string_ref::Intern("vault"), {-1.0f, 2.0f}, 0}};
+        Random random(seed * 7u, seed + 13u);
+        const std::vector<PlacedRoom> rooms = Generate(settings, random);
+        ASSERT_GE(rooms.size(), 2u);
+        ASSERT_EQ(rooms[1].type, RoomType::Instance);
+        // From the start room at (0, 0) only its east door (3) and its floor door (4) lead to a free
+        // block; whichever comes first in its portal order is the placement.
+        iVector2 expected{-1, -1};
+        for (const RoomTemplatePortal* portal : rooms[0].portalOrder) {
+            if (portal->Mask == ParsePortalId('3') || portal->Mask == ParsePortalId('4')) {
+                expected = portal->Start;
+                break;
+            }
+        }
+        EXPECT_EQ(iVector2(rooms[1].x, rooms[1].y), expected);
+        EXPECT_EQ(rooms[1].parent, 0);
+    }
+}
+
 // Checks that hold for every layout: the grid holds each room's blocks under its index, a hung room
 // is one deeper than its parent and joined to it, fillers hang on nothing.
 void ExpectConsistent(const LayoutGenerator& generator, const std::vector<PlacedRoom>& rooms)
