@@ -30,7 +30,7 @@ public:
     std::vector<PopulationEntry> entries;
     // Object name -> how many may be picked up; negative means none.
     unordered_map<mapped_const_string_ref, std::int32_t, MappedStringRefHash> pickupCounts;
-    std::uint32_t word = 0;
+    std::uint32_t word = 0; // passed through untouched; zero for a new population
     std::vector<ObjectiveState>* objectives;
     EncounterProgress* encounter;
 };
