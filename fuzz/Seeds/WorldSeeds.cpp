@@ -11,6 +11,8 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Seeds/Seeds.h"
@@ -101,6 +103,16 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     Loot loot(definition);
     loot.lootName = "chest";
     seeds.Write("entity", "loot", SavedEntity(2, loot), true);
+    RewardList rewards;
+    rewards.count = 2;
+    rewards.entries = {{"loot_master", 0}, {"loot_master", 3}};
+    seeds.Write("entity", "reward_list", SavedEntity(3, rewards), true);
+    SpaceGameState camera;
+    camera.active = true;
+    camera.targetPoint = fpVector2(400.0f, -120.0f);
+    camera.duration = 1.5f;
+    camera.easing = EasingType::SmoothStep;
+    seeds.Write("entity", "space_camera_move", SavedEntity(4, camera), true);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The world's readers of outside data: tileset files, patch files, and the tile-map and entity blocks
-// of a save.
+// The world's readers of outside data: tileset files, patch files, and the tile-map, entity and
+// world-record blocks of a save.
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
@@ -68,6 +70,15 @@ void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>
         if (reread.GetRemaining() != 0 || Written(*again) != first)
             std::abort();
     }
+}
+
+// Reads one world record; what reads writes bytes that read back to the same bytes.
+template <class Record>
+void ReadRecord(InputArchive& input)
+{
+    Record record;
+    record.Read(input);
+    CheckRoundTrip(record);
 }
 
 } // namespace
@@ -144,15 +155,21 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     static const auto definition = std::make_shared<GameObjectDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 3) {
+        switch (data[0] % 5) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
         case 1:
             ReadEntity<Door>(input, [] { return std::make_unique<Door>(definition); });
             break;
-        default:
+        case 2:
             ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        case 3:
+            ReadRecord<RewardList>(input);
+            break;
+        default:
+            ReadRecord<SpaceGameState>(input);
             break;
         }
     });

@@ -228,6 +228,18 @@ TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
         input.append(reinterpret_cast<const char*>(written.GetData()), written.GetLength());
         EXPECT_EQ(feed(FuzzEntity, input), kind == 0 ? FuzzOutcome::Accepted : FuzzOutcome::Refused) << int(kind);
     }
+    // The world records after the entity classes: a reward list of one entry, then the camera move
+    // of the space map; a bad entry version or bool byte is refused.
+    const std::string reward("\x03\x00\x01\x00\x01x\x05\x00\x00\x00\x02\x00\x00\x00", 14);
+    EXPECT_EQ(feed(FuzzEntity, reward), FuzzOutcome::Accepted);
+    std::string badReward = reward;
+    badReward[3] = 1;
+    EXPECT_EQ(feed(FuzzEntity, badReward), FuzzOutcome::Refused);
+    std::string camera(1 + 1 + 2 + 16 + 16 + 1, '\0');
+    camera[0] = 4;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Accepted);
+    camera[2] = 2;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Refused);
 }
 
 } // namespace
