@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/World/Effect.h"
 #include "Game/World/WorldText.h"
 #include "tests/Game/World/WorldTestSupport.h"
@@ -92,9 +93,7 @@ TEST(EffectTest, AnEventControlledEffectComesBackOff)
 
 TEST(EffectTest, EachErrorFromAFixture)
 {
-    const Effect effect(Sparks());
-    OutputArchive entity(64);
-    effect.Entity::Write(entity);
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(Effect(Sparks()));
     struct Case
     {
         const char* name;
@@ -111,17 +110,12 @@ TEST(EffectTest, EachErrorFromAFixture)
     };
     for (const Case& c : cases) {
         test::Bytes b;
-        b.data = test::BytesOf(entity);
+        b.data = entity;
         b.Var(c.version).Str("").Str(c.offEvent).Str("").Raw(std::uint32_t(0)).Str("");
         b.Raw(0.0f).Raw(0.0f).Raw(fpVector2(1.0f, 1.0f));
         b.Byte(0).Byte(0).Byte(0).Byte(1).Byte(0).Byte(0).Byte(0).Byte(c.lastFlag);
         Effect read(Sparks());
-        EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(b.data);
-                      read.Read(input);
-                  }),
-                  c.error)
-            << c.name;
+        EXPECT_EQ(test::ReadError(read, b.data), c.error) << c.name;
         if (*c.error == '\0') {
             // The hand layout is the writer's.
             Effect expected(Sparks());
@@ -192,6 +186,13 @@ TEST(WorldTextTest, ConstructionTakesItsValuesFromTheDefinition)
         EXPECT_EQ(text.type, EntityType::WorldText);
         c.check(text);
     }
+
+    // A text id the current table lacks gives the table's empty text, as does having no table.
+    auto definition = std::make_shared<WorldTextDefinition>();
+    definition->TextStringId = mapped_const_string_ref::Intern("hud_no_such_text");
+    EXPECT_EQ(WorldText(definition).text, "");
+    LocalizationHandler localization;
+    EXPECT_EQ(WorldText(definition).text, "");
 }
 
 } // namespace effect_test

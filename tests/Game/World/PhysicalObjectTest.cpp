@@ -113,10 +113,8 @@ struct Block
 
     test::Bytes Bytes(const PhysicalObject& object, std::size_t* fadeAt = nullptr) const
     {
-        OutputArchive entity(64);
-        object.Entity::Write(entity);
         test::Bytes b;
-        b.data = test::BytesOf(entity);
+        b.data = test::EntityBlockBytes(object);
         b.Var(version).Var(1).Raw(fpRect(1.0f, 2.0f, 3.0f, 4.0f));
         b.Str("crate").Raw(fpVector2(1.0f, 1.0f)).Str(partImage);
         for (int i = 0; i < 12; ++i)
@@ -193,11 +191,7 @@ TEST(PhysicalObjectTest, AVersionZeroBlockDecodesItsRawFade)
     const test::Bytes full = shortBlock.Bytes(object, &fadeAt);
     const std::vector<std::uint8_t> cut(full.data.begin(), full.data.begin() + static_cast<std::ptrdiff_t>(fadeAt + 9));
     PhysicalObject read(MakeDefinition());
-    EXPECT_EQ(test::CorruptText([&] {
-                  InputArchive input(cut);
-                  read.Read(input);
-              }),
-              "Unexpected end of stream");
+    EXPECT_EQ(test::ReadError(read, cut), "Unexpected end of stream");
 }
 
 TEST(PhysicalObjectTest, EachErrorFromAFixture)
@@ -220,12 +214,7 @@ TEST(PhysicalObjectTest, EachErrorFromAFixture)
         Block block;
         c.edit(block);
         PhysicalObject read(MakeDefinition());
-        EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(block.Bytes(object).data);
-                      read.Read(input);
-                  }),
-                  c.error)
-            << c.name;
+        EXPECT_EQ(test::ReadError(read, block.Bytes(object).data), c.error) << c.name;
     }
 }
 

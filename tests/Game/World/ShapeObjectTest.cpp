@@ -43,16 +43,11 @@ TEST(LadderTest, BlockRoundTripAndErrors)
     test::ExpectSameBytesAfterRoundTrip(ladder, read);
     EXPECT_EQ(read.length, 6);
 
-    OutputArchive entity(64);
-    ladder.Entity::Write(entity);
     test::Bytes newer;
-    newer.data = test::BytesOf(entity);
+    newer.data = test::EntityBlockBytes(ladder);
     newer.Var(1).Raw(std::int32_t(6));
-    EXPECT_EQ(test::CorruptText([&] {
-                  InputArchive input(newer.data);
-                  Ladder().Read(input);
-              }),
-              "Invalid version");
+    Ladder newerRead;
+    EXPECT_EQ(test::ReadError(newerRead, newer.data), "Invalid version");
     test::ExpectCutOrFlippedIsCorruptOrValid(test::WriteBytes(ladder),
                                              [](InputArchive& input) { Ladder().Read(input); });
 }
@@ -75,9 +70,7 @@ TEST(ShapeObjectTest, BlockRoundTrip)
 
 TEST(ShapeObjectTest, EachErrorFromAFixture)
 {
-    const ShapeObject shape(ShapeObject::kPoint);
-    OutputArchive entity(64);
-    shape.Entity::Write(entity);
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(ShapeObject(ShapeObject::kPoint));
     struct Case
     {
         const char* name;
@@ -98,15 +91,10 @@ TEST(ShapeObjectTest, EachErrorFromAFixture)
     };
     for (const Case& c : cases) {
         test::Bytes b;
-        b.data = test::BytesOf(entity);
+        b.data = entity;
         b.Var(c.version).Raw(fpVector2(1.0f, 1.0f)).Str(c.shapeName).Byte(c.kind).Byte(c.flag);
         ShapeObject read(ShapeObject::kPoint);
-        EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(b.data);
-                      read.Read(input);
-                  }),
-                  c.error)
-            << c.name;
+        EXPECT_EQ(test::ReadError(read, b.data), c.error) << c.name;
         if (*c.error == '\0') {
             EXPECT_EQ(read.shapeKind, c.kind);
             EXPECT_EQ(read.name, c.shapeName);
