@@ -117,10 +117,9 @@ TEST(EffectTest, EachErrorFromAFixture)
         Effect read(Sparks());
         EXPECT_EQ(test::ReadError(read, b.data), c.error) << c.name;
         if (*c.error == '\0') {
-            // The hand layout is the writer's.
-            Effect expected(Sparks());
-            expected.lastFlag = true;
-            EXPECT_EQ(test::WriteBytes(expected), b.data);
+            EXPECT_TRUE(read.on);
+            EXPECT_TRUE(read.lastFlag);
+            EXPECT_EQ(test::WriteBytes(read), b.data) << "the hand layout is the writer's";
         }
     }
 }
