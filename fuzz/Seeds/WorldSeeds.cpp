@@ -8,6 +8,8 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
@@ -101,6 +103,22 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     Loot loot(definition);
     loot.lootName = "chest";
     seeds.Write("entity", "loot", SavedEntity(2, loot), true);
+    Actor actor(std::make_shared<ActorDefinition>());
+    actor.hat = mapped_const_string_ref::Intern("tricorn");
+    actor.cooldowns[3] = 2;
+    ModifierInstance stunned;
+    stunned.values = {1};
+    stunned.definition = TableOf<ModifierDefinition>().Find("stunned");
+    if (stunned.definition != nullptr)
+        actor.modifiers["stunned"] = {stunned};
+    actor.idSet.insert(5);
+    actor.pairList = {{1, 2}};
+    actor.nameSet.insert(mapped_const_string_ref::Intern("seen"));
+    if (std::shared_ptr<PerkData> perk = PerkData::Create(mapped_const_string_ref::Intern("sharpshooter")))
+        actor.perks.push_back(perk);
+    if (ActionPtr action = Action::Create(mapped_const_string_ref::Intern("shoot")))
+        actor.actions.push_back(action);
+    seeds.Write("entity", "actor", SavedEntity(3, actor), true);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Patchset.h"
@@ -53,14 +54,26 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
     });
 }
 
+// Whether a writing of the object has one order only: hash containers of at most one entry.
+bool HasOneWriting(const GameObject& object)
+{
+    return object.properties.size() <= 1;
+}
+
+bool HasOneWriting(const Actor& actor)
+{
+    return actor.properties.size() <= 1 && actor.modifiers.size() <= 1 && actor.cooldowns.size() <= 1 &&
+           actor.useCounts.size() <= 1 && actor.idSet.size() <= 1 && actor.nameSet.size() <= 1;
+}
+
 // Reads one entity block into a fresh entity of its class; one that reads writes bytes that read
-// back to the same bytes (hash-map order may change between writings, so only with one property).
+// back to the same bytes (hash-container order may change between writings, so only with one entry).
 template <class Object>
 void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>()>& make)
 {
     const std::unique_ptr<Object> object = make();
     object->Read(input);
-    if (object->properties.size() <= 1) {
+    if (HasOneWriting(*object)) {
         const std::vector<std::uint8_t> first = Written(*object);
         const std::unique_ptr<Object> again = make();
         InputArchive reread(first);
@@ -142,17 +155,22 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     const SharedBytes bytes = ExactCopy(data + 1, size - 1);
     // A definition without an animation: a saved state name is refused.
     static const auto definition = std::make_shared<GameObjectDefinition>();
+    static const auto unit = std::make_shared<ActorDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 3) {
+        switch (data[0] % 4) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
         case 1:
             ReadEntity<Door>(input, [] { return std::make_unique<Door>(definition); });
             break;
-        default:
+        case 2:
             ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        default:
+            // Modifiers, perks and actions are looked up in the sample bundle's tables.
+            ReadEntity<Actor>(input, [] { return std::make_unique<Actor>(unit); });
             break;
         }
     });
