@@ -4,13 +4,18 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/Effect.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
@@ -54,13 +59,17 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
 }
 
 // Reads one entity block into a fresh entity of its class; one that reads writes bytes that read
-// back to the same bytes (hash-map order may change between writings, so only with one property).
+// back to the same bytes (hash-map order may change between writings, so for a game object only
+// with one property).
 template <class Object>
 void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>()>& make)
 {
     const std::unique_ptr<Object> object = make();
     object->Read(input);
-    if (object->properties.size() <= 1) {
+    bool stable = true;
+    if constexpr (std::is_base_of_v<GameObject, Object>)
+        stable = object->properties.size() <= 1;
+    if (stable) {
         const std::vector<std::uint8_t> first = Written(*object);
         const std::unique_ptr<Object> again = make();
         InputArchive reread(first);
@@ -142,17 +151,31 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     const SharedBytes bytes = ExactCopy(data + 1, size - 1);
     // A definition without an animation: a saved state name is refused.
     static const auto definition = std::make_shared<GameObjectDefinition>();
+    static const auto physical = std::make_shared<PhysicalObjectDefinition>();
+    static const auto effect = std::make_shared<EffectDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 3) {
+        switch (data[0] % 7) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
         case 1:
             ReadEntity<Door>(input, [] { return std::make_unique<Door>(definition); });
             break;
-        default:
+        case 2:
             ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        case 3:
+            ReadEntity<PhysicalObject>(input, [] { return std::make_unique<PhysicalObject>(physical); });
+            break;
+        case 4:
+            ReadEntity<Ladder>(input, [] { return std::make_unique<Ladder>(); });
+            break;
+        case 5:
+            ReadEntity<ShapeObject>(input, [] { return std::make_unique<ShapeObject>(ShapeObject::kPoint); });
+            break;
+        default:
+            ReadEntity<Effect>(input, [] { return std::make_unique<Effect>(effect); });
             break;
         }
     });
