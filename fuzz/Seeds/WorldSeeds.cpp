@@ -12,7 +12,11 @@
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/Effect.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Seeds/Seeds.h"
@@ -103,6 +107,24 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     Loot loot(definition);
     loot.lootName = "chest";
     seeds.Write("entity", "loot", SavedEntity(2, loot), true);
+    PhysicalObject debris(std::make_shared<PhysicalObjectDefinition>());
+    debris.rects = {{0.0f, 0.0f, 10.0f, 20.0f}};
+    debris.points = {{0.0f, 0.0f}, {10.0f, 0.0f}, {5.0f, 8.0f}};
+    debris.partImage = mapped_const_string_ref::Intern("arm");
+    debris.fade = {true, 0.5f, 1.0f, 1};
+    seeds.Write("entity", "physical_object", SavedEntity(3, debris), true);
+    Ladder ladder;
+    ladder.length = 4;
+    seeds.Write("entity", "ladder", SavedEntity(4, ladder), true);
+    ShapeObject shape(ShapeObject::kRectangle);
+    shape.name = "NoFlyZone";
+    shape.size = {240.0f, 120.0f};
+    seeds.Write("entity", "shape", SavedEntity(5, shape), true);
+    Effect effect(std::make_shared<EffectDefinition>());
+    effect.onEvent = "alarm";
+    effect.boneName = mapped_const_string_ref::Intern("Muzzle");
+    effect.persistent = true;
+    seeds.Write("entity", "effect", SavedEntity(6, effect), true);
     Actor actor(std::make_shared<ActorDefinition>());
     actor.hat = mapped_const_string_ref::Intern("tricorn");
     actor.cooldowns[3] = 2;
@@ -118,7 +140,7 @@ void WriteEntitySeeds(const SeedWriter& seeds)
         actor.perks.push_back(perk);
     if (ActionPtr action = Action::Create(mapped_const_string_ref::Intern("shoot")))
         actor.actions.push_back(action);
-    seeds.Write("entity", "actor", SavedEntity(3, actor), true);
+    seeds.Write("entity", "actor", SavedEntity(7, actor), true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
@@ -11,7 +12,11 @@
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/Effect.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
@@ -55,9 +60,13 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
 }
 
 // Whether a writing of the object has one order only: hash containers of at most one entry.
-bool HasOneWriting(const GameObject& object)
+template <class Object>
+bool HasOneWriting(const Object& object)
 {
-    return object.properties.size() <= 1;
+    if constexpr (std::is_base_of_v<GameObject, Object>)
+        return object.properties.size() <= 1;
+    else
+        return true;
 }
 
 bool HasOneWriting(const Actor& actor)
@@ -155,10 +164,12 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     const SharedBytes bytes = ExactCopy(data + 1, size - 1);
     // A definition without an animation: a saved state name is refused.
     static const auto definition = std::make_shared<GameObjectDefinition>();
+    static const auto physical = std::make_shared<PhysicalObjectDefinition>();
+    static const auto effect = std::make_shared<EffectDefinition>();
     static const auto unit = std::make_shared<ActorDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 4) {
+        switch (data[0] % 8) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
@@ -167,6 +178,18 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
             break;
         case 2:
             ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        case 3:
+            ReadEntity<PhysicalObject>(input, [] { return std::make_unique<PhysicalObject>(physical); });
+            break;
+        case 4:
+            ReadEntity<Ladder>(input, [] { return std::make_unique<Ladder>(); });
+            break;
+        case 5:
+            ReadEntity<ShapeObject>(input, [] { return std::make_unique<ShapeObject>(ShapeObject::kPoint); });
+            break;
+        case 6:
+            ReadEntity<Effect>(input, [] { return std::make_unique<Effect>(effect); });
             break;
         default:
             // Modifiers, perks and actions are looked up in the sample bundle's tables.
