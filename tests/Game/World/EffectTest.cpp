@@ -93,7 +93,8 @@ TEST(EffectTest, AnEventControlledEffectComesBackOff)
 
 TEST(EffectTest, EachErrorFromAFixture)
 {
-    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(Effect(Sparks()));
+    const Effect source(Sparks());
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(source);
     struct Case
     {
         const char* name;
@@ -120,6 +121,7 @@ TEST(EffectTest, EachErrorFromAFixture)
             // The hand layout is the writer's.
             Effect expected(Sparks());
             expected.lastFlag = true;
+            expected.seed = source.seed; // drawn from the program's generator, so different per effect
             EXPECT_EQ(test::WriteBytes(expected), b.data);
         }
     }
