@@ -95,13 +95,13 @@ void Actor::Write(OutputArchive& archive) const
     archive.WriteRaw4(movementLeft);
     for (bool flag : {stanceFlag, inCover, turnDone, busy, lateFlag})
         archive.WriteBool(flag);
-    archive.WriteMap(modifiers, [](OutputArchive& ar, const std::string& name,
-                                   const std::vector<ModifierInstance>& instances) {
-        ar.WriteString(name);
-        ar.WriteVarUInt(static_cast<std::uint32_t>(instances.size()));
-        for (const ModifierInstance& instance : instances)
-            instance.Write(ar);
-    });
+    archive.WriteMap(modifiers,
+                     [](OutputArchive& ar, const std::string& name, const std::vector<ModifierInstance>& instances) {
+                         ar.WriteString(name);
+                         ar.WriteVarUInt(static_cast<std::uint32_t>(instances.size()));
+                         for (const ModifierInstance& instance : instances)
+                             instance.Write(ar);
+                     });
     archive.WriteCString(hat.c_str());
     archive.WriteCString(weapon.c_str());
     archive.WriteCString(weaponOverride.c_str());

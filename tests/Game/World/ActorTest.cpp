@@ -343,7 +343,9 @@ TEST_F(ActorTest, EachErrorFromAFixture)
     const auto vanishedModifier = Dropped<ModifierDefinition>("vanished");
     const Case cases[] = {
         {"version 4", {}, [](std::vector<std::uint8_t>& b, std::size_t at) { b[at] = 4; }, "Invalid version"},
-        {"a flag byte of 2", {}, [](std::vector<std::uint8_t>& b, std::size_t at) { b[at + 1] = 2; },
+        {"a flag byte of 2",
+         {},
+         [](std::vector<std::uint8_t>& b, std::size_t at) { b[at + 1] = 2; },
          "Invalid bool value"},
         {"a modifier the table lacks",
          [&](Actor& a) {
@@ -351,9 +353,12 @@ TEST_F(ActorTest, EachErrorFromAFixture)
              instance.definition = vanishedModifier.get();
              a.modifiers["vanished"] = {instance};
          },
-         {}, "Invalid modifier definition"},
-        {"a perk the table lacks", [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("forgotten"))); },
-         {}, "Invalid Perk type."},
+         {},
+         "Invalid modifier definition"},
+        {"a perk the table lacks",
+         [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("forgotten"))); },
+         {},
+         "Invalid Perk type."},
         {"a perk name with a null",
          [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("steady_aim"))); },
          [](std::vector<std::uint8_t>& b, std::size_t) {
