@@ -138,7 +138,8 @@ const std::vector<ObjectiveState*>& World::GetObjectives()
         if (quest == nullptr || quest->Objectives.empty())
             continue;
         const QuestDefinition* definition = QuestDefinition::Find(name.c_str());
-        if (definition == nullptr || !IsCurrentEncounterName(definition->Encounter) || !IsQuestAvailable(progress, name))
+        if (definition == nullptr || !IsCurrentEncounterName(definition->Encounter) ||
+            !IsQuestAvailable(progress, name))
             continue;
         for (ObjectiveState& objective : quest->Objectives)
             objectiveView_.push_back(&objective);

@@ -178,8 +178,8 @@ TEST(WorldTest, TheActiveActorIsTheLiveActorAtTheTurnIndex)
         std::int32_t turnIndex;
         Actor* expected;
     };
-    for (const Case& c : {Case{0, &first}, Case{1, &second}, Case{2, nullptr}, Case{3, nullptr}, Case{4, nullptr},
-                          Case{-1, nullptr}}) {
+    for (const Case& c :
+         {Case{0, &first}, Case{1, &second}, Case{2, nullptr}, Case{3, nullptr}, Case{4, nullptr}, Case{-1, nullptr}}) {
         world.turnIndex = c.turnIndex;
         EXPECT_EQ(world.GetActiveActor(), c.expected) << c.turnIndex;
     }
