@@ -19,12 +19,6 @@ namespace qrn {
 
 class DebugDraw;
 
-// Ids hash to themselves, as integer keys do.
-struct EntityIdHash
-{
-    std::uint32_t operator()(const Entity::ID& id) const { return id.value; }
-};
-
 class SpawnCounts
 {
 public:

@@ -8,6 +8,8 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Effect.h"
@@ -125,16 +127,32 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     effect.boneName = mapped_const_string_ref::Intern("Muzzle");
     effect.persistent = true;
     seeds.Write("entity", "effect", SavedEntity(6, effect), true);
+    Actor actor(std::make_shared<ActorDefinition>());
+    actor.hat = mapped_const_string_ref::Intern("tricorn");
+    actor.cooldowns[3] = 2;
+    ModifierInstance stunned;
+    stunned.values = {1};
+    stunned.definition = TableOf<ModifierDefinition>().Find("stunned");
+    if (stunned.definition != nullptr)
+        actor.modifiers["stunned"] = {stunned};
+    actor.idSet.insert(5);
+    actor.pairList = {{1, 2}};
+    actor.nameSet.insert(mapped_const_string_ref::Intern("seen"));
+    if (std::shared_ptr<PerkData> perk = PerkData::Create(mapped_const_string_ref::Intern("sharpshooter")))
+        actor.perks.push_back(perk);
+    if (ActionPtr action = Action::Create(mapped_const_string_ref::Intern("shoot")))
+        actor.actions.push_back(action);
+    seeds.Write("entity", "actor", SavedEntity(7, actor), true);
     RewardList rewards;
     rewards.count = 2;
     rewards.entries = {{"loot_master", 0}, {"loot_master", 3}};
-    seeds.Write("entity", "reward_list", SavedEntity(7, rewards), true);
+    seeds.Write("entity", "reward_list", SavedEntity(8, rewards), true);
     SpaceGameState camera;
     camera.active = true;
     camera.targetPoint = fpVector2(400.0f, -120.0f);
     camera.duration = 1.5f;
     camera.easing = EasingType::SmoothStep;
-    seeds.Write("entity", "space_camera_move", SavedEntity(8, camera), true);
+    seeds.Write("entity", "space_camera_move", SavedEntity(9, camera), true);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/Effect.h"
@@ -60,18 +61,30 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
     });
 }
 
+// Whether a writing of the object has one order only: hash containers of at most one entry.
+template <class Object>
+bool HasOneWriting(const Object& object)
+{
+    if constexpr (std::is_base_of_v<GameObject, Object>)
+        return object.properties.size() <= 1;
+    else
+        return true;
+}
+
+bool HasOneWriting(const Actor& actor)
+{
+    return actor.properties.size() <= 1 && actor.modifiers.size() <= 1 && actor.cooldowns.size() <= 1 &&
+           actor.useCounts.size() <= 1 && actor.idSet.size() <= 1 && actor.nameSet.size() <= 1;
+}
+
 // Reads one entity block into a fresh entity of its class; one that reads writes bytes that read
-// back to the same bytes (hash-map order may change between writings, so for a game object only
-// with one property).
+// back to the same bytes (hash-container order may change between writings, so only with one entry).
 template <class Object>
 void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>()>& make)
 {
     const std::unique_ptr<Object> object = make();
     object->Read(input);
-    bool stable = true;
-    if constexpr (std::is_base_of_v<GameObject, Object>)
-        stable = object->properties.size() <= 1;
-    if (stable) {
+    if (HasOneWriting(*object)) {
         const std::vector<std::uint8_t> first = Written(*object);
         const std::unique_ptr<Object> again = make();
         InputArchive reread(first);
@@ -164,9 +177,10 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     static const auto definition = std::make_shared<GameObjectDefinition>();
     static const auto physical = std::make_shared<PhysicalObjectDefinition>();
     static const auto effect = std::make_shared<EffectDefinition>();
+    static const auto unit = std::make_shared<ActorDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 9) {
+        switch (data[0] % 10) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
@@ -189,6 +203,10 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
             ReadEntity<Effect>(input, [] { return std::make_unique<Effect>(effect); });
             break;
         case 7:
+            // Modifiers, perks and actions are looked up in the sample bundle's tables.
+            ReadEntity<Actor>(input, [] { return std::make_unique<Actor>(unit); });
+            break;
+        case 8:
             ReadRecord<RewardList>(input);
             break;
         default:

@@ -93,7 +93,8 @@ TEST(EffectTest, AnEventControlledEffectComesBackOff)
 
 TEST(EffectTest, EachErrorFromAFixture)
 {
-    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(Effect(Sparks()));
+    const Effect source(Sparks());
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(source);
     struct Case
     {
         const char* name;
