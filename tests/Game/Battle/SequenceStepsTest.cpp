@@ -14,11 +14,7 @@ namespace sequence_steps_test {
 using test::Bytes;
 
 // Sizes of the saved items.
-constexpr std::size_t kBaseBlock = 4;    // version, done, skip, empty label
-constexpr std::size_t kCameraBlock = 44; // version and 43 bytes
-constexpr std::size_t kId = 4;
-constexpr std::size_t kRect = 16;
-constexpr std::size_t kPoint = 8;
+constexpr std::size_t kBaseBlock = 4; // version, done, skip, empty label
 
 CameraMove OddCamera()
 {
@@ -48,11 +44,39 @@ struct KindRow
 {
     const char* key;
     std::function<void(Sequence&)> fill;
-    // Bytes of the kind block after the base block, from the widths of its items (an empty
-    // text or name is its one length byte).
-    std::size_t kindBlock;
+    // The kind block after the base block, item by item in the saved order.
+    Bytes kindBlock;
     std::function<void(Sequence&)> check;
 };
+
+// OddCamera's block: version, flags, points, the six floats, the easing byte.
+Bytes CameraBytes()
+{
+    return Bytes()
+        .Var(0)
+        .Byte(1)
+        .Byte(0)
+        .Raw(1.5f)
+        .Raw(-2.0f)
+        .Raw(300.0f)
+        .Raw(40.25f)
+        .Raw(0.5f)
+        .Raw(2.0f)
+        .Raw(0.75f)
+        .Raw(1.25f)
+        .Raw(900.0f)
+        .Raw(0.125f)
+        .Byte(8);
+}
+
+Bytes ProjectileBytes()
+{
+    Bytes b;
+    b.Var(1).Raw(1u).Raw(2u).Raw(3u);
+    for (float v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        b.Raw(v);
+    return b.Raw(13).Raw(1.5f).Byte(2).Byte(1).Byte(1).Byte(1);
+}
 
 template <class Step>
 std::function<void(Sequence&)> As(std::function<void(Step&)> f)
@@ -81,7 +105,8 @@ const std::vector<KindRow>& Rows()
              s.timeLeft = 0.5f;
              s.unit = Entity::ID(12);
          }),
-         1 + 4 + kId, As<SequenceWait>([](SequenceWait& s) { EXPECT_EQ(s.unit, Entity::ID(12)); })},
+         Bytes().Var(1).Raw(0.5f).Raw(12u),
+         As<SequenceWait>([](SequenceWait& s) { EXPECT_EQ(s.unit, Entity::ID(12)); })},
         {"actorEffect", As<SequenceActorEffect>([](SequenceActorEffect& s) {
              s.unit = Entity::ID(3);
              s.camera = OddCamera();
@@ -94,7 +119,19 @@ const std::vector<KindRow>& Rows()
              s.spawnChildren = true;
              s.popup = "pp";
          }),
-         1 + kId + kCameraBlock + 1 + 4 + 2 + 3 + 4 + 4 + 1 + 3, As<SequenceActorEffect>([](SequenceActorEffect& s) {
+         Bytes()
+             .Var(0)
+             .Raw(3u)
+             .Append(CameraBytes())
+             .Byte(1)
+             .Raw(-7)
+             .Str("n")
+             .Str("wt")
+             .Str("arg")
+             .Str("snd")
+             .Byte(1)
+             .Str("pp"),
+         As<SequenceActorEffect>([](SequenceActorEffect& s) {
              EXPECT_EQ(s.popup, "pp");
              EXPECT_EQ(s.value, -7);
          })},
@@ -103,28 +140,31 @@ const std::vector<KindRow>& Rows()
              s.actorId = Entity::ID(44);
              s.delta = -2;
          }),
-         1 + 1 + kId + 4, As<SequenceTurn>([](SequenceTurn& s) { EXPECT_EQ(s.event, TurnEvent::NextActor); })},
-        {"camera", As<SequenceCamera>([](SequenceCamera& s) { s.camera = OddCamera(); }), 1 + kCameraBlock,
+         Bytes().Var(0).Byte(3).Raw(44u).Raw(-2),
+         As<SequenceTurn>([](SequenceTurn& s) { EXPECT_EQ(s.event, TurnEvent::NextActor); })},
+        {"camera", As<SequenceCamera>([](SequenceCamera& s) { s.camera = OddCamera(); }),
+         Bytes().Var(0).Append(CameraBytes()),
          As<SequenceCamera>([](SequenceCamera& s) { EXPECT_EQ(s.camera.easing, EasingType::InvCubic); })},
         {"enemyIntro", As<SequenceEnemyIntro>([](SequenceEnemyIntro& s) {
              s.camera = OddCamera();
              s.units = {Entity::ID(5), Entity::ID(6), Entity::ID(70000)};
          }),
-         1 + kCameraBlock + 1 + 3 * kId,
+         Bytes().Var(0).Append(CameraBytes()).Var(3).Raw(5u).Raw(6u).Raw(70000u),
          As<SequenceEnemyIntro>([](SequenceEnemyIntro& s) { EXPECT_EQ(s.units.size(), 3u); })},
         {"evacIntro", As<SequenceEvacIntro>([](SequenceEvacIntro& s) {
              s.activated = true;
              s.unit = Entity::ID(9);
              s.camera = OddCamera();
          }),
-         1 + 1 + kId + kCameraBlock, As<SequenceEvacIntro>([](SequenceEvacIntro& s) { EXPECT_TRUE(s.activated); })},
+         Bytes().Var(0).Byte(1).Raw(9u).Append(CameraBytes()),
+         As<SequenceEvacIntro>([](SequenceEvacIntro& s) { EXPECT_TRUE(s.activated); })},
         {"spawn", As<SequenceSpawn>([](SequenceSpawn& s) {
              s.spawner = Entity::ID(2);
              s.units = {Entity::ID(8)};
              s.state = SpawnState::Spawned;
              s.camera = OddCamera();
          }),
-         1 + kId + 1 + kId + 1 + kCameraBlock,
+         Bytes().Var(0).Raw(2u).Var(1).Raw(8u).Byte(2).Append(CameraBytes()),
          As<SequenceSpawn>([](SequenceSpawn& s) { EXPECT_EQ(s.state, SpawnState::Spawned); })},
         {"evac", As<SequenceEvac>([](SequenceEvac& s) {
              s.state = EvacState::State8;
@@ -138,7 +178,21 @@ const std::vector<KindRow>& Rows()
              s.unit = Entity::ID(10);
              s.automatic = true;
          }),
-         1 + 1 + kPoint + 4 + 4 + 4 + kPoint + kPoint + 5 + kId + 1,
+         Bytes()
+             .Var(0)
+             .Byte(8)
+             .Raw(1.0f)
+             .Raw(2.0f)
+             .Raw(3.0f)
+             .Raw(4.0f)
+             .Raw(5.0f)
+             .Raw(6.0f)
+             .Raw(7.0f)
+             .Raw(8.0f)
+             .Raw(9.0f)
+             .Str("ship")
+             .Raw(10u)
+             .Byte(1),
          As<SequenceEvac>([](SequenceEvac& s) { EXPECT_EQ(s.moveTo, fpVector2(8.0f, 9.0f)); })},
         {"projectile", As<SequenceProjectile>([](SequenceProjectile& s) {
              s.shooter = Entity::ID(1);
@@ -154,16 +208,15 @@ const std::vector<KindRow>& Rows()
              s.focusSet = true;
              s.locked = true;
          }),
-         1 + 3 * kId + 3 * kRect + 4 + 4 + 1 + 3,
-         As<SequenceProjectile>([](SequenceProjectile& s) { EXPECT_EQ(s.timeSlow, 2); })},
-        {"board", [](Sequence&) {}, 1, [](Sequence&) {}},
+         ProjectileBytes(), As<SequenceProjectile>([](SequenceProjectile& s) { EXPECT_EQ(s.timeSlow, 2); })},
+        {"board", [](Sequence&) {}, Bytes().Var(0), [](Sequence&) {}},
         {"conversation", As<SequenceConversation>([](SequenceConversation& s) {
              s.camera = OddCamera();
              s.name = mapped_const_string_ref::Intern("intro_talk");
              s.postTrigger = ConversationPostTrigger::Trigger2;
              s.actionHold = true;
          }),
-         1 + kCameraBlock + 11 + 4 + 1,
+         Bytes().Var(0).Append(CameraBytes()).Str("intro_talk").Raw(2).Byte(1),
          As<SequenceConversation>([](SequenceConversation& s) { EXPECT_EQ(s.name, "intro_talk"); })},
         {"objective", As<SequenceObjective>([](SequenceObjective& s) {
              s.camera = OddCamera();
@@ -172,13 +225,13 @@ const std::vector<KindRow>& Rows()
              s.noCamera = true;
              s.announce = true;
          }),
-         1 + kCameraBlock + 1 + 4 + 1 + 1,
+         Bytes().Var(0).Append(CameraBytes()).Byte(1).Raw(1.75f).Byte(1).Byte(1),
          As<SequenceObjective>([](SequenceObjective& s) { EXPECT_TRUE(s.announce); })},
         {"alarm", As<SequenceAlarm>([](SequenceAlarm& s) {
              s.started = true;
              s.timeLeft = 2.5f;
          }),
-         1 + 1 + 4, As<SequenceAlarm>([](SequenceAlarm& s) { EXPECT_EQ(s.timeLeft, 2.5f); })},
+         Bytes().Var(0).Byte(1).Raw(2.5f), As<SequenceAlarm>([](SequenceAlarm& s) { EXPECT_EQ(s.timeLeft, 2.5f); })},
         {"gameObjectEffect", As<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s) {
              s.type = GameObjectEffectType::DisableObject;
              s.effectName = mapped_const_string_ref::Intern("sparks");
@@ -189,7 +242,7 @@ const std::vector<KindRow>& Rows()
              s.lingerTime = 0.25f;
              s.noCamera = true;
          }),
-         1 + 4 + 7 + kCameraBlock + 1 + kId + 6 + 4 + 1,
+         Bytes().Var(0).Raw(7).Str("sparks").Append(CameraBytes()).Byte(1).Raw(31u).Str("crate").Raw(0.25f).Byte(1),
          As<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s) { EXPECT_EQ(s.effectName, "sparks"); })},
         {"teleport", As<SequenceTeleport>([](SequenceTeleport& s) {
              s.unit = Entity::ID(4);
@@ -199,17 +252,18 @@ const std::vector<KindRow>& Rows()
              s.camera = OddCamera();
              s.state = TeleportState::Arrived;
          }),
-         1 + kId + 8 + 4 + 3 + kCameraBlock + 1,
+         Bytes().Var(0).Raw(4u).Raw(-3).Raw(2).Str("out").Str("in").Append(CameraBytes()).Byte(3),
          As<SequenceTeleport>([](SequenceTeleport& s) { EXPECT_EQ(s.offset, iVector2(-3, 2)); })},
         {"triggerTrap", As<SequenceTriggerTrap>([](SequenceTriggerTrap& s) {
              s.camera = OddCamera();
              s.trap = Entity::ID(77);
              s.triggered = true;
          }),
-         1 + kCameraBlock + kId + 1, As<SequenceTriggerTrap>([](SequenceTriggerTrap& s) { EXPECT_TRUE(s.triggered); })},
+         Bytes().Var(0).Append(CameraBytes()).Raw(77u).Byte(1),
+         As<SequenceTriggerTrap>([](SequenceTriggerTrap& s) { EXPECT_TRUE(s.triggered); })},
         // Only the base block; the loaded end of the game is done (checked below).
-        {"endGame", As<SequenceEndGame>([](SequenceEndGame& s) { s.done = true; }), 0, [](Sequence&) {}},
-        {"newGamePlus", As<SequenceNewGamePlus>([](SequenceNewGamePlus&) {}), 0, [](Sequence&) {}},
+        {"endGame", As<SequenceEndGame>([](SequenceEndGame& s) { s.done = true; }), Bytes(), [](Sequence&) {}},
+        {"newGamePlus", As<SequenceNewGamePlus>([](SequenceNewGamePlus&) {}), Bytes(), [](Sequence&) {}},
         {"event", As<SequenceEvent>([](SequenceEvent& s) {
              s.entry.type = EventType::ShowBanner;
              s.entry.number = 2.5f;
@@ -219,7 +273,7 @@ const std::vector<KindRow>& Rows()
              s.entry.text3 = mapped_const_string_ref::Intern("ttt");
              s.entry.instant = false;
          }),
-         1 + 1 + 1 + 4 + 4 + 2 + 3 + 4 + 1,
+         Bytes().Var(0).Var(0).Byte(7).Raw(2.5f).Raw(-4).Str("b").Str("hh").Str("ttt").Byte(0),
          As<SequenceEvent>([](SequenceEvent& s) { EXPECT_EQ(s.entry.type, EventType::ShowBanner); })},
         {"hurt", As<SequenceHurt>([](SequenceHurt& s) {
              s.focusBox = {1, 2, 3, 4};
@@ -227,7 +281,9 @@ const std::vector<KindRow>& Rows()
              s.priority = 11;
              s.timeLeft = 0.8f;
          }),
-         1 + 2 * kRect + 4 + 4, As<SequenceHurt>([](SequenceHurt& s) { EXPECT_EQ(s.priority, 11); })},
+         Bytes().Var(0).Raw(1.0f).Raw(2.0f).Raw(3.0f).Raw(4.0f).Raw(-1.0f).Raw(-2.0f).Raw(30.0f).Raw(40.0f).Raw(11).Raw(
+             0.8f),
+         As<SequenceHurt>([](SequenceHurt& s) { EXPECT_EQ(s.priority, 11); })},
         {"victory", As<SequenceVictory>([](SequenceVictory& s) {
              s.camera = OddCamera();
              s.musicName = "m";
@@ -241,7 +297,19 @@ const std::vector<KindRow>& Rows()
              s.musicLevel = 0.5f;
              s.slowMotionPending = true;
          }),
-         1 + kCameraBlock + 2 + 3 + 3 + 3 + 5 * 4 + 1,
+         Bytes()
+             .Var(0)
+             .Append(CameraBytes())
+             .Str("m")
+             .Str("bn")
+             .Str("bh")
+             .Str("bt")
+             .Raw(1.0f)
+             .Raw(2.0f)
+             .Raw(3.0f)
+             .Raw(4.0f)
+             .Raw(0.5f)
+             .Byte(1),
          As<SequenceVictory>([](SequenceVictory& s) { EXPECT_EQ(s.musicLevel, 0.5f); })},
         {"selfDestruct", As<SequenceSelfDestruct>([](SequenceSelfDestruct& s) {
              s.camera = OddCamera();
@@ -249,7 +317,7 @@ const std::vector<KindRow>& Rows()
              s.duration = 2.0f;
              s.phase = 3;
          }),
-         1 + kCameraBlock + 4 + 4 + 4,
+         Bytes().Var(0).Append(CameraBytes()).Raw(1.0f).Raw(2.0f).Raw(3),
          As<SequenceSelfDestruct>([](SequenceSelfDestruct& s) { EXPECT_EQ(s.phase, 3); })},
     };
     return rows;
@@ -271,7 +339,7 @@ TEST(SequenceStepSaveTest, EveryKindRoundTripsByteForByteWithItsBlockLayout)
         SCOPED_TRACE(row.key);
         const std::shared_ptr<Sequence> step = MakeFilled(row);
         const std::vector<std::uint8_t> body = BodyBytes(*step);
-        EXPECT_EQ(body.size(), kBaseBlock + 1 + row.kindBlock);
+        EXPECT_EQ(body, Bytes().Var(0).Byte(step->done).Byte(1).Str("x").Append(row.kindBlock).data);
 
         const std::vector<std::uint8_t> bytes = test::QueueBytes({step});
         SequenceQueue queue;
@@ -285,7 +353,7 @@ TEST(SequenceStepSaveTest, EveryKindRoundTripsByteForByteWithItsBlockLayout)
         row.check(*queue[0]);
         EXPECT_EQ(test::QueueBytes(queue), bytes);
         // The filled values reach the bytes: a new step of the kind saves differently.
-        if (row.kindBlock != 0) {
+        if (!row.kindBlock.data.empty()) {
             EXPECT_NE(BodyBytes(*test::MakeStep(row.key)), body);
         }
     }
@@ -389,7 +457,7 @@ TEST(SequenceStepSaveTest, OlderAndNewerVersionsOfTheVersionedKinds)
         "Invalid version");
 
     for (const KindRow& row : Rows()) {
-        if (row.kindBlock == 0 || std::string(row.key) == "wait" || std::string(row.key) == "projectile")
+        if (row.kindBlock.data.empty() || std::string(row.key) == "wait" || std::string(row.key) == "projectile")
             continue;
         std::vector<std::uint8_t> bytes = test::QueueBytes({test::MakeStep(row.key)});
         // The kind version follows the key and the four-byte base block.
