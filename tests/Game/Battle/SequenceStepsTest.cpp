@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -78,23 +79,14 @@ Bytes ProjectileBytes()
     return b.Raw(13).Raw(1.5f).Byte(2).Byte(1).Byte(1).Byte(1);
 }
 
-template <class Step>
-std::function<void(Sequence&)> As(std::function<void(Step&)> f)
+// f on the step as its kind; a step of another kind fails the test.
+template <class Step, class... Args>
+std::function<void(Sequence&, Args...)> As(std::type_identity_t<std::function<void(Step&, Args...)>> f)
 {
-    return [f](Sequence& step) {
+    return [f](Sequence& step, Args... args) {
         auto* typed = dynamic_cast<Step*>(&step);
         ASSERT_NE(typed, nullptr);
-        f(*typed);
-    };
-}
-
-template <class Step>
-std::function<void(Sequence&, bool)> As2(std::function<void(Step&, bool)> f)
-{
-    return [f](Sequence& step, bool good) {
-        auto* typed = dynamic_cast<Step*>(&step);
-        ASSERT_NE(typed, nullptr);
-        f(*typed, good);
+        f(*typed, args...);
     };
 }
 
@@ -517,42 +509,45 @@ TEST(SequenceStepSaveTest, RangeChecksRunAfterTheWholeBlock)
         const char* text;
     };
     const Case cases[] = {
-        {"turn", As2<SequenceTurn>([](SequenceTurn& s, bool good) { s.event = static_cast<TurnEvent>(good ? 3 : 4); }),
+        {"turn",
+         As<SequenceTurn, bool>([](SequenceTurn& s, bool good) { s.event = static_cast<TurnEvent>(good ? 3 : 4); }),
          "Invalid SequenceTurn event"},
-        {"evac", As2<SequenceEvac>([](SequenceEvac& s, bool good) { s.state = static_cast<EvacState>(good ? 8 : 9); }),
+        {"evac",
+         As<SequenceEvac, bool>([](SequenceEvac& s, bool good) { s.state = static_cast<EvacState>(good ? 8 : 9); }),
          "Invalid EvacState"},
-        {"event",
-         As2<SequenceEvent>([](SequenceEvent& s, bool good) { s.entry.type = static_cast<EventType>(good ? 33 : 34); }),
+        {"event", As<SequenceEvent, bool>([](SequenceEvent& s, bool good) {
+             s.entry.type = static_cast<EventType>(good ? 33 : 34);
+         }),
          "Invalid EventType"},
-        {"actorEffect", As2<SequenceActorEffect>([](SequenceActorEffect& s, bool good) {
+        {"actorEffect", As<SequenceActorEffect, bool>([](SequenceActorEffect& s, bool good) {
              s.state = static_cast<ActorEffectState>(good ? 1 : 2);
          }),
          "Invalid ActorEffectState"},
         {"spawn",
-         As2<SequenceSpawn>([](SequenceSpawn& s, bool good) { s.state = static_cast<SpawnState>(good ? 2 : 3); }),
+         As<SequenceSpawn, bool>([](SequenceSpawn& s, bool good) { s.state = static_cast<SpawnState>(good ? 2 : 3); }),
          "Invalid SequenceSpawn state"},
-        {"conversation", As2<SequenceConversation>([](SequenceConversation& s, bool good) {
+        {"conversation", As<SequenceConversation, bool>([](SequenceConversation& s, bool good) {
              s.postTrigger = static_cast<ConversationPostTrigger>(good ? 2 : 3);
          }),
          "Invalid ConversationPostTrigger"},
-        {"objective", As2<SequenceObjective>([](SequenceObjective& s, bool good) {
+        {"objective", As<SequenceObjective, bool>([](SequenceObjective& s, bool good) {
              s.mode = static_cast<ObjectiveMode>(good ? 1 : 2);
          }),
          "Invalid SequenceObjective mode"},
-        {"gameObjectEffect", As2<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s, bool good) {
+        {"gameObjectEffect", As<SequenceGameObjectEffect, bool>([](SequenceGameObjectEffect& s, bool good) {
              s.type = static_cast<GameObjectEffectType>(good ? 7 : 8);
          }),
          "Invalid SequenceGameObjectEffect type"},
-        {"gameObjectEffect", As2<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s, bool good) {
+        {"gameObjectEffect", As<SequenceGameObjectEffect, bool>([](SequenceGameObjectEffect& s, bool good) {
              s.state = static_cast<GameObjectEffectState>(good ? 1 : 2);
          }),
          "Invalid SequenceGameObjectEffect state"},
-        {"gameObjectEffect", As2<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s, bool good) {
+        {"gameObjectEffect", As<SequenceGameObjectEffect, bool>([](SequenceGameObjectEffect& s, bool good) {
              // Four bytes: a type whose low byte is in range is still refused.
              s.type = static_cast<GameObjectEffectType>(good ? 0 : 0x100);
          }),
          "Invalid SequenceGameObjectEffect type"},
-        {"teleport", As2<SequenceTeleport>([](SequenceTeleport& s, bool good) {
+        {"teleport", As<SequenceTeleport, bool>([](SequenceTeleport& s, bool good) {
              s.state = static_cast<TeleportState>(good ? 3 : 4);
          }),
          "Invalid SequenceTeleport state"},
