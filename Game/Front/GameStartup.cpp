@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -50,6 +51,7 @@ void RegisterGameTypes()
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    RegisterSequenceTypes();
     // Stands in for the logos, the first state, until the real states exist.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);

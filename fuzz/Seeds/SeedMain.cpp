@@ -176,6 +176,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteSettingSeeds(seeds);
         qrn::fuzz::WriteContentSeeds(seeds);
         qrn::fuzz::WriteWorldSeeds(seeds);
+        qrn::fuzz::WriteBattleSeeds(seeds);
         qrn::fuzz::WritePngSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {

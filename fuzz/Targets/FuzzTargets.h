@@ -68,6 +68,9 @@ FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
 // read back to the same bytes.
 FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size);
 
+// A saved sequence queue with its steps; what is read must write and read back to the same bytes.
+FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

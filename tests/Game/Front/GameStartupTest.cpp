@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/World/FringeSet.h"
@@ -50,6 +51,17 @@ TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
     EXPECT_EQ(*record->type, typeid(FringeSet));
     EXPECT_NE(std::dynamic_pointer_cast<FringeSet>(record->factory()), nullptr);
     AssetHandler::ClearAssetTypes();
+}
+
+TEST_F(GameStartupTest, RegistersTheSequenceStepKinds)
+{
+    MakeGameHooks().registerGameTypes();
+    EXPECT_EQ(SequenceFactory::Keys().size(), 22u);
+    for (const char* key : {"wait", "camera", "event", "selfDestruct"}) {
+        const std::unique_ptr<Sequence> step = Sequence::Create(key);
+        ASSERT_NE(step, nullptr) << key;
+        EXPECT_EQ(step->key, key);
+    }
 }
 
 TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
