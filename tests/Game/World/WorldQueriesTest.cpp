@@ -395,12 +395,36 @@ TEST_F(WorldQueriesTest, SoundRequestsGoOntoTheSessionsQueue)
         {"plain, volume 0", [&] { world.PlaySound(Intern("beep"), 0.0f, 1.25f); }, false, {}, true},
         {"plain, volume NaN", [&] { world.PlaySound(Intern("beep"), nan, 1.25f); }, false, {}, true},
         {"plain, volume below 0", [&] { world.PlaySound(Intern("beep"), -1.0f, 1.25f); }, false, {}, true},
-        {"at", [&] { world.PlaySoundAt({7.0f, -3.0f}, 0.5f, Intern("beep"), 1.25f); }, true, {7.0f, -3.0f}, false},
-        {"at, empty cue", [&] { world.PlaySoundAt({7.0f, -3.0f}, 0.5f, Intern(""), 1.25f); }, false, {}, false},
-        {"at, volume NaN", [&] { world.PlaySoundAt({7.0f, -3.0f}, nan, Intern("beep"), 1.25f); }, false, {}, false},
-        {"at the entity's centre", [&] { world.PlaySoundAtEntity(crate, Intern("beep"), 0.5f, 1.25f); }, true,
-         {100.0f, 35.0f}, false},
-        {"at the entity, volume 0", [&] { world.PlaySoundAtEntity(crate, Intern("beep"), 0.0f, 1.25f); }, false, {},
+        {"at",
+         [&] {
+             world.PlaySoundAt({7.0f, -3.0f}, 0.5f, Intern("beep"), 1.25f);
+         },
+         true,
+         {7.0f, -3.0f},
+         false},
+        {"at, empty cue",
+         [&] {
+             world.PlaySoundAt({7.0f, -3.0f}, 0.5f, Intern(""), 1.25f);
+         },
+         false,
+         {},
+         false},
+        {"at, volume NaN",
+         [&] {
+             world.PlaySoundAt({7.0f, -3.0f}, nan, Intern("beep"), 1.25f);
+         },
+         false,
+         {},
+         false},
+        {"at the entity's centre",
+         [&] { world.PlaySoundAtEntity(crate, Intern("beep"), 0.5f, 1.25f); },
+         true,
+         {100.0f, 35.0f},
+         false},
+        {"at the entity, volume 0",
+         [&] { world.PlaySoundAtEntity(crate, Intern("beep"), 0.0f, 1.25f); },
+         false,
+         {},
          false},
     };
     for (const Case& c : cases) {
