@@ -110,4 +110,10 @@ private:
     void MoveBody(const fpVector2& p);
 };
 
+// Ids hash to themselves, as integer keys do.
+struct EntityIdHash
+{
+    std::uint32_t operator()(const Entity::ID& id) const { return id.value; }
+};
+
 } // namespace qrn

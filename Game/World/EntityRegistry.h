@@ -13,11 +13,6 @@ class Actor;
 class EntityRegistry;
 class GameObject;
 
-struct EntityIdHash
-{
-    std::size_t operator()(IDType<Entity> id) const { return id.value; }
-};
-
 // An iteration handle over one of the registry's maps.
 template <class Map>
 struct RegistryView

@@ -16,7 +16,9 @@
 #include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/PhysicalObject.h"
+#include "Game/World/RewardList.h"
 #include "Game/World/ShapeObject.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Seeds/Seeds.h"
@@ -125,6 +127,16 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     effect.boneName = mapped_const_string_ref::Intern("Muzzle");
     effect.persistent = true;
     seeds.Write("entity", "effect", SavedEntity(6, effect), true);
+    RewardList rewards;
+    rewards.count = 2;
+    rewards.entries = {{"loot_master", 0}, {"loot_master", 3}};
+    seeds.Write("entity", "reward_list", SavedEntity(7, rewards), true);
+    SpaceGameState camera;
+    camera.active = true;
+    camera.targetPoint = fpVector2(400.0f, -120.0f);
+    camera.duration = 1.5f;
+    camera.easing = EasingType::SmoothStep;
+    seeds.Write("entity", "space_camera_move", SavedEntity(8, camera), true);
     Actor actor(std::make_shared<ActorDefinition>());
     actor.hat = mapped_const_string_ref::Intern("tricorn");
     actor.cooldowns[3] = 2;
@@ -140,7 +152,7 @@ void WriteEntitySeeds(const SeedWriter& seeds)
         actor.perks.push_back(perk);
     if (ActionPtr action = Action::Create(mapped_const_string_ref::Intern("shoot")))
         actor.actions.push_back(action);
-    seeds.Write("entity", "actor", SavedEntity(7, actor), true);
+    seeds.Write("entity", "actor", SavedEntity(9, actor), true);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The world's readers of outside data: tileset files, patch files, and the tile-map and entity blocks
-// of a save.
+// The world's readers of outside data: tileset files, patch files, and the tile-map, entity and
+// world-record blocks of a save.
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,7 +16,9 @@
 #include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/PhysicalObject.h"
+#include "Game/World/RewardList.h"
 #include "Game/World/ShapeObject.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
@@ -90,6 +92,15 @@ void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>
         if (reread.GetRemaining() != 0 || Written(*again) != first)
             std::abort();
     }
+}
+
+// Reads one world record; what reads writes bytes that read back to the same bytes.
+template <class Record>
+void ReadRecord(InputArchive& input)
+{
+    Record record;
+    record.Read(input);
+    CheckRoundTrip(record);
 }
 
 } // namespace
@@ -169,7 +180,7 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     static const auto unit = std::make_shared<ActorDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 8) {
+        switch (data[0] % 10) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
@@ -190,6 +201,12 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
             break;
         case 6:
             ReadEntity<Effect>(input, [] { return std::make_unique<Effect>(effect); });
+            break;
+        case 7:
+            ReadRecord<RewardList>(input);
+            break;
+        case 8:
+            ReadRecord<SpaceGameState>(input);
             break;
         default:
             // Modifiers, perks and actions are looked up in the sample bundle's tables.

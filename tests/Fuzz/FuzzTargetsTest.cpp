@@ -256,13 +256,25 @@ TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
         block(4, Ladder()),
         block(5, shape),
         block(6, effect),
-        block(7, actor),
+        block(9, actor),
     };
     for (const std::string& input : blocks) {
         EXPECT_EQ(feed(FuzzEntity, input), FuzzOutcome::Accepted) << int(input[0]);
         EXPECT_EQ(feed(FuzzEntity, std::string_view(input).substr(0, input.size() - 1)), FuzzOutcome::Refused)
             << int(input[0]);
     }
+    // The world records after the entity classes: a reward list of one entry, then the camera move
+    // of the space map; a bad entry version or bool byte is refused.
+    const std::string reward("\x07\x00\x01\x00\x01x\x05\x00\x00\x00\x02\x00\x00\x00", 14);
+    EXPECT_EQ(feed(FuzzEntity, reward), FuzzOutcome::Accepted);
+    std::string badReward = reward;
+    badReward[3] = 1;
+    EXPECT_EQ(feed(FuzzEntity, badReward), FuzzOutcome::Refused);
+    std::string camera(1 + 1 + 2 + 16 + 16 + 1, '\0');
+    camera[0] = 8;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Accepted);
+    camera[2] = 2;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Refused);
 }
 
 } // namespace

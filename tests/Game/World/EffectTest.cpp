@@ -93,8 +93,7 @@ TEST(EffectTest, AnEventControlledEffectComesBackOff)
 
 TEST(EffectTest, EachErrorFromAFixture)
 {
-    const Effect source(Sparks());
-    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(source);
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(Effect(Sparks()));
     struct Case
     {
         const char* name;
@@ -118,11 +117,9 @@ TEST(EffectTest, EachErrorFromAFixture)
         Effect read(Sparks());
         EXPECT_EQ(test::ReadError(read, b.data), c.error) << c.name;
         if (*c.error == '\0') {
-            // The hand layout is the writer's.
-            Effect expected(Sparks());
-            expected.lastFlag = true;
-            expected.seed = source.seed; // drawn from the program's generator, so different per effect
-            EXPECT_EQ(test::WriteBytes(expected), b.data);
+            EXPECT_TRUE(read.on);
+            EXPECT_TRUE(read.lastFlag);
+            EXPECT_EQ(test::WriteBytes(read), b.data) << "the hand layout is the writer's";
         }
     }
 }
