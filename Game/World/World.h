@@ -22,6 +22,8 @@
 #include "Game/Rules/TipState.h"
 #include "Game/World/CameraState.h"
 #include "Game/World/EntityRegistry.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/SpawnCounts.h"
 
 namespace qrn {
 
@@ -34,6 +36,7 @@ class Projectile;
 class RigidCharacterSimulator;
 class Sequence;
 class TileMap;
+class Tileset;
 
 #define QRN_ENCOUNTER_STATE_WORDS(X)                                                                                   \
     X(Free, 0, nullptr)                                                                                                \
@@ -159,6 +162,7 @@ public:
     std::vector<ObjectiveState> objectives;
     double encounterStartTime = 0.0;
     IDType<Entity> enemyShipId;
+    RewardList rewardList;
     EncounterState encounterPhase = EncounterState::Free;
     float dockingPause = 0.0f;
     bool crewPlacementPending = false;
@@ -186,6 +190,7 @@ public:
     float screenFade = 0.0f;
     float hudFade = 0.0f;
     unordered_map<std::int32_t, EntityBinding> entityBindings;
+    SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
     unordered_map<std::int32_t, std::int32_t> pointers;
     std::vector<std::int32_t> interactionList;
@@ -199,6 +204,8 @@ public:
     std::vector<Entity*> pendingAddQueue;
     std::string defaultFactionName;
     std::string playerFactionName = "cowbots";
+    // Tilesets by path; the game fills it, the tile-map code reads it.
+    unordered_map<std::string, std::shared_ptr<const Tileset>> tilesets;
 
 private:
     // What GetObjectives hands out.

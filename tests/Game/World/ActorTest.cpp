@@ -376,12 +376,7 @@ TEST_F(ActorTest, EachErrorFromAFixture)
         if (c.patch)
             c.patch(bytes, ActorPartOffset(actor));
         Actor read(MakeUnit());
-        EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(bytes);
-                      read.Read(input);
-                  }),
-                  c.error)
-            << c.name;
+        EXPECT_EQ(test::ReadError(read, bytes), c.error) << c.name;
     }
 }
 
@@ -430,12 +425,7 @@ TEST_F(ActorTest, PerkAndActionCountsAreCheckedBeforeAnythingIsReserved)
         std::vector<std::uint8_t> bytes = empty;
         std::memcpy(&bytes[c.at], &c.count, 4);
         Actor read(MakeUnit());
-        EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(bytes);
-                      read.Read(input);
-                  }),
-                  c.error)
-            << c.name;
+        EXPECT_EQ(test::ReadError(read, bytes), c.error) << c.name;
     }
 }
 

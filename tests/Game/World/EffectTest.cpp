@@ -93,8 +93,7 @@ TEST(EffectTest, AnEventControlledEffectComesBackOff)
 
 TEST(EffectTest, EachErrorFromAFixture)
 {
-    const Effect source(Sparks());
-    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(source);
+    const std::vector<std::uint8_t> entity = test::EntityBlockBytes(Effect(Sparks()));
     struct Case
     {
         const char* name;
