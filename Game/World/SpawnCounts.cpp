@@ -4,6 +4,8 @@
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
 
 namespace qrn {
 
@@ -76,6 +78,16 @@ std::size_t SpawnCounts::GetChildCount(Entity::ID parent, mapped_const_string_re
     return set != nullptr ? set->size() : 0;
 }
 
+void SpawnCounts::AddActor(Entity::ID parent, const Actor& actor)
+{
+    AddActor(parent, actor.id, actor.GetActorDefinition().Name);
+}
+
+std::size_t SpawnCounts::RemoveActor(const Actor& actor)
+{
+    return RemoveActor(actor.id, actor.GetActorDefinition().Name);
+}
+
 std::vector<SpawnCounts::DebugLine> SpawnCounts::GetDebugLines(const ParentLookup& lookup) const
 {
     std::vector<DebugLine> lines;
@@ -112,6 +124,21 @@ void SpawnCounts::DebugDraw(qrn::DebugDraw& target, const ParentLookup& lookup) 
         target.AddText(fpRect(line.position.x, line.position.y, kTextWidth, kDebugLineSpacing), line.text, 0, 0.0f,
                        PackedColor::White());
     }
+}
+
+SpawnCounts::ParentLookup SpawnCounts::ParentsIn(const World& world)
+{
+    return [&world](Entity::ID parent) -> std::optional<ParentInfo> {
+        const Actor* actor = world.registry.FindActor(parent);
+        if (actor == nullptr)
+            return std::nullopt;
+        return ParentInfo{actor->GetActorDefinition().Name, actor->GetPosition()};
+    };
+}
+
+void SpawnCounts::DebugDraw(qrn::DebugDraw& target, const World& world) const
+{
+    DebugDraw(target, ParentsIn(world));
 }
 
 } // namespace qrn

@@ -17,7 +17,9 @@
 
 namespace qrn {
 
+class Actor;
 class DebugDraw;
+class World;
 
 class SpawnCounts
 {
@@ -50,6 +52,9 @@ public:
     // The number of per-parent entries erased with it (0 or 1): the actor's own children stop
     // counting against it.
     std::size_t RemoveActor(Entity::ID actor, mapped_const_string_ref definitionName);
+    // The same for a unit, under its definition's name.
+    void AddActor(Entity::ID parent, const Actor& actor);
+    std::size_t RemoveActor(const Actor& actor);
     // How many more actors of the definition may spawn (under the parent, when it is not 0); never
     // negative. The name must name an ActorDefinition.
     std::int32_t GetRemaining(mapped_const_string_ref definitionName, Entity::ID parent) const;
@@ -60,6 +65,9 @@ public:
     // The debug view's texts and where they go.
     std::vector<DebugLine> GetDebugLines(const ParentLookup& lookup) const;
     void DebugDraw(qrn::DebugDraw& target, const ParentLookup& lookup) const;
+    // Parents are looked up among the World's live actors.
+    void DebugDraw(qrn::DebugDraw& target, const World& world) const;
+    static ParentLookup ParentsIn(const World& world);
 
     unordered_map<mapped_const_string_ref, ActorParents, MappedStringRefHash> perDefinition;
     unordered_map<Entity::ID, ChildrenByDefinition, EntityIdHash> perParent;

@@ -8,7 +8,10 @@
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/World/Actor.h"
 #include "Game/World/SpawnCounts.h"
+#include "Game/World/World.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
@@ -212,6 +215,53 @@ TEST_F(SpawnCountsTest, DebugLinesListDefinitionsThenParents)
     DebugDraw draw(nullptr, nullptr);
     counts.DebugDraw(draw, lookup);
     EXPECT_EQ(draw.GetTextCount(), expected.size());
+}
+
+// Units count under their definition's name, and the debug view finds live parents in the World.
+TEST_F(SpawnCountsTest, UnitsCountUnderTheirDefinitionAndParentsAreFoundInTheWorld)
+{
+    const auto unit = [](const char* name) {
+        auto definition = std::make_shared<ActorDefinition>();
+        definition->Name = Name(name);
+        return definition;
+    };
+    Actor boss(unit("pair"));
+    boss.id = Id(7);
+    boss.SetPosition(fpVector2(300.0f, 40.0f));
+    Actor minion(unit("trio"));
+    minion.id = Id(8);
+    GameSession session;
+    World world(&session);
+    world.registry.Register(boss);
+    world.registry.Register(minion);
+
+    counts.AddActor(Entity::ID(), boss);
+    counts.AddActor(boss.id, minion);
+    EXPECT_EQ(counts.GetLiveCount(Name("trio")), 1u);
+    EXPECT_EQ(counts.GetChildCount(boss.id, Name("trio")), 1u);
+    EXPECT_EQ(counts.GetRemaining(Name("trio"), boss.id), 0);
+
+    std::vector<std::string> texts;
+    for (const SpawnCounts::DebugLine& line : counts.GetDebugLines(SpawnCounts::ParentsIn(world))) {
+        texts.push_back(line.text);
+        if (line.text == "pair#7") {
+            EXPECT_EQ(line.position, boss.GetPosition());
+        }
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "pair#7"), texts.end());
+
+    // Without the boss in the World its heading is "unknown".
+    world.registry.Unregister(boss);
+    texts.clear();
+    for (const SpawnCounts::DebugLine& line : counts.GetDebugLines(SpawnCounts::ParentsIn(world)))
+        texts.push_back(line.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "unknown#7"), texts.end());
+
+    EXPECT_EQ(counts.RemoveActor(boss), 1u);
+    EXPECT_EQ(counts.RemoveActor(minion), 0u);
+    EXPECT_TRUE(counts.perParent.empty());
+    EXPECT_EQ(counts.GetLiveCount(Name("trio")), 0u);
+    world.registry.Unregister(minion);
 }
 
 } // namespace spawn_counts_test
