@@ -16,8 +16,12 @@ namespace qrn {
 
 namespace {
 
-// Cells the free-tile test refuses.
-constexpr std::uint32_t kNotFreeBits = cell::kOutside | cell::kRevealed;
+// Outside the ship, or a wall: a cell that stops shots and is no slope (the same blocked test as
+// the physics member's). Bit 0x20000 is fog of war and says nothing about room to stand.
+bool IsNotFree(std::uint32_t c)
+{
+    return (c & cell::kOutside) != 0 || ((c & cell::kStopsProjectiles) != 0 && (c & cell::kSlope) == 0);
+}
 
 // The tile an actor is bound for or stands on while it walks, else none.
 std::optional<iVector2> NodeTile(const Entity& entity, bool onlyWhileWalking)
@@ -168,12 +172,12 @@ bool World::IsTileFree(const iVector2& tile, bool neighbours) const
         at.y += (c & cell::kSlopeFloor) != 0 ? -1 : 1;
         c = GetWorldCell(at);
     }
-    if ((c & kNotFreeBits) != 0)
+    if (IsNotFree(c))
         return false;
     if (!neighbours)
         return true;
     for (const iVector2& step : {iVector2(0, -1), iVector2(0, 1), iVector2(-1, 0), iVector2(1, 0)}) {
-        if ((GetWorldCell(at + step) & kNotFreeBits) != 0)
+        if (IsNotFree(GetWorldCell(at + step)))
             return false;
     }
     return true;

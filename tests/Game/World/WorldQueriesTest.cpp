@@ -151,7 +151,8 @@ TEST_F(WorldQueriesTest, OverlappingMapsAnswerInRegistryOrder)
 
 TEST_F(WorldQueriesTest, FreeTiles)
 {
-    const std::uint32_t blocked = cell::kRevealed;
+    // A wall stops shots and is no slope; fog of war (revealed) has nothing to do with it.
+    const std::uint32_t blocked = cell::kStopsProjectiles | cell::kSolid;
     const std::uint32_t floorSlope = cell::kSlope | cell::kSlopeFloor | cell::kStopsProjectiles;
     const std::uint32_t ceilingSlope = cell::kSlope | cell::kStopsProjectiles;
     // Row 0: free above a floor slope at (1,1) and a blocked cell above the floor slope at (3,1).
@@ -169,6 +170,10 @@ TEST_F(WorldQueriesTest, FreeTiles)
             return cell::kSlope | cell::kSlopeFloor;
         if (y == 3 && x == 1)
             return blocked;
+        if (y == 0 && x == 5)
+            return cell::kOutside;
+        if (y == 3 && x == 5)
+            return cell::kRevealed;
         return 1u;
     });
     struct Case
@@ -189,6 +194,9 @@ TEST_F(WorldQueriesTest, FreeTiles)
         {"a ceiling slope over a blocked cell", {4, 1}, false, false},
         {"a slope that stops nothing is judged itself", {0, 2}, true, true},
         {"at the map's edge, uncovered beyond", {0, 0}, true, true},
+        // No map covers a cell outside its ship: world cell 0.
+        {"a cell outside the ship", {5, 0}, true, true},
+        {"a revealed cell", {5, 3}, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(world.IsTileFree(c.tile, false), c.free) << c.name;
