@@ -22,6 +22,7 @@ const FuzzTarget kTargets[] = {
     {"controls", &FuzzControls},
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
+    {"spriteset", &FuzzSpriteSet},
 };
 
 } // namespace
