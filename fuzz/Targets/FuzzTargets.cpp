@@ -23,6 +23,7 @@ const FuzzTarget kTargets[] = {
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
+    {"spriteset", &FuzzSpriteSet},
 };
 
 } // namespace

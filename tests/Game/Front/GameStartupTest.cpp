@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureRules.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Battle/Sequence.h"
@@ -84,6 +85,22 @@ TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
     EXPECT_EQ(views[1].scaleFactor, 1.5f);
     EXPECT_NEAR(views[1].scale, 1.0f, 1e-5f);
     EXPECT_EQ(views[2].virtualWidth, 0.0f); // a third screen is left alone
+}
+
+TEST_F(GameStartupTest, StartUpSetsTheDefaultTextureSampling)
+{
+    const TextureSampling saved = DefaultTextureSampling();
+    DefaultTextureSampling() = TextureSampling{};
+    MakeGameHooks().registerGameTypes();
+    const TextureSampling set = DefaultTextureSampling();
+    DefaultTextureSampling() = saved;
+    EXPECT_EQ(set.mipmaps, 2);
+    EXPECT_EQ(set.lodBias, -0.5f);
+    EXPECT_EQ(set.maxLod, 1.0f);
+    // What the game does not choose keeps the engine's default.
+    EXPECT_EQ(set.filter, 1);
+    EXPECT_EQ(set.wrapU, 0);
+    EXPECT_EQ(set.wrapV, 0);
 }
 
 // The placeholder draws its panel and circle through the context's primitive batch.
