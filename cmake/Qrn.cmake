@@ -57,3 +57,32 @@ function(qrn_bench target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# qrn_sprite_sets(<target> SOURCE_DIR <dir> BUNDLE_DIR <dir>)
+# spritec builds every <path>.xml below SOURCE_DIR/SpriteSets into the sprite set folder
+# BUNDLE_DIR/<path>/ (spriteset.dat, atlas0.png, atlas0.txt, atlas.lst), and
+# SOURCE_DIR/Atlases.xml, when there is one, into BUNDLE_DIR/Atlases/ with atlases.map.
+function(qrn_sprite_sets target)
+  cmake_parse_arguments(ARG "" "SOURCE_DIR;BUNDLE_DIR" "" ${ARGN})
+  file(GLOB_RECURSE descriptions CONFIGURE_DEPENDS RELATIVE ${ARG_SOURCE_DIR}/SpriteSets
+    "${ARG_SOURCE_DIR}/SpriteSets/*.xml")
+  set(outputs)
+  foreach(rel ${descriptions})
+    string(REGEX REPLACE "\\.xml$" "" set_name ${rel})
+    set(out ${ARG_BUNDLE_DIR}/${set_name}/spriteset.dat)
+    add_custom_command(OUTPUT ${out}
+      COMMAND $<TARGET_FILE:spritec> set ${ARG_SOURCE_DIR}/SpriteSets/${rel} ${ARG_BUNDLE_DIR}/${set_name} ${set_name}
+      DEPENDS spritec ${ARG_SOURCE_DIR}/SpriteSets/${rel}
+      COMMENT "Sprite set ${set_name}")
+    list(APPEND outputs ${out})
+  endforeach()
+  if(EXISTS ${ARG_SOURCE_DIR}/Atlases.xml)
+    set(out ${ARG_BUNDLE_DIR}/Atlases/atlases.map)
+    add_custom_command(OUTPUT ${out}
+      COMMAND $<TARGET_FILE:spritec> atlases ${ARG_SOURCE_DIR}/Atlases.xml ${ARG_BUNDLE_DIR}
+      DEPENDS spritec ${ARG_SOURCE_DIR}/Atlases.xml
+      COMMENT "Global atlases")
+    list(APPEND outputs ${out})
+  endif()
+  add_custom_target(${target} DEPENDS ${outputs})
+endfunction()

@@ -6,8 +6,10 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureRules.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -23,6 +25,9 @@ namespace {
 constexpr float kDesignWidth = 1920.0f;
 constexpr float kDesignHeight = 1080.0f;
 constexpr float kSecondViewScaleFactor = 1.5f;
+constexpr int32_t kGameMipmaps = 2; // blend between mip levels
+constexpr float kGameLodBias = -0.5f;
+constexpr float kGameMaxLod = 1.0f;
 
 StateSwitchCallback g_stateSwitch;
 SystemComponents* g_components = nullptr;
@@ -50,11 +55,21 @@ void RegisterGameTypes()
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    RegisterSequenceTypes();
     // Stands in for the logos, the first state, until the real states exist.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
     System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreatePlaceholderState);
     SetGameScreenViews(GetScreenViews());
+    SetGameTextureSampling(DefaultTextureSampling());
+}
+
+void SetGameTextureSampling(TextureSampling& sampling)
+{
+    // Blended mip levels, sharpened a little, never the finest level's neighbours blurred.
+    sampling.mipmaps = kGameMipmaps;
+    sampling.lodBias = kGameLodBias;
+    sampling.maxLod = kGameMaxLod;
 }
 
 void SetGameScreenViews(std::vector<ScreenView>& views)

@@ -7,6 +7,7 @@
 namespace qrn {
 
 struct ScreenView;
+struct TextureSampling;
 
 class DebugDraw;
 struct SystemHooks;
@@ -34,6 +35,9 @@ void RegisterGameTypes();
 // View 0: the 1920 by 1080 design screen fitted by height; view 1 (when there is one):
 // mode 0, factor 1.5. Each view's scale is recomputed.
 void SetGameScreenViews(std::vector<ScreenView>& views);
+// The sampling every texture rule starts from: blended mip levels, level-of-detail bias
+// -0.5, highest level of detail 1.
+void SetGameTextureSampling(TextureSampling& sampling);
 void DeclareGameSettings();
 void ReleaseGameRenderTargets();
 void ReleaseGameDebugDraws();

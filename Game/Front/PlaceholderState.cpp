@@ -2,13 +2,39 @@
 
 #include <GL/glew.h>
 
+#include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
 
 namespace qrn {
+
+PlaceholderState::PlaceholderState(StateSwitchCallback callback, AssetHandler* assets) : callback_(std::move(callback))
+{
+    if (assets == nullptr || !SpriteManager::IsSpriteSetFolder("UI/testcard"))
+        return;
+    const std::shared_ptr<SpriteManager> card =
+        assets->Get<SpriteManager>(mapped_const_string_ref::Intern("UI/testcard"));
+    if (!card || card->GetState() != AssetLoaded)
+        return;
+    testCard_ = card->CreateSpriteAt("_root", kTestCardPosition);
+    if (testCard_) {
+        testCard_->SetScale(kTestCardScale);
+        testCard_->Restart();
+    }
+}
+
+void PlaceholderState::Update(const FrameParams& params)
+{
+    if (testCard_)
+        testCard_->Update(params.step, false, true);
+}
 
 bool PlaceholderState::HandleInput(UserInput& input)
 {
@@ -30,11 +56,16 @@ void PlaceholderState::Draw(RenderContext& context)
         batch->AddFilledCircle(kCircle, kCircleColor);
         batch->Flush();
     }
+    if (QuadBatch* quads = context.quadBatch; quads != nullptr && testCard_) {
+        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        testCard_->Draw(*quads);
+        quads->Flush();
+    }
 }
 
-std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents*)
+std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents* components)
 {
-    return std::make_unique<PlaceholderState>(callback);
+    return std::make_unique<PlaceholderState>(callback, components != nullptr ? components->assetHandler : nullptr);
 }
 
 } // namespace qrn

@@ -42,6 +42,14 @@ struct IDType
     constexpr bool operator!=(const IDType& o) const { return value != o.value; }
 };
 
+class Entity;
+
+// Entity ids hash to themselves, as integer keys do.
+struct EntityIdHash
+{
+    std::uint32_t operator()(const IDType<Entity>& id) const { return id.value; }
+};
+
 // Box2D works in metres: metres = units x kMetresPerUnit, units = metres / kMetresPerUnit.
 // The factor is the float nearest 1/120, applied in double precision.
 inline constexpr double kMetresPerUnit = static_cast<double>(1.0f / 120.0f);

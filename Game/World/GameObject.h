@@ -64,8 +64,8 @@ public:
     void AddAttachment(const VisualAttachment& attachment);
     void RemoveAttachments(mapped_const_string_ref name);
     bool IsHostileTarget(const GameObject& other) const;
-    // The tile the object stands on.
-    iVector2 GetTargetTile() const { return GetTilePosition(); }
+    // The tile the object stands on; an actor answers from its path.
+    virtual iVector2 GetTargetTile() const { return GetTilePosition(); }
     // Whether the object takes part in fights; an actor answers from its own state.
     virtual bool IsInCombat() const { return true; }
 

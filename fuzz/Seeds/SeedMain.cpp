@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Persistence/Achievements.h"
@@ -144,6 +145,42 @@ void WritePngSeeds(const SeedWriter& seeds)
     }
 }
 
+// A root showing a symbol whose two children take turns, with keyframes, labels and a
+// bounds shape.
+void WriteSpriteSetSeeds(const SeedWriter& seeds)
+{
+    SpriteSet set;
+    set.framesPerSecond = 10;
+    auto add = [&](const char* name, std::vector<const char*> symbols) -> SpriteDefinition& {
+        SpriteDefinition& definition = set.definitions.emplace_back();
+        definition.name = name;
+        definition.frameCount = 10;
+        definition.elements.first = static_cast<std::uint32_t>(set.elements.size());
+        for (const char* symbol : symbols) {
+            SpriteElement& element = set.elements.emplace_back();
+            element.instanceName = symbol;
+            element.symbolName = symbol;
+            element.lastFrame = 9;
+            element.keyframes = {static_cast<std::uint32_t>(set.keyframes.size()), 1};
+            SpriteKeyframe& keyframe = set.keyframes.emplace_back();
+            keyframe.lastFrame = 9;
+            ++definition.elements.count;
+        }
+        return definition;
+    };
+    add("_root", {"card"});
+    SpriteDefinition& card = add("card", {"red", "blue"});
+    card.labelRecords = {{0, "intro"}, {5, "idle"}, {3, "bottom_screen"}};
+    SpriteShape& bounds = card.shapes.emplace_back();
+    bounds.name = "bounds";
+    bounds.kind = kSpriteBoundsShapeKind;
+    bounds.keyframes.emplace_back();
+    bounds.points = {0, 0, 8, 0, 8, 8};
+    add("red", {}).textureName = "red";
+    add("blue", {}).textureName = "blue";
+    seeds.Write("spriteset", "card", WriteSpriteSetData(set, "seed"), true);
+}
+
 void WriteSettingSeeds(const SeedWriter& seeds)
 {
     const FuzzEnvironment& environment = FuzzEnvironment::Get();
@@ -176,7 +213,9 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteSettingSeeds(seeds);
         qrn::fuzz::WriteContentSeeds(seeds);
         qrn::fuzz::WriteWorldSeeds(seeds);
+        qrn::fuzz::WriteBattleSeeds(seeds);
         qrn::fuzz::WritePngSeeds(seeds);
+        qrn::fuzz::WriteSpriteSetSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());

@@ -8,9 +8,17 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/Effect.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/ShapeObject.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Seeds/Seeds.h"
@@ -101,6 +109,50 @@ void WriteEntitySeeds(const SeedWriter& seeds)
     Loot loot(definition);
     loot.lootName = "chest";
     seeds.Write("entity", "loot", SavedEntity(2, loot), true);
+    PhysicalObject debris(std::make_shared<PhysicalObjectDefinition>());
+    debris.rects = {{0.0f, 0.0f, 10.0f, 20.0f}};
+    debris.points = {{0.0f, 0.0f}, {10.0f, 0.0f}, {5.0f, 8.0f}};
+    debris.partImage = mapped_const_string_ref::Intern("arm");
+    debris.fade = {true, 0.5f, 1.0f, 1};
+    seeds.Write("entity", "physical_object", SavedEntity(3, debris), true);
+    Ladder ladder;
+    ladder.length = 4;
+    seeds.Write("entity", "ladder", SavedEntity(4, ladder), true);
+    ShapeObject shape(ShapeObject::kRectangle);
+    shape.name = "NoFlyZone";
+    shape.size = {240.0f, 120.0f};
+    seeds.Write("entity", "shape", SavedEntity(5, shape), true);
+    Effect effect(std::make_shared<EffectDefinition>());
+    effect.onEvent = "alarm";
+    effect.boneName = mapped_const_string_ref::Intern("Muzzle");
+    effect.persistent = true;
+    seeds.Write("entity", "effect", SavedEntity(6, effect), true);
+    Actor actor(std::make_shared<ActorDefinition>());
+    actor.hat = mapped_const_string_ref::Intern("tricorn");
+    actor.cooldowns[3] = 2;
+    ModifierInstance stunned;
+    stunned.values = {1};
+    stunned.definition = TableOf<ModifierDefinition>().Find("stunned");
+    if (stunned.definition != nullptr)
+        actor.modifiers["stunned"] = {stunned};
+    actor.idSet.insert(5);
+    actor.pairList = {{1, 2}};
+    actor.nameSet.insert(mapped_const_string_ref::Intern("seen"));
+    if (std::shared_ptr<PerkData> perk = PerkData::Create(mapped_const_string_ref::Intern("sharpshooter")))
+        actor.perks.push_back(perk);
+    if (ActionPtr action = Action::Create(mapped_const_string_ref::Intern("shoot")))
+        actor.actions.push_back(action);
+    seeds.Write("entity", "actor", SavedEntity(7, actor), true);
+    RewardList rewards;
+    rewards.count = 2;
+    rewards.entries = {{"loot_master", 0}, {"loot_master", 3}};
+    seeds.Write("entity", "reward_list", SavedEntity(8, rewards), true);
+    SpaceGameState camera;
+    camera.active = true;
+    camera.targetPoint = fpVector2(400.0f, -120.0f);
+    camera.duration = 1.5f;
+    camera.easing = EasingType::SmoothStep;
+    seeds.Write("entity", "space_camera_move", SavedEntity(9, camera), true);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ const FuzzTarget kTargets[] = {
     {"controls", &FuzzControls},
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
+    {"sequence", &FuzzSequence},
+    {"spriteset", &FuzzSpriteSet},
 };
 
 } // namespace

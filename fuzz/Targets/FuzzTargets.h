@@ -63,9 +63,16 @@ FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);
 
 // A PNG texture file through DecodePngImage, then the premultiplication of its pixels.
 FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
-// A saved entity block, its class picked by the first byte (game object, door, loot); what is read
-// must write and read back to the same bytes.
+// "spriteset.dat": the records, then the links and checks; a whole set that links must
+// write, read and write again to the same bytes.
+FuzzOutcome FuzzSpriteSet(const std::uint8_t* data, std::size_t size);
+// A saved entity block or world record, picked by the first byte (game object, door, loot, physical
+// object, ladder, shape, effect, actor, reward list, space map camera move); what is read must write and
+// read back to the same bytes.
 FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size);
+
+// A saved sequence queue with its steps; what is read must write and read back to the same bytes.
+FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].

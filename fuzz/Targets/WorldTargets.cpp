@@ -1,16 +1,24 @@
-// The world's readers of outside data: tileset files, patch files, and the tile-map and entity blocks
-// of a save.
+// The world's readers of outside data: tileset files, patch files, and the tile-map, entity and
+// world-record blocks of a save.
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Xml.h"
+#include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/Effect.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/Patchset.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/ShapeObject.h"
+#include "Game/World/SpaceGameState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
@@ -53,14 +61,30 @@ FuzzOutcome ReadXmlFile(const std::uint8_t* data, std::size_t size, const char* 
     });
 }
 
+// Whether a writing of the object has one order only: hash containers of at most one entry.
+template <class Object>
+bool HasOneWriting(const Object& object)
+{
+    if constexpr (std::is_base_of_v<GameObject, Object>)
+        return object.properties.size() <= 1;
+    else
+        return true;
+}
+
+bool HasOneWriting(const Actor& actor)
+{
+    return actor.properties.size() <= 1 && actor.modifiers.size() <= 1 && actor.cooldowns.size() <= 1 &&
+           actor.useCounts.size() <= 1 && actor.idSet.size() <= 1 && actor.nameSet.size() <= 1;
+}
+
 // Reads one entity block into a fresh entity of its class; one that reads writes bytes that read
-// back to the same bytes (hash-map order may change between writings, so only with one property).
+// back to the same bytes (hash-container order may change between writings, so only with one entry).
 template <class Object>
 void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>()>& make)
 {
     const std::unique_ptr<Object> object = make();
     object->Read(input);
-    if (object->properties.size() <= 1) {
+    if (HasOneWriting(*object)) {
         const std::vector<std::uint8_t> first = Written(*object);
         const std::unique_ptr<Object> again = make();
         InputArchive reread(first);
@@ -68,6 +92,15 @@ void ReadEntity(InputArchive& input, const std::function<std::unique_ptr<Object>
         if (reread.GetRemaining() != 0 || Written(*again) != first)
             std::abort();
     }
+}
+
+// Reads one world record; what reads writes bytes that read back to the same bytes.
+template <class Record>
+void ReadRecord(InputArchive& input)
+{
+    Record record;
+    record.Read(input);
+    CheckRoundTrip(record);
 }
 
 } // namespace
@@ -142,17 +175,42 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size)
     const SharedBytes bytes = ExactCopy(data + 1, size - 1);
     // A definition without an animation: a saved state name is refused.
     static const auto definition = std::make_shared<GameObjectDefinition>();
+    static const auto physical = std::make_shared<PhysicalObjectDefinition>();
+    static const auto effect = std::make_shared<EffectDefinition>();
+    static const auto unit = std::make_shared<ActorDefinition>();
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size - 1));
-        switch (data[0] % 3) {
+        switch (data[0] % 10) {
         case 0:
             ReadEntity<GameObject>(input, [] { return std::make_unique<GameObject>(0, definition); });
             break;
         case 1:
             ReadEntity<Door>(input, [] { return std::make_unique<Door>(definition); });
             break;
-        default:
+        case 2:
             ReadEntity<Loot>(input, [] { return std::make_unique<Loot>(definition); });
+            break;
+        case 3:
+            ReadEntity<PhysicalObject>(input, [] { return std::make_unique<PhysicalObject>(physical); });
+            break;
+        case 4:
+            ReadEntity<Ladder>(input, [] { return std::make_unique<Ladder>(); });
+            break;
+        case 5:
+            ReadEntity<ShapeObject>(input, [] { return std::make_unique<ShapeObject>(ShapeObject::kPoint); });
+            break;
+        case 6:
+            ReadEntity<Effect>(input, [] { return std::make_unique<Effect>(effect); });
+            break;
+        case 7:
+            // Modifiers, perks and actions are looked up in the sample bundle's tables.
+            ReadEntity<Actor>(input, [] { return std::make_unique<Actor>(unit); });
+            break;
+        case 8:
+            ReadRecord<RewardList>(input);
+            break;
+        default:
+            ReadRecord<SpaceGameState>(input);
             break;
         }
     });

@@ -21,7 +21,12 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Persistence/SaveGame.h"
+#include "Game/World/Actor.h"
+#include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
+#include "Game/World/Ladder.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/ShapeObject.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
@@ -228,6 +233,48 @@ TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
         input.append(reinterpret_cast<const char*>(written.GetData()), written.GetLength());
         EXPECT_EQ(feed(FuzzEntity, input), kind == 0 ? FuzzOutcome::Accepted : FuzzOutcome::Refused) << int(kind);
     }
+    // The other saved classes, each under its own class byte: whole it reads, one byte short it is refused.
+    const auto block = [](std::uint8_t kind, const Entity& entity) {
+        OutputArchive archive(128);
+        entity.Write(archive);
+        std::string input(1, static_cast<char>(kind));
+        input.append(reinterpret_cast<const char*>(archive.GetData()), archive.GetLength());
+        return input;
+    };
+    ShapeObject shape(ShapeObject::kRectangle);
+    shape.name = "zone";
+    Effect effect(std::make_shared<EffectDefinition>());
+    effect.onEvent = "alarm";
+    // A unit with a perk and an action of the sample bundle.
+    Actor actor(std::make_shared<ActorDefinition>());
+    actor.perks.push_back(PerkData::Create(mapped_const_string_ref::Intern("sharpshooter")));
+    actor.actions.push_back(Action::Create(mapped_const_string_ref::Intern("shoot")));
+    ASSERT_NE(actor.perks[0], nullptr);
+    ASSERT_NE(actor.actions[0], nullptr);
+    const std::string blocks[] = {
+        block(3, PhysicalObject(std::make_shared<PhysicalObjectDefinition>())),
+        block(4, Ladder()),
+        block(5, shape),
+        block(6, effect),
+        block(7, actor),
+    };
+    for (const std::string& input : blocks) {
+        EXPECT_EQ(feed(FuzzEntity, input), FuzzOutcome::Accepted) << int(input[0]);
+        EXPECT_EQ(feed(FuzzEntity, std::string_view(input).substr(0, input.size() - 1)), FuzzOutcome::Refused)
+            << int(input[0]);
+    }
+    // The world records after the entity classes: a reward list of one entry, then the camera move
+    // of the space map; a bad entry version or bool byte is refused.
+    const std::string reward("\x08\x00\x01\x00\x01x\x05\x00\x00\x00\x02\x00\x00\x00", 14);
+    EXPECT_EQ(feed(FuzzEntity, reward), FuzzOutcome::Accepted);
+    std::string badReward = reward;
+    badReward[3] = 1;
+    EXPECT_EQ(feed(FuzzEntity, badReward), FuzzOutcome::Refused);
+    std::string camera(1 + 1 + 2 + 16 + 16 + 1, '\0');
+    camera[0] = 9;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Accepted);
+    camera[2] = 2;
+    EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Refused);
 }
 
 } // namespace

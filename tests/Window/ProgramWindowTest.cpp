@@ -37,6 +37,9 @@ constexpr int kClearRgb[3] = {26, 51, 102};
 constexpr int kPanelRgb[3] = {96, 96, 96};
 constexpr int kAcceptedPanelRgb[3] = {200, 140, 40}; // after "menu_accept" (Return)
 constexpr int kCircleRgb[3] = {0, 200, 0};
+// The test card on the panel: 128 design units square at (160, 160), red then blue.
+constexpr int kCardRedRgb[3] = {255, 0, 0};
+constexpr int kCardBlueRgb[3] = {0, 0, 255};
 
 std::string ReadText(const fs::path& path)
 {
@@ -297,6 +300,8 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     // The 960 x 540 window at (160, 90) shows the design screen at half size.
     EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kPanelRgb)) << "the panel";
     EXPECT_TRUE(WaitForColour(160 + 750, 90 + 400, kCircleRgb)) << "the circle's centre";
+    EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardRedRgb)) << "the test card's red square";
+    EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardBlueRgb)) << "the test card's blue square";
     EXPECT_TRUE(WaitForClearColour(160 + 750 + 83, 90 + 400)) << "beside the circle";
     // Return is "menu_accept" in the shipped controls: the panel changes colour.
     PressOn(window, "Return");

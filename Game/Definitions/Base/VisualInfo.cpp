@@ -66,7 +66,7 @@ void ReadTextureDeck(const pugi::xml_node& deckElement, std::vector<TextureDeck>
     deck.reserve(CountChildren(deckElement, "Set"));
     for (pugi::xml_node setElement = deckElement.child("Set"); setElement;
          setElement = setElement.next_sibling("Set")) {
-        TextureSet& set = deck.emplace_back();
+        TextureReplacementSet& set = deck.emplace_back();
         set.reserve(CountChildren(setElement, "Replace"));
         for (pugi::xml_node replace = setElement.child("Replace"); replace; replace = replace.next_sibling("Replace")) {
             TextureReplacement replacement;
@@ -112,7 +112,7 @@ void VisualInfo::Write(OutputArchive& archive) const
     archive.WriteVarUInt(static_cast<std::uint32_t>(TextureDecks.size()));
     for (const TextureDeck& deck : TextureDecks) {
         archive.WriteVarUInt(static_cast<std::uint32_t>(deck.size()));
-        for (const TextureSet& set : deck) {
+        for (const TextureReplacementSet& set : deck) {
             archive.WriteVarUInt(static_cast<std::uint32_t>(set.size()));
             for (const TextureReplacement& replacement : set) {
                 archive.WriteCString(replacement.Part.c_str());
@@ -144,8 +144,8 @@ void VisualInfo::Read(InputArchive& archive)
     for (TextureDeck& deck : TextureDecks) {
         const std::uint32_t sets = archive.ReadVarUInt();
         archive.CheckCount(sets, 1);
-        deck.assign(sets, TextureSet());
-        for (TextureSet& set : deck) {
+        deck.assign(sets, TextureReplacementSet());
+        for (TextureReplacementSet& set : deck) {
             const std::uint32_t replacements = archive.ReadVarUInt();
             archive.CheckCount(replacements, 2);
             set.assign(replacements, TextureReplacement());

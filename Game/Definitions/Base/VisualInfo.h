@@ -21,8 +21,8 @@ struct TextureReplacement
     mapped_const_string_ref Part;
     mapped_const_string_ref Texture;
 };
-using TextureSet = std::vector<TextureReplacement>;
-using TextureDeck = std::vector<TextureSet>;
+using TextureReplacementSet = std::vector<TextureReplacement>;
+using TextureDeck = std::vector<TextureReplacementSet>;
 
 struct VisualInfo
 {

@@ -8,8 +8,10 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureRules.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/World/FringeSet.h"
@@ -52,6 +54,17 @@ TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
     AssetHandler::ClearAssetTypes();
 }
 
+TEST_F(GameStartupTest, RegistersTheSequenceStepKinds)
+{
+    MakeGameHooks().registerGameTypes();
+    EXPECT_EQ(SequenceFactory::Keys().size(), 22u);
+    for (const char* key : {"wait", "camera", "event", "selfDestruct"}) {
+        const std::unique_ptr<Sequence> step = Sequence::Create(key);
+        ASSERT_NE(step, nullptr) << key;
+        EXPECT_EQ(step->key, key);
+    }
+}
+
 TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
 {
     std::vector<ScreenView> views(3);
@@ -72,6 +85,22 @@ TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
     EXPECT_EQ(views[1].scaleFactor, 1.5f);
     EXPECT_NEAR(views[1].scale, 1.0f, 1e-5f);
     EXPECT_EQ(views[2].virtualWidth, 0.0f); // a third screen is left alone
+}
+
+TEST_F(GameStartupTest, StartUpSetsTheDefaultTextureSampling)
+{
+    const TextureSampling saved = DefaultTextureSampling();
+    DefaultTextureSampling() = TextureSampling{};
+    MakeGameHooks().registerGameTypes();
+    const TextureSampling set = DefaultTextureSampling();
+    DefaultTextureSampling() = saved;
+    EXPECT_EQ(set.mipmaps, 2);
+    EXPECT_EQ(set.lodBias, -0.5f);
+    EXPECT_EQ(set.maxLod, 1.0f);
+    // What the game does not choose keeps the engine's default.
+    EXPECT_EQ(set.filter, 1);
+    EXPECT_EQ(set.wrapU, 0);
+    EXPECT_EQ(set.wrapV, 0);
 }
 
 // The placeholder draws its panel and circle through the context's primitive batch.

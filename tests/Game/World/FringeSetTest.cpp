@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/World/FringeSet.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/TextureContent.h"
 
 namespace qrn {
 namespace fringe_set_test {
@@ -23,6 +24,7 @@ protected:
     }
     std::shared_ptr<FringeSet> Load(const std::string& folder)
     {
+        test::WriteTextureContent(environment_.ContentDir());
         FileHandler::Initialize(environment_.ContentDir());
         AssetHandler handler(std::make_unique<TextureHandler>());
         auto set = std::make_shared<FringeSet>();

@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Entity.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
@@ -61,6 +62,24 @@ std::vector<std::uint8_t> WriteBytes(const Record& record)
     OutputArchive archive(64);
     record.Write(archive);
     return BytesOf(archive);
+}
+
+// The base block that every entity block starts with.
+inline std::vector<std::uint8_t> EntityBlockBytes(const Entity& entity)
+{
+    OutputArchive archive(64);
+    entity.Entity::Write(archive);
+    return BytesOf(archive);
+}
+
+// What reading the bytes into the record throws as corrupt data; "" when it reads.
+template <class Record>
+std::string ReadError(Record& record, const std::vector<std::uint8_t>& bytes)
+{
+    return CorruptText([&] {
+        InputArchive input(bytes);
+        record.Read(input);
+    });
 }
 
 // Writes the record, reads the bytes into a fresh one (which must use them all) and writes that

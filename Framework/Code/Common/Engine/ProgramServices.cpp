@@ -44,6 +44,7 @@ ProgramServices::~ProgramServices()
     if (settings || assets || components)
         System::Shutdown();
     DestroyWorkQueues();
+    ReleasePlatformObjects();
     DestroyLogAndSystemEvents();
     FileHandler::Shutdown();
     System::ClearStateFactories();

@@ -9,6 +9,8 @@
 namespace qrn {
 
 class FontSet;
+class InputDevices;
+class InputHandler;
 class ISoundPlayer;
 class LocalizationHandler;
 class LogHandler;
@@ -46,6 +48,11 @@ public:
     // The platform's: made first, destroyed last.
     std::unique_ptr<LogHandler> log;
     std::unique_ptr<SystemEvents> events;
+    // The window's input objects (CreatePlatformObjects); the System gets `platformComponents`
+    // as its `platform`. Released before SDL shuts down.
+    std::shared_ptr<InputHandler> inputHandler;
+    std::shared_ptr<PlatformComponents> platformComponents;
+    std::shared_ptr<InputDevices> inputDevices;
 
     // The System's, in the order it makes them.
     std::unique_ptr<SettingsHandler> settings;

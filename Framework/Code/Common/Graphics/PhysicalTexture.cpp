@@ -184,8 +184,10 @@ Texture Texture::FromPhysical(const std::shared_ptr<PhysicalTexture>& physical)
 {
     Texture texture;
     texture.physical = physical;
-    if (physical)
+    if (physical) {
         texture.rect = fpRect{0.0f, 0.0f, physical->width, physical->height};
+        texture.name = mapped_const_string_ref::InternString(physical->name);
+    }
     return texture;
 }
 

@@ -1,17 +1,18 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 
 #include "Framework/Code/Common/Core/Assert.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 
-#include <vector>
+#include <utility>
 
 namespace qrn {
 
-namespace {
-constexpr std::string_view kPngExtension = ".png";
-} // namespace
+TextureHandler::TextureHandler() : rules_(std::make_unique<TextureRuleTable>()), atlasIndex_(0, 0.9f)
+{
+    LoadTextureDefinitions(*rules_);
+    ScanTextureFiles();
+}
 
-TextureHandler::TextureHandler() = default;
 TextureHandler::~TextureHandler() = default;
 
 TextureHandler& GetTextureHandler(AssetHandler& handler)
@@ -21,63 +22,145 @@ TextureHandler& GetTextureHandler(AssetHandler& handler)
     return *textures;
 }
 
-Texture TextureHandler::GetTexture(const std::string& path)
+std::string_view TextureHandler::StripPngExtension(std::string_view name)
 {
-    std::string file = path;
-    if (!FileHandler::FileExists(FileHandler::ContentRoot, file)) {
-        file = path + std::string(kPngExtension);
-        if (!FileHandler::FileExists(FileHandler::ContentRoot, file))
-            return Texture{};
+    constexpr std::string_view kPng = ".png";
+    if (name.size() < kPng.size())
+        return name;
+    const std::string_view tail = name.substr(name.size() - kPng.size());
+    for (size_t i = 0; i < kPng.size(); ++i) {
+        const char c = tail[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != kPng[i])
+            return name;
     }
-    Texture texture;
-    texture.name = mapped_const_string_ref::InternString(path);
+    return name.substr(0, name.size() - kPng.size());
+}
+
+Texture TextureHandler::LookupCached(std::string_view key)
+{
     BusyLock lock(lock_);
-    std::shared_ptr<PhysicalTexture>& physical = textures_[file];
-    if (!physical) {
-        // Textures are named without the extension the loader adds.
-        const bool png = file.size() >= kPngExtension.size() &&
-                         file.compare(file.size() - kPngExtension.size(), kPngExtension.size(), kPngExtension) == 0;
-        physical = LoadPhysicalTexture(TextureSampling{},
-                                       png ? file.substr(0, file.size() - kPngExtension.size()) : file, 1.0f);
-    }
-    texture.physical = physical;
-    texture.rect = fpRect{0.0f, 0.0f, physical->width, physical->height};
+    if (textureCache_.empty())
+        return Texture{};
+    const auto it = textureCache_.find(key);
+    if (it == textureCache_.end())
+        return Texture{};
+    Texture texture;
+    texture.physical = it->second.weakTexture.lock();
+    texture.rect = it->second.rect;
+    texture.name = it->second.name;
     return texture;
 }
 
-std::unique_ptr<std::unordered_map<std::string, Texture>> TextureHandler::LoadFolder(const std::string& folder,
-                                                                                     int flags)
+Texture TextureHandler::FindTexture(std::string_view name)
 {
-    auto table = std::make_unique<std::unordered_map<std::string, Texture>>();
-    std::vector<std::string> paths;
-    FileHandler::ListFiles(FileHandler::ContentRoot, paths, folder, "*.png", 0);
-    for (const std::string& path : paths) {
-        std::string key = path;
-        if (!(flags & 1)) {
-            const size_t slash = key.find_last_of('/');
-            key = key.substr(slash == std::string::npos ? 0 : slash + 1);
-            key = key.substr(0, key.rfind('.'));
-        }
-        (*table)[key] = GetTexture(path);
-    }
-    return table;
+    return LookupCached(StripPngExtension(name));
 }
 
-void TextureHandler::FlushUnusedTextures()
+Texture TextureHandler::GetTexture(std::string_view name)
+{
+    const std::string_view key = StripPngExtension(name);
+    Texture cached = LookupCached(key);
+    if (cached.physical)
+        return cached;
+    const TextureRule* rule = FindTextureRule(*rules_, key);
+    if (rule == nullptr)
+        return Texture{};
+    if (rule->atlas) {
+        std::string_view atlas;
+        if (!FindAtlasName(key, atlas))
+            return Texture{};
+        // The asked name's rule loads the whole atlas: its sampling and its scale.
+        LoadAtlas(nullptr, "Atlases/" + std::string(atlas), *rule);
+        return FindTexture(key);
+    }
+    return LoadTextureFile(*rule, std::string(key));
+}
+
+Texture TextureHandler::LoadTextureFile(const TextureRule& rule, const std::string& name)
+{
+    std::shared_ptr<PhysicalTexture> texture = LoadPhysicalTexture(rule.sampling, name, 1.0f);
+    fileLoads_.fetch_add(1, std::memory_order_relaxed);
+    if (!texture)
+        return Texture{};
+    const mapped_const_string_ref key = mapped_const_string_ref::InternString(texture->name);
+    {
+        BusyLock lock(lock_);
+        auto [it, added] = loadedTextures_.try_emplace(key, texture);
+        if (!added) {
+            // Another thread loaded the same name meanwhile: everybody shares its texture.
+            texture = it->second;
+        } else {
+            textureCache_[std::string_view(key)] =
+                TextureCacheEntry{texture, fpRect{0.0f, 0.0f, texture->width, texture->height}, key};
+        }
+    }
+    return Texture::FromPhysical(texture);
+}
+
+void TextureHandler::LoadTextureAsync(std::string_view name, LoadCallback callback, IWorkQueue& resultQueue)
+{
+    PostToWorker([this, name = std::string(name), callback = std::move(callback), &resultQueue] {
+        LoadTextureJob(name, callback, resultQueue);
+    });
+}
+
+void TextureHandler::LoadTextureJob(const std::string& name, const LoadCallback& callback, IWorkQueue& resultQueue)
+{
+    Texture texture = GetTexture(name);
+    if (callback)
+        resultQueue.Post([callback, texture] { callback(texture); });
+}
+
+void TextureHandler::ReleaseTexture(Texture& handle)
+{
+    // Two holders: this handle and the loaded-texture table.
+    if (!handle.physical || handle.physical.use_count() != 2)
+        return;
+    std::shared_ptr<PhysicalTexture> dying;
+    {
+        BusyLock lock(lock_);
+        const auto it = loadedTextures_.find(mapped_const_string_ref::InternString(handle.physical->name));
+        handle = Texture{};
+        if (it != loadedTextures_.end() && it->second.use_count() == 1) {
+            dying = std::move(it->second);
+            loadedTextures_.erase(it);
+        }
+    }
+    // The texture goes here, outside the lock.
+}
+
+void TextureHandler::FlushUnused()
 {
     BusyLock lock(lock_);
-    for (auto it = textures_.begin(); it != textures_.end();) {
+    for (auto it = loadedTextures_.begin(); it != loadedTextures_.end();) {
         if (it->second.use_count() == 1)
-            it = textures_.erase(it);
+            it = loadedTextures_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = textureCache_.begin(); it != textureCache_.end();) {
+        if (it->second.weakTexture.expired())
+            it = textureCache_.erase(it);
         else
             ++it;
     }
 }
 
+void TextureHandler::LogTextures()
+{
+    // The walk is kept for a debugger's breakpoint; the log shows no line per texture.
+    BusyLock lock(lock_);
+    size_t count = 0;
+    for (const auto& entry : loadedTextures_)
+        count += entry.second ? 1 : 0;
+    static_cast<void>(count);
+}
+
 size_t TextureHandler::GetCachedCount()
 {
     BusyLock lock(lock_);
-    return textures_.size();
+    return loadedTextures_.size();
 }
 
 } // namespace qrn

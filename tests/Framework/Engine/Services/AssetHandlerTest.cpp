@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include "ServicesTestSupport.h"
+#include "tests/Support/TextureContent.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ protected:
         };
         for (const auto& [path, text] : files)
             TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
+        test::WriteTextureContent(env.ContentDir());
         FileHandler::Initialize(env.ContentDir());
         DefinitionLoader::LoadFile(&AssetSetDefinition::Table(), "Definitions/assetsets.xml");
     }
@@ -212,12 +214,14 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries)
     for (const auto& texture : set->GetTextures())
         textures.push_back(texture->name);
     std::sort(textures.begin(), textures.end());
-    EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one", "Atlas/sub/two", "UI/cursor"}));
+    // A missing file ("UI/none") stands in as the transparent placeholder.
+    EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one", "Atlas/sub/two", "UI/cursor", "UI/none"}));
     EXPECT_FALSE(handler.IsCached(AssetKey(typeid(FontInternal), N("Fonts/big.fnt"))));
 
-    // Textures go with the set, after the asset flush.
+    // Textures go with the set, after the asset flush: its four and the picture each
+    // sprite set's list names.
     set.reset();
-    EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 3u);
+    EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 6u);
     handler.FlushUnused(0);
     EXPECT_EQ(handler.GetCachedCount(), 0u);
     EXPECT_EQ(GetTextureHandler(handler).GetCachedCount(), 0u);

@@ -13,6 +13,9 @@
 #include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
+#include "Framework/Code/Common/Input/InputDevices.h"
+#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/Asset.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
@@ -113,6 +116,28 @@ TEST_F(ProgramServicesTest, GettersAnswerNothingWithoutAnOwner)
     EXPECT_EQ(System::GetIndicatorReferenceCount(), 0u);
     EXPECT_EQ(System::GetRunningTime(), 0.0);
     EXPECT_FALSE(System::IsLoading());
+}
+
+// The input objects belong to the owner: its end releases them (the devices close their game
+// controllers while SDL is still up), and no owner means no input objects.
+TEST_F(ProgramServicesTest, TheOwnerHoldsAndReleasesThePlatformInputObjects)
+{
+    std::weak_ptr<InputHandler> handler;
+    std::weak_ptr<InputDevices> devices;
+    {
+        ProgramServices services;
+        CreatePlatformObjects();
+        handler = GetInputHandlerShared();
+        devices = GetInputDevicesShared();
+        ASSERT_FALSE(handler.expired());
+        ASSERT_FALSE(devices.expired());
+        EXPECT_EQ(GetPlatformComponentsShared()->inputHandler, handler.lock().get());
+    }
+    EXPECT_TRUE(handler.expired());
+    EXPECT_TRUE(devices.expired());
+    EXPECT_EQ(GetInputHandlerShared(), nullptr);
+    EXPECT_EQ(GetInputDevicesShared(), nullptr);
+    EXPECT_EQ(GetMouseActivityTimer(), 0.0f);
 }
 
 #ifndef NDEBUG

@@ -37,6 +37,7 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
+#include "tests/Support/TextureContent.h"
 
 namespace qrn {
 namespace {
@@ -142,6 +143,7 @@ protected:
                   "<LanguageDefinitions><Language><File>en</File></Language></LanguageDefinitions>\n");
         WriteFile(bundle / "Language/en.csv", "greeting\tHello\n");
         WriteFile(bundle / "Definitions/assetsets.xml", "<AssetSets></AssetSets>\n");
+        test::WriteTextureContent(bundle.string());
         WriteFile(bundle / "Definitions/group0.xml", "<Groups><Group><Name>group 0</Name></Group></Groups>\n");
         WriteFile(bundle / "Definitions/group1.xml", "<Groups><Group><Name>group 1</Name></Group></Groups>\n");
         setenv("XDG_DATA_HOME", (root / "save").c_str(), 1);

@@ -164,7 +164,7 @@ TEST(VisualInfo, TextureDecksAppendUnlessInheritIsFalse)
     };
     for (const Case& c : cases) {
         VisualInfo v;
-        v.TextureDecks = {TextureDeck{TextureSet{}}, TextureDeck{TextureSet{}}};
+        v.TextureDecks = {TextureDeck{TextureReplacementSet{}}, TextureDeck{TextureReplacementSet{}}};
         VisualInfo::Read(XmlText(std::string("<Visuals>") + c.decks + "</Visuals>").Root(), v);
         std::vector<size_t> sets;
         for (const TextureDeck& deck : v.TextureDecks)

@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 
+#include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputDevices.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
@@ -8,49 +10,62 @@
 namespace qrn {
 
 namespace {
-std::shared_ptr<InputHandler> g_input;
-std::shared_ptr<PlatformComponents> g_platform;
-std::shared_ptr<InputDevices> g_devices;
+// The devices of the running owner, or null before CreatePlatformObjects and without an owner.
+InputDevices* Devices()
+{
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    return owner != nullptr ? owner->inputDevices.get() : nullptr;
+}
 } // namespace
 
 void CreatePlatformObjects()
 {
-    g_input = std::make_shared<InputHandler>();
-    g_platform = std::make_shared<PlatformComponents>(g_input.get());
-    g_devices = std::make_shared<InputDevices>(g_input);
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    QRN_ASSERT(owner != nullptr, "the platform's input objects need a ProgramServices");
+    owner->inputHandler = std::make_shared<InputHandler>();
+    owner->platformComponents = std::make_shared<PlatformComponents>(owner->inputHandler.get());
+    owner->inputDevices = std::make_shared<InputDevices>(owner->inputHandler);
 }
 
 std::shared_ptr<InputHandler> GetInputHandlerShared()
 {
-    return g_input;
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    return owner != nullptr ? owner->inputHandler : nullptr;
 }
 
 std::shared_ptr<PlatformComponents> GetPlatformComponentsShared()
 {
-    return g_platform;
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    return owner != nullptr ? owner->platformComponents : nullptr;
 }
 
 void ReleasePlatformObjects()
 {
-    g_devices.reset();
-    g_platform.reset();
-    g_input.reset();
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    if (owner == nullptr)
+        return;
+    // The devices close their game controllers, so they go while SDL is still up.
+    owner->inputDevices.reset();
+    owner->platformComponents.reset();
+    owner->inputHandler.reset();
 }
 
 std::shared_ptr<InputDevices> GetInputDevicesShared()
 {
-    return g_devices;
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    return owner != nullptr ? owner->inputDevices : nullptr;
 }
 
 void InitInputDevices()
 {
-    if (g_devices != nullptr)
-        g_devices->Init();
+    if (InputDevices* devices = Devices())
+        devices->Init();
 }
 
 void PollInputDevices(float step)
 {
-    if (g_devices == nullptr)
+    InputDevices* devices = Devices();
+    if (devices == nullptr)
         return;
     PointerView view;
     if (!GetScreenViews().empty()) {
@@ -58,19 +73,20 @@ void PollInputDevices(float step)
         view.pixels = iRect{screen.x, screen.y, screen.width, screen.height};
         view.visible = screen.visibleArea;
     }
-    g_input->SetPointerThresholds(GetPointerThresholds());
-    g_devices->Poll(step, view);
+    GetInputHandlerShared()->SetPointerThresholds(GetPointerThresholds());
+    devices->Poll(step, view);
 }
 
 void HandleInputEvent(const SDL_Event& event)
 {
-    if (g_devices != nullptr)
-        g_devices->HandleEvent(event);
+    if (InputDevices* devices = Devices())
+        devices->HandleEvent(event);
 }
 
 float GetMouseActivityTimer()
 {
-    return g_devices != nullptr ? g_devices->GetMouseActivityTimer() : 0.0f;
+    InputDevices* devices = Devices();
+    return devices != nullptr ? devices->GetMouseActivityTimer() : 0.0f;
 }
 
 } // namespace qrn

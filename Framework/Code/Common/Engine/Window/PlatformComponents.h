@@ -19,7 +19,8 @@ public:
     InputHandler* inputHandler;
 };
 
-// The platform's own references, kept until process exit.
+// The platform's input objects, held by the running ProgramServices; released by its destructor
+// (or earlier by ReleasePlatformObjects), while SDL is still up.
 void CreatePlatformObjects();
 std::shared_ptr<InputHandler> GetInputHandlerShared();
 std::shared_ptr<PlatformComponents> GetPlatformComponentsShared();

@@ -1,0 +1,219 @@
+#include "Game/World/Actor.h"
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Assert.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
+
+namespace qrn {
+
+namespace {
+
+// Least stored sizes of one list entry: a perk is its name and at least its block's version; an
+// action its name and key; a modifier entry its name and instance count.
+constexpr std::uint64_t kMinPerkBytes = 2;
+constexpr std::uint64_t kMinActionBytes = 5;
+constexpr std::uint32_t kMinModifierEntryBytes = 2;
+
+void WriteCounts(OutputArchive& archive, const unordered_map<std::int32_t, std::int32_t>& counts)
+{
+    archive.WriteMap(counts, [](OutputArchive& ar, std::int32_t key, std::int32_t value) {
+        ar.WriteRaw4(key);
+        ar.WriteRaw4(value);
+    });
+}
+
+void ReadCounts(InputArchive& archive, unordered_map<std::int32_t, std::int32_t>& counts)
+{
+    archive.ReadMap(counts, 8, [](InputArchive& ar) {
+        std::pair<std::int32_t, std::int32_t> entry;
+        ar.ReadRaw4(entry.first);
+        ar.ReadRaw4(entry.second);
+        return entry;
+    });
+}
+
+// A raw 4-byte count, checked against the bytes left before anything is reserved.
+std::uint32_t ReadRawCount(InputArchive& archive, std::uint64_t minBytesEach)
+{
+    std::uint32_t count = 0;
+    archive.ReadRaw4(count);
+    archive.CheckCount(count, minBytesEach);
+    return count;
+}
+
+} // namespace
+
+Actor::Actor(std::shared_ptr<const ActorDefinition> definition)
+    : GameObject(1, definition), m_actorDefinition(std::move(definition))
+{
+    const ActorDefinition& d = GetActorDefinition();
+    hat = d.Hat;
+    weapon = d.Weapon;
+    blockAlert = d.BlockAlert;
+    skipIntro = d.SkipIntro;
+}
+
+Actor::~Actor() = default;
+
+const ActorDefinition& Actor::GetActorDefinition() const
+{
+    QRN_ASSERT(m_actorDefinition != nullptr, "actor without definition");
+    return *m_actorDefinition;
+}
+
+mapped_const_string_ref Actor::GetCurrentActionName() const
+{
+    return currentAction != nullptr ? currentAction->GetDefinition().Name : mapped_const_string_ref();
+}
+
+const WeaponDefinition* Actor::GetWeaponDefinition() const
+{
+    const mapped_const_string_ref name = weaponOverride != "" ? weaponOverride : weapon;
+    return WeaponDefinition::Find(name.c_str());
+}
+
+iVector2 Actor::GetTargetTile() const
+{
+    if (locomotion.HasPath() && locomotion.path.front() != nullptr)
+        return {locomotion.path.front()->tileX, locomotion.path.front()->tileY};
+    return GetTilePosition();
+}
+
+void Actor::Write(OutputArchive& archive) const
+{
+    GameObject::Write(archive);
+    archive.WriteVarUInt(kBlockVersion);
+    for (bool flag : {weaponRaised, charging, hasPerformedAnyAction, aimFlag})
+        archive.WriteBool(flag);
+    archive.WriteRaw4(aimAngle);
+    archive.WriteRaw8(aimValues);
+    archive.WriteRaw4(aimTarget);
+    archive.WriteBool(targetFlag);
+    archive.WriteRaw4(shotCount);
+    archive.WriteRaw4(chargeEffectId.value);
+    archive.WriteRaw4(actionPoints);
+    archive.WriteRaw4(movementLeft);
+    for (bool flag : {stanceFlag, inCover, turnDone, busy, lateFlag})
+        archive.WriteBool(flag);
+    archive.WriteMap(modifiers,
+                     [](OutputArchive& ar, const std::string& name, const std::vector<ModifierInstance>& instances) {
+                         ar.WriteString(name);
+                         ar.WriteVarUInt(static_cast<std::uint32_t>(instances.size()));
+                         for (const ModifierInstance& instance : instances)
+                             instance.Write(ar);
+                     });
+    archive.WriteCString(hat.c_str());
+    archive.WriteCString(weapon.c_str());
+    archive.WriteCString(weaponOverride.c_str());
+    WriteCounts(archive, cooldowns);
+    WriteCounts(archive, useCounts);
+    archive.WriteBool(flagGroup2);
+    for (bool flag : {isCombatant, blockAlert, group3Flag, skipIntro, group3Flags[0], group3Flags[1]})
+        archive.WriteBool(flag);
+    archive.WriteRaw4Set(idSet);
+    for (std::int32_t value : values)
+        archive.WriteRaw4(value);
+    archive.WriteVarUInt(static_cast<std::uint32_t>(pairList.size()));
+    for (const auto& [first, second] : pairList)
+        archive.WriteRaw8(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(second));
+    archive.WriteInternedStringSet(nameSet);
+    archive.WriteRaw4(static_cast<std::uint32_t>(perks.size()));
+    for (const std::shared_ptr<PerkData>& perk : perks) {
+        archive.WriteCString(perk->name.c_str());
+        perk->Write(archive);
+    }
+    archive.WriteRaw4(static_cast<std::uint32_t>(actions.size()));
+    for (const ActionPtr& action : actions) {
+        archive.WriteCString(action->GetDefinition().Name.c_str());
+        archive.WriteRaw4(action->key);
+    }
+}
+
+void Actor::Read(InputArchive& archive)
+{
+    GameObject::Read(archive);
+    std::uint32_t version = kBlockVersion;
+    archive.ReadVersion(version);
+    for (bool* flag : {&weaponRaised, &charging, &hasPerformedAnyAction, &aimFlag})
+        *flag = archive.ReadBool();
+    archive.ReadRaw4(aimAngle);
+    archive.ReadRaw8(aimValues);
+    archive.ReadRaw4(aimTarget);
+    targetFlag = archive.ReadBool();
+    archive.ReadRaw4(shotCount);
+    archive.ReadRaw4(chargeEffectId.value);
+    archive.ReadRaw4(actionPoints);
+    archive.ReadRaw4(movementLeft);
+    for (bool* flag : {&stanceFlag, &inCover, &turnDone})
+        *flag = archive.ReadBool();
+    if (version >= 1)
+        busy = archive.ReadBool();
+    if (version >= 2)
+        lateFlag = archive.ReadBool();
+    archive.ReadMap(modifiers, kMinModifierEntryBytes, [](InputArchive& ar) {
+        std::pair<std::string, std::vector<ModifierInstance>> entry;
+        entry.first = ar.ReadString();
+        const std::uint32_t count = ar.ReadVarUInt();
+        ar.CheckCount(count, ModifierInstance::kMinBlockBytes);
+        entry.second.resize(count);
+        for (ModifierInstance& instance : entry.second)
+            instance.Read(ar);
+        return entry;
+    });
+    hat = archive.ReadInternedString();
+    weapon = archive.ReadInternedString();
+    weaponOverride = archive.ReadInternedString();
+    ReadCounts(archive, cooldowns);
+    ReadCounts(archive, useCounts);
+    flagGroup2 = archive.ReadBool();
+    for (bool* flag : {&isCombatant, &blockAlert, &group3Flag, &skipIntro, &group3Flags[0], &group3Flags[1]})
+        *flag = archive.ReadBool();
+    // A value stored twice is merged, not refused.
+    idSet.clear();
+    const std::uint32_t idCount = archive.ReadVarUInt();
+    archive.CheckCount(idCount, 4);
+    for (std::uint32_t i = 0; i < idCount; ++i) {
+        std::int32_t id = 0;
+        archive.ReadRaw4(id);
+        idSet.insert(id);
+    }
+    for (std::int32_t& value : values)
+        archive.ReadRaw4(value);
+    const std::uint32_t pairCount = archive.ReadVarUInt();
+    archive.CheckCount(pairCount, 8);
+    pairList.assign(pairCount, {});
+    for (auto& [first, second] : pairList) {
+        archive.ReadRaw4(first);
+        archive.ReadRaw4(second);
+    }
+    archive.ReadInternedStringSet(nameSet);
+    if (hasPerformedAnyAction && animationMachine != nullptr)
+        PlayAnimation("has_performed_any_action");
+
+    perks.clear();
+    const std::uint32_t perkCount = ReadRawCount(archive, kMinPerkBytes);
+    perks.reserve(perkCount);
+    for (std::uint32_t i = 0; i < perkCount; ++i) {
+        const mapped_const_string_ref name = archive.ReadInternedString();
+        std::shared_ptr<PerkData> perk = PerkData::Create(name);
+        archive.Check(perk != nullptr, "Invalid Perk type.");
+        perk->Read(archive);
+        perks.push_back(std::move(perk));
+    }
+
+    actions.clear();
+    const std::uint32_t actionCount = ReadRawCount(archive, kMinActionBytes);
+    actions.reserve(actionCount);
+    for (std::uint32_t i = 0; i < actionCount; ++i) {
+        const mapped_const_string_ref name = archive.ReadInternedString();
+        std::int32_t key = 0;
+        archive.ReadRaw4(key);
+        // An action the registry cannot make any more is dropped.
+        if (ActionPtr action = Action::Create(name)) {
+            action->key = key;
+            actions.push_back(std::move(action));
+        }
+    }
+}
+
+} // namespace qrn

@@ -1,0 +1,105 @@
+#pragma once
+// A unit of the battle: a game object of kind 1 with the state the turn, action, AI, modifier,
+// perk and movement code keep on it. The flags and values named only by their place belong to
+// that code; they keep their types, first values and places in the saved block.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Framework/Code/Common/Containers/HashSetRH.h"
+#include "Framework/Code/Common/Containers/UnorderedMap.h"
+#include "Game/Actions/Action.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Rules/PerkData.h"
+#include "Game/World/GameObject.h"
+#include "Game/World/Locomotion.h"
+#include "Game/World/ModifierInstance.h"
+
+namespace qrn {
+
+class WeaponDefinition;
+
+class Actor : public GameObject
+{
+public:
+    static constexpr std::uint32_t kBlockVersion = 3;
+
+    explicit Actor(std::shared_ptr<const ActorDefinition> definition);
+    ~Actor() override;
+
+    void Write(OutputArchive& archive) const override;
+    void Read(InputArchive& archive) override;
+
+    const ActorDefinition& GetActorDefinition() const;
+    // The current action's definition name; "" without one.
+    mapped_const_string_ref GetCurrentActionName() const;
+    // The override when set, else the unit's own weapon; null when the name has no definition.
+    const WeaponDefinition* GetWeaponDefinition() const;
+
+    bool IsInCombat() const override { return isCombatant; }
+    // The first node of the path being walked, else the tile the unit stands on.
+    iVector2 GetTargetTile() const override;
+
+    std::array<std::int32_t, 8> workingValues{};
+    Locomotion locomotion;
+    // Flag group 1: the saved ones by name, then the working ones (two start set).
+    bool weaponRaised = false;
+    bool charging = false;
+    bool hasPerformedAnyAction = false;
+    bool aimFlag = false;
+    bool targetFlag = false;
+    bool stanceFlag = false;
+    bool inCover = false;
+    bool turnDone = false;
+    bool busy = false;
+    bool lateFlag = false;
+    std::array<bool, 10> workingFlags{true, true};
+    float aimAngle = 0.0f;
+    std::array<float, 2> aimValues{};
+    std::int32_t aimTarget = 0;
+    std::int32_t shotCount = 0; // shots of the current free-fire action
+    float aimScale = 1.0f;
+    std::string workingText;
+    std::vector<std::int32_t> workingIds;
+    IDType<Entity> chargeEffectId;
+    std::int32_t actionPoints = 0;
+    float movementLeft = 0.0f;
+    unordered_map<std::int32_t, std::int32_t> workingMap;
+    unordered_map<std::string, std::vector<ModifierInstance>> modifiers;
+    unordered_map<std::int32_t, std::int32_t> workingMap2;
+    mapped_const_string_ref hat;
+    mapped_const_string_ref weapon;
+    mapped_const_string_ref weaponOverride;
+    std::int32_t actionPhase = 0; // 0 none, 1 selected, 2 performing
+    std::vector<ActionPtr> actions;
+    ActionPtr currentAction;
+    std::vector<std::shared_ptr<PerkData>> perks;
+    unordered_map<std::int32_t, std::int32_t> cooldowns; // action key to turns
+    std::vector<std::int32_t> workingList;
+    unordered_map<std::int32_t, std::int32_t> useCounts; // action key to uses this mission
+    bool flagGroup2 = false;
+    std::vector<std::int32_t> workingRecord;
+    std::array<float, 2> workingFloats{0.0f, 1.0f};
+    std::int32_t workingIndex = -1;
+    // Flag group 3.
+    bool isCombatant = false;
+    bool blockAlert = false;
+    bool group3Flag = false;
+    bool skipIntro = false;
+    std::array<bool, 2> group3Flags{};
+    HashSetRH<std::int32_t> idSet{0, 0.9f};
+    std::array<std::int32_t, 3> values{};
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairList;
+    std::unordered_set<mapped_const_string_ref> nameSet;
+    std::array<std::int64_t, 4> workingWide{};
+    std::int32_t workingCount = 0;
+
+private:
+    std::shared_ptr<const ActorDefinition> m_actorDefinition;
+};
+
+} // namespace qrn

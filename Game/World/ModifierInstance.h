@@ -1,0 +1,28 @@
+#pragma once
+// One application of a status modifier on a unit.
+#include <cstdint>
+#include <vector>
+
+namespace qrn {
+
+class InputArchive;
+class ModifierDefinition;
+class OutputArchive;
+
+struct ModifierInstance
+{
+    // The saved block's least size: version, rounds, flag, empty list, value, empty name.
+    static constexpr std::uint32_t kMinBlockBytes = 12;
+
+    std::int32_t roundsLeft = 0;
+    bool active = true;
+    std::vector<std::int32_t> values;
+    std::int32_t value = 0;
+    const ModifierDefinition* definition = nullptr; // not owned
+
+    void Write(OutputArchive& archive) const;
+    // "Invalid modifier definition" for a name the modifier table lacks.
+    void Read(InputArchive& archive);
+};
+
+} // namespace qrn

@@ -1,0 +1,215 @@
+#pragma once
+// The battle-side state of one running game: the entity index and its queues, turn order,
+// encounter and alarm state, objectives and the smaller records the battle members share. It has
+// almost no behaviour of its own: the battle members change it, the queries below answer
+// questions about it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Framework/Code/Common/Containers/UnorderedMap.h"
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Persistence/QuestLog.h"
+#include "Game/Physics/PhysicsWorld.h"
+#include "Game/Rules/TipState.h"
+#include "Game/World/CameraState.h"
+#include "Game/World/EntityRegistry.h"
+#include "Game/World/RewardList.h"
+#include "Game/World/SpawnCounts.h"
+
+namespace qrn {
+
+class Actor;
+struct ExperienceState;
+class GameSession;
+class PathFinder;
+class PathTree;
+class Projectile;
+class RigidCharacterSimulator;
+class Sequence;
+class TileMap;
+class Tileset;
+
+#define QRN_ENCOUNTER_STATE_WORDS(X)                                                                                   \
+    X(Free, 0, nullptr)                                                                                                \
+    X(Docking, 1, nullptr)                                                                                             \
+    X(Boarding, 2, nullptr)                                                                                            \
+    X(Battle, 3, nullptr)
+QRN_VOCABULARY(EncounterState, int32_t, QRN_ENCOUNTER_STATE_WORDS)
+
+#define QRN_TURRET_STATE_WORDS(X)                                                                                      \
+    X(State0, 0, nullptr)                                                                                              \
+    X(State1, 1, nullptr)                                                                                              \
+    X(State2, 2, nullptr)
+QRN_VOCABULARY(TurretState, int32_t, QRN_TURRET_STATE_WORDS)
+
+// The values the alarm takes from its current tier.
+struct AlarmTierState
+{
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    float value = 0.0f;
+    std::int32_t third = 0;
+};
+
+// An entity bound to another one, at an attachment of it.
+struct EntityBinding
+{
+    std::int32_t targetId = 0;
+    mapped_const_string_ref attachment;
+};
+
+// A create-on-end object whose creation waits for the combat member's update.
+struct DeferredCreation
+{
+    std::string name;
+    fpVector2 position;
+    Entity* source = nullptr;
+    std::int32_t createOnEndType = 0;
+};
+
+class World
+{
+public:
+    explicit World(GameSession* session);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The next id of the counter: counted unsigned, after all bits set comes 1, never 0.
+    static std::uint32_t TakeNextId(std::uint32_t& counter);
+    IDType<Entity> TakeEntityId() { return IDType<Entity>(TakeNextId(nextEntityId)); }
+    std::int32_t TakeActionId() { return static_cast<std::int32_t>(TakeNextId(nextActionId)); }
+
+    // The actor whose turn it is; null when the turn index is out of range or its actor is gone.
+    Actor* GetActiveActor() const;
+    // The covering map's reference position minus its position; zero over no map.
+    fpVector2 GetTileMapOffset(const Entity& entity) const;
+
+    // ---- Queries ----
+    // The faction whose turn it is; the default name when the index is out of range.
+    const std::string& GetActiveFactionName() const;
+    bool IsPlayerFactionActive() const;
+    // The campaign's record of the actor's crew member; null when there is none.
+    const ExperienceState* GetCrewMember(const Actor& actor) const;
+    // The first live map in the registry's order whose grid covers the tile inside the ship.
+    TileMap* GetTileMapAt(const iVector2& tile) const;
+    IDType<Entity> GetTileMapIdAt(const Entity& entity) const;
+    // The covering map's foreground cell at the tile; 0 over no map.
+    std::uint32_t GetWorldCell(const iVector2& tile) const;
+    std::int32_t CountCrewOnTiles(const std::vector<iVector2>& tiles) const;
+    // The World's objectives, then those of the quests offered here; valid until the next call.
+    const std::vector<ObjectiveState*>& GetObjectives();
+    bool IsCurrentEncounterName(mapped_const_string_ref name) const;
+    bool IsActionSuppressed(mapped_const_string_ref name) const;
+    bool IsTileFree(const iVector2& tile, bool neighbours) const;
+    bool IsEntityTileFree(const Entity& entity) const;
+
+    // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
+    void PlaySound(mapped_const_string_ref cue, float volume, float pitch);
+    void PlaySoundAt(const fpVector2& position, float volume, mapped_const_string_ref cue, float pitch);
+    void PlaySoundAtEntity(const Entity& entity, mapped_const_string_ref cue, float volume, float pitch);
+
+    Event<Entity&> onEntityRegistered;
+    Event<Entity&> onEntityUnregistered;
+    Event<> onEncounterEvent;
+    Event<TileMap&> onTileMapReady;
+    Event<> onMoveRangeChanged;
+    Event<> onEventAction;
+    GameSession* gameSession; // not owned
+    PhysicsWorld physics;
+    unordered_map<std::int32_t, std::int32_t> workingMap;
+    CameraState camera;
+    // Aim input and AI order working state.
+    std::array<bool, 2> aimInputFlags{};
+    float aimWorkingValue = 0.0f;
+    std::vector<std::int32_t> orderWorkingRecord;
+    std::vector<fpVector2> orderPoints;
+    std::optional<iVector2> forcedMoveTile;
+    // Bullet-time state of the camera.
+    float timeSlowFactor = 0.0f;
+    double timeSlowSeconds = 0.0;
+    float timeSlowTarget = 0.0f;
+    std::int32_t timeSlowState = 0;
+    std::vector<std::int32_t> settledObjectIds; // kept sorted ascending
+    IDType<Entity> playerActorId;
+    IDType<Entity> playerShipId;
+    IDType<Entity> evacShipId;
+    std::vector<std::int32_t> crewIds;
+    std::set<std::string> crewNames;
+    std::int32_t roundCounter = 0;
+    std::vector<std::shared_ptr<Sequence>> sequenceQueue;
+    std::string activationText;
+    std::vector<std::string> factionOrder;
+    std::int32_t factionIndex = 0;
+    std::vector<std::int32_t> turnOrder;
+    std::int32_t turnIndex = 0;
+    std::vector<std::int32_t> revealedActorIds;
+    std::shared_ptr<PathFinder> pathFinder;
+    std::shared_ptr<PathTree> pathTree;
+    std::vector<std::int32_t> locomotionList;
+    std::unordered_set<mapped_const_string_ref> suppressedActions;
+    std::shared_ptr<const EncounterDefinition> encounter;
+    std::string encounterNodeName;
+    std::vector<ObjectiveState> objectives;
+    double encounterStartTime = 0.0;
+    IDType<Entity> enemyShipId;
+    RewardList rewardList;
+    EncounterState encounterPhase = EncounterState::Free;
+    float dockingPause = 0.0f;
+    bool crewPlacementPending = false;
+    bool alarmActive = false;
+    std::int32_t alarmTierIndex = -1;
+    std::int32_t alarmCountdown = -1;
+    TurretState turretState = TurretState::State0;
+    AlarmTierState alarmTierState;
+    bool enemiesAlerted = false;
+    bool missionComplete = false;
+    bool playerTurnEndHandled = false;
+    std::array<std::int32_t, 3> hudCounters{};
+    bool lootDetection = false;
+    bool crewEquipmentChanged = false;
+    std::uint32_t nextActionId = 0;
+    std::int32_t inputFreezeCountdown = 0;
+    std::int32_t inputFreeze = 0;
+    std::int32_t encounterInputFreeze = 0;
+    std::int32_t inputFreezeMode = 0;
+    std::int32_t cameraInputFreeze = 0;
+    std::vector<std::int32_t> characterWorkingList;
+    std::vector<std::int32_t> aimWorkingList;
+    TipState tipState;
+    bool screenFadeRequested = false;
+    float screenFade = 0.0f;
+    float hudFade = 0.0f;
+    unordered_map<std::int32_t, EntityBinding> entityBindings;
+    SpawnCounts spawnCounts;
+    std::vector<DeferredCreation> deferredCreations;
+    unordered_map<std::int32_t, std::int32_t> pointers;
+    std::vector<std::int32_t> interactionList;
+    std::vector<std::int32_t> proximityList;
+    // Set by the game after construction; the last reference, so the World deletes it.
+    std::shared_ptr<RigidCharacterSimulator> rigidCharacters;
+    EntityRegistry registry;
+    std::uint32_t nextEntityId = 0;
+    std::unique_ptr<Projectile> previewProjectile; // the one projectile of trajectory previews
+    std::vector<Entity*> destroyQueue;
+    std::vector<Entity*> pendingAddQueue;
+    std::string defaultFactionName;
+    std::string playerFactionName = "cowbots";
+    // Tilesets by path; the game fills it, the tile-map code reads it.
+    unordered_map<std::string, std::shared_ptr<const Tileset>> tilesets;
+
+private:
+    // What GetObjectives hands out.
+    std::vector<ObjectiveState*> objectiveView_;
+};
+
+} // namespace qrn

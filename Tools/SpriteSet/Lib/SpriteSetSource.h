@@ -1,0 +1,46 @@
+#pragma once
+// The XML description of a sprite set or of global atlases, and the files made from it.
+//
+// <SpriteSet FramesPerSecond="10">
+//   <Picture Name="red" File="red.png"/>              a PNG beside the description
+//   <Picture Name="blue" Solid="16 16 0 0 255 255"/>  w h r g b a
+//   <Definition Name="_root" Texture="" FrameCount="40" ImageOffset="0 0">
+//     <Element Instance="card" Symbol="card" Frames="0 39" Position="0 0" Rotation="0"
+//              Scale="1 1" Color="1 1 1 1" UserValue="0">
+//       <Keyframe Frames="0 39" Position="0 0" Scale="1 1" Rotation="0" Color="255 255 255 255"/>
+//     </Element>
+//     <Label Frame="0" Name="intro"/>
+//     <Shape Name="hit" Kind="1" Points="0 0 8 0 8 8"><Keyframe Frames="0 39"/></Shape>
+//     <Layout Bounds="x y w h"/>   a kind-3 "bounds" rectangle over every frame
+//   </Definition>
+// </SpriteSet>
+//
+// <Atlases><Atlas Name="ui_atlas"><Picture Name="UI/Swatches/red" Solid="..."/></Atlas></Atlases>
+
+#include "Framework/Code/Common/Graphics/SpriteSet.h"
+#include "Tools/SpriteSet/Lib/AtlasPacker.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qrn::SpriteTool {
+
+struct SpriteSetSource
+{
+    SpriteSet set;
+    std::vector<Picture> pictures;
+};
+
+// Errors (std::runtime_error) name the source and what is wrong.
+SpriteSetSource ReadSpriteSetSource(const std::string& xml, const std::string& sourceName,
+                                    const std::filesystem::path& baseDir);
+// spriteset.dat, atlas0.png, atlas0.txt and atlas.lst in the folder; setName names the
+// set in refusals.
+void WriteSpriteSetFolder(const SpriteSetSource& source, const std::filesystem::path& folder,
+                          const std::string& setName);
+// Atlases/<name>.png and .txt per atlas, and Atlases/atlases.map listing every picture.
+void WriteGlobalAtlases(const std::string& xml, const std::string& sourceName, const std::filesystem::path& baseDir,
+                        const std::filesystem::path& bundleDir);
+
+} // namespace qrn::SpriteTool

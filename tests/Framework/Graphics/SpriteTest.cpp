@@ -1,0 +1,312 @@
+#include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
+#include "Framework/Code/Common/Graphics/TextureBatch.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/SpriteSetRecords.h"
+#include "tests/Support/TextureContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qrn {
+namespace {
+
+// The quads a tree adds, by picture.
+class RecordingBatch : public ITextureBatch
+{
+public:
+    struct Quad
+    {
+        fpRect source;
+        Matrix4 matrix;
+        PackedColor color;
+        fpVector2 origin;
+        uint32_t flags;
+    };
+    void AddTransformed(const Texture&, const Matrix4& matrix, const fpRect& source, const PackedColor& color,
+                        const PackedColor&, const fpVector2& origin, uint32_t flags) override
+    {
+        quads.push_back({source, matrix, color, origin, flags});
+    }
+    void AddRotatedScaled(const Texture&, const fpVector2&, const fpRect&, const PackedColor&, const PackedColor&,
+                          float, const fpVector2&, const fpVector2&, uint32_t, float) override
+    {
+        ADD_FAILURE() << "sprites add transformed quads only";
+    }
+    void AddRotated(const Texture&, const fpVector2&, const PackedColor&, const PackedColor&, float, const fpVector2&,
+                    const fpVector2&, uint32_t, float) override
+    {
+        ADD_FAILURE() << "sprites add transformed quads only";
+    }
+    void Add(const Texture&, const fpVector2&, const PackedColor&) override { ADD_FAILURE(); }
+    void AddWithAngle(const Texture&, const fpVector2&, float) override { ADD_FAILURE(); }
+    void AddWhite(const Texture&, const fpVector2&) override { ADD_FAILURE(); }
+
+    std::vector<Quad> quads;
+};
+
+SpriteKeyframe Key(uint16_t first, uint16_t last, float x = 0.0f)
+{
+    return test::MakeSpriteKeyframe(first, last, x);
+}
+
+using Child = test::SpriteChild;
+
+class SpriteTest : public ::testing::Test
+{
+protected:
+    SpriteDefinition& Define(const std::string& name, const std::vector<Child>& children, const char* texture = "")
+    {
+        return test::AddSpriteDefinition(set_, name, children, 40, texture);
+    }
+    std::shared_ptr<SpriteManager> Load()
+    {
+        set_.framesPerSecond = 10;
+        const std::string dir = env_.ContentDir();
+        test::WriteTextureContent(dir);
+        const std::vector<uint8_t> bytes = WriteSpriteSetData(set_, "Sets/test");
+        test::WriteContentFile(dir, "Sets/test/spriteset.dat", std::string(bytes.begin(), bytes.end()));
+        test::WriteContentFile(dir, "Sets/test/atlas.lst", "atlases:\natlas.png\n");
+        const std::vector<uint8_t> pixels(16 * 8 * 4, 255);
+        const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 16, 8, {});
+        test::WriteContentFile(dir, "Sets/test/atlas.png", std::string(png.begin(), png.end()));
+        test::WriteContentFile(dir, "Sets/test/atlas.txt", "red = 0 0 8 8\nblue = 8 0 8 8\n");
+        FileHandler::Initialize(dir);
+        handler_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+        auto manager = std::make_shared<SpriteManager>();
+        manager->Load("Sets/test", *handler_);
+        return manager;
+    }
+    void TearDown() override
+    {
+        handler_.reset();
+        FileHandler::Shutdown();
+    }
+
+    SpriteSet set_;
+    TempEnvironment env_;
+    std::unique_ptr<AssetHandler> handler_;
+};
+
+TEST_F(SpriteTest, TreesAreBuiltByNameWithTheirPictures)
+{
+    Define("_root", {{"card", "card", 0, 39, {Key(0, 39)}}});
+    Define("card", {{"red", "red_sq", 0, 4, {Key(0, 4)}}, {"blue", "blue_sq", 5, 9, {Key(5, 9)}}});
+    Define("red_sq", {}, "red");
+    Define("blue_sq", {}, "blue");
+    const auto manager = Load();
+    EXPECT_EQ(manager->CreateSprite("_Root"), nullptr);
+    EXPECT_EQ(manager->CreateSprite("nothing"), nullptr);
+    const SpriteRef root = manager->CreateSpriteAt("_root", fpVector2(3, 4));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->position.x, 3.0f);
+    ASSERT_EQ(root->ChildCount(), 1u);
+    Sprite& card = root->Child(0);
+    EXPECT_EQ(card.GetName(), "card");
+    EXPECT_EQ(root->timelineEnd, 39u);
+    EXPECT_EQ(card.timelineEnd, 9u);
+    ASSERT_EQ(card.ChildCount(), 2u);
+    // The block: the root's child first, then the card's children.
+    EXPECT_EQ(&card.Child(0), &root->Child(1));
+    EXPECT_EQ(card.Child(1).texture.rect, fpRect(8, 0, 8, 8));
+    EXPECT_FALSE(card.texture.physical);
+    EXPECT_EQ(card.FindChild("blue"), nullptr); // not in range at frame 0
+    EXPECT_EQ(root->FindChild("red"), &card.Child(0));
+    EXPECT_EQ(root->FindFirstTextured(), &card.Child(0));
+
+    // A manager that loaded nothing makes nothing.
+    SpriteManager loose;
+    EXPECT_EQ(loose.CreateSprite("_root"), nullptr);
+}
+
+TEST_F(SpriteTest, TimelinePlaysOnceOrLoops)
+{
+    Define("_root", {{"a", "leaf", 0, 3, {Key(0, 3)}}});
+    Define("leaf", {});
+    const auto manager = Load();
+    struct Case
+    {
+        bool once;
+        float speed;
+        float seconds;
+        uint32_t frame;
+        bool playing, finished;
+        float time;
+    };
+    const Case cases[] = {
+        {true, 1.0f, 0.45f, 3, false, true, 0.45f},  {false, 1.0f, 0.45f, 0, true, false, 0.05f},
+        {false, 1.0f, 0.25f, 2, true, false, 0.25f}, {false, 2.0f, 0.16f, 3, true, false, 0.32f},
+        {true, 2.0f, 0.25f, 3, false, true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SpriteRef root = manager->CreateSprite("_root");
+        ASSERT_EQ(root->timelineEnd, 3u);
+        root->speed = c.speed;
+        root->GotoAndPlay(0, c.once);
+        root->Update(c.seconds, false, true);
+        EXPECT_EQ(root->frame, c.frame) << c.seconds << " " << c.once;
+        EXPECT_EQ(root->playing, c.playing) << c.seconds;
+        EXPECT_EQ(root->finished, c.finished) << c.seconds;
+        EXPECT_NEAR(root->time, c.time, 1e-4f) << c.seconds;
+    }
+    // A single-frame timeline played once stops at once.
+    SpriteRef root = manager->CreateSprite("_root");
+    Sprite& leafHolder = root->Child(0);
+    leafHolder.GotoAndPlay(0, true);
+    leafHolder.Update(0.01f, true, false);
+    EXPECT_FALSE(leafHolder.playing);
+    EXPECT_TRUE(leafHolder.finished);
+}
+
+TEST_F(SpriteTest, InterpolationBlendsWithinTheLastFrameOfAKeyframe)
+{
+    Define("_root", {{"a", "leaf", 0, 9, {Key(0, 4, 0.0f), Key(5, 9, 10.0f)}}});
+    Define("leaf", {});
+    const auto manager = Load();
+    SpriteRef root = manager->CreateSprite("_root");
+    root->SetInterpolation(1);
+    EXPECT_EQ(root->interpolate, 0);
+    Sprite& child = root->Child(0);
+    EXPECT_EQ(child.interpolate, 1);
+    const std::pair<float, float> cases[] = {
+        {0.0f, 0.0f}, {0.35f, 0.0f}, {0.45f, 5.0f}, {0.55f, 10.0f}, {0.85f, 10.0f},
+    };
+    for (const auto& [time, x] : cases) {
+        root->GotoAndPlay(0, true);
+        root->Update(time, false, true);
+        EXPECT_NEAR(child.world.m[12], x, 1e-3f) << time;
+    }
+}
+
+TEST(SpriteBlendTest, RotationsTakeTheShorterArcAndColoursBlend)
+{
+    SpriteKeyframe a;
+    SpriteKeyframe b;
+    a.rotation = 3.0f;
+    b.rotation = -3.0f;
+    EXPECT_NEAR(Sprite::BlendKeyframes(a, b, 0.5f).rotation, 3.1416f, 1e-3f);
+    EXPECT_NEAR(Sprite::BlendKeyframes(b, a, 0.5f).rotation, -3.1416f, 1e-3f);
+    b.scaleX = -1.0f;
+    EXPECT_EQ(Sprite::BlendKeyframes(a, b, 0.5f).rotation, -3.0f);
+    a.alpha = 0;
+    b.alpha = 255;
+    b.x = 8.0f;
+    const SpriteKeyframe half = Sprite::BlendKeyframes(a, b, 0.5f);
+    EXPECT_EQ(half.alpha, 127);
+    EXPECT_EQ(half.x, 4.0f);
+    EXPECT_EQ(Sprite::BlendKeyframes(a, b, 2.0f).alpha, 255);
+}
+
+TEST_F(SpriteTest, ColoursMultiplyDownTheTree)
+{
+    SpriteKeyframe faded = Key(0, 9);
+    faded.alpha = 128;
+    Define("_root", {{"a", "mid", 0, 9, {Key(0, 9)}}});
+    Define("mid", {{"b", "leaf", 0, 9, {faded}}});
+    Define("leaf", {});
+    const auto manager = Load();
+    SpriteRef root = manager->CreateSprite("_root");
+    root->Child(0).SetAlpha(0.5f);
+    root->Update(0.0f, false, true);
+    EXPECT_NEAR(root->Child(0).Child(0).finalColor.a, 0.251f, 1e-3f);
+}
+
+TEST_F(SpriteTest, DrawingFollowsRangesAndAlpha)
+{
+    Define("_root", {{"a", "mid", 0, 20, {Key(0, 20)}}});
+    Define("mid", {{"r", "red_sq", 5, 10, {Key(5, 10)}}, {"b", "blue_sq", 0, 20, {Key(0, 20)}}}, "red");
+    Define("red_sq", {}, "red");
+    Define("blue_sq", {}, "blue");
+    const auto manager = Load();
+    SpriteRef root = manager->CreateSprite("_root");
+    Sprite& mid = root->Child(0);
+    const std::pair<uint32_t, size_t> cases[] = {{4, 2}, {5, 3}, {10, 3}, {11, 2}};
+    for (const auto& [frame, quads] : cases) {
+        mid.GotoAndStop(frame);
+        root->Update(0.0f, false, true);
+        RecordingBatch batch;
+        root->Draw(batch);
+        EXPECT_EQ(batch.quads.size(), quads) << frame;
+    }
+    // A node with alpha 0 draws neither itself nor its children.
+    mid.SetAlpha(0.0f);
+    RecordingBatch batch;
+    mid.Draw(batch);
+    EXPECT_TRUE(batch.quads.empty());
+}
+
+TEST_F(SpriteTest, ElementWithoutKeyframesStandsAtItsPlacement)
+{
+    Define("_root", {{"a", "leaf", 0, 9, {}, 7.0f}});
+    Define("leaf", {}, "red");
+    const auto manager = Load();
+    SpriteRef root = manager->CreateSprite("_root");
+    root->GotoAndStop(4);
+    root->Update(0.0f, false, true);
+    Sprite& child = root->Child(0);
+    EXPECT_EQ(child.world.m[12], 7.0f);
+    EXPECT_EQ(child.finalColor.a, 1.0f);
+    RecordingBatch batch;
+    root->Draw(batch);
+    ASSERT_EQ(batch.quads.size(), 1u);
+    EXPECT_EQ(batch.quads[0].source, fpRect(0, 0, 8, 8));
+}
+
+TEST_F(SpriteTest, ShapesLabelsAndHiddenUpdates)
+{
+    Define("_root", {{"a", "card", 0, 9, {Key(0, 9, 100.0f)}}});
+    SpriteDefinition& card = Define("card", {{"x", "leaf", 0, 0, {Key(0, 0)}}});
+    card.labelRecords = {{0, "intro"}, {20, "idle"}, {12, "bottom_screen"}};
+    SpriteShape& bounds = card.shapes.emplace_back();
+    bounds.name = "bounds";
+    bounds.kind = kSpriteBoundsShapeKind;
+    SpriteKeyframe shapeKey = Key(0, 39, 2.0f);
+    shapeKey.red = 0;
+    bounds.keyframes = {shapeKey};
+    bounds.points = {0, 0, 10, 0, 10, 20, 0, 20, 99};
+    Define("leaf", {});
+    const auto manager = Load();
+    EXPECT_TRUE(manager->HasBottomScreenLabel("card"));
+    EXPECT_FALSE(manager->HasBottomScreenLabel("leaf"));
+    SpriteRef root = manager->CreateSprite("_root");
+    root->Update(0.0f, false, true);
+    fpRect rect;
+    EXPECT_TRUE(root->GetShapeBounds("bounds", rect));
+    EXPECT_EQ(rect, fpRect(102, 0, 10, 20));
+    EXPECT_FALSE(root->GetShapeBounds("none", rect));
+    EXPECT_EQ(rect, fpRect(0, 0, 0, 0));
+    std::vector<fpVector2> points;
+    EXPECT_TRUE(GetBoundsShapePoints(points, root->Child(0)));
+    EXPECT_EQ(points.size(), 4u);
+    EXPECT_FALSE(GetBoundsShapePoints(points, *root));
+    Color4 colour;
+    EXPECT_TRUE(root->GetColorByName("bounds", colour, true, false));
+    EXPECT_EQ(colour.r, 0.0f);
+    EXPECT_FALSE(root->GetColorByName("bounds", colour, false, false));
+
+    Sprite& inner = root->Child(0);
+    EXPECT_EQ(inner.GetLabelStart("idle"), 20);
+    EXPECT_EQ(inner.GetLabelEnd("intro"), 19);
+    EXPECT_EQ(inner.GetLabelStart("bottom_screen"), -1);
+    EXPECT_FALSE(inner.GotoLabel("bottom_screen"));
+    EXPECT_FALSE(inner.GotoLabel("missing"));
+    EXPECT_TRUE(inner.GotoLabel("intro"));
+
+    // Hidden by the root's frame: a plain update changes nothing.
+    root->GotoAndStop(0);
+    root->timelineEnd = 20;
+    root->SetFrame(15);
+    inner.SetPosition(50.0f, 0.0f);
+    inner.Update(1.0f, false, false);
+    EXPECT_TRUE(inner.transformDirty);
+    EXPECT_EQ(inner.world.m[12], 100.0f);
+}
+
+} // namespace
+} // namespace qrn
