@@ -7,7 +7,7 @@ void EntityGenerator::ResolveEntry(const PlacedEntity& placed, SpawnEntry& entry
     const Patchset::Entity* entity = placed.entity.get();
     if (entity == nullptr || entity->Definition.empty())
         return;
-    ResolveSpawnEntry(entity->Position + placed.position, entity->Definition, entry, &entity->Properties);
+    ResolveSpawnEntry(placed.WorldPosition(), entity->Definition, entry, &entity->Properties);
 }
 
 } // namespace qrn

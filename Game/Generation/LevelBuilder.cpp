@@ -95,13 +95,13 @@ void LevelBuilder::RequireForeground(const TileMap& map, const std::string& what
         ThrowAssertReleaseError("Level has no tile layer of depth 0: " + what);
 }
 
-void LevelBuilder::Build(const LevelGenerationSettings& settings, TileMap& map)
+void LevelBuilder::Build(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings, TileMap& map)
 {
     map.Hull = TableOf<HullDefinition>().Find(settings.HullType.c_str());
     if (!settings.SpecificPatchset.empty())
-        BuildSpecificPatch(settings, map);
+        BuildSpecificPatch(entities, settings, map);
     else
-        BuildRandomLayout(settings, map);
+        BuildRandomLayout(entities, settings, map);
 }
 
 bool LevelBuilder::BlitLayer(const Patchset::Layer& layer, TileMapLayer& target, iVector2 offset,
@@ -137,7 +137,8 @@ bool LevelBuilder::BlitLayer(const Patchset::Layer& layer, TileMapLayer& target,
     return true;
 }
 
-void LevelBuilder::BuildSpecificPatch(const LevelGenerationSettings& settings, TileMap& map)
+void LevelBuilder::BuildSpecificPatch(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings,
+                                      TileMap& map)
 {
     const std::string what = std::string(settings.SpecificPatchset.c_str()) + "/" + settings.SpecificPatch.c_str();
     const PatchsetCache::PatchRef patch =
@@ -165,6 +166,7 @@ void LevelBuilder::BuildSpecificPatch(const LevelGenerationSettings& settings, T
         }
     }
     RequireForeground(map, what);
+    BuildRooms(settings, entities, map);
 
     const TileMapLayer& active = map.GetActiveLayer();
     const fpVector2 worldOffset = active.WorldOffset;
@@ -176,7 +178,8 @@ void LevelBuilder::BuildSpecificPatch(const LevelGenerationSettings& settings, T
     }
 }
 
-void LevelBuilder::BuildRandomLayout(const LevelGenerationSettings& settings, TileMap& map)
+void LevelBuilder::BuildRandomLayout(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings,
+                                     TileMap& map)
 {
     std::vector<PlacedRoom> rooms;
     LayoutGenerator(settings, random_).Generate(rooms);
@@ -248,6 +251,7 @@ void LevelBuilder::BuildRandomLayout(const LevelGenerationSettings& settings, Ti
         }
     }
     RequireForeground(map, group);
+    BuildRooms(settings, entities, map);
 }
 
 } // namespace qrn

@@ -8,12 +8,14 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Generation/PatchsetCache.h"
+#include "Game/Generation/PlacedEntity.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/Tileset.h"
 
 namespace qrn {
 
 class Random;
+class RoomInfo;
 class TileMap;
 class TileMapLayer;
 
@@ -25,10 +27,16 @@ public:
 
     LevelBuilder(PatchsetCache& patches, const TilesetTable& tilesets, Random& random);
 
-    // Sets the hull and builds the layers; throws when the result has no tiled layer of depth 0.
-    void Build(const LevelGenerationSettings& settings, TileMap& map);
-    void BuildRandomLayout(const LevelGenerationSettings& settings, TileMap& map);
-    void BuildSpecificPatch(const LevelGenerationSettings& settings, TileMap& map);
+    // Sets the hull, builds the layers, then the rooms, doors and entity list; throws when the layers
+    // have no tiled layer of depth 0.
+    void Build(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings, TileMap& map);
+    void BuildRandomLayout(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings, TileMap& map);
+    void BuildSpecificPatch(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings, TileMap& map);
+    // From the placements of the map's layers: the entity list, script entities, doors, rooms with
+    // their cells, locked doors and neighbours.
+    void BuildRooms(const LevelGenerationSettings& settings, std::vector<PlacedEntity>& entities, TileMap& map);
+    // Appends the room of a "room_info" entity with its properties.
+    static RoomInfo& CreateRoomInfo(TileMap& map, const PlacedEntity& placed);
 
     // Writes the patch layer's tiles into target at the tile offset, row by row; false at the first
     // cell outside the target, with the cells before it written. A tile byte past the layer's

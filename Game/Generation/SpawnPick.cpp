@@ -7,6 +7,7 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GroupDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/World/SpawnCounts.h"
 
 namespace qrn {
 
@@ -28,6 +29,10 @@ void AddUnit(SpawnPick& pick, const ActorDefinition& actor)
 }
 
 } // namespace
+
+SpawnLimitCache::SpawnLimitCache(const SpawnCounts& counts, Entity::ID parent)
+    : remaining_([&counts, parent](mapped_const_string_ref name) { return counts.GetRemaining(name, parent); })
+{}
 
 bool SpawnLimitCache::Take(mapped_const_string_ref definition)
 {

@@ -8,10 +8,12 @@
 #include "Framework/Code/Common/Containers/HashMapRH.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Game/Definitions/Mission/PatchEntry.h"
+#include "Game/World/Entity.h"
 
 namespace qrn {
 
 class Random;
+class SpawnCounts;
 
 // How many more units of each definition may spawn, asked once per name.
 class SpawnLimitCache
@@ -20,6 +22,9 @@ public:
     using RemainingFunction = std::function<std::int32_t(mapped_const_string_ref)>;
 
     explicit SpawnLimitCache(RemainingFunction remaining) : remaining_(std::move(remaining)) {}
+    // Over the World's counts (of the parent's children when parent is not 0); the counts must
+    // outlive the cache.
+    explicit SpawnLimitCache(const SpawnCounts& counts, Entity::ID parent = Entity::ID());
 
     // True and one spawn used, or false when none is left.
     bool Take(mapped_const_string_ref definition);

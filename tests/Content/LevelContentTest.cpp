@@ -20,11 +20,13 @@ class LevelContentTest : public test::BundleContent
 protected:
     void Build(const LevelGenerationSettings& settings, TileMap& map)
     {
-        LevelBuilder(patches_, *tilesets_, random_).Build(settings, map);
+        entities_.clear();
+        LevelBuilder(patches_, *tilesets_, random_).Build(entities_, settings, map);
     }
 
     PatchsetCache patches_;
     Random random_{1234, 5678};
+    std::vector<PlacedEntity> entities_;
 };
 
 using test::SpecificPatch;
@@ -60,6 +62,13 @@ TEST_F(LevelContentTest, FixedShipsBuildWithTheirForegroundLayer)
         EXPECT_EQ(main.WorldOffset, fpVector2(0.0f, 0.0f));
         ASSERT_EQ(main.Sources.size(), 1u);
         EXPECT_FALSE(main.Sources[0].Layer->Entities.empty());
+        // The default room and the two marked ones, doors and the entities to spawn.
+        EXPECT_EQ(map.Rooms.size(), 3u);
+        EXPECT_FALSE(map.DoorTiles.empty());
+        std::size_t spawned = 0;
+        for (const PlacedEntity& placed : entities_)
+            spawned += placed.skip ? 0 : 1;
+        EXPECT_GE(spawned, 5u);
     }
 }
 
@@ -80,6 +89,18 @@ TEST_F(LevelContentTest, DerelictBuildsFromItsPatchGroup)
         for (const SourceLayer& source : main.Sources)
             rooms.insert(source.Value);
         EXPECT_GE(rooms.size(), 4u);
+        // A room per marker of every placed room that is no filler, the default room first.
+        EXPECT_GE(map.Rooms.size(), 5u);
+        EXPECT_FALSE(map.DoorTiles.empty());
+        bool annex = false;
+        for (const RoomInfo& room : map.Rooms)
+            annex = annex || room.RoomType == 2;
+        bool locked = false;
+        for (const PlacedEntity& placed : entities_) {
+            locked = locked || (placed.locked && !placed.skip);
+            EXPECT_TRUE(placed.entity == nullptr || placed.entity->Definition != "loot_placeholder");
+        }
+        EXPECT_EQ(locked, annex);
     }
 }
 

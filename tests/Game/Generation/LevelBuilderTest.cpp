@@ -42,7 +42,10 @@ class LevelBuilderTest : public ::testing::Test
 protected:
     void SetUp() override { tilesets["Tilesets/test.xml"] = test::TestTileset(); }
 
-    void Build(const LevelGenerationSettings& settings) { LevelBuilder(cache, tilesets, random).Build(settings, map); }
+    void Build(const LevelGenerationSettings& settings)
+    {
+        LevelBuilder(cache, tilesets, random).Build(entities, settings, map);
+    }
 
     std::string BuildError(const LevelGenerationSettings& settings)
     {
@@ -58,6 +61,7 @@ protected:
     PatchsetCache cache;
     TilesetTable tilesets;
     Random random{7, 11};
+    std::vector<PlacedEntity> entities;
     TileMap map;
 };
 

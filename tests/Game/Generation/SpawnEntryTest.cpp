@@ -203,7 +203,8 @@ TEST_F(SpawnEntryTest, GeneratorResolvesPlacedEntitiesThatNameADefinition)
 
     PlacedEntity placed;
     placed.entity = std::shared_ptr<const Patchset::Entity>(layer, &crate);
-    placed.position = fpVector2(140.0f, 20.0f);
+    placed.x = 140.0f;
+    placed.y = 20.0f;
     SpawnEntry entry = Prefilled();
     entry.forceSpawn = false;
     EntityGenerator::ResolveEntry(placed, entry);
@@ -239,7 +240,7 @@ TEST(PopulationContext, StartsEmptyOverTheGivenRecords)
     EXPECT_EQ(entry.lootIndex, -1);
     EXPECT_EQ(entry.objectiveId, 0u);
     const PlacedEntity placed;
-    EXPECT_EQ(placed.masterLootIndex, -1);
+    EXPECT_EQ(placed.requiredTag, -1);
 }
 
 } // namespace spawn_entry_test
