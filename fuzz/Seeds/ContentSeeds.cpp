@@ -223,11 +223,13 @@ void WriteDictionaries(const fs::path& folder)
         WriteDictionary(folder / (std::string(target) + ".dict"), names);
 
     // The tileset and patch files' own words.
-    for (const char* kind : {"tileset", "patchset"}) {
+    for (const char* kind : {"tileset", "patchset", "level"}) {
         std::set<std::string> words = kXmlSyntax;
         const fs::path source = kContent / (std::string(kind) == "tileset" ? "Tilesets" : "Patchsets");
-        for (const fs::directory_entry& file : fs::directory_iterator(source))
-            AddXmlFile(file.path(), words);
+        for (const fs::directory_entry& file : fs::recursive_directory_iterator(source)) {
+            if (file.is_regular_file())
+                AddXmlFile(file.path(), words);
+        }
         WriteDictionary(folder / (std::string(kind) + ".dict"), words);
     }
 }

@@ -166,8 +166,13 @@ void WriteWorldSeeds(const SeedWriter& seeds)
         TextBytes("<T><Tiles><Tile Name=\"a\" Slope=\"FloorUp\" Solid=\"1\"/><Tile Name=\"b\" Special=\"remove\"/>"
                   "</Tiles></T>"),
         true);
-    for (const fs::directory_entry& file : fs::directory_iterator(kContent / "Patchsets"))
+    // Patch groups are folders of patch files.
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(kContent / "Patchsets")) {
+        if (!file.is_regular_file())
+            continue;
         seeds.Write("patchset", file.path().filename().string(), ReadFileBytes(file.path()), true);
+        seeds.Write("level", file.path().filename().string(), ReadFileBytes(file.path()), true);
+    }
 
     const TilesetTable tilesets = LoadTilesets();
     const struct

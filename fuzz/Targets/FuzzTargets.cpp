@@ -19,6 +19,7 @@ const FuzzTarget kTargets[] = {
     {"tileset", &FuzzTileset},
     {"patchset", &FuzzPatchset},
     {"tilemap", &FuzzTileMap},
+    {"level", &FuzzLevel},
     {"controls", &FuzzControls},
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},

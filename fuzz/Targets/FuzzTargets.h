@@ -57,6 +57,8 @@ FuzzOutcome FuzzTileset(const std::uint8_t* data, std::size_t size);
 // A patch file; every layer's saved block must read back to the same bytes.
 FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size);
 // A saved tile map (Entity block, then the map's), then the queries over it.
+// The level builder over a patch group: the derelict encounter's layout and each patch as a ship.
+FuzzOutcome FuzzLevel(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
 // Controls-file lines through an input context, and the same lines as gamepad mappings.
 FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);
