@@ -2,10 +2,63 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Physics/PhysicsQueryCallbacks.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
+
+namespace {
+
+// A start this close outside an entity's box still counts as inside.
+constexpr float kInsideAllowance = 0.0025f;
+
+// Each slot is one process-wide list, handed out cleared.
+template <int Slot>
+std::vector<Entity*>& ClearedScratchList()
+{
+    static std::vector<Entity*> list;
+    list.clear();
+    return list;
+}
+
+// The public scratch list and the one the trace uses privately, so that a caller still reading the
+// public one may trace.
+constexpr int kPublicScratch = 0;
+constexpr int kTraceScratch = 1;
+
+// The normal of the box side nearest to a point inside the box.
+fpVector2 InsideNormal(const fpVector2& p, const fpRect& box)
+{
+    const float dl = std::fabs(p.x - box.x);
+    const float dr = std::fabs(p.x - box.Right());
+    const float dt = std::fabs(p.y - box.y);
+    const float db = std::fabs(p.y - box.Bottom());
+    if (std::min(dt, db) > std::min(dl, dr))
+        return dl < dr ? fpVector2(-1.0f, 0.0f) : fpVector2(1.0f, 0.0f);
+    return dt < db ? fpVector2(0.0f, -1.0f) : fpVector2(0.0f, 1.0f);
+}
+
+bool InsideWithAllowance(float v, float low, float size)
+{
+    const float left = low - kInsideAllowance;
+    return left <= v && v < left + size + 2.0f * kInsideAllowance;
+}
+
+} // namespace
+
+void SetBodyEntity(b2Body& body, Entity* entity)
+{
+    body.GetUserData().pointer = reinterpret_cast<std::uintptr_t>(entity);
+}
+
+Entity* GetBodyEntity(const b2Body& body)
+{
+    return reinterpret_cast<Entity*>(const_cast<b2Body&>(body).GetUserData().pointer);
+}
 
 void PhysicsWorld::Create()
 {
@@ -15,6 +68,60 @@ void PhysicsWorld::Create()
     world = std::make_shared<b2World>(b2Vec2(0.0f, static_cast<float>(UnitsToMetres(gravity))));
     const b2BodyDef groundDefinition;
     ground = world->CreateBody(&groundDefinition);
+}
+
+bool PhysicsWorld::GetObjectsInRect(std::uint32_t mask, const b2World& world, const fpRect& rect,
+                                    std::vector<Entity*>& out)
+{
+    GetObjectsCallback callback(rect, mask, out);
+    world.QueryAABB(&callback, callback.box.bounds);
+    return true;
+}
+
+bool PhysicsWorld::OverlapsObjects(const b2World& world, const fpRect& rect)
+{
+    OverlapsObjectsCallback callback(rect);
+    world.QueryAABB(&callback, callback.box.bounds);
+    return callback.found;
+}
+
+void PhysicsWorld::TraceObjects(const b2World& world, const fpVector2& start, const fpVector2& end, std::uint32_t mask,
+                                std::vector<TraceHit>& out, bool nearestOnly)
+{
+    std::vector<Entity*>& inside = ClearedScratchList<kTraceScratch>();
+    GetObjectsInRect(mask, world, fpRect(start.x, start.y, 0.0f, 0.0f), inside);
+    for (Entity* entity : inside) {
+        const fpVector2 position = entity->GetPosition();
+        const fpRect box(position.x + entity->boundsOffset.x - entity->boundsMargin.x,
+                         position.y + entity->boundsOffset.y - entity->boundsMargin.y,
+                         entity->boundsSize.x + 2.0f * entity->boundsMargin.x,
+                         entity->boundsSize.y + 2.0f * entity->boundsMargin.y);
+        if (!InsideWithAllowance(start.x, box.x, box.width) || !InsideWithAllowance(start.y, box.y, box.height))
+            continue;
+        TraceHit hit;
+        hit.entity = entity;
+        hit.point = start;
+        hit.normal = InsideNormal(start, box);
+        hit.fraction = 0.0f;
+        hit.remainder = 1.0f;
+        out.push_back(hit);
+        if (nearestOnly)
+            return;
+    }
+    // Box2D's tree ray cast asserts on a segment of zero length: such a trace has only the pass above.
+    const b2Vec2 from(static_cast<float>(UnitsToMetres(start.x)), static_cast<float>(UnitsToMetres(start.y)));
+    const b2Vec2 to(static_cast<float>(UnitsToMetres(end.x)), static_cast<float>(UnitsToMetres(end.y)));
+    if (from != to) {
+        TraceObjectsCallback callback(out, mask, nearestOnly);
+        world.RayCast(&callback, from, to);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TraceHit& a, const TraceHit& b) { return a.fraction < b.fraction; });
+}
+
+std::vector<Entity*>& PhysicsWorld::GetScratchList()
+{
+    return ClearedScratchList<kPublicScratch>();
 }
 
 } // namespace qrn

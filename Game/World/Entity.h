@@ -105,6 +105,8 @@ public:
     bool stuckInSolid = false;
     fpVector2 boundsOffset;
     fpVector2 boundsSize;
+    // Grows the bounds on each side for the main fixture and the start-inside test of traces.
+    fpVector2 boundsMargin;
     b2Body* body = nullptr;       // owned by the physics member
     b2Fixture* fixture = nullptr; // the body's main fixture
     fpVector2 pivot;

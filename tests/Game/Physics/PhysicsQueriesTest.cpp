@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Game/Physics/PhysicsWorld.h"
+#include "Game/World/Entity.h"
+
+namespace qrn {
+namespace physics_queries_test {
+
+class PlainEntity : public Entity
+{
+public:
+    PlainEntity() : Entity(EntityType::GameObject) {}
+};
+
+float Metres(float units)
+{
+    return static_cast<float>(UnitsToMetres(units));
+}
+
+// A physics world without gravity whose entities are static boxes: the bounds grown by the margin,
+// in the category given, optionally with a sensor of another category over the same box.
+struct QueryWorld
+{
+    PhysicsWorld physics;
+    std::vector<std::unique_ptr<PlainEntity>> entities;
+
+    QueryWorld() { physics.Create(); }
+
+    b2World& World() { return *physics.world; }
+
+    b2Body* AddBody(const fpVector2& position, const fpRect& box, std::uint16_t category)
+    {
+        b2BodyDef definition;
+        definition.position.Set(Metres(position.x), Metres(position.y));
+        b2Body* body = physics.world->CreateBody(&definition);
+        b2PolygonShape shape;
+        shape.SetAsBox(Metres(box.width / 2.0f), Metres(box.height / 2.0f),
+                       b2Vec2(Metres(box.x + box.width / 2.0f), Metres(box.y + box.height / 2.0f)), 0.0f);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.filter.categoryBits = category;
+        body->CreateFixture(&fixture);
+        return body;
+    }
+
+    // Bounds offset and size are the rectangle relative to the position; the fixture adds the margin.
+    PlainEntity& Add(const fpVector2& position, const fpRect& bounds, std::uint16_t category,
+                     const fpVector2& margin = {}, std::uint16_t sensorCategory = 0)
+    {
+        auto entity = std::make_unique<PlainEntity>();
+        entity->boundsOffset = {bounds.x, bounds.y};
+        entity->boundsSize = {bounds.width, bounds.height};
+        entity->boundsMargin = margin;
+        const fpRect grown(bounds.x - margin.x, bounds.y - margin.y, bounds.width + 2.0f * margin.x,
+                           bounds.height + 2.0f * margin.y);
+        entity->body = AddBody(position, grown, category);
+        entity->fixture = entity->body->GetFixtureList();
+        if (sensorCategory != 0) {
+            b2PolygonShape shape = *static_cast<const b2PolygonShape*>(entity->fixture->GetShape());
+            b2FixtureDef sensor;
+            sensor.shape = &shape;
+            sensor.isSensor = true;
+            sensor.filter.categoryBits = sensorCategory;
+            entity->body->CreateFixture(&sensor);
+        }
+        SetBodyEntity(*entity->body, entity.get());
+        entities.push_back(std::move(entity));
+        return *entities.back();
+    }
+};
+
+// A 40 x 80 box centred on its position.
+const fpRect kCentred(-20.0f, -40.0f, 40.0f, 80.0f);
+
+TEST(PhysicsQueriesTest, TheBodyCarriesItsEntity)
+{
+    QueryWorld w;
+    PlainEntity& entity = w.Add({0.0f, 0.0f}, kCentred, 1);
+    EXPECT_EQ(GetBodyEntity(*entity.body), &entity);
+    EXPECT_EQ(GetBodyEntity(*w.physics.ground), nullptr);
+}
+
+TEST(PhysicsQueriesTest, RectangleQueryReportsEachMatchingFixture)
+{
+    struct Case
+    {
+        std::uint32_t mask;
+        int reports;
+    };
+    // Body fixture "actor", sensor "interactable": an entity is reported once per matching fixture.
+    const Case cases[] = {{0, 0}, {1, 1}, {2048, 1}, {1 | 2048, 2}, {0xFFFFFFFFu, 2}, {4 | 64, 0}};
+    for (const Case& c : cases) {
+        QueryWorld w;
+        PlainEntity& object = w.Add({300.0f, 300.0f}, kCentred, 1, {}, 2048);
+        // A body without an entity is never reported, whatever its category.
+        w.AddBody({300.0f, 300.0f}, kCentred, 0xFFFF);
+        PlainEntity elsewhere;
+        Entity* earlier = &elsewhere;
+        std::vector<Entity*> out = {earlier};
+        EXPECT_TRUE(PhysicsWorld::GetObjectsInRect(c.mask, w.World(), fpRect(290.0f, 290.0f, 5.0f, 5.0f), out));
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(1 + c.reports)) << c.mask;
+        // The list is appended to, never cleared.
+        EXPECT_EQ(out.front(), earlier);
+        for (std::size_t i = 1; i < out.size(); ++i)
+            EXPECT_EQ(out[i], &object) << c.mask;
+    }
+}
+
+TEST(PhysicsQueriesTest, RectangleQueryFindsOnlyWhatOverlapsWithinTheSkin)
+{
+    struct Case
+    {
+        float gap; // units between the fixture's right side and the query rectangle
+        bool found;
+    };
+    // The polygon skin (1.2 units on each shape) makes a hair of a gap still count.
+    const Case cases[] = {{-10.0f, true}, {0.0f, true}, {1.1f, true}, {3.0f, false}, {30.0f, false}};
+    for (const Case& c : cases) {
+        QueryWorld w;
+        PlainEntity& entity = w.Add({0.0f, 0.0f}, fpRect(0.0f, 0.0f, 120.0f, 60.0f), 1);
+        std::vector<Entity*> out;
+        PhysicsWorld::GetObjectsInRect(1, w.World(), fpRect(120.0f + c.gap, 10.0f, 50.0f, 20.0f), out);
+        EXPECT_EQ(out.size(), c.found ? 1u : 0u) << c.gap;
+        if (c.found && !out.empty()) {
+            EXPECT_EQ(out.front(), &entity);
+        }
+    }
+}
+
+TEST(PhysicsQueriesTest, OverlapTestSeesOnlyActors)
+{
+    struct Case
+    {
+        std::uint16_t category;
+        float left; // of the query rectangle; the fixture spans 0 to 120
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {1, 50.0f, true},       {1 | 64, 50.0f, true}, {2 | 4 | 2048, 50.0f, false},
+        {0xFFFE, 50.0f, false}, {1, 200.0f, false},
+    };
+    for (const Case& c : cases) {
+        QueryWorld w;
+        w.Add({0.0f, 0.0f}, fpRect(0.0f, 0.0f, 120.0f, 60.0f), c.category);
+        EXPECT_EQ(PhysicsWorld::OverlapsObjects(w.World(), fpRect(c.left, 10.0f, 20.0f, 20.0f)), c.overlaps)
+            << c.category << " at " << c.left;
+    }
+}
+
+TEST(PhysicsQueriesTest, TraceHitsComeBackOrderedByFraction)
+{
+    QueryWorld w;
+    // Made out of order along the ray; a 40 x 80 box centred on each position.
+    PlainEntity& far = w.Add({1000.0f, 0.0f}, kCentred, 1);
+    PlainEntity& near = w.Add({300.0f, 0.0f}, kCentred, 1);
+    PlainEntity& middle = w.Add({600.0f, 0.0f}, kCentred, 128);
+    // Outside the mask: never reported.
+    w.Add({450.0f, 0.0f}, kCentred, 2);
+    // An earlier hit in the list keeps its place among equal fractions and is sorted with the rest.
+    TraceHit earlier;
+    earlier.fraction = 0.2f;
+    std::vector<TraceHit> out = {earlier};
+
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1 | 128, out, false);
+    ASSERT_EQ(out.size(), 4u);
+    const Entity* order[] = {&near, nullptr, &middle, &far};
+    const float left[] = {280.0f, 0.0f, 580.0f, 980.0f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].entity, order[i]) << i;
+        if (order[i] == nullptr)
+            continue;
+        EXPECT_NEAR(out[i].point.x, left[i], 0.01f) << i;
+        EXPECT_NEAR(out[i].point.y, 0.0f, 0.01f) << i;
+        EXPECT_NEAR(out[i].fraction, left[i] / 2000.0f, 1e-5f) << i;
+        EXPECT_FLOAT_EQ(out[i].remainder, 1.0f - out[i].fraction) << i;
+        EXPECT_FLOAT_EQ(out[i].normal.x, -1.0f) << i;
+        EXPECT_FLOAT_EQ(out[i].normal.y, 0.0f) << i;
+    }
+
+    // Equal fractions keep their order in the list.
+    TraceHit first;
+    first.fraction = 0.5f;
+    TraceHit second = first;
+    second.point = {1.0f, 1.0f};
+    std::vector<TraceHit> ties = {first, second};
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1, ties, false);
+    ASSERT_EQ(ties.size(), 4u);
+    EXPECT_EQ(ties[0].entity, &near);
+    EXPECT_EQ(ties[1].entity, &far);
+    EXPECT_EQ(ties[2].point, first.point);
+    EXPECT_EQ(ties[3].point, second.point);
+}
+
+TEST(PhysicsQueriesTest, NearestOnlyPutsTheNearestHitFirst)
+{
+    QueryWorld w;
+    PlainEntity& near = w.Add({300.0f, 0.0f}, kCentred, 1);
+    w.Add({1000.0f, 0.0f}, kCentred, 1);
+    w.Add({600.0f, 0.0f}, kCentred, 1);
+    std::vector<TraceHit> out;
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1, out, true);
+    ASSERT_FALSE(out.empty());
+    // Box2D clips the ray at each hit, so farther ones may come before the nearest but never after.
+    EXPECT_EQ(out.front().entity, &near);
+    EXPECT_NEAR(out.front().point.x, 280.0f, 0.01f);
+    for (std::size_t i = 1; i < out.size(); ++i)
+        EXPECT_LE(out[i - 1].fraction, out[i].fraction);
+}
+
+TEST(PhysicsQueriesTest, StartInsideIsAHitAtTheStartWithTheNearestSideNormal)
+{
+    struct Case
+    {
+        fpVector2 start;
+        fpVector2 normal;
+    };
+    // The entity's box grown by its margin is 75..125 by 155..245.
+    const Case cases[] = {
+        {{77.0f, 200.0f}, {-1.0f, 0.0f}}, {{123.0f, 200.0f}, {1.0f, 0.0f}}, {{100.0f, 157.0f}, {0.0f, -1.0f}},
+        {{100.0f, 243.0f}, {0.0f, 1.0f}}, {{80.0f, 160.0f}, {0.0f, -1.0f}}, {{74.998f, 200.0f}, {-1.0f, 0.0f}},
+        {{100.0f, 200.0f}, {1.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        QueryWorld w;
+        PlainEntity& entity = w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
+        std::vector<TraceHit> out;
+        PhysicsWorld::TraceObjects(w.World(), c.start, {-500.0f, -500.0f}, 1, out, false);
+        ASSERT_FALSE(out.empty()) << c.start.x << "," << c.start.y;
+        EXPECT_EQ(out.front().entity, &entity);
+        EXPECT_EQ(out.front().point, c.start);
+        EXPECT_EQ(out.front().normal, c.normal) << c.start.x << "," << c.start.y;
+        EXPECT_EQ(out.front().fraction, 0.0f);
+        EXPECT_EQ(out.front().remainder, 1.0f);
+    }
+}
+
+TEST(PhysicsQueriesTest, AStartJustOutsideTheBoxIsNoStartInsideHit)
+{
+    QueryWorld w;
+    // Box 75..125: a start 1 unit left of it lies within the fixture's skin but outside the box.
+    PlainEntity& entity = w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
+    std::vector<TraceHit> out;
+    PhysicsWorld::TraceObjects(w.World(), {74.0f, 200.0f}, {200.0f, 200.0f}, 1, out, false);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front().entity, &entity);
+    EXPECT_GT(out.front().fraction, 0.0f);
+    EXPECT_NEAR(out.front().point.x, 75.0f, 0.01f);
+}
+
+TEST(PhysicsQueriesTest, NearestOnlyStopsAtAStartInsideHit)
+{
+    QueryWorld w;
+    PlainEntity& inside = w.Add({0.0f, 0.0f}, kCentred, 1);
+    w.Add({300.0f, 0.0f}, kCentred, 1);
+    std::vector<TraceHit> out;
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, true);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front().entity, &inside);
+    EXPECT_EQ(out.front().fraction, 0.0f);
+
+    // Without it the ray goes on through both.
+    out.clear();
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, false);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.front().entity, &inside);
+    EXPECT_EQ(out.back().entity, w.entities.back().get());
+}
+
+TEST(PhysicsQueriesTest, ATraceOfZeroLengthOnlyTestsTheStart)
+{
+    struct Case
+    {
+        fpVector2 point;
+        bool nearestOnly;
+        std::size_t hits;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, false, 1}, {{0.0f, 0.0f}, true, 1}, {{100.0f, 0.0f}, false, 0}, {{100.0f, 0.0f}, true, 0}};
+    for (const Case& c : cases) {
+        QueryWorld w;
+        w.Add({0.0f, 0.0f}, kCentred, 1);
+        w.Add({100.0f, 0.0f}, fpRect(-20.0f, -20.0f, 2.0f, 2.0f), 2);
+        std::vector<TraceHit> out;
+        // Box2D's ray cast asserts on such a segment, so reaching the check is part of the test.
+        PhysicsWorld::TraceObjects(w.World(), c.point, c.point, 1, out, c.nearestOnly);
+        EXPECT_EQ(out.size(), c.hits) << c.point.x;
+    }
+}
+
+TEST(PhysicsQueriesTest, TheScratchListIsOneListHandedOutEmpty)
+{
+    QueryWorld w;
+    w.Add({0.0f, 0.0f}, kCentred, 1);
+    std::vector<Entity*>& first = PhysicsWorld::GetScratchList();
+    EXPECT_TRUE(first.empty());
+    PhysicsWorld::GetObjectsInRect(1, w.World(), fpRect(0.0f, 0.0f, 1.0f, 1.0f), first);
+    ASSERT_EQ(first.size(), 1u);
+    // A trace uses a list of its own, so the caller's results survive it.
+    std::vector<TraceHit> hits;
+    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {50.0f, 0.0f}, 1, hits, false);
+    EXPECT_EQ(first.size(), 1u);
+    std::vector<Entity*>& second = PhysicsWorld::GetScratchList();
+    EXPECT_EQ(&second, &first);
+    EXPECT_TRUE(second.empty());
+}
+
+} // namespace physics_queries_test
+} // namespace qrn
