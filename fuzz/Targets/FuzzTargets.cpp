@@ -24,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
     {"spriteset", &FuzzSpriteSet},
+    {"font", &FuzzFont},
 };
 
 } // namespace
