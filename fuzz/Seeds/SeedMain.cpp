@@ -14,6 +14,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -181,6 +182,22 @@ void WriteSpriteSetSeeds(const SeedWriter& seeds)
     seeds.Write("spriteset", "card", WriteSpriteSetData(set, "seed"), true);
 }
 
+// A small font with a default glyph, a glyph above 0xFFFF and kerning pairs.
+void WriteFontSeeds(const SeedWriter& seeds)
+{
+    FontFileData font;
+    font.lineHeight = 14;
+    font.defaultCode = '?';
+    font.pageName = "seed_0";
+    font.glyphs = {{' ', 0, 0, 0, 0, 0, 0, 4},
+                   {'?', 1, 1, 6, 10, 0, 2, 7},
+                   {'A', 8, 1, 8, 10, -0.5f, 2, 8},
+                   {'V', 17, 1, 8, 10, 0, 2, 8},
+                   {0x1F600, 26, 1, 12, 12, 1, 1, 14}};
+    font.kerning = {{KerningKey('A', 'V'), -1.25f}, {KerningKey('V', 'A'), -1.0f}};
+    seeds.Write("font", "small", WriteFontData(font, "seed"), true);
+}
+
 void WriteSettingSeeds(const SeedWriter& seeds)
 {
     const FuzzEnvironment& environment = FuzzEnvironment::Get();
@@ -216,6 +233,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteBattleSeeds(seeds);
         qrn::fuzz::WritePngSeeds(seeds);
         qrn::fuzz::WriteSpriteSetSeeds(seeds);
+        qrn::fuzz::WriteFontSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());

@@ -25,6 +25,7 @@ const FuzzTarget kTargets[] = {
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
     {"spriteset", &FuzzSpriteSet},
+    {"font", &FuzzFont},
 };
 
 } // namespace

@@ -68,6 +68,8 @@ FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
 // "spriteset.dat": the records, then the links and checks; a whole set that links must
 // write, read and write again to the same bytes.
 FuzzOutcome FuzzSpriteSet(const std::uint8_t* data, std::size_t size);
+// A bitmap font file; a file that reads must write, read and write again to the same bytes.
+FuzzOutcome FuzzFont(const std::uint8_t* data, std::size_t size);
 // A saved entity block or world record, picked by the first byte (game object, door, loot, physical
 // object, ladder, shape, effect, actor, reward list, space map camera move); what is read must write and
 // read back to the same bytes.

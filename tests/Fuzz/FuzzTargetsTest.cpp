@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -275,6 +276,18 @@ TEST_F(FuzzTargetsTest, WorldFilesAreReadOrRefused)
     EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Accepted);
     camera[2] = 2;
     EXPECT_EQ(feed(FuzzEntity, camera), FuzzOutcome::Refused);
+}
+
+TEST_F(FuzzTargetsTest, FontFilesReadCutOrAreRefusedForCountsTheyCannotHold)
+{
+    FontFileData font;
+    font.pageName = "p";
+    font.glyphs = {{'A', 0, 0, 4, 4, 0, 0, 5}};
+    font.kerning = {{KerningKey('A', 'A'), -1.0f}};
+    const Bytes whole = WriteFontData(font, "test");
+    EXPECT_EQ(Feed(FuzzFont, whole), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.begin() + 4)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
 }
 
 } // namespace

@@ -25,6 +25,12 @@ public:
     void Read(uint8_t& value) { ReadRaw(&value, 1); }
     void Read(uint16_t& value) { ReadLittle(value); }
     void Read(uint32_t& value) { ReadLittle(value); }
+    void Read(int32_t& value)
+    {
+        uint32_t bits = 0;
+        if (ReadLittle(bits))
+            value = static_cast<int32_t>(bits);
+    }
     void Read(float& value)
     {
         uint32_t bits = 0;
@@ -39,6 +45,25 @@ public:
             return;
         if (const uint8_t* bytes = Take(length))
             value.assign(reinterpret_cast<const char*>(bytes), length);
+    }
+    // A 16-bit length and that many bytes. Unlike Read, a cut text keeps its length in
+    // zero bytes, and a failed reader gives an empty text.
+    void ReadString(std::string& text)
+    {
+        uint16_t length = 0;
+        if (!ReadLittle(length)) {
+            text.clear();
+            return;
+        }
+        text.assign(length, '\0');
+        if (const uint8_t* bytes = Take(length); bytes != nullptr && length != 0)
+            std::memcpy(text.data(), bytes, length);
+    }
+    std::string ReadStringValue()
+    {
+        std::string text;
+        ReadString(text);
+        return text;
     }
     // count bytes in one piece: all of them or none.
     bool ReadRaw(void* out, size_t count)

@@ -1,15 +1,40 @@
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 
+#include "Framework/Code/Common/Core/Path.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
 
-void FontInternal::Load(const std::string& name, AssetHandler&)
+std::string FontFilePath(std::string_view name)
+{
+    const size_t start = name.find_first_not_of(" /\\");
+    std::string path(start == std::string_view::npos ? std::string_view() : name.substr(start));
+    path += ".fnt";
+    return path;
+}
+
+void FontInternal::Load(const std::string& name, AssetHandler& handler)
 {
     SetState(AssetLoading);
-    SharedBytes bytes;
-    fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, true);
+    ReadFontFile(handler, FontFilePath(name));
     SetState(AssetLoaded);
+}
+
+void FontInternal::ReadFontFile(AssetHandler& handler, const std::string& path)
+{
+    SharedBytes bytes;
+    const size_t size = FileHandler::ReadFile(path, bytes, FileHandler::ContentRoot, true);
+    FontFileData data;
+    ReadFontData(bytes.get(), size, data, path);
+    lineHeight_ = data.lineHeight;
+    defaultGlyph_ = ChooseDefaultGlyph(data.glyphs, data.defaultCode);
+    glyphs_ = std::move(data.glyphs);
+    kerning_ = std::move(data.kerning);
+    // A file without a page name has nothing to draw from; it keeps the empty texture.
+    if (!data.pageName.empty())
+        pageTexture_ =
+            GetTextureHandler(handler).GetTexture(JoinPath(GetFolderPath(PathRange(path)), PathRange(data.pageName)));
 }
 
 } // namespace qrn

@@ -51,7 +51,7 @@ const char* kAssetSets = R"(<?xml version="1.0"?>
   <AssetSet Name="high" Persistence="high"><Counting>c</Counting></AssetSet>
   <AssetSet Name="forever" Persistence="forever"><Counting>d</Counting><Counting>d</Counting></AssetSet>
   <AssetSet Name="mixed">
-    <Font>Fonts/small.fnt</Font>
+    <Font>Fonts/small</Font>
     <Font Folder="true">Fonts</Font>
     <SpriteSet Folder=" 1">Menus</SpriteSet>
     <Texture>UI/cursor</Texture>
@@ -208,7 +208,7 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries)
     // One font (the folder entry of kind Font loads nothing), one sprite set
     // per folder holding a "spriteset.dat".
     std::sort(names.begin() + 1, names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Fonts/small.fnt", "Menus/Deep/hud", "Menus/game_menus"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Fonts/small", "Menus/Deep/hud", "Menus/game_menus"}));
     EXPECT_EQ(set->GetAssets()[0]->GetType(), &typeid(FontInternal));
     std::vector<std::string> textures;
     for (const auto& texture : set->GetTextures())
@@ -216,7 +216,7 @@ TEST_F(AssetHandlerTest, AssetSetLoadsItsEntries)
     std::sort(textures.begin(), textures.end());
     // A missing file ("UI/none") stands in as the transparent placeholder.
     EXPECT_EQ(textures, (std::vector<std::string>{"Atlas/one", "Atlas/sub/two", "UI/cursor", "UI/none"}));
-    EXPECT_FALSE(handler.IsCached(AssetKey(typeid(FontInternal), N("Fonts/big.fnt"))));
+    EXPECT_FALSE(handler.IsCached(AssetKey(typeid(FontInternal), N("Fonts/big"))));
 
     // Textures go with the set, after the asset flush: its four and the picture each
     // sprite set's list names.
