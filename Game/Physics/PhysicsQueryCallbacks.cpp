@@ -1,5 +1,6 @@
 #include "Game/Physics/PhysicsQueryCallbacks.h"
 
+#include "Game/Physics/PhysicsUnits.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -14,11 +15,6 @@ bool MeetsMask(const b2Fixture& fixture, std::uint32_t mask)
 bool OverlapsBox(b2Fixture& fixture, const QueryBox& box)
 {
     return b2TestOverlap(fixture.GetShape(), 0, &box.shape, 0, fixture.GetBody()->GetTransform(), box.transform);
-}
-
-float ToMetres(float units)
-{
-    return static_cast<float>(UnitsToMetres(units));
 }
 
 } // namespace
