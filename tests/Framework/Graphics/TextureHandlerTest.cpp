@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>

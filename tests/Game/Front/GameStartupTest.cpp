@@ -162,9 +162,9 @@ TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)
 {
     const SystemHooks hooks = MakeGameHooks();
     EXPECT_EQ(GetGameDebugDraw(), nullptr);
-    Font font("debug_small", 14);
+    FontSet fonts(nullptr);
     SystemComponents components;
-    components.debugFont = &font;
+    components.debugFont = fonts.FindFont("debug_small");
     ASSERT_TRUE(hooks.onEngineStarted);
     hooks.onEngineStarted(System::MakeStateSwitchCallback(), &components);
     ASSERT_NE(GetGameDebugDraw(), nullptr);

@@ -3,7 +3,6 @@
 #include <boost/format.hpp>
 
 #include "Framework/Code/Common/Audio/Audio.h"
-#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
@@ -140,9 +139,7 @@ void System::Initialize()
     c.musicPlayer = s.music1;
     c.assetHandler = s.assets.get();
     c.menuComponents = s.menuComponents.get();
-    c.debugFont = s.fontSet->FindFont("debug_small");
-    if (c.debugFont == nullptr)
-        ThrowAssertReleaseError("Font debug_small is missing");
+    c.debugFont = &s.fontSet->GetFont("debug_small");
 
     Notifications::Init(s.menuComponents.get());
     DebugDraw::Initialize(s.assets.get(), c.debugFont);

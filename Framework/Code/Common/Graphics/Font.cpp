@@ -1,6 +1,13 @@
 #include "Framework/Code/Common/Graphics/Font.h"
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
+
+#include <utf8.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qrn {
 
@@ -8,16 +15,93 @@ namespace {
 // Line heights of the two fonts the engine needs, in pixels.
 constexpr int32_t kDebugSmallLinePixels = 14;
 constexpr int32_t kIngameSmallLinePixels = 18;
+
+constexpr uint32_t kNoBreakSpace = 160;
+// The code before the first character: its kerning key carries 0xFFFF in the upper half.
+constexpr uint32_t kNoPreviousCode = 0xFFFFFFFFu;
+
+const Glyph& GlyphOf(const FontInternal& internal, uint32_t code)
+{
+    const Glyph* glyph = FindGlyph(internal.GetGlyphs(), code);
+    return glyph != nullptr ? *glyph : internal.GetDefaultGlyph();
+}
+
+float KerningOf(const FontInternal& internal, uint32_t previous, uint32_t current)
+{
+    return FindKerning(internal.GetKerning(), KerningKey(previous, current));
+}
 } // namespace
+
+Font::Font(std::weak_ptr<const FontInternal> internal) : internal_(std::move(internal)) {}
+
+std::shared_ptr<const FontInternal> Font::Lock() const
+{
+    std::shared_ptr<const FontInternal> internal = internal_.lock();
+    if (!internal)
+        ThrowAssertReleaseError("Font used after its file was released");
+    return internal;
+}
+
+const Glyph& Font::GetGlyph(uint32_t code) const
+{
+    return GlyphOf(*Lock(), code);
+}
+
+float Font::GetKerning(uint32_t previous, uint32_t current) const
+{
+    return KerningOf(*Lock(), previous, current);
+}
+
+const Texture& Font::GetTexture() const
+{
+    return Lock()->GetPageTexture();
+}
+
+int32_t Font::GetLineHeight() const
+{
+    return Lock()->GetLineHeight();
+}
+
+int32_t Font::MeasureWidth(std::string_view text) const
+{
+    const std::shared_ptr<const FontInternal> internal = Lock();
+    const auto end = utf8::find_invalid(text.begin(), text.end());
+    int32_t pen = 0;
+    int32_t widest = 0;
+    uint32_t previous = kNoPreviousCode;
+    for (auto it = text.begin(); it != end;) {
+        uint32_t code = utf8::unchecked::next(it);
+        if (code == kNoBreakSpace)
+            code = ' ';
+        const Glyph& glyph = GlyphOf(*internal, code);
+        const float kerning = KerningOf(*internal, previous, code);
+        widest = std::max(widest, static_cast<int32_t>(glyph.xoffset + kerning + glyph.w) + pen);
+        pen += static_cast<int32_t>(static_cast<float>(glyph.xadvance) + kerning);
+        previous = code;
+    }
+    return std::max(widest, pen);
+}
 
 FontSet::FontSet(AssetHandler* assets) : assets_(assets)
 {
-    fonts_["debug_small"] = std::make_unique<Font>("debug_small", kDebugSmallLinePixels);
-    fonts_["ingame_small"] = std::make_unique<Font>("ingame_small", kIngameSmallLinePixels);
+    for (const auto& [name, lineHeight] : {std::pair<const char*, int32_t>{"debug_small", kDebugSmallLinePixels},
+                                           {"ingame_small", kIngameSmallLinePixels}}) {
+        FontFileData data;
+        data.lineHeight = lineHeight;
+        // The stand-in layouts name their quads after the font's page.
+        Texture page;
+        page.name = mapped_const_string_ref::InternString(name);
+        auto file = std::make_shared<FontInternal>();
+        file->SetContents(std::move(data), std::move(page));
+        fonts_[name] = std::make_unique<Font>(file);
+        files_[name] = std::move(file);
+    }
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
         fontChangeRequested_ = localization->FontChangeRequested.Connect(
             [this](const LocalizationHandler::Continuation& continuation) { Load(continuation); });
 }
+
+FontSet::~FontSet() = default;
 
 void FontSet::Load(const std::function<void()>& continuation)
 {
@@ -31,6 +115,14 @@ Font* FontSet::FindFont(const std::string& name) const
 {
     auto it = fonts_.find(name);
     return it == fonts_.end() ? nullptr : it->second.get();
+}
+
+Font& FontSet::GetFont(const std::string& name) const
+{
+    Font* font = FindFont(name);
+    if (font == nullptr)
+        ThrowAssertReleaseError("Font not found: " + name);
+    return *font;
 }
 
 } // namespace qrn

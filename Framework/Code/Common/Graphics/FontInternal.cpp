@@ -27,14 +27,21 @@ void FontInternal::ReadFontFile(AssetHandler& handler, const std::string& path)
     const size_t size = FileHandler::ReadFile(path, bytes, FileHandler::ContentRoot, true);
     FontFileData data;
     ReadFontData(bytes.get(), size, data, path);
+    // A file without a page name has nothing to draw from; it keeps the empty texture.
+    Texture page;
+    if (!data.pageName.empty())
+        page =
+            GetTextureHandler(handler).GetTexture(JoinPath(GetFolderPath(PathRange(path)), PathRange(data.pageName)));
+    SetContents(std::move(data), std::move(page));
+}
+
+void FontInternal::SetContents(FontFileData&& data, Texture page)
+{
     lineHeight_ = data.lineHeight;
     defaultGlyph_ = ChooseDefaultGlyph(data.glyphs, data.defaultCode);
     glyphs_ = std::move(data.glyphs);
     kerning_ = std::move(data.kerning);
-    // A file without a page name has nothing to draw from; it keeps the empty texture.
-    if (!data.pageName.empty())
-        pageTexture_ =
-            GetTextureHandler(handler).GetTexture(JoinPath(GetFolderPath(PathRange(path)), PathRange(data.pageName)));
+    pageTexture_ = std::move(page);
 }
 
 } // namespace qrn

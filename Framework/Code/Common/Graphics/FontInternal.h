@@ -18,6 +18,8 @@ public:
     // Reads and parses the file at that path and asks the handler's textures for the
     // page, which is named relative to the file's folder.
     void ReadFontFile(AssetHandler& handler, const std::string& path);
+    // Takes the tables of a parsed file and its page; the default glyph is chosen here.
+    void SetContents(FontFileData&& data, Texture page);
 
     const Texture& GetPageTexture() const { return pageTexture_; }
     int32_t GetLineHeight() const { return lineHeight_; }

@@ -18,7 +18,8 @@ TextLayout* TextLayout::CreateLines(const std::string& text, AssetHandler*, cons
         start = end + 1;
     }
     layout->rect_ = rect;
-    layout->fontName_ = font != nullptr ? font->GetName() : std::string();
+    if (font != nullptr)
+        layout->page_ = font->GetTexture();
     layout->lineHeight_ = font != nullptr ? static_cast<float>(font->GetLineHeight()) : 0.0f;
     layout->boundsHeight_ = layout->lineHeight_ * static_cast<float>(layout->lines_.size());
     layout->alignment_ = alignment;
@@ -28,14 +29,12 @@ TextLayout* TextLayout::CreateLines(const std::string& text, AssetHandler*, cons
 
 void TextLayout::Draw(const TextLayout& layout, ITextureBatch& batch, PackedColor color, const Matrix4& transform)
 {
-    // One quad per line from the font's page; fonts have no page texture yet, so a real
-    // batch skips these quads.
-    Texture page;
-    page.name = mapped_const_string_ref::InternString(layout.fontName_);
+    // One quad per line from the font's page; the placeholder fonts have no page image, so
+    // a real batch skips these quads.
     float y = layout.rect_.y;
     for (const std::string& line : layout.lines_) {
         if (!line.empty())
-            batch.AddTransformed(page, transform * Matrix4::Translation(layout.rect_.x, y, 0.0f),
+            batch.AddTransformed(layout.page_, transform * Matrix4::Translation(layout.rect_.x, y, 0.0f),
                                  fpRect{0.0f, 0.0f, layout.rect_.width, layout.lineHeight_}, color, color,
                                  fpVector2(0.0f, 0.0f), 0);
         y += layout.lineHeight_;

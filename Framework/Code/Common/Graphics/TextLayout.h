@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 
 namespace qrn {
 
@@ -38,7 +39,7 @@ private:
     TextLayout() = default;
 
     std::vector<std::string> lines_;
-    std::string fontName_;
+    Texture page_;
     fpRect rect_;
     float lineHeight_ = 0.0f;
     float boundsHeight_ = 0.0f;

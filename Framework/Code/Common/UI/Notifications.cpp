@@ -1,6 +1,5 @@
 #include "Framework/Code/Common/UI/Notifications.h"
 
-#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 
@@ -15,9 +14,7 @@ double g_updated = 0.0;
 void Notifications::Init(MenuComponents* components)
 {
     g_components = components;
-    g_font = components->fonts->FindFont("ingame_small");
-    if (g_font == nullptr)
-        ThrowAssertReleaseError("Font ingame_small is missing");
+    g_font = &components->fonts->GetFont("ingame_small");
     g_updated = 0.0;
 }
 

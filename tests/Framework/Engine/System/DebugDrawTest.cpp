@@ -57,7 +57,8 @@ protected:
         return count;
     }
 
-    Font font{"debug_small", 14};
+    FontSet fonts{nullptr};
+    const Font& font = *fonts.FindFont("debug_small");
     DebugDraw draw{nullptr, &font};
     QuadBatch quads{2047};
     RecordingPrimitiveBatch primitives;

@@ -275,7 +275,7 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     EXPECT_NE(c->menuComponents, nullptr);
     EXPECT_EQ(c->inputHandler, GetPlatformComponentsShared()->inputHandler);
     ASSERT_NE(c->debugFont, nullptr);
-    EXPECT_EQ(c->debugFont->GetName(), "debug_small");
+    EXPECT_EQ(c->debugFont, c->fontSet->FindFont("debug_small"));
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), GetScreenViews().size());
     EXPECT_NE(GetBlurScreen(), nullptr);
     EXPECT_NE(GetWorkerQueue(), nullptr);
