@@ -10,6 +10,7 @@ build="$(cd "$1" && pwd)"
 seeds="$build/fuzz-seeds"
 dicts="$build/fuzz-dict"
 packer="$build/tools/packer"
+spritec="$build/tools/spritec"
 rm -rf "$seeds" "$dicts"
 mkdir -p "$seeds" "$dicts"
 work="$(mktemp -d "${QRN_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}/qrn-seeds.XXXXXX")"
@@ -58,3 +59,16 @@ for file in Definitions/languages.xml Definitions/utilities.xml Language/en.csv;
 done
 : >"$work/nothing"
 "$packer" z "$work/nothing" "$seeds/zfile/empty.z"
+
+# Atlas files as spritec writes them from the sample sources: the global atlases' map and
+# description, and a sprite set's list with its atlas description (renamed to the
+# target's fuzzed atlas, so the list's atlas is found).
+mkdir -p "$seeds/atlas" "$work/bundle"
+"$spritec" atlases "$root/Content/Sources/Atlases.xml" "$work/bundle"
+"$spritec" set "$root/Content/Sources/SpriteSets/UI/testcard.xml" "$work/bundle/UI/testcard" UI/testcard
+{ printf '\0'; cat "$work/bundle/Atlases/atlases.map"; } >"$seeds/atlas/spritec-map"
+for description in "$work"/bundle/Atlases/*.txt; do
+  { printf '\1'; cat "$description"; } >"$seeds/atlas/spritec-$(basename "$description" .txt)"
+done
+{ printf '\2'; sed 's/^atlas0/atlas/' "$work/bundle/UI/testcard/atlas.lst"; printf '\0'
+  cat "$work/bundle/UI/testcard/atlas0.txt"; } >"$seeds/atlas/spritec-list"

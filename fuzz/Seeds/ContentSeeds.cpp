@@ -219,6 +219,14 @@ void WriteDictionaries(const fs::path& folder)
         settings.insert(word);
     WriteDictionary(folder / "settings.dict", settings);
 
+    std::set<std::string> textureRules = kXmlSyntax;
+    AddXmlFile(kContent / "Definitions" / "textures.xml", textureRules);
+    for (const char* word : {"<Rule", "<Override", " Pattern=\"", " Atlas=\"", " AtlasScale=\"", " TexFilter=\"",
+                             " Wrap=\"", " WrapU=\"", " WrapV=\"", " UseVRam=\"", " MT=\"", " VRamPref=\"",
+                             " Platform=\"", "\"linear\"", "\"nearest\"", "\"repeat\"", "\"clamp\"", "*\"", "/"})
+        textureRules.insert(word);
+    WriteDictionary(folder / "texturerules.dict", textureRules);
+
     for (const char* target : {"save", "records", "progress", "tilemap"})
         WriteDictionary(folder / (std::string(target) + ".dict"), names);
 

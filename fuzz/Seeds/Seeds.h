@@ -78,6 +78,8 @@ void WriteContentSeeds(const SeedWriter& seeds);
 void WriteWorldSeeds(const SeedWriter& seeds);
 // Saved sequence queues: one step of each kind, and all kinds in one queue.
 void WriteBattleSeeds(const SeedWriter& seeds);
+// The sample texture rules and small texture rule and atlas files.
+void WriteTextureSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);
 

@@ -84,7 +84,9 @@ void CopySampleContent(const fs::path& content)
     fs::remove(source);
     fs::remove(content / "README.md");
     fs::create_directories(content / kFuzzFolder);
-    for (const char* placeholder : {kSettingsDeclarations, kConfigDefaults, kStringTable})
+    fs::create_directories((content / kAtlasMapFile).parent_path());
+    for (const char* placeholder : {kSettingsDeclarations, kConfigDefaults, kStringTable, kAtlasMapFile,
+                                    kAtlasMapExtraFile, kAtlasDescription, kAtlasList})
         WriteWholeFile(content / placeholder, "\n", 1);
 }
 

@@ -19,6 +19,12 @@ inline constexpr const char* kFuzzFolder = "Fuzz";
 inline constexpr const char* kSettingsDeclarations = "Fuzz/settings.xml";
 inline constexpr const char* kConfigDefaults = "Fuzz/default_fuzz.cfg";
 inline constexpr const char* kStringTable = "Fuzz/en.csv";
+// The atlas maps the texture handler scans when it is built, and the fuzzed atlas's
+// description and list.
+inline constexpr const char* kAtlasMapFile = "Atlases/atlases.map";
+inline constexpr const char* kAtlasMapExtraFile = "Atlases/atlases_fuzz.map";
+inline constexpr const char* kAtlasDescription = "Fuzz/atlas.txt";
+inline constexpr const char* kAtlasList = "Fuzz/atlas.lst";
 // Save-folder files.
 inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";

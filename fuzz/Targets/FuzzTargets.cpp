@@ -26,6 +26,8 @@ const FuzzTarget kTargets[] = {
     {"sequence", &FuzzSequence},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
+    {"texturerules", &FuzzTextureRules},
+    {"atlas", &FuzzAtlas},
 };
 
 } // namespace

@@ -70,6 +70,11 @@ FuzzOutcome FuzzPng(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzSpriteSet(const std::uint8_t* data, std::size_t size);
 // A bitmap font file; a file that reads must write, read and write again to the same bytes.
 FuzzOutcome FuzzFont(const std::uint8_t* data, std::size_t size);
+// "Definitions/textures.xml"; the rule tree must find what a walk over the rule list finds.
+FuzzOutcome FuzzTextureRules(const std::uint8_t* data, std::size_t size);
+// The atlas files picked by the first byte: the atlas maps, an atlas description with
+// its rule's scale, or an atlas list (see TextureTargets.cpp).
+FuzzOutcome FuzzAtlas(const std::uint8_t* data, std::size_t size);
 // A saved entity block or world record, picked by the first byte (game object, door, loot, physical
 // object, ladder, shape, effect, actor, reward list, space map camera move); what is read must write and
 // read back to the same bytes.

@@ -11,6 +11,8 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -288,6 +290,44 @@ TEST_F(FuzzTargetsTest, FontFilesReadCutOrAreRefusedForCountsTheyCannotHold)
     EXPECT_EQ(Feed(FuzzFont, whole), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.begin() + 4)), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
+}
+
+TEST_F(FuzzTargetsTest, TextureRulesAreReadOrRefusedAndTheSampleRulesComeBack)
+{
+    std::string sample;
+    FileHandler::ReadText("Definitions/textures.xml", sample);
+    ASSERT_NE(sample.find("<TextureDefinitions>"), std::string::npos);
+    const std::string_view rules = "<TextureDefinitions><Rule Pattern=\"*\"/><Rule Pattern=\"a\"/>"
+                                   "<Rule Pattern=\"a*\"/><Rule Pattern=\"abc*\"/></TextureDefinitions>";
+    EXPECT_EQ(Feed(FuzzTextureRules, Bytes(rules.begin(), rules.end())), FuzzOutcome::Accepted);
+    const std::string_view broken = "<TextureDefinitions><Rule";
+    EXPECT_EQ(Feed(FuzzTextureRules, Bytes(broken.begin(), broken.end())), FuzzOutcome::Refused);
+    std::string after;
+    FileHandler::ReadText("Definitions/textures.xml", after);
+    EXPECT_EQ(after, sample);
+}
+
+TEST_F(FuzzTargetsTest, AtlasFilesArePickedByTheFirstByteAndReplacedByTheNextInput)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(Feed(FuzzAtlas, Prefixed(0, ":one\nUI/a = 1\n\0:two\nb\n"s)), FuzzOutcome::Accepted);
+    {
+        TextureHandler handler;
+        std::string_view atlas;
+        ASSERT_TRUE(handler.FindAtlasName("b", atlas));
+        EXPECT_EQ(atlas, "two");
+    }
+    EXPECT_EQ(Feed(FuzzAtlas, Prefixed(1, "2\0a = 1 2 3 4\nbad\n"s)), FuzzOutcome::Accepted);
+    {
+        // The maps of the input before are gone.
+        TextureHandler handler;
+        std::string_view atlas;
+        EXPECT_FALSE(handler.FindAtlasName("b", atlas));
+    }
+    EXPECT_EQ(Feed(FuzzAtlas, Prefixed(2, "atlases:\natlas.png\n\0a = 1 2 3 4\n"s)), FuzzOutcome::Accepted);
+    // An atlas the list names without its description.
+    EXPECT_EQ(Feed(FuzzAtlas, Prefixed(2, "atlases:\nmissing\n"s)), FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzAtlas, Bytes()), FuzzOutcome::Refused);
 }
 
 } // namespace

@@ -320,6 +320,43 @@ TEST_F(TextureHandlerTest, DescriptionLinesBecomeScaledRectangles)
     EXPECT_NE(log.lines[2].find("Atlases/half.txt: line 6 "), std::string::npos) << log.lines[2];
 }
 
+TEST_F(TextureHandlerTest, DescriptionNameWithAZeroByteIsSkippedNotCachedUnderItsStart)
+{
+    using namespace std::string_literals;
+    Write("Atlases/zero.png", Png(16, 16));
+    Write("Atlases/zero.txt", "Z/a\0b = 1 2 3 4\nZ/c = 5 6 7 8\n"s);
+    TextureHandler& handler = Start();
+    LogLines log;
+    TextureSet set;
+    const TextureRule rule;
+    handler.LoadAtlas(&set, "Atlases/zero", rule);
+    handler.LoadAtlas(nullptr, "Atlases/zero", rule);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set["Z/c"].rect, fpRect(5, 6, 7, 8));
+    EXPECT_EQ(handler.FindTexture("Z/c").rect, fpRect(5, 6, 7, 8));
+    EXPECT_FALSE(handler.FindTexture("Z/a").physical);
+    ASSERT_EQ(log.lines.size(), 2u);
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.find("Atlases/zero.txt: line 1 "), std::string::npos) << line;
+}
+
+TEST_F(TextureHandlerTest, RectangleBeyondFloatRangeAtTheScaleIsSkipped)
+{
+    Write("Atlases/huge.png", Png(16, 16));
+    Write("Atlases/huge.txt", "H/far = 2000000000 0 1 1\nH/wide = 0 0 -2000000000 1\nH/near = 1 0 1 -1\n");
+    TextureHandler& handler = Start();
+    LogLines log;
+    TextureSet set;
+    TextureRule huge;
+    huge.atlasScale = 1e30f;
+    handler.LoadAtlas(&set, "Atlases/huge", huge);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set["H/near"].rect, fpRect(1e30f, 0, 1e30f, -1e30f));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("Atlases/huge.txt: line 1 is out of range"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("Atlases/huge.txt: line 2 is out of range"), std::string::npos) << log.lines[1];
+}
+
 TEST_F(TextureHandlerTest, AtlasNamesComeOutOfTheirAtlas)
 {
     Write("Atlases/ui.png", Png(64, 32));

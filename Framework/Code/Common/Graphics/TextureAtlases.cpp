@@ -24,7 +24,7 @@ bool IsBlank(char c)
 }
 
 // One description line: "name = x y w h". False when the line lacks the "=" or one of
-// the four integers.
+// the four integers, or the name holds a zero byte (the cache keys names as C texts).
 bool ParseDescriptionLine(const std::string& line, std::string& name, int32_t (&numbers)[4])
 {
     const size_t equals = line.find('=');
@@ -45,7 +45,7 @@ bool ParseDescriptionLine(const std::string& line, std::string& name, int32_t (&
     }
     // The blank of " =" is not part of the name.
     name = line.substr(0, equals - 1);
-    return true;
+    return name.find('\0') == std::string::npos;
 }
 
 // "atlas0.png" is "atlas0"; a dot inside a folder name is not an extension.
@@ -128,6 +128,13 @@ void TextureHandler::LoadAtlas(TextureSet* target, const std::string& atlasPath,
         }
         const fpRect rect{static_cast<float>(numbers[0] * scale), static_cast<float>(numbers[1] * scale),
                           static_cast<float>(numbers[2] * scale), static_cast<float>(numbers[3] * scale)};
+        if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
+            !std::isfinite(rect.height)) {
+            LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+                    description + ": line " + std::to_string(i + 1) + " is out of range at scale " +
+                        std::to_string(scale) + ", skipped: " + line);
+            continue;
+        }
         if (target != nullptr) {
             Texture& picture = (*target)[name];
             picture.physical = atlas.physical;
