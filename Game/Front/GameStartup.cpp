@@ -6,7 +6,6 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Graphics/TextureRules.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/SequenceTypes.h"
@@ -61,7 +60,6 @@ void RegisterGameTypes()
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
     System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreatePlaceholderState);
     SetGameScreenViews(GetScreenViews());
-    SetGameTextureSampling(DefaultTextureSampling());
 }
 
 void SetGameTextureSampling(TextureSampling& sampling)
@@ -123,6 +121,7 @@ SystemHooks MakeGameHooks()
     hooks.createProfileSaves = [] { return std::make_shared<ProfileSaves>(); };
     hooks.initAchievements = &Achievements::Init;
     hooks.loadLeaderboardDefinitions = &LoadLeaderboardDefinitions;
+    SetGameTextureSampling(hooks.textureSampling);
     return hooks;
 }
 

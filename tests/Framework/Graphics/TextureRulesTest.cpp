@@ -180,17 +180,18 @@ TEST(TextureRulesTest, FlagAttributeSetsClearsOrLeaves)
     EXPECT_EQ(ParseWrapMode("repeat "), 0);
 }
 
-TEST(TextureRulesTest, NewRulesCopyTheDefaultSampling)
+TEST(TextureRulesTest, ARuleReadOverADefaultSamplingKeepsWhatItDoesNotSet)
 {
-    const TextureSampling saved = DefaultTextureSampling();
-    DefaultTextureSampling().mipmaps = 2;
-    DefaultTextureSampling().lodBias = -0.5f;
-    const TextureRule rule = ReadRule("Pattern=\"*\" Wrap=\"repeat\"");
-    DefaultTextureSampling() = saved;
+    TextureSampling sampling;
+    sampling.mipmaps = 2;
+    sampling.lodBias = -0.5f;
+    XmlText document(R"(<Rule Pattern="*" Wrap="repeat"/>)");
+    TextureRule rule(sampling);
+    TextureRule::Read(document.Root(), rule);
     EXPECT_EQ(rule.sampling.mipmaps, 2);
     EXPECT_FLOAT_EQ(rule.sampling.lodBias, -0.5f);
     EXPECT_EQ(rule.sampling.wrapU, 1);
-    EXPECT_EQ(TextureRule().sampling.mipmaps, saved.mipmaps);
+    EXPECT_EQ(TextureRule().sampling.mipmaps, TextureSampling{}.mipmaps);
 }
 
 class TextureDefinitionsFileTest : public ::testing::Test
@@ -216,6 +217,28 @@ TEST_F(TextureDefinitionsFileTest, ReadsRulesAndOverridesOfTheFile)
     EXPECT_EQ(PatternFound(table, "UI/x"), "UI/*");
     EXPECT_EQ(PatternFound(table, "innerx"), "(none)");
     EXPECT_EQ(PatternFound(table, "Fonts/x"), "(none)");
+}
+
+TEST_F(TextureDefinitionsFileTest, RulesOfTheFileStartFromTheTablesDefaultSampling)
+{
+    test::WriteContentFile(env_.ContentDir(), "Definitions/textures.xml",
+                           R"(<R><Rule Pattern="*" Wrap="repeat"/><Rule Pattern="UI/*" Atlas="1"/></R>)");
+    TextureSampling sampling;
+    sampling.mipmaps = 2;
+    sampling.lodBias = -0.5f;
+    TextureRuleTable chosen(sampling);
+    EXPECT_EQ(Load(chosen), "(no error)");
+    FileHandler::Shutdown();
+    TextureRuleTable plain;
+    EXPECT_EQ(Load(plain), "(no error)");
+    for (const char* name : {"x", "UI/x"}) {
+        const TextureRule* rule = FindTextureRule(chosen, name);
+        ASSERT_NE(rule, nullptr) << name;
+        EXPECT_EQ(rule->sampling.mipmaps, 2) << name;
+        EXPECT_FLOAT_EQ(rule->sampling.lodBias, -0.5f) << name;
+        EXPECT_EQ(FindTextureRule(plain, name)->sampling.mipmaps, 0) << name;
+    }
+    EXPECT_EQ(FindTextureRule(chosen, "x")->sampling.wrapU, 1);
 }
 
 TEST_F(TextureDefinitionsFileTest, MissingOrBrokenFileNamesTheReason)

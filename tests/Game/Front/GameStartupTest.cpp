@@ -8,7 +8,6 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Graphics/TextureRules.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Battle/Sequence.h"
@@ -89,11 +88,7 @@ TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
 
 TEST_F(GameStartupTest, StartUpSetsTheDefaultTextureSampling)
 {
-    const TextureSampling saved = DefaultTextureSampling();
-    DefaultTextureSampling() = TextureSampling{};
-    MakeGameHooks().registerGameTypes();
-    const TextureSampling set = DefaultTextureSampling();
-    DefaultTextureSampling() = saved;
+    const TextureSampling set = MakeGameHooks().textureSampling;
     EXPECT_EQ(set.mipmaps, 2);
     EXPECT_EQ(set.lodBias, -0.5f);
     EXPECT_EQ(set.maxLod, 1.0f);

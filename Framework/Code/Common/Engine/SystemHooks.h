@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 
 namespace qrn {
 
@@ -29,6 +30,9 @@ struct SystemHooks
     std::function<std::shared_ptr<ProfileStore>()> createProfileSaves;
     std::function<void()> initAchievements;
     std::function<void()> loadLeaderboardDefinitions;
+
+    // The sampling every texture rule starts from; the texture handler is built with it.
+    TextureSampling textureSampling;
 };
 
 void SetSystemHooks(SystemHooks hooks);

@@ -117,7 +117,7 @@ void System::Initialize()
     DeclareSystemSettings();
     if (Hooks().createProfileSaves)
         s.profileSaves = Hooks().createProfileSaves();
-    s.assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+    s.assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>(Hooks().textureSampling));
     InitAudio(s.soundPlayer, s.music1, s.music2);
     s.quadBatch = std::make_unique<QuadBatch>(kQuadCapacity);
     s.primitiveBatch = std::make_unique<PrimitiveBatch>();

@@ -157,7 +157,7 @@ std::unique_ptr<TextureSet> TextureHandler::LoadAtlasList(const std::string& lis
     std::vector<std::string> lines;
     FileHandler::ReadLines(listPath, lines, FileHandler::ContentRoot, true);
     auto set = std::make_unique<TextureSet>();
-    const TextureRule defaultRule;
+    const TextureRule defaultRule(rules_->GetDefaultSampling());
     auto ruleFor = [&](const std::string& path) -> const TextureRule& {
         const TextureRule* rule = FindTextureRule(*rules_, path);
         return rule != nullptr ? *rule : defaultRule;

@@ -7,7 +7,8 @@
 
 namespace qrn {
 
-TextureHandler::TextureHandler() : rules_(std::make_unique<TextureRuleTable>()), atlasIndex_(0, 0.9f)
+TextureHandler::TextureHandler(const TextureSampling& defaultSampling)
+    : rules_(std::make_unique<TextureRuleTable>(defaultSampling)), atlasIndex_(0, 0.9f)
 {
     LoadTextureDefinitions(*rules_);
     ScanTextureFiles();

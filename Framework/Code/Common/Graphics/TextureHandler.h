@@ -37,8 +37,9 @@ class TextureHandler : public TextureCache
 public:
     using LoadCallback = std::function<void(const Texture&)>;
 
-    // Reads the texture rules and the atlas map; errors of either leave the constructor.
-    TextureHandler();
+    // Reads the texture rules, each starting from the default sampling, and the atlas map;
+    // errors of either leave the constructor.
+    explicit TextureHandler(const TextureSampling& defaultSampling = TextureSampling{});
     ~TextureHandler() override;
     TextureHandler(const TextureHandler&) = delete;
     TextureHandler& operator=(const TextureHandler&) = delete;

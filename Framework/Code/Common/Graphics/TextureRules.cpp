@@ -40,14 +40,6 @@ float ParseAtlasScale(const char* text, const std::string& pattern)
 
 } // namespace
 
-TextureSampling& DefaultTextureSampling()
-{
-    static TextureSampling sampling;
-    return sampling;
-}
-
-TextureRule::TextureRule() : sampling(DefaultTextureSampling()) {}
-
 void ReadFlagAttribute(pugi::xml_node element, const char* name, uint32_t mask, uint32_t& flags)
 {
     const pugi::xml_attribute attribute = element.attribute(name);
@@ -182,7 +174,7 @@ void LoadTextureDefinitions(TextureRuleTable& table)
         for (pugi::xml_node child : document.Root().children()) {
             const std::string_view name = child.name();
             if (name == "Rule") {
-                rules.emplace_back();
+                rules.emplace_back(table.GetDefaultSampling());
                 TextureRule::Read(child, rules.back());
             } else if (name == "Override") {
                 // Platform overrides apply to other platforms only.

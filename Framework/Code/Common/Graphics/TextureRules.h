@@ -16,10 +16,6 @@
 
 namespace qrn {
 
-// The sampling every new rule starts from. The game's start-up hook sets it before the
-// texture handler is built; nothing changes it afterwards.
-TextureSampling& DefaultTextureSampling();
-
 enum TextureRuleFlags : uint32_t
 {
     TextureRuleUseVRam = 0x8,
@@ -30,7 +26,9 @@ enum TextureRuleFlags : uint32_t
 
 struct TextureRule
 {
-    TextureRule();
+    TextureRule() = default;
+    // A rule that starts from the table's default sampling.
+    explicit TextureRule(const TextureSampling& defaultSampling) : sampling(defaultSampling) {}
 
     // Fills the rule from one "Rule" element.
     static void Read(pugi::xml_node element, TextureRule& rule);
@@ -71,12 +69,14 @@ struct TextureRuleNode
     bool exact = false;
 };
 
-// The rule list and the tree over it. The tree points into the list, so the table is
-// neither copied nor moved.
+// The rule list and the tree over it, and the sampling every rule starts from (the
+// game's choice at start-up). The tree points into the list, so the table is neither
+// copied nor moved.
 class TextureRuleTable
 {
 public:
     TextureRuleTable() = default;
+    explicit TextureRuleTable(const TextureSampling& defaultSampling) : defaultSampling_(defaultSampling) {}
     TextureRuleTable(const TextureRuleTable&) = delete;
     TextureRuleTable& operator=(const TextureRuleTable&) = delete;
 
@@ -87,13 +87,16 @@ public:
     // when it is the whole name), or null.
     const TextureRule* Find(std::string_view name) const { return root_.Find(name); }
     const std::vector<TextureRule>& GetRules() const { return rules_; }
+    const TextureSampling& GetDefaultSampling() const { return defaultSampling_; }
 
 private:
+    TextureSampling defaultSampling_;
     std::vector<TextureRule> rules_;
     TextureRuleNode root_;
 };
 
-// Reads "Definitions/textures.xml" into the table. Any failure becomes an
+// Reads "Definitions/textures.xml" into the table; every rule starts from the table's
+// default sampling. Any failure becomes an
 // AssertReleaseError naming the file and the reason.
 void LoadTextureDefinitions(TextureRuleTable& table);
 

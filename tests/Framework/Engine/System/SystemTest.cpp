@@ -26,6 +26,7 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/Asset.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -185,6 +186,8 @@ protected:
                                (SettingsHandler::GetInstance() != nullptr ? ", settings alive" : "") +
                                (IsAudioInitialized() ? ", audio alive" : ""));
         };
+        hooks.textureSampling.mipmaps = 2;
+        hooks.textureSampling.lodBias = -0.25f;
         SetSystemHooks(hooks);
         SetLoadErrorHook(&ThrowLoadError);
 
@@ -269,7 +272,12 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     SystemComponents* c = System::GetSystemComponents();
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->fontSet, nullptr);
-    EXPECT_NE(c->assetHandler, nullptr);
+    ASSERT_NE(c->assetHandler, nullptr);
+    // The texture rules start from the game's sampling.
+    const TextureRule* rule = FindTextureRule(GetTextureHandler(*c->assetHandler).GetRules(), "any");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->sampling.mipmaps, 2);
+    EXPECT_EQ(rule->sampling.lodBias, -0.25f);
     EXPECT_NE(c->soundPlayer, nullptr);
     EXPECT_NE(c->musicPlayer, nullptr);
     EXPECT_NE(c->menuComponents, nullptr);
