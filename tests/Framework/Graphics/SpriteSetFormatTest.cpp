@@ -165,6 +165,20 @@ TEST(SpriteSetFormatTest, HeaderTotalsReserveOnlyWhatTheBytesCanHold)
     EXPECT_LE(set.keyframes.capacity(), bytes.size());
 }
 
+TEST(SpriteSetFormatTest, WriterRefusesTextsAndCountsTheFileCannotHold)
+{
+    SpriteSet longName;
+    longName.framesPerSecond = 10;
+    AddSpriteDefinition(longName, std::string(65536, 'n'));
+    EXPECT_EQ(ErrorOf([&] { WriteSpriteSetData(longName, "F"); }),
+              "Invalid sprite set F: text '" + std::string(32, 'n') + "...' is longer than 65535 bytes");
+    SpriteSet manyLabels;
+    manyLabels.framesPerSecond = 10;
+    AddSpriteDefinition(manyLabels, "d").labelRecords.assign(65536, {0, "l"});
+    EXPECT_EQ(ErrorOf([&] { WriteSpriteSetData(manyLabels, "F"); }),
+              "Invalid sprite set F: definition 'd' labels has more than 65535 entries");
+}
+
 TEST(SpriteSetFormatTest, HostileSetsAreRefusedNamingTheDefinition)
 {
     struct Case

@@ -106,4 +106,17 @@ private:
     bool failed_ = false;
 };
 
+// Runs a record's field list (io.Field(x) per field, io.Pad() for a skipped byte) over a
+// reader; ByteFieldWriter (ByteWriter.h) runs the same list over a writer.
+struct ByteFieldReader
+{
+    ByteReader& reader;
+    template <class T>
+    void Field(T& value)
+    {
+        reader.Read(value);
+    }
+    void Pad() { reader.Skip(1); }
+};
+
 } // namespace qrn

@@ -2,9 +2,9 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ByteReader.h"
+#include "Framework/Code/Common/Core/ByteWriter.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 namespace qrn {
@@ -35,33 +35,6 @@ void TransferKerning(Io& io, K& pair)
     io.Field(pair.key);
     io.Field(pair.amount);
 }
-
-struct FieldReader
-{
-    ByteReader& reader;
-    template <class T>
-    void Field(T& value)
-    {
-        reader.Read(value);
-    }
-};
-
-struct FieldWriter
-{
-    std::vector<uint8_t>& out;
-    void Field(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-    void Field(uint16_t value)
-    {
-        out.push_back(static_cast<uint8_t>(value));
-        out.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    void Field(int32_t value) { Field(static_cast<uint32_t>(value)); }
-    void Field(float value) { Field(std::bit_cast<uint32_t>(value)); }
-};
 
 // A count of records of that size that the bytes left cannot hold is a broken file.
 void CheckCount(const ByteReader& reader, uint64_t count, size_t recordBytes, const std::string& path)
@@ -101,7 +74,7 @@ void ReadFontData(const uint8_t* data, size_t size, FontFileData& font, const st
     reader.Read(glyphCount);
     CheckCount(reader, glyphCount, kGlyphRecordBytes, path);
     font.glyphs.assign(glyphCount, Glyph{});
-    FieldReader io{reader};
+    ByteFieldReader io{reader};
     for (Glyph& glyph : font.glyphs)
         TransferGlyph(io, glyph);
 
@@ -150,11 +123,11 @@ std::vector<uint8_t> WriteFontData(const FontFileData& font, const std::string& 
     std::vector<uint8_t> out(std::begin(kFontFileMagic), std::end(kFontFileMagic));
     out.reserve(kFontHeaderBytes + 14 + font.pageName.size() + font.glyphs.size() * kGlyphRecordBytes +
                 font.kerning.size() * kKerningRecordBytes);
-    FieldWriter io{out};
+    ByteWriter writer(out, "Invalid font file " + path + ": ");
+    ByteFieldWriter io{writer};
     io.Field(static_cast<uint16_t>(font.lineHeight));
     io.Field(font.defaultCode);
-    io.Field(static_cast<uint16_t>(font.pageName.size()));
-    out.insert(out.end(), font.pageName.begin(), font.pageName.end());
+    io.Field(font.pageName);
     io.Field(static_cast<uint16_t>(font.glyphs.size()));
     for (const Glyph& glyph : font.glyphs)
         TransferGlyph(io, glyph);

@@ -1,9 +1,9 @@
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ByteWriter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace qrn {
@@ -64,20 +64,9 @@ void TransferElementHead(Io& io, Element& element)
         io.Field(channel);
 }
 
-struct FieldReader
-{
-    ByteReader& reader;
-    template <class T>
-    void Field(T& value)
-    {
-        reader.Read(value);
-    }
-    void Pad() { reader.Skip(1); }
-};
-
 void ReadKeyframe(ByteReader& reader, SpriteKeyframe& keyframe)
 {
-    FieldReader io{reader};
+    ByteFieldReader io{reader};
     TransferKeyframe(io, keyframe);
 }
 
@@ -179,50 +168,6 @@ void CheckSpriteSet(const SpriteSet& set, const std::string& folder, bool allowU
     sizes = ComputeSubtreeSizes(set, links, folder);
 }
 
-class ByteWriter
-{
-public:
-    ByteWriter(std::vector<uint8_t>& out, const std::string& folder) : out_(out), folder_(folder) {}
-    void Put(uint8_t value) { out_.push_back(value); }
-    void Put(uint16_t value) { PutLittle(value); }
-    void Put(uint32_t value) { PutLittle(value); }
-    void Put(float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        PutLittle(bits);
-    }
-    void Put(const std::string& text)
-    {
-        if (text.size() > std::numeric_limits<uint16_t>::max())
-            Refuse(folder_, "text '" + text.substr(0, 32) + "...' is longer than 65535 bytes");
-        Put(static_cast<uint16_t>(text.size()));
-        out_.insert(out_.end(), text.begin(), text.end());
-    }
-    void PutCount(size_t count, const std::string& what)
-    {
-        if (count > std::numeric_limits<uint16_t>::max())
-            Refuse(folder_, what + " has more than 65535 entries");
-        Put(static_cast<uint16_t>(count));
-    }
-    template <class T>
-    void Field(const T& value)
-    {
-        Put(value);
-    }
-    void Pad() { Put(uint8_t{0}); }
-
-private:
-    template <class T>
-    void PutLittle(T value)
-    {
-        for (size_t i = 0; i < sizeof(T); ++i)
-            out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-    std::vector<uint8_t>& out_;
-    const std::string& folder_;
-};
-
 } // namespace
 
 const SpriteDefinition* SpriteSet::FindDefinition(std::string_view name) const
@@ -260,7 +205,7 @@ void ReadSpriteSetData(const uint8_t* data, size_t size, SpriteSet& set)
 
 void ReadSpriteRecord(ByteReader& reader, SpriteDefinition& definition, SpriteSet& set)
 {
-    FieldReader io{reader};
+    ByteFieldReader io{reader};
     TransferDefinitionHead(io, definition);
     uint16_t elementCount = 0;
     uint16_t labelCount = 0;
@@ -378,42 +323,43 @@ std::vector<uint8_t> WriteSpriteSetData(const SpriteSet& set, const std::string&
     std::vector<int32_t> sizes;
     CheckSpriteSet(set, folder, false, links, sizes);
     std::vector<uint8_t> out;
-    ByteWriter writer(out, folder);
+    ByteWriter writer(out, "Invalid sprite set " + folder + ": ");
+    ByteFieldWriter io{writer};
     for (uint8_t byte : set.head)
-        writer.Put(byte);
-    writer.Put(set.headerValue1);
-    writer.Put(set.headerValue2);
-    writer.Put(set.framesPerSecond);
-    writer.PutCount(set.definitions.size(), "the definition table");
+        writer.Write(byte);
+    writer.Write(set.headerValue1);
+    writer.Write(set.headerValue2);
+    writer.Write(set.framesPerSecond);
+    writer.WriteCount(set.definitions.size(), "the definition table");
     // Only the keyframes of elements count; shapes hold their own.
-    writer.Put(static_cast<uint32_t>(set.elements.size()));
-    writer.Put(static_cast<uint32_t>(set.keyframes.size()));
+    writer.Write(static_cast<uint32_t>(set.elements.size()));
+    writer.Write(static_cast<uint32_t>(set.keyframes.size()));
     for (const SpriteDefinition& definition : set.definitions) {
-        TransferDefinitionHead(writer, definition);
-        writer.Put(definition.elements.count);
-        writer.PutCount(definition.labelRecords.size(), "definition '" + definition.name + "' labels");
-        writer.PutCount(definition.shapes.size(), "definition '" + definition.name + "' shapes");
+        TransferDefinitionHead(io, definition);
+        writer.Write(definition.elements.count);
+        writer.WriteCount(definition.labelRecords.size(), "definition '" + definition.name + "' labels");
+        writer.WriteCount(definition.shapes.size(), "definition '" + definition.name + "' shapes");
         for (uint32_t i = 0; i < definition.elements.count; ++i) {
             const SpriteElement& element = set.elements.at(definition.elements.first + i);
-            TransferElementHead(writer, element);
-            writer.Put(static_cast<uint8_t>(element.flag ? 1 : 0));
-            writer.Put(element.keyframes.count);
+            TransferElementHead(io, element);
+            writer.Write(static_cast<uint8_t>(element.flag ? 1 : 0));
+            writer.Write(element.keyframes.count);
             for (uint32_t k = 0; k < element.keyframes.count; ++k)
-                TransferKeyframe(writer, set.keyframes.at(element.keyframes.first + k));
+                TransferKeyframe(io, set.keyframes.at(element.keyframes.first + k));
         }
         for (const auto& [frame, name] : definition.labelRecords) {
-            writer.Put(frame);
-            writer.Put(name);
+            writer.Write(frame);
+            writer.Write(name);
         }
         for (const SpriteShape& shape : definition.shapes) {
-            writer.Put(shape.name);
-            writer.Put(static_cast<uint8_t>(shape.kind));
-            writer.PutCount(shape.keyframes.size(), "shape '" + shape.name + "' keyframes");
-            writer.PutCount(shape.points.size(), "shape '" + shape.name + "' points");
+            writer.Write(shape.name);
+            writer.Write(static_cast<uint8_t>(shape.kind));
+            writer.WriteCount(shape.keyframes.size(), "shape '" + shape.name + "' keyframes");
+            writer.WriteCount(shape.points.size(), "shape '" + shape.name + "' points");
             for (const SpriteKeyframe& keyframe : shape.keyframes)
-                TransferKeyframe(writer, keyframe);
+                TransferKeyframe(io, keyframe);
             for (float value : shape.points)
-                writer.Put(value);
+                writer.Write(value);
         }
     }
     return out;
