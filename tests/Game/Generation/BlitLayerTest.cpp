@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/Generation/LevelBuilder.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMapLayer.h"
-#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn {
@@ -57,16 +55,9 @@ void Fill(TileMapLayer& target, std::uint32_t word)
 class BlitLayerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        test::ClearTable<MaterialDefinition>();
-        test::LoadElements<MaterialDefinition>("<Material><Name>metal</Name></Material>"
-                                               "<Material><Name>glass</Name><StopsProjectiles>0</StopsProjectiles>"
-                                               "</Material>");
-        tileset = SlopeTileset();
-    }
-    void TearDown() override { test::ClearTable<MaterialDefinition>(); }
+    void SetUp() override { tileset = SlopeTileset(); }
 
+    test::TestMaterials materials_;
     std::shared_ptr<Tileset> tileset;
 };
 

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-#include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Tileset.h"
-#include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn {
 namespace cell_word_test {
@@ -26,14 +25,7 @@ TileRecord Tile(std::int32_t index, TileSlope slope = TileSlope::Flat, bool soli
 class ComposeCellWordTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        test::ClearTable<MaterialDefinition>();
-        test::LoadElements<MaterialDefinition>("<Material><Name>metal</Name></Material>"
-                                               "<Material><Name>glass</Name><StopsProjectiles>0</StopsProjectiles>"
-                                               "</Material>");
-    }
-    void TearDown() override { test::ClearTable<MaterialDefinition>(); }
+    test::TestMaterials materials_;
 };
 
 TEST_F(ComposeCellWordTest, EachSlopeKindWithEachFlip)

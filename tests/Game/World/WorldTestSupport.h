@@ -13,11 +13,13 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
+#include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Entity.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Persistence/Fixture.h"
 #include "tests/Support/XmlText.h"
 
@@ -38,6 +40,23 @@ inline std::shared_ptr<Patchset> PatchsetFromText(const std::string& path, const
     patchset->ReadDocument(path, xml.Root());
     return patchset;
 }
+
+// The materials the cell words of tiles name, loaded while it lives: "metal" stops
+// projectiles, "glass" lets them through.
+class TestMaterials
+{
+public:
+    TestMaterials()
+    {
+        ClearTable<MaterialDefinition>();
+        LoadElements<MaterialDefinition>("<Material><Name>metal</Name></Material>"
+                                         "<Material><Name>glass</Name><StopsProjectiles>0</StopsProjectiles>"
+                                         "</Material>");
+    }
+    ~TestMaterials() { ClearTable<MaterialDefinition>(); }
+    TestMaterials(const TestMaterials&) = delete;
+    TestMaterials& operator=(const TestMaterials&) = delete;
+};
 
 // The lines logged while it lives.
 class LogCapture
