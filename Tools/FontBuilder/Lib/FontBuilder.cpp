@@ -220,8 +220,8 @@ BuiltFont BuildFont(const FontBuildRequest& request)
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face.get(), first.glyphIndex, second.glyphIndex, FT_KERNING_UNFITTED, &delta) == 0 &&
                     delta.x != 0)
-                    data.kerning.push_back(
-                        {KerningKey(first.glyph.code, second.glyph.code), static_cast<float>(delta.x) / kUnitsPerPixel});
+                    data.kerning.push_back({KerningKey(first.glyph.code, second.glyph.code),
+                                            static_cast<float>(delta.x) / kUnitsPerPixel});
             }
         }
     }
