@@ -1,6 +1,6 @@
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
-#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/TextSuspension.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
@@ -150,10 +150,7 @@ protected:
     {
         return assets_->IsCached(AssetKey(typeid(FontInternal), mapped_const_string_ref::InternString(path)));
     }
-    bool PageLoaded(const char* name)
-    {
-        return GetTextureHandler(*assets_).FindTexture(name).physical != nullptr;
-    }
+    bool PageLoaded(const char* name) { return GetTextureHandler(*assets_).FindTexture(name).physical != nullptr; }
 
     TempEnvironment env_;
     std::unique_ptr<SettingsHandler> settings_;
@@ -168,8 +165,8 @@ protected:
 TEST(FontFileKeyTest, TheLastExtensionOfTheFileNameGoes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Fonts/x.fnt", "Fonts/x"}, {"Fonts/x", "Fonts/x"},     {"Fonts.v2/x", "Fonts.v2/x"},
-        {"a\\b.c\\d", "a\\b.c\\d"}, {"x.tar.fnt", "x.tar"},     {"", ""},
+        {"Fonts/x.fnt", "Fonts/x"}, {"Fonts/x", "Fonts/x"}, {"Fonts.v2/x", "Fonts.v2/x"},
+        {"a\\b.c\\d", "a\\b.c\\d"}, {"x.tar.fnt", "x.tar"}, {"", ""},
     };
     for (const auto& [file, key] : cases)
         EXPECT_EQ(FontFileKey(file), key) << file;
@@ -256,8 +253,9 @@ TEST_F(FontSetTest, TheSameFileReloadsNothingAndTheCompletionStillRunsOnce)
     EXPECT_EQ(events_, (std::vector<std::string>{"language changed suspended 18", "fonts changed"}));
     EXPECT_EQ(localization_->GetString("hello"), "Hallo");
     EXPECT_EQ(assets_->GetCachedCount(), cached);
-    EXPECT_EQ(assets_->GetAsset(AssetKey(typeid(FontInternal), mapped_const_string_ref::InternString("Fonts/ingame_small"))),
-              before);
+    EXPECT_EQ(
+        assets_->GetAsset(AssetKey(typeid(FontInternal), mapped_const_string_ref::InternString("Fonts/ingame_small"))),
+        before);
     EXPECT_EQ(ingame.GetLineHeight(), 18);
     EXPECT_EQ(fonts_->GetCurrentSet(), "latin");
 }
@@ -287,8 +285,8 @@ TEST_F(FontSetTest, ALoadAskedForDuringAnotherRunsAfterIt)
     fonts_->Load(true, Completion("third"));
     PumpUntil(6);
     EXPECT_EQ(events_, (std::vector<std::string>{"language changed suspended 24", "fonts changed",
-                                                 "language changed suspended 18", "fonts changed",
-                                                 "third suspended", "fonts changed"}));
+                                                 "language changed suspended 18", "fonts changed", "third suspended",
+                                                 "fonts changed"}));
     EXPECT_EQ(fonts_->GetFont("ingame_small").GetLineHeight(), 18);
     EXPECT_FALSE(Cached("Fonts/cjk/ingame_small"));
     EXPECT_FALSE(IsTextSuspended());
