@@ -67,6 +67,14 @@ private:
     FT_Face face_ = nullptr;
 };
 
+// Sorted by the unsigned key with no key twice, as the lookups' binary searches need.
+template <class T, class Key>
+bool StrictlyAscending(const std::vector<T>& records, Key key)
+{
+    return std::adjacent_find(records.begin(), records.end(),
+                              [&](const T& a, const T& b) { return key(a) >= key(b); }) == records.end();
+}
+
 // One build shared by the tests: rendering the font is the slow part.
 const BuiltFont& Sans()
 {
@@ -78,11 +86,7 @@ TEST(FontBuilderTest, GlyphsAndKerningAreSortedAndCoverTheRanges)
 {
     const FontFileData& data = Sans().data;
     ASSERT_FALSE(data.glyphs.empty());
-    EXPECT_TRUE(std::is_sorted(data.glyphs.begin(), data.glyphs.end(),
-                               [](const Glyph& a, const Glyph& b) { return a.code < b.code; }));
-    EXPECT_EQ(std::adjacent_find(data.glyphs.begin(), data.glyphs.end(),
-                                 [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
-              data.glyphs.end());
+    EXPECT_TRUE(StrictlyAscending(data.glyphs, [](const Glyph& g) { return g.code; }));
     // DejaVu Sans has every code of both ranges.
     EXPECT_EQ(data.glyphs.size(), (126u - 32u + 1u) + (255u - 160u + 1u));
     EXPECT_EQ(data.glyphs.front().code, 32u);
@@ -92,11 +96,7 @@ TEST(FontBuilderTest, GlyphsAndKerningAreSortedAndCoverTheRanges)
     EXPECT_GE(data.lineHeight, int32_t(kPixels));
 
     ASSERT_FALSE(data.kerning.empty());
-    EXPECT_TRUE(std::is_sorted(data.kerning.begin(), data.kerning.end(),
-                               [](const KerningPair& a, const KerningPair& b) { return a.key < b.key; }));
-    EXPECT_EQ(std::adjacent_find(data.kerning.begin(), data.kerning.end(),
-                                 [](const KerningPair& a, const KerningPair& b) { return a.key == b.key; }),
-              data.kerning.end());
+    EXPECT_TRUE(StrictlyAscending(data.kerning, [](const KerningPair& p) { return p.key; }));
     for (const KerningPair& pair : data.kerning)
         EXPECT_NE(pair.amount, 0.0f) << pair.key;
 }
