@@ -9,6 +9,8 @@ find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(OpenAL REQUIRED)
+# Only the font builder tool renders TrueType fonts.
+find_package(Freetype REQUIRED)
 find_package(utf8cpp CONFIG QUIET)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)

@@ -86,3 +86,15 @@ function(qrn_sprite_sets target)
   endif()
   add_custom_target(${target} DEPENDS ${outputs})
 endfunction()
+
+# qrn_bitmap_font(<target> FONT <file.ttf> PIXELS <size> CODES <ranges> OUTPUT <base>)
+# fontc renders the TrueType FONT at PIXELS over the code ranges ("32-126,160-255") into
+# <base>.fnt and its page <base>.png; the target builds both.
+function(qrn_bitmap_font target)
+  cmake_parse_arguments(ARG "" "FONT;PIXELS;CODES;OUTPUT" "" ${ARGN})
+  add_custom_command(OUTPUT ${ARG_OUTPUT}.fnt ${ARG_OUTPUT}.png
+    COMMAND $<TARGET_FILE:fontc> ${ARG_FONT} ${ARG_PIXELS} ${ARG_CODES} ${ARG_OUTPUT}
+    DEPENDS fontc ${ARG_FONT}
+    COMMENT "Bitmap font ${ARG_OUTPUT}")
+  add_custom_target(${target} DEPENDS ${ARG_OUTPUT}.fnt ${ARG_OUTPUT}.png)
+endfunction()

@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   libboost-dev libbox2d-dev libpugixml-dev libglew-dev libpng-dev zlib1g-dev
   libvorbis-dev libogg-dev libutfcpp-dev libsdl2-dev libopenal-dev
+  libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14 clang-format-14
   xvfb xauth xdotool imagemagick libgl1-mesa-dri mesa-utils x11-apps

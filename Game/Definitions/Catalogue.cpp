@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Framework/Code/Common/Graphics/AssetSet.h"
+#include "Framework/Code/Common/Graphics/FontSetDefinition.h"
+#include "Framework/Code/Common/Graphics/TextDefinitions.h"
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/UI/FrameworkConstants.h"
 #include "Game/Definitions/DefinitionTables.h"
@@ -160,14 +162,16 @@ CatalogueEntry gCatalogue[] = {
      nullptr},
     {"AchievementCounterDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Counter", "Name", 1,
      nullptr},
-    {"FontSetDefinition", "Definitions/fontsets.xml", "FontSetDefinitions", "FontSetDefinition", "@Name", 0, nullptr},
+    {"FontSetDefinition", "Definitions/fontsets.xml", "FontSetDefinitions", "FontSetDefinition", "@Name", 0,
+     &FontSetDefinitionTable},
     {"FrameworkConstants", "Definitions/framework_constants.xml", "FrameworkConstants", "Settings", "Name", 0,
      &FrameworkConstantsTable},
     {"LanguageDefinition", "Definitions/languages.xml", "LanguageDefinitions", "Language", "File", 0,
      &LanguageDefinitionTable},
-    {"TextItemDefinition", "Definitions/textitems.xml", "TextItemDefinitions", "TextItem", "Name", 0, nullptr},
+    {"TextItemDefinition", "Definitions/textitems.xml", "TextItemDefinitions", "TextItem", "Name", 0,
+     &TextItemDefinitionTable},
     {"TextSettingsDefinition", "Definitions/textsettings.xml", "TextSettingsDefinitions", "TextSettings", "Name", 0,
-     nullptr},
+     &TextSettingsDefinitionTable},
     {"AssetSetDefinition", "Definitions/assetsets.xml", "AssetSets", "AssetSet", "@Name", 1, &AssetSetDefinitionTable},
 };
 

@@ -2,8 +2,10 @@
 
 #include <GL/glew.h>
 
+#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -12,11 +14,17 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/Platform/Paths.h"
 
 namespace qrn {
 
-PlaceholderState::PlaceholderState(StateSwitchCallback callback, AssetHandler* assets) : callback_(std::move(callback))
+PlaceholderState::PlaceholderState(StateSwitchCallback callback, AssetHandler* assets, FontSet* fonts)
+    : callback_(std::move(callback)), assets_(assets), fonts_(fonts)
 {
+    LayOutTexts();
+    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
+        fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutTexts(); });
     if (assets == nullptr || !SpriteManager::IsSpriteSetFolder("UI/testcard"))
         return;
     const std::shared_ptr<SpriteManager> card =
@@ -28,6 +36,16 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, AssetHandler* a
         testCard_->SetScale(kTestCardScale);
         testCard_->Restart();
     }
+}
+
+void PlaceholderState::LayOutTexts()
+{
+    const Font* title = fonts_ != nullptr ? fonts_->FindFont("ingame_small") : nullptr;
+    const Font* version = fonts_ != nullptr ? fonts_->FindFont("debug_small") : nullptr;
+    title_ = title != nullptr ? TextLayout::CreateLines(GetGameTitle(), assets_, title, kTitleRect, 0, 0) : nullptr;
+    version_ = version != nullptr
+                   ? TextLayout::CreateLines(System::GetBuildVersionText(), assets_, version, kVersionRect, 0, 0)
+                   : nullptr;
 }
 
 void PlaceholderState::Update(const FrameParams& params)
@@ -56,16 +74,29 @@ void PlaceholderState::Draw(RenderContext& context)
         batch->AddFilledCircle(kCircle, kCircleColor);
         batch->Flush();
     }
-    if (QuadBatch* quads = context.quadBatch; quads != nullptr && testCard_) {
+    QuadBatch* quads = context.quadBatch;
+    if (quads == nullptr)
+        return;
+    if (testCard_) {
         quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
         testCard_->Draw(*quads);
+        quads->Flush();
+    }
+    if (title_ || version_) {
+        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        for (const TextLayout* text : {title_.get(), version_.get()}) {
+            if (text != nullptr)
+                TextLayout::Draw(*text, *quads, kTextColor, Matrix4::Identity());
+        }
         quads->Flush();
     }
 }
 
 std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents* components)
 {
-    return std::make_unique<PlaceholderState>(callback, components != nullptr ? components->assetHandler : nullptr);
+    if (components == nullptr)
+        return std::make_unique<PlaceholderState>(callback);
+    return std::make_unique<PlaceholderState>(callback, components->assetHandler, components->fontSet);
 }
 
 } // namespace qrn

@@ -40,6 +40,10 @@ constexpr int kCircleRgb[3] = {0, 200, 0};
 // The test card on the panel: 128 design units square at (160, 160), red then blue.
 constexpr int kCardRedRgb[3] = {255, 0, 0};
 constexpr int kCardBlueRgb[3] = {0, 0, 255};
+// Below the panel, white text: the game's name in "ingame_small" at design (120, 560) and the
+// build version in "debug_small" at (120, 610), each in a box 600 wide.
+constexpr int kTitleBox[4] = {120, 560, 600, 40};
+constexpr int kVersionBox[4] = {120, 610, 600, 30};
 
 std::string ReadText(const fs::path& path)
 {
@@ -236,6 +240,33 @@ protected:
         return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
     }
 
+    // Pixels of the screen rectangle well brighter than the clear colour (channel sum 179):
+    // thin white strokes drawn at half size blend with it.
+    int LitPixels(int x, int y, int width, int height) const
+    {
+        const std::string text =
+            Tool("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                 std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
+        int lit = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
+            if (std::stoi((*it)[1]) + std::stoi((*it)[2]) + std::stoi((*it)[3]) > 330)
+                ++lit;
+        }
+        return lit;
+    }
+
+    // Waits until the design box, shown at half size in the window at (160, 90), has lit pixels.
+    bool WaitForText(const int (&box)[4])
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2) > 0)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     // Waits until the pixel shows the colour (each channel within 2).
     bool WaitForColour(int x, int y, const int (&rgb)[3])
     {
@@ -303,6 +334,10 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardRedRgb)) << "the test card's red square";
     EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardBlueRgb)) << "the test card's blue square";
     EXPECT_TRUE(WaitForClearColour(160 + 750 + 83, 90 + 400)) << "beside the circle";
+    EXPECT_TRUE(WaitForText(kTitleBox)) << "the game's name";
+    EXPECT_TRUE(WaitForText(kVersionBox)) << "the build version";
+    // Between the panel and the texts nothing is written.
+    EXPECT_EQ(LitPixels(160 + 60, 90 + 262, 300, 16), 0) << "the gap above the texts";
     // Return is "menu_accept" in the shipped controls: the panel changes colour.
     PressOn(window, "Return");
     EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kAcceptedPanelRgb)) << "the panel after Return";

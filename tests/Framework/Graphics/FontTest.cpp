@@ -126,13 +126,5 @@ TEST_F(FontTest, HandleOfAReleasedFileRefusesUse)
     EXPECT_EQ(ErrorOf([&] { font_.MeasureWidth("A"); }), "Font used after its file was released");
 }
 
-TEST(FontSetLookupTest, GetFontNamesTheMissingFontFindFontAnswersNull)
-{
-    const FontSet fonts(nullptr);
-    EXPECT_EQ(&fonts.GetFont("debug_small"), fonts.FindFont("debug_small"));
-    EXPECT_EQ(fonts.FindFont("huge"), nullptr);
-    EXPECT_EQ(ErrorOf([&] { fonts.GetFont("huge"); }), "Font not found: huge");
-}
-
 } // namespace FontTest
 } // namespace qrn

@@ -4,7 +4,6 @@
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
-#include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -14,6 +13,7 @@
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/World/FringeSet.h"
+#include "tests/Support/FontContent.h"
 
 namespace qrn {
 namespace {
@@ -157,9 +157,9 @@ TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)
 {
     const SystemHooks hooks = MakeGameHooks();
     EXPECT_EQ(GetGameDebugDraw(), nullptr);
-    FontSet fonts(nullptr);
+    test::MemoryFont debugFont;
     SystemComponents components;
-    components.debugFont = fonts.FindFont("debug_small");
+    components.debugFont = &debugFont.font;
     ASSERT_TRUE(hooks.onEngineStarted);
     hooks.onEngineStarted(System::MakeStateSwitchCallback(), &components);
     ASSERT_NE(GetGameDebugDraw(), nullptr);

@@ -11,7 +11,7 @@
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/SystemState.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
@@ -125,7 +125,8 @@ void System::Initialize()
     s.localization = std::make_shared<LocalizationHandler>();
     s.localization->SelectLanguage("Language");
     s.fontSet = std::make_unique<FontSet>(s.assets.get());
-    s.fontSet->Load({});
+    // The first set loads here, on the main thread, before anything draws text.
+    s.fontSet->Load(false, {});
     InputHandler* input = s.platform != nullptr ? s.platform->inputHandler : nullptr;
     s.menuComponents =
         std::make_unique<MenuComponents>(input, s.soundPlayer.get(), s.fontSet.get(), s.assets.get(), "", "");

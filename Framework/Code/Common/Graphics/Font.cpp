@@ -2,7 +2,6 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 
 #include <utf8.h>
 
@@ -12,10 +11,6 @@
 namespace qrn {
 
 namespace {
-// Line heights of the two fonts the engine needs, in pixels.
-constexpr int32_t kDebugSmallLinePixels = 14;
-constexpr int32_t kIngameSmallLinePixels = 18;
-
 constexpr uint32_t kNoBreakSpace = 160;
 // The code before the first character: its kerning key carries 0xFFFF in the upper half.
 constexpr uint32_t kNoPreviousCode = 0xFFFFFFFFu;
@@ -80,49 +75,6 @@ int32_t Font::MeasureWidth(std::string_view text) const
         previous = code;
     }
     return std::max(widest, pen);
-}
-
-FontSet::FontSet(AssetHandler* assets) : assets_(assets)
-{
-    for (const auto& [name, lineHeight] : {std::pair<const char*, int32_t>{"debug_small", kDebugSmallLinePixels},
-                                           {"ingame_small", kIngameSmallLinePixels}}) {
-        FontFileData data;
-        data.lineHeight = lineHeight;
-        // The stand-in layouts name their quads after the font's page.
-        Texture page;
-        page.name = mapped_const_string_ref::InternString(name);
-        auto file = std::make_shared<FontInternal>();
-        file->SetContents(std::move(data), std::move(page));
-        fonts_[name] = std::make_unique<Font>(file);
-        files_[name] = std::move(file);
-    }
-    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
-        fontChangeRequested_ = localization->FontChangeRequested.Connect(
-            [this](const LocalizationHandler::Continuation& continuation) { Load(continuation); });
-}
-
-FontSet::~FontSet() = default;
-
-void FontSet::Load(const std::function<void()>& continuation)
-{
-    if (continuation)
-        continuation();
-    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
-        localization->FontsChanged.Raise();
-}
-
-Font* FontSet::FindFont(const std::string& name) const
-{
-    auto it = fonts_.find(name);
-    return it == fonts_.end() ? nullptr : it->second.get();
-}
-
-Font& FontSet::GetFont(const std::string& name) const
-{
-    Font* font = FindFont(name);
-    if (font == nullptr)
-        ThrowAssertReleaseError("Font not found: " + name);
-    return *font;
 }
 
 } // namespace qrn

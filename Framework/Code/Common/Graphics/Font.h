@@ -1,17 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <string>
 #include <string_view>
-
-#include "Framework/Code/Common/Core/Event.h"
 
 namespace qrn {
 
-class AssetHandler;
 class FontInternal;
 struct Glyph;
 struct Texture;
@@ -35,34 +29,15 @@ public:
     // Whole pixels of the valid UTF-8 prefix of the text at scale 1, mark-up not parsed.
     int32_t MeasureWidth(std::string_view text) const;
 
+    // The font set moves the handle to another file when the language changes; only on
+    // the main thread, while texts are suspended.
+    void PointAt(std::weak_ptr<const FontInternal> internal) { internal_ = std::move(internal); }
+
 private:
     // Throws AssertReleaseError when the file is no longer loaded.
     std::shared_ptr<const FontInternal> Lock() const;
 
     std::weak_ptr<const FontInternal> internal_;
-};
-
-// Holder of the loaded fonts. This placeholder has the fonts the engine asks for by name,
-// with their line heights and no glyphs, and loads no file. It answers the localization's
-// font change requests for its whole life.
-class FontSet
-{
-public:
-    explicit FontSet(AssetHandler* assets);
-    ~FontSet();
-
-    // Runs the continuation (when set) once the fonts are in place, then reports the change.
-    void Load(const std::function<void()>& continuation);
-    // The font of that name, or null, for callers that accept a missing font.
-    Font* FindFont(const std::string& name) const;
-    // The font of that name; throws AssertReleaseError "Font not found: <name>".
-    Font& GetFont(const std::string& name) const;
-
-private:
-    AssetHandler* assets_;
-    std::map<std::string, std::shared_ptr<FontInternal>> files_;
-    std::map<std::string, std::unique_ptr<Font>> fonts_;
-    EventConnection fontChangeRequested_;
 };
 
 } // namespace qrn

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/UI/Notifications.h"
 
-#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 
 namespace qrn {

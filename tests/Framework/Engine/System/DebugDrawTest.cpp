@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
-#include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "tests/Support/FontContent.h"
 #include <boost/intrusive_ptr.hpp>
 
 #include "tests/Framework/Engine/LogCapture.h"
@@ -57,8 +57,8 @@ protected:
         return count;
     }
 
-    FontSet fonts{nullptr};
-    const Font& font = *fonts.FindFont("debug_small");
+    test::MemoryFont debugFont{14, "debug_small"};
+    const Font& font = debugFont.font;
     DebugDraw draw{nullptr, &font};
     QuadBatch quads{2047};
     RecordingPrimitiveBatch primitives;

@@ -21,7 +21,7 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
-#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderResources.h"
@@ -38,7 +38,7 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
-#include "tests/Support/TextureContent.h"
+#include "tests/Support/FontContent.h"
 
 namespace qrn {
 namespace {
@@ -145,6 +145,7 @@ protected:
         WriteFile(bundle / "Language/en.csv", "greeting\tHello\n");
         WriteFile(bundle / "Definitions/assetsets.xml", "<AssetSets></AssetSets>\n");
         test::WriteTextureContent(bundle.string());
+        test::WriteFontContent(bundle.string());
         WriteFile(bundle / "Definitions/group0.xml", "<Groups><Group><Name>group 0</Name></Group></Groups>\n");
         WriteFile(bundle / "Definitions/group1.xml", "<Groups><Group><Name>group 1</Name></Group></Groups>\n");
         setenv("XDG_DATA_HOME", (root / "save").c_str(), 1);
@@ -198,6 +199,7 @@ protected:
         CreatePlatformObjects();
         DefinitionTableBase::Register(&g_group0);
         DefinitionTableBase::Register(&g_group1);
+        DefinitionTableBase::Register(&FontSetDefinition::Table());
         InitializeEngine();
     }
 
@@ -225,6 +227,7 @@ protected:
         // A fresh start reads its definitions into empty tables, as a new process would.
         g_group0.Clear();
         g_group1.Clear();
+        FontSetDefinition::Table().Clear();
         shutDown = true;
     }
 

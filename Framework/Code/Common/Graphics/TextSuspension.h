@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qrn {
+
+// Set from the start of the program until the first font set has loaded, and again while
+// a language change replaces fonts: texts are then neither laid out nor drawn, so nothing
+// reads a font handle that is being re-pointed. Written and read on any thread.
+bool IsTextSuspended();
+void SetTextSuspended(bool suspended);
+
+} // namespace qrn
