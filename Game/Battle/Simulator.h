@@ -40,6 +40,7 @@ public:
     ScriptPort& GetScripts() const { return *ports_.scripts; }
     TacticsPort& GetTactics() const { return *ports_.tactics; }
     ModifierPort& GetModifiers() const { return *ports_.modifiers; }
+    LevelBuildingPort& GetLevelBuilding() const { return *ports_.levelBuilding; }
 
 private:
     // Runs the destroy queue, then the pending-add queue.

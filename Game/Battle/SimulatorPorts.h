@@ -1,10 +1,12 @@
 #pragma once
 // What the entity life cycle needs of the battle members that later work builds (physics, tile-map
-// navigation, locomotion, rigid characters, combat, projectiles, loot, scripts, tactics, modifiers).
+// navigation, locomotion, rigid characters, combat, projectiles, loot, scripts, tactics, modifiers,
+// level building).
 // The Simulator holds one of each; none is owned by it.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
@@ -15,9 +17,14 @@ namespace qrn {
 class Actor;
 class Door;
 class GameObject;
+class PopulationContext;
 class Projectile;
 class TileMap;
+class World;
+struct BuilderContext;
+struct LevelGenerationSettings;
 struct LootTableEntry;
+struct PlacedEntity;
 
 class PhysicsPort
 {
@@ -86,6 +93,10 @@ public:
     // Where an actor's weapon muzzle is and the facing-corrected aim angle.
     virtual fpVector2 GetMuzzlePosition(const Actor& actor) const = 0;
     virtual float GetMuzzleAngle(const Actor& actor) const = 0;
+    // The named object of a create-on-end entry (its type and two values) at the point, now or
+    // deferred.
+    virtual void CreateOnEnd(const std::string& name, std::int32_t type, std::int32_t first, std::int32_t second,
+                             const fpVector2& point) = 0;
 };
 
 class ProjectilePort
@@ -133,6 +144,20 @@ public:
     virtual void RemoveModifier(Actor& actor, const std::string& name) = 0;
 };
 
+// The level builder and the entity generator as the level population calls them.
+class LevelBuildingPort
+{
+public:
+    virtual ~LevelBuildingPort() = default;
+
+    // The map's hull, layers, rooms and door tiles, and one placed entry per patch entity and shape.
+    virtual void Build(BuilderContext& context, const LevelGenerationSettings& settings, TileMap& map,
+                       std::vector<PlacedEntity>& placed) = 0;
+    // Decides which placed entries are spawned and adds the generated ones.
+    virtual void Generate(const LevelGenerationSettings& settings, PopulationContext& context, World& world,
+                          TileMap& map, std::vector<PlacedEntity>& placed) = 0;
+};
+
 // The members a Simulator is built with; every one must be set.
 struct SimulatorPorts
 {
@@ -146,6 +171,7 @@ struct SimulatorPorts
     ScriptPort* scripts = nullptr;
     TacticsPort* tactics = nullptr;
     ModifierPort* modifiers = nullptr;
+    LevelBuildingPort* levelBuilding = nullptr;
 };
 
 } // namespace qrn

@@ -21,6 +21,7 @@
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/ItemDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
+#include "Game/Generation/PlacedEntity.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Door.h"
@@ -65,10 +66,11 @@ class RecordingMembers : public PhysicsPort,
                          public LootPort,
                          public ScriptPort,
                          public TacticsPort,
-                         public ModifierPort
+                         public ModifierPort,
+                         public LevelBuildingPort
 {
 public:
-    SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this}; }
+    SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this, this}; }
 
     void Add(const std::string& line) { calls.push_back(line); }
     static std::string Id(Entity::ID id) { return std::to_string(id.value); }
@@ -138,6 +140,13 @@ public:
     // The muzzle is at the actor's position.
     fpVector2 GetMuzzlePosition(const Actor& actor) const override { return actor.GetPosition(); }
     float GetMuzzleAngle(const Actor& actor) const override { return actor.aimAngle; }
+    void CreateOnEnd(const std::string& name, std::int32_t type, std::int32_t first, std::int32_t second,
+                     const fpVector2& point) override
+    {
+        Add("CreateOnEnd " + name + " " + std::to_string(type) + " " + std::to_string(first) + " " +
+            std::to_string(second));
+        onEndPoints.push_back(point);
+    }
 
     void EndFlight(Projectile& projectile) override { Add("EndFlight " + Id(projectile)); }
 
@@ -158,8 +167,24 @@ public:
         actor.modifiers.erase(name);
     }
 
+    // Level building: the test's hook lays out the map and the placed list.
+    void Build(BuilderContext&, const LevelGenerationSettings&, TileMap& map,
+               std::vector<PlacedEntity>& placed) override
+    {
+        Add("Build " + Id(map));
+        if (onBuild)
+            onBuild(map, placed);
+    }
+    void Generate(const LevelGenerationSettings&, PopulationContext&, World&, TileMap& map,
+                  std::vector<PlacedEntity>&) override
+    {
+        Add("Generate " + Id(map));
+    }
+
     std::vector<std::string> calls;
     std::set<std::pair<std::int32_t, std::int32_t>> blockedTiles;
+    std::vector<fpVector2> onEndPoints;
+    std::function<void(TileMap&, std::vector<PlacedEntity>&)> onBuild;
     std::map<std::uint32_t, CharacterRecord> characters;
     // Runs inside the combat member's destruction handler, e.g. to spawn or destroy more.
     std::function<void(GameObject&)> onDestroyed;
