@@ -14,11 +14,11 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
-#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
-#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Generation/PlacedEntity.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -124,7 +124,6 @@ std::string PatchNameOf(const PlacedEntity& placed)
 {
     return placed.placement != nullptr ? placed.placement->Name : std::string();
 }
-
 
 // A unit of a placement unless its tile is blocked; queued, on the map, mirrored with its placement.
 Actor* SpawnPlacedActor(EntitySimulator& entities, const PlacedEntity& placed, TileMap& map, const std::string& name,
@@ -269,7 +268,8 @@ TileMap* EntitySimulator::PopulateLevel(PopulationContext& context, const LevelG
 
     if (map.HasActiveLayer()) {
         for (const LadderRun& run : TakeLadderRuns(map.GetActiveLayer())) {
-            const fpVector2 bottom(static_cast<float>(run.column) * kTileWidthUnits + path.end.x + kTileWidthUnits / 2.0f,
+            const fpVector2 bottom(static_cast<float>(run.column) * kTileWidthUnits + path.end.x +
+                                       kTileWidthUnits / 2.0f,
                                    static_cast<float>(run.endRow) * kTileHeightUnits + path.end.y);
             SpawnLadder(bottom, run.endRow - run.firstRow);
         }

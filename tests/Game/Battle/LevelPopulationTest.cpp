@@ -3,24 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <functional>
-#include <set>
 #include <memory>
+#include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/EntitySimulator.h"
-#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
-#include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Generation/LevelBuilder.h"
+#include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PlacedEntity.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Persistence/Persistent.h"
@@ -31,8 +34,6 @@
 #include "Game/World/Ladder.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
-#include "Game/Generation/LevelBuilder.h"
-#include "Game/Generation/PatchsetCache.h"
 #include "tests/Content/BundleContent.h"
 #include "tests/Game/Battle/SimulatorTestSupport.h"
 #include "tests/Game/Generation/GenerationTestSupport.h"
@@ -119,7 +120,6 @@ protected:
     PlacedEntity exit;
     std::vector<PlacedEntity> placements;
 };
-
 
 // The map's own entities of a type tag that are Ts, in id order.
 template <class T>
@@ -281,7 +281,8 @@ TEST_F(LevelPopulationTest, DoorsAndZonesComeInTheFirstPassAndDoorsJoinTheirRoom
     // The door is registered before its blocking is set, the zone at the end of the first pass.
     EXPECT_LT(at("Registered " + door), at("SetDoorBlocking " + door + " on"));
     EXPECT_LT(at("SetDoorBlocking " + door + " on"), at("Registered " + std::to_string(objects[1]->id.value)));
-    EXPECT_LT(at("Registered " + std::to_string(objects[1]->id.value)), at("UpdateFlightData " + std::to_string(map.id.value)));
+    EXPECT_LT(at("Registered " + std::to_string(objects[1]->id.value)),
+              at("UpdateFlightData " + std::to_string(map.id.value)));
     EXPECT_LT(at("UpdateObjectLinks " + door), at("Generate " + std::to_string(map.id.value)));
     // Portal (3, 4) moved by the origin tile (-8, -4) is the door's tile.
     EXPECT_EQ(map.Rooms[1].DoorIds, (std::vector<std::int32_t>{static_cast<std::int32_t>(objects[0]->id.value), 0}));
@@ -388,7 +389,7 @@ TEST_F(LevelPopulationTest, SpawnPointsJoinTheRoomUnderThemAndAlwaysCarryBothPri
     const std::vector<GameObject*> points = OnMap<GameObject>(world, map, EntityType::GameObject);
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(map.Rooms[1].SpawnPointIds, (std::vector<std::int32_t>{static_cast<std::int32_t>(points[0]->id.value),
-                                                                       static_cast<std::int32_t>(points[1]->id.value)}));
+                                                                     static_cast<std::int32_t>(points[1]->id.value)}));
     EXPECT_TRUE(map.Rooms[0].SpawnPointIds.empty());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("spawn point 'stray'"), std::string::npos) << log.Lines()[0];
@@ -461,6 +462,50 @@ TEST_F(LevelPopulationTest, UnitsFaceTheirPlacedRotationAndTakeTheirWeapon)
     // A unit that keeps its direction is only mirrored.
     EXPECT_EQ(actors[2]->direction, fpVector2(-1.0f, 0.0f));
     EXPECT_EQ(actors[2]->aimAngle, 0.0f);
+}
+
+TEST_F(LevelPopulationTest, UnitsTakeTheCampaignsRecordedWeaponUnlessThePlacementNamesOne)
+{
+    Define<ActorDefinition>("gunner");
+    Define<WeaponDefinition>("rifle");
+    Define<WeaponDefinition>("pistol");
+    const struct
+    {
+        const char* name;
+        const char* recorded; // "" none
+        const char* placed;   // "" none
+        const char* weapon;
+    } cases[] = {
+        {"nothing", "", "", ""},
+        {"recorded", "rifle", "", "rifle"},
+        {"placed wins", "rifle", "pistol", "pistol"},
+        {"recorded is no weapon", "spoon", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Persistent& campaign = NewCampaign();
+        if (*c.recorded != '\0') {
+            campaign.Inventory.CrewTable.Add("gunner");
+            campaign.Inventory.Rows.FindOrAdd("gunner").Values[0] = campaign.Inventory.ItemTable.Add(c.recorded);
+        }
+        PatchProperties properties;
+        if (*c.placed != '\0')
+            properties["Weapon"] = Variant(c.placed);
+        placements.resize(1);
+        placements.push_back(Place("gunner", {420.0f, 300.0f}, properties));
+        TileMap& map = Populate();
+        const std::vector<Actor*> actors = OnMap<Actor>(world, map, EntityType::GameObject);
+        ASSERT_EQ(actors.size(), 1u);
+        EXPECT_EQ(actors[0]->weapon, c.weapon);
+    }
+}
+
+TEST_F(LevelPopulationTest, BuildThatThrowsLeavesNoMapBehind)
+{
+    members.onBuild = [](TileMap&, std::vector<PlacedEntity>&) { ThrowAssertReleaseError("no tiled layer"); };
+    PopulationContext context(&world.objectives, nullptr);
+    EXPECT_THROW(Entities().PopulateLevel(context, settings, 5.0f, false), AssertReleaseError);
+    EXPECT_TRUE(world.registry.All().empty());
 }
 
 TEST_F(LevelPopulationTest, CrewPlacementsTakeTheEncountersRecruitsNotYetInTheRoster)

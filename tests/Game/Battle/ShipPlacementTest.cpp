@@ -136,12 +136,9 @@ TEST(ShipPlacementTest, ApproachStartsOutsideTheView)
         float expected;
     } cases[] = {
         // View x 100..900, map 500 wide.
-        {"player inside", true, -1000.0f, -1400.0f},
-        {"player at the edge", true, -1400.0f, -1400.0f},
-        {"player far left", true, -9000.0f, -9000.0f},
-        {"other inside", false, 1500.0f, 1900.0f},
-        {"other at the edge", false, 1900.0f, 1900.0f},
-        {"other far right", false, 8000.0f, 8000.0f},
+        {"player inside", true, -1000.0f, -1400.0f},    {"player at the edge", true, -1400.0f, -1400.0f},
+        {"player far left", true, -9000.0f, -9000.0f},  {"other inside", false, 1500.0f, 1900.0f},
+        {"other at the edge", false, 1900.0f, 1900.0f}, {"other far right", false, 8000.0f, 8000.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
