@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ShipPlacement.h"
+#include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -94,11 +95,8 @@ const Persistent* CampaignOf(const World& world)
 // encounter.
 bool IsMasterLootCollected(const World& world, std::int32_t index)
 {
-    const Persistent* campaign = CampaignOf(world);
-    if (world.encounter == nullptr || campaign == nullptr)
-        return false;
-    const auto place = campaign->Encounters.find(world.encounter->SharedLocationName.c_str());
-    return place != campaign->Encounters.end() && place->second.ShopIndicesBought.count(index) != 0;
+    const EncounterProgress* place = world.GetPlaceRecord(false);
+    return place != nullptr && place->ShopIndicesBought.count(index) != 0;
 }
 
 // The weapon the campaign records for a crew member of that actor name; empty for none.
@@ -421,6 +419,7 @@ void EntitySimulator::SetUpShopObject(GameObject& object, TileMap& map)
 {
     object.properties["ShopIndex"] = Variant(map.ShopCounter);
     ++map.ShopCounter;
+    ShopPedestal::UpdateVisual(*simulator_, *world_, object);
 }
 
 void EntitySimulator::SetUpDoor(Door& door, const PlacedEntity& placed)

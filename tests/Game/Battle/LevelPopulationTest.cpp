@@ -21,7 +21,6 @@
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
-#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/LevelBuilder.h"
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PlacedEntity.h"
@@ -100,12 +99,10 @@ protected:
         return *map;
     }
 
-    // A fresh campaign on the session; the quest log needs a quest.
+    // A fresh campaign on the session.
     Persistent& NewCampaign()
     {
-        if (TableOf<QuestDefinition>().size() == 0)
-            Define<QuestDefinition>("quest");
-        session.persistent = std::make_shared<Persistent>();
+        session.persistent = test::NewCampaign();
         return *session.persistent;
     }
 
