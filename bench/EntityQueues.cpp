@@ -57,6 +57,7 @@ public:
     void OnGameObjectDestroyed(qrn::GameObject&, bool) override {}
     qrn::fpVector2 GetMuzzlePosition(const qrn::Actor&) const override { return {}; }
     float GetMuzzleAngle(const qrn::Actor&) const override { return 0.0f; }
+    void CreateOnEnd(const std::string&, std::int32_t, std::int32_t, std::int32_t, const qrn::fpVector2&) override {}
     void EndFlight(qrn::Projectile&) override {}
     void GiveItem(const qrn::LootTableEntry&) override {}
     void BuildScriptSystem(qrn::TileMap&) override {}
