@@ -19,7 +19,8 @@ namespace qrn::test {
 
 class BundleContent : public ::testing::Test
 {
-protected:
+public:
+    // Public so that fixtures of other test executables can load the bundle for their suite.
     static void SetUpTestSuite()
     {
         save_ = std::filesystem::temp_directory_path() / ("qrn_bundle_content_" + std::to_string(::getpid()));
