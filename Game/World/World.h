@@ -30,11 +30,14 @@ namespace qrn {
 class Actor;
 struct ExperienceState;
 class GameSession;
+class InputArchive;
+class OutputArchive;
 class PathFinder;
 class PathTree;
 class Projectile;
 class RigidCharacterSimulator;
 class Sequence;
+class SequenceArchivePort;
 class TileMap;
 class Tileset;
 
@@ -65,6 +68,11 @@ struct EntityBinding
 {
     std::int32_t targetId = 0;
     mapped_const_string_ref attachment;
+
+    bool operator==(const EntityBinding& other) const = default;
+
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 // A create-on-end object whose creation waits for the combat member's update.
@@ -113,6 +121,12 @@ public:
     bool IsTileFree(const iVector2& tile, bool neighbours) const;
     bool IsEntityTileFree(const Entity& entity) const;
 
+    // ---- The world-state block of a save ----
+    // Both throw AssertReleaseError when no sequence archive is set. Load replaces every saved
+    // field; it throws InputArchive::CorruptData and then leaves the World partly overwritten.
+    void Save(OutputArchive& archive) const;
+    void Load(InputArchive& archive);
+
     // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
     void PlaySound(mapped_const_string_ref cue, float volume, float pitch);
     void PlaySoundAt(const fpVector2& position, float volume, mapped_const_string_ref cue, float pitch);
@@ -147,6 +161,7 @@ public:
     std::set<std::string> crewNames;
     std::int32_t roundCounter = 0;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;
+    const SequenceArchivePort* sequenceArchive = nullptr; // not owned; the battle's Simulator sets it
     std::string activationText;
     std::vector<std::string> factionOrder;
     std::int32_t factionIndex = 0;

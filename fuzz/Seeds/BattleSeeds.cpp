@@ -1,10 +1,15 @@
-// Seeds of the battle's readers: saved sequence queues.
+// Seeds of the battle's readers: saved sequence queues and world-state blocks.
 #include <string>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/World/World.h"
 #include "fuzz/Seeds/Seeds.h"
 
 namespace qrn::fuzz {
@@ -16,6 +21,50 @@ Bytes SavedQueue(const SequenceQueue& queue)
     OutputArchive archive(256);
     WriteSequenceQueue(archive, queue);
     return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+Bytes SavedWorldState(const World& world)
+{
+    OutputArchive archive(256);
+    world.Save(archive);
+    return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// A world state with something in every item, one entry per hash container; names from the
+// sample definitions.
+void FillSampleWorldState(World& world)
+{
+    const auto intern = [](const char* text) { return mapped_const_string_ref::Intern(text); };
+    world.playerActorId = IDType<Entity>(11);
+    world.playerShipId = IDType<Entity>(2);
+    world.evacShipId = IDType<Entity>(3);
+    world.crewIds = {11, 12};
+    world.crewNames = {"gunner", "medic"};
+    world.roundCounter = 4;
+    world.sequenceQueue = {Sequence::Wrap(Sequence::Create("turn"))};
+    world.factionOrder = {"cowbots", "pirates"};
+    world.turnOrder = {12, 11};
+    world.turnIndex = 1;
+    world.suppressedActions = {intern("shoot")};
+    world.encounterNodeName = "node";
+    ObjectiveState& objective = world.objectives.emplace_back();
+    objective.Name = TableOf<MissionObjectiveDefinition>().At(0).Name;
+    objective.Targets = {40};
+    world.enemyShipId = IDType<Entity>(30);
+    world.rewardList.entries = {{"crate", 1}};
+    world.rewardList.count = 1;
+    world.encounterPhase = EncounterState::Battle;
+    world.alarmActive = true;
+    world.alarmTierIndex = 1;
+    world.turretState = TurretState::State1;
+    world.alarmTierState = {1, 2, 0.5f, 3};
+    world.playerTurnEndHandled = true;
+    world.nextActionId = 9;
+    world.forcedMoveTile = iVector2(3, 4);
+    world.entityBindings[40] = {11, intern("hand")};
+    world.spawnCounts.AddActor(IDType<Entity>(40), IDType<Entity>(41), intern("drone"));
+    world.encounterStartTime = 1.5;
+    world.encounter = TableOf<EncounterDefinition>().GetShared(TableOf<EncounterDefinition>().At(0).Name.c_str());
 }
 
 } // namespace
@@ -35,6 +84,15 @@ void WriteBattleSeeds(const SeedWriter& seeds)
         all.push_back(step);
     }
     seeds.Write("sequence", "all-kinds", SavedQueue(all), true);
+
+    const SequenceQueueArchive sequences;
+    World fresh(nullptr);
+    fresh.sequenceArchive = &sequences;
+    seeds.Write("worldstate", "fresh", SavedWorldState(fresh), true);
+    World filled(nullptr);
+    filled.sequenceArchive = &sequences;
+    FillSampleWorldState(filled);
+    seeds.Write("worldstate", "every-item", SavedWorldState(filled), true);
 }
 
 } // namespace qrn::fuzz

@@ -1,10 +1,13 @@
-// The battle's saved blocks: the sequence queue with its steps and event entries.
+// The battle's saved blocks: the sequence queue with its steps and event entries, and the world-state
+// block that holds it.
 #include <cstdlib>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 
 namespace qrn::fuzz {
@@ -18,7 +21,52 @@ std::vector<std::uint8_t> QueueWritten(const SequenceQueue& queue)
     return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
+std::vector<std::uint8_t> WorldStateWritten(const World& world)
+{
+    OutputArchive archive(256);
+    world.Save(archive);
+    return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// Whether a writing of the world state has one order only: hash containers of at most one entry.
+bool HasOneWriting(const World& world)
+{
+    const SpawnCounts& counts = world.spawnCounts;
+    bool one = world.suppressedActions.size() <= 1 && world.entityBindings.size() <= 1 &&
+               counts.perDefinition.size() <= 1 && counts.perParent.size() <= 1;
+    for (const auto& [name, actors] : counts.perDefinition)
+        one = one && actors.size() <= 1;
+    for (const auto& [parent, children] : counts.perParent) {
+        one = one && children.size() <= 1;
+        for (const auto& [name, set] : children)
+            one = one && set.size() <= 1;
+    }
+    return one;
+}
+
 } // namespace
+
+FuzzOutcome FuzzWorldState(const std::uint8_t* data, std::size_t size)
+{
+    FuzzEnvironment::Get();
+    RegisterSequenceTypes();
+    const SharedBytes bytes = ExactCopy(data, size);
+    const SequenceQueueArchive sequences;
+    return Refusing<InputArchive::CorruptData>::Run([&] {
+        InputArchive input(bytes, static_cast<std::uint32_t>(size));
+        World world(nullptr);
+        world.sequenceArchive = &sequences;
+        world.Load(input);
+        // What was read writes and reads back whole; with one order of writing, to the same bytes.
+        const std::vector<std::uint8_t> first = WorldStateWritten(world);
+        World again(nullptr);
+        again.sequenceArchive = &sequences;
+        InputArchive reread(first);
+        again.Load(reread);
+        if (reread.GetRemaining() != 0 || (HasOneWriting(world) && WorldStateWritten(again) != first))
+            std::abort();
+    });
+}
 
 FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size)
 {

@@ -24,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
+    {"worldstate", &FuzzWorldState},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
 };

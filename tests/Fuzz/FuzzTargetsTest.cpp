@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
+#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -28,6 +29,7 @@
 #include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/ShapeObject.h"
+#include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
@@ -288,6 +290,25 @@ TEST_F(FuzzTargetsTest, FontFilesReadCutOrAreRefusedForCountsTheyCannotHold)
     EXPECT_EQ(Feed(FuzzFont, whole), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.begin() + 4)), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
+}
+
+// A world state with several bindings reads back although its second writing may order them
+// differently; a block cut short or naming an unknown encounter is refused.
+TEST_F(FuzzTargetsTest, WorldStateBlocksReadBackOrAreRefused)
+{
+    const SequenceQueueArchive sequences;
+    World world(nullptr);
+    world.sequenceArchive = &sequences;
+    for (std::int32_t key = 1; key <= 20; ++key)
+        world.entityBindings[key] = {key + 100, mapped_const_string_ref::Intern("hand")};
+    OutputArchive archive(256);
+    world.Save(archive);
+    const Bytes whole = Written(archive);
+    EXPECT_EQ(Feed(FuzzWorldState, whole), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzWorldState, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
+    Bytes unknownEncounter(whole.begin(), whole.end() - 1);
+    unknownEncounter.insert(unknownEncounter.end(), {1, 'x'});
+    EXPECT_EQ(Feed(FuzzWorldState, unknownEncounter), FuzzOutcome::Refused);
 }
 
 } // namespace
