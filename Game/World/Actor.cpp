@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Assert.h"
+#include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 
 namespace qrn {
@@ -70,6 +71,44 @@ const WeaponDefinition* Actor::GetWeaponDefinition() const
 {
     const mapped_const_string_ref name = weaponOverride != "" ? weaponOverride : weapon;
     return WeaponDefinition::Find(name.c_str());
+}
+
+namespace {
+
+// An item shown on the character: its rigid character on the part, drawn behind another part.
+VisualAttachment ItemAttachment(const char* name, const ItemDefinition& item, AttachmentKind kind,
+                                mapped_const_string_ref drawBehindPart)
+{
+    VisualAttachment attachment;
+    attachment.name = mapped_const_string_ref::Intern(name);
+    attachment.bone = mapped_const_string_ref::Intern(kind == AttachmentKind::Weapon ? "Gun" : "Hat");
+    attachment.kind = kind;
+    attachment.drawBehindPart = drawBehindPart;
+    attachment.visual.RigidCharacter = item.Character;
+    return attachment;
+}
+
+} // namespace
+
+void Actor::UpdateEquipmentVisuals()
+{
+    const ActorDefinition& definition = GetActorDefinition();
+    RemoveAttachments(mapped_const_string_ref::Intern("Weapon"));
+    const mapped_const_string_ref inHand = weaponOverride.empty() ? weapon : weaponOverride;
+    if (!inHand.empty())
+        AddAttachment(ItemAttachment("Weapon", WeaponDefinition::Get(inHand.c_str()), AttachmentKind::Weapon,
+                                     definition.WeaponDrawBehindPart));
+    RemoveAttachments(mapped_const_string_ref::Intern("Hat"));
+    if (const HatDefinition* worn = hat.empty() ? nullptr : HatDefinition::Find(hat.c_str()))
+        AddAttachment(ItemAttachment("Hat", *worn, AttachmentKind::Hat, definition.HatDrawBehindPart));
+}
+
+void Actor::SetAttachment(const VisualAttachment& attachment)
+{
+    // The record may be one of this object's own attachments.
+    const VisualAttachment replacement = attachment;
+    RemoveAttachments(replacement.name);
+    AddAttachment(replacement);
 }
 
 iVector2 Actor::GetTargetTile() const

@@ -39,6 +39,11 @@ public:
     mapped_const_string_ref GetCurrentActionName() const;
     // The override when set, else the unit's own weapon; null when the name has no definition.
     const WeaponDefinition* GetWeaponDefinition() const;
+    // The "Weapon" attachment from the weapon in hand (whose definition must exist) and the "Hat"
+    // attachment from a known hat; each is removed first.
+    void UpdateEquipmentVisuals();
+    // Replaces the attachment of the same name.
+    void SetAttachment(const VisualAttachment& attachment);
 
     bool IsInCombat() const override { return isCombatant; }
     // The first node of the path being walked, else the tile the unit stands on.
@@ -58,6 +63,8 @@ public:
     bool busy = false;
     bool lateFlag = false;
     std::array<bool, 10> workingFlags{true, true};
+    // Not saved: the free-fire action holds effects at the muzzle back while it runs.
+    bool muzzleEffectsSuspended = false;
     float aimAngle = 0.0f;
     std::array<float, 2> aimValues{};
     std::int32_t aimTarget = 0;

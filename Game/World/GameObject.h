@@ -38,6 +38,8 @@ struct VisualAttachment
     mapped_const_string_ref name;
     mapped_const_string_ref bone;
     AttachmentKind kind = AttachmentKind::None;
+    // The part of the character it is drawn behind.
+    mapped_const_string_ref drawBehindPart;
     VisualInfo visual;
 };
 

@@ -1,0 +1,39 @@
+#include "Game/Battle/Simulator.h"
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Battle/ChildSpawnSimulator.h"
+#include "Game/Battle/EffectSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
+
+namespace qrn {
+
+Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world), ports_(ports)
+{
+    if (!ports.physics || !ports.tileMaps || !ports.locomotion || !ports.rigidCharacters || !ports.combat ||
+        !ports.projectiles || !ports.loot || !ports.scripts || !ports.tactics || !ports.modifiers)
+        ThrowAssertReleaseError("Simulator: a battle member is missing");
+    entities_ = std::make_unique<EntitySimulator>(*this, world);
+    childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);
+    effects_ = std::make_unique<EffectSimulator>(*this, world);
+}
+
+Simulator::~Simulator()
+{
+    entities_->DestroyAllEntities();
+}
+
+void Simulator::ProcessQueues()
+{
+    entities_->ProcessDestroyQueue();
+    entities_->ProcessPendingEntities();
+}
+
+void Simulator::Update()
+{
+    ProcessQueues();
+    childSpawn_->Update();
+    effects_->Update();
+    ProcessQueues();
+}
+
+} // namespace qrn
