@@ -1,16 +1,23 @@
-// Seeds of the battle's readers: saved sequence queues and world-state blocks.
+// Seeds of the battle's readers: saved sequence queues and saved battles.
 #include <string>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceQueue.h"
-#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/World/Effect.h"
 #include "Game/World/World.h"
 #include "fuzz/Seeds/Seeds.h"
+#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 
@@ -23,11 +30,40 @@ Bytes SavedQueue(const SequenceQueue& queue)
     return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
-Bytes SavedWorldState(const World& world)
+// A World with a Simulator over inert members.
+struct SeedBattle
 {
-    OutputArchive archive(256);
-    world.Save(archive);
-    return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+    World world{nullptr};
+    InertBattleMembers members;
+    Simulator simulator{world, members.Ports()};
+
+    Bytes Saved() const
+    {
+        OutputArchive archive(1024);
+        world.Save(archive);
+        simulator.GetEntities().SaveEntities(archive);
+        return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
+    }
+};
+
+template <class Definition>
+std::string FirstName()
+{
+    return TableOf<Definition>().At(0).Name.str();
+}
+
+// One entity of each kind that the sample definitions can make, the actor queued as loading queues it.
+void SpawnSampleEntities(EntitySimulator& entities)
+{
+    const fpVector2 at{130.0f, 70.0f};
+    entities.SpawnGameObject(at, FirstName<GameObjectDefinition>(), false);
+    entities.SpawnPhysicalObject({1, 2}, at, FirstName<PhysicalObjectDefinition>());
+    entities.SpawnLadder(at, 2);
+    entities.SpawnRectangleShape({3, 4}, at, {240.0f, 60.0f});
+    if (Effect* effect = entities.SpawnEffect(at, 0.0f, FirstName<EffectDefinition>(), 0.0f, false))
+        effect->persistent = true;
+    entities.SpawnActorAt(at, FirstName<ActorDefinition>(), true);
+    entities.ProcessPendingEntities();
 }
 
 // A world state with something in every item, one entry per hash container; names from the
@@ -85,14 +121,12 @@ void WriteBattleSeeds(const SeedWriter& seeds)
     }
     seeds.Write("sequence", "all-kinds", SavedQueue(all), true);
 
-    const SequenceQueueArchive sequences;
-    World fresh(nullptr);
-    fresh.sequenceArchive = &sequences;
-    seeds.Write("worldstate", "fresh", SavedWorldState(fresh), true);
-    World filled(nullptr);
-    filled.sequenceArchive = &sequences;
-    FillSampleWorldState(filled);
-    seeds.Write("worldstate", "every-item", SavedWorldState(filled), true);
+    SeedBattle fresh;
+    seeds.Write("battle", "fresh", fresh.Saved(), true);
+    SeedBattle filled;
+    FillSampleWorldState(filled.world);
+    SpawnSampleEntities(filled.simulator.GetEntities());
+    seeds.Write("battle", "every-kind", filled.Saved(), true);
 }
 
 } // namespace qrn::fuzz

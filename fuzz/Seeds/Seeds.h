@@ -76,8 +76,8 @@ void RaiseSampleCounters();
 void WriteContentSeeds(const SeedWriter& seeds);
 // The sample tilesets and patch files, and tile maps built from the sample ships.
 void WriteWorldSeeds(const SeedWriter& seeds);
-// Saved sequence queues (one step of each kind, and all kinds in one queue) and world-state blocks
-// (a fresh World's and one with every item).
+// Saved sequence queues (one step of each kind, and all kinds in one queue) and saved battles (a
+// fresh World's, and one with every world-state item and an entity of each kind).
 void WriteBattleSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);

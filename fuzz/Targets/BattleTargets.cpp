@@ -1,14 +1,16 @@
-// The battle's saved blocks: the sequence queue with its steps and event entries, and the world-state
-// block that holds it.
+// The battle's saved blocks: the sequence queue with its steps and event entries, and a saved battle
+// (the world-state block, which holds the queue, then the entity block).
 #include <cstdlib>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceQueue.h"
-#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/Simulator.h"
 #include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
+#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 
@@ -44,26 +46,45 @@ bool HasOneWriting(const World& world)
     return one;
 }
 
+// A fresh World with a Simulator over inert members, which empties the World when it goes.
+struct BattleUnderTest
+{
+    World world{nullptr};
+    InertBattleMembers members;
+    Simulator simulator{world, members.Ports()};
+
+    void Load(InputArchive& input)
+    {
+        world.Load(input);
+        simulator.GetEntities().LoadEntities(input);
+    }
+    std::vector<std::uint8_t> Saved() const
+    {
+        OutputArchive archive(1024);
+        world.Save(archive);
+        simulator.GetEntities().SaveEntities(archive);
+        return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+    }
+};
+
 } // namespace
 
-FuzzOutcome FuzzWorldState(const std::uint8_t* data, std::size_t size)
+FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size)
 {
     FuzzEnvironment::Get();
     RegisterSequenceTypes();
     const SharedBytes bytes = ExactCopy(data, size);
-    const SequenceQueueArchive sequences;
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size));
-        World world(nullptr);
-        world.sequenceArchive = &sequences;
-        world.Load(input);
-        // What was read writes and reads back whole; with one order of writing, to the same bytes.
-        const std::vector<std::uint8_t> first = WorldStateWritten(world);
-        World again(nullptr);
-        again.sequenceArchive = &sequences;
-        InputArchive reread(first);
+        BattleUnderTest battle;
+        battle.Load(input);
+        // What was read writes and reads back whole, with every entity; a world state of one order
+        // of writing writes the same bytes again.
+        BattleUnderTest again;
+        InputArchive reread(battle.Saved());
         again.Load(reread);
-        if (reread.GetRemaining() != 0 || (HasOneWriting(world) && WorldStateWritten(again) != first))
+        if (reread.GetRemaining() != 0 || again.world.registry.All().size() != battle.world.registry.All().size() ||
+            (HasOneWriting(battle.world) && WorldStateWritten(again.world) != WorldStateWritten(battle.world)))
             std::abort();
     });
 }

@@ -24,7 +24,7 @@ const FuzzTarget kTargets[] = {
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
-    {"worldstate", &FuzzWorldState},
+    {"battle", &FuzzBattle},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
 };

@@ -11,7 +11,8 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
-#include "Game/Battle/SequenceQueueArchive.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -32,6 +33,7 @@
 #include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
+#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 namespace {
@@ -292,23 +294,27 @@ TEST_F(FuzzTargetsTest, FontFilesReadCutOrAreRefusedForCountsTheyCannotHold)
     EXPECT_EQ(Feed(FuzzFont, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
 }
 
-// A world state with several bindings reads back although its second writing may order them
-// differently; a block cut short or naming an unknown encounter is refused.
-TEST_F(FuzzTargetsTest, WorldStateBlocksReadBackOrAreRefused)
+// A battle whose world state holds several bindings reads back although its second writing may
+// order them differently; a battle cut short or holding a projectile is refused.
+TEST_F(FuzzTargetsTest, SavedBattlesReadBackOrAreRefused)
 {
-    const SequenceQueueArchive sequences;
     World world(nullptr);
-    world.sequenceArchive = &sequences;
+    InertBattleMembers members;
+    Simulator simulator(world, members.Ports());
     for (std::int32_t key = 1; key <= 20; ++key)
         world.entityBindings[key] = {key + 100, mapped_const_string_ref::Intern("hand")};
+    simulator.GetEntities().SpawnLadder({0.0f, 0.0f}, 2);
+    OutputArchive state(256);
+    world.Save(state);
     OutputArchive archive(256);
     world.Save(archive);
+    simulator.GetEntities().SaveEntities(archive);
     const Bytes whole = Written(archive);
-    EXPECT_EQ(Feed(FuzzWorldState, whole), FuzzOutcome::Accepted);
-    EXPECT_EQ(Feed(FuzzWorldState, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
-    Bytes unknownEncounter(whole.begin(), whole.end() - 1);
-    unknownEncounter.insert(unknownEncounter.end(), {1, 'x'});
-    EXPECT_EQ(Feed(FuzzWorldState, unknownEncounter), FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzBattle, whole), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzBattle, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
+    Bytes projectile = Written(state);
+    projectile.insert(projectile.end(), {0, 9, 0, 0, 0, 1, 4, 0});
+    EXPECT_EQ(Feed(FuzzBattle, projectile), FuzzOutcome::Refused);
 }
 
 } // namespace

@@ -69,12 +69,34 @@ struct StateItems
     std::vector<std::uint8_t> Joined() const
     {
         Bytes all;
-        for (const Bytes* item :
-             {&version, &specialIds, &crewIds, &crewNames, &roundCounter, &sequenceQueue, &factionOrder, &factionIndex,
-              &turnOrder, &turnIndex, &suppressedActions, &encounterNodeName, &objectives, &enemyShipId, &rewardList,
-              &encounterPhase, &crewPlacementPending, &alarmActive, &alarmTierAndCountdown, &turretState,
-              &alarmTierState, &playerTurnEndHandled, &nextActionId, &forcedMoveTile, &entityBindings, &spawnCounts,
-              &encounterStartTime, &encounter})
+        for (const Bytes* item : {&version,
+                                  &specialIds,
+                                  &crewIds,
+                                  &crewNames,
+                                  &roundCounter,
+                                  &sequenceQueue,
+                                  &factionOrder,
+                                  &factionIndex,
+                                  &turnOrder,
+                                  &turnIndex,
+                                  &suppressedActions,
+                                  &encounterNodeName,
+                                  &objectives,
+                                  &enemyShipId,
+                                  &rewardList,
+                                  &encounterPhase,
+                                  &crewPlacementPending,
+                                  &alarmActive,
+                                  &alarmTierAndCountdown,
+                                  &turretState,
+                                  &alarmTierState,
+                                  &playerTurnEndHandled,
+                                  &nextActionId,
+                                  &forcedMoveTile,
+                                  &entityBindings,
+                                  &spawnCounts,
+                                  &encounterStartTime,
+                                  &encounter})
             all.Append(*item);
         return all.data;
     }
