@@ -3,6 +3,7 @@
 // every allocation made while they run is counted.
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
+#include "bench/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,30 +14,6 @@
 #include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -137,13 +114,13 @@ void BM_RayCast(benchmark::State& state)
     std::size_t hits = 0;
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::size_t before = qrn::bench::AllocationCount();
         for (const Ray& ray : scene.rays) {
             qrn::RayCastHit hit;
             hits += scene.map->RayCast(ray.direction, ray.start, kRayLength, kMask, hit) ? 1 : 0;
             benchmark::DoNotOptimize(hit);
         }
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += qrn::bench::AllocationCount() - before;
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     state.counters["allocations"] = static_cast<double>(allocations);

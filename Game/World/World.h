@@ -28,7 +28,10 @@
 namespace qrn {
 
 class Actor;
+class GameObject;
+struct EncounterProgress;
 struct ExperienceState;
+struct LootTableEntry;
 class GameSession;
 class InputArchive;
 class OutputArchive;
@@ -126,6 +129,17 @@ public:
     // field; it throws InputArchive::CorruptData and then leaves the World partly overwritten.
     void Save(OutputArchive& archive) const;
     void Load(InputArchive& archive);
+
+    // ---- Shops ----
+    // The item of the current encounter's master loot that the pedestal's "ShopIndex" picks; the
+    // placeholder entry without an encounter, outside the list, for an invalid item, or (when
+    // asked to check) for a buy-once item already bought at this place.
+    const LootTableEntry& GetShopItem(const GameObject& pedestal, bool checkBought) const;
+    // The campaign's record of the encounter's place; made when asked to create it. Null without
+    // an encounter or a campaign.
+    EncounterProgress* GetPlaceRecord(bool create) const;
+    // The pedestal's "ShopIndex" property; -1 without one.
+    static std::int32_t GetShopIndex(const GameObject& pedestal);
 
     // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
     void PlaySound(mapped_const_string_ref cue, float volume, float pitch);

@@ -13,6 +13,11 @@ LootTableIndex& Index()
 
 } // namespace
 
+bool LootTableEntry::IsValid() const
+{
+    return Item != nullptr && (Loot || Weapon || Utility || Treasure || Hat);
+}
+
 const LootTableIndex& LootTables::Get()
 {
     return Index();

@@ -25,6 +25,9 @@ struct LootTableEntry
     const UtilityDefinition* Utility = nullptr;
     const TreasureDefinition* Treasure = nullptr;
     const HatDefinition* Hat = nullptr;
+
+    // An item with one of the typed pointers; the registry's placeholder is not valid.
+    bool IsValid() const;
 };
 
 using LootEntryList = std::vector<std::shared_ptr<const LootTableEntry>>;

@@ -21,7 +21,9 @@
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/ItemDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Door.h"
 #include "Game/World/Projectile.h"
@@ -45,6 +47,14 @@ T& Define(const std::string& name)
     table.Index[definition->Name.c_str()] = table.Definitions.size();
     table.Definitions.push_back(definition);
     return *definition;
+}
+
+// A fresh campaign; a campaign needs at least one quest definition, which is added when there is none.
+inline std::shared_ptr<Persistent> NewCampaign()
+{
+    if (TableOf<QuestDefinition>().size() == 0)
+        Define<QuestDefinition>("quest");
+    return std::make_shared<Persistent>();
 }
 
 // A rigid character of the stand-in: its record's flags word and the bones a test gives it.

@@ -1,0 +1,36 @@
+#pragma once
+// Counts every allocation a benchmark program makes, through the replaced global operator new.
+// A benchmark includes it in its one source file.
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace qrn::bench {
+
+inline std::atomic<std::size_t> g_allocations{0};
+
+inline std::size_t AllocationCount()
+{
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
+} // namespace qrn::bench
+
+void* operator new(std::size_t size)
+{
+    qrn::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
