@@ -6,6 +6,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -122,6 +123,7 @@ void EntitySimulator::LoadEntities(InputArchive& archive)
     // What was loaded, in load order: the maps come first, as they were saved.
     std::vector<TileMap*> maps;
     std::vector<GameObject*> objects;
+    std::vector<GameObject*> shops;
     std::vector<Actor*> actors;
     for (std::uint32_t i = 0; i < count; ++i) {
         // Owned here until it is registered or queued, so an entity whose block fails is freed.
@@ -180,8 +182,12 @@ void EntitySimulator::LoadEntities(InputArchive& archive)
         RegisterEntity(loaded);
         if (loaded.type == EntityType::TileMap)
             maps.push_back(static_cast<TileMap*>(&loaded));
-        else if (loaded.type == EntityType::GameObject)
-            objects.push_back(static_cast<GameObject*>(&loaded));
+        if (loaded.type != EntityType::GameObject)
+            continue;
+        auto& object = static_cast<GameObject&>(loaded);
+        objects.push_back(&object);
+        if (object.GetDefinition().SpecialType == SmartObjectType::Shop)
+            shops.push_back(&object);
     }
 
     Entity* playerShip = world.registry.Find(world.playerShipId);
@@ -195,6 +201,8 @@ void EntitySimulator::LoadEntities(InputArchive& archive)
     simulator_->GetTileMaps().RebuildGraph();
     for (GameObject* object : objects)
         simulator_->GetTileMaps().UpdateObjectLinks(*object);
+    for (GameObject* shop : shops)
+        ShopPedestal::UpdateVisual(*simulator_, world, *shop);
     for (Actor* actor : actors) {
         // The body's position when the body drives the actor, else the stored one.
         simulator_->GetLocomotion().PlaceActor(*actor, actor->GetPosition());

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -18,9 +18,12 @@
 #include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Items/LootTables.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/World/Effect.h"
 #include "Game/World/Ladder.h"
@@ -52,9 +55,9 @@ std::string Id(const Entity& entity)
 std::int32_t LiveEntityChunks()
 {
     std::set<ObjectPool*> pools;
-    for (std::size_t size : {sizeof(TileMap), sizeof(GameObject), sizeof(Door), sizeof(Loot), sizeof(Actor),
-                             sizeof(PhysicalObject), sizeof(Ladder), sizeof(Projectile), sizeof(WorldText),
-                             sizeof(ShapeObject), sizeof(Effect)})
+    for (std::size_t size :
+         {sizeof(TileMap), sizeof(GameObject), sizeof(Door), sizeof(Loot), sizeof(Actor), sizeof(PhysicalObject),
+          sizeof(Ladder), sizeof(Projectile), sizeof(WorldText), sizeof(ShapeObject), sizeof(Effect)})
         pools.insert(PooledObjectThreadSafe::FindPool(static_cast<std::uint32_t>(size)));
     pools.erase(nullptr);
     std::int32_t live = 0;
@@ -137,12 +140,16 @@ protected:
         ClearTable<ActionDefinition>();
         ClearTable<WeaponDefinition>();
         ClearTable<EncounterDefinition>();
+        ClearTable<QuestDefinition>();
+        ItemRegistry::Clear();
     }
 
     // A registered 4 x 4 map at the origin, inside the ship everywhere, as the population registers it.
     TileMap& AddMap(const fpVector2& origin)
     {
-        TileMap* map = MakeMap(4, 4, [](int, int) { return 1u; }, origin).release();
+        TileMap* map = MakeMap(
+                           4, 4, [](int, int) { return 1u; }, origin)
+                           .release();
         map->id = world.TakeEntityId();
         Entities().RegisterEntity(*map);
         return *map;
@@ -311,9 +318,9 @@ TEST_F(EntitySavingTest, LoadingRebuildsTheLevelAndRegistersTheActorsLast)
         registration(*entity);
     const std::string player = Id(*world.registry.Find(world.playerShipId));
     const std::string enemy = Id(*world.registry.Find(world.enemyShipId));
-    expected.insert(expected.end(), {"UpdateFlightData " + player, "CreateMapChains " + player + " " + player,
-                                     "UpdateFlightData " + enemy, "CreateMapChains " + enemy + " " + player,
-                                     "RebuildGraph"});
+    expected.insert(expected.end(),
+                    {"UpdateFlightData " + player, "CreateMapChains " + player + " " + player,
+                     "UpdateFlightData " + enemy, "CreateMapChains " + enemy + " " + player, "RebuildGraph"});
     for (const Entity* entity : others) {
         if (entity->type == EntityType::GameObject)
             expected.push_back("UpdateObjectLinks " + Id(*entity));
@@ -358,8 +365,8 @@ TEST_F(EntitySavingTest, ASavedShieldStaysOnlyWhereTheDefinitionShieldsWithIt)
         Actor* read = loaded.world.registry.GetActor(ID(9));
         ASSERT_NE(read, nullptr) << c.definition;
         EXPECT_EQ(read->modifiers.count("shielded"), c.kept ? 1u : 0u) << c.definition;
-        const bool removed = std::count(loaded.members.calls.begin(), loaded.members.calls.end(),
-                                        "RemoveModifier 9 shielded") == 1;
+        const bool removed =
+            std::count(loaded.members.calls.begin(), loaded.members.calls.end(), "RemoveModifier 9 shielded") == 1;
         EXPECT_EQ(removed, !c.kept) << c.definition;
     }
 }
@@ -380,6 +387,59 @@ TEST_F(EntitySavingTest, AnObjectOfAnUnknownDifficultyLoadsWithTheSharedDefiniti
     EXPECT_EQ(&object->GetDefinition(), &turret);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("turret"), std::string::npos) << log.Lines()[0];
+}
+
+// A loaded shop object shows its item: the shop member rebuilds its look and character once the
+// objects are linked, before the actors are placed.
+TEST_F(EntitySavingTest, ALoadedShopObjectShowsItsItem)
+{
+    Define<GameObjectDefinition>("pedestal").SpecialType = SmartObjectType::Shop;
+    auto pistol = std::make_shared<WeaponDefinition>();
+    pistol->Name = Intern("shop_pistol");
+    pistol->Character = Intern("Sprites/shop_pistol.irc");
+    pistol->ShopScale = 30.0f;
+    auto entry = std::make_shared<LootTableEntry>();
+    entry->Item = pistol.get();
+    entry->Weapon = pistol.get();
+    ItemRegistry::Add(entry);
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->SharedLocationName = Intern("outpost");
+    encounter->MasterLoot = {Intern("shop_pistol")};
+
+    GameObject pedestal(0, TableOf<GameObjectDefinition>().GetShared("pedestal"));
+    pedestal.id = ID(12);
+    pedestal.properties["ShopIndex"] = Variant(0);
+    Actor unit(TableOf<ActorDefinition>().GetShared("grunt"));
+    unit.id = ID(13);
+    {
+        LoadingBattle loaded;
+        loaded.world.encounter = encounter;
+        loaded.session.persistent = NewCampaign();
+        const Bytes block = Bytes()
+                                .Var(0)
+                                .Raw<std::uint32_t>(20)
+                                .Var(2)
+                                .Byte(1)
+                                .Byte(0)
+                                .Str("pedestal")
+                                .Append(EntityBlockOf(pedestal))
+                                .Byte(1)
+                                .Byte(1)
+                                .Str("grunt")
+                                .Append(EntityBlockOf(unit));
+        loaded.Load(block.data, false);
+        GameObject* shop = loaded.world.registry.GetGameObject(ID(12));
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(shop->GetVisualOverride().RigidCharacter, Intern("Sprites/shop_pistol.irc"));
+        EXPECT_EQ(shop->GetVisualOverride().Scale.x, 30.0f);
+        const Calls& calls = loaded.members.calls;
+        const auto at = [&](const std::string& line) {
+            return std::find(calls.begin(), calls.end(), line) - calls.begin();
+        };
+        EXPECT_LT(at("UpdateObjectLinks 12"), at("RemoveCharacter 12"));
+        EXPECT_LT(at("RemoveCharacter 12"), at("PlaceActor"));
+        EXPECT_LT(at("PlaceActor"), static_cast<std::ptrdiff_t>(calls.size()));
+    }
 }
 
 struct BadBlockCase
