@@ -4,6 +4,7 @@
 // empties the World when it goes.
 #include <memory>
 
+#include "Game/Battle/SequenceQueueArchive.h"
 #include "Game/Battle/SimulatorPorts.h"
 
 namespace qrn {
@@ -47,6 +48,8 @@ private:
     void ProcessQueues();
 
     World* world_; // not owned
+    // The World saves and loads its sequence queue through it while the Simulator lives.
+    SequenceArchiveBinding sequenceArchive_{*world_};
     SimulatorPorts ports_;
     std::unique_ptr<EntitySimulator> entities_;
     std::unique_ptr<ChildSpawnSimulator> childSpawn_;

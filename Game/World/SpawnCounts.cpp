@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/World/Actor.h"
@@ -12,6 +13,10 @@ namespace qrn {
 namespace {
 
 constexpr std::size_t kInitialBuckets = 11;
+// The smallest saved entries: a name and an empty map; a parent id and an empty map.
+constexpr std::uint32_t kMinDefinitionEntryBytes = 1 + 1;
+constexpr std::uint32_t kMinParentEntryBytes = 4 + 1;
+constexpr std::uint32_t kActorParentBytes = 8;
 
 std::string CountText(mapped_const_string_ref name, std::size_t count)
 {
@@ -139,6 +144,54 @@ SpawnCounts::ParentLookup SpawnCounts::ParentsIn(const World& world)
 void SpawnCounts::DebugDraw(qrn::DebugDraw& target, const World& world) const
 {
     DebugDraw(target, ParentsIn(world));
+}
+
+void SpawnCounts::Write(OutputArchive& archive) const
+{
+    archive.WriteVarUInt(0);
+    archive.WriteMap(perDefinition, [](OutputArchive& ar, mapped_const_string_ref name, const ActorParents& parents) {
+        ar.WriteCString(name.c_str());
+        ar.WriteVarUInt(static_cast<std::uint32_t>(parents.size()));
+        for (const auto& [actor, parent] : parents)
+            ar.WriteRaw8(actor.value, parent.value);
+    });
+    archive.WriteMap(perParent, [](OutputArchive& ar, Entity::ID parent, const ChildrenByDefinition& children) {
+        ar.WriteRaw4(parent);
+        ar.WriteMap(children, [](OutputArchive& inner, mapped_const_string_ref name, const ChildSet& set) {
+            inner.WriteCString(name.c_str());
+            inner.WriteRaw4Set(set);
+        });
+    });
+}
+
+void SpawnCounts::Read(InputArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadVersion(version);
+    archive.ReadMap(perDefinition, kMinDefinitionEntryBytes, [](InputArchive& ar) {
+        std::pair<mapped_const_string_ref, ActorParents> entry(ar.ReadInternedString(), ActorParents());
+        const std::uint32_t count = ar.ReadVarUInt();
+        ar.CheckCount(count, kActorParentBytes);
+        entry.second.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Entity::ID actor;
+            Entity::ID parent;
+            ar.ReadRaw4(actor);
+            ar.ReadRaw4(parent);
+            entry.second.insert(actor, parent);
+        }
+        return entry;
+    });
+    archive.ReadMap(perParent, kMinParentEntryBytes, [](InputArchive& ar) {
+        std::pair<Entity::ID, ChildrenByDefinition> entry;
+        ar.ReadRaw4(entry.first);
+        ar.ReadMap(entry.second, kMinDefinitionEntryBytes, [](InputArchive& inner) {
+            std::pair<mapped_const_string_ref, ChildSet> children(inner.ReadInternedString(), ChildSet());
+            inner.ReadRaw4Set(children.second);
+            return children;
+        });
+        return entry;
+    });
 }
 
 } // namespace qrn

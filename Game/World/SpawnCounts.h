@@ -19,6 +19,8 @@ namespace qrn {
 
 class Actor;
 class DebugDraw;
+class InputArchive;
+class OutputArchive;
 class World;
 
 class SpawnCounts
@@ -68,6 +70,12 @@ public:
     // Parents are looked up among the World's live actors.
     void DebugDraw(qrn::DebugDraw& target, const World& world) const;
     static ParentLookup ParentsIn(const World& world);
+
+    // Version 0, then both maps in their own iteration order. A repeated definition name, parent id,
+    // or name under one parent is corrupt ("Duplicate key in map"); a repeated actor id keeps its
+    // first parent.
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 
     unordered_map<mapped_const_string_ref, ActorParents, MappedStringRefHash> perDefinition;
     unordered_map<Entity::ID, ChildrenByDefinition, EntityIdHash> perParent;

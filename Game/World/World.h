@@ -33,11 +33,14 @@ struct EncounterProgress;
 struct ExperienceState;
 struct LootTableEntry;
 class GameSession;
+class InputArchive;
+class OutputArchive;
 class PathFinder;
 class PathTree;
 class Projectile;
 class RigidCharacterSimulator;
 class Sequence;
+class SequenceArchivePort;
 class TileMap;
 class Tileset;
 
@@ -68,6 +71,11 @@ struct EntityBinding
 {
     std::int32_t targetId = 0;
     mapped_const_string_ref attachment;
+
+    bool operator==(const EntityBinding& other) const = default;
+
+    void Write(OutputArchive& archive) const;
+    void Read(InputArchive& archive);
 };
 
 // A create-on-end object whose creation waits for the combat member's update.
@@ -116,6 +124,12 @@ public:
     bool IsTileFree(const iVector2& tile, bool neighbours) const;
     bool IsEntityTileFree(const Entity& entity) const;
 
+    // ---- The world-state block of a save ----
+    // Both throw AssertReleaseError when no sequence archive is set. Load replaces every saved
+    // field; it throws InputArchive::CorruptData and then leaves the World partly overwritten.
+    void Save(OutputArchive& archive) const;
+    void Load(InputArchive& archive);
+
     // ---- Shops ----
     // The item of the current encounter's master loot that the pedestal's "ShopIndex" picks; the
     // placeholder entry without an encounter, outside the list, for an invalid item, or (when
@@ -161,6 +175,7 @@ public:
     std::set<std::string> crewNames;
     std::int32_t roundCounter = 0;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;
+    const SequenceArchivePort* sequenceArchive = nullptr; // not owned; the battle's Simulator sets it
     std::string activationText;
     std::vector<std::string> factionOrder;
     std::int32_t factionIndex = 0;

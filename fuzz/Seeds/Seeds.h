@@ -76,7 +76,8 @@ void RaiseSampleCounters();
 void WriteContentSeeds(const SeedWriter& seeds);
 // The sample tilesets and patch files, and tile maps built from the sample ships.
 void WriteWorldSeeds(const SeedWriter& seeds);
-// Saved sequence queues: one step of each kind, and all kinds in one queue.
+// Saved sequence queues (one step of each kind, and all kinds in one queue) and saved battles (a
+// fresh World's, and one with every world-state item and an entity of each kind).
 void WriteBattleSeeds(const SeedWriter& seeds);
 // The sample texture rules and small texture rule and atlas files.
 void WriteTextureSeeds(const SeedWriter& seeds);

@@ -1,11 +1,16 @@
-// The battle's saved blocks: the sequence queue with its steps and event entries.
+// The battle's saved blocks: the sequence queue with its steps and event entries, and a saved battle
+// (the world-state block, which holds the queue, then the entity block).
 #include <cstdlib>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
+#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 
@@ -18,7 +23,71 @@ std::vector<std::uint8_t> QueueWritten(const SequenceQueue& queue)
     return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
+std::vector<std::uint8_t> WorldStateWritten(const World& world)
+{
+    OutputArchive archive(256);
+    world.Save(archive);
+    return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// Whether a writing of the world state has one order only: hash containers of at most one entry.
+bool HasOneWriting(const World& world)
+{
+    const SpawnCounts& counts = world.spawnCounts;
+    bool one = world.suppressedActions.size() <= 1 && world.entityBindings.size() <= 1 &&
+               counts.perDefinition.size() <= 1 && counts.perParent.size() <= 1;
+    for (const auto& [name, actors] : counts.perDefinition)
+        one = one && actors.size() <= 1;
+    for (const auto& [parent, children] : counts.perParent) {
+        one = one && children.size() <= 1;
+        for (const auto& [name, set] : children)
+            one = one && set.size() <= 1;
+    }
+    return one;
+}
+
+// A fresh World with a Simulator over inert members, which empties the World when it goes.
+struct BattleUnderTest
+{
+    World world{nullptr};
+    InertBattleMembers members;
+    Simulator simulator{world, members.Ports()};
+
+    void Load(InputArchive& input)
+    {
+        world.Load(input);
+        simulator.GetEntities().LoadEntities(input);
+    }
+    std::vector<std::uint8_t> Saved() const
+    {
+        OutputArchive archive(1024);
+        world.Save(archive);
+        simulator.GetEntities().SaveEntities(archive);
+        return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+    }
+};
+
 } // namespace
+
+FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size)
+{
+    FuzzEnvironment::Get();
+    RegisterSequenceTypes();
+    const SharedBytes bytes = ExactCopy(data, size);
+    return Refusing<InputArchive::CorruptData>::Run([&] {
+        InputArchive input(bytes, static_cast<std::uint32_t>(size));
+        BattleUnderTest battle;
+        battle.Load(input);
+        // What was read writes and reads back whole, with every entity; a world state of one order
+        // of writing writes the same bytes again.
+        BattleUnderTest again;
+        InputArchive reread(battle.Saved());
+        again.Load(reread);
+        if (reread.GetRemaining() != 0 || again.world.registry.All().size() != battle.world.registry.All().size() ||
+            (HasOneWriting(battle.world) && WorldStateWritten(again.world) != WorldStateWritten(battle.world)))
+            std::abort();
+    });
+}
 
 FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size)
 {

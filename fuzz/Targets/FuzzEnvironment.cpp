@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -117,6 +118,8 @@ FuzzEnvironment::FuzzEnvironment() : root_(MakePrivateFolder()), content_(root_ 
     for (int group = 0; group <= 3; ++group)
         DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();
+    // As the program does after the last group: saved battles name animated objects and units.
+    BuildAnimationMachines();
     Achievements::Init();
 }
 

@@ -24,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
+    {"battle", &FuzzBattle},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
     {"texturerules", &FuzzTextureRules},

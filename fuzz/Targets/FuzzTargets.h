@@ -82,6 +82,9 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size);
 
 // A saved sequence queue with its steps; what is read must write and read back to the same bytes.
 FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
+// A saved battle: the world-state block (its sequence queue included), then the entity block, read
+// into a World with a Simulator over inert members; what is read must write and read back.
+FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].

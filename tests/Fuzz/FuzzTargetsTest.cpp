@@ -13,6 +13,8 @@
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -30,8 +32,10 @@
 #include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/ShapeObject.h"
+#include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
+#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 namespace {
@@ -328,6 +332,29 @@ TEST_F(FuzzTargetsTest, AtlasFilesArePickedByTheFirstByteAndReplacedByTheNextInp
     // An atlas the list names without its description.
     EXPECT_EQ(Feed(FuzzAtlas, Prefixed(2, "atlases:\nmissing\n"s)), FuzzOutcome::Refused);
     EXPECT_EQ(Feed(FuzzAtlas, Bytes()), FuzzOutcome::Refused);
+}
+
+// A battle whose world state holds several bindings reads back although its second writing may
+// order them differently; a battle cut short or holding a projectile is refused.
+TEST_F(FuzzTargetsTest, SavedBattlesReadBackOrAreRefused)
+{
+    World world(nullptr);
+    InertBattleMembers members;
+    Simulator simulator(world, members.Ports());
+    for (std::int32_t key = 1; key <= 20; ++key)
+        world.entityBindings[key] = {key + 100, mapped_const_string_ref::Intern("hand")};
+    simulator.GetEntities().SpawnLadder({0.0f, 0.0f}, 2);
+    OutputArchive state(256);
+    world.Save(state);
+    OutputArchive archive(256);
+    world.Save(archive);
+    simulator.GetEntities().SaveEntities(archive);
+    const Bytes whole = Written(archive);
+    EXPECT_EQ(Feed(FuzzBattle, whole), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzBattle, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);
+    Bytes projectile = Written(state);
+    projectile.insert(projectile.end(), {0, 9, 0, 0, 0, 1, 4, 0});
+    EXPECT_EQ(Feed(FuzzBattle, projectile), FuzzOutcome::Refused);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "Game/World/SequenceArchivePort.h"
+
+namespace qrn {
+
+SequenceArchivePort::~SequenceArchivePort() = default;
+
+} // namespace qrn

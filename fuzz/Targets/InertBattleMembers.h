@@ -1,0 +1,50 @@
+#pragma once
+// The battle members that later work builds, as the fuzz targets need them: a Simulator over
+// members that change nothing, so a saved battle can be read without physics, navigation or
+// scripts. The actor's muzzle is its position.
+#include "Game/Battle/SimulatorPorts.h"
+#include "Game/World/Actor.h"
+
+namespace qrn::fuzz {
+
+class InertBattleMembers final : public PhysicsPort,
+                                 public TileMapPort,
+                                 public LocomotionPort,
+                                 public RigidCharacterPort,
+                                 public CombatPort,
+                                 public ProjectilePort,
+                                 public LootPort,
+                                 public ScriptPort,
+                                 public TacticsPort,
+                                 public ModifierPort
+{
+public:
+    SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this}; }
+
+    void CreateBody(Entity&) override {}
+    void CreateMapChains(TileMap&, TileMap&) override {}
+    void RemoveMapChains(TileMap&) override {}
+    bool IsTileBlocked(const iVector2&) const override { return false; }
+    void RebuildGraph() override {}
+    void UpdateObjectLinks(GameObject&) override {}
+    void SetDoorBlocking(Door&, bool) override {}
+    void UpdateFlightData(TileMap&) override {}
+    void PlaceActor(Actor& actor, const fpVector2& position) override { actor.SetPosition(position); }
+    void AddCharacter(Entity&) override {}
+    void RemoveCharacter(Entity::ID) override {}
+    bool HasCharacter(Entity::ID) const override { return false; }
+    std::optional<BonePose> FindBone(Entity::ID, mapped_const_string_ref) const override { return std::nullopt; }
+    void SetFlags(Entity::ID, std::uint32_t) override {}
+    void OnGameObjectDestroyed(GameObject&, bool) override {}
+    fpVector2 GetMuzzlePosition(const Actor& actor) const override { return actor.GetPosition(); }
+    float GetMuzzleAngle(const Actor& actor) const override { return actor.aimAngle; }
+    void EndFlight(Projectile&) override {}
+    void GiveItem(const LootTableEntry&) override {}
+    void BuildScriptSystem(TileMap&) override {}
+    void BindCallbacks(TileMap&) override {}
+    void InitPendingScripts() override {}
+    void RequestRefresh() override {}
+    void RemoveModifier(Actor& actor, const std::string& name) override { actor.modifiers.erase(name); }
+};
+
+} // namespace qrn::fuzz
