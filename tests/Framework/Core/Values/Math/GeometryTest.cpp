@@ -180,6 +180,16 @@ TEST(GeometryPolylines, PlacementQueriesAndMetrics)
     EXPECT_NEAR(rotated.width, 10.0f, 1e-4f);
     EXPECT_NEAR(rotated.height, 10.0f, 1e-4f);
 
+    // A repeated point is a segment of length 0 with a zero normal.
+    Polyline repeated;
+    repeated.points = {{1, 1}, {1, 1}, {4, 5}};
+    repeated.UpdateMetrics();
+    EXPECT_EQ(repeated.length, 5.0f);
+    ASSERT_EQ(repeated.normals.size(), 2u);
+    EXPECT_EQ(repeated.normals[0], fpVector2(0, 0));
+    EXPECT_EQ(repeated.normals[1], fpVector2(-0.8f, 0.6f));
+    EXPECT_EQ(repeated.bounds, fpRect(1, 1, 3, 4));
+
     Polyline single;
     single.points = {{3, 4}};
     EXPECT_EQ(GetRotatedBounds(single, 1.0f), fpRect(3, 4, 0, 0));
