@@ -7,11 +7,15 @@
 #include <limits>
 
 #include "Game/Physics/MapChains.h"
+#include "Game/Physics/PhysicsShapes.h"
 #include "Game/Physics/PhysicsUnits.h"
 #include "Game/Physics/PhysicsWorld.h"
+#include "Game/World/BodyMotion.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Ladder.h"
+#include "Game/World/PhysicalObject.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 
@@ -82,6 +86,78 @@ void AddMainBox(Entity& entity, const fpRect& box, bool sensor, std::uint32_t ex
     entity.fixture = CreateMainFixture(*entity.body, definition);
     SetCategoryBits(Bits(entity.collisionType) | extraBits, entity, true);
     SetCollisionMask(Bits(entity.collideAgainst), entity);
+}
+
+// A physical object whose outline leaves no valid piece still collides as this square.
+constexpr float kFallbackHalfExtentMetres = 0.5f;
+// A rope that finds no ceiling hangs from this far above its anchor.
+constexpr float kRopeWithoutCeiling = 50.0f;
+// How far up a rope looks for its ceiling.
+constexpr float kRopeSearchLength = 10000000.0f;
+
+// The outline of a physical object as its local points (metres, body frame) and its world points.
+struct ObjectPolygon
+{
+    std::vector<b2Vec2> local;
+    OutlinePolygon outline;
+};
+
+fpVector2 Turned(const fpVector2& p, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+// Its own outline when it has 3 points or more, else the corners of its grown bounds.
+ObjectPolygon ObjectOutline(const PhysicalObject& object)
+{
+    std::vector<fpVector2> points = object.points;
+    if (points.size() < 3) {
+        const fpRect box = GrownBounds(object);
+        points = {{box.x, box.y}, {box.x, box.Bottom()}, {box.Right(), box.Bottom()}, {box.Right(), box.y}};
+    }
+    ObjectPolygon polygon;
+    const fpVector2 position = object.GetPosition();
+    for (const fpVector2& p : points) {
+        polygon.local.emplace_back(ToMetres(p.x), ToMetres(p.y));
+        polygon.outline.world.push_back(Turned(p, object.angle) + position);
+    }
+    return polygon;
+}
+
+void HangRopes(PhysicsWorld& physics, PhysicalObject& object)
+{
+    const PhysicalObjectDefinition& definition = object.GetDefinition();
+    object.ropeSegments.clear();
+    const fpVector2 position = object.GetPosition();
+    std::vector<TraceHit> hits;
+    for (const PhysicalObjectRope& rope : definition.Ropes) {
+        if (rope.Texture.empty())
+            continue;
+        const fpVector2 anchor(position.x + object.boundsOffset.x + rope.Attach.x * object.boundsSize.x,
+                               position.y + object.boundsOffset.y + rope.Attach.y * object.boundsSize.y);
+        hits.clear();
+        physics.TraceObjects(anchor, {anchor.x, anchor.y - kRopeSearchLength}, Bits(CollisionType::Interior), hits,
+                             false);
+        const fpVector2 ceiling = hits.empty() ? fpVector2(anchor.x, anchor.y - kRopeWithoutCeiling) : hits[0].point;
+        object.ropeSegments.push_back({anchor, ceiling});
+        // A rope: free to slacken, never longer than the drop from the ceiling.
+        const b2Vec2 top(ToMetres(ceiling.x), ToMetres(ceiling.y));
+        const b2Vec2 end(ToMetres(anchor.x), ToMetres(anchor.y));
+        b2DistanceJointDef joint;
+        joint.bodyA = physics.ground;
+        joint.bodyB = object.body;
+        joint.localAnchorA = physics.ground->GetLocalPoint(top);
+        joint.localAnchorB = object.body->GetLocalPoint(end);
+        joint.minLength = 0.0f;
+        joint.length = (top - end).Length();
+        joint.maxLength = joint.length;
+        joint.stiffness = 0.0f;
+        joint.damping = 0.0f;
+        joint.collideConnected = false;
+        physics.world->CreateJoint(&joint);
+    }
 }
 
 } // namespace
@@ -227,6 +303,77 @@ b2Body* CreateShapeObjectBody(b2World& world, ShapeObject& shape)
     shape.boundsSize = {box.width, box.height};
     AddMainBox(shape, box, true, kShapeObjectBit);
     return body;
+}
+
+b2Body* CreateEffectBody(b2World& world, Effect& effect)
+{
+    return CreateStaticBody(world, effect);
+}
+
+b2Body* CreatePhysicalObjectBody(PhysicsWorld& physics, PhysicalObject& object, const std::vector<TileMap*>& maps)
+{
+    const PhysicalObjectDefinition& definition = object.GetDefinition();
+    object.BeginInterpolation();
+    const fpVector2 velocity = object.body != nullptr ? GetBodyLinearVelocity(*object.body) : object.velocity;
+    b2Body* body = CreateBodyForEntity(*physics.world, object.GetPosition(), velocity, 0.0f, 0.0f, true,
+                                       definition.ContinuousCollisionDetection, object);
+    body->SetLinearDamping(definition.LinearDamping);
+    body->SetAngularDamping(definition.AngularDamping);
+    body->SetGravityScale(definition.GravityFactor);
+    object.boundsOffset = {definition.CollisionBox.x, definition.CollisionBox.y};
+    object.boundsSize = {definition.CollisionBox.width, definition.CollisionBox.height};
+
+    const ObjectPolygon polygon = ObjectOutline(object);
+    if (object.checkSolidOnCreate && (Bits(object.collideAgainst) & Bits(CollisionType::Interior)) != 0 &&
+        IsPolygonEmbedded({polygon.outline}, maps)) {
+        object.stuckInSolid = true;
+        if (object.lootName.empty()) {
+            object.fade.running = true;
+            object.fade.timeLeft = std::min(object.fade.timeLeft, object.fade.duration);
+        }
+    }
+    object.checkSolidOnCreate = false;
+
+    b2FixtureDef fixture;
+    fixture.density = definition.Density;
+    fixture.friction = definition.Friction;
+    fixture.restitution = definition.Restitution;
+    fixture.filter.categoryBits = static_cast<std::uint16_t>(Bits(object.collisionType) & 0xffff);
+    fixture.filter.maskBits = static_cast<std::uint16_t>(Bits(object.collideAgainst) & 0xffff);
+    if (AddConvexFixtures(polygon.local, *body, fixture) == 0) {
+        b2PolygonShape square;
+        square.SetAsBox(kFallbackHalfExtentMetres, kFallbackHalfExtentMetres);
+        fixture.shape = &square;
+        body->CreateFixture(&fixture);
+    }
+
+    HangRopes(physics, object);
+    body->SetTransform(body->GetPosition(), object.angle);
+    object.SetAngularVelocity(object.angularVelocity);
+    return body;
+}
+
+b2Body* CreateBody(PhysicsWorld& physics, Entity& entity, const std::vector<TileMap*>& maps)
+{
+    b2World& world = *physics.world;
+    switch (entity.type) {
+    case EntityType::TileMap:
+        return CreateTileMapBody(world, static_cast<TileMap&>(entity), maps);
+    case EntityType::GameObject:
+        return CreateGameObjectBody(world, static_cast<GameObject&>(entity));
+    case EntityType::PhysicalObject:
+        return CreatePhysicalObjectBody(physics, static_cast<PhysicalObject&>(entity), maps);
+    case EntityType::Ladder:
+        return CreateLadderBody(world, static_cast<Ladder&>(entity));
+    case EntityType::ShapeObject:
+        return CreateShapeObjectBody(world, static_cast<ShapeObject&>(entity));
+    case EntityType::Effect:
+        return CreateEffectBody(world, static_cast<Effect&>(entity));
+    case EntityType::Projectile:
+    case EntityType::WorldText:
+        break;
+    }
+    return nullptr;
 }
 
 fpRect OutlinePolygon::Bounds() const

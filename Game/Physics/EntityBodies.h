@@ -13,8 +13,11 @@ struct b2FixtureDef;
 
 namespace qrn {
 
+class Effect;
 class Entity;
 class GameObject;
+class PhysicalObject;
+struct PhysicsWorld;
 class Ladder;
 class ShapeObject;
 class TileMap;
@@ -53,6 +56,19 @@ b2Body* CreateLadderBody(b2World& world, Ladder& ladder);
 // collision goes with its enabled state trades its category for "background_object" while disabled.
 b2Body* CreateGameObjectBody(b2World& world, GameObject& object);
 b2Body* CreateShapeObjectBody(b2World& world, ShapeObject& shape);
+// A static body without fixtures.
+b2Body* CreateEffectBody(b2World& world, Effect& effect);
+
+// The dynamic body of a physical object, drawn interpolated from now on: its outline split into convex
+// fixtures (the box of its grown bounds when it has under 3 points, a square of 60 units when nothing
+// valid is left), its definition's material, damping and gravity factor, and its ropes hung from
+// the ceiling above them ("interior" traced upwards, else 50 units up) on the ground body. An object
+// made across solid cells of the maps, when it collides with "interior", passes through once, and
+// without a tag text starts to fade.
+b2Body* CreatePhysicalObjectBody(PhysicsWorld& physics, PhysicalObject& object, const std::vector<TileMap*>& maps);
+
+// The body of any entity by its kind; projectiles and world texts have none (null).
+b2Body* CreateBody(PhysicsWorld& physics, Entity& entity, const std::vector<TileMap*>& maps);
 
 // An outline of a physical object: points in world units.
 struct OutlinePolygon

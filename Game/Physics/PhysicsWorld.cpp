@@ -16,20 +16,6 @@ namespace {
 // A start this close outside an entity's box still counts as inside.
 constexpr float kInsideAllowance = 0.0025f;
 
-// Each slot is one process-wide list, handed out cleared.
-template <int Slot>
-std::vector<Entity*>& ClearedScratchList()
-{
-    static std::vector<Entity*> list;
-    list.clear();
-    return list;
-}
-
-// The public scratch list and the one the trace uses privately, so that a caller still reading the
-// public one may trace.
-constexpr int kPublicScratch = 0;
-constexpr int kTraceScratch = 1;
-
 // The normal of the box side nearest to a point inside the box.
 fpVector2 InsideNormal(const fpVector2& p, const fpRect& box)
 {
@@ -85,11 +71,12 @@ bool PhysicsWorld::OverlapsObjects(const b2World& world, const fpRect& rect)
     return callback.found;
 }
 
-void PhysicsWorld::TraceObjects(const b2World& world, const fpVector2& start, const fpVector2& end, std::uint32_t mask,
+void PhysicsWorld::TraceObjects(const fpVector2& start, const fpVector2& end, std::uint32_t mask,
                                 std::vector<TraceHit>& out, bool nearestOnly)
 {
-    std::vector<Entity*>& inside = ClearedScratchList<kTraceScratch>();
-    GetObjectsInRect(mask, world, fpRect(start.x, start.y, 0.0f, 0.0f), inside);
+    std::vector<Entity*>& inside = traceScratch_;
+    inside.clear();
+    GetObjectsInRect(mask, *world, fpRect(start.x, start.y, 0.0f, 0.0f), inside);
     for (Entity* entity : inside) {
         const fpVector2 position = entity->GetPosition();
         const fpRect box(position.x + entity->boundsOffset.x - entity->boundsMargin.x,
@@ -113,7 +100,7 @@ void PhysicsWorld::TraceObjects(const b2World& world, const fpVector2& start, co
     const b2Vec2 to(static_cast<float>(UnitsToMetres(end.x)), static_cast<float>(UnitsToMetres(end.y)));
     if (from != to) {
         TraceObjectsCallback callback(out, mask, nearestOnly);
-        world.RayCast(&callback, from, to);
+        world->RayCast(&callback, from, to);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const TraceHit& a, const TraceHit& b) { return a.fraction < b.fraction; });
@@ -121,7 +108,8 @@ void PhysicsWorld::TraceObjects(const b2World& world, const fpVector2& start, co
 
 std::vector<Entity*>& PhysicsWorld::GetScratchList()
 {
-    return ClearedScratchList<kPublicScratch>();
+    scratch_.clear();
+    return scratch_;
 }
 
 } // namespace qrn

@@ -48,14 +48,19 @@ struct PhysicsWorld
                                  std::vector<Entity*>& out);
     // True when some fixture of category "actor" overlaps the rectangle.
     static bool OverlapsObjects(const b2World& world, const fpRect& rect);
-    // Appends hits (without clearing) and leaves the
-    // whole list stably sorted by fraction. A start inside an entity's box is a hit at fraction 0;
-    // with nearestOnly the first such hit ends the trace.
-    static void TraceObjects(const b2World& world, const fpVector2& start, const fpVector2& end, std::uint32_t mask,
-                             std::vector<TraceHit>& out, bool nearestOnly);
-    // A process-wide list, cleared, for the output of GetObjectsInRect. Main thread only; read it
+    // Appends hits in this world (without clearing) and leaves the whole list stably sorted by
+    // fraction. A start inside an entity's box is a hit at fraction 0; with nearestOnly the first
+    // such hit ends the trace.
+    void TraceObjects(const fpVector2& start, const fpVector2& end, std::uint32_t mask, std::vector<TraceHit>& out,
+                      bool nearestOnly);
+    // This world's list, cleared, for the output of GetObjectsInRect. Main thread only; read it
     // before the next query.
-    static std::vector<Entity*>& GetScratchList();
+    std::vector<Entity*>& GetScratchList();
+
+private:
+    std::vector<Entity*> scratch_;
+    // The trace's own list, so that a caller still reading the public one may trace.
+    std::vector<Entity*> traceScratch_;
 };
 
 } // namespace qrn

@@ -4,6 +4,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
+#include "Game/World/BodyMotion.h"
 
 namespace qrn {
 
@@ -72,6 +73,25 @@ void Entity::SetPosition(const fpVector2& p)
     position = p;
     previousPosition = p;
     MoveBody(p);
+}
+
+void Entity::BeginInterpolation()
+{
+    if (keepOwnPosition)
+        return;
+    const fpVector2 p = GetPosition();
+    if (body != nullptr)
+        angle = body->GetAngle();
+    position = p;
+    previousPosition = p;
+    previousAngle = angle;
+    keepOwnPosition = true;
+}
+
+void Entity::SetAngularVelocity(float w)
+{
+    angularVelocity = w;
+    SetBodyAngularVelocity(body, w);
 }
 
 fpRect Entity::GetBounds() const

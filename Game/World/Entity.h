@@ -83,6 +83,12 @@ public:
     fpVector2 GetCenter() const;
     iVector2 GetTilePosition() const;
     iVector2 GetTileOfPoint(const fpVector2& p) const;
+    // Starts drawing between physics steps: the position (the body's when there is one) and the angle
+    // become current and previous, and the entity keeps its own position from now on. Later calls do
+    // nothing.
+    void BeginInterpolation();
+    // Stores the angular velocity; a body that is not static takes it, woken when it turns.
+    void SetAngularVelocity(float w);
     // An actor is a game object of kind 1; the game-object layer answers for its own kind.
     virtual bool IsActor() const { return false; }
 

@@ -13,6 +13,13 @@
 
 namespace qrn {
 
+// A rope of a hanging object, in world units: the end on the object follows it, the ceiling end stays.
+struct RopeSegment
+{
+    fpVector2 objectEnd;
+    fpVector2 ceilingEnd;
+};
+
 class PhysicalObject : public Entity
 {
 public:
@@ -41,6 +48,10 @@ public:
     bool settles = false;
     mapped_const_string_ref lootName;
     std::int32_t workingValue = 0;
+    // One per rope of the definition that was hung; rebuilt with the body, not saved.
+    std::vector<RopeSegment> ropeSegments;
+    // On the physics clock: when the last collision sound played.
+    double lastImpactTime = 0.0;
 
 private:
     std::shared_ptr<const PhysicalObjectDefinition> m_definition;

@@ -15,7 +15,7 @@ void ShapeObject::Write(OutputArchive& archive) const
     archive.WriteRaw8(size);
     archive.WriteString(name);
     archive.WriteByte(static_cast<std::uint8_t>(shapeKind));
-    archive.WriteBool(flag);
+    archive.WriteBool(occupied);
 }
 
 void ShapeObject::Read(InputArchive& archive)
@@ -26,7 +26,7 @@ void ShapeObject::Read(InputArchive& archive)
     archive.ReadRaw8(size);
     name = archive.ReadString();
     archive.ReadEnumByte(shapeKind);
-    flag = archive.ReadBool();
+    occupied = archive.ReadBool();
     archive.Check(shapeKind <= kRectangle, "Invalid shape type");
 }
 

@@ -23,7 +23,8 @@ public:
     fpVector2 size;
     std::string name;
     std::int32_t shapeKind;
-    bool flag = false;
+    // Set by the physics step while an actor overlaps the rectangle.
+    bool occupied = false;
 };
 
 } // namespace qrn

@@ -185,6 +185,8 @@ public:
     std::shared_ptr<PathFinder> pathFinder;
     std::shared_ptr<PathTree> pathTree;
     std::vector<std::int32_t> locomotionList;
+    // Ids of the entities the battle members update this frame, ascending; rebuilt by the physics pre-step.
+    std::vector<std::uint32_t> activeEntityIds;
     std::unordered_set<mapped_const_string_ref> suppressedActions;
     std::shared_ptr<const EncounterDefinition> encounter;
     std::string encounterNodeName;

@@ -205,6 +205,11 @@ TEST(EntityBodiesTest, PolygonsAreEmbeddedWhenAnEdgeMeetsASolidCell)
          false},
         {"repeated points", {{700.0f, 380.0f}, {700.0f, 380.0f}, {760.0f, 380.0f}, {760.0f, 380.0f}}, true, true},
         {"one point", {{750.0f, 380.0f}}, true, false},
+        // Every edge has zero length: none is cast, though the spot lies in the solid cell.
+        {"all points on one spot in the solid cell",
+         {{750.0f, 380.0f}, {750.0f, 380.0f}, {750.0f, 380.0f}},
+         true,
+         false},
         {"a map without a rectangle is not looked at",
          {{700.0f, 380.0f}, {760.0f, 380.0f}, {760.0f, 400.0f}},
          false,

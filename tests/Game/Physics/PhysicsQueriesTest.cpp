@@ -167,7 +167,7 @@ TEST(PhysicsQueriesTest, TraceHitsComeBackOrderedByFraction)
     earlier.fraction = 0.2f;
     std::vector<TraceHit> out = {earlier};
 
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1 | 128, out, false);
+    w.physics.TraceObjects({0.0f, 0.0f}, {2000.0f, 0.0f}, 1 | 128, out, false);
     ASSERT_EQ(out.size(), 4u);
     const Entity* order[] = {&near, nullptr, &middle, &far};
     const float left[] = {280.0f, 0.0f, 580.0f, 980.0f};
@@ -189,7 +189,7 @@ TEST(PhysicsQueriesTest, TraceHitsComeBackOrderedByFraction)
     TraceHit second = first;
     second.point = {1.0f, 1.0f};
     std::vector<TraceHit> ties = {first, second};
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1, ties, false);
+    w.physics.TraceObjects({0.0f, 0.0f}, {2000.0f, 0.0f}, 1, ties, false);
     ASSERT_EQ(ties.size(), 4u);
     EXPECT_EQ(ties[0].entity, &near);
     EXPECT_EQ(ties[1].entity, &far);
@@ -204,7 +204,7 @@ TEST(PhysicsQueriesTest, NearestOnlyPutsTheNearestHitFirst)
     w.Add({1000.0f, 0.0f}, kCentred, 1);
     w.Add({600.0f, 0.0f}, kCentred, 1);
     std::vector<TraceHit> out;
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {2000.0f, 0.0f}, 1, out, true);
+    w.physics.TraceObjects({0.0f, 0.0f}, {2000.0f, 0.0f}, 1, out, true);
     ASSERT_FALSE(out.empty());
     // Box2D clips the ray at each hit, so farther ones may come before the nearest but never after.
     EXPECT_EQ(out.front().entity, &near);
@@ -230,7 +230,7 @@ TEST(PhysicsQueriesTest, StartInsideIsAHitAtTheStartWithTheNearestSideNormal)
         QueryWorld w;
         PlainEntity& entity = w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
         std::vector<TraceHit> out;
-        PhysicsWorld::TraceObjects(w.World(), c.start, {-500.0f, -500.0f}, 1, out, false);
+        w.physics.TraceObjects(c.start, {-500.0f, -500.0f}, 1, out, false);
         ASSERT_FALSE(out.empty()) << c.start.x << "," << c.start.y;
         EXPECT_EQ(out.front().entity, &entity);
         EXPECT_EQ(out.front().point, c.start);
@@ -246,7 +246,7 @@ TEST(PhysicsQueriesTest, AStartJustOutsideTheBoxIsNoStartInsideHit)
     // Box 75..125: a start 1 unit left of it lies within the fixture's skin but outside the box.
     PlainEntity& entity = w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
     std::vector<TraceHit> out;
-    PhysicsWorld::TraceObjects(w.World(), {74.0f, 200.0f}, {200.0f, 200.0f}, 1, out, false);
+    w.physics.TraceObjects({74.0f, 200.0f}, {200.0f, 200.0f}, 1, out, false);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out.front().entity, &entity);
     EXPECT_GT(out.front().fraction, 0.0f);
@@ -259,14 +259,14 @@ TEST(PhysicsQueriesTest, NearestOnlyStopsAtAStartInsideHit)
     PlainEntity& inside = w.Add({0.0f, 0.0f}, kCentred, 1);
     w.Add({300.0f, 0.0f}, kCentred, 1);
     std::vector<TraceHit> out;
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, true);
+    w.physics.TraceObjects({0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, true);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out.front().entity, &inside);
     EXPECT_EQ(out.front().fraction, 0.0f);
 
     // Without it the ray goes on through both.
     out.clear();
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, false);
+    w.physics.TraceObjects({0.0f, 0.0f}, {1000.0f, 0.0f}, 1, out, false);
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out.front().entity, &inside);
     EXPECT_EQ(out.back().entity, w.entities.back().get());
@@ -288,26 +288,33 @@ TEST(PhysicsQueriesTest, ATraceOfZeroLengthOnlyTestsTheStart)
         w.Add({100.0f, 0.0f}, fpRect(-20.0f, -20.0f, 2.0f, 2.0f), 2);
         std::vector<TraceHit> out;
         // Box2D's ray cast asserts on such a segment, so reaching the check is part of the test.
-        PhysicsWorld::TraceObjects(w.World(), c.point, c.point, 1, out, c.nearestOnly);
+        w.physics.TraceObjects(c.point, c.point, 1, out, c.nearestOnly);
         EXPECT_EQ(out.size(), c.hits) << c.point.x;
     }
 }
 
-TEST(PhysicsQueriesTest, TheScratchListIsOneListHandedOutEmpty)
+TEST(PhysicsQueriesTest, TheScratchListIsOneListPerWorldHandedOutEmpty)
 {
     QueryWorld w;
+    QueryWorld other;
     w.Add({0.0f, 0.0f}, kCentred, 1);
-    std::vector<Entity*>& first = PhysicsWorld::GetScratchList();
+    std::vector<Entity*>& first = w.physics.GetScratchList();
     EXPECT_TRUE(first.empty());
     PhysicsWorld::GetObjectsInRect(1, w.World(), fpRect(0.0f, 0.0f, 1.0f, 1.0f), first);
     ASSERT_EQ(first.size(), 1u);
     // A trace uses a list of its own, so the caller's results survive it.
     std::vector<TraceHit> hits;
-    PhysicsWorld::TraceObjects(w.World(), {0.0f, 0.0f}, {50.0f, 0.0f}, 1, hits, false);
+    w.physics.TraceObjects({0.0f, 0.0f}, {50.0f, 0.0f}, 1, hits, false);
     EXPECT_EQ(first.size(), 1u);
-    std::vector<Entity*>& second = PhysicsWorld::GetScratchList();
+    std::vector<Entity*>& second = w.physics.GetScratchList();
     EXPECT_EQ(&second, &first);
     EXPECT_TRUE(second.empty());
+    // Another world's list is its own: neither cleared by this one nor the same object.
+    std::vector<Entity*>& otherList = other.physics.GetScratchList();
+    EXPECT_NE(&otherList, &first);
+    otherList.push_back(nullptr);
+    w.physics.GetScratchList();
+    EXPECT_EQ(otherList.size(), 1u);
 }
 
 } // namespace physics_queries_test

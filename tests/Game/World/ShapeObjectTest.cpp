@@ -59,13 +59,13 @@ TEST(ShapeObjectTest, BlockRoundTrip)
     shape.id = Entity::ID(40);
     shape.size = {360.0f, 120.0f};
     shape.name = "NoFlyZone";
-    shape.flag = true;
+    shape.occupied = true;
     ShapeObject read(ShapeObject::kPoint);
     test::ExpectSameBytesAfterRoundTrip(shape, read);
     EXPECT_EQ(read.shapeKind, ShapeObject::kRectangle);
     EXPECT_EQ(read.name, "NoFlyZone");
     EXPECT_EQ(read.size, fpVector2(360.0f, 120.0f));
-    EXPECT_TRUE(read.flag);
+    EXPECT_TRUE(read.occupied);
 }
 
 TEST(ShapeObjectTest, EachErrorFromAFixture)

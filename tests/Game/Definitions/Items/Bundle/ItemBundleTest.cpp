@@ -82,6 +82,16 @@ TEST_F(ItemBundle, RegistryHoldsTheSampleItems)
     const PhysicalObjectDefinition& plank = TableOf<PhysicalObjectDefinition>().Get("debris_crate_plank");
     EXPECT_EQ(plank.CollideAgainst, CollisionType::Interior | CollisionType::Debris);
     EXPECT_FLOAT_EQ(plank.ImpulseThreshold.y, 15.0f);
+    EXPECT_FLOAT_EQ(plank.SpeedThreshold, 30.0f);
+    EXPECT_FLOAT_EQ(plank.Cooldown, 0.3f);
+
+    const PhysicalObjectDefinition& lamp = TableOf<PhysicalObjectDefinition>().Get("hanging_lamp");
+    EXPECT_EQ(lamp.CollisionType, CollisionType::Hanging);
+    EXPECT_EQ(lamp.CollisionSound, "lamp_hit");
+    ASSERT_EQ(lamp.Ropes.size(), 1u);
+    EXPECT_EQ(lamp.Ropes[0].Texture, "Props/rope");
+    EXPECT_FLOAT_EQ(lamp.Ropes[0].Attach.x, 0.5f);
+    EXPECT_FLOAT_EQ(lamp.Ropes[0].Attach.y, 0.0f);
 }
 
 TEST_F(ItemBundle, ReferencesBetweenSampleDefinitionsResolve)
