@@ -2,9 +2,9 @@
 // over the same text, and Draw of a 500-glyph layout against as many AddTransformed calls
 // with matrices computed beforehand, both into the shared quad batch (without a GL context
 // it keeps its bookkeeping and makes no GL call), so the differences are the layout's own work.
+#include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
-#include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "tests/Support/TestFont.h"
 
 #include <benchmark/benchmark.h>
@@ -66,9 +66,8 @@ void BM_CreateWrappedParagraph(benchmark::State& state)
     Fixture& f = TheFixture();
     const qrn::fpRect rect(0, 0, 400, 100000);
     for (auto _ : state) {
-        const boost::intrusive_ptr<qrn::TextLayout> layout(
-            qrn::TextLayout::CreateWrapped(nullptr, f.font->font.get(), f.paragraph, rect, kTopLeft, 0, nullptr,
-                                           nullptr));
+        const boost::intrusive_ptr<qrn::TextLayout> layout(qrn::TextLayout::CreateWrapped(
+            nullptr, f.font->font.get(), f.paragraph, rect, kTopLeft, 0, nullptr, nullptr));
         benchmark::DoNotOptimize(layout->bounds);
     }
     state.SetItemsProcessed(state.iterations() * kParagraphChars);

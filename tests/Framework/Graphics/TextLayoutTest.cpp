@@ -125,8 +125,8 @@ TEST_F(TextLayoutTest, GlyphsAdvanceByWholeKerningAndTagsStopIt)
 
 TEST_F(TextLayoutTest, ColorTagsColourWhatFollowsUntilReset)
 {
-    const Layout layout(TextLayout::Create("{color 1,0,0,1}ab{color reset}c{ \t color  0,1,0,0.5 \r\n}d", nullptr, f,
-                                           kWide, 8));
+    const Layout layout(
+        TextLayout::Create("{color 1,0,0,1}ab{color reset}c{ \t color  0,1,0,0.5 \r\n}d", nullptr, f, kWide, 8));
     ASSERT_EQ(Shown(*layout), "abcd");
     const auto& e = layout->elements;
     EXPECT_TRUE(e[0].hasColor);
@@ -209,7 +209,7 @@ TEST_F(TextLayoutTest, CreateWrappedBreaksAtTheSpaceBeforeTheWordOrInsideALongWo
          23, "ab|cd"}, // the no-break space breaks too
         {"a\nb", 100, "a|b"},
         {"abc d", 23, "abc|d"},
-        {"abc}", 23, "abc|}"}, // a closing brace that does not fit is an ordinary glyph
+        {"abc}", 23, "abc|}"},   // a closing brace that does not fit is an ordinary glyph
         {"a}bcd", 23, "a}|bcd"}, // a stray one ends the line like a tag
     };
     for (const Case& c : cases) {
@@ -271,8 +271,9 @@ TEST_F(TextLayoutTest, CreateWrappedReportsMissingCharactersAndShowsTheDefaultGl
     physical->name = "Fonts/test_0.png";
     TestFont paged(20, Texture::FromPhysical(physical));
     std::string error;
-    const Layout layout(TextLayout::CreateWrapped(nullptr, paged.font.get(), "a\xE3\x81\x82"
-                                                                             "b",
+    const Layout layout(TextLayout::CreateWrapped(nullptr, paged.font.get(),
+                                                  "a\xE3\x81\x82"
+                                                  "b",
                                                   kWide, 8, 0, nullptr, &error));
     EXPECT_EQ(Shown(*layout), "a?b");
     EXPECT_EQ(error, "Missing character 12354 in font: Fonts/test_0.png");
@@ -286,8 +287,7 @@ TEST_F(TextLayoutTest, SuffixEndsACutTextAndComesBackWithTheRest)
     // "..." measures 24; on the last line a glyph fits while 6 + pen + 1 + 24 <= 47.
     std::string suffix = "...";
     std::string error;
-    const Layout cut(
-        TextLayout::CreateWrapped(nullptr, f, "abcdef ghi", fpRect(0, 0, 47, 20), 8, 0, &suffix, &error));
+    const Layout cut(TextLayout::CreateWrapped(nullptr, f, "abcdef ghi", fpRect(0, 0, 47, 20), 8, 0, &suffix, &error));
     EXPECT_EQ(Shown(*cut), "abc...");
     EXPECT_EQ(suffix, "def ghi");
     EXPECT_TRUE(cut->overflow);
@@ -342,16 +342,16 @@ TEST_F(TextLayoutTest, CreateFittedTriesScalesFromBaseToMinimum)
         bool overflow;
     };
     const Case cases[] = {
-        {100, 3, 1.0f, false},      {75, 3, 0.8333333f, false}, {60, 3, 0.6666667f, false},
-        {20, 3, 0.5f, true},        // never fits: the last try
-        {75, 0, 1.0f, true},        // no attempts: the base only
-        {60, 1, 0.5f, false},       // 1.0, then the minimum
+        {100, 3, 1.0f, false},      {75, 3, 0.8333333f, false},
+        {60, 3, 0.6666667f, false}, {20, 3, 0.5f, true}, // never fits: the last try
+        {75, 0, 1.0f, true},                             // no attempts: the base only
+        {60, 1, 0.5f, false},                            // 1.0, then the minimum
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " " << c.attempts);
         std::string error = "old";
-        const Layout layout(
-            TextLayout::CreateFitted(fpRect(5, 6, c.width, 20), 1.0f, 0.5f, c.attempts, nullptr, f, text, 8, 0, &error));
+        const Layout layout(TextLayout::CreateFitted(fpRect(5, 6, c.width, 20), 1.0f, 0.5f, c.attempts, nullptr, f,
+                                                     text, 8, 0, &error));
         EXPECT_FLOAT_EQ(layout->scale, c.scale);
         EXPECT_EQ(layout->overflow, c.overflow);
         EXPECT_FLOAT_EQ(layout->rect.width, c.width / layout->scale);
@@ -388,8 +388,8 @@ TEST_F(TextLayoutTest, IndicatorTagsAskTheFactoryAtTheLineSizeAndWrapLikePicture
         return std::make_shared<FakeIndicator>(static_cast<float>(size));
     };
     SetTextIndicatorFactory(&factory);
-    const Layout layout(TextLayout::CreateLines("a{indicator accept}b{indicator none}c", nullptr, f,
-                                                fpRect(0, 0, 1000, 1000), 8, 0));
+    const Layout layout(
+        TextLayout::CreateLines("a{indicator accept}b{indicator none}c", nullptr, f, fpRect(0, 0, 1000, 1000), 8, 0));
     // Wraps: 8 + 24 crosses 30, so the prompt starts line 1.
     const Layout wrapped(TextLayout::CreateLines("a{indicator accept}", nullptr, f, fpRect(0, 0, 30, 1000), 8, 0));
     IndicatorFactory empty;
@@ -476,8 +476,8 @@ TEST_F(TextImageTest, WrappedPicturesBreakAtTheirTagAndAreUndoneOnTheLastLine)
     EXPECT_EQ(Shown(*word), "#|abcde");
     // On the last line the tag is taken back and the text overflows.
     std::string error;
-    const Layout last(TextLayout::CreateWrapped(textures.get(), f, "ab{image coin}cd", fpRect(0, 0, 23, 20), 8, 0,
-                                                nullptr, &error));
+    const Layout last(
+        TextLayout::CreateWrapped(textures.get(), f, "ab{image coin}cd", fpRect(0, 0, 23, 20), 8, 0, nullptr, &error));
     EXPECT_EQ(Shown(*last), "ab");
     EXPECT_TRUE(last->overflow);
     EXPECT_EQ(error, "Could not display full string");

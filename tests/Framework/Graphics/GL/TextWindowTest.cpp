@@ -29,8 +29,9 @@ void WriteFontPage()
         const Glyph glyph = TestGlyph(code);
         for (uint32_t y = 0; y < static_cast<uint32_t>(glyph.h); ++y)
             for (uint32_t x = 0; x < static_cast<uint32_t>(glyph.w); ++x)
-                std::fill_n(&rgba[((static_cast<uint32_t>(glyph.y) + y) * kWidth + static_cast<uint32_t>(glyph.x) + x) * 4],
-                            4, uint8_t{255});
+                std::fill_n(
+                    &rgba[((static_cast<uint32_t>(glyph.y) + y) * kWidth + static_cast<uint32_t>(glyph.x) + x) * 4], 4,
+                    uint8_t{255});
     }
     WriteContent("Fonts/test_0.png", EncodePngImage(rgba.data(), kWidth, kHeight, PngEncoding{}));
     const std::string rules = "<TextureDefinitions><Rule Pattern=\"*\"/></TextureDefinitions>";
@@ -140,8 +141,8 @@ TEST_F(TextDrawWindowTest, FittedTextAtHalfScaleKeepsItsTopLeftCorner)
 {
     ASSERT_TRUE(page.physical);
     const fpRect rect(300, 400, 60, 14);
-    const Layout layout(TextLayout::CreateFitted(rect, 1.0f, 0.5f, 1, textures.get(), font->font.get(),
-                                                 "abcdefghijk", ToNumber(Alignment::NW), 0, nullptr));
+    const Layout layout(TextLayout::CreateFitted(rect, 1.0f, 0.5f, 1, textures.get(), font->font.get(), "abcdefghijk",
+                                                 ToNumber(Alignment::NW), 0, nullptr));
     ASSERT_FLOAT_EQ(layout->scale, 0.5f);
     DrawText(*layout);
     const Window window;
