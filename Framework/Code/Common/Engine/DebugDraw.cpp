@@ -8,6 +8,8 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 
 namespace qrn {
 
@@ -136,7 +138,8 @@ void DebugDraw::AddText(const fpRect& rect, const std::string& text, int32_t ali
 {
     BusyLock guard(lock_);
     // Laid out once here, never per frame.
-    boost::intrusive_ptr<TextLayout> layout(TextLayout::CreateLines(text, assets_, font_, rect, alignment, 0));
+    TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
+    boost::intrusive_ptr<TextLayout> layout(TextLayout::CreateLines(text, textures, font_, rect, alignment, 0));
     texts_.emplace_back(new MessageData(std::max(0.0f, lifetime), rect, layout.get(), color));
 }
 

@@ -35,6 +35,8 @@ ProgramServices::ProgramServices()
 {
     QRN_ASSERT(g_current == nullptr, "a second ProgramServices while one is alive");
     g_current = this;
+    // The text mark-up reaches the factory the System installs here.
+    SetTextIndicatorFactory(&indicatorFactory);
 }
 
 ProgramServices::~ProgramServices()
@@ -43,6 +45,7 @@ ProgramServices::~ProgramServices()
     inputConnection.reset();
     if (settings || assets || components)
         System::Shutdown();
+    SetTextIndicatorFactory(nullptr);
     DestroyWorkQueues();
     ReleasePlatformObjects();
     DestroyLogAndSystemEvents();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "Framework/Code/Common/Graphics/IIndicator.h"
+
 namespace qrn {
 
 class AssetHandler;
@@ -23,7 +25,7 @@ void PrepareRenderContext(RenderContext& context);
 // current game state.
 namespace System {
 
-using IndicatorFactory = std::function<std::shared_ptr<Indicator>(const std::string& action, int32_t heightLimit)>;
+using IndicatorFactory = qrn::IndicatorFactory;
 
 // No update advances the game by more than this.
 constexpr float kMaxStepSeconds = 0.1f;

@@ -16,6 +16,23 @@ fpRect Indicator::GetBounds() const
     return fpRect{0.0f, 0.0f, kBaseSizePixels * scale_, kBaseSizePixels * scale_};
 }
 
+void Indicator::Draw(ITextureBatch&)
+{
+    // No prompt art yet: the draw is only counted.
+    ++draws_;
+}
+
+void Indicator::SetPosition(const fpVector2& position)
+{
+    position_ = position;
+}
+
+void Indicator::SetColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    constexpr float kByte = 255.0f;
+    color_ = Color4(r / kByte, g / kByte, b / kByte, a / kByte);
+}
+
 void Indicator::Layout(float scale)
 {
     scale_ = scale;

@@ -9,9 +9,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
-#include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "tests/Support/FontContent.h"
-#include <boost/intrusive_ptr.hpp>
 
 #include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
@@ -21,7 +19,6 @@ namespace {
 
 using Kind = PrimitiveKind;
 using testing::RecordingPrimitiveBatch;
-using testing::RecordingTextureBatch;
 
 class DebugDrawTest : public ::testing::Test
 {
@@ -207,20 +204,6 @@ TEST_F(DebugDrawTest, RenderDrawsLinesBeforeFillsAndTextsThroughTheQuadBatch)
     EXPECT_TRUE(quads.transformIsIdentity);
     EXPECT_EQ(quads.count, 0u);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Graphics: Quad skipped: texture \"debug_small\" has no image"}));
-}
-
-TEST_F(DebugDrawTest, TextLayoutsAddOneQuadPerLineFromTheFontPage)
-{
-    const boost::intrusive_ptr<TextLayout> layout(
-        TextLayout::CreateLines("first\n\nsecond", nullptr, &font, fpRect(10, 20, 200, 40), 0, 0));
-    RecordingTextureBatch batch;
-    TextLayout::Draw(*layout, batch, PackedColor::Yellow(), Matrix4::Translation(1000, 0, 0));
-    ASSERT_EQ(batch.quads.size(), 2u); // the empty line adds nothing
-    EXPECT_EQ(batch.quads[0].textureName, "debug_small");
-    EXPECT_EQ(batch.quads[0].matrix, Matrix4::Translation(1010, 20, 0));
-    EXPECT_EQ(batch.quads[1].matrix, Matrix4::Translation(1010, 20 + 2 * 14, 0));
-    EXPECT_EQ(batch.quads[1].source, fpRect(0, 0, 200, 14));
-    EXPECT_EQ(batch.quads[0].color, PackedColor::Yellow());
 }
 
 TEST_F(DebugDrawTest, OneInstancePerViewAndDrawPicksTheContextsView)

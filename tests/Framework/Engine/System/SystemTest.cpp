@@ -27,6 +27,7 @@
 #include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Services/Asset.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -517,8 +518,8 @@ TEST_F(SystemTest, DebugDrawIsAgedByUpdateAndDrawnLastByRender)
 
 TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
 {
-    auto kept = System::GetIndicatorFactory()("accept", 0);
-    auto small = System::GetIndicatorFactory()("cancel", 8);
+    auto kept = std::static_pointer_cast<Indicator>(System::GetIndicatorFactory()("accept", 0));
+    auto small = std::static_pointer_cast<Indicator>(System::GetIndicatorFactory()("cancel", 8));
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(small, nullptr);
     EXPECT_LE(small->GetBounds().height, 8.0f);
@@ -532,6 +533,25 @@ TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
     kept.reset();
     Frame();
     EXPECT_EQ(System::GetIndicatorReferenceCount(), 0u);
+}
+
+TEST_F(SystemTest, TextMarkupMakesPromptsThroughTheInstalledFactory)
+{
+    const Font& font = *System::GetSystemComponents()->debugFont;
+    const boost::intrusive_ptr<TextLayout> layout(
+        TextLayout::Create("{indicator accept}", nullptr, &font, fpRect(0, 0, 500, 100), 8));
+    ASSERT_EQ(layout->elements.size(), 1u);
+    const auto* prompt = dynamic_cast<const Indicator*>(layout->elements[0].indicator.get());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetAction(), "accept");
+    // Asked for 1.2 line heights.
+    EXPECT_LE(prompt->GetBounds().height, static_cast<float>(font.GetLineHeight()) * 1.2f);
+    EXPECT_EQ(System::GetIndicatorReferenceCount(), 1u);
+    // The shutdown empties the factory the mark-up sees, so tags add nothing.
+    ShutdownLikeMain();
+    const IndicatorFactory* factory = GetTextIndicatorFactory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_FALSE(*factory);
 }
 
 TEST_F(SystemTest, EndOfTheServicesOwnerShutsDownARunningSystemInOrder)
