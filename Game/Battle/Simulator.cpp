@@ -10,7 +10,8 @@ namespace qrn {
 Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world), ports_(ports)
 {
     if (!ports.physics || !ports.tileMaps || !ports.locomotion || !ports.rigidCharacters || !ports.combat ||
-        !ports.projectiles || !ports.loot || !ports.scripts || !ports.tactics || !ports.modifiers)
+        !ports.projectiles || !ports.loot || !ports.scripts || !ports.tactics || !ports.modifiers ||
+        !ports.levelBuilding)
         ThrowAssertReleaseError("Simulator: a battle member is missing");
     entities_ = std::make_unique<EntitySimulator>(*this, world);
     childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -42,9 +43,11 @@ void PlaceholderState::LayOutTexts()
 {
     const Font* title = fonts_ != nullptr ? fonts_->FindFont("ingame_small") : nullptr;
     const Font* version = fonts_ != nullptr ? fonts_->FindFont("debug_small") : nullptr;
-    title_ = title != nullptr ? TextLayout::CreateLines(GetGameTitle(), assets_, title, kTitleRect, 0, 0) : nullptr;
+    // Plain texts: the texture handler only serves pictures of mark-up.
+    TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
+    title_ = title != nullptr ? TextLayout::CreateLines(GetGameTitle(), textures, title, kTitleRect, 0, 0) : nullptr;
     version_ = version != nullptr
-                   ? TextLayout::CreateLines(System::GetBuildVersionText(), assets_, version, kVersionRect, 0, 0)
+                   ? TextLayout::CreateLines(System::GetBuildVersionText(), textures, version, kVersionRect, 0, 0)
                    : nullptr;
 }
 

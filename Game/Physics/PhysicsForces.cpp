@@ -105,8 +105,8 @@ void PhysicsSimulator::Shake(const fpVector2& force)
     std::vector<Entity*>& found = world_.physics.GetScratchList();
     const fpRect& view = world_.camera.visibleRect;
     PhysicsWorld::GetObjectsInRect(kLooseMask, *world_.physics.world,
-                                   fpRect(view.x - kShakeMargin, view.y - kShakeMargin, view.width + 2.0f * kShakeMargin,
-                                          view.height + 2.0f * kShakeMargin),
+                                   fpRect(view.x - kShakeMargin, view.y - kShakeMargin,
+                                          view.width + 2.0f * kShakeMargin, view.height + 2.0f * kShakeMargin),
                                    found);
     for (const Entity* entity : found) {
         b2Body* body = entity != nullptr ? entity->body : nullptr;

@@ -94,8 +94,7 @@ void PhysicsSimulator::UpdateActiveEntities()
     std::vector<std::uint32_t>& active = world_.activeEntityIds;
     active.clear();
     const fpRect& view = world_.camera.visibleRect;
-    const fpRect around(view.x - view.width / 2.0f, view.y - view.height / 2.0f, 2.0f * view.width,
-                        2.0f * view.height);
+    const fpRect around(view.x - view.width / 2.0f, view.y - view.height / 2.0f, 2.0f * view.width, 2.0f * view.height);
     AppendActive(around);
     // The entities of a map moved away from its reference position (docking) stay active around it.
     for (const TileMap* map : TileMaps()) {
@@ -182,9 +181,8 @@ void PhysicsSimulator::UpdatePhysicalObjects(const FrameTime& frame, float alpha
         const fpVector2 position = object->GetPosition();
         for (std::size_t k = 0; k < object->ropeSegments.size() && k < definition.Ropes.size(); ++k) {
             const fpVector2& attach = definition.Ropes[k].Attach;
-            object->ropeSegments[k].objectEnd = {
-                position.x + object->boundsOffset.x + attach.x * object->boundsSize.x,
-                position.y + object->boundsOffset.y + attach.y * object->boundsSize.y};
+            object->ropeSegments[k].objectEnd = {position.x + object->boundsOffset.x + attach.x * object->boundsSize.x,
+                                                 position.y + object->boundsOffset.y + attach.y * object->boundsSize.y};
         }
         if (object->settles && !definition.ReplacementWhenStill.empty()) {
             if (object->body != nullptr && !object->body->IsAwake() && lifeCycle_.replaceWhenStill)

@@ -16,10 +16,11 @@ class InertBattleMembers final : public PhysicsPort,
                                  public LootPort,
                                  public ScriptPort,
                                  public TacticsPort,
-                                 public ModifierPort
+                                 public ModifierPort,
+                                 public LevelBuildingPort
 {
 public:
-    SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this}; }
+    SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this, this}; }
 
     void CreateBody(Entity&) override {}
     void CreateMapChains(TileMap&, TileMap&) override {}
@@ -38,6 +39,7 @@ public:
     void OnGameObjectDestroyed(GameObject&, bool) override {}
     fpVector2 GetMuzzlePosition(const Actor& actor) const override { return actor.GetPosition(); }
     float GetMuzzleAngle(const Actor& actor) const override { return actor.aimAngle; }
+    void CreateOnEnd(const std::string&, std::int32_t, std::int32_t, std::int32_t, const fpVector2&) override {}
     void EndFlight(Projectile&) override {}
     void GiveItem(const LootTableEntry&) override {}
     void BuildScriptSystem(TileMap&) override {}
@@ -45,6 +47,10 @@ public:
     void InitPendingScripts() override {}
     void RequestRefresh() override {}
     void RemoveModifier(Actor& actor, const std::string& name) override { actor.modifiers.erase(name); }
+    void Build(BuilderContext&, const LevelGenerationSettings&, TileMap&, std::vector<PlacedEntity>&) override {}
+    void Generate(const LevelGenerationSettings&, PopulationContext&, World&, TileMap&,
+                  std::vector<PlacedEntity>&) override
+    {}
 };
 
 } // namespace qrn::fuzz

@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextSuspension.h"
 
 #include "Framework/Code/Common/Core/Alignment.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
@@ -162,6 +163,20 @@ TEST_F(TextDrawTest, GlyphsDrawFromThePageAtTheirAlignedPosition)
     EXPECT_EQ(batch.quads[1].matrix, Matrix4::Translation(1000 + 100 + 9, 50 + 2, 0));
 }
 
+// A language change re-points the handle to another file and releases the old one before the
+// layout's owner rebuilds it: the old layout still draws, on the new page.
+TEST_F(TextDrawTest, ALayoutOutlivesTheFileItsHandleLeft)
+{
+    const Layout layout(TextLayout::Create("ab", nullptr, f, fpRect(100, 50, 500, 500), kNW));
+    TestFont other{20, PageTexture("Fonts/other_0.png", 1024, 16)};
+    font.font->PointAt(other.file);
+    font.file.reset();
+    TextLayout::Draw(*layout, batch, PackedColor::White(), Matrix4::Identity());
+    ASSERT_EQ(batch.quads.size(), 2u);
+    EXPECT_EQ(batch.quads[0].textureName, "Fonts/other_0.png");
+    EXPECT_EQ(batch.quads[1].source, fpRect(testing::TestGlyph('b').x, 0, 6, 10));
+}
+
 TEST_F(TextDrawTest, VisibleCountAlphaAndSuspensionDecideWhatIsDrawn)
 {
     const Layout layout(TextLayout::Create("a{color 1,0,0,1}bcde", nullptr, f, fpRect(), kNW));
@@ -179,10 +194,9 @@ TEST_F(TextDrawTest, VisibleCountAlphaAndSuspensionDecideWhatIsDrawn)
     EXPECT_EQ(batch.quads[1].color.value, 0xFF0000FFu);
 
     batch.quads.clear();
-    std::atomic<bool> suspended{true};
-    TextLayout::SetSuspensionFlag(&suspended);
+    SetTextSuspended(true);
     TextLayout::Draw(*layout, batch, PackedColor::White(), Matrix4::Identity());
-    TextLayout::SetSuspensionFlag(nullptr);
+    SetTextSuspended(false);
     EXPECT_TRUE(batch.quads.empty());
 }
 

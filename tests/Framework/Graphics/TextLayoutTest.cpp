@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextSuspension.h"
 
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/IIndicator.h"
@@ -142,14 +143,13 @@ TEST_F(TextLayoutTest, ColorTagsColourWhatFollowsUntilReset)
 
 TEST_F(TextLayoutTest, CreateIsEmptyWhileTextsAreSuspended)
 {
-    std::atomic<bool> suspended{true};
-    TextLayout::SetSuspensionFlag(&suspended);
+    SetTextSuspended(true);
     const Layout held(TextLayout::Create("abc", nullptr, f, kWide, 8));
     // The other builders do not look at the flag.
     const Layout lines(TextLayout::CreateLines("abc", nullptr, f, kWide, 8, 0));
-    suspended = false;
+    SetTextSuspended(false);
     const Layout free(TextLayout::Create("abc", nullptr, f, kWide, 8));
-    TextLayout::SetSuspensionFlag(nullptr);
+    SetTextSuspended(false);
     EXPECT_TRUE(held->elements.empty());
     EXPECT_EQ(held->text, "abc");
     EXPECT_EQ(held->font, f);

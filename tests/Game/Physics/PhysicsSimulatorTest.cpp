@@ -20,9 +20,9 @@
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
-#include "Game/World/World.h"
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/Tileset.h"
+#include "Game/World/World.h"
 
 namespace qrn {
 namespace physics_simulator_test {
@@ -96,8 +96,8 @@ protected:
     T& AddObject(const fpVector2& position, CollisionType category, bool interactive = false,
                  bool requireCentre = false)
     {
-        auto definition = std::make_shared<typename std::conditional<std::is_same_v<T, Actor>, ActorDefinition,
-                                                                     GameObjectDefinition>::type>();
+        auto definition = std::make_shared<
+            typename std::conditional<std::is_same_v<T, Actor>, ActorDefinition, GameObjectDefinition>::type>();
         definition->CollisionBox = {-50.0f, -60.0f, 100.0f, 60.0f};
         definition->InteractionType = interactive ? static_cast<InteractionTriggers>(1) : InteractionTriggers::None;
         definition->RequireCenterOverlap = requireCentre;
@@ -303,13 +303,13 @@ TEST_F(PhysicsSimulatorTest, BlockedTilesAreDoorsOtherUnitsAndBlockedCellsThatAr
     AddObject({300.0f, 90.0f}, CollisionType::Door);
     Actor& unit = AddObject<Actor>({900.0f, 900.0f}, CollisionType::Actor);
     Add(MakeMap(8, 4,
-                      [](int x, int) -> std::uint32_t {
-                          if (x == 5)
-                              return 0x2000000u;
-                          if (x == 6)
-                              return 0x2000000u | 0x20000000u;
-                          return 0u;
-                      }),
+                [](int x, int) -> std::uint32_t {
+                    if (x == 5)
+                        return 0x2000000u;
+                    if (x == 6)
+                        return 0x2000000u | 0x20000000u;
+                    return 0u;
+                }),
         {0.0f, 0.0f}, false);
     actorTile = {4, 2};
     actorOnTile = &unit;

@@ -198,7 +198,7 @@ TEST_F(GameObjectTest, VisualOverrideAndAttachments)
     EXPECT_EQ(definition->Visuals.Depth, 3.0f);
 
     for (const char* name : {"gun", "hat", "gun"})
-        object.AddAttachment({Name(name), Name("hand"), AttachmentKind::Weapon, {}});
+        object.AddAttachment({Name(name), Name("hand"), AttachmentKind::Weapon, {}, {}});
     EXPECT_TRUE(object.attachmentsChanged);
     object.attachmentsChanged = false;
     object.RemoveAttachments(Name("gun"));

@@ -32,6 +32,8 @@ public:
     // The font set moves the handle to another file when the language changes; only on
     // the main thread, while texts are suspended.
     void PointAt(std::weak_ptr<const FontInternal> internal) { internal_ = std::move(internal); }
+    // The file the handle points at now; null when it is no longer loaded.
+    std::shared_ptr<const FontInternal> GetFile() const { return internal_.lock(); }
 
 private:
     // Throws AssertReleaseError when the file is no longer loaded.

@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextSuspension.h"
 
 #include "Framework/Code/Common/Core/Alignment.h"
 #include "Framework/Code/Common/Core/Parse.h"
@@ -32,8 +33,6 @@ constexpr int32_t kNoPrevious = -1;
 constexpr float kIndicatorLineHeights = 1.2f;
 constexpr const char* kTagBlanks = " \t\n\r";
 
-const std::atomic<bool>* g_suspended = nullptr;
-
 // The next code point, with the no-break space read as a space.
 uint32_t NextCode(Iterator& it)
 {
@@ -56,6 +55,8 @@ TextLayout* NewLayout(const std::string& text, const Font* font)
 {
     TextLayout* layout = new TextLayout(text);
     layout->font = font;
+    if (font != nullptr)
+        layout->fontFile = font->GetFile();
     return layout;
 }
 
@@ -103,14 +104,9 @@ void TextLayout::Release()
         delete this;
 }
 
-void TextLayout::SetSuspensionFlag(const std::atomic<bool>* flag)
-{
-    g_suspended = flag;
-}
-
 bool TextLayout::IsSuspended()
 {
-    return g_suspended != nullptr && g_suspended->load();
+    return IsTextSuspended();
 }
 
 void TextLayout::AddGlyph(uint32_t code, TextLayout& layout, const Font& font, int32_t& previous, iVector2& pen,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 namespace qrn {
 
 class Font;
+class FontInternal;
 class IIndicator;
 class ITextureBatch;
 class TextureHandler;
@@ -100,8 +100,7 @@ public:
     static fpRect ComputeBounds(const TextLayout& layout, size_t first, size_t count, bool withOffsets);
     static void Draw(const TextLayout& layout, ITextureBatch& batch, PackedColor color, const Matrix4& matrix);
 
-    // The font set's flag, set while its fonts are being replaced; null means never.
-    static void SetSuspensionFlag(const std::atomic<bool>* flag);
+    // While the font set replaces its fonts (see TextSuspension.h).
     static bool IsSuspended();
 
     void AddRef() { ++refCount_; }
@@ -121,6 +120,9 @@ public:
     // Set when the wrapping builder could not place the whole text.
     bool overflow = false;
     const Font* font = nullptr;
+    // The file the elements' glyphs point into, kept while this layout lives: a language change
+    // re-points the handle and releases the old file before the layout's owner rebuilds it.
+    std::shared_ptr<const FontInternal> fontFile;
 
 private:
     int32_t refCount_ = 0;

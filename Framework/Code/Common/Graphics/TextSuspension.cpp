@@ -6,7 +6,7 @@ namespace qrn {
 
 namespace {
 // Process-wide by nature: every text of every state obeys the one font set's loading.
-std::atomic<bool> g_textSuspended{true};
+std::atomic<bool> g_textSuspended{false};
 } // namespace
 
 bool IsTextSuspended()

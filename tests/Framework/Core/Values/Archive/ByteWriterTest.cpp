@@ -1,5 +1,5 @@
-#include "Framework/Code/Common/Core/ByteReader.h"
 #include "Framework/Code/Common/Core/ByteWriter.h"
+#include "Framework/Code/Common/Core/ByteReader.h"
 
 #include "tests/Support/XmlText.h"
 
@@ -44,8 +44,8 @@ TEST(ByteWriterTest, OneFieldListWritesLittleEndianAndReadsBack)
     ByteWriter writer(bytes, "Invalid test file t: ");
     ByteFieldWriter out{writer};
     TransferRecord(out, written);
-    const std::vector<uint8_t> expected = {0x12, 0x56, 0x34, 0x00, 0xde, 0xbc, 0x9a, 0x78, 0xfe, 0xff, 0xff,
-                                           0xff, 0x00, 0x00, 0xc0, 0x3f, 0x02, 0x00, 'h',  'i'};
+    const std::vector<uint8_t> expected = {0x12, 0x56, 0x34, 0x00, 0xde, 0xbc, 0x9a, 0x78, 0xfe, 0xff,
+                                           0xff, 0xff, 0x00, 0x00, 0xc0, 0x3f, 0x02, 0x00, 'h',  'i'};
     EXPECT_EQ(bytes, expected);
 
     ByteReader reader(bytes.data(), bytes.size());
