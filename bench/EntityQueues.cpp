@@ -4,6 +4,7 @@
 // cost. Passes over empty queues must not allocate: every allocation made while they run is
 // counted.
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/World.h"
@@ -22,54 +23,9 @@ namespace {
 
 constexpr int kObjects = 1000;
 
-// Members that do nothing, so only the life cycle itself is measured.
-class IdleMembers : public qrn::PhysicsPort,
-                    public qrn::TileMapPort,
-                    public qrn::LocomotionPort,
-                    public qrn::RigidCharacterPort,
-                    public qrn::CombatPort,
-                    public qrn::ProjectilePort,
-                    public qrn::LootPort,
-                    public qrn::ScriptPort,
-                    public qrn::TacticsPort,
-                    public qrn::ModifierPort
-{
-public:
-    qrn::SimulatorPorts Ports() { return {this, this, this, this, this, this, this, this, this, this}; }
-
-    void CreateBody(qrn::Entity&) override {}
-    void CreateMapChains(qrn::TileMap&, qrn::TileMap&) override {}
-    void RemoveMapChains(qrn::TileMap&) override {}
-    bool IsTileBlocked(const qrn::iVector2&) const override { return false; }
-    void RebuildGraph() override {}
-    void UpdateObjectLinks(qrn::GameObject&) override {}
-    void SetDoorBlocking(qrn::Door&, bool) override {}
-    void UpdateFlightData(qrn::TileMap&) override {}
-    void PlaceActor(qrn::Actor&, const qrn::fpVector2&) override {}
-    void AddCharacter(qrn::Entity&) override {}
-    void RemoveCharacter(qrn::Entity::ID) override {}
-    bool HasCharacter(qrn::Entity::ID) const override { return false; }
-    std::optional<qrn::BonePose> FindBone(qrn::Entity::ID, qrn::mapped_const_string_ref) const override
-    {
-        return std::nullopt;
-    }
-    void SetFlags(qrn::Entity::ID, std::uint32_t) override {}
-    void OnGameObjectDestroyed(qrn::GameObject&, bool) override {}
-    qrn::fpVector2 GetMuzzlePosition(const qrn::Actor&) const override { return {}; }
-    float GetMuzzleAngle(const qrn::Actor&) const override { return 0.0f; }
-    void CreateOnEnd(const std::string&, std::int32_t, std::int32_t, std::int32_t, const qrn::fpVector2&) override {}
-    void EndFlight(qrn::Projectile&) override {}
-    void GiveItem(const qrn::LootTableEntry&) override {}
-    void BuildScriptSystem(qrn::TileMap&) override {}
-    void BindCallbacks(qrn::TileMap&) override {}
-    void InitPendingScripts() override {}
-    void RequestRefresh() override {}
-    void RemoveModifier(qrn::Actor&, const std::string&) override {}
-};
-
 void BM_ThroughTheQueues(benchmark::State& state)
 {
-    IdleMembers members;
+    qrn::InertBattleMembers members; // only the life cycle itself is measured
     qrn::World world(nullptr);
     qrn::Simulator simulator(world, members.Ports());
     qrn::EntitySimulator& entities = simulator.GetEntities();
@@ -119,7 +75,7 @@ BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond);
 // hold their storage, so the passes allocate nothing.
 void BM_EmptyPasses(benchmark::State& state)
 {
-    IdleMembers members;
+    qrn::InertBattleMembers members; // only the life cycle itself is measured
     qrn::World world(nullptr);
     qrn::Simulator simulator(world, members.Ports());
     qrn::EntitySimulator& entities = simulator.GetEntities();

@@ -3,6 +3,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
@@ -17,7 +18,6 @@
 #include "Game/World/Effect.h"
 #include "Game/World/World.h"
 #include "fuzz/Seeds/Seeds.h"
-#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 

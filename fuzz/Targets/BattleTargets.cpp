@@ -5,12 +5,12 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
-#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 

@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -35,7 +36,6 @@
 #include "Game/World/World.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
-#include "fuzz/Targets/InertBattleMembers.h"
 
 namespace qrn::fuzz {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
-// The battle members that later work builds, as the fuzz targets need them: a Simulator over
-// members that change nothing, so a saved battle can be read without physics, navigation or
-// scripts. The actor's muzzle is its position.
+// The battle members that later work builds, as tools need them: a Simulator over members that
+// change nothing, so a saved battle can be read, or the entity life cycle measured, without
+// physics, navigation or scripts. The actor's muzzle is its position.
 #include "Game/Battle/SimulatorPorts.h"
 #include "Game/World/Actor.h"
 
-namespace qrn::fuzz {
+namespace qrn {
 
 class InertBattleMembers final : public PhysicsPort,
                                  public TileMapPort,
@@ -53,4 +53,4 @@ public:
     {}
 };
 
-} // namespace qrn::fuzz
+} // namespace qrn
