@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Graphics/Font.h"
 #include "Framework/Code/Common/Graphics/FontFormat.h"
+#include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/IIndicator.h"
 #include "Framework/Code/Common/Graphics/PixelGrid.h"
 #include "Framework/Code/Common/Graphics/TextDefinitions.h"
@@ -463,6 +464,8 @@ fpRect TextLayout::ComputeBounds(const TextLayout& layout, size_t first, size_t 
     bool any = false;
     uint32_t previousCode = static_cast<uint32_t>(kNoPrevious);
     int32_t previousLine = -1;
+    // Read directly rather than through the handle: this runs several times per glyph.
+    const FontInternal* file = layout.fontFile.get();
     const size_t stop = std::min(layout.elements.size(), first + count);
     for (size_t i = first; i < stop; ++i) {
         const TextElement& element = layout.elements[i];
@@ -475,7 +478,8 @@ fpRect TextLayout::ComputeBounds(const TextLayout& layout, size_t first, size_t 
                 previousLine = element.line;
                 previousCode = static_cast<uint32_t>(kNoPrevious);
             }
-            const float kerning = layout.font->GetKerning(previousCode, glyph.code);
+            // Glyph elements exist only with their file, which the layout keeps.
+            const float kerning = FindKerning(file->GetKerning(), KerningKey(previousCode, glyph.code));
             previousCode = glyph.code;
             // From the pen position, one line high.
             box.x = element.position.x - (glyph.xoffset + kerning);
@@ -485,7 +489,7 @@ fpRect TextLayout::ComputeBounds(const TextLayout& layout, size_t first, size_t 
                 box.y += element.offset.y;
             }
             box.width = glyph.xoffset + kerning + glyph.w;
-            box.height = static_cast<float>(layout.font->GetLineHeight());
+            box.height = static_cast<float>(file->GetLineHeight());
         } else {
             if (element.indicator) {
                 const fpRect prompt = element.indicator->GetBounds();
