@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Physics/EntityBodies.h"
 #include "Game/World/Effect.h"
 #include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
@@ -196,6 +199,18 @@ TEST_F(EntityLifeCycleTest, DestroyingAMapDeletesItsEntitiesInTheNextPass)
     EXPECT_EQ(world.registry.All().size(), 2u);
     EXPECT_EQ(world.registry.Find(outside.id), &outside);
     EXPECT_EQ(world.registry.Find(other.id), &other);
+}
+
+TEST_F(EntityLifeCycleTest, ADeletedEntitysBodyLeavesTheBox2DWorld)
+{
+    GameObject& crate = Crate({120.0f, 60.0f});
+    b2World& physics = *world.physics.world;
+    const int before = physics.GetBodyCount();
+    CreateBodyForEntity(physics, crate.position, {}, 0.0f, 0.0f, false, false, crate);
+    ASSERT_EQ(physics.GetBodyCount(), before + 1);
+    Entities().DestroyEntityImmediate(crate);
+    Entities().ProcessDestroyQueue();
+    EXPECT_EQ(physics.GetBodyCount(), before);
 }
 
 TEST_F(EntityLifeCycleTest, TheFirstIdFieldNamingADeletedEntityIsCleared)

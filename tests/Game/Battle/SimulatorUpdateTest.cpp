@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Battle/ChildSpawnSimulator.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/World/Effect.h"
+#include "tests/Game/Battle/SimulatorTestSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
+
+namespace qrn::test {
+namespace {
+
+class SimulatorUpdateTest : public SimulatorTest
+{
+protected:
+    void SetUp() override
+    {
+        Define<EffectDefinition>("spark");
+        Define<GameObjectDefinition>("barrel");
+        Define<GameObjectDefinition>("turret").ChildObjects = {{Interned("barrel"), Interned("Mount"), false}};
+    }
+    void TearDown() override
+    {
+        ClearTable<EffectDefinition>();
+        ClearTable<GameObjectDefinition>();
+    }
+};
+
+TEST_F(SimulatorUpdateTest, AStepRunsTheQueuesAroundTheChildAndEffectMembers)
+{
+    // Queued, so the first passes register it before the child member makes its children.
+    GameObject& turret = *Entities().SpawnGameObject({}, "turret", true);
+    simulator->GetChildSpawn().pendingParents.push_back(turret.id);
+    members.characters[turret.id.value].bones["Mount"] = {};
+    // A finished effect is destroyed by the effect member and deleted by the second passes.
+    Effect& spark = *Entities().SpawnEffect({}, 0.0f, "spark", 0.0f, false);
+    spark.finished = true;
+    const std::string sparkId = std::to_string(spark.id.value);
+    TakeCalls();
+
+    simulator->Update();
+    const std::vector<std::string> calls = TakeCalls();
+    const std::vector<std::string> expected = {
+        "AddCharacter 1",
+        "CreateBody 1",
+        "Registered 1",
+        "AddCharacter 3",
+        "CreateBody 3",
+        "Registered 3",
+        "SetFlags 1 1",
+        "Unregistered " + sparkId,
+        "RemoveCharacter " + sparkId,
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(world.registry.All().size(), 2u);
+    EXPECT_TRUE(world.pendingAddQueue.empty());
+    EXPECT_TRUE(world.destroyQueue.empty());
+}
+
+TEST_F(SimulatorUpdateTest, TheSimulatorEmptiesTheWorldWhenItGoes)
+{
+    Entities().SpawnGameObject({}, "barrel", false);
+    Entities().SpawnGameObject({}, "barrel", true);
+    Entities().DestroyEntityImmediate(*Entities().SpawnEffect({}, 0.0f, "spark", 0.0f, false));
+    simulator.reset();
+    EXPECT_TRUE(world.registry.All().empty());
+    EXPECT_TRUE(world.pendingAddQueue.empty());
+    EXPECT_TRUE(world.destroyQueue.empty());
+    EXPECT_EQ(world.previewProjectile, nullptr);
+}
+
+TEST_F(SimulatorUpdateTest, EveryMemberMustBeGiven)
+{
+    SimulatorPorts ports = members.Ports();
+    ports.loot = nullptr;
+    World other(&session);
+    EXPECT_THROW(Simulator withoutLoot(other, ports), AssertReleaseError);
+}
+
+} // namespace
+} // namespace qrn::test
