@@ -34,8 +34,10 @@ constexpr std::uint8_t kActorKind = 1;
 constexpr std::uint32_t kMinEntityBytes = 2;
 constexpr const char* kShieldedModifier = "shielded";
 
+} // namespace
+
 // Projectiles and world texts never outlive a save; effects only when the population placed them.
-bool IsSaved(const Entity& entity)
+bool EntitySimulator::IsSaved(const Entity& entity)
 {
     if (entity.destroyState != 0)
         return false;
@@ -50,12 +52,14 @@ bool IsSaved(const Entity& entity)
     }
 }
 
+namespace {
+
 // Tile maps first, so that loading makes them before what stands on them; then by id.
 std::vector<const Entity*> SavedInOrder(const World& world)
 {
     std::vector<const Entity*> saved;
     for (const auto& [id, entity] : world.registry.All()) {
-        if (IsSaved(*entity))
+        if (EntitySimulator::IsSaved(*entity))
             saved.push_back(entity);
     }
     std::stable_sort(saved.begin(), saved.end(), [](const Entity* a, const Entity* b) {

@@ -111,6 +111,8 @@ public:
 
     // ---- The saved entity block ----
     void SaveEntities(OutputArchive& archive) const;
+    // Whether SaveEntities writes the entity.
+    static bool IsSaved(const Entity& entity);
     void LoadEntities(InputArchive& archive);
 
     Simulator& GetSimulator() const { return *simulator_; }

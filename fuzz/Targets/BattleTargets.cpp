@@ -1,5 +1,6 @@
 // The battle's saved blocks: the sequence queue with its steps and event entries, and a saved battle
 // (the world-state block, which holds the queue, then the entity block).
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -83,7 +84,10 @@ FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size)
         BattleUnderTest again;
         InputArchive reread(battle.Saved());
         again.Load(reread);
-        if (reread.GetRemaining() != 0 || again.world.registry.All().size() != battle.world.registry.All().size() ||
+        // Entities of kinds a save leaves out (a block may still hold one) are not written back.
+        const auto saved = std::count_if(battle.world.registry.All().begin(), battle.world.registry.All().end(),
+                                         [](const auto& entry) { return EntitySimulator::IsSaved(*entry.second); });
+        if (reread.GetRemaining() != 0 || again.world.registry.All().size() != static_cast<std::size_t>(saved) ||
             (HasOneWriting(battle.world) && WorldStateWritten(again.world) != WorldStateWritten(battle.world)))
             std::abort();
     });
