@@ -19,6 +19,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/Tileset.h"
+#include "tests/Game/Physics/PhysicsTestSupport.h"
 
 namespace qrn {
 namespace entity_bodies_test {
@@ -291,18 +292,7 @@ TEST(EntityBodiesTest, TileMapBodiesTakeTheLayerRectangleAndTheirChains)
 {
     b2World world(b2Vec2(0.0f, 10.0f));
     auto map = std::make_unique<TileMap>();
-    auto tileset = std::make_shared<Tileset>();
-    tileset->Tiles.resize(2);
-    auto layer = std::make_shared<TileMapLayer>();
-    layer->SetCells(tileset, 5, 4);
-    for (std::int32_t y = 0; y < 4; ++y) {
-        for (std::int32_t x = 0; x < 5; ++x) {
-            if (x == 0 || y == 0 || x == 4 || y == 3)
-                layer->CellAt(x, y) = 1 | cell::kSolid;
-        }
-    }
-    map->Layers.push_back(layer);
-    map->ForegroundIndex = 0;
+    test::GiveWalledRoom(*map, 5, 4);
     map->SetPosition({-600.0f, 120.0f});
     b2Body* body = CreateTileMapBody(world, *map, {map.get()});
     ASSERT_NE(body, nullptr);

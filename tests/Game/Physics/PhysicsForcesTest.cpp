@@ -17,6 +17,7 @@
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
+#include "tests/Game/Physics/PhysicsTestSupport.h"
 
 namespace qrn {
 namespace physics_forces_test {
@@ -55,18 +56,7 @@ protected:
     TileMap& AddRoom()
     {
         auto map = std::make_unique<TileMap>();
-        auto tileset = std::make_shared<Tileset>();
-        tileset->Tiles.resize(2);
-        auto layer = std::make_shared<TileMapLayer>();
-        layer->SetCells(tileset, 5, 4);
-        for (std::int32_t y = 0; y < 4; ++y) {
-            for (std::int32_t x = 0; x < 5; ++x) {
-                if (x == 0 || y == 0 || x == 4 || y == 3)
-                    layer->CellAt(x, y) = 1 | cell::kSolid;
-            }
-        }
-        map->Layers.push_back(layer);
-        map->ForegroundIndex = 0;
+        test::GiveWalledRoom(*map, 5, 4);
         map->BuildGraph();
         map->id = world.TakeEntityId();
         world.registry.Register(*map);
