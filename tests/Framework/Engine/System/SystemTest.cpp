@@ -282,7 +282,11 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->sampling.mipmaps, 2);
     EXPECT_EQ(rule->sampling.lodBias, -0.25f);
-    EXPECT_NE(c->soundPlayer, nullptr);
+    ASSERT_NE(c->soundPlayer, nullptr);
+    // Without a sound output every cue starts nothing and no handle plays.
+    EXPECT_EQ(c->soundPlayer->Play("menu_ok", 1, fpVector3{1.0f, 2.0f, 3.0f}, 1.0f, 1.0f), 0u);
+    EXPECT_FALSE(c->soundPlayer->IsPlaying(0));
+    EXPECT_FALSE(c->soundPlayer->IsPlaying(0x00010001u));
     EXPECT_NE(c->musicPlayer, nullptr);
     EXPECT_NE(c->menuComponents, nullptr);
     EXPECT_EQ(c->inputHandler, GetPlatformComponentsShared()->inputHandler);
