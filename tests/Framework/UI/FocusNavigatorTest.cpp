@@ -41,6 +41,12 @@ protected:
         container->AddChild(item);
         return item;
     }
+    struct Row
+    {
+        std::shared_ptr<Focusable> a, b, c;
+    };
+    // A, B and C left to right, of one size.
+    Row AddRow() { return {Add("A", 0.0f, 0.0f), Add("B", 150.0f, 0.0f), Add("C", 300.0f, 0.0f)}; }
     std::string Focused() const
     {
         const std::shared_ptr<MenuItem> focused = navigator.GetFocused();
@@ -70,9 +76,7 @@ const fpVector2 kDown(0.0f, 1.0f);
 
 TEST_F(FocusNavigatorTest, ARowMovesRightAndLeftAndWrapsAtBothEnds)
 {
-    const auto a = Add("A", 0.0f, 0.0f);
-    const auto b = Add("B", 150.0f, 0.0f);
-    Add("C", 300.0f, 0.0f);
+    const auto [a, b, c] = AddRow();
     EXPECT_EQ(Walk(a, {kRight, kRight, kRight}), (std::vector<std::string>{"B", "C", "A"}));
     EXPECT_EQ(Walk(a, {kLeft, kLeft}), (std::vector<std::string>{"C", "B"}));
     // No column: up and down find nothing and keep the focus.
@@ -128,9 +132,7 @@ TEST_F(FocusNavigatorTest, ARayThroughALargeChildBeatsANearerCentreBesideIt)
 
 TEST_F(FocusNavigatorTest, ChildrenThatCannotTakeTheFocusAreSkipped)
 {
-    const auto a = Add("A", 0.0f, 0.0f);
-    const auto b = Add("B", 150.0f, 0.0f);
-    const auto c = Add("C", 300.0f, 0.0f);
+    const auto [a, b, c] = AddRow();
     const auto d = Add("D", 450.0f, 0.0f);
     b->disabled = true;
     c->hidden = true;
@@ -169,8 +171,7 @@ TEST_F(FocusNavigatorTest, FocusingAnItemThatIsNoChildLeavesNothingFocused)
 
 TEST_F(FocusNavigatorTest, AcceptActivatesTheFocusedChildElseADirectionStillMoves)
 {
-    const auto a = Add("A", 0.0f, 0.0f);
-    Add("B", 150.0f, 0.0f);
+    AddRow();
     UserInput input;
     input.GetAction("menu_accept").bits = ActionState::Down | ActionState::Pressed;
     input.GetAction("menu_right").bits = ActionState::Repeat;
@@ -195,14 +196,11 @@ TEST_F(FocusNavigatorTest, AcceptActivatesTheFocusedChildElseADirectionStillMove
 
     UserInput quiet;
     EXPECT_FALSE(navigator.HandleInput(quiet));
-    (void)a;
 }
 
 TEST_F(FocusNavigatorTest, UpdateAdoptsChildrenThatTookTheFocusAndTheLastOneWins)
 {
-    const auto a = Add("A", 0.0f, 0.0f);
-    const auto b = Add("B", 150.0f, 0.0f);
-    const auto c = Add("C", 300.0f, 0.0f);
+    const auto [a, b, c] = AddRow();
     navigator.SetFocus(a);
     b->claimsFocus = true;
     c->claimsFocus = true;
@@ -214,9 +212,7 @@ TEST_F(FocusNavigatorTest, UpdateAdoptsChildrenThatTookTheFocusAndTheLastOneWins
 
 TEST_F(FocusNavigatorTest, UpdatePassesAStaleFocusToTheRightElseToTheFirst)
 {
-    const auto a = Add("A", 0.0f, 0.0f);
-    const auto b = Add("B", 150.0f, 0.0f);
-    const auto c = Add("C", 300.0f, 0.0f);
+    const auto [a, b, c] = AddRow();
     navigator.SetFocus(b);
     b->hidden = true;
     journal.clear();
