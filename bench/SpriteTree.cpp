@@ -36,7 +36,7 @@ struct Tree
 {
     std::unique_ptr<qrn::AssetHandler> handler;
     std::shared_ptr<qrn::SpriteManager> manager;
-    qrn::SpriteRef root;
+    qrn::SpritePtr root;
 
     Tree()
     {

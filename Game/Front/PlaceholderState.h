@@ -30,7 +30,7 @@ public:
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
     void Draw(RenderContext& context) override;
-    const SpriteRef& GetTestCard() const { return testCard_; }
+    const SpritePtr& GetTestCard() const { return testCard_; }
     const TextLayout* GetTitle() const { return title_.get(); }
     const TextLayout* GetVersion() const { return version_.get(); }
 
@@ -53,7 +53,7 @@ private:
 
     StateSwitchCallback callback_;
     bool accepted_ = false;
-    SpriteRef testCard_;
+    SpritePtr testCard_;
     AssetHandler* assets_;
     FontSet* fonts_;
     boost::intrusive_ptr<TextLayout> title_;

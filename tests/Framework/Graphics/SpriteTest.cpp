@@ -103,7 +103,7 @@ TEST_F(SpriteTest, TreesAreBuiltByNameWithTheirPictures)
     const auto manager = Load();
     EXPECT_EQ(manager->CreateSprite("_Root"), nullptr);
     EXPECT_EQ(manager->CreateSprite("nothing"), nullptr);
-    const SpriteRef root = manager->CreateSpriteAt("_root", fpVector2(3, 4));
+    const SpritePtr root = manager->CreateSpriteAt("_root", fpVector2(3, 4));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->position.x, 3.0f);
     ASSERT_EQ(root->ChildCount(), 1u);
@@ -145,7 +145,7 @@ TEST_F(SpriteTest, TimelinePlaysOnceOrLoops)
         {true, 2.0f, 0.25f, 3, false, true, 0.5f},
     };
     for (const Case& c : cases) {
-        SpriteRef root = manager->CreateSprite("_root");
+        SpritePtr root = manager->CreateSprite("_root");
         ASSERT_EQ(root->timelineEnd, 3u);
         root->speed = c.speed;
         root->GotoAndPlay(0, c.once);
@@ -156,7 +156,7 @@ TEST_F(SpriteTest, TimelinePlaysOnceOrLoops)
         EXPECT_NEAR(root->time, c.time, 1e-4f) << c.seconds;
     }
     // A single-frame timeline played once stops at once.
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     Sprite& leafHolder = root->Child(0);
     leafHolder.GotoAndPlay(0, true);
     leafHolder.Update(0.01f, true, false);
@@ -169,7 +169,7 @@ TEST_F(SpriteTest, InterpolationBlendsWithinTheLastFrameOfAKeyframe)
     Define("_root", {{"a", "leaf", 0, 9, {Key(0, 4, 0.0f), Key(5, 9, 10.0f)}}});
     Define("leaf", {});
     const auto manager = Load();
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     root->SetInterpolation(1);
     EXPECT_EQ(root->interpolate, 0);
     Sprite& child = root->Child(0);
@@ -211,7 +211,7 @@ TEST_F(SpriteTest, ColoursMultiplyDownTheTree)
     Define("mid", {{"b", "leaf", 0, 9, {faded}}});
     Define("leaf", {});
     const auto manager = Load();
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     root->Child(0).SetAlpha(0.5f);
     root->Update(0.0f, false, true);
     EXPECT_NEAR(root->Child(0).Child(0).finalColor.a, 0.251f, 1e-3f);
@@ -224,7 +224,7 @@ TEST_F(SpriteTest, DrawingFollowsRangesAndAlpha)
     Define("red_sq", {}, "red");
     Define("blue_sq", {}, "blue");
     const auto manager = Load();
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     Sprite& mid = root->Child(0);
     const std::pair<uint32_t, size_t> cases[] = {{4, 2}, {5, 3}, {10, 3}, {11, 2}};
     for (const auto& [frame, quads] : cases) {
@@ -246,7 +246,7 @@ TEST_F(SpriteTest, ElementWithoutKeyframesStandsAtItsPlacement)
     Define("_root", {{"a", "leaf", 0, 9, {}, 7.0f}});
     Define("leaf", {}, "red");
     const auto manager = Load();
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     root->GotoAndStop(4);
     root->Update(0.0f, false, true);
     Sprite& child = root->Child(0);
@@ -274,7 +274,7 @@ TEST_F(SpriteTest, ShapesLabelsAndHiddenUpdates)
     const auto manager = Load();
     EXPECT_TRUE(manager->HasBottomScreenLabel("card"));
     EXPECT_FALSE(manager->HasBottomScreenLabel("leaf"));
-    SpriteRef root = manager->CreateSprite("_root");
+    SpritePtr root = manager->CreateSprite("_root");
     root->Update(0.0f, false, true);
     fpRect rect;
     EXPECT_TRUE(root->GetShapeBounds("bounds", rect));

@@ -6,15 +6,13 @@ namespace qrn {
 
 std::unique_ptr<StateSurface> CreateErrorState(const StateSwitchCallback& callback, SystemComponents*)
 {
-    auto state = std::make_unique<ErrorState>(callback);
-    iRect rect;
+    fpRect rect;
     const std::vector<ScreenView>& views = GetScreenViews();
     if (!views.empty()) {
-        rect.width = static_cast<int32_t>(views.front().virtualWidth);
-        rect.height = static_cast<int32_t>(views.front().virtualHeight);
+        rect.width = views.front().virtualWidth;
+        rect.height = views.front().virtualHeight;
     }
-    state->SetRect(rect);
-    return state;
+    return std::make_unique<ErrorState>(callback, rect);
 }
 
 } // namespace qrn

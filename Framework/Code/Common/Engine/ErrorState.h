@@ -10,7 +10,7 @@ namespace qrn {
 class ErrorState : public StateSurface
 {
 public:
-    explicit ErrorState(StateSwitchCallback callback) : callback_(std::move(callback)) {}
+    ErrorState(StateSwitchCallback callback, const fpRect& rect) : StateSurface(rect), callback_(std::move(callback)) {}
 
     bool HandleInput(UserInput&) override { return false; }
     void Update(const FrameParams&) override {}

@@ -38,7 +38,7 @@
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
-#include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
 
 namespace qrn {
 

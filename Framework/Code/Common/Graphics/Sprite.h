@@ -143,7 +143,7 @@ private:
     bool FindShapePoints(const Match& match, std::vector<fpVector2>& out, bool recurse, bool world);
 };
 
-using SpriteRef = boost::intrusive_ptr<Sprite>;
+using SpritePtr = boost::intrusive_ptr<Sprite>;
 
 inline void intrusive_ptr_add_ref(Sprite* sprite)
 {

@@ -38,12 +38,12 @@ const SpriteDefinition* SpriteManager::FindDefinition(std::string_view name) con
     return set_ ? set_->FindDefinition(name) : nullptr;
 }
 
-SpriteRef SpriteManager::CreateSpriteAt(std::string_view name, fpVector2 position)
+SpritePtr SpriteManager::CreateSpriteAt(std::string_view name, fpVector2 position)
 {
     const SpriteDefinition* definition = FindDefinition(name);
     if (definition == nullptr)
         return nullptr;
-    SpriteRef sprite(new Sprite());
+    SpritePtr sprite(new Sprite());
     if (!sprite)
         return nullptr;
     // Every tree keeps its set alive; a manager outside a shared pointer throws here.

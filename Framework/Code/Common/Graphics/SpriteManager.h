@@ -26,8 +26,8 @@ public:
     // The first definition of that name in file order, or null.
     const SpriteDefinition* FindDefinition(std::string_view name) const;
     // A new tree of the named definition; null when no definition has that name.
-    SpriteRef CreateSprite(std::string_view name) { return CreateSpriteAt(name, fpVector2(0.0f, 0.0f)); }
-    SpriteRef CreateSpriteAt(std::string_view name, fpVector2 position);
+    SpritePtr CreateSprite(std::string_view name) { return CreateSpriteAt(name, fpVector2(0.0f, 0.0f)); }
+    SpritePtr CreateSpriteAt(std::string_view name, fpVector2 position);
     // The named definition exists, has labels and one of them is "bottom_screen".
     bool HasBottomScreenLabel(std::string_view name) const;
     const std::shared_ptr<SpriteSet>& GetSet() const { return set_; }

@@ -28,10 +28,4 @@ public:
     std::string cancelAction;
 };
 
-// Widget type registry of the menus; the built-in widgets are not built yet.
-namespace MenuItem {
-void RegisterBuiltinTypes();
-bool AreBuiltinTypesRegistered();
-} // namespace MenuItem
-
 } // namespace qrn

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/core/noncopyable.hpp>
 
 #include "Framework/Code/Common/Core/Geometry.h"
 
@@ -10,31 +13,43 @@ struct FrameParams;
 struct RenderContext;
 struct UserInput;
 
-// Something that takes input, updates and draws into a rectangle of the screen.
-class AbstractSurface
+// One taker of a surface's input, asked before the surface's own handling would be.
+class ISurfaceInputHandler
 {
 public:
-    virtual ~AbstractSurface() = default;
-    virtual bool HandleInput(UserInput& input)
-    {
-        (void)input;
-        return false;
-    }
-    virtual void SetRect(const iRect& rect) { rect_ = rect; }
+    virtual ~ISurfaceInputHandler() = default;
+    // True when it took the input.
+    virtual bool HandleInput(UserInput& input) = 0;
+};
+
+// Something that owns a whole view: takes the frame's input, updates and draws itself.
+class AbstractSurface : private boost::noncopyable
+{
+public:
+    explicit AbstractSurface(const fpRect& rect = fpRect()) : rect_(rect) {}
+    virtual ~AbstractSurface() = 0;
+    // Offers the input to the handlers in the order they were added; the first taker ends it.
+    virtual bool HandleInput(UserInput& input);
+    virtual void SetRect(const fpRect& rect) { rect_ = rect; }
     virtual void Update(const FrameParams& params) { (void)params; }
     virtual void Draw(RenderContext& context) { (void)context; }
 
-    const iRect& GetRect() const { return rect_; }
+    const fpRect& GetRect() const { return rect_; }
+    void AddInputHandler(std::unique_ptr<ISurfaceInputHandler> handler);
+    size_t GetInputHandlerCount() const { return inputHandlers_.size(); }
 
-protected:
-    iRect rect_;
+private:
+    fpRect rect_;
+    std::vector<std::unique_ptr<ISurfaceInputHandler>> inputHandlers_;
 };
 
 // A game state: the System holds exactly one at a time.
 class StateSurface : public AbstractSurface
 {
 public:
-    // Once per frame before the views are drawn, with view index -1.
+    using AbstractSurface::AbstractSurface;
+    // Once per frame after the updates and before the views are drawn, with view index -1:
+    // render-to-texture work.
     virtual void PreRender(RenderContext& context) { (void)context; }
 };
 

@@ -267,7 +267,7 @@ TEST_F(StateSwitchTest, ErrorStateCoversTheFirstViewAndTakesNoInput)
     GetScreenViews()[0].virtualHeight = 1080.2f;
     auto state = CreateErrorState(System::MakeStateSwitchCallback(), nullptr);
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->GetRect(), (iRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(state->GetRect(), fpRect(0.0f, 0.0f, 1920.7f, 1080.2f));
     UserInput input;
     EXPECT_FALSE(state->HandleInput(input));
     GetScreenViews().clear();

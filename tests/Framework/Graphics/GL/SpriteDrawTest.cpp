@@ -46,7 +46,7 @@ TEST_F(SpriteDrawTest, TestCardShowsRedThenBlueInsideItsBounds)
     AssetHandler handler(std::make_unique<TextureHandler>());
     auto manager = std::make_shared<SpriteManager>();
     manager->Load("UI/testcard", handler);
-    const SpriteRef root = manager->CreateSpriteAt("_root", fpVector2(400.0f, 300.0f));
+    const SpritePtr root = manager->CreateSpriteAt("_root", fpVector2(400.0f, 300.0f));
     ASSERT_NE(root, nullptr);
     root->SetScale(4.0f);
     Sprite& card = root->Child(0);

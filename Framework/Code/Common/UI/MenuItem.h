@@ -1,0 +1,118 @@
+#pragma once
+// A node of the retained UI tree. Items are normally made from the child sprites of a layout:
+// the item takes its rectangle from its sprite's bounds, the layout moves and stretches it with
+// its parent, and it pushes its laid-out position back into the sprite before the sprite draws.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/UI/SpriteRef.h"
+#include "Framework/Code/Common/UI/Surface.h"
+
+namespace qrn {
+
+class MenuComponents;
+struct FrameParams;
+struct MenuItemDescription;
+struct RenderContext;
+struct UserInput;
+
+// Bits of MenuItem::constructionFlags.
+constexpr int32_t kMenuItemNeverFocus = 1;
+constexpr int32_t kMenuItemNoChildren = 2;
+
+class MenuItem : public Surface<MenuItem>
+{
+public:
+    // The normal constructor of every widget: the rectangle comes from the sprite.
+    MenuItem(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description, SpriteRef sprite,
+             int32_t constructionFlags = 0);
+    // With an explicit starting rectangle: menu roots and items not made from layouts.
+    MenuItem(const fpRect& rect, MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
+             SpriteRef sprite);
+    // No components, no sprite, no name, no parent.
+    explicit MenuItem(const fpRect& rect);
+    ~MenuItem() override;
+
+    void Layout() override;
+    // False when hidden, else whatever ForwardInput gives.
+    virtual bool HandleInput(UserInput& input);
+    virtual void Update(const FrameParams& params);
+    virtual void Draw(RenderContext& context);
+    virtual bool CanFocus() const;
+    virtual bool IsFocused() const;
+    virtual void OnFocus();
+    virtual void OnUnfocus();
+    virtual void OnActivate();
+    // Action names and the names of finished animation segments.
+    virtual void OnAction(const std::string& name);
+
+    // The last direct child of that exact name, or null; no grandchildren.
+    MenuItem* FindChild(std::string_view name) const;
+    std::shared_ptr<MenuItem> FindChildShared(std::string_view name) const;
+    // Offers the input to the visible children from the last to the first.
+    bool ForwardInput(UserInput& input);
+    void RemoveAllChildren();
+
+    // Jumps to the start of the sprite's frame label and stops there.
+    void GotoAnimation(std::string_view label);
+    // Plays the label's frame range once or looping; an empty label plays the whole timeline
+    // but its last frame.
+    void PlaySegment(bool loop, std::string_view label);
+    bool HasAnimation(std::string_view label) const;
+    // The label the last GotoAnimation or PlaySegment started at; empty when none.
+    std::string GetAnimationName() const;
+    // Makes the next update or draw push the sprite position again, here and below.
+    void ResetLayoutCache();
+    // The sprite's bounds shape colour tinted by the sprite; white without either.
+    Color4 GetColor() const;
+
+    // The rectangle comes from the sprite's bounds shape.
+    void SyncFromSprite();
+    // The layout follows the keyframe translation of the sprite.
+    void FollowSprite();
+    // The sprite follows the layout.
+    void SyncSprite();
+    void RefreshBoundsShape();
+
+    // Registers the item types the engine itself provides.
+    static void RegisterBuiltinTypes();
+    // One child item per child sprite of the parent's sprite, each building its own subtree.
+    static void BuildChildren(MenuComponents* components, MenuItem* parent);
+
+    std::function<void(const std::string&)> actionCallback;
+    SpriteRef sprite;
+    std::string name;      // the sprite name before its first "__"
+    bool hidden = false;   // not updated, drawn or offered input, with the subtree
+    bool disabled = false; // takes no focus
+    bool unselectable = false;
+    bool culled = false; // not drawn, with the subtree, but updated
+    int32_t constructionFlags = 0;
+    Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    MenuComponents* components = nullptr;
+    fpVector2 spriteOffset{0.0f, 0.0f}; // sprite's absolute position minus the screen position
+    fpRect cachedParentScreenRect;
+    fpRect cachedScreenRect;
+    fpRect baseRect; // before the sprite's keyframe movement
+    fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
+    std::shared_ptr<Polyline> boundsShape;
+    int32_t animationStart = 0;
+    int32_t segmentEnd = 0;
+    bool segmentLoops = false;
+    bool segmentPlaying = false;
+
+protected:
+    // The common tail of the constructors.
+    void Init(MenuItem* newParent, const MenuItemDescription& description);
+
+private:
+    void ApplyDescription(const MenuItemDescription& description);
+    void AdvanceSegment();
+};
+
+} // namespace qrn

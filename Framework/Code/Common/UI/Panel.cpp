@@ -1,0 +1,7 @@
+#include "Framework/Code/Common/UI/Panel.h"
+
+namespace qrn {
+
+Panel::~Panel() = default;
+
+} // namespace qrn

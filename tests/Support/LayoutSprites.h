@@ -1,0 +1,108 @@
+#pragma once
+// Layout sprite sets for UI tests: boxes whose "bounds" outline gives an item its rectangle,
+// placed as named children of other boxes, written to a temporary content folder and loaded
+// through a SpriteManager the way menus load theirs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/SpriteSetRecords.h"
+#include "tests/Support/TextureContent.h"
+
+namespace qrn::test {
+
+// A child placed by a layout box: its instance name says which item it makes.
+struct LayoutChild
+{
+    std::string instance;
+    std::string symbol;
+    fpVector2 position{0.0f, 0.0f};
+    // Keyframe translation by parent frame; none leaves the child at its placement.
+    std::vector<SpriteKeyframe> keyframes = {};
+    uint32_t firstFrame = 0;
+    uint32_t lastFrame = 0xFFFF;
+};
+
+class LayoutSprites
+{
+public:
+    explicit LayoutSprites(uint32_t framesPerSecond = 10) { set_.framesPerSecond = framesPerSecond; }
+    ~LayoutSprites()
+    {
+        handler_.reset();
+        if (loaded_)
+            FileHandler::Shutdown();
+    }
+
+    // A symbol whose bounds outline covers (0, 0, width, height) in its own space on every frame.
+    SpriteDefinition& AddBox(const std::string& name, float width, float height,
+                             const std::vector<LayoutChild>& children = {}, uint32_t frameCount = 1)
+    {
+        std::vector<SpriteChild> placed;
+        for (const LayoutChild& child : children)
+            placed.emplace_back(child.instance, child.symbol, child.firstFrame,
+                                std::min(child.lastFrame, std::max(frameCount, 1u) - 1), child.keyframes,
+                                child.position.x);
+        SpriteDefinition& definition = AddSpriteDefinition(set_, name, placed, frameCount);
+        for (size_t i = 0; i < children.size(); ++i)
+            set_.elements[definition.elements.first + i].position[1] = children[i].position.y;
+        SpriteShape& bounds = definition.shapes.emplace_back();
+        bounds.name = "bounds";
+        bounds.kind = kSpriteBoundsShapeKind;
+        bounds.points = {0.0f, 0.0f, width, 0.0f, width, height, 0.0f, height};
+        SpriteKeyframe always;
+        always.lastFrame = static_cast<uint16_t>(std::max(frameCount, 1u) - 1);
+        bounds.keyframes.push_back(always);
+        return definition;
+    }
+
+    std::shared_ptr<SpriteManager> Load()
+    {
+        const std::string dir = env_.ContentDir();
+        WriteTextureContent(dir);
+        const std::vector<uint8_t> bytes = WriteSpriteSetData(set_, "Sets/layout");
+        WriteContentFile(dir, "Sets/layout/spriteset.dat", std::string(bytes.begin(), bytes.end()));
+        WriteContentFile(dir, "Sets/layout/atlas.lst", "atlases:\natlas.png\n");
+        const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+        const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 8, 8, {});
+        WriteContentFile(dir, "Sets/layout/atlas.png", std::string(png.begin(), png.end()));
+        WriteContentFile(dir, "Sets/layout/atlas.txt", "white = 0 0 8 8\n");
+        FileHandler::Initialize(dir);
+        loaded_ = true;
+        handler_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+        auto manager = std::make_shared<SpriteManager>();
+        manager->Load("Sets/layout", *handler_);
+        return manager;
+    }
+
+    SpriteSet& Set() { return set_; }
+
+private:
+    SpriteSet set_;
+    TempEnvironment env_;
+    std::unique_ptr<AssetHandler> handler_;
+    bool loaded_ = false;
+};
+
+inline SpriteKeyframe LayoutKeyframe(uint16_t first, uint16_t last, float x, float y)
+{
+    SpriteKeyframe keyframe;
+    keyframe.firstFrame = first;
+    keyframe.lastFrame = last;
+    keyframe.x = x;
+    keyframe.y = y;
+    return keyframe;
+}
+
+} // namespace qrn::test
