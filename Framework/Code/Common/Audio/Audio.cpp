@@ -19,7 +19,8 @@ void MusicPlayer::Init()
 void InitAudio(std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music1,
                std::shared_ptr<MusicPlayer>& music2)
 {
-    soundPlayer = std::make_shared<SilentSoundPlayer>();
+    // No output device is opened yet: the silent player stands in.
+    soundPlayer = std::make_shared<NullSoundPlayer>();
     music1 = std::make_shared<MusicPlayer>();
     music2 = std::make_shared<MusicPlayer>();
     music1->Init();

@@ -1,27 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Core/Event.h"
 
 namespace qrn {
 
 struct FrameParams;
-
-class ISoundPlayer
-{
-public:
-    virtual ~ISoundPlayer() = default;
-    virtual void PlaySound(const std::string& name) = 0;
-};
-
-// Plays nothing: the audio output is not built yet.
-class SilentSoundPlayer : public ISoundPlayer
-{
-public:
-    void PlaySound(const std::string&) override {}
-};
 
 // Music stream; pauses while the window has no focus.
 class MusicPlayer

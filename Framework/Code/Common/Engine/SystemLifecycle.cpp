@@ -129,7 +129,7 @@ void System::Initialize()
     s.fontSet->Load(false, {});
     InputHandler* input = s.platform != nullptr ? s.platform->inputHandler : nullptr;
     s.menuComponents =
-        std::make_unique<MenuComponents>(input, s.soundPlayer.get(), s.fontSet.get(), s.assets.get(), "", "");
+        std::make_unique<MenuComponents>(s.assets.get(), input, s.soundPlayer.get(), s.fontSet.get(), "", "");
 
     s.components = std::make_unique<SystemComponents>();
     SystemComponents& c = *s.components;

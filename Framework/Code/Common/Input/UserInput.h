@@ -128,6 +128,8 @@ struct UserInput : PointerBlock
     std::unordered_map<std::string, ActionState> actions;
     DeviceKind deviceKind = DeviceKind::MouseAndKeyboard;
     std::array<float, kAxisCount> axes{};
+    // The screen view whose coordinates the pointer uses; the pointer is mapped into the first.
+    int32_t pointerViewIndex = 0;
 
 private:
     const ActionState* Find(const char* name) const;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <boost/core/noncopyable.hpp>
+
 namespace qrn {
 
 class AssetHandler;
@@ -9,23 +11,24 @@ class FontSet;
 class ISoundPlayer;
 class InputHandler;
 
-// Services every menu widget needs.
-class MenuComponents
+// Services every menu item is built with. The pointers are not owned.
+class MenuComponents : private boost::noncopyable
 {
 public:
-    MenuComponents(InputHandler* input, ISoundPlayer* sound, FontSet* fonts, AssetHandler* assets,
-                   std::string acceptAction, std::string cancelAction)
-        : input(input), sound(sound), fonts(fonts), assets(assets), acceptAction(std::move(acceptAction)),
-          cancelAction(std::move(cancelAction))
+    MenuComponents(AssetHandler* assets, InputHandler* input, ISoundPlayer* sound, FontSet* fonts,
+                   std::string acceptSoundName, std::string cancelSoundName)
+        : assets(assets), input(input), sound(sound), fonts(fonts), acceptSoundName(std::move(acceptSoundName)),
+          cancelSoundName(std::move(cancelSoundName))
     {}
     virtual ~MenuComponents() = default;
 
+    AssetHandler* assets; // loads the layouts
     InputHandler* input;
     ISoundPlayer* sound;
     FontSet* fonts;
-    AssetHandler* assets;
-    std::string acceptAction;
-    std::string cancelAction;
+    // The cues buttons play when activated and when cancelled; empty plays nothing.
+    std::string acceptSoundName;
+    std::string cancelSoundName;
 };
 
 } // namespace qrn

@@ -38,6 +38,7 @@
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
 #include "tests/Support/FontContent.h"
 
@@ -282,9 +283,20 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->sampling.mipmaps, 2);
     EXPECT_EQ(rule->sampling.lodBias, -0.25f);
-    EXPECT_NE(c->soundPlayer, nullptr);
+    ASSERT_NE(c->soundPlayer, nullptr);
+    // Without a sound output every cue starts nothing and no handle plays.
+    EXPECT_EQ(c->soundPlayer->Play("menu_ok", 1, fpVector3{1.0f, 2.0f, 3.0f}, 1.0f, 1.0f), 0u);
+    EXPECT_FALSE(c->soundPlayer->IsPlaying(0));
+    EXPECT_FALSE(c->soundPlayer->IsPlaying(0x00010001u));
     EXPECT_NE(c->musicPlayer, nullptr);
-    EXPECT_NE(c->menuComponents, nullptr);
+    ASSERT_NE(c->menuComponents, nullptr);
+    // The system-wide bundle: the same services, and no sound names of its own.
+    EXPECT_EQ(c->menuComponents->assets, c->assetHandler);
+    EXPECT_EQ(c->menuComponents->input, c->inputHandler);
+    EXPECT_EQ(c->menuComponents->sound, c->soundPlayer);
+    EXPECT_EQ(c->menuComponents->fonts, c->fontSet);
+    EXPECT_EQ(c->menuComponents->acceptSoundName, "");
+    EXPECT_EQ(c->menuComponents->cancelSoundName, "");
     EXPECT_EQ(c->inputHandler, GetPlatformComponentsShared()->inputHandler);
     ASSERT_NE(c->debugFont, nullptr);
     EXPECT_EQ(c->debugFont, c->fontSet->FindFont("debug_small"));
