@@ -1,6 +1,6 @@
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/Panel.h"
-#include "Framework/Code/Common/UI/UiDump.h"
 
 #include <gtest/gtest.h>
 
