@@ -2,15 +2,14 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include <gtest/gtest.h>
 
+#include "tests/Support/PipeClient.h"
 #include "tests/Support/SoftwareGL.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,19 +312,7 @@ protected:
     std::string DumpUi() const
     {
         const size_t before = ReadText(work_ / "out.txt").size();
-        const std::string path = (work_ / "qrn_leveleditor_pipe").string();
-        const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-            close(fd);
-            return {};
-        }
-        const std::string message = "-set Debug.DumpUi 1";
-        const bool sent = send(fd, message.data(), message.size(), 0) == static_cast<ssize_t>(message.size());
-        close(fd);
-        if (!sent)
+        if (!qrn::test::SendToPipe((work_ / "qrn_leveleditor_pipe").string(), "-set Debug.DumpUi 1"))
             return {};
         for (int i = 0; i < 100; ++i) {
             const std::string out = ReadText(work_ / "out.txt");

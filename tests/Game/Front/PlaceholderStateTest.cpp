@@ -1,5 +1,6 @@
 // The first screen over the built bundle: the menu of "Menus/placeholder", its dump, and
 // closing through the outro into a quit request.
+#include "Game/Front/PlaceholderState.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -14,7 +15,6 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Menu.h"
-#include "Game/Front/PlaceholderState.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +106,10 @@ TEST_F(PlaceholderStateTest, ShowsTheLayoutsMenuOverTheWholeDesignScreen)
         const char* path;
         const char* rect;
     } items[] = {
-        {"menu_placeholder/label_title", "160 100 880 60"},   {"menu_placeholder/button_a", "160 300 240 100"},
-        {"menu_placeholder/button_b", "480 300 240 100"},     {"menu_placeholder/button_c", "800 300 240 100"},
-        {"menu_placeholder/bar_progress", "160 480 880 40"},  {"menu_placeholder/label_status", "160 560 880 40"},
-        {"menu_placeholder/frame_box", "1200 300 400 200"},   {"menu_placeholder/panel_testcard", "1200 600 128 128"},
+        {"menu_placeholder/label_title", "160 100 880 60"},  {"menu_placeholder/button_a", "160 300 240 100"},
+        {"menu_placeholder/button_b", "480 300 240 100"},    {"menu_placeholder/button_c", "800 300 240 100"},
+        {"menu_placeholder/bar_progress", "160 480 880 40"}, {"menu_placeholder/label_status", "160 560 880 40"},
+        {"menu_placeholder/frame_box", "1200 300 400 200"},  {"menu_placeholder/panel_testcard", "1200 600 128 128"},
     };
     for (const auto& item : items) {
         const std::string line = LineOf(item.path);
