@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/Panel.h"
@@ -407,6 +408,7 @@ void MenuItem::RegisterBuiltinTypes()
 {
     MenuItemRegistry::Register("panel") = &CreateMenuItem<Panel, kMenuItemNeverFocus>;
     MenuItemRegistry::Register("item") = &CreateMenuItem<MenuItem>;
+    MenuItemRegistry::Register("label") = &CreateMenuItem<Label, kMenuItemNeverFocus>;
 }
 
 } // namespace qrn

@@ -1,0 +1,187 @@
+#include "Framework/Code/Common/UI/Label.h"
+
+#include <boost/format.hpp>
+
+#include "Framework/Code/Common/Core/Alignment.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/TextDefinitions.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
+
+namespace qrn {
+
+namespace {
+
+const std::string& Localized(const std::string& key)
+{
+    static const std::string empty;
+    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
+    return localization != nullptr ? localization->GetString(key) : empty;
+}
+
+} // namespace
+
+Label::Label(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
+             const SpriteRef& sprite_, int32_t constructionFlags_)
+    : MenuItem(components_, parent_, description, sprite_, constructionFlags_)
+{
+    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
+        languageConnection = localization->LanguageChanged.Connect(this, &Label::OnLanguageChanged);
+    SetTextKey(description.GetAttribute("text"));
+    std::string fontName = description.GetAttribute("font");
+    const std::string align = description.GetAttribute("textalign");
+    const std::string settingsName = description.GetAttribute("settings");
+    if (!settingsName.empty()) {
+        if (const TextSettingsDefinition* settings = TextSettingsDefinition::Find(settingsName)) {
+            baseScale = settings->baseScale;
+            minScale = settings->dynamicScaleMin;
+            scaleAttempts = settings->dynamicScaleAttempts;
+            if (!settings->font.empty())
+                fontName = settings->font.str();
+        }
+    }
+    if (!fontName.empty() && components != nullptr && components->fonts != nullptr)
+        font = components->fonts->FindFont(fontName);
+    if (!align.empty())
+        alignment = ToNumber(ParseAlignment(align));
+}
+
+Label::~Label()
+{
+    languageConnection.reset();
+}
+
+std::unique_ptr<boost::format> Label::MakeFormat(const std::string& text)
+{
+    try {
+        return std::make_unique<boost::format>(text);
+    } catch (const boost::io::format_error&) {
+        return nullptr;
+    }
+}
+
+void Label::SetTextKey(const std::string& key)
+{
+    literalText.reset();
+    if (key == textKey)
+        return;
+    textKey = key;
+    layoutDirty = true;
+    format.reset();
+    if (key.empty())
+        return;
+    const std::string& text = Localized(key);
+    if (text.find('%') != std::string::npos)
+        format = MakeFormat(text);
+}
+
+void Label::SetText(const std::string& text)
+{
+    if (literalText && *literalText == text)
+        return;
+    literalText = text;
+    textKey.clear();
+    layoutDirty = true;
+    format.reset();
+}
+
+void Label::SetArgument(size_t index, const std::string& value)
+{
+    if (index < arguments.size() && arguments[index] == value)
+        return;
+    if (index >= arguments.size())
+        arguments.resize(index + 1);
+    arguments[index] = value;
+    layoutDirty = true;
+}
+
+void Label::OnLanguageChanged()
+{
+    if (format)
+        format = MakeFormat(Localized(textKey));
+    layoutDirty = true;
+}
+
+std::string Label::BuildText() const
+{
+    if (literalText)
+        return *literalText;
+    if (format) {
+        const auto expected = static_cast<size_t>(format->expected_args());
+        if (expected > 0 && arguments.size() < expected)
+            return kLabelMissingArgs;
+        boost::format bound(*format);
+        try {
+            for (size_t i = 0; i < expected; ++i)
+                bound % arguments[i];
+            return bound.str();
+        } catch (const boost::io::format_error&) {
+            return Localized(textKey);
+        }
+    }
+    if (!textKey.empty())
+        return Localized(textKey);
+    return std::string();
+}
+
+void Label::UpdateTextLayout()
+{
+    const fpRect& rect = screenRect;
+    if (!NearlyEqualRects(rect, laidOutRect)) {
+        if (!layoutDirty && layout && rect.width == laidOutRect.width && rect.height == laidOutRect.height) {
+            textTransform.m[12] += rect.x - laidOutRect.x;
+            textTransform.m[13] += rect.y - laidOutRect.y;
+            laidOutRect = rect;
+            return;
+        }
+        laidOutRect = rect;
+        layoutDirty = true;
+    }
+    if (font == nullptr || !layoutDirty)
+        return;
+    layoutDirty = false;
+    textTransform = Matrix4::Identity();
+    const std::string text = BuildText();
+    textOverflow = false;
+    if (text.empty()) {
+        layout.reset();
+        return;
+    }
+    TextureHandler* textures =
+        components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets) : nullptr;
+    std::string error;
+    layout = TextLayout::CreateFitted(rect, baseScale, minScale, scaleAttempts, textures, font, text, alignment,
+                                      layoutMode, &error);
+    textOverflow = !error.empty();
+}
+
+fpRect Label::GetTextBounds()
+{
+    UpdateTextLayout();
+    if (!layout)
+        return fpRect();
+    return fpRect(layout->bounds.x + textTransform.m[12], layout->bounds.y + textTransform.m[13],
+                  layout->bounds.width, layout->bounds.height);
+}
+
+void Label::Update(const FrameParams& params)
+{
+    MenuItem::Update(params);
+    UpdateTextLayout();
+}
+
+void Label::Draw(RenderContext& context)
+{
+    if (hidden || culled)
+        return;
+    MenuItem::Draw(context);
+    UpdateTextLayout();
+    if (layout && context.quadBatch != nullptr)
+        TextLayout::Draw(*layout, *context.quadBatch, GetColor().ToPremultipliedRGBA8(), textTransform);
+}
+
+} // namespace qrn

@@ -1,0 +1,74 @@
+#pragma once
+// An item that shows a localized (optionally formatted) or literal text in its rectangle. The
+// laid-out glyphs are rebuilt only when the text, the language or the size changed; a move
+// shifts the existing layout.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/format/format_fwd.hpp>
+#include <boost/intrusive_ptr.hpp>
+
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+
+namespace qrn {
+
+class Font;
+
+// Shown instead of a formatted text that has fewer arguments than it asks for.
+inline constexpr const char* kLabelMissingArgs = "<MISSING ARGS>";
+
+class Label : public MenuItem
+{
+public:
+    // Reads "text" (a key), "font", "textalign" and "settings" (a text settings entry).
+    Label(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
+          const SpriteRef& sprite, int32_t constructionFlags = 0);
+    ~Label() override;
+
+    void Update(const FrameParams& params) override;
+    void Draw(RenderContext& context) override;
+
+    // A localization key; drops any literal text.
+    void SetTextKey(const std::string& key);
+    // A text shown as it is: never localized, never formatted.
+    void SetText(const std::string& text);
+    // Argument index 0 fills "%1%".
+    void SetArgument(size_t index, const std::string& value);
+    // Of the current layout, moved with the label; zero without one.
+    fpRect GetTextBounds();
+    // Makes the layout current: moved when only the position changed, rebuilt when marked dirty.
+    void UpdateTextLayout();
+    std::string BuildText() const;
+    void OnLanguageChanged();
+
+    bool layoutDirty = true;
+    fpRect laidOutRect;
+    const Font* font = nullptr; // null draws nothing
+    int32_t alignment = 0;
+    int32_t layoutMode = 0;
+    PackedColor textColor = PackedColor::White();
+    std::optional<std::string> literalText;
+    std::string textKey;
+    std::vector<std::string> arguments;
+    std::unique_ptr<boost::format> format; // made when the key's text holds a "%"
+    float baseScale = 1.0f;
+    float minScale = 1.0f;
+    int32_t scaleAttempts = 0;
+    boost::intrusive_ptr<TextLayout> layout;
+    Matrix4 textTransform;
+    EventConnection languageConnection;
+    bool textOverflow = false; // the last layout reported a missing glyph or a text that does not fit
+
+private:
+    // A format of the text, or none when it is no valid format (a lone "%" is plain text).
+    static std::unique_ptr<boost::format> MakeFormat(const std::string& text);
+};
+
+} // namespace qrn

@@ -1,0 +1,230 @@
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
+
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/TestFont.h"
+#include "tests/Support/TextureContent.h"
+
+#include <gtest/gtest.h>
+
+namespace qrn {
+namespace label_test {
+
+// A label without sprite at (10, 20, 200, 40) with the test font, and an English and a German
+// table.
+class LabelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecordMainThread();
+        CreateWorkQueues();
+        test::WriteContentFile(env_.ContentDir(), "en.csv",
+                               "plain\tHello\n"
+                               "pair\t%1% / %2%\n"
+                               "one\tscore %1%\n"
+                               "percent\t50%.\n"
+                               "other\tOther\n");
+        test::WriteContentFile(env_.ContentDir(), "de.csv",
+                               "plain\tHallo\n"
+                               "pair\t%2% von %1%\n"
+                               "percent\t50%.\n");
+        FileHandler::Initialize(env_.ContentDir());
+        localization_ = std::make_unique<LocalizationHandler>();
+        ASSERT_TRUE(localization_->LoadLanguage("en", {}, queue_));
+    }
+    void TearDown() override
+    {
+        localization_.reset();
+        FileHandler::Shutdown();
+        DestroyWorkQueues();
+    }
+    std::shared_ptr<Label> Make(const std::string& spriteName = "label_x")
+    {
+        MenuItemDescription description;
+        description.Parse(spriteName);
+        auto label = std::make_shared<Label>(nullptr, nullptr, description, SpriteRef(), kMenuItemNeverFocus);
+        label->font = font_.font.get();
+        label->SetRect(fpRect(10, 20, 200, 40));
+        return label;
+    }
+
+    TempEnvironment env_;
+    PumpedWorkQueue queue_;
+    std::unique_ptr<LocalizationHandler> localization_;
+    testing::TestFont font_;
+};
+
+TEST_F(LabelTest, TextComesFromKeyArgumentsOrLiteral)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Label&)> set;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"key from the name", [](Label&) {}, "Hello"},
+        {"pair with one argument", [](Label& l) { l.SetTextKey("pair"), l.SetArgument(0, "a"); }, kLabelMissingArgs},
+        {"pair with both",
+         [](Label& l) {
+             l.SetTextKey("pair");
+             l.SetArgument(0, "a");
+             l.SetArgument(1, "b");
+         },
+         "a / b"},
+        {"extra arguments ignored",
+         [](Label& l) {
+             l.SetTextKey("one");
+             l.SetArgument(2, "z");
+             l.SetArgument(0, "7");
+         },
+         "score 7"},
+        {"second argument only", [](Label& l) { l.SetTextKey("pair"), l.SetArgument(1, "b"); }, " / b"},
+        {"literal keeps its percent signs", [](Label& l) { l.SetText("%1% done"), l.SetArgument(0, "x"); },
+         "%1% done"},
+        {"literal then key", [](Label& l) { l.SetText("lit"), l.SetTextKey("other"); }, "Other"},
+        {"key then literal", [](Label& l) { l.SetTextKey("other"), l.SetText("lit"); }, "lit"},
+        {"missing key", [](Label& l) { l.SetTextKey("nowhere"); }, ""},
+        {"empty key", [](Label& l) { l.SetTextKey(""); }, ""},
+        // A "%" that is no directive is plain text, not a format that throws.
+        {"lone percent", [](Label& l) { l.SetTextKey("percent"); }, "50%."},
+    };
+    for (const Case& c : cases) {
+        std::shared_ptr<Label> label = Make("label_x__text$plain");
+        c.set(*label);
+        EXPECT_EQ(label->BuildText(), c.shown) << c.name;
+        label->UpdateTextLayout();
+        if (*c.shown == 0) {
+            EXPECT_EQ(label->layout, nullptr) << c.name;
+        } else {
+            ASSERT_NE(label->layout, nullptr) << c.name;
+            EXPECT_EQ(label->layout->text, c.shown) << c.name;
+        }
+    }
+}
+
+TEST_F(LabelTest, KeyWithoutPercentGetsNoFormatAndLonePercentNeitherThrowsNorFormats)
+{
+    std::shared_ptr<Label> label = Make();
+    label->SetTextKey("plain");
+    EXPECT_EQ(label->format, nullptr);
+    label->SetTextKey("pair");
+    EXPECT_NE(label->format, nullptr);
+    EXPECT_NO_THROW(label->SetTextKey("percent"));
+    EXPECT_EQ(label->format, nullptr);
+    label->UpdateTextLayout();
+    ASSERT_NE(label->layout, nullptr);
+    EXPECT_EQ(label->layout->text, "50%.");
+}
+
+TEST_F(LabelTest, SettersCompareBeforeTheyMarkTheLayoutDirty)
+{
+    std::shared_ptr<Label> label = Make("label_x__text$plain");
+    label->UpdateTextLayout();
+    ASSERT_FALSE(label->layoutDirty);
+    const boost::intrusive_ptr<TextLayout> first = label->layout;
+
+    label->SetTextKey("plain");
+    label->UpdateTextLayout();
+    EXPECT_EQ(label->layout, first);
+
+    label->SetArgument(0, "x"); // no format: nothing visible changes, but it is rebuilt
+    EXPECT_TRUE(label->layoutDirty);
+    label->UpdateTextLayout();
+    EXPECT_NE(label->layout, first);
+    const boost::intrusive_ptr<TextLayout> second = label->layout;
+    label->SetArgument(0, "x");
+    EXPECT_FALSE(label->layoutDirty);
+
+    label->SetText("lit");
+    label->UpdateTextLayout();
+    const boost::intrusive_ptr<TextLayout> third = label->layout;
+    EXPECT_NE(third, second);
+    label->SetText("lit");
+    EXPECT_FALSE(label->layoutDirty);
+}
+
+TEST_F(LabelTest, MoveShiftsTheLayoutAndResizeRebuildsIt)
+{
+    std::shared_ptr<Label> label = Make("label_x__text$plain");
+    const fpRect before = label->GetTextBounds();
+    const boost::intrusive_ptr<TextLayout> first = label->layout;
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(before.width, 0.0f);
+
+    label->SetRect(fpRect(13, 15, 200, 40));
+    const fpRect moved = label->GetTextBounds();
+    EXPECT_EQ(label->layout, first);
+    EXPECT_FLOAT_EQ(moved.x, before.x + 3);
+    EXPECT_FLOAT_EQ(moved.y, before.y - 5);
+    EXPECT_FLOAT_EQ(moved.width, before.width);
+    EXPECT_FLOAT_EQ(label->textTransform.m[12], 3.0f);
+    EXPECT_FLOAT_EQ(label->textTransform.m[13], -5.0f);
+
+    // Below the tolerance in every component: nothing at all.
+    label->SetRect(fpRect(13.000001f, 15, 200, 40));
+    label->screenRect = fpRect(13.000001f, 15, 200.000001f, 40);
+    label->UpdateTextLayout();
+    EXPECT_EQ(label->layout, first);
+    EXPECT_FLOAT_EQ(label->textTransform.m[12], 3.0f);
+
+    // Any width change rebuilds, with a fresh transform.
+    label->SetRect(fpRect(13, 15, 200.5f, 40));
+    label->UpdateTextLayout();
+    EXPECT_NE(label->layout, first);
+    EXPECT_TRUE(label->textTransform.IsIdentity());
+}
+
+TEST_F(LabelTest, WithoutFontThereIsNoLayoutAndNoBounds)
+{
+    std::shared_ptr<Label> label = Make("label_x__text$plain__font$nosuchfont");
+    label->font = nullptr;
+    label->UpdateTextLayout();
+    EXPECT_EQ(label->layout, nullptr);
+    const fpRect bounds = label->GetTextBounds();
+    EXPECT_EQ(bounds.x, 0.0f);
+    EXPECT_EQ(bounds.y, 0.0f);
+    EXPECT_EQ(bounds.width, 0.0f);
+    EXPECT_EQ(bounds.height, 0.0f);
+}
+
+TEST_F(LabelTest, LanguageChangeRebuildsWithTheNewPattern)
+{
+    std::shared_ptr<Label> plain = Make("label_x__text$plain");
+    std::shared_ptr<Label> formatted = Make("label_y__text$pair");
+    formatted->SetArgument(0, "1");
+    formatted->SetArgument(1, "2");
+    plain->UpdateTextLayout();
+    formatted->UpdateTextLayout();
+    ASSERT_EQ(formatted->layout->text, "1 / 2");
+
+    ASSERT_TRUE(localization_->LoadLanguage("de", {}, queue_));
+    EXPECT_TRUE(plain->layoutDirty);
+    EXPECT_TRUE(formatted->layoutDirty);
+    plain->UpdateTextLayout();
+    formatted->UpdateTextLayout();
+    EXPECT_EQ(plain->layout->text, "Hallo");
+    EXPECT_EQ(formatted->layout->text, "2 von 1");
+
+    // Gone labels are no longer called.
+    formatted.reset();
+    ASSERT_TRUE(localization_->LoadLanguage("en", {}, queue_));
+    plain->UpdateTextLayout();
+    EXPECT_EQ(plain->layout->text, "Hello");
+}
+
+TEST_F(LabelTest, AttributesSetAlignment)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"label_x", 0}, {"label_x__textalign$w", 7}, {"label_x__textalign$ne", 2}, {"label_x__textalign$bogus", 0}};
+    for (const auto& [name, alignment] : cases)
+        EXPECT_EQ(Make(name)->alignment, alignment) << name;
+}
+
+} // namespace label_test
+} // namespace qrn
