@@ -1,5 +1,8 @@
 #include "Framework/Code/Common/UI/UiDump.h"
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/Panel.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +40,21 @@ TEST(UiDumpTest, OneLinePerVisibleItemWithPathTypeRectangleAndFlags)
     auto clipped = Named(std::make_shared<MenuItem>(fpRect(0.0f, 0.0f, 1.0f, 1.0f)), "clipped");
     clipped->culled = true;
     auto panel = Named(std::make_shared<Panel>(fpRect(-4.0f, 600.0f, 8.0f, 8.0f)), "panel_x");
+    MenuComponents components(nullptr, nullptr, nullptr, nullptr, "", "");
+    auto label = std::make_shared<Label>(&components, nullptr, MenuItemDescription(), SpriteRef());
+    label->name = "label_status";
+    label->SetText("activated button_a");
+    label->SetRectUnanchored(fpRect(0.0f, 700.0f, 300.0f, 40.0f));
+    auto empty = std::make_shared<Label>(&components, nullptr, MenuItemDescription(), SpriteRef());
+    empty->name = "label_empty";
     row->AddChild(first);
     row->AddChild(second);
     row->AddChild(gone);
     root->AddChild(row);
     root->AddChild(clipped);
     root->AddChild(panel);
+    root->AddChild(label);
+    root->AddChild(empty);
 
     // Children sit relative to their parent's screen rectangle: first is at (110, 55).
     EXPECT_EQ(DumpUiTree(*root, "menu"), (std::vector<std::string>{
@@ -51,6 +63,8 @@ TEST(UiDumpTest, OneLinePerVisibleItemWithPathTypeRectangleAndFlags)
                                              "ui menu/row/first FocusedItem 110 55 120 70 focused",
                                              "ui menu/row/second MenuItem 240 55 120 70 disabled",
                                              "ui menu/panel_x Panel -4 600 8 8",
+                                             "ui menu/label_status Label 0 700 300 40 text=\"activated button_a\"",
+                                             "ui menu/label_empty Label 0 0 0 0 text=\"\"",
                                          }));
 }
 

@@ -2,7 +2,7 @@
 // A text picture of a UI tree for tests and tools: one line per visible item,
 //   ui <path> <type> <x> <y> <w> <h>[ disabled][ focused][ text="<text>"]
 // with the screen rectangle in view units, the path the names from the root down joined by
-// "/", and the type the item's class.
+// "/", the type the item's class and the text the one a label shows.
 
 #include <string>
 #include <vector>
