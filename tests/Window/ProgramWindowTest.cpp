@@ -374,7 +374,11 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     // The 960 x 540 window at (160, 90) shows the design screen at half size.
     for (int button = 0; button < 3; ++button)
         EXPECT_TRUE(WaitForButton(button, kIdleRgb)) << "button " << button;
+    EXPECT_TRUE(WaitForText(kTitleBox)) << "the game's name";
     EXPECT_TRUE(WaitForText(kVersionBox)) << "the build version";
+    // Nothing is written on the status line before a button is activated.
+    EXPECT_EQ(LitPixels(160 + kStatusBox[0] / 2, 90 + kStatusBox[1] / 2, kStatusBox[2] / 2, kStatusBox[3] / 2), 0)
+        << "the status line";
     const std::vector<int> card = Pixel(160 + kCardCentre[0] / 2, 90 + kCardCentre[1] / 2);
     EXPECT_TRUE(card == (std::vector<int>{255, 0, 0}) || card == (std::vector<int>{0, 0, 255})) << "the test card";
     PressOn(window, "alt+Return");
