@@ -100,7 +100,7 @@ TEST_F(FrameTest, EightPixelPiecesSurroundTheRectangleInDrawOrder)
         float left, top, right, bottom;
     };
     const Expected expected[] = {
-        {"Frames/box5", 100, 50, 300, 150}, {"Frames/box2", 100, 42, 300, 50},  {"Frames/box4", 92, 50, 100, 150},
+        {"Frames/box5", 100, 50, 300, 150}, {"Frames/box2", 100, 42, 300, 50},   {"Frames/box4", 92, 50, 100, 150},
         {"Frames/box6", 300, 50, 308, 150}, {"Frames/box8", 100, 150, 300, 158}, {"Frames/box1", 92, 42, 100, 50},
         {"Frames/box3", 300, 42, 308, 50},  {"Frames/box7", 92, 150, 100, 158},  {"Frames/box9", 300, 150, 308, 158},
     };
@@ -276,8 +276,9 @@ TEST_F(FrameTest, EmptyPieceIsSkippedAndLoggedOncePerName)
     EXPECT_EQ(count("Frames/box5"), 1);
     EXPECT_EQ(count("Frames/box7"), 1);
     EXPECT_EQ(count("Frames/box1"), 0);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Graphics: Frame piece \"Frames/box5\" skipped: the texture is empty"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Graphics: Frame piece \"Frames/box5\" skipped: the texture is empty"),
+        lines.end());
 }
 
 } // namespace frame_test

@@ -23,7 +23,7 @@ constexpr int kBottomRight = 8;
 
 constexpr int kCornerPieces[4] = {kTopLeft, kTopRight, kBottomLeft, kBottomRight};
 constexpr const char* kCornerDigits[4] = {"1", "3", "7", "9"};
-constexpr int kDrawOrder[Frame::kPieceCount] = {kCentre,  kTop,      kLeft,       kRight,       kBottom,
+constexpr int kDrawOrder[Frame::kPieceCount] = {kCentre,  kTop,      kLeft,       kRight,      kBottom,
                                                 kTopLeft, kTopRight, kBottomLeft, kBottomRight};
 
 enum class Tiling

@@ -164,8 +164,8 @@ fpRect Label::GetTextBounds()
     UpdateTextLayout();
     if (!layout)
         return fpRect();
-    return fpRect(layout->bounds.x + textTransform.m[12], layout->bounds.y + textTransform.m[13],
-                  layout->bounds.width, layout->bounds.height);
+    return fpRect(layout->bounds.x + textTransform.m[12], layout->bounds.y + textTransform.m[13], layout->bounds.width,
+                  layout->bounds.height);
 }
 
 void Label::Update(const FrameParams& params)

@@ -28,8 +28,8 @@ class Label : public MenuItem
 {
 public:
     // Reads "text" (a key), "font", "textalign" and "settings" (a text settings entry).
-    Label(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
-          const SpriteRef& sprite, int32_t constructionFlags = 0);
+    Label(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description, const SpriteRef& sprite,
+          int32_t constructionFlags = 0);
     ~Label() override;
 
     void Update(const FrameParams& params) override;

@@ -1,0 +1,82 @@
+#pragma once
+// A label that takes the focus, answers the pointer and runs a callback when activated. It shows
+// its condition by jumping its sprite to one of 13 named states.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Framework/Code/Common/UI/Label.h"
+
+namespace qrn {
+
+// Sprite labels of the visual states, by index.
+inline constexpr std::array<const char*, 13> kButtonStateNames = {
+    "idle",    "idle_hover",   "selected",     "selected_hover",  "toggled",         "toggled_hover",
+    "toggled_selected",        "toggled_selected_hover",          "active",          "frozen",
+    "frozen_hover",            "frozen_selected",                 "frozen_selected_hover"};
+
+// How long a focus-driven activation shows "active".
+inline constexpr float kButtonActiveSeconds = 0.1f;
+// How long a delayed press must be held without dragging.
+inline constexpr float kButtonPressDelaySeconds = 1.0f / 6.0f;
+
+class Button : public Label
+{
+public:
+    Button(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
+           const SpriteRef& sprite);
+    ~Button() override;
+
+    bool HandleInput(UserInput& input) override;
+    void Update(const FrameParams& params) override;
+    void Draw(RenderContext& context) override;
+    bool CanFocus() const override;
+    bool IsFocused() const override;
+    void OnFocus() override;
+    void OnUnfocus() override;
+    // Shows "active" for a moment, then Activate.
+    void OnActivate() override;
+    // Plays the activation sound; runs onActivate unless disabled (or activateWhenDisabled).
+    void Activate();
+    // Picks the visual state from the flags and applies it when it changed.
+    virtual void UpdateVisualState();
+
+    bool pressed = false;
+    bool hovered = false;
+    bool focused = false;
+    bool toggled = false;
+    bool stateAsSegment = false; // states play as looping segments instead of jumps
+    bool focusWhenDisabled = false;
+    bool activateWhenDisabled = false;
+    bool delayedPress = false; // a pointer press counts after kButtonPressDelaySeconds without dragging
+    std::string activateSound;
+    float hitMarginX = 0.0f;
+    float hitMarginY = 0.0f;
+    std::function<void()> onActivate;
+    float activeTimer = 0.0f;
+    float pressDelay = 0.0f;
+    bool pressArmed = false;
+    int32_t visualState = 0;
+
+private:
+    int32_t ChooseVisualState() const;
+};
+
+// A button whose text shows on its child label "label_inner": keys set on the button move there.
+class CompoundButton : public Button
+{
+public:
+    CompoundButton(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
+                   const SpriteRef& sprite);
+    ~CompoundButton() override;
+
+    void Update(const FrameParams& params) override;
+
+    // Not owned: the child list holds it.
+    std::weak_ptr<Label> innerLabel;
+};
+
+} // namespace qrn
