@@ -11,6 +11,7 @@
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/Leaderboards.h"
@@ -55,6 +56,7 @@ void RegisterGameTypes()
     RegisterDefinitionCatalogue();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
     RegisterSequenceTypes();
+    RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);

@@ -1,5 +1,5 @@
 #include "Framework/Code/Common/UI/Button.h"
-#include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
@@ -12,10 +12,22 @@
 namespace qrn {
 namespace button_test {
 
-class RecordingSoundPlayer : public ISoundPlayer
+// Keeps the cue and the placement of every sound started.
+class RecordingSoundPlayer : public NullSoundPlayer
 {
 public:
-    void PlaySound(const std::string& name) override { played.push_back(name); }
+    SoundHandle Play(const std::string& cue, int32_t loopMode, const fpVector3& position, float volume,
+                     float pitch) override
+    {
+        played.push_back(cue);
+        EXPECT_NE(loopMode, 1) << cue;
+        EXPECT_EQ(position.x, 0.0f);
+        EXPECT_EQ(position.y, 0.0f);
+        EXPECT_EQ(position.z, 0.0f);
+        EXPECT_EQ(volume, 1.0f);
+        EXPECT_EQ(pitch, 1.0f);
+        return 0;
+    }
     std::vector<std::string> played;
 };
 
@@ -76,7 +88,7 @@ protected:
     test::LayoutSprites sprites_;
     std::shared_ptr<SpriteManager> manager_;
     RecordingSoundPlayer sound_;
-    MenuComponents components_{nullptr, &sound_, nullptr, nullptr, "menu_ok", "menu_cancel"};
+    MenuComponents components_{nullptr, nullptr, &sound_, nullptr, "menu_ok", "menu_cancel"};
 };
 
 TEST_F(ButtonTest, VisualStateFollowsTheFirstMatchingCondition)
@@ -164,9 +176,7 @@ TEST_F(ButtonTest, PointerPressDragAndRelease)
     };
     const float in = 150, out = 400;
     const Case cases[] = {
-        {"tap inside",
-         {{{in, 60, false, true, true}, true, false}},
-         1},
+        {"tap inside", {{{in, 60, false, true, true}, true, false}}, 1},
         {"tap outside", {{{out, 60, false, true, true}, false, false}}, 0},
         {"press, drag out, back, release inside",
          {{{in, 60, true, true, false}, true, true},
@@ -271,8 +281,8 @@ TEST_F(ButtonTest, HitMarginsWidenTheAreaWithExclusiveFarEdges)
     button->hitMarginY = 5;
     // The button covers x 100..200, y 50..90; with margins x 90..210, y 45..95, far edges out.
     const std::tuple<float, float, bool> points[] = {
-        {90, 70, true},   {89.9f, 70, false}, {209.9f, 70, true}, {210, 70, false}, {150, 45, true},
-        {150, 44.9f, false}, {150, 94.9f, true}, {150, 95, false}, {95, 47, true},
+        {90, 70, true},      {89.9f, 70, false}, {209.9f, 70, true}, {210, 70, false}, {150, 45, true},
+        {150, 44.9f, false}, {150, 94.9f, true}, {150, 95, false},   {95, 47, true},
     };
     for (const auto& [x, y, inside] : points) {
         int activations = 0;

@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/UI/Button.h"
 
-#include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
@@ -33,7 +33,7 @@ Button::Button(MenuComponents* components_, MenuItem* parent_, const MenuItemDes
     : Label(components_, parent_, description, sprite_, 0)
 {
     if (components != nullptr)
-        activateSound = components->acceptAction;
+        activateSound = components->acceptSoundName;
     UpdateVisualState();
 }
 
@@ -106,7 +106,7 @@ void Button::Activate()
     // The callback may drop the last reference to this button (closing its menu).
     const std::shared_ptr<MenuItem> self = weak_from_this().lock();
     if (!activateSound.empty() && components != nullptr && components->sound != nullptr)
-        components->sound->PlaySound(activateSound);
+        components->sound->Play(activateSound, 0, fpVector3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
     if ((!disabled || activateWhenDisabled) && onActivate) {
         const std::function<void()> callback = onActivate;
         callback();

@@ -13,10 +13,19 @@
 namespace qrn {
 
 // Sprite labels of the visual states, by index.
-inline constexpr std::array<const char*, 13> kButtonStateNames = {
-    "idle",    "idle_hover",   "selected",     "selected_hover",  "toggled",         "toggled_hover",
-    "toggled_selected",        "toggled_selected_hover",          "active",          "frozen",
-    "frozen_hover",            "frozen_selected",                 "frozen_selected_hover"};
+inline constexpr std::array<const char*, 13> kButtonStateNames = {"idle",
+                                                                  "idle_hover",
+                                                                  "selected",
+                                                                  "selected_hover",
+                                                                  "toggled",
+                                                                  "toggled_hover",
+                                                                  "toggled_selected",
+                                                                  "toggled_selected_hover",
+                                                                  "active",
+                                                                  "frozen",
+                                                                  "frozen_hover",
+                                                                  "frozen_selected",
+                                                                  "frozen_selected_hover"};
 
 // How long a focus-driven activation shows "active".
 inline constexpr float kButtonActiveSeconds = 0.1f;

@@ -1,0 +1,47 @@
+#include "Game/Hud/HudWidgetTypes.h"
+
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
+#include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/Panel.h"
+
+#include "tests/Support/LayoutSprites.h"
+
+#include <gtest/gtest.h>
+
+namespace qrn {
+namespace hud_widget_types_test {
+
+TEST(HudWidgetTypesTest, CompoundButtonsAreBuiltFromLayoutsWithTheirInnerLabel)
+{
+    MenuItem::RegisterBuiltinTypes();
+    RegisterHudWidgetTypes();
+    test::LayoutSprites sprites;
+    sprites.AddBox("box", 40, 10);
+    sprites.AddBox("cbtn", 100, 30, {{"label_inner", "box", {5, 5}}});
+    sprites.AddBox("screen", 400, 300,
+                   {{"compoundbutton_ok__text$menu_ok_text", "cbtn", {10, 10}},
+                    {"compoundbuttons_x", "cbtn", {10, 100}},
+                    {"button_plain", "cbtn", {10, 200}}});
+    auto manager = sprites.Load();
+    MenuItemDescription description;
+    description.Parse("screen");
+    auto root = std::make_shared<MenuItem>(nullptr, nullptr, description, SpriteRef(manager->CreateSprite("screen")));
+
+    ASSERT_EQ(root->children.size(), 3u);
+    auto* compound = dynamic_cast<CompoundButton*>(root->FindChild("compoundbutton_ok"));
+    ASSERT_NE(compound, nullptr);
+    const std::shared_ptr<Label> inner = compound->innerLabel.lock();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->textKey, "menu_ok_text");
+    EXPECT_TRUE(compound->CanFocus());
+    // Not the type: the character after the name is no "_".
+    EXPECT_NE(dynamic_cast<Panel*>(root->FindChild("compoundbuttons_x")), nullptr);
+    // The engine's plain button stays a plain button.
+    MenuItem* plain = root->FindChild("button_plain");
+    EXPECT_NE(dynamic_cast<Button*>(plain), nullptr);
+    EXPECT_EQ(dynamic_cast<CompoundButton*>(plain), nullptr);
+}
+
+} // namespace hud_widget_types_test
+} // namespace qrn
