@@ -18,6 +18,8 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/UiDump.h"
@@ -52,6 +54,14 @@ void PlaceholderState::BuildMenu()
             callback_(StateRequest{StateRequestQuit, 0});
         }
     };
+    Label* status = dynamic_cast<Label*>(menu_->FindChild("label_status"));
+    for (const char* name : kButtons) {
+        Button* button = dynamic_cast<Button*>(menu_->FindChild(name));
+        if (button == nullptr || status == nullptr)
+            continue;
+        // The items belong to the menu, which lives as long as the state.
+        button->onActivate = [status, text = std::string("activated ") + name] { status->SetText(text); };
+    }
 }
 
 void PlaceholderState::LayOutVersion()

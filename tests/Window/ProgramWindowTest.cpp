@@ -2,7 +2,6 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include <gtest/gtest.h>
 
-#include "tests/Support/PipeClient.h"
 #include "tests/Support/SoftwareGL.h"
 
 #include <fcntl.h>
@@ -307,24 +306,6 @@ protected:
         return WaitForDesignColour(end - 30, y, kFillRgb) && WaitForDesignColour(end + 30, y, kTrackRgb);
     }
 
-    // Sets "Debug.DumpUi" through the level-editor pipe and returns the dump the program
-    // prints at its next update ("ui-dump begin" to "ui-dump end"), or an empty text.
-    std::string DumpUi() const
-    {
-        const size_t before = ReadText(work_ / "out.txt").size();
-        if (!qrn::test::SendToPipe((work_ / "qrn_leveleditor_pipe").string(), "-set Debug.DumpUi 1"))
-            return {};
-        for (int i = 0; i < 100; ++i) {
-            const std::string out = ReadText(work_ / "out.txt");
-            const size_t begin = out.find("ui-dump begin\n", before);
-            const size_t end = begin == std::string::npos ? begin : out.find("ui-dump end\n", begin);
-            if (end != std::string::npos)
-                return out.substr(begin, end - begin);
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
 
     bool WaitForGeometry(const std::string& window, const std::string& size) const
@@ -372,8 +353,10 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_TRUE(WaitForClearColour(640, 360)) << "centre pixel never showed the state's colour";
     EXPECT_EQ(Pixel(1270, 715), (std::vector<int>{0, 0, 0})) << "outside the window the screen stays black";
     // The 960 x 540 window at (160, 90) shows the design screen at half size.
-    for (int button = 0; button < 3; ++button)
-        EXPECT_TRUE(WaitForButton(button, kIdleRgb)) << "button " << button;
+    // The first button has the focus.
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a";
+    EXPECT_TRUE(WaitForButton(1, kIdleRgb)) << "button_b";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb)) << "button_c";
     EXPECT_TRUE(WaitForText(kTitleBox)) << "the game's name";
     EXPECT_TRUE(WaitForText(kVersionBox)) << "the build version";
     // Nothing is written on the status line before a button is activated.
@@ -403,6 +386,48 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     const fs::path saves = work_ / "data" / "Brevantine Tolva";
     EXPECT_NE(ReadText(saves / "controls.cfg").find("menu_accept = Key.Return"), std::string::npos);
     EXPECT_NE(ReadText(saves / "gamepads.cfg").find("ff00a96b091200000100000000007600,Test Pad,"), std::string::npos);
+}
+
+TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
+{
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    // After the intro the first button has the focus.
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
+    EXPECT_TRUE(WaitForButton(1, kIdleRgb)) << "button_b idle";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb)) << "button_c idle";
+
+    PressOn(window, "Right");
+    EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
+    EXPECT_TRUE(WaitForButton(0, kIdleRgb));
+    PressOn(window, "Right Right");
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "two more wrap round to button_a";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb));
+
+    PressOn(window, "Return");
+    EXPECT_TRUE(WaitForText(kStatusBox)) << "the status line names button_a";
+    // Escape closes the menu: while the outro fades it, the screen differs from idle; then
+    // the program ends as it does for Alt+F4.
+    const int x = 160 + kButtonCentres[0][0] / 2;
+    const int y = 90 + kButtonCentres[0][1] / 2;
+    std::vector<int> idle = Pixel(x, y);
+    for (int i = 0; i < 20 && Pixel(x, y) != idle; ++i)
+        idle = Pixel(x, y);
+    ASSERT_EQ(idle.size(), 3u);
+    PressOn(window, "Escape");
+    bool fading = false;
+    for (int i = 0; i < 40 && !fading; ++i) {
+        const std::vector<int> p = Pixel(x, y);
+        const bool running = !game->Wait(0ms, false).has_value();
+        fading = running && p.size() == 3 && p != idle;
+        if (!running)
+            break;
+    }
+    EXPECT_TRUE(fading) << "no frame of the outro differed from idle";
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
 }
 
 TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)

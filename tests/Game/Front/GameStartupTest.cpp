@@ -9,6 +9,8 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
@@ -96,6 +98,18 @@ TEST_F(GameStartupTest, StartUpSetsTheDefaultTextureSampling)
     EXPECT_EQ(set.filter, 1);
     EXPECT_EQ(set.wrapU, 0);
     EXPECT_EQ(set.wrapV, 0);
+}
+
+// The engine registers its item types, then the game's hook adds its own on top.
+TEST_F(GameStartupTest, TheGameHookAddsItsWidgetTypesToTheBuiltinOnes)
+{
+    MenuItem::RegisterBuiltinTypes();
+    const SystemHooks hooks = MakeGameHooks();
+    ASSERT_TRUE(hooks.registerGameTypes);
+    hooks.registerGameTypes();
+    for (const char* name : {"label_title", "button_a", "compoundbutton_ok"})
+        EXPECT_NE(MenuItemRegistry::Find(name), nullptr) << name;
+    EXPECT_EQ(MenuItemRegistry::Find("compoundbuttons_ok"), nullptr);
 }
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)

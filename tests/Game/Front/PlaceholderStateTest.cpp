@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Menu.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ protected:
         FileHandler::Shutdown();
         FileHandler::Initialize(bundle.string());
         AssetHandler::RegisterAssetType<SpriteManager>("SpriteSet");
+        // As the engine's start-up does.
+        MenuItem::RegisterBuiltinTypes();
         assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
         components_.assetHandler = assets_.get();
         state_ = std::make_unique<PlaceholderState>(
