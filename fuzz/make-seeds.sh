@@ -72,3 +72,12 @@ for description in "$work"/bundle/Atlases/*.txt; do
 done
 { printf '\2'; sed 's/^atlas0/atlas/' "$work/bundle/UI/testcard/atlas.lst"; printf '\0'
   cat "$work/bundle/UI/testcard/atlas0.txt"; } >"$seeds/atlas/spritec-list"
+
+# Layout names: every instance name of the sample layouts, one seed each.
+mkdir -p "$seeds/layoutname"
+n=0
+grep -rhoE 'Instance="[^"]*"' "$root/Content/Sources/SpriteSets" | sed -E 's/^Instance="(.*)"$/\1/' | sort -u |
+  while IFS= read -r name; do
+    n=$((n + 1))
+    printf '%s' "$name" >"$seeds/layoutname/name-$n"
+  done

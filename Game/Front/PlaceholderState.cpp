@@ -2,12 +2,13 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
-#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
@@ -16,53 +17,93 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
-#include "Framework/Code/Common/Services/Platform/Paths.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/Menu.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 
 namespace qrn {
 
-PlaceholderState::PlaceholderState(StateSwitchCallback callback, AssetHandler* assets, FontSet* fonts)
-    : callback_(std::move(callback)), assets_(assets), fonts_(fonts)
+PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponents* components)
+    : callback_(std::move(callback))
 {
-    LayOutTexts();
+    if (components != nullptr) {
+        assets_ = components->assetHandler;
+        fonts_ = components->fontSet;
+        menuComponents_ = std::make_unique<MenuComponents>(assets_, components->inputHandler, components->soundPlayer,
+                                                           fonts_, "menu_ok", "menu_cancel");
+    }
+    LayOutVersion();
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
-        fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutTexts(); });
-    if (assets == nullptr || !SpriteManager::IsSpriteSetFolder("UI/testcard"))
+        fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
+    BuildMenu();
+}
+
+PlaceholderState::~PlaceholderState() = default;
+
+void PlaceholderState::BuildMenu()
+{
+    if (assets_ == nullptr || !SpriteManager::IsSpriteSetFolder(kLayout))
         return;
-    const std::shared_ptr<SpriteManager> card =
-        assets->Get<SpriteManager>(mapped_const_string_ref::Intern("UI/testcard"));
-    if (!card || card->GetState() != AssetLoaded)
-        return;
-    testCard_ = card->CreateSpriteAt("_root", kTestCardPosition);
-    if (testCard_) {
-        testCard_->SetScale(kTestCardScale);
-        testCard_->Restart();
+    menu_ = std::make_shared<Menu>(menuComponents_.get(), kLayout, kRootSprite);
+    menu_->onCloseCallback = [this] {
+        if (!quitRequested_) {
+            quitRequested_ = true;
+            callback_(StateRequest{StateRequestQuit, 0});
+        }
+    };
+    Label* status = dynamic_cast<Label*>(menu_->FindChild("label_status"));
+    for (const char* name : kButtons) {
+        Button* button = dynamic_cast<Button*>(menu_->FindChild(name));
+        if (button == nullptr || status == nullptr)
+            continue;
+        // The items belong to the menu, which lives as long as the state.
+        button->onActivate = [status, text = std::string("activated ") + name] { status->SetText(text); };
     }
 }
 
-void PlaceholderState::LayOutTexts()
+void PlaceholderState::LayOutVersion()
 {
-    const Font* title = fonts_ != nullptr ? fonts_->FindFont("ingame_small") : nullptr;
-    const Font* version = fonts_ != nullptr ? fonts_->FindFont("debug_small") : nullptr;
-    // Plain texts: the texture handler only serves pictures of mark-up.
+    const Font* font = fonts_ != nullptr ? fonts_->FindFont("debug_small") : nullptr;
+    // Plain text: the texture handler only serves pictures of mark-up.
     TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
-    title_ = title != nullptr ? TextLayout::CreateLines(GetGameTitle(), textures, title, kTitleRect, 0, 0) : nullptr;
-    version_ = version != nullptr
-                   ? TextLayout::CreateLines(System::GetBuildVersionText(), textures, version, kVersionRect, 0, 0)
+    version_ = font != nullptr
+                   ? TextLayout::CreateLines(System::GetBuildVersionText(), textures, font, kVersionRect, 0, 0)
                    : nullptr;
+}
+
+std::vector<std::string> PlaceholderState::DumpUi() const
+{
+    return menu_ ? DumpUiTree(*menu_, kRootSprite) : std::vector<std::string>{};
 }
 
 void PlaceholderState::Update(const FrameParams& params)
 {
-    if (testCard_)
-        testCard_->Update(params.step, false, true);
+    if (menu_)
+        menu_->Update(params);
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings == nullptr || !settings->HasSetting(kDumpSetting) || !settings->GetBool(kDumpSetting))
+        return;
+    settings->SetValue(kDumpSetting, Variant(false));
+    std::string text = "ui-dump begin\n";
+    for (const std::string& line : DumpUi())
+        text += line + "\n";
+    text += "ui-dump end\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
 }
 
 bool PlaceholderState::HandleInput(UserInput& input)
 {
-    if (!input.ConsumePressed("menu_accept"))
+    if (!menu_)
         return false;
-    accepted_ = !accepted_;
-    return true;
+    if (!menu_->IsClosing() && input.ConsumePressed("menu_cancel")) {
+        menu_->RequestClose();
+        return true;
+    }
+    return menu_->HandleInput(input);
 }
 
 void PlaceholderState::Draw(RenderContext& context)
@@ -71,35 +112,20 @@ void PlaceholderState::Draw(RenderContext& context)
         glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (PrimitiveBatch* batch = context.primitiveBatch) {
-        batch->Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
-        batch->AddFilledRect(kPanelRect, accepted_ ? kAcceptedPanelColor : kPanelColor);
-        batch->AddFilledCircle(kCircle, kCircleColor);
-        batch->Flush();
-    }
     QuadBatch* quads = context.quadBatch;
     if (quads == nullptr)
         return;
-    if (testCard_) {
-        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        testCard_->Draw(*quads);
-        quads->Flush();
-    }
-    if (title_ || version_) {
-        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        for (const TextLayout* text : {title_.get(), version_.get()}) {
-            if (text != nullptr)
-                TextLayout::Draw(*text, *quads, kTextColor, Matrix4::Identity());
-        }
-        quads->Flush();
-    }
+    quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+    if (menu_)
+        menu_->Draw(context);
+    if (version_)
+        TextLayout::Draw(*version_, *quads, kTextColor, Matrix4::Identity());
+    quads->Flush();
 }
 
 std::unique_ptr<StateSurface> CreatePlaceholderState(const StateSwitchCallback& callback, SystemComponents* components)
 {
-    if (components == nullptr)
-        return std::make_unique<PlaceholderState>(callback);
-    return std::make_unique<PlaceholderState>(callback, components->assetHandler, components->fontSet);
+    return std::make_unique<PlaceholderState>(callback, components);
 }
 
 } // namespace qrn

@@ -29,6 +29,7 @@ const FuzzTarget kTargets[] = {
     {"font", &FuzzFont},
     {"texturerules", &FuzzTextureRules},
     {"atlas", &FuzzAtlas},
+    {"layoutname", &FuzzLayoutName},
 };
 
 } // namespace

@@ -86,6 +86,10 @@ FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
 // into a World with a Simulator over inert members; what is read must write and read back.
 FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);
 
+// A layout sprite name through MenuItemDescription::Parse, ParseAlign and ParseResize; the
+// description must put the name together again. Accepted when the name held a "__".
+FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

@@ -357,5 +357,29 @@ TEST_F(FuzzTargetsTest, SavedBattlesReadBackOrAreRefused)
     EXPECT_EQ(Feed(FuzzBattle, projectile), FuzzOutcome::Refused);
 }
 
+TEST_F(FuzzTargetsTest, LayoutNamesAgreeWithTheTargetsOwnWalk)
+{
+    // Names with "__" are accepted, the rest refused; every one passes the target's checks
+    // (a finding would throw), including separators run together and a zero byte.
+    const struct
+    {
+        std::string_view name;
+        FuzzOutcome outcome;
+    } cases[] = {
+        {"button_ok__action$menu_ok__extra", FuzzOutcome::Accepted},
+        {"item__key$first__key$second", FuzzOutcome::Accepted},
+        {"a___b", FuzzOutcome::Accepted},
+        {"____", FuzzOutcome::Accepted},
+        {"x__$__", FuzzOutcome::Accepted},
+        {std::string_view("n\0__k$\0v", 9), FuzzOutcome::Accepted},
+        {"key$one$two", FuzzOutcome::Refused},
+        {"", FuzzOutcome::Refused},
+        {"nw", FuzzOutcome::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FuzzLayoutName(reinterpret_cast<const std::uint8_t*>(c.name.data()), c.name.size()), c.outcome)
+            << c.name;
+}
+
 } // namespace
 } // namespace qrn::fuzz

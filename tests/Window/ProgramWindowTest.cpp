@@ -31,19 +31,29 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The placeholder first state clears to this colour (0.10, 0.20, 0.40) and draws a grey
-// panel at design (120, 120, 600, 400) and a green circle of radius 150 at (1500, 800).
+// The first state clears to this colour (0.10, 0.20, 0.40) and shows the menu of
+// "Menus/placeholder" over it, in design units of the 1920 x 1080 screen.
 constexpr int kClearRgb[3] = {26, 51, 102};
-constexpr int kPanelRgb[3] = {96, 96, 96};
-constexpr int kAcceptedPanelRgb[3] = {200, 140, 40}; // after "menu_accept" (Return)
-constexpr int kCircleRgb[3] = {0, 200, 0};
-// The test card on the panel: 128 design units square at (160, 160), red then blue.
-constexpr int kCardRedRgb[3] = {255, 0, 0};
-constexpr int kCardBlueRgb[3] = {0, 0, 255};
-// Below the panel, white text: the game's name in "ingame_small" at design (120, 560) and the
-// build version in "debug_small" at (120, 610), each in a box 600 wide.
-constexpr int kTitleBox[4] = {120, 560, 600, 40};
-constexpr int kVersionBox[4] = {120, 610, 600, 30};
+// Button faces: 240 x 100 at (160, 300), (480, 300) and (800, 300), one flat colour per state.
+constexpr int kButtonCentres[3][2] = {{280, 350}, {600, 350}, {920, 350}};
+constexpr int kIdleRgb[3] = {70, 70, 70};
+constexpr int kSelectedRgb[3] = {40, 160, 60};
+// The progress bar: an 880 x 40 track at (160, 480), filled from the left.
+constexpr int kBarRect[4] = {160, 480, 880, 40};
+constexpr int kFillRgb[3] = {255, 150, 20};
+constexpr int kTrackRgb[3] = {40, 40, 48};
+// The test frame around (1200, 300, 400, 200): a green top edge, a dark centre.
+constexpr int kFrameTopEdge[2] = {1400, 296};
+constexpr int kFrameTopEdgeRgb[3] = {0, 255, 0};
+constexpr int kFrameCentre[2] = {1400, 400};
+constexpr int kFrameCentreRgb[3] = {32, 32, 32};
+// The test card, 128 units square at (1200, 600), red or blue.
+constexpr int kCardCentre[2] = {1264, 664};
+// White text: the title (a key of the layout) and the build version in "debug_small" below
+// the menu; the status line is empty until a button is activated.
+constexpr int kTitleBox[4] = {160, 100, 880, 60};
+constexpr int kStatusBox[4] = {160, 560, 880, 40};
+constexpr int kVersionBox[4] = {120, 1000, 600, 30};
 
 std::string ReadText(const fs::path& path)
 {
@@ -281,6 +291,20 @@ protected:
     }
     // Waits until the pixel shows the placeholder state's clear colour.
     bool WaitForClearColour(int x, int y) { return WaitForColour(x, y, kClearRgb); }
+    // The same for a point of the design screen, shown at half size in the window at (160, 90).
+    bool WaitForDesignColour(int x, int y, const int (&rgb)[3]) { return WaitForColour(160 + x / 2, 90 + y / 2, rgb); }
+    bool WaitForDesignColour(const int (&point)[2], const int (&rgb)[3])
+    {
+        return WaitForDesignColour(point[0], point[1], rgb);
+    }
+    bool WaitForButton(int index, const int (&rgb)[3]) { return WaitForDesignColour(kButtonCentres[index], rgb); }
+    // The bar filled to the fraction: filled just left of it, the track just right.
+    bool WaitForBar(float fraction)
+    {
+        const int end = kBarRect[0] + static_cast<int>(static_cast<float>(kBarRect[2]) * fraction);
+        const int y = kBarRect[1] + kBarRect[3] / 2;
+        return WaitForDesignColour(end - 30, y, kFillRgb) && WaitForDesignColour(end + 30, y, kTrackRgb);
+    }
 
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
 
@@ -329,19 +353,17 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_TRUE(WaitForClearColour(640, 360)) << "centre pixel never showed the state's colour";
     EXPECT_EQ(Pixel(1270, 715), (std::vector<int>{0, 0, 0})) << "outside the window the screen stays black";
     // The 960 x 540 window at (160, 90) shows the design screen at half size.
-    EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kPanelRgb)) << "the panel";
-    EXPECT_TRUE(WaitForColour(160 + 750, 90 + 400, kCircleRgb)) << "the circle's centre";
-    EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardRedRgb)) << "the test card's red square";
-    EXPECT_TRUE(WaitForColour(160 + 112, 90 + 112, kCardBlueRgb)) << "the test card's blue square";
-    EXPECT_TRUE(WaitForClearColour(160 + 750 + 83, 90 + 400)) << "beside the circle";
+    // The first button has the focus.
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a";
+    EXPECT_TRUE(WaitForButton(1, kIdleRgb)) << "button_b";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb)) << "button_c";
     EXPECT_TRUE(WaitForText(kTitleBox)) << "the game's name";
     EXPECT_TRUE(WaitForText(kVersionBox)) << "the build version";
-    // Between the panel and the texts nothing is written.
-    EXPECT_EQ(LitPixels(160 + 60, 90 + 262, 300, 16), 0) << "the gap above the texts";
-    // Return is "menu_accept" in the shipped controls: the panel changes colour.
-    PressOn(window, "Return");
-    EXPECT_TRUE(WaitForColour(160 + 300, 90 + 160, kAcceptedPanelRgb)) << "the panel after Return";
-
+    // Nothing is written on the status line before a button is activated.
+    EXPECT_EQ(LitPixels(160 + kStatusBox[0] / 2, 90 + kStatusBox[1] / 2, kStatusBox[2] / 2, kStatusBox[3] / 2), 0)
+        << "the status line";
+    const std::vector<int> card = Pixel(160 + kCardCentre[0] / 2, 90 + kCardCentre[1] / 2);
+    EXPECT_TRUE(card == (std::vector<int>{255, 0, 0}) || card == (std::vector<int>{0, 0, 255})) << "the test card";
     PressOn(window, "alt+Return");
     EXPECT_TRUE(WaitForGeometry(window, "1280x720"));
     EXPECT_TRUE(WaitForClearColour(1270, 715)) << "the views must follow the new size";
@@ -364,6 +386,48 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     const fs::path saves = work_ / "data" / "Brevantine Tolva";
     EXPECT_NE(ReadText(saves / "controls.cfg").find("menu_accept = Key.Return"), std::string::npos);
     EXPECT_NE(ReadText(saves / "gamepads.cfg").find("ff00a96b091200000100000000007600,Test Pad,"), std::string::npos);
+}
+
+TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
+{
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    // After the intro the first button has the focus.
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
+    EXPECT_TRUE(WaitForButton(1, kIdleRgb)) << "button_b idle";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb)) << "button_c idle";
+
+    PressOn(window, "Right");
+    EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
+    EXPECT_TRUE(WaitForButton(0, kIdleRgb));
+    PressOn(window, "Right Right");
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "two more wrap round to button_a";
+    EXPECT_TRUE(WaitForButton(2, kIdleRgb));
+
+    PressOn(window, "Return");
+    EXPECT_TRUE(WaitForText(kStatusBox)) << "the status line names button_a";
+    // Escape closes the menu: while the outro fades it, the screen differs from idle; then
+    // the program ends as it does for Alt+F4.
+    const int x = 160 + kButtonCentres[0][0] / 2;
+    const int y = 90 + kButtonCentres[0][1] / 2;
+    std::vector<int> idle = Pixel(x, y);
+    for (int i = 0; i < 20 && Pixel(x, y) != idle; ++i)
+        idle = Pixel(x, y);
+    ASSERT_EQ(idle.size(), 3u);
+    PressOn(window, "Escape");
+    bool fading = false;
+    for (int i = 0; i < 40 && !fading; ++i) {
+        const std::vector<int> p = Pixel(x, y);
+        const bool running = !game->Wait(0ms, false).has_value();
+        fading = running && p.size() == 3 && p != idle;
+        if (!running)
+            break;
+    }
+    EXPECT_TRUE(fading) << "no frame of the outro differed from idle";
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
 }
 
 TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)

@@ -9,6 +9,8 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
@@ -98,59 +100,16 @@ TEST_F(GameStartupTest, StartUpSetsTheDefaultTextureSampling)
     EXPECT_EQ(set.wrapV, 0);
 }
 
-// The placeholder draws its panel and circle through the context's primitive batch.
-TEST_F(GameStartupTest, PlaceholderDrawsAPanelAndACircle)
+// The engine registers its item types, then the game's hook adds its own on top.
+TEST_F(GameStartupTest, TheGameHookAddsItsWidgetTypesToTheBuiltinOnes)
 {
-    struct CountingBatch : PrimitiveBatch
-    {
-        void Flush() override
-        {
-            kinds.clear();
-            for (const PrimitiveCommand& c : commands)
-                kinds.push_back(c.kind);
-            vertexCount = vertices.size();
-            PrimitiveBatch::Flush();
-        }
-        std::vector<PrimitiveKind> kinds;
-        size_t vertexCount = 0;
-    };
-    CountingBatch batch;
-    RenderContext context;
-    context.primitiveBatch = &batch;
-    PlaceholderState state(System::MakeStateSwitchCallback());
-    state.Draw(context);
-    EXPECT_EQ(batch.kinds, (std::vector<PrimitiveKind>{PrimitiveKind::Triangles}));
-    // 6 for the panel, then the circle's fan.
-    EXPECT_EQ(batch.vertexCount, 6u + 3u * CommonPrimitiveBatch::CircleSegments(PlaceholderState::kCircle.z));
-    EXPECT_EQ(batch.vertices[0].color, PlaceholderState::kPanelColor);
-    EXPECT_EQ(batch.vertices[6].color, PlaceholderState::kCircleColor);
-}
-
-// Each "menu_accept" press switches the panel's colour; other actions and a consumed press do not.
-TEST_F(GameStartupTest, MenuAcceptSwitchesThePlaceholderPanelColour)
-{
-    PrimitiveBatch batch;
-    RenderContext context;
-    context.primitiveBatch = &batch;
-    PlaceholderState state(System::MakeStateSwitchCallback());
-    const auto panelColour = [&] {
-        state.Draw(context);
-        return batch.vertices.at(0).color;
-    };
-    const auto press = [&](const char* action) {
-        UserInput input;
-        input.actions[action].bits = ActionState::Down | ActionState::Pressed;
-        const bool handled = state.HandleInput(input);
-        EXPECT_EQ(input.IsPressed(action), !handled) << "a handled press is consumed, another is left";
-        return handled;
-    };
-    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
-    EXPECT_FALSE(press("menu_cancel"));
-    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
-    EXPECT_TRUE(press("menu_accept"));
-    EXPECT_EQ(panelColour(), PlaceholderState::kAcceptedPanelColor);
-    EXPECT_TRUE(press("menu_accept"));
-    EXPECT_EQ(panelColour(), PlaceholderState::kPanelColor);
+    MenuItem::RegisterBuiltinTypes();
+    const SystemHooks hooks = MakeGameHooks();
+    ASSERT_TRUE(hooks.registerGameTypes);
+    hooks.registerGameTypes();
+    for (const char* name : {"label_title", "button_a", "compoundbutton_ok"})
+        EXPECT_NE(MenuItemRegistry::Find(name), nullptr) << name;
+    EXPECT_EQ(MenuItemRegistry::Find("compoundbuttons_ok"), nullptr);
 }
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)

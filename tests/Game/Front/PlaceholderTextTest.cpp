@@ -1,5 +1,6 @@
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/TextSuspension.h"
@@ -18,7 +19,7 @@
 namespace qrn {
 namespace placeholder_text_test {
 
-// The two fonts of "default" with pages of their own, loaded the way start-up loads them.
+// The fonts of "default" with pages of their own, loaded the way start-up loads them.
 class PlaceholderTextTest : public ::testing::Test
 {
 protected:
@@ -73,18 +74,21 @@ protected:
     std::unique_ptr<FontSet> fonts_;
 };
 
-TEST_F(PlaceholderTextTest, WritesTheGameNameInIngameSmallAndTheVersionInDebugSmall)
+TEST_F(PlaceholderTextTest, WritesTheVersionInDebugSmall)
 {
     ASSERT_FALSE(IsTextSuspended());
-    const PlaceholderState state(System::MakeStateSwitchCallback(), assets_.get(), fonts_.get());
-    EXPECT_EQ(PagesOf(state.GetTitle()), (std::vector<std::string>{"Fonts/ingame_small"}));
+    SystemComponents components;
+    components.assetHandler = assets_.get();
+    components.fontSet = fonts_.get();
+    const PlaceholderState state(System::MakeStateSwitchCallback(), &components);
     EXPECT_EQ(PagesOf(state.GetVersion()), (std::vector<std::string>{"Fonts/debug_small"}));
 }
 
 TEST_F(PlaceholderTextTest, WithoutFontsThereIsNoText)
 {
-    const PlaceholderState state(System::MakeStateSwitchCallback(), assets_.get(), nullptr);
-    EXPECT_EQ(state.GetTitle(), nullptr);
+    SystemComponents components;
+    components.assetHandler = assets_.get();
+    const PlaceholderState state(System::MakeStateSwitchCallback(), &components);
     EXPECT_EQ(state.GetVersion(), nullptr);
 }
 

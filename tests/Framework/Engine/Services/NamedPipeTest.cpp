@@ -3,6 +3,7 @@
 
 #include "ServicesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"
+#include "tests/Support/PipeClient.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A client connection to the pipe's socket; -1 when it could not connect.
-int Connect(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void Send(const std::string& path, const std::string& message)
 {
-    const int fd = Connect(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(send(fd, message.data(), message.size(), 0), static_cast<ssize_t>(message.size()));
-    close(fd);
+    ASSERT_TRUE(test::SendToPipe(path, message));
 }
 
 // Collects text until it holds the expected number of joined messages' worth.
@@ -105,9 +89,9 @@ TEST_F(NamedPipeTest, OneMessagePerConnectionAndSilentClientsDoNotStopServer)
 {
     NamedPipe pipe;
     // Connects and leaves without writing.
-    close(Connect(pipe.GetPath()));
+    close(test::ConnectToPipe(pipe.GetPath()));
     // Writes two messages over one connection: only the first counts.
-    const int fd = Connect(pipe.GetPath());
+    const int fd = test::ConnectToPipe(pipe.GetPath());
     ASSERT_GE(fd, 0);
     send(fd, "first", 5, 0);
     send(fd, "second", 6, 0);
@@ -122,7 +106,7 @@ TEST_F(NamedPipeTest, StoppingWhileClientHoldsConnectionReturns)
     int fd;
     {
         NamedPipe pipe;
-        fd = Connect(pipe.GetPath());
+        fd = test::ConnectToPipe(pipe.GetPath());
         ASSERT_GE(fd, 0);
         std::this_thread::sleep_for(20ms);
     }

@@ -1,0 +1,62 @@
+#include "Framework/Code/Common/UI/UiDump.h"
+
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace qrn {
+
+namespace {
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+void DumpItem(const MenuItem& item, const std::string& path, std::vector<std::string>& lines)
+{
+    if (item.hidden || item.culled)
+        return;
+    const fpRect& r = item.screenRect;
+    std::string line = "ui " + path + " " + UiTypeName(item) + " " + Number(r.x) + " " + Number(r.y) + " " +
+                       Number(r.width) + " " + Number(r.height);
+    if (item.disabled)
+        line += " disabled";
+    if (item.IsFocused())
+        line += " focused";
+    if (const Label* label = dynamic_cast<const Label*>(&item))
+        line += " text=\"" + label->BuildText() + "\"";
+    lines.push_back(std::move(line));
+    for (const std::shared_ptr<MenuItem>& child : item.children)
+        DumpItem(*child, path + "/" + child->name, lines);
+}
+
+} // namespace
+
+std::string UiTypeName(const MenuItem& item)
+{
+    const char* mangled = typeid(item).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const size_t scope = name.rfind("::");
+    return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
+std::vector<std::string> DumpUiTree(const MenuItem& root, const std::string& rootName)
+{
+    std::vector<std::string> lines;
+    DumpItem(root, rootName, lines);
+    return lines;
+}
+
+} // namespace qrn

@@ -1,0 +1,179 @@
+// The first screen over the built bundle: the menu of "Menus/placeholder", its dump, and
+// closing through the outro into a quit request.
+#include "Game/Front/PlaceholderState.h"
+#include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/Menu.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qrn {
+namespace placeholder_state_test {
+
+class PlaceholderStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path bundle = std::filesystem::path(QRN_BINARY_DIR) / "Bundle";
+        ASSERT_TRUE(std::filesystem::exists(bundle / "Menus/placeholder/spriteset.dat")) << bundle;
+        savedViews_ = GetScreenViews();
+        ScreenView view;
+        view.virtualWidth = 1920.0f;
+        view.virtualHeight = 1080.0f;
+        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+        GetScreenViews().assign(1, view);
+        settings_.Declare("Screen.SafeAreaScale", "", Variant(0.0f), SettingPersistence::Temporary,
+                          SettingVisibility::Internal);
+        settings_.Declare(PlaceholderState::kDumpSetting, "", Variant(false), SettingPersistence::Temporary,
+                          SettingVisibility::Internal);
+        FileHandler::Shutdown();
+        FileHandler::Initialize(bundle.string());
+        AssetHandler::RegisterAssetType<SpriteManager>("SpriteSet");
+        // As the engine's start-up does.
+        MenuItem::RegisterBuiltinTypes();
+        assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+        components_.assetHandler = assets_.get();
+        state_ = std::make_unique<PlaceholderState>(
+            [this](const StateRequest& request) {
+                requests_.push_back(request.mode);
+                return 0;
+            },
+            &components_);
+    }
+    void TearDown() override
+    {
+        state_.reset();
+        assets_.reset();
+        AssetHandler::ClearAssetTypes();
+        FileHandler::Shutdown();
+        GetScreenViews() = savedViews_;
+    }
+
+    void Step(float seconds = 0.1f)
+    {
+        FrameParams params;
+        params.step = seconds;
+        state_->Update(params);
+    }
+    bool Press(const char* action)
+    {
+        UserInput input;
+        input.actions[action].bits = ActionState::Down | ActionState::Pressed;
+        return state_->HandleInput(input);
+    }
+    // The dump line of the item at that path, or an empty text.
+    std::string LineOf(const std::string& path) const
+    {
+        for (const std::string& line : state_->DumpUi())
+            if (line.rfind("ui " + path + " ", 0) == 0)
+                return line;
+        return {};
+    }
+
+    SettingsHandler settings_;
+    std::unique_ptr<AssetHandler> assets_;
+    SystemComponents components_;
+    std::unique_ptr<PlaceholderState> state_;
+    std::vector<int32_t> requests_;
+
+private:
+    std::vector<ScreenView> savedViews_;
+};
+
+TEST_F(PlaceholderStateTest, ShowsTheLayoutsMenuOverTheWholeDesignScreen)
+{
+    ASSERT_NE(state_->GetMenu(), nullptr);
+    EXPECT_EQ(LineOf("menu_placeholder"), "ui menu_placeholder Menu 0 0 1920 1080");
+    // Each item where the layout puts its bounds (type and flags after the rectangle).
+    const struct
+    {
+        const char* path;
+        const char* rect;
+    } items[] = {
+        {"menu_placeholder/label_title", "160 100 880 60"},  {"menu_placeholder/button_a", "160 300 240 100"},
+        {"menu_placeholder/button_b", "480 300 240 100"},    {"menu_placeholder/button_c", "800 300 240 100"},
+        {"menu_placeholder/bar_progress", "160 480 880 40"}, {"menu_placeholder/label_status", "160 560 880 40"},
+        {"menu_placeholder/frame_box", "1200 300 400 200"},  {"menu_placeholder/panel_testcard", "1200 600 128 128"},
+    };
+    for (const auto& item : items) {
+        const std::string line = LineOf(item.path);
+        EXPECT_NE(line.find(std::string(" ") + item.rect), std::string::npos) << item.path << ": " << line;
+    }
+}
+
+TEST_F(PlaceholderStateTest, DebugDumpUiPrintsTheMenuAtTheNextUpdateAndClearsItself)
+{
+    Step();
+    settings_.SetValue(PlaceholderState::kDumpSetting, Variant(true));
+    ::testing::internal::CaptureStdout();
+    Step();
+    Step();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::string expected = "ui-dump begin\n";
+    for (const std::string& line : state_->DumpUi())
+        expected += line + "\n";
+    expected += "ui-dump end\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(settings_.GetBool(PlaceholderState::kDumpSetting));
+}
+
+TEST_F(PlaceholderStateTest, MenuCancelPlaysTheOutroAndThenAsksOnceToQuit)
+{
+    Menu& menu = *state_->GetMenu();
+    // Through the intro into idle.
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_EQ(menu.GetAnimationName(), "idle");
+    EXPECT_FALSE(Press("menu_accept_nothing"));
+    EXPECT_TRUE(Press("menu_cancel"));
+    EXPECT_TRUE(menu.IsClosing());
+    // The outro swallows input, a second cancel too.
+    EXPECT_TRUE(Press("menu_cancel"));
+    int steps = 0;
+    while (requests_.empty() && steps < 50) {
+        Step(0.05f);
+        ++steps;
+    }
+    // 0.3 s at 20 frames a second.
+    EXPECT_GE(steps, 6);
+    EXPECT_LE(steps, 8);
+    EXPECT_EQ(requests_, (std::vector<int32_t>{StateRequestQuit}));
+    EXPECT_TRUE(menu.closed);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    EXPECT_EQ(requests_.size(), 1u);
+}
+
+TEST_F(PlaceholderStateTest, WithoutServicesThereIsNoMenuAndNothingToHandle)
+{
+    PlaceholderState bare(System::MakeStateSwitchCallback());
+    EXPECT_EQ(bare.GetMenu(), nullptr);
+    EXPECT_TRUE(bare.DumpUi().empty());
+    UserInput input;
+    input.actions["menu_cancel"].bits = ActionState::Down | ActionState::Pressed;
+    EXPECT_FALSE(bare.HandleInput(input));
+    RenderContext context;
+    bare.Draw(context);
+}
+
+} // namespace placeholder_state_test
+} // namespace qrn
