@@ -23,7 +23,8 @@ void ForEachAdmittedLink(GraphNode& node, const PathRequest& request, Visit&& vi
                 return;
             continue;
         }
-        if (link.type == TypeNumber(LinkType::JumpUp) && std::abs(link.from->tileY - link.to->tileY) > request.jumpHeight)
+        if (link.type == TypeNumber(LinkType::JumpUp) &&
+            std::abs(link.from->tileY - link.to->tileY) > request.jumpHeight)
             continue;
         GraphNode& target = *link.to;
         if (target.closed || (static_cast<std::uint32_t>(target.blockingBits) & blocked) != 0)
@@ -56,7 +57,7 @@ bool PathFinder::Unqueue(GraphNode& target, float cost)
         return true;
     if (cost >= target.cost)
         return false;
-    open_.erase(&target);
+    spare_ = open_.extract(&target);
     return true;
 }
 
@@ -65,7 +66,13 @@ void PathFinder::Queue(GraphNode& target, const LinkHandle& parent, float cost, 
     target.parent = parent;
     target.cost = cost;
     target.estimate = estimate;
-    open_.insert(&target);
+    // An improved node goes back in its own tree node.
+    if (spare_.empty()) {
+        open_.insert(&target);
+    } else {
+        spare_.value() = &target;
+        open_.insert(std::move(spare_));
+    }
 }
 
 std::shared_ptr<PathTree> PathFinder::BuildTree(const PathRequest& request)
@@ -80,8 +87,7 @@ std::shared_ptr<PathTree> PathFinder::BuildTree(const PathRequest& request)
     start->estimate = start->cost;
     open_.insert(start);
     while (!open_.empty()) {
-        GraphNode& node = **open_.begin();
-        open_.erase(open_.begin());
+        GraphNode& node = *open_.extract(open_.begin()).value();
         node.closed = true;
         tree->AddEntry(node, node.parent, node.estimate);
         ForEachAdmittedLink(node, copy, [&](std::int32_t index, GraphNode& target, float cost) {

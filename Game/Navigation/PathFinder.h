@@ -43,8 +43,11 @@ private:
     bool Unqueue(GraphNode& target, float cost);
     void Queue(GraphNode& target, const LinkHandle& parent, float cost, float estimate);
 
+    using OpenSet = std::set<GraphNode*, OpenOrder>;
+
     IGraphMap* graph_;
-    std::set<GraphNode*, OpenOrder> open_;
+    OpenSet open_;
+    OpenSet::node_type spare_; // a node taken out to be put back with a better cost
 };
 
 } // namespace qrn

@@ -74,6 +74,8 @@ void PathTree::IndexByTile(TileEntryIndex& target)
 void PathTree::AddEntry(GraphNode& node, const LinkHandle& parent, float cost)
 {
     PathTreeEntry& entry = entries_[&node];
+    if (entry.node == nullptr)
+        entryList_.push_back(&entry);
     entry.node = &node;
     entry.parent = parent;
     entry.cost = cost;
@@ -81,12 +83,9 @@ void PathTree::AddEntry(GraphNode& node, const LinkHandle& parent, float cost)
 
 void PathTree::SortEntries()
 {
-    entryList_.clear();
-    entryList_.reserve(entries_.size());
-    for (auto& [node, entry] : entries_)
-        entryList_.push_back(&entry);
-    std::sort(entryList_.begin(), entryList_.end(),
-              [](const PathTreeEntry* a, const PathTreeEntry* b) { return a->cost < b->cost; });
+    const auto cheaper = [](const PathTreeEntry* a, const PathTreeEntry* b) { return a->cost < b->cost; };
+    if (!std::is_sorted(entryList_.begin(), entryList_.end(), cheaper))
+        std::sort(entryList_.begin(), entryList_.end(), cheaper);
 }
 
 } // namespace qrn

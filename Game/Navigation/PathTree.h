@@ -2,6 +2,7 @@
 // Everything one tree search reached: each node with the link that reached it and its cost. The
 // move range is one; spawn and placement code list reachable tiles through it.
 #include <cstdint>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -66,7 +67,8 @@ public:
     // target[tile of each entry] = the entry, overwriting what the target held for that tile.
     void IndexByTile(TileEntryIndex& target);
 
-    // Building, by the search: one entry per node taken from the open set, then the cost order.
+    // Building, by the search: one entry per node taken from the open set, then the cost order
+    // (nodes are taken cheapest first, so it is usually there already).
     void AddEntry(GraphNode& node, const LinkHandle& parent, float cost);
     void SortEntries();
 
@@ -76,7 +78,9 @@ private:
 
     PathRequest request_;
     IGraphMap* graph_;
-    std::unordered_map<const GraphNode*, PathTreeEntry, GraphNodeTileHash> entries_;
+    // Entries and their buckets live as long as the tree: one arena, no allocation per entry.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<const GraphNode*, PathTreeEntry, GraphNodeTileHash> entries_{&arena_};
     std::vector<PathTreeEntry*> entryList_;
 };
 

@@ -14,9 +14,9 @@ TEST(LinkKindTest, EachKeywordGivesItsBitAndAnythingElseNothing)
         const char* word;
         std::uint32_t bits;
     } cases[] = {
-        {"none", 0},  {"door_closed", 1}, {"door_locked", 2}, {"fow", 8}, {"enemy", 16}, {"ladder", 32},
-        {"ladder_step", 32}, {"fall", 64}, {"air", 128},  {"Air", 0},  {"", 0},     {" air", 0},
-        {"airs", 0},  {"map_change", 0},
+        {"none", 0},    {"door_closed", 1},  {"door_locked", 2}, {"fow", 8},        {"enemy", 16},
+        {"ladder", 32}, {"ladder_step", 32}, {"fall", 64},       {"air", 128},      {"Air", 0},
+        {"", 0},        {" air", 0},         {"airs", 0},        {"map_change", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Link::ParseKind(c.word), c.bits) << '"' << c.word << '"';
@@ -39,7 +39,7 @@ TEST(LinkKindTest, ListsOrTheirKeywordsWhateverTheDelimitersAndSpacing)
         {";|", " \t", ";|;", 0},
         {";|", " \t", "Air;fall;bogus", 64},
         {";|", " \t", "air fall", 0}, // a space does not cut
-        {";|", "", "air; fall", 128},  // nothing trimmed: " fall" is no keyword
+        {";|", "", "air; fall", 128}, // nothing trimmed: " fall" is no keyword
         {",", "_", "__enemy_,fow", 24},
         {",", "_", "enemy;fow", 0},
     };

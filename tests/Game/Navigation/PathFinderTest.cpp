@@ -154,7 +154,7 @@ TEST(PathFinderTest, EqualEstimatesTakeTheNodeStoredFirst)
 TEST(PathFinderTest, JumpsRiseAtMostTheJumpHeightDropsOnlyStopForFall)
 {
     test::NodeGrid grid(2, 12);
-    grid.Connect({0, 11}, {0, 9}, LinkType::JumpUp);      // rises 2
+    grid.Connect({0, 11}, {0, 9}, LinkType::JumpUp);          // rises 2
     grid.Connect({1, 1}, {1, 11}, LinkType::Drop, kFallKind); // falls 10
     PathFinder finder(grid.graph);
     const struct
@@ -165,9 +165,8 @@ TEST(PathFinderTest, JumpsRiseAtMostTheJumpHeightDropsOnlyStopForFall)
         std::int32_t jumpHeight;
         bool reached;
     } cases[] = {
-        {{0, 11}, {0, 9}, 0, 2, true},         {{0, 11}, {0, 9}, 0, 1, false},
-        {{0, 11}, {0, 9}, kAirKind, 3, true},  {{1, 1}, {1, 11}, 0, 0, true},
-        {{1, 1}, {1, 11}, kFallKind, 9, false}, {{1, 1}, {1, 11}, kAirKind, 0, true},
+        {{0, 11}, {0, 9}, 0, 2, true}, {{0, 11}, {0, 9}, 0, 1, false},         {{0, 11}, {0, 9}, kAirKind, 3, true},
+        {{1, 1}, {1, 11}, 0, 0, true}, {{1, 1}, {1, 11}, kFallKind, 9, false}, {{1, 1}, {1, 11}, kAirKind, 0, true},
     };
     for (const auto& c : cases) {
         const PathRequest request = test::MakeRequest(c.start, c.goal, 20.0f, c.blocked, c.jumpHeight);
@@ -191,13 +190,17 @@ TEST(PathFinderTest, ABlockedAirLinkEndsTheScanOfItsNode)
         std::uint32_t blocked;
         std::vector<bool> reached;
     } cases[] = {
-        {"air blocked by map change", {{LinkType::Air, kAirKind | mapChange}, {LinkType::Air, kAirKind}}, mapChange,
+        {"air blocked by map change",
+         {{LinkType::Air, kAirKind | mapChange}, {LinkType::Air, kAirKind}},
+         mapChange,
          {false, false}},
         {"air blocked by air", {{LinkType::Air, kAirKind}, {LinkType::Walk, 0}}, kAirKind, {false, false}},
         {"walk blocked", {{LinkType::Walk, mapChange}, {LinkType::Air, kAirKind}}, mapChange, {false, true}},
         {"nothing blocked", {{LinkType::Air, kAirKind | mapChange}, {LinkType::Air, kAirKind}}, 0, {true, true}},
-        {"later air blocked", {{LinkType::Air, kAirKind}, {LinkType::Air, kAirKind | mapChange}, {LinkType::Air, kAirKind}},
-         mapChange, {true, false, false}},
+        {"later air blocked",
+         {{LinkType::Air, kAirKind}, {LinkType::Air, kAirKind | mapChange}, {LinkType::Air, kAirKind}},
+         mapChange,
+         {true, false, false}},
     };
     for (const auto& c : cases) {
         test::NodeGrid grid(4, 1);
@@ -237,7 +240,9 @@ struct FinderDeck : public ::testing::Test
     std::vector<float> RelaxedCosts(const PathRequest& request)
     {
         std::vector<float> cost(static_cast<std::size_t>(kWidth * kHeight), std::numeric_limits<float>::infinity());
-        const auto index = [](const GraphNode* node) { return static_cast<std::size_t>(node->tileX + node->tileY * kWidth); };
+        const auto index = [](const GraphNode* node) {
+            return static_cast<std::size_t>(node->tileX + node->tileY * kWidth);
+        };
         cost[index(&grid.At(request.start.x, request.start.y))] = 0.0f;
         for (bool changed = true; changed;) {
             changed = false;
@@ -300,7 +305,8 @@ TEST_F(FinderDeck, RoutesCostWhatTheTreeSaysForFlyersAndWalkers)
     const std::uint32_t timid = kAirKind | kFallKind;
     for (const auto& [blocked, jumpHeight] : {std::pair{0u, 3}, {walker, 3}, {timid, 1}}) {
         for (const iVector2 start : {iVector2{0, 5}, iVector2{7, 3}, iVector2{4, 3}}) {
-            const std::shared_ptr<PathTree> tree = finder.BuildTree(test::MakeRequest(start, {}, 50.0f, blocked, jumpHeight));
+            const std::shared_ptr<PathTree> tree =
+                finder.BuildTree(test::MakeRequest(start, {}, 50.0f, blocked, jumpHeight));
             ASSERT_NE(tree, nullptr);
             std::vector<iVector2> tiles;
             tree->AppendTiles(tiles);

@@ -50,8 +50,8 @@ TEST_F(TreeFloor, LookupsAnswerForReachedTilesOnly)
     {
         iVector2 tile;
         bool reached;
-    } cases[] = {{{0, 6}, true}, {{5, 6}, true}, {{2, 0}, true}, {{5, 0}, false}, {{2, 3}, false}, {{-1, 6}, false},
-                 {{6, 6}, false}, {{0, 7}, false}};
+    } cases[] = {{{0, 6}, true},  {{5, 6}, true},   {{2, 0}, true},  {{5, 0}, false},
+                 {{2, 3}, false}, {{-1, 6}, false}, {{6, 6}, false}, {{0, 7}, false}};
     for (const auto& c : cases) {
         PathTreeEntry found;
         found.cost = -1.0f;
@@ -123,7 +123,8 @@ TEST_F(TreeFloor, TilesComeNearestFirstAfterWhatTheListHeld)
     }
     EXPECT_EQ(previous, 5.0f);
     // Every reached tile once.
-    std::sort(tiles.begin() + 1, tiles.end(), [](iVector2 a, iVector2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::sort(tiles.begin() + 1, tiles.end(),
+              [](iVector2 a, iVector2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     EXPECT_TRUE(std::adjacent_find(tiles.begin(), tiles.end()) == tiles.end());
 }
 
