@@ -3,6 +3,7 @@
 // them through.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -11,15 +12,34 @@ namespace qrn {
 
 struct GraphNode;
 class Graph;
+struct Link;
+
+// A lasting reference to a link: links live by value in growing lists, so a pointer to one would
+// not survive the list growing.
+struct LinkHandle
+{
+    GraphNode* node = nullptr; // the link's source node; null for none
+    std::int32_t index = 0;
+
+    // Null when there is no source node or the index is outside its list.
+    Link* Get() const;
+    bool operator==(const LinkHandle&) const = default;
+};
 
 // One directed edge, held by value in its source node's list; the path layer gives type and
-// kind their meanings.
+// kind their meanings (Game/Navigation/LinkKind.h).
 struct Link
 {
     GraphNode* from = nullptr;
     GraphNode* to = nullptr;
     std::int32_t type = 0;
     std::uint32_t kind = 0;
+
+    // The bits of one kind keyword; 0 for an empty or unknown one (exact, case-sensitive).
+    static std::uint32_t ParseKind(std::string_view word);
+    // The OR of every keyword of a list cut at runs of `delimiters`, each keyword stripped of
+    // leading and trailing `trims`.
+    static std::uint32_t ParseKindList(std::string_view delimiters, std::string_view trims, std::string_view text);
 };
 
 struct GraphNode
@@ -38,8 +58,7 @@ struct GraphNode
     std::int32_t blockingBits = 0;
     std::int32_t clearance = 0;
     // Search state.
-    std::vector<Link>* parentLinks = nullptr;
-    std::int32_t parentLinkIndex = 0;
+    LinkHandle parent;
     bool closed = false;
     float cost = 0.0f;
     float estimate = 0.0f;
@@ -65,6 +84,10 @@ public:
 
     // width x height fresh nodes, each knowing its position and this graph.
     void Resize(std::int32_t width, std::int32_t height, const std::uint32_t* ownerId);
+
+    // The handle of a link held by its source node: the first entry of the source's list equal to
+    // it; no node when the source does not hold it.
+    static LinkHandle GetLinkHandle(const Link& link);
 
     GraphNode* GetNode(const iVector2& local) override;
     const GraphNode* GetNode(const iVector2& local) const;
