@@ -2,6 +2,26 @@
 
 namespace qrn {
 
+Link* LinkHandle::Get() const
+{
+    if (node == nullptr || index < 0 || static_cast<std::size_t>(index) >= node->links.size())
+        return nullptr;
+    return &node->links[static_cast<std::size_t>(index)];
+}
+
+LinkHandle Graph::GetLinkHandle(const Link& link)
+{
+    if (link.from == nullptr)
+        return {};
+    const std::vector<Link>& links = link.from->links;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const Link& other = links[i];
+        if (other.to == link.to && other.type == link.type && other.kind == link.kind)
+            return {link.from, static_cast<std::int32_t>(i)};
+    }
+    return {};
+}
+
 void Graph::Resize(std::int32_t width, std::int32_t height, const std::uint32_t* ownerId)
 {
     width_ = width > 0 && height > 0 ? width : 0;
@@ -36,8 +56,7 @@ void Graph::ResetSearch()
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     for (std::size_t i = 0; i < count; ++i) {
         GraphNode& node = nodes_[i];
-        node.parentLinks = nullptr;
-        node.parentLinkIndex = 0;
+        node.parent = {};
         node.closed = false;
         node.cost = 0.0f;
         node.estimate = 0.0f;

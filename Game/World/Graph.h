@@ -3,6 +3,7 @@
 // them through.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -12,9 +13,22 @@ namespace qrn {
 class Door;
 struct GraphNode;
 class Graph;
+struct Link;
+
+// A lasting reference to a link: links live by value in growing lists, so a pointer to one would
+// not survive the list growing.
+struct LinkHandle
+{
+    GraphNode* node = nullptr; // the link's source node; null for none
+    std::int32_t index = 0;
+
+    // Null when there is no source node or the index is outside its list.
+    Link* Get() const;
+    bool operator==(const LinkHandle&) const = default;
+};
 
 // One directed edge, held by value in its source node's list; the path layer gives type and
-// kind their meanings.
+// kind their meanings (Game/Navigation/LinkKind.h).
 struct Link
 {
     GraphNode* from = nullptr;
@@ -22,6 +36,11 @@ struct Link
     std::int32_t type = 0;
     std::uint32_t kind = 0;
 
+    // The bits of one kind keyword; 0 for an empty or unknown one (exact, case-sensitive).
+    static std::uint32_t ParseKind(std::string_view word);
+    // The OR of every keyword of a list cut at runs of `delimiters`, each keyword stripped of
+    // leading and trailing `trims`.
+    static std::uint32_t ParseKindList(std::string_view delimiters, std::string_view trims, std::string_view text);
     // Bit 1 unless the door is open, bit 2 unless it is open or unlocked.
     static void SetDoorKinds(std::uint32_t& kinds, const Door& door);
 };
@@ -37,8 +56,6 @@ struct GraphNode
     static constexpr std::int32_t kNoFlyAir = 0x40;
     static constexpr std::int32_t kStandableFlags = 0x1c;
     static constexpr std::int32_t kAirFlags = 0x60;
-    // Blocking bits that the links' kinds do not carry: a ladder rung without a side exit.
-    static constexpr std::uint32_t kRungWithoutExit = 0x100;
 
     std::vector<Link> links;
     std::int32_t flags = 0;
@@ -53,8 +70,7 @@ struct GraphNode
     std::int32_t clearance = 0;
     std::uint8_t ladderMark = 0;
     // Search state.
-    std::vector<Link>* parentLinks = nullptr;
-    std::int32_t parentLinkIndex = 0;
+    LinkHandle parent;
     bool closed = false;
     float cost = 0.0f;
     float estimate = 0.0f;
@@ -81,6 +97,10 @@ public:
 
     // width x height fresh nodes, each knowing its position and this graph.
     void Resize(std::int32_t width, std::int32_t height, const std::uint32_t* ownerId);
+
+    // The handle of a link held by its source node: the first entry of the source's list equal to
+    // it; no node when the source does not hold it.
+    static LinkHandle GetLinkHandle(const Link& link);
 
     GraphNode* GetNode(const iVector2& local) override;
     const GraphNode* GetNode(const iVector2& local) const;

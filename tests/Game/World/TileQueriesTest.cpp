@@ -413,14 +413,13 @@ TEST(GraphTest, NodesByPositionAndSearchReset)
     first->closed = true;
     first->cost = 3;
     first->estimate = 5;
-    first->parentLinks = &last->links;
-    first->parentLinkIndex = 2;
+    first->parent = {last, 2};
     graph.ResetSearch();
     EXPECT_FALSE(first->closed);
     EXPECT_EQ(first->cost, 0.0f);
     EXPECT_EQ(first->estimate, 0.0f);
-    EXPECT_EQ(first->parentLinks, nullptr);
-    EXPECT_EQ(first->parentLinkIndex, 0);
+    EXPECT_EQ(first->parent.node, nullptr);
+    EXPECT_EQ(first->parent.index, 0);
     ASSERT_EQ(first->links.size(), 1u);
     EXPECT_EQ(first->links[0].to, last);
     EXPECT_EQ(first->flags, 0x4);
