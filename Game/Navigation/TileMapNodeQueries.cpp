@@ -17,8 +17,8 @@ constexpr float kMissingLadderSeconds = 60.0f;
 
 fpRect TileRect(std::int32_t x, std::int32_t y)
 {
-    return fpRect(static_cast<float>(x) * kTileWidthUnits, static_cast<float>(y) * kTileHeightUnits,
-                  kTileWidthUnits, kTileHeightUnits);
+    return fpRect(static_cast<float>(x) * kTileWidthUnits, static_cast<float>(y) * kTileHeightUnits, kTileWidthUnits,
+                  kTileHeightUnits);
 }
 
 fpRect Cover(const fpRect& a, const fpRect& b)

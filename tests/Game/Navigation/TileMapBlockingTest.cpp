@@ -12,8 +12,7 @@ using test::LinkRow;
 using Rows = std::vector<std::string>;
 
 class TileMapBlockingTest : public ::testing::Test, public test::TileMapFixture
-{
-};
+{};
 
 const Rows kRoom = {
     "....", //
@@ -47,7 +46,7 @@ TEST(LinkDoorKindsTest, ClosedSetsTheFirstBitAndLockedTheSecondUnlessOpen)
         std::uint32_t after;
     };
     const Case cases[] = {
-        {false, false, 0x20, 0x23}, {false, true, 0x23, 0x21}, {true, true, 0x23, 0x20},
+        {false, false, 0x20, 0x23}, {false, true, 0x23, 0x21},  {true, true, 0x23, 0x20},
         {true, false, 0x23, 0x20},  {false, false, 0x00, 0x03}, {false, true, 0x02, 0x01},
     };
     auto definition = std::make_shared<GameObjectDefinition>();

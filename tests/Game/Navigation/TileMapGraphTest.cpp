@@ -12,15 +12,14 @@ using test::LinkRow;
 using Rows = std::vector<std::string>;
 
 class TileMapGraphTest : public ::testing::Test, public test::TileMapFixture
-{
-};
+{};
 
 // Both slopes, flat tiles carrying a slope on, a drop of one row and the bottom row.
 const Rows kSlopes = {
-    ".......", //
-    "..#.#..", //
+    ".......",  //
+    "..#.#..",  //
     "./#.#\\.", //
-    "#######", //
+    "#######",  //
 };
 
 TEST_F(TileMapGraphTest, NodeKindsOfSlopesFloorsAndTheBottomRow)
@@ -35,11 +34,11 @@ TEST_F(TileMapGraphTest, NodeKindsOfSlopesFloorsAndTheBottomRow)
                              }));
     // Standable nodes start fogged, with the free nodes above them counted.
     EXPECT_EQ(NodeRows(map, [](const GraphNode& n) { return n.blockingBits; }), (Rows{
-                                                                                     "00 00 08 00 08 00 00",
-                                                                                     "00 00 08 00 08 00 00",
-                                                                                     "08 08 00 08 00 08 08",
-                                                                                     "08 08 08 08 08 08 08",
-                                                                                 }));
+                                                                                    "00 00 08 00 08 00 00",
+                                                                                    "00 00 08 00 08 00 00",
+                                                                                    "08 08 00 08 00 08 08",
+                                                                                    "08 08 08 08 08 08 08",
+                                                                                }));
     EXPECT_EQ(NodeRows(map, [](const GraphNode& n) { return static_cast<std::uint32_t>(n.clearance); }),
               (Rows{
                   "00 00 01 00 01 00 00",

@@ -42,8 +42,7 @@ TEST(TileMapSimulatorTest, TheWorldGetsAPathFinderOverTheSimulatorAndTheShipSett
     SettingsHandler settings;
     settings.Declare("Game.ShipAcceleration", "", Variant(50.0f), SettingPersistence::Temporary,
                      SettingVisibility::Internal);
-    settings.Declare("Game.ShipSpeed", "", Variant(800.0f), SettingPersistence::Temporary,
-                     SettingVisibility::Internal);
+    settings.Declare("Game.ShipSpeed", "", Variant(800.0f), SettingPersistence::Temporary, SettingVisibility::Internal);
     GameSession session;
     World world(&session);
     TileMapSimulator first(world);
@@ -146,9 +145,9 @@ TEST_F(TileMapNodeQueriesTest, FlyersHoverThroughPlainAirUpToTheirHeight)
         bool inZone;
     };
     const Case cases[] = {
-        {true, 2, {0, 6}, {0, 4}, false},   {true, 5, {0, 6}, {0, 3}, false},  {true, 5, {0, 4}, {0, 3}, false},
-        {false, 5, {0, 6}, {0, 6}, false},  {true, 0, {0, 6}, {0, 6}, false},  {true, 5, {9, 6}, {9, 6}, false},
-        {true, 5, {1, 6}, {1, 4}, true},    {true, 5, {0, 6}, {0, 3}, true},
+        {true, 2, {0, 6}, {0, 4}, false},  {true, 5, {0, 6}, {0, 3}, false}, {true, 5, {0, 4}, {0, 3}, false},
+        {false, 5, {0, 6}, {0, 6}, false}, {true, 0, {0, 6}, {0, 6}, false}, {true, 5, {9, 6}, {9, 6}, false},
+        {true, 5, {1, 6}, {1, 4}, true},   {true, 5, {0, 6}, {0, 3}, true},
     };
     for (const Case& c : cases) {
         GameObjectDefinition definition;

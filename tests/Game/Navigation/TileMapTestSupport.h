@@ -72,9 +72,9 @@ public:
     {
         const auto width = static_cast<std::int32_t>(rows.front().size());
         const auto height = static_cast<std::int32_t>(rows.size());
-        auto map = MakeMap(
-            width, height, [&](int x, int y) { return DrawnCell(rows[static_cast<std::size_t>(y)][x]); },
-            {static_cast<float>(origin.x) * kTileWidthUnits, static_cast<float>(origin.y) * kTileHeightUnits});
+        auto map =
+            MakeMap(width, height, [&](int x, int y) { return DrawnCell(rows[static_cast<std::size_t>(y)][x]); },
+                    {static_cast<float>(origin.x) * kTileWidthUnits, static_cast<float>(origin.y) * kTileHeightUnits});
         TileRecord solid;
         solid.Solid = true;
         solid.Index = 1;
