@@ -14,28 +14,6 @@ using Rows = std::vector<std::string>;
 class TileMapBlockingTest : public ::testing::Test, public test::TileMapFixture
 {};
 
-const Rows kRoom = {
-    "....", //
-    "....", //
-    "##..", //
-    "....", //
-    "....", //
-    "####", //
-    "WWWW", //
-};
-
-const Rows kLadder = {
-    ".....", //
-    ".....", //
-    "##.##", //
-    ".....", //
-    "...##", //
-    ".....", //
-    ".....", //
-    "#####", //
-    "WWWWW", //
-};
-
 TEST(LinkDoorKindsTest, ClosedSetsTheFirstBitAndLockedTheSecondUnlessOpen)
 {
     struct Case
@@ -63,7 +41,7 @@ TEST(LinkDoorKindsTest, ClosedSetsTheFirstBitAndLockedTheSecondUnlessOpen)
 
 TEST_F(TileMapBlockingTest, ADoorMarksItsCellsClosedAndLockedUntilUnlockedAndOpened)
 {
-    AddMap(kRoom);
+    AddMap(test::kLedgeRows);
     Door& door = AddDoor(0, 1);
     Build();
     struct Step
@@ -103,7 +81,7 @@ TEST_F(TileMapBlockingTest, ADoorMarksItsCellsClosedAndLockedUntilUnlockedAndOpe
 
 TEST_F(TileMapBlockingTest, ATallDoorMarksEveryCellItsBoundsCover)
 {
-    AddMap(kRoom);
+    AddMap(test::kLedgeRows);
     Door& door = AddDoor(2, 3);
     door.boundsSize = {kTileWidthUnits, 2 * kTileHeightUnits};
     Build();
@@ -115,7 +93,7 @@ TEST_F(TileMapBlockingTest, ATallDoorMarksEveryCellItsBoundsCover)
 
 TEST_F(TileMapBlockingTest, AHatchClosesTheLadderLinksThroughItBothWays)
 {
-    TileMap& map = AddMap(kLadder);
+    TileMap& map = AddMap(test::kLadderRows);
     AddLadder(map, 2, 6, 5);
     Door& hatch = AddDoor(2, 2, true);
     Build();
@@ -142,7 +120,7 @@ TEST_F(TileMapBlockingTest, AHatchClosesTheLadderLinksThroughItBothWays)
 
 TEST_F(TileMapBlockingTest, OtherObjectsAndObjectsOffTheMapsChangeNothing)
 {
-    AddMap(kRoom);
+    AddMap(test::kLedgeRows);
     auto definition = std::make_shared<GameObjectDefinition>();
     GameObject& crate = Add(std::make_unique<GameObject>(0, definition));
     crate.position = {10.0f, 60.0f};
@@ -157,7 +135,7 @@ TEST_F(TileMapBlockingTest, OtherObjectsAndObjectsOffTheMapsChangeNothing)
 
 TEST_F(TileMapBlockingTest, UnitsThatBlockPathsMarkTheirNodeForTheOtherFactionsTurn)
 {
-    AddMap(kRoom);
+    AddMap(test::kLedgeRows);
     world.factionOrder = {"cowbots", "vectrons"};
     world.factionIndex = 0;
     Actor& enemy = AddUnit(1, 4, "vectrons", true);
@@ -189,7 +167,7 @@ TEST_F(TileMapBlockingTest, UnitsThatBlockPathsMarkTheirNodeForTheOtherFactionsT
 
 TEST_F(TileMapBlockingTest, RebuildingAllLinksRestoresDoorBlocking)
 {
-    TileMap& map = AddMap(kLadder);
+    TileMap& map = AddMap(test::kLadderRows);
     AddLadder(map, 2, 6, 5);
     AddDoor(2, 2, true);
     Build();

@@ -74,20 +74,9 @@ TEST_F(TileMapGraphTest, SlopeLinksGoUpAndDownTheSlopeAndNeverIntoItsSolidPart)
         EXPECT_EQ(LinksAt(c.x, c.y), c.links) << c.x << "," << c.y;
 }
 
-// A ledge over a three-row air column.
-const Rows kLedge = {
-    "....", //
-    "....", //
-    "##..", //
-    "....", //
-    "....", //
-    "####", //
-    "WWWW", //
-};
-
 TEST_F(TileMapGraphTest, ALedgeDropsThreeRowsAndTheLandingJumpsBack)
 {
-    TileMap& map = AddMap(kLedge);
+    TileMap& map = AddMap(test::kLedgeRows);
     Build();
     EXPECT_EQ(FlagRows(map), (Rows{
                                  "20 20 20 20",
@@ -155,22 +144,9 @@ TEST_F(TileMapGraphTest, DropsEndAtTheFirstNodeThatIsNotAirOrFindNothing)
     EXPECT_EQ(LinksAt(11, 0), (std::vector<LinkRow>{{10, 0, 0, 0}, {12, 0, 5, 128}}));
 }
 
-// A ladder in column 2 from row 6 up to row 1; only its rung in row 3 has a way off (right).
-const Rows kLadder = {
-    ".....", //
-    ".....", //
-    "##.##", //
-    ".....", //
-    "...##", //
-    ".....", //
-    ".....", //
-    "#####", //
-    "WWWWW", //
-};
-
 TEST_F(TileMapGraphTest, ALadderJoinsItsFootItsExitsAndItsTopAndBlocksRungsWithoutExits)
 {
-    TileMap& map = AddMap(kLadder);
+    TileMap& map = AddMap(test::kLadderRows);
     AddLadder(map, 2, 6, 5);
     Build();
     EXPECT_EQ(FlagRows(map), (Rows{
@@ -238,7 +214,7 @@ TEST_F(TileMapGraphTest, LadderRowsOutsideTheGridArePassedOver)
     // Top above the map; foot below it; both.
     for (const Case& c : {Case{"top", 6, 9}, Case{"foot", 10, 7}, Case{"both", 12, 20}}) {
         test::TileMapFixture fixture;
-        TileMap& map = fixture.AddMap(kLadder);
+        TileMap& map = fixture.AddMap(test::kLadderRows);
         fixture.AddLadder(map, 2, c.foot, c.length);
         fixture.Build();
         // The rungs inside the grid are judged as usual: the one in row 3 has its exit.
@@ -250,7 +226,7 @@ TEST_F(TileMapGraphTest, LadderRowsOutsideTheGridArePassedOver)
 
 TEST_F(TileMapGraphTest, ALadderTopThatIsNeitherAirNorASlopeIsMarkedForDebugging)
 {
-    TileMap& map = AddMap(kLadder);
+    TileMap& map = AddMap(test::kLadderRows);
     // Its top would be the solid cell (1, 2).
     AddLadder(map, 1, 6, 4);
     Build();
@@ -264,7 +240,7 @@ TEST_F(TileMapGraphTest, ALadderTopThatIsNeitherAirNorASlopeIsMarkedForDebugging
 
 TEST_F(TileMapGraphTest, ANoFlyZoneTurnsOnlyAirIntoNoFlyAir)
 {
-    TileMap& map = AddMap(kLedge);
+    TileMap& map = AddMap(test::kLedgeRows);
     // Columns 1 and 2, rows 1 and 2.
     AddShape("NoFlyZone", ShapeObject::kRectangle, {130.0f, 70.0f, 200.0f, 100.0f});
     // Neither a point nor another name counts.

@@ -12,23 +12,10 @@ namespace tile_map_node_queries_test {
 
 using Rows = std::vector<std::string>;
 
-// A ladder in column 2 from its foot in row 6 up to row 1, with a way off in row 3.
-const Rows kLadder = {
-    ".....", //
-    ".....", //
-    "##.##", //
-    ".....", //
-    "...##", //
-    ".....", //
-    ".....", //
-    "#####", //
-    "WWWWW", //
-};
-
 class TileMapNodeQueriesTest : public ::testing::Test, public test::TileMapFixture
 {
 protected:
-    TileMapNodeQueriesTest() : map(AddMap(kLadder))
+    TileMapNodeQueriesTest() : map(AddMap(test::kLadderRows))
     {
         AddLadder(map, 2, 6, 5);
         Build();
@@ -131,7 +118,7 @@ TEST_F(TileMapNodeQueriesTest, FlyersHoverThroughPlainAirUpToTheirHeight)
 {
     // Row 3 of column 1 is no-fly air.
     test::TileMapFixture zoned;
-    TileMap& zonedMap = zoned.AddMap(kLadder);
+    TileMap& zonedMap = zoned.AddMap(test::kLadderRows);
     zoned.AddShape("NoFlyZone", ShapeObject::kRectangle, {120.0f, 180.0f, 120.0f, 60.0f});
     zoned.Build();
     ASSERT_EQ(zonedMap.SearchGraph.GetNode({1, 3})->flags, GraphNode::kNoFlyAir);

@@ -50,6 +50,31 @@ inline std::uint32_t DrawnCell(char c)
     }
 }
 
+// A ledge over a three-row air column, above a floor with a hull wall under it.
+inline const std::vector<std::string> kLedgeRows = {
+    "....", //
+    "....", //
+    "##..", //
+    "....", //
+    "....", //
+    "####", //
+    "WWWW", //
+};
+
+// A ladder in column 2 from its foot in row 6 up to row 1 (length 5); only its rung in row 3 has a
+// way off (right).
+inline const std::vector<std::string> kLadderRows = {
+    ".....", //
+    ".....", //
+    "##.##", //
+    ".....", //
+    "...##", //
+    ".....", //
+    ".....", //
+    "#####", //
+    "WWWWW", //
+};
+
 class TileMapFixture
 {
 public:
