@@ -25,6 +25,7 @@
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PlacedEntity.h"
 #include "Game/Generation/PopulationContext.h"
+#include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
@@ -756,10 +757,15 @@ TEST_F(SampleShipTest, PlayersShipIsBuiltAroundItsExit)
     for (std::int32_t row = 2; row < 6; ++row)
         EXPECT_EQ(ship.GetActiveLayer().GetCell(8, row) & cell::kTileIndexMask, 0u) << row;
 
+    // The middle door, then the docking door, which starts locked.
     const std::vector<Door*> doors = OnMap<Door>(world, ship, EntityType::GameObject);
-    ASSERT_EQ(doors.size(), 1u);
+    ASSERT_EQ(doors.size(), 2u);
     EXPECT_EQ(doors[0]->GetPosition(), fpVector2(-660.0f, -120.0f));
     EXPECT_TRUE(doors[0]->interaction.Enabled);
+    EXPECT_FALSE(doors[0]->dockingDoor);
+    EXPECT_TRUE(doors[1]->dockingDoor);
+    EXPECT_FALSE(doors[1]->interaction.Enabled);
+    EXPECT_FALSE(doors[1]->interaction.Active);
     bool inRoom = false;
     for (const RoomInfo& room : ship.Rooms)
         inRoom = inRoom || std::count(room.DoorIds.begin(), room.DoorIds.end(),
@@ -844,6 +850,61 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     EXPECT_EQ(always, 1u);
     // Two shakes: the docked ship's, then the outpost's own.
     EXPECT_EQ(world.camera.shake.secondsLeft, 5.0f);
+}
+
+TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDockingDoor)
+{
+    TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, true);
+    // The physics member gives doors their collision boxes; the recording one leaves them empty.
+    const std::vector<Door*> doors = OnMap<Door>(world, outpost, EntityType::GameObject);
+    for (Door* door : doors) {
+        const fpRect box = door->GetDefinition().CollisionBox;
+        door->boundsOffset = {box.x, box.y};
+        door->boundsSize = {box.width, box.height};
+    }
+    TileMapSimulator navigation(world);
+    outpost.UpdateNodeKinds(navigation);
+    navigation.RebuildGraph();
+    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
+        navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+    const iVector2 origin = outpost.GetOriginTile();
+    const auto node = [&](int x, int y) -> GraphNode& { return *outpost.SearchGraph.GetNode({x, y}); };
+    const auto linkTo = [](const GraphNode& from, const GraphNode& to, std::int32_t type) -> const Link* {
+        for (const Link& link : from.links) {
+            if (link.to == &to && link.type == type)
+                return &link;
+        }
+        return nullptr;
+    };
+
+    // The hold's ledge drops three rows to its floor, and the landing jumps back up.
+    EXPECT_EQ(node(2, 7).flags, GraphNode::kFloor);
+    EXPECT_EQ(navigation.FindDropLanding({origin.x + 3, origin.y + 7}).rows, 3);
+    const Link* drop = linkTo(node(2, 7), node(3, 10), 3);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->kind, 64u);
+    EXPECT_NE(linkTo(node(3, 10), node(2, 7), 4), nullptr);
+
+    // The slope pair: up the rising one, over the top, down the falling one.
+    EXPECT_NE(node(6, 10).flags & GraphNode::kRisingSlope, 0);
+    EXPECT_NE(node(7, 10).flags & GraphNode::kFallingSlope, 0);
+    EXPECT_NE(linkTo(node(5, 10), node(6, 10), 0), nullptr);
+    EXPECT_NE(linkTo(node(6, 10), node(7, 10), 2), nullptr);
+    EXPECT_NE(linkTo(node(7, 10), node(6, 10), 2), nullptr);
+
+    // The no-fly zone covers two cells of the hold's air.
+    EXPECT_EQ(node(4, 8).flags, GraphNode::kNoFlyAir);
+    EXPECT_EQ(node(5, 8).flags, GraphNode::kNoFlyAir);
+    EXPECT_EQ(node(6, 8).flags, GraphNode::kAir);
+
+    // The docking door stands closed and locked in the opening.
+    const auto docking = std::find_if(doors.begin(), doors.end(), [](const Door* door) { return door->dockingDoor; });
+    ASSERT_NE(docking, doors.end());
+    EXPECT_FALSE((*docking)->interaction.Enabled);
+    EXPECT_EQ(node(9, 4).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(9, 5).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(8, 5).blockingBits & 3u, 0u);
+    EXPECT_EQ(node(9, 6).blockingBits & 3u, 0u);
 }
 
 } // namespace level_population_test
