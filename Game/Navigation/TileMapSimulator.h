@@ -129,6 +129,16 @@ public:
     void UpdateReveal();
     void ResetFog();
 
+    // ---- Used by the node kinds of a tile map ----
+    // The node at the world tile, or the empty node.
+    GraphNode& NodeOrEmpty(const iVector2& tile);
+    // Nodes upwards from this one before the first solid one or one without a kind.
+    std::int32_t CountHeadroom(const GraphNode& node);
+    // A ladder rung or top one can step off: a fogged floor with a body under it.
+    void MakeLadderStep(TileMap& map, GraphNode& node);
+    static fpRect GetCellRect(const GraphNode& node);
+    void DebugRect(const fpRect& rect, float seconds) const;
+
     World& GetWorld() const { return *world_; }
     const TileMapHooks& GetHooks() const { return hooks_; }
     ShipTravel& GetTravel() { return hooks_.travel != nullptr ? *hooks_.travel : ownTravel_; }
@@ -139,13 +149,12 @@ public:
     float shipSpeed = 0.0f;
 
 private:
-    // The node at the world tile, or the empty node.
-    GraphNode& NodeOrEmpty(const iVector2& tile);
-    // Appends the drop from n at its side to the landing and the jump back.
+    void AddLink(GraphNode& from, GraphNode& to, std::int32_t type, std::uint32_t kind);
+    void AddGroundLinks(GraphNode& node);
+    // The drop from the node over the side cell to the landing, and the jump back up.
     void AddDropLinks(GraphNode& node, const iVector2& from);
     void AddLadderLinks(TileMap& map, GraphNode& node);
     void AddAirLinks(GraphNode& node);
-    void DebugRect(const fpRect& rect, float seconds) const;
 
     World* world_;
     TileMapHooks hooks_;

@@ -83,6 +83,9 @@ public:
     // Node kinds, headroom, ladder marks and no-fly air of the graph, after the exterior and the
     // cells revealed from the start; the map's entities must exist.
     void UpdateFlightData(TileMapSimulator& simulator);
+    // The flight data between the reveal set-up and the node fog: kinds, rooms, headroom, fog
+    // bits, ladders and no-fly zones.
+    void UpdateNodeKinds(TileMapSimulator& simulator);
     // The solid-for-physics bit on the cell under the local cell, so a ladder top carries a body.
     void MarkPlatformBelow(const iVector2& local);
     // Exterior cells, hull holes and rooms without fog are known from the start.

@@ -1,0 +1,28 @@
+#include "Game/Battle/TileMapSimulatorPort.h"
+
+#include "Game/Navigation/TileMapSimulator.h"
+#include "Game/World/TileMap.h"
+
+namespace qrn {
+
+void TileMapSimulatorPort::RebuildGraph()
+{
+    simulator_->RebuildGraph();
+}
+
+void TileMapSimulatorPort::UpdateObjectLinks(GameObject& object)
+{
+    simulator_->UpdateObjectLinks(object);
+}
+
+void TileMapSimulatorPort::SetDoorBlocking(Door& door, bool)
+{
+    simulator_->SetDoorBlocking(door);
+}
+
+void TileMapSimulatorPort::UpdateFlightData(TileMap& map)
+{
+    map.UpdateFlightData(*simulator_);
+}
+
+} // namespace qrn
