@@ -125,6 +125,9 @@ TEST_F(FogTest, FloodFromUnitsThroughTheShip)
     const std::vector<std::string> twoRoomsNobody = {
         "          ", " WWWWWWWW ", " W...D..W ", " W...D..W ", " WWWWWWWW ",
     };
+    const std::vector<std::string> bothRoomsKnown = {
+        "xxxxxxxxxx", "x--------x", "x-rrrrrr-x", "x-rrrrrr-x", "x--------x",
+    };
     const FloodCase cases[] = {
         {"a closed door stops the flood",
          twoRooms,
@@ -138,18 +141,7 @@ TEST_F(FogTest, FloodFromUnitsThroughTheShip)
              "x-rrr----x",
              "x--------x",
          }},
-        {"opening it lets the flood on in the next step",
-         twoRooms,
-         false,
-         false,
-         true,
-         {
-             "xxxxxxxxxx",
-             "x--------x",
-             "x-rrrrrr-x",
-             "x-rrrrrr-x",
-             "x--------x",
-         }},
+        {"opening it lets the flood on in the next step", twoRooms, false, false, true, bothRoomsKnown},
         {"an opened door with nothing seen beside it stays hidden",
          twoRoomsNobody,
          false,
@@ -162,18 +154,7 @@ TEST_F(FogTest, FloodFromUnitsThroughTheShip)
              "x--------x",
              "x--------x",
          }},
-        {"with the door bit out of the mask closed doors pass the flood",
-         twoRooms,
-         true,
-         false,
-         false,
-         {
-             "xxxxxxxxxx",
-             "x--------x",
-             "x-rrrrrr-x",
-             "x-rrrrrr-x",
-             "x--------x",
-         }},
+        {"with the door bit out of the mask closed doors pass the flood", twoRooms, true, false, false, bothRoomsKnown},
         {"solid tiles that let projectiles through pass the flood",
          {
              "          ",
@@ -185,13 +166,7 @@ TEST_F(FogTest, FloodFromUnitsThroughTheShip)
          false,
          false,
          false,
-         {
-             "xxxxxxxxxx",
-             "x--------x",
-             "x-rrrrrr-x",
-             "x-rrrrrr-x",
-             "x--------x",
-         }},
+         bothRoomsKnown},
         {"a hull hole and a room without fog are known from the start, but for masked cells",
          {
              "          ",
