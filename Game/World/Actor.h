@@ -65,6 +65,8 @@ public:
     std::array<bool, 10> workingFlags{true, true};
     // Not saved: the free-fire action holds effects at the muzzle back while it runs.
     bool muzzleEffectsSuspended = false;
+    // Not saved: the player's side has seen the unit since the fog was last reset.
+    bool seenByPlayer = false;
     float aimAngle = 0.0f;
     std::array<float, 2> aimValues{};
     std::int32_t aimTarget = 0;

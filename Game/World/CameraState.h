@@ -16,6 +16,15 @@ struct CameraShake
     EasingType easing = static_cast<EasingType>(0);
 };
 
+// A short push of the view, played by the camera controller.
+struct CameraKick
+{
+    float secondsLeft = 0.0f;
+    float durationSeconds = 0.0f;
+    fpVector2 offset;
+    EasingType easing = static_cast<EasingType>(0);
+};
+
 struct CameraState
 {
     float zoom = 1.0f;
@@ -23,6 +32,7 @@ struct CameraState
     fpVector2 position;
     fpVector2 targetPosition;
     CameraShake shake;
+    CameraKick kick;
     fpRect visibleRect{0.0f, 0.0f, 0.0f, 0.0f};
     std::array<float, 4> workingValues{};
 };

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
@@ -905,6 +906,107 @@ TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDoc
     EXPECT_EQ(node(9, 5).blockingBits & 3u, 3u);
     EXPECT_EQ(node(8, 5).blockingBits & 3u, 0u);
     EXPECT_EQ(node(9, 6).blockingBits & 3u, 0u);
+}
+
+using Cells = std::set<std::pair<std::int32_t, std::int32_t>>;
+
+Cells Revealed(const TileMapLayer& layer)
+{
+    Cells cells;
+    for (std::int32_t y = 0; y < layer.Height; ++y) {
+        for (std::int32_t x = 0; x < layer.Width; ++x) {
+            if ((layer.GetCell(x, y) & cell::kRevealed) != 0)
+                cells.insert({x, y});
+        }
+    }
+    return cells;
+}
+
+// The revealed cells joined to the start through revealed cells.
+Cells FloodedFrom(const TileMapLayer& layer, std::int32_t x, std::int32_t y)
+{
+    Cells reached;
+    std::vector<std::pair<std::int32_t, std::int32_t>> open = {{x, y}};
+    while (!open.empty()) {
+        const auto [cx, cy] = open.back();
+        open.pop_back();
+        if ((layer.GetCell(cx, cy) & cell::kRevealed) == 0 || !reached.insert({cx, cy}).second)
+            continue;
+        open.push_back({cx - 1, cy});
+        open.push_back({cx + 1, cy});
+        open.push_back({cx, cy - 1});
+        open.push_back({cx, cy + 1});
+    }
+    return reached;
+}
+
+// Every cell the flood reached from the start has each neighbour revealed or stopped by the mask,
+// and nothing else was revealed since the cells known from the start.
+void ExpectClosedFlood(const TileMap& ship, const Cells& known, std::int32_t x, std::int32_t y)
+{
+    const TileMapLayer& layer = ship.GetActiveLayer();
+    const Cells flooded = FloodedFrom(layer, x, y);
+    for (const auto& [cx, cy] : flooded) {
+        for (const auto& [nx, ny] : {std::pair{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}}) {
+            if (nx < 0 || ny < 0 || nx >= layer.Width || ny >= layer.Height)
+                continue;
+            const std::uint32_t word = layer.GetCell(nx, ny);
+            EXPECT_TRUE((word & cell::kRevealed) != 0 || (word & ship.RoomBlockMask) != 0)
+                << "unrevealed open cell " << nx << "," << ny << " beside " << cx << "," << cy;
+        }
+    }
+    for (const auto& revealed : Revealed(layer))
+        EXPECT_TRUE(flooded.count(revealed) != 0 || known.count(revealed) != 0)
+            << "stray reveal " << revealed.first << "," << revealed.second;
+}
+
+TEST_F(SampleShipTest, TheCrewUncoversEveryOpenCellJoinedToItsStart)
+{
+    TileMap* ship = &Populate("player_ships", "player_ship_a", 0.0f, true);
+    // The population leaves a map's bounds empty; the reveal finds units aboard by them.
+    ship->boundsSize = {static_cast<float>(ship->GetActiveLayer().Width) * kTileWidthUnits,
+                        static_cast<float>(ship->GetActiveLayer().Height) * kTileHeightUnits};
+    TileMapSimulator navigation(world);
+    ship->InitializeReveal();
+    for (Door* door : OnMap<Door>(world, *ship, EntityType::GameObject))
+        navigation.SetDoorBlocking(*door);
+    TileMapLayer& layer = ship->GetActiveLayer();
+    const Cells known = Revealed(layer);
+    std::int32_t outside = 0;
+    for (std::int32_t y = 0; y < layer.Height; ++y) {
+        for (std::int32_t x = 0; x < layer.Width; ++x)
+            outside += (layer.GetCell(x, y) & cell::kOutside) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(outside, 0);
+
+    // A unit of the player's side on the ship's first player start.
+    ASSERT_FALSE(ship->PlayerStarts.empty());
+    const iVector2 start = ship->PlayerStarts[0].Tile - ship->GetOriginTile();
+    ASSERT_EQ(layer.GetCell(start.x, start.y) & ship->RoomBlockMask, 0u);
+    auto unit = std::make_unique<Actor>(std::make_shared<ActorDefinition>());
+    unit->id = world.TakeEntityId();
+    unit->faction = mapped_const_string_ref::InternString(world.playerFactionName);
+    unit->ownerMapId = ship->id;
+    unit->SetPosition({(static_cast<float>(ship->PlayerStarts[0].Tile.x) + 0.5f) * kTileWidthUnits,
+                       (static_cast<float>(ship->PlayerStarts[0].Tile.y) + 0.5f) * kTileHeightUnits});
+    world.registry.Register(*unit);
+
+    navigation.UpdateReveal();
+    EXPECT_NE(layer.GetCell(start.x, start.y) & cell::kRevealed, 0u);
+    EXPECT_TRUE(ship->RevealChanged);
+    ExpectClosedFlood(*ship, known, start.x, start.y);
+    // The ship's rooms all join its start (through the ladder shaft), so nothing open stays hidden,
+    // while walls, doors and the outside never take the reveal.
+    for (std::int32_t y = 0; y < layer.Height; ++y) {
+        for (std::int32_t x = 0; x < layer.Width; ++x) {
+            const std::uint32_t word = layer.GetCell(x, y);
+            EXPECT_NE(word & ship->RoomBlockMask, 0u) << "still hidden " << x << "," << y;
+            if ((word & (cell::kStopsProjectiles | cell::kClosedDoor | cell::kOutside)) != 0) {
+                EXPECT_EQ(word & cell::kRevealed, 0u) << "revealed through the mask " << x << "," << y;
+            }
+        }
+    }
+    world.registry.Unregister(*unit);
 }
 
 } // namespace level_population_test
