@@ -10,6 +10,7 @@
 
 namespace qrn {
 
+class Door;
 struct GraphNode;
 class Graph;
 struct Link;
@@ -40,12 +41,23 @@ struct Link
     // The OR of every keyword of a list cut at runs of `delimiters`, each keyword stripped of
     // leading and trailing `trims`.
     static std::uint32_t ParseKindList(std::string_view delimiters, std::string_view trims, std::string_view text);
+    // Bit 1 unless the door is open, bit 2 unless it is open or unlocked.
+    static void SetDoorKinds(std::uint32_t& kinds, const Door& door);
 };
 
 struct GraphNode
 {
-    // Flag bits of the standable kinds.
+    // Flag bits: what the cell is.
+    static constexpr std::int32_t kSolid = 0x02;
+    static constexpr std::int32_t kFloor = 0x04;
+    static constexpr std::int32_t kRisingSlope = 0x08;  // climbs towards the right
+    static constexpr std::int32_t kFallingSlope = 0x10; // climbs towards the left
+    static constexpr std::int32_t kAir = 0x20;
+    static constexpr std::int32_t kNoFlyAir = 0x40;
     static constexpr std::int32_t kStandableFlags = 0x1c;
+    static constexpr std::int32_t kAirFlags = 0x60;
+    // Blocking bits that the links' kinds do not carry: a ladder rung without a side exit.
+    static constexpr std::uint32_t kRungWithoutExit = 0x100;
 
     std::vector<Link> links;
     std::int32_t flags = 0;
@@ -55,8 +67,10 @@ struct GraphNode
     std::int32_t tileY = 0;
     std::int32_t room = 0;
     Graph* graph = nullptr;
-    std::int32_t blockingBits = 0;
+    std::uint32_t blockingBits = 0;
+    // Free nodes upwards, this one included.
     std::int32_t clearance = 0;
+    std::uint8_t ladderMark = 0;
     // Search state.
     LinkHandle parent;
     bool closed = false;
@@ -64,6 +78,7 @@ struct GraphNode
     float estimate = 0.0f;
 
     bool IsStandable() const { return (flags & kStandableFlags) != 0; }
+    bool IsAir() const { return (flags & kAirFlags) != 0; }
 };
 
 class IGraphMap

@@ -22,6 +22,7 @@
 namespace qrn {
 
 class HullDefinition;
+class TileMapSimulator;
 
 #define QRN_DOCKING_STATE_WORDS(X)                                                                                     \
     X(Docking, 0, nullptr)                                                                                             \
@@ -79,6 +80,18 @@ public:
     // The tile of the map's own origin.
     iVector2 GetOriginTile() const { return GetTilePosition(); }
 
+    // Node kinds, headroom, ladder marks and no-fly air of the graph, after the exterior and the
+    // cells revealed from the start; the map's entities must exist.
+    void UpdateFlightData(TileMapSimulator& simulator);
+    // The solid-for-physics bit on the cell under the local cell, so a ladder top carries a body.
+    void MarkPlatformBelow(const iVector2& local);
+    // Exterior cells, hull holes and rooms without fog are known from the start.
+    void InitializeReveal();
+    // Queues the neighbours above, left, right and below the local cell that the mask lets in.
+    void QueueRevealNeighbours(const iVector2& local);
+    // Clears the fog bit of standable nodes on or under known cells.
+    void UpdateNodeFog();
+
     // Queries over the foreground layer and the graph; none changes or allocates anything.
     GraphNode* GetNodeAtPosition(const fpVector2& p);
     GraphNode* GetNode(const iVector2& tile);
@@ -96,6 +109,9 @@ public:
     fpVector2 ForegroundOffset; // not saved
     Graph SearchGraph;
     std::shared_ptr<ScriptSystem> Scripts;
+    // Docking: seconds left of the motion (negative while departing), its length, the state, where
+    // the ship comes from and where it docks, whether the "dock" event was sent, whether it leaves
+    // on its own once docked, and where it is now while it flies.
     float DockingTimer = 0.0f;
     float DockingDuration = 0.0f;
     DockingState Docking = DockingState::Docking;
@@ -111,7 +127,12 @@ public:
     std::vector<RoomInfo> Rooms;
     std::vector<TileMapZone> Zones;
     std::vector<std::int32_t> TrapObjectIds;
+    // Also the reveal mask: cells with any of these bits neither take nor pass on the reveal.
     std::uint32_t RoomBlockMask = kDefaultRoomBlockMask;
+    // Local cells waiting for the reveal flood, taken last first; not saved.
+    std::vector<iVector2> RevealQueue;
+    // Set when the flood reveals a cell; the minimap clears it after redrawing. Not saved.
+    bool RevealChanged = false;
     const HullDefinition* Hull = nullptr;
     bool ScriptsPending = true; // not saved
     bool BuildFlag = true;      // not saved
