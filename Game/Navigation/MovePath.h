@@ -11,8 +11,8 @@ namespace qrn {
 // What a search is asked: the fields a search copies from the request into its result.
 struct PathRequest
 {
-    iVector2 start;    // world tiles
-    iVector2 goal;     // world tiles; the tree search ignores it
+    iVector2 start; // world tiles
+    iVector2 goal;  // world tiles; the tree search ignores it
     float costBudget = 0.0f;
     std::uint32_t blockedKinds = 0; // links and nodes with any of these kind bits are not used
     std::int32_t jumpHeight = 0;    // the largest rise in rows a jump-up link may have
@@ -54,6 +54,8 @@ float GetLinkCost(const Link& link, const PathRequest& path);
 void UpdateCost(MovePath& path);
 // Appends the link's handle, a point for its target and its cost.
 void AppendLink(MovePath& path, const Link& link);
+// The same for a link known by its handle, which must resolve.
+void AppendLink(MovePath& path, const LinkHandle& handle);
 
 } // namespace Path
 

@@ -39,6 +39,10 @@ private:
         }
     };
 
+    // Whether a target reached at `cost` is to be (re)queued; one that waits is taken out first.
+    bool Unqueue(GraphNode& target, float cost);
+    void Queue(GraphNode& target, const LinkHandle& parent, float cost, float estimate);
+
     IGraphMap* graph_;
     std::set<GraphNode*, OpenOrder> open_;
 };
