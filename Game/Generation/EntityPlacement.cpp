@@ -291,10 +291,10 @@ void EntityGenerator::PlaceRequests(TileMap& map, const std::vector<SpawnRequest
                     continue;
                 if (!forced) {
                     // Deeper rooms are likelier; a room that already has its share gets halved odds.
-                    auto chance = static_cast<float>(static_cast<double>(analysis.averageCosts[r]) /
-                                                         static_cast<double>(analysis.greatestAverageCost) *
-                                                         0.849999975413084 +
-                                                     0.05000000074505806);
+                    auto chance =
+                        static_cast<float>(static_cast<double>(analysis.averageCosts[r]) /
+                                               static_cast<double>(analysis.greatestAverageCost) * 0.849999975413084 +
+                                           0.05000000074505806);
                     const std::int32_t share =
                         std::max(1, static_cast<std::int32_t>(analysis.standableCounts[r] * 0.08f));
                     const std::int32_t placedHere = analysis.placedCounts[r];
@@ -331,8 +331,8 @@ bool EntityGenerator::CompareRoomsForPick(std::int32_t x, std::int32_t y, std::i
     if (a != b)
         return a < b;
     // Among rooms that fit neither way, the one with more units to spare.
-    return a == 3 && analysis.spentUnitCaps[static_cast<std::size_t>(x)] >
-                         analysis.spentUnitCaps[static_cast<std::size_t>(y)];
+    return a == 3 &&
+           analysis.spentUnitCaps[static_cast<std::size_t>(x)] > analysis.spentUnitCaps[static_cast<std::size_t>(y)];
 }
 
 } // namespace qrn

@@ -165,7 +165,8 @@ TEST_F(EntityGenerationTest, SpawnGroupsThinToTheirRates)
             ship.Place("post", ShipFixture::OnDeck(column), 1);
         auto forced = std::make_shared<Patchset::Entity>(*ship.placed[0].entity);
         forced->Properties["ForceSpawn"] = Variant(true);
-        PlacedEntity& mustSpawn = ship.placed.emplace_back(PlacedEntity::FromCustomEntity({0.0f, 0.0f}, forced, nullptr));
+        PlacedEntity& mustSpawn =
+            ship.placed.emplace_back(PlacedEntity::FromCustomEntity({0.0f, 0.0f}, forced, nullptr));
         mustSpawn.room = 0;
 
         SpawnRate rate;
@@ -362,7 +363,7 @@ TEST_F(EntityGenerationTest, UnitsFaceTheirRoomsEntrance)
         float scale;
     };
     const Case cases[] = {
-        {"guard", 5, true, -1.0f}, {"guard", 1, true, 1.0f},   {"sentry", 5, true, 1.0f},
+        {"guard", 5, true, -1.0f},  {"guard", 1, true, 1.0f},  {"sentry", 5, true, 1.0f},
         {"sentry", 1, true, -1.0f}, {"guard", 5, false, 1.0f}, {"beacon", 5, true, 1.0f},
     };
     for (const Case& c : cases) {
@@ -385,8 +386,7 @@ TEST_F(EntityGenerationTest, SameStateSameLevel)
         Generate(ship, seed);
         std::vector<std::string> made;
         for (const PlacedEntity& entry : ship.placed)
-            made.push_back(std::string(entry.entity->Definition.c_str()) + "@" +
-                           std::to_string(entry.resolved.tile.x));
+            made.push_back(std::string(entry.entity->Definition.c_str()) + "@" + std::to_string(entry.resolved.tile.x));
         return made;
     };
     EXPECT_EQ(run(4), run(4));

@@ -150,8 +150,7 @@ TEST_F(EntityGeneratorTest, AnalysisCostsCapsAndOrder)
 {
     // Rooms by column: 0 is columns 1-3, 1 is columns 4-6, 2 is columns 7-8 (an annex), 3 has no
     // deck tiles at all.
-    ShipFixture ship({0, 0, 0, 0, 1, 1, 1, 2, 2, 2},
-                     {{300, -1, 0}, {50, -1, 1}, {20, 3, 2}, {1000, 0, 0}});
+    ShipFixture ship({0, 0, 0, 0, 1, 1, 1, 2, 2, 2}, {{300, -1, 0}, {50, -1, 1}, {20, 3, 2}, {1000, 0, 0}});
     EntityGenerator::Analysis analysis = ship.Analyse();
     ASSERT_NE(analysis.tree, nullptr);
 
@@ -225,12 +224,8 @@ TEST_F(EntityGeneratorTest, TileIsFreeOfBlockingCellsAndOfTheLayersItNeeds)
         bool free;
     };
     const Case cases[] = {
-        {kActorLayerClass, 2, false},
-        {kActorLayerClass, 6, true},
-        {kLootLayerClass, 2, true},
-        {kLootLayerClass, 6, false},
-        {kCoverLayerClass, 2, false},
-        {kCoverLayerClass, 6, false},
+        {kActorLayerClass, 2, false}, {kActorLayerClass, 6, true},  {kLootLayerClass, 2, true},
+        {kLootLayerClass, 6, false},  {kCoverLayerClass, 2, false}, {kCoverLayerClass, 6, false},
         {kCoverLayerClass, 7, true},
     };
     for (const Case& c : cases) {
@@ -266,9 +261,9 @@ TEST_F(EntityGeneratorTest, UnitsTakeCoverOnlyOnTheSideTheirRoomIsEnteredFrom)
         EntityGenerator::CollectOccupancy(ship.placed, layers);
         SpawnEntry grunt;
         ResolveSpawnEntry({0.0f, 0.0f}, mapped_const_string_ref::Intern("grunt"), grunt, nullptr);
-        EXPECT_EQ(EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis,
-                                                ship.placed),
-                  c.allowed);
+        EXPECT_EQ(
+            EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis, ship.placed),
+            c.allowed);
     }
 }
 
@@ -282,14 +277,14 @@ TEST_F(EntityGeneratorTest, UnitsNeedAReachedFloorTile)
     SpawnEntry grunt;
     ResolveSpawnEntry({0.0f, 0.0f}, mapped_const_string_ref::Intern("grunt"), grunt, nullptr);
     const Layers layers;
-    EXPECT_FALSE(EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis,
-                                               ship.placed))
+    EXPECT_FALSE(
+        EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis, ship.placed))
         << "no tree";
     EntityGenerator::AnalyseRooms(*ship.map, analysis);
-    EXPECT_TRUE(EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis,
-                                              ship.placed));
-    EXPECT_FALSE(EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {8, ShipFixture::kDeckRow}, analysis,
-                                               ship.placed));
+    EXPECT_TRUE(
+        EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, ShipFixture::kDeckRow}, analysis, ship.placed));
+    EXPECT_FALSE(
+        EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {8, ShipFixture::kDeckRow}, analysis, ship.placed));
     EXPECT_FALSE(EntityGenerator::CanPlaceUnit(grunt, *ship.map, layers, {5, 2}, analysis, ship.placed));
 }
 
@@ -320,7 +315,8 @@ TEST_F(EntityGeneratorTest, PlacedUnitStandsOnTheTileWhichLeavesTheList)
     for (const EntityGenerator::StandableTile& left : tiles)
         EXPECT_NE(left.tile, tile);
     // The tiles left keep their order.
-    EXPECT_TRUE(std::is_sorted(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; }));
+    EXPECT_TRUE(
+        std::is_sorted(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; }));
 }
 
 TEST_F(EntityGeneratorTest, FlyerRisesOverItsTileWhichStaysInTheList)
@@ -332,8 +328,7 @@ TEST_F(EntityGeneratorTest, FlyerRisesOverItsTileWhichStaysInTheList)
     Random random(9, 9);
     // Deck nodes have 4 free rows over them (rows 1 to 4): min(max(4, 3), 3) = 3 rows up, row 1.
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "drone", 0.0f, random),
-                  1);
+        ASSERT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "drone", 0.0f, random), 1);
     }
     EXPECT_EQ(tiles.size(), 8u);
     for (const PlacedEntity& made : ship.placed) {
@@ -344,8 +339,7 @@ TEST_F(EntityGeneratorTest, FlyerRisesOverItsTileWhichStaysInTheList)
     // A headroom below "MinFlyHeight" keeps flyers out.
     for (std::int32_t column = 1; column <= 8; ++column)
         ship.Node(column, ShipFixture::kDeckRow).clearance = 2;
-    EXPECT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "drone", 0.0f, random),
-              0);
+    EXPECT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "drone", 0.0f, random), 0);
     EXPECT_EQ(ship.placed.size(), 3u);
 }
 
@@ -359,8 +353,7 @@ TEST_F(EntityGeneratorTest, MinimumDepthKeepsObjectsAwayFromTheExit)
         Layers layers;
         Random random(seed, 1);
         ship.placed.clear();
-        while (PlaceIn(0, ship, analysis, tiles, layers, "crate", 0.5f, random) == 1) {
-        }
+        while (PlaceIn(0, ship, analysis, tiles, layers, "crate", 0.5f, random) == 1) {}
         std::set<std::int32_t> columns;
         for (const PlacedEntity& made : ship.placed)
             columns.insert(made.resolved.tile.x);
@@ -382,14 +375,12 @@ TEST_F(EntityGeneratorTest, ZeroNormalisingCostCountsAsOne)
         Layers layers;
         Random random(seed, 2);
         ship.placed.clear();
-        EXPECT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "crate", 2.5f, random),
-                  1);
+        EXPECT_EQ(PlaceIn(0, ship, analysis, tiles, layers, "crate", 2.5f, random), 1);
         ASSERT_EQ(ship.placed.size(), 1u);
         EXPECT_EQ(ship.placed[0].resolved.tile.x, 4);
         // The exit tile itself has depth 0, not NaN: a minimum depth keeps objects off it.
         EntityGenerator::TileList exit = analysis.roomTiles[1];
-        EXPECT_EQ(PlaceIn(1, ship, analysis, exit, layers, "crate", 0.1f, random),
-                  0);
+        EXPECT_EQ(PlaceIn(1, ship, analysis, exit, layers, "crate", 0.1f, random), 0);
     }
 }
 
@@ -433,8 +424,8 @@ TEST_F(EntityGeneratorTest, RequestsPreferDeepRooms)
             1, {mapped_const_string_ref::Intern("crate"), {}, 0, -1, 0.0f, true});
         Layers layers;
         Random random(seed, 21);
-        EntityGenerator::PlaceRequests(*ship.map, requests, EntityGenerator::kPickupMode, analysis, layers,
-                                       ship.placed, random);
+        EntityGenerator::PlaceRequests(*ship.map, requests, EntityGenerator::kPickupMode, analysis, layers, ship.placed,
+                                       random);
         ASSERT_EQ(ship.placed.size(), 1u);
         (ship.placed[0].room == 1 ? deep : shallow) += 1;
         EXPECT_EQ(analysis.placedCounts[static_cast<std::size_t>(ship.placed[0].room)], 1);
