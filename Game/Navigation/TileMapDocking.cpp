@@ -102,7 +102,8 @@ void TileMapSimulator::Update(float dt)
                 }
             }
         } else if (map->Docking == DockingState::Undocking) {
-            if (AreDockingDoorsOpen()) {
+            // With no docking doors there is nothing to close; pausing for them would hold the ship forever.
+            if (!DockingDoors(*world_).empty() && AreDockingDoorsOpen()) {
                 pause = kDockingPauseSeconds;
                 SetDockingDoorsOpen(false);
             }

@@ -198,8 +198,9 @@ TEST_F(ButtonTest, PointerPressDragAndRelease)
         for (size_t i = 0; i < c.steps.size(); ++i) {
             UserInput input = Event(c.steps[i].pointer);
             EXPECT_EQ(button->HandleInput(input), c.steps[i].used) << c.name << " step " << i;
-            if (activations == 0)
+            if (activations == 0) {
                 EXPECT_EQ(button->pressed, c.steps[i].pressed) << c.name << " step " << i;
+            }
         }
         EXPECT_EQ(activations, c.activations) << c.name;
         if (c.activations > 0) {

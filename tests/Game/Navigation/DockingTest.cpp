@@ -229,6 +229,19 @@ TEST_F(DockingTest, ADepartureClosesTheDoorsWaitsAndIsDestroyedOutOfView)
     EXPECT_EQ(world.registry.Find(ship.id), nullptr);
 }
 
+TEST_F(DockingTest, ADepartureWithoutDockingDoorsLeavesWithoutAPause)
+{
+    dockingDoor->dockingDoor = false;
+    TileMap& ship = AddDockedShip(false);
+    const Entity::ID id = ship.id;
+    ASSERT_TRUE(simulator->Undock(false));
+    simulator->Update(kDt);
+    EXPECT_EQ(world.dockingPause, 0.0f);
+    EXPECT_NE(ship.ReferencePosition, kEnd);
+    const std::int32_t gone = RunUntil(kDt, 600, [&] { return world.registry.Find(id) == nullptr; });
+    ASSERT_GT(gone, 0);
+}
+
 TEST_F(DockingTest, ADepartingShipStillInViewFliesOnPastItsStart)
 {
     TileMap& ship = AddDockedShip(false);
