@@ -1,6 +1,7 @@
 #include "Tools/SpriteSet/Lib/SpriteSetSource.h"
 
 #include "Framework/Code/Common/Core/Parse.h"
+#include "Framework/Code/Common/Graphics/ButtonStateNames.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 
@@ -431,10 +432,10 @@ void ReadDefinition(pugi::xml_node node, SpriteSet& set, const std::string& sour
             const uint32_t length = child.attribute("Length").as_uint(1);
             if (length == 0)
                 Fail(source, child, "Length must be 1 or more");
-            for (size_t i = 0; i < kButtonStateLabels.size(); ++i)
-                definition.labelRecords.emplace_back(first + uint32_t(i) * length, kButtonStateLabels[i]);
+            for (size_t i = 0; i < kButtonStateNames.size(); ++i)
+                definition.labelRecords.emplace_back(first + uint32_t(i) * length, kButtonStateNames[i]);
             definition.frameCount =
-                std::max(definition.frameCount, first + uint32_t(kButtonStateLabels.size()) * length);
+                std::max(definition.frameCount, first + uint32_t(kButtonStateNames.size()) * length);
         }
     }
     BuildSpriteLabelRanges(definition);

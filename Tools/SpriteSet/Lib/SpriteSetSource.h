@@ -30,27 +30,11 @@
 #include "Framework/Code/Common/Graphics/SpriteSet.h"
 #include "Tools/SpriteSet/Lib/AtlasPacker.h"
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qrn::SpriteTool {
-
-// The visual states a button's layout names, by index.
-inline constexpr std::array<const char*, 13> kButtonStateLabels = {"idle",
-                                                                   "idle_hover",
-                                                                   "selected",
-                                                                   "selected_hover",
-                                                                   "toggled",
-                                                                   "toggled_hover",
-                                                                   "toggled_selected",
-                                                                   "toggled_selected_hover",
-                                                                   "active",
-                                                                   "frozen",
-                                                                   "frozen_hover",
-                                                                   "frozen_selected",
-                                                                   "frozen_selected_hover"};
 
 struct SpriteSetSource
 {

@@ -1,4 +1,5 @@
 // The first screen's layout as the game reads it from the built file.
+#include "Framework/Code/Common/Graphics/ButtonStateNames.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Tools/SpriteSet/Lib/SpriteSetSource.h"
 
@@ -76,7 +77,7 @@ TEST(PlaceholderLayoutTest, ButtonStatesShowDistinctFlatColours)
     ASSERT_EQ(button->elements.count, 1u);
     const SpriteElement& face = set.elements[button->elements.first];
     std::set<std::tuple<int, int, int>> colours;
-    for (const char* state : kButtonStateLabels) {
+    for (const char* state : kButtonStateNames) {
         const SpriteLabelRange range = button->labelRanges.at(state);
         // One colour over the whole state, fully opaque.
         const SpriteKeyframe* found = nullptr;
@@ -89,7 +90,7 @@ TEST(PlaceholderLayoutTest, ButtonStatesShowDistinctFlatColours)
         EXPECT_EQ(found->alpha, 255) << state;
         colours.emplace(found->red, found->green, found->blue);
     }
-    EXPECT_EQ(colours.size(), kButtonStateLabels.size());
+    EXPECT_EQ(colours.size(), kButtonStateNames.size());
 }
 
 } // namespace PlaceholderLayoutTest

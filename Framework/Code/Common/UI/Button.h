@@ -2,30 +2,15 @@
 // A label that takes the focus, answers the pointer and runs a callback when activated. It shows
 // its condition by jumping its sprite to one of 13 named states.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Framework/Code/Common/Graphics/ButtonStateNames.h"
 #include "Framework/Code/Common/UI/Label.h"
 
 namespace qrn {
-
-// Sprite labels of the visual states, by index.
-inline constexpr std::array<const char*, 13> kButtonStateNames = {"idle",
-                                                                  "idle_hover",
-                                                                  "selected",
-                                                                  "selected_hover",
-                                                                  "toggled",
-                                                                  "toggled_hover",
-                                                                  "toggled_selected",
-                                                                  "toggled_selected_hover",
-                                                                  "active",
-                                                                  "frozen",
-                                                                  "frozen_hover",
-                                                                  "frozen_selected",
-                                                                  "frozen_selected_hover"};
 
 // How long a focus-driven activation shows "active".
 inline constexpr float kButtonActiveSeconds = 0.1f;
