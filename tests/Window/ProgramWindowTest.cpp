@@ -401,7 +401,10 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
     PressOn(window, "Right");
     EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
     EXPECT_TRUE(WaitForButton(0, kIdleRgb));
-    PressOn(window, "Right Right");
+    // One press at a time: two presses inside one frame of a loaded machine count as one.
+    PressOn(window, "Right");
+    EXPECT_TRUE(WaitForButton(2, kSelectedRgb)) << "Right again selects button_c";
+    PressOn(window, "Right");
     EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "two more wrap round to button_a";
     EXPECT_TRUE(WaitForButton(2, kIdleRgb));
 
