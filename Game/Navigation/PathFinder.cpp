@@ -1,5 +1,6 @@
 #include "Game/Navigation/PathFinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,29 +51,50 @@ float PathFinder::EstimateNone(const GraphNode&, const GraphNode&)
     return 0.0f;
 }
 
-bool PathFinder::Unqueue(GraphNode& target, float cost)
+void PathFinder::MarkSearched(GraphNode& node)
+{
+    if (node.graph != nullptr)
+        node.graph->MarkSearched(node);
+    else
+        strays_.push_back(&node);
+}
+
+void PathFinder::BeginSearch()
+{
+    open_.clear();
+    graph_->ResetMarkedSearch();
+    for (GraphNode* node : strays_)
+        node->ClearSearch();
+    strays_.clear();
+}
+
+GraphNode* PathFinder::TakeNext()
+{
+    while (!open_.empty()) {
+        std::pop_heap(open_.begin(), open_.end(), LaterEntry{});
+        const OpenEntry entry = open_.back();
+        open_.pop_back();
+        if (!entry.node->closed && entry.node->estimate == entry.estimate)
+            return entry.node;
+    }
+    return nullptr;
+}
+
+bool PathFinder::IsImprovement(const GraphNode& target, float cost)
 {
     // A node with a parent that is not closed waits in the open set.
-    if (target.parent.node == nullptr)
-        return true;
-    if (cost >= target.cost)
-        return false;
-    spare_ = open_.extract(&target);
-    return true;
+    return target.parent.node == nullptr || cost < target.cost;
 }
 
 void PathFinder::Queue(GraphNode& target, const LinkHandle& parent, float cost, float estimate)
 {
+    if (target.parent.node == nullptr)
+        MarkSearched(target);
     target.parent = parent;
     target.cost = cost;
     target.estimate = estimate;
-    // An improved node goes back in its own tree node.
-    if (spare_.empty()) {
-        open_.insert(&target);
-    } else {
-        spare_.value() = &target;
-        open_.insert(std::move(spare_));
-    }
+    open_.push_back({estimate, &target});
+    std::push_heap(open_.begin(), open_.end(), LaterEntry{});
 }
 
 std::shared_ptr<PathTree> PathFinder::BuildTree(const PathRequest& request)
@@ -82,18 +104,16 @@ std::shared_ptr<PathTree> PathFinder::BuildTree(const PathRequest& request)
     if (start == nullptr)
         return {};
     std::shared_ptr<PathTree> tree = std::make_shared<PathTree>(*graph_, copy);
-    open_.clear();
-    graph_->ResetSearch();
+    BeginSearch();
+    MarkSearched(*start);
     start->estimate = start->cost;
-    open_.insert(start);
-    while (!open_.empty()) {
-        GraphNode& node = *open_.extract(open_.begin()).value();
+    open_.push_back({start->estimate, start});
+    while (GraphNode* next = TakeNext()) {
+        GraphNode& node = *next;
         node.closed = true;
         tree->AddEntry(node, node.parent, node.estimate);
         ForEachAdmittedLink(node, copy, [&](std::int32_t index, GraphNode& target, float cost) {
-            if (cost > copy.costBudget)
-                return;
-            if (Unqueue(target, cost))
+            if (cost <= copy.costBudget && IsImprovement(target, cost))
                 Queue(target, {&node, index}, cost, cost);
         });
     }
@@ -112,13 +132,12 @@ void PathFinder::FindPath(const PathRequest& request, MovePath& result)
         return;
     result.Clear();
     result.SetRequest(copy);
-    open_.clear();
-    graph_->ResetSearch();
+    BeginSearch();
+    MarkSearched(*start);
     start->estimate = estimate(*start, *goal) + start->cost;
-    open_.insert(start);
-    while (!open_.empty()) {
-        GraphNode& node = **open_.begin();
-        open_.erase(open_.begin());
+    open_.push_back({start->estimate, start});
+    while (GraphNode* next = TakeNext()) {
+        GraphNode& node = *next;
         if (&node == goal) {
             // Back from the goal; only the part within the budget from the start is kept.
             for (GraphNode* step = goal; step != start && step->parent.node != nullptr; step = step->parent.node) {
@@ -129,7 +148,7 @@ void PathFinder::FindPath(const PathRequest& request, MovePath& result)
         }
         node.closed = true;
         ForEachAdmittedLink(node, copy, [&](std::int32_t index, GraphNode& target, float cost) {
-            if (Unqueue(target, cost))
+            if (IsImprovement(target, cost))
                 Queue(target, {&node, index}, cost, estimate(target, *goal) + cost);
         });
     }

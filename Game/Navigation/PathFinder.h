@@ -2,7 +2,7 @@
 // The searches over the battle graph: a budget-bounded Dijkstra search of everything reachable
 // and an A* search between two tiles. Search state lives in the nodes, so searches never overlap.
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "Game/Navigation/MovePath.h"
 #include "Game/Navigation/PathTree.h"
@@ -30,24 +30,36 @@ public:
     IGraphMap& GetGraph() const { return *graph_; }
 
 private:
-    // Of two equal estimates the node stored first wins.
-    struct OpenOrder
+    // A queued node with the estimate it was queued at. A node queued again with a better estimate
+    // leaves its old entry behind; entries that no longer match their node are skipped when taken.
+    struct OpenEntry
     {
-        bool operator()(const GraphNode* a, const GraphNode* b) const
+        float estimate;
+        GraphNode* node;
+    };
+    // The heap's top is the smallest estimate; of two equal estimates the node stored first.
+    struct LaterEntry
+    {
+        bool operator()(const OpenEntry& a, const OpenEntry& b) const
         {
-            return a->estimate < b->estimate || (a->estimate == b->estimate && a < b);
+            return a.estimate > b.estimate || (a.estimate == b.estimate && a.node > b.node);
         }
     };
 
-    // Whether a target reached at `cost` is to be (re)queued; one that waits is taken out first.
-    bool Unqueue(GraphNode& target, float cost);
+    // Clears what the last search left in the nodes and the open set.
+    void BeginSearch();
+    // The waiting node with the smallest estimate, taken out; null when none waits.
+    GraphNode* TakeNext();
+    // Whether a target reached at `cost` is to be (re)queued.
+    static bool IsImprovement(const GraphNode& target, float cost);
     void Queue(GraphNode& target, const LinkHandle& parent, float cost, float estimate);
-
-    using OpenSet = std::set<GraphNode*, OpenOrder>;
+    // Records that the search sets the node's state, for the next search's reset.
+    void MarkSearched(GraphNode& node);
 
     IGraphMap* graph_;
-    OpenSet open_;
-    OpenSet::node_type spare_; // a node taken out to be put back with a better cost
+    std::vector<OpenEntry> open_;
+    // Searched nodes outside any graph, which no graph's reset reaches.
+    std::vector<GraphNode*> strays_;
 };
 
 } // namespace qrn

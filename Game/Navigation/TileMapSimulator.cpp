@@ -31,6 +31,12 @@ void TileMapSimulator::ResetSearch()
         static_cast<TileMap*>(entity)->SearchGraph.ResetSearch();
 }
 
+void TileMapSimulator::ResetMarkedSearch()
+{
+    for (const auto& [id, entity] : world_->registry.View(EntityType::TileMap))
+        static_cast<TileMap*>(entity)->SearchGraph.ResetMarkedSearch();
+}
+
 void TileMapSimulator::DebugRect(const fpRect& rect, float seconds) const
 {
     if (hooks_.debugRect)

@@ -75,6 +75,7 @@ public:
     // The node of the map under the world tile; null off every map and on exterior cells.
     GraphNode* GetNode(const iVector2& tile) override;
     void ResetSearch() override;
+    void ResetMarkedSearch() override;
 
     // ---- Graph building ----
     // Empties every link list, then builds the links of every map that stays.

@@ -29,6 +29,7 @@ void Graph::Resize(std::int32_t width, std::int32_t height, const std::uint32_t*
     ownerId_ = ownerId;
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     nodes_ = count == 0 ? nullptr : std::make_unique<GraphNode[]>(count);
+    searched_.clear();
     for (std::int32_t y = 0; y < height_; ++y) {
         for (std::int32_t x = 0; x < width_; ++x) {
             GraphNode& node = nodes_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_];
@@ -54,13 +55,16 @@ const GraphNode* Graph::GetNode(const iVector2& local) const
 void Graph::ResetSearch()
 {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    for (std::size_t i = 0; i < count; ++i) {
-        GraphNode& node = nodes_[i];
-        node.parent = {};
-        node.closed = false;
-        node.cost = 0.0f;
-        node.estimate = 0.0f;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        nodes_[i].ClearSearch();
+    searched_.clear();
+}
+
+void Graph::ResetMarkedSearch()
+{
+    for (GraphNode* node : searched_)
+        node->ClearSearch();
+    searched_.clear();
 }
 
 } // namespace qrn

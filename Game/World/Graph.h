@@ -77,6 +77,13 @@ struct GraphNode
 
     bool IsStandable() const { return (flags & kStandableFlags) != 0; }
     bool IsAir() const { return (flags & kAirFlags) != 0; }
+    void ClearSearch()
+    {
+        parent = {};
+        closed = false;
+        cost = 0.0f;
+        estimate = 0.0f;
+    }
 };
 
 class IGraphMap
@@ -85,7 +92,11 @@ public:
     virtual ~IGraphMap() = default;
     // Null outside the map.
     virtual GraphNode* GetNode(const iVector2& tile) = 0;
+    // The search state of every node.
     virtual void ResetSearch() = 0;
+    // The search state of the nodes the searches marked since the last reset: what a search clears
+    // before it starts, without visiting every node of a large ship.
+    virtual void ResetMarkedSearch() = 0;
 };
 
 class Graph : public IGraphMap
@@ -105,6 +116,9 @@ public:
     GraphNode* GetNode(const iVector2& local) override;
     const GraphNode* GetNode(const iVector2& local) const;
     void ResetSearch() override;
+    void ResetMarkedSearch() override;
+    // A search sets the node's search state (the node is one of this graph's).
+    void MarkSearched(GraphNode& node) { searched_.push_back(&node); }
 
     std::int32_t GetWidth() const { return width_; }
     std::int32_t GetHeight() const { return height_; }
@@ -115,6 +129,8 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     const std::uint32_t* ownerId_ = nullptr;
+    // Nodes whose search state is set; duplicates are harmless.
+    std::vector<GraphNode*> searched_;
 };
 
 } // namespace qrn

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "Game/Navigation/LinkKind.h"
@@ -222,18 +225,20 @@ TEST(PathFinderTest, ABlockedAirLinkEndsTheScanOfItsNode)
 // Two decks joined by a short ladder, a drop and its jump back, and an air shaft.
 struct FinderDeck : public ::testing::Test
 {
-    FinderDeck()
+    FinderDeck() { Lay(grid); }
+
+    static void Lay(test::NodeGrid& deck)
     {
-        grid.WalkRow(5, 0, 7);
-        grid.WalkRow(3, 1, 7);
-        grid.ConnectBoth({1, 5}, {1, 3}, LinkType::Ladder, KindBits(LinkKind::Ladder));
-        grid.Connect({7, 3}, {7, 5}, LinkType::Drop, kFallKind);
-        grid.Connect({7, 5}, {7, 3}, LinkType::JumpUp);
-        grid.Connect({3, 5}, {3, 4}, LinkType::Air, kAirKind);
-        grid.Connect({3, 4}, {4, 3}, LinkType::Air, kAirKind);
-        grid.Connect({3, 4}, {2, 3}, LinkType::Air, kAirKind);
-        grid.Connect({4, 3}, {5, 2}, LinkType::Air, kAirKind);
-        grid.Connect({5, 2}, {6, 3}, LinkType::Air, kAirKind);
+        deck.WalkRow(5, 0, 7);
+        deck.WalkRow(3, 1, 7);
+        deck.ConnectBoth({1, 5}, {1, 3}, LinkType::Ladder, KindBits(LinkKind::Ladder));
+        deck.Connect({7, 3}, {7, 5}, LinkType::Drop, kFallKind);
+        deck.Connect({7, 5}, {7, 3}, LinkType::JumpUp);
+        deck.Connect({3, 5}, {3, 4}, LinkType::Air, kAirKind);
+        deck.Connect({3, 4}, {4, 3}, LinkType::Air, kAirKind);
+        deck.Connect({3, 4}, {2, 3}, LinkType::Air, kAirKind);
+        deck.Connect({4, 3}, {5, 2}, LinkType::Air, kAirKind);
+        deck.Connect({5, 2}, {6, 3}, LinkType::Air, kAirKind);
     }
 
     // Shortest costs by repeated relaxation over every link, for requests that block nothing.
@@ -337,6 +342,85 @@ TEST_F(FinderDeck, RoutesCostWhatTheTreeSaysForFlyersAndWalkers)
     EXPECT_EQ(walk.links.size(), 6u);
     ASSERT_EQ(fly.links.size(), 2u);
     EXPECT_FLOAT_EQ(fly.cost, 0.5f + std::sqrt(1.25f));
+}
+
+// What a search found, by tiles, so that searches over two copies of the deck compare: per entry or
+// link the tile, the cost so far and the parent link (source tile and index).
+using SearchRow = std::tuple<int, int, float, int, int, int>;
+
+std::vector<SearchRow> TreeRows(const PathTree& tree)
+{
+    std::vector<SearchRow> rows;
+    for (const PathTreeEntry* entry : tree.GetEntries()) {
+        const GraphNode* from = entry->parent.node;
+        rows.emplace_back(entry->node->tileX, entry->node->tileY, entry->cost, from ? from->tileX : -1,
+                          from ? from->tileY : -1, entry->parent.index);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<SearchRow> PathRows(const MovePath& path)
+{
+    std::vector<SearchRow> rows;
+    for (const LinkHandle& handle : path.links) {
+        const Link& link = *handle.Get();
+        rows.emplace_back(link.to->tileX, link.to->tileY, path.cost, link.from->tileX, link.from->tileY, handle.index);
+    }
+    return rows;
+}
+
+// A search leaves its state in the nodes it touched (closed, queued with a parent, or waiting when
+// the goal was found); the next search must start as on a fresh graph.
+TEST_F(FinderDeck, ASearchAfterAnotherFindsWhatItFindsOnAFreshGraph)
+{
+    const struct
+    {
+        const char* name;
+        bool firstIsTree;
+        PathRequest first;
+    } firsts[] = {
+        {"route across both decks", false, test::MakeRequest({0, 5}, {7, 3}, 50.0f, 0, 3)},
+        {"route left waiting nodes", false, test::MakeRequest({6, 3}, {5, 3}, 50.0f, 0, 3)},
+        {"walker's route", false, test::MakeRequest({7, 5}, {2, 3}, 50.0f, kAirKind, 3)},
+        {"wide tree", true, test::MakeRequest({4, 3}, {}, 50.0f, 0, 3)},
+    };
+    const PathRequest seconds[] = {
+        test::MakeRequest({3, 5}, {6, 3}, 2.5f, 0, 3),
+        test::MakeRequest({2, 3}, {0, 5}, 3.0f, kAirKind, 3),
+        test::MakeRequest({5, 5}, {4, 3}, 40.0f, 0, 3),
+    };
+    for (const auto& first : firsts) {
+        for (const PathRequest& second : seconds) {
+            for (const bool secondIsTree : {true, false}) {
+                test::NodeGrid fresh(kWidth, kHeight);
+                Lay(fresh);
+                PathFinder freshFinder(fresh.graph);
+                test::NodeGrid used(kWidth, kHeight);
+                Lay(used);
+                PathFinder usedFinder(used.graph);
+                MovePath firstPath;
+                if (first.firstIsTree)
+                    ASSERT_NE(usedFinder.BuildTree(first.first), nullptr);
+                else
+                    usedFinder.FindPath(first.first, firstPath);
+                const std::string label = std::string(first.name) + (secondIsTree ? ", then a tree" : ", then a route");
+                if (secondIsTree) {
+                    const std::shared_ptr<PathTree> tree = usedFinder.BuildTree(second);
+                    const std::shared_ptr<PathTree> expected = freshFinder.BuildTree(second);
+                    ASSERT_NE(tree, nullptr) << label;
+                    ASSERT_NE(expected, nullptr) << label;
+                    EXPECT_EQ(TreeRows(*tree), TreeRows(*expected)) << label;
+                } else {
+                    MovePath path, expected;
+                    usedFinder.FindPath(second, path);
+                    freshFinder.FindPath(second, expected);
+                    EXPECT_FALSE(expected.IsEmpty()) << label;
+                    EXPECT_EQ(PathRows(path), PathRows(expected)) << label;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
