@@ -26,10 +26,15 @@ public:
     void CreateMapChains(TileMap&, TileMap&) override {}
     void RemoveMapChains(TileMap&) override {}
     bool IsTileBlocked(const iVector2&) const override { return false; }
+    void UpdateActiveEntities() override {}
+    void Step(const FrameTime&) override {}
+    void PostStep() override {}
     void RebuildGraph() override {}
     void UpdateObjectLinks(GameObject&) override {}
     void SetDoorBlocking(Door&, bool) override {}
     void UpdateFlightData(TileMap&) override {}
+    void Update(const FrameTime&) override {}
+    void UpdateReveal() override {}
     void PlaceActor(Actor& actor, const fpVector2& position) override { actor.SetPosition(position); }
     void AddCharacter(Entity&) override {}
     void RemoveCharacter(Entity::ID) override {}

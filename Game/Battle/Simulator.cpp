@@ -29,12 +29,25 @@ void Simulator::ProcessQueues()
     entities_->ProcessPendingEntities();
 }
 
-void Simulator::Update()
+void Simulator::Update(const FrameTime& frame)
 {
+    // The members not built yet keep their places in the order as notes. First the encounter,
+    // whose busy flag will hold back everything below.
+    ports_.physics->UpdateActiveEntities();
+    // The loot member.
+    ports_.tileMaps->Update(frame);
+    // Combat, tactics and turns.
+    ports_.physics->Step(frame);
+    // Projectiles and timers, then the first pass over the queues.
     ProcessQueues();
+    // Camera, conversations, experience, interaction, evacuation, mission completion, sequences,
+    // tips, tutorials, music, event actions, abilities, markers and the crew.
+    ports_.tileMaps->UpdateReveal();
+    // Missions, scripts, tweens, pointers and rigid characters; children follow the child spawns.
     childSpawn_->Update();
     effects_->Update();
     ProcessQueues();
+    ports_.physics->PostStep();
 }
 
 } // namespace qrn

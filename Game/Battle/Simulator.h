@@ -1,7 +1,7 @@
 #pragma once
 // The battle root as far as the entity life cycle goes: it holds the members that later work builds
-// as ports, builds the entity, child-spawn and effect members in that order, runs them each step and
-// empties the World when it goes.
+// as ports, builds the entity, child-spawn and effect members in that order, runs them and the
+// physics and navigation ports each step and empties the World when it goes.
 #include <memory>
 
 #include "Game/Battle/SequenceQueueArchive.h"
@@ -24,8 +24,9 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    // One step as far as the entity members go: the queues, the members' updates, the queues again.
-    void Update();
+    // One step of the battle: the members that exist, in the battle's member order, each given the
+    // step's time record where it takes one.
+    void Update(const FrameTime& frame);
 
     World& GetWorld() const { return *world_; }
     EntitySimulator& GetEntities() const { return *entities_; }

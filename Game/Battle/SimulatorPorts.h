@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Game/Physics/FrameTime.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -38,6 +39,12 @@ public:
     // The chains that every other map holds of this one.
     virtual void RemoveMapChains(TileMap& map) = 0;
     virtual bool IsTileBlocked(const iVector2& tile) const = 0;
+
+    // The step's start, middle and end: the entities active this step, the fixed physics steps that
+    // fit into the frame, and the forces queued meanwhile.
+    virtual void UpdateActiveEntities() = 0;
+    virtual void Step(const FrameTime& frame) = 0;
+    virtual void PostStep() = 0;
 };
 
 class TileMapPort
@@ -49,6 +56,10 @@ public:
     virtual void UpdateObjectLinks(GameObject& object) = 0;
     virtual void SetDoorBlocking(Door& door, bool blocking) = 0;
     virtual void UpdateFlightData(TileMap& map) = 0;
+    // Ships arriving, docking and leaving.
+    virtual void Update(const FrameTime& frame) = 0;
+    // The fog of war lifting around the player's units.
+    virtual void UpdateReveal() = 0;
 };
 
 class LocomotionPort

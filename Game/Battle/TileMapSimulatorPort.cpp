@@ -25,4 +25,14 @@ void TileMapSimulatorPort::UpdateFlightData(TileMap& map)
     map.UpdateFlightData(*simulator_);
 }
 
+void TileMapSimulatorPort::Update(const FrameTime& frame)
+{
+    simulator_->Update(frame.dt);
+}
+
+void TileMapSimulatorPort::UpdateReveal()
+{
+    simulator_->UpdateReveal();
+}
+
 } // namespace qrn

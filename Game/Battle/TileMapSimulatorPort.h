@@ -16,6 +16,8 @@ public:
     // The door's own open state decides what its cells pass, so the flag adds nothing.
     void SetDoorBlocking(Door& door, bool blocking) override;
     void UpdateFlightData(TileMap& map) override;
+    void Update(const FrameTime& frame) override;
+    void UpdateReveal() override;
 
 private:
     TileMapSimulator* simulator_;

@@ -71,7 +71,7 @@ TEST_F(ChildSpawnSimulatorTest, ARunTimeObjectGetsItsStartChildrenBoundAndALoade
     Children().pendingParents.push_back(Entity::ID(99));
     members.characters.at(1).bones = {{"Mount", {}}, {"Back", {}}};
     members.characters.at(loaded->id.value).bones = {{"Mount", {}}, {"Pole", {}}, {"Back", {}}};
-    simulator->Update();
+    simulator->Update({});
     EXPECT_TRUE(Children().pendingParents.empty());
     EXPECT_EQ(world.registry.All().size(), 7u);
     EXPECT_TRUE(Children().HasBoundChildren(*loaded));

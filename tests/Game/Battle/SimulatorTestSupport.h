@@ -85,6 +85,7 @@ public:
     void Add(const std::string& line) { calls.push_back(line); }
     static std::string Id(Entity::ID id) { return std::to_string(id.value); }
     static std::string Id(const Entity& entity) { return Id(entity.id); }
+    static std::string Seconds(const FrameTime& frame) { return std::to_string(frame.dt); }
 
     // Physics: no bodies are made; blocked tiles are the ones the test lists.
     void CreateBody(Entity& entity) override { Add("CreateBody " + Id(entity)); }
@@ -94,6 +95,9 @@ public:
     }
     void RemoveMapChains(TileMap& map) override { Add("RemoveMapChains " + Id(map)); }
     bool IsTileBlocked(const iVector2& tile) const override { return blockedTiles.count({tile.x, tile.y}) != 0; }
+    void UpdateActiveEntities() override { Add("UpdateActiveEntities"); }
+    void Step(const FrameTime& frame) override { Add("Step " + Seconds(frame)); }
+    void PostStep() override { Add("PostStep"); }
 
     void RebuildGraph() override { Add("RebuildGraph"); }
     void UpdateObjectLinks(GameObject& object) override { Add("UpdateObjectLinks " + Id(object)); }
@@ -102,6 +106,8 @@ public:
         Add("SetDoorBlocking " + Id(door) + (blocking ? " on" : " off"));
     }
     void UpdateFlightData(TileMap& map) override { Add("UpdateFlightData " + Id(map)); }
+    void Update(const FrameTime& frame) override { Add("UpdateTileMaps " + Seconds(frame)); }
+    void UpdateReveal() override { Add("UpdateReveal"); }
 
     // Places the actor by setting its position; the actor has no id yet.
     void PlaceActor(Actor& actor, const fpVector2& position) override

@@ -30,7 +30,9 @@ protected:
     }
 };
 
-TEST_F(SimulatorUpdateTest, AStepRunsTheQueuesAroundTheChildAndEffectMembers)
+// The physics start and step and the docking come before the first queue pass, the reveal after it,
+// then the child and effect members, the second queue pass and the physics end.
+TEST_F(SimulatorUpdateTest, AStepRunsTheMembersInTheBattleOrder)
 {
     // Queued, so the first passes register it before the child member makes its children.
     GameObject& turret = *Entities().SpawnGameObject({}, "turret", true);
@@ -42,23 +44,39 @@ TEST_F(SimulatorUpdateTest, AStepRunsTheQueuesAroundTheChildAndEffectMembers)
     const std::string sparkId = std::to_string(spark.id.value);
     TakeCalls();
 
-    simulator->Update();
+    simulator->Update({0.25f, 10.0, false});
     const std::vector<std::string> calls = TakeCalls();
     const std::vector<std::string> expected = {
+        "UpdateActiveEntities",
+        "UpdateTileMaps 0.250000",
+        "Step 0.250000",
         "AddCharacter 1",
         "CreateBody 1",
         "Registered 1",
+        "UpdateReveal",
         "AddCharacter 3",
         "CreateBody 3",
         "Registered 3",
         "SetFlags 1 1",
         "Unregistered " + sparkId,
         "RemoveCharacter " + sparkId,
+        "PostStep",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(world.registry.All().size(), 2u);
     EXPECT_TRUE(world.pendingAddQueue.empty());
     EXPECT_TRUE(world.destroyQueue.empty());
+}
+
+TEST_F(SimulatorUpdateTest, EachStepHandsOnItsOwnTime)
+{
+    for (const float dt : {0.5f, 0.0f, 1.0f / 60.0f}) {
+        simulator->Update({dt, 3.0, true});
+        const std::string seconds = std::to_string(dt);
+        const std::vector<std::string> expected = {"UpdateActiveEntities", "UpdateTileMaps " + seconds,
+                                                   "Step " + seconds, "UpdateReveal", "PostStep"};
+        EXPECT_EQ(TakeCalls(), expected) << dt;
+    }
 }
 
 TEST_F(SimulatorUpdateTest, TheSimulatorEmptiesTheWorldWhenItGoes)
