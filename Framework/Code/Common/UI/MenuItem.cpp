@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -411,6 +412,7 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("item") = &CreateMenuItem<MenuItem>;
     MenuItemRegistry::Register("label") = &CreateMenuItem<Label, kMenuItemNeverFocus>;
     MenuItemRegistry::Register("button") = &CreateMenuItem<Button>;
+    MenuItemRegistry::Register("bar") = &CreateMenuItem<Bar>;
 }
 
 } // namespace qrn
