@@ -58,8 +58,11 @@ void PlaceholderState::BuildMenu()
     };
     Label* status = dynamic_cast<Label*>(menu_->FindChild("label_status"));
     Bar* bar = dynamic_cast<Bar*>(menu_->FindChild(kBar));
-    if (bar != nullptr)
+    if (bar != nullptr) {
+        // A progress bar across the screen: it fills from the left.
+        bar->endcapMode = true;
         bar->SetValue(0.0f);
+    }
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         Button* button = dynamic_cast<Button*>(menu_->FindChild(kButtons[i]));
         if (button == nullptr)

@@ -22,9 +22,10 @@ class MenuComponents;
 // Stands in for the game's first state until the real states exist: clears the view, shows
 // the menu of the layout "Menus/placeholder" and writes the build version below it in
 // "debug_small". Buttons a, b and c name themselves in the status line and set the bar, which
-// starts empty, to a quarter, a half and three quarters; "menu_cancel" closes the menu through
-// its outro, and then the program quits. With "Debug.DumpUi" set, the next update prints the
-// menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and clears the setting.
+// starts empty and fills from the left, to a quarter, a half and three quarters; "menu_cancel"
+// closes the menu through its outro, and then the program quits. With "Debug.DumpUi" set, the
+// next update prints the menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and
+// clears the setting.
 class PlaceholderState : public StateSurface
 {
 public:

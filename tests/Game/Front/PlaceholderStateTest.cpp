@@ -137,8 +137,8 @@ TEST_F(PlaceholderStateTest, EachButtonNamesItselfAndSetsTheBar)
     {
         const char* button;
         const char* value;
-        float cropTop;
-    } cases[] = {{"button_b", "0.5", 0.5f}, {"button_a", "0.25", 0.75f}, {"button_c", "0.75", 0.25f}};
+        float width;
+    } cases[] = {{"button_b", "0.5", 0.5f}, {"button_a", "0.25", 0.25f}, {"button_c", "0.75", 0.75f}};
     for (const auto& c : cases) {
         Button* button = dynamic_cast<Button*>(menu.FindChild(c.button));
         ASSERT_NE(button, nullptr) << c.button;
@@ -149,9 +149,9 @@ TEST_F(PlaceholderStateTest, EachButtonNamesItselfAndSetsTheBar)
         EXPECT_NE(LineOf("menu_placeholder/label_status").find(std::string("text=\"activated ") + c.button + "\""),
                   std::string::npos)
             << c.button;
-        // The fill picture shows its lower part, as high as the value.
-        EXPECT_FLOAT_EQ(fill.cropOrigin.y, c.cropTop) << c.button;
-        EXPECT_FLOAT_EQ(fill.cropSize.y, 1.0f - c.cropTop) << c.button;
+        // The fill picture shows its left part, as wide as the value.
+        EXPECT_EQ(fill.cropOrigin, fpVector2(0.0f, 0.0f)) << c.button;
+        EXPECT_EQ(fill.cropSize, fpVector2(c.width, 1.0f)) << c.button;
     }
 }
 
