@@ -1,5 +1,4 @@
 #include "Framework/Code/Common/UI/Animation.h"
-#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -32,10 +31,7 @@ protected:
                          {"animation_all__mode$play_all", "spin", {70, 10}},
                          {"animation_other__mode$bounce", "spin", {100, 10}}});
         manager_ = sprites_.Load();
-        MenuItemDescription description;
-        description.Parse("menu_test");
-        root_ = std::make_shared<MenuItem>(nullptr, nullptr, description,
-                                           SpriteRef(manager_->CreateSpriteAt("menu_test", fpVector2(0, 0))));
+        root_ = test::MakeLayoutRoot(*manager_, "menu_test");
     }
 
     Animation& Named(const char* name)
@@ -128,25 +124,15 @@ TEST_F(AnimationTest, UpdateTakesTheSpritesColourAndAHiddenItemStandsStill)
 // Each tree shows two pictures: its own and the one below "blink".
 TEST_F(AnimationTest, DrawShowsTheWholeSpriteTreeUnlessHiddenOrOutOfItsFrames)
 {
-    QuadBatch quads(64);
-    RenderContext context;
-    context.quadBatch = &quads;
     Animation& item = Named("animation_loop");
-    const auto drawn = [&] {
-        quads.Begin(Matrix4::Identity(), 1);
-        item.Draw(context);
-        const uint32_t count = quads.count;
-        quads.Flush();
-        return count;
-    };
-    EXPECT_EQ(drawn(), 2u);
+    EXPECT_EQ(test::QuadsDrawn(item), 2u);
     item.hidden = true;
-    EXPECT_EQ(drawn(), 0u);
+    EXPECT_EQ(test::QuadsDrawn(item), 0u);
     item.hidden = false;
     // Out of the frames its parent shows it on.
     item.sprite.sprite->lastFrame = 0;
     root_->sprite.sprite->frame = 1;
-    EXPECT_EQ(drawn(), 0u);
+    EXPECT_EQ(test::QuadsDrawn(item), 0u);
     // Without a batch nothing is drawn and nothing breaks.
     root_->sprite.sprite->frame = 0;
     RenderContext none;

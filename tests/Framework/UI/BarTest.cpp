@@ -44,13 +44,7 @@ protected:
         NewRoot();
     }
     // A fresh tree of new bars.
-    void NewRoot()
-    {
-        MenuItemDescription description;
-        description.Parse("menu_test");
-        root_ = std::make_shared<MenuItem>(nullptr, nullptr, description,
-                                           SpriteRef(manager_->CreateSpriteAt("menu_test", fpVector2(0, 0))));
-    }
+    void NewRoot() { root_ = test::MakeLayoutRoot(*manager_, "menu_test"); }
 
     Bar& BarNamed(const char* name)
     {

@@ -1,7 +1,5 @@
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
-#include "Framework/Code/Common/Graphics/QuadBatch.h"
-#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -11,6 +9,7 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/LayoutSprites.h"
 #include "tests/Support/TextureContent.h"
 
 #include <gtest/gtest.h>
@@ -103,18 +102,9 @@ TEST_F(FrameMenuItemTest, TheFrameFollowsTheRectangleThroughResizes)
     EXPECT_EQ(item->frame->rect, item->screenRect);
     EXPECT_EQ(item->frame->rect, fpRect(100, 50, 240, 120));
 
-    QuadBatch quads(64);
-    RenderContext context;
-    context.quadBatch = &quads;
-    quads.Begin(Matrix4::Identity(), 1);
-    parent->Draw(context);
-    EXPECT_EQ(quads.count, 9u);
-    quads.Flush();
+    EXPECT_EQ(test::QuadsDrawn(*parent), 9u);
     item->culled = true;
-    quads.Begin(Matrix4::Identity(), 1);
-    parent->Draw(context);
-    EXPECT_EQ(quads.count, 0u);
-    quads.Flush();
+    EXPECT_EQ(test::QuadsDrawn(*parent), 0u);
 }
 
 // White with the alpha of the more transparent of sprite and parent, premultiplied; a frame that
@@ -149,13 +139,7 @@ TEST_F(FrameMenuItemTest, WithoutTexturesThereIsNoFrameAndNothingBreaks)
         const auto item = Make("frame_box__frame$Frames_Test_box", components);
         EXPECT_EQ(item->frame, nullptr);
         Step(*item);
-        QuadBatch quads(4);
-        RenderContext context;
-        context.quadBatch = &quads;
-        quads.Begin(Matrix4::Identity(), 1);
-        item->Draw(context);
-        EXPECT_EQ(quads.count, 0u);
-        quads.Flush();
+        EXPECT_EQ(test::QuadsDrawn(*item), 0u);
     }
 }
 

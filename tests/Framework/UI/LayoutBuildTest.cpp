@@ -61,13 +61,6 @@ fpVector2 SpritePosition(const MenuItem& item)
     return fpVector2(item.sprite.sprite->world.m[12], item.sprite.sprite->world.m[13]);
 }
 
-std::shared_ptr<MenuItem> MakeRoot(SpriteManager& manager, const char* name, fpVector2 at = fpVector2(0, 0))
-{
-    MenuItemDescription description;
-    description.Parse(name);
-    return std::make_shared<MenuItem>(nullptr, nullptr, description, SpriteRef(manager.CreateSpriteAt(name, at)));
-}
-
 class LayoutBuildTest : public ::testing::Test
 {
 protected:
@@ -101,7 +94,7 @@ using namespace layout_build_test;
 TEST_F(LayoutBuildTest, EveryChildSpriteBecomesAnItemOfTheTypeItsNameSelects)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test");
+    auto root = test::MakeLayoutRoot(*manager, "menu_test");
     EXPECT_EQ(root->name, "menu_test");
     EXPECT_EQ(root->screenRect, fpRect(0, 0, 200, 100));
     EXPECT_NE(root->sprite.root, nullptr);
@@ -165,7 +158,7 @@ TEST_F(LayoutBuildTest, EveryChildSpriteBecomesAnItemOfTheTypeItsNameSelects)
 TEST_F(LayoutBuildTest, ItemsOfAPlacedLayoutAndTheirSpritesFollowTheLayout)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test", fpVector2(30, 40));
+    auto root = test::MakeLayoutRoot(*manager, "menu_test", fpVector2(30, 40));
     EXPECT_EQ(root->screenRect, fpRect(30, 40, 200, 100));
     MenuItem* ok = root->FindChild("item_ok");
     MenuItem* custom = root->FindChild("uitesttype_custom");
@@ -191,7 +184,7 @@ TEST_F(LayoutBuildTest, ItemsOfAPlacedLayoutAndTheirSpritesFollowTheLayout)
 TEST_F(LayoutBuildTest, DrawingPushesSpritePositionsExceptUnderHiddenOrCulledItems)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test");
+    auto root = test::MakeLayoutRoot(*manager, "menu_test");
     MenuItem* ok = root->FindChild("item_ok");
     MenuItem* custom = root->FindChild("uitesttype_custom");
     MenuItem* frame = root->FindChild("panel_frame");
@@ -227,7 +220,7 @@ TEST_F(LayoutBuildTest, ItemsFollowTheKeyframeMovementOfTheirSprites)
                     },
                     10);
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "slide");
+    auto root = test::MakeLayoutRoot(*manager, "slide");
     MenuItem* mover = root->FindChild("item_mover");
     MenuItem* offset = root->FindChild("item_offset");
     EXPECT_EQ(mover->screenRect, fpRect(10, 10, 20, 10));
@@ -255,7 +248,7 @@ TEST_F(LayoutBuildTest, SegmentsPlayOnceOrLoopAndMissingLabelsChangeNothing)
     SpriteDefinition& anim = sprites_.AddBox("anim", 50, 50, {{"item_dot", "box", {0, 0}}}, 10);
     anim.labelRecords = {{0, "intro"}, {5, "idle"}};
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "anim");
+    auto root = test::MakeLayoutRoot(*manager, "anim");
     Sprite& sprite = *root->sprite.sprite;
     std::vector<std::string> actions;
     root->actionCallback = [&actions](const std::string& name) { actions.push_back(name); };
@@ -324,7 +317,7 @@ TEST_F(LayoutBuildTest, ASegmentEndThatDropsTheWholeTreeLeavesTheUpdateSafely)
     SpriteDefinition& anim = sprites_.AddBox("anim", 50, 50, {{"item_dot", "box", {0, 0}}}, 10);
     anim.labelRecords = {{0, "outro"}};
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "anim");
+    auto root = test::MakeLayoutRoot(*manager, "anim");
     // As a closing menu's owner does: the callback deletes the menu that runs it.
     int calls = 0;
     root->actionCallback = [&root, &calls](const std::string& name) {
@@ -345,7 +338,7 @@ TEST_F(LayoutBuildTest, ColourComesFromTheBoundsShapeTintedByTheSprite)
     tinted.shapes[0].keyframes[0].green = 51;
     tinted.shapes[0].keyframes[0].blue = 0;
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "tinted");
+    auto root = test::MakeLayoutRoot(*manager, "tinted");
     root->sprite.sprite->SetColor(1.0f, 0.5f, 1.0f, 0.5f);
     root->Update(FrameParams{0.0f});
     const Color4 colour = root->GetColor();
