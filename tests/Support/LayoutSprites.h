@@ -1,7 +1,7 @@
 #pragma once
 // Layout sprite sets for UI tests: boxes whose "bounds" outline gives an item its rectangle,
 // placed as named children of other boxes, written to a temporary content folder and loaded
-// through a SpriteManager the way menus load theirs.
+// through a SpriteManager the way menus load theirs; the item trees built from them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Support/SpriteSetRecords.h"
@@ -103,6 +107,28 @@ inline SpriteKeyframe LayoutKeyframe(uint16_t first, uint16_t last, float x, flo
     keyframe.x = x;
     keyframe.y = y;
     return keyframe;
+}
+
+// A root item over a new tree of the named symbol, without components; it builds its children.
+inline std::shared_ptr<MenuItem> MakeLayoutRoot(SpriteManager& manager, const char* name,
+                                                fpVector2 at = fpVector2(0, 0))
+{
+    MenuItemDescription description;
+    description.Parse(name);
+    return std::make_shared<MenuItem>(nullptr, nullptr, description, SpriteRef(manager.CreateSpriteAt(name, at)));
+}
+
+// How many quads drawing the item queues into a fresh batch.
+inline uint32_t QuadsDrawn(MenuItem& item)
+{
+    QuadBatch quads(64);
+    RenderContext context;
+    context.quadBatch = &quads;
+    quads.Begin(Matrix4::Identity(), 1);
+    item.Draw(context);
+    const uint32_t count = quads.count;
+    quads.Flush();
+    return count;
 }
 
 } // namespace qrn::test

@@ -1,9 +1,15 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Animation.h"
+#include "Framework/Code/Common/UI/Bar.h"
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/FrameMenuItem.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Framework/Code/Common/UI/Primitive.h"
 
 #include "tests/Support/LayoutSprites.h"
 
@@ -55,13 +61,6 @@ fpVector2 SpritePosition(const MenuItem& item)
     return fpVector2(item.sprite.sprite->world.m[12], item.sprite.sprite->world.m[13]);
 }
 
-std::shared_ptr<MenuItem> MakeRoot(SpriteManager& manager, const char* name, fpVector2 at = fpVector2(0, 0))
-{
-    MenuItemDescription description;
-    description.Parse(name);
-    return std::make_shared<MenuItem>(nullptr, nullptr, description, SpriteRef(manager.CreateSpriteAt(name, at)));
-}
-
 class LayoutBuildTest : public ::testing::Test
 {
 protected:
@@ -95,7 +94,7 @@ using namespace layout_build_test;
 TEST_F(LayoutBuildTest, EveryChildSpriteBecomesAnItemOfTheTypeItsNameSelects)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test");
+    auto root = test::MakeLayoutRoot(*manager, "menu_test");
     EXPECT_EQ(root->name, "menu_test");
     EXPECT_EQ(root->screenRect, fpRect(0, 0, 200, 100));
     EXPECT_NE(root->sprite.root, nullptr);
@@ -159,7 +158,7 @@ TEST_F(LayoutBuildTest, EveryChildSpriteBecomesAnItemOfTheTypeItsNameSelects)
 TEST_F(LayoutBuildTest, ItemsOfAPlacedLayoutAndTheirSpritesFollowTheLayout)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test", fpVector2(30, 40));
+    auto root = test::MakeLayoutRoot(*manager, "menu_test", fpVector2(30, 40));
     EXPECT_EQ(root->screenRect, fpRect(30, 40, 200, 100));
     MenuItem* ok = root->FindChild("item_ok");
     MenuItem* custom = root->FindChild("uitesttype_custom");
@@ -185,7 +184,7 @@ TEST_F(LayoutBuildTest, ItemsOfAPlacedLayoutAndTheirSpritesFollowTheLayout)
 TEST_F(LayoutBuildTest, DrawingPushesSpritePositionsExceptUnderHiddenOrCulledItems)
 {
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "menu_test");
+    auto root = test::MakeLayoutRoot(*manager, "menu_test");
     MenuItem* ok = root->FindChild("item_ok");
     MenuItem* custom = root->FindChild("uitesttype_custom");
     MenuItem* frame = root->FindChild("panel_frame");
@@ -221,7 +220,7 @@ TEST_F(LayoutBuildTest, ItemsFollowTheKeyframeMovementOfTheirSprites)
                     },
                     10);
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "slide");
+    auto root = test::MakeLayoutRoot(*manager, "slide");
     MenuItem* mover = root->FindChild("item_mover");
     MenuItem* offset = root->FindChild("item_offset");
     EXPECT_EQ(mover->screenRect, fpRect(10, 10, 20, 10));
@@ -249,7 +248,7 @@ TEST_F(LayoutBuildTest, SegmentsPlayOnceOrLoopAndMissingLabelsChangeNothing)
     SpriteDefinition& anim = sprites_.AddBox("anim", 50, 50, {{"item_dot", "box", {0, 0}}}, 10);
     anim.labelRecords = {{0, "intro"}, {5, "idle"}};
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "anim");
+    auto root = test::MakeLayoutRoot(*manager, "anim");
     Sprite& sprite = *root->sprite.sprite;
     std::vector<std::string> actions;
     root->actionCallback = [&actions](const std::string& name) { actions.push_back(name); };
@@ -318,7 +317,7 @@ TEST_F(LayoutBuildTest, ASegmentEndThatDropsTheWholeTreeLeavesTheUpdateSafely)
     SpriteDefinition& anim = sprites_.AddBox("anim", 50, 50, {{"item_dot", "box", {0, 0}}}, 10);
     anim.labelRecords = {{0, "outro"}};
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "anim");
+    auto root = test::MakeLayoutRoot(*manager, "anim");
     // As a closing menu's owner does: the callback deletes the menu that runs it.
     int calls = 0;
     root->actionCallback = [&root, &calls](const std::string& name) {
@@ -339,7 +338,7 @@ TEST_F(LayoutBuildTest, ColourComesFromTheBoundsShapeTintedByTheSprite)
     tinted.shapes[0].keyframes[0].green = 51;
     tinted.shapes[0].keyframes[0].blue = 0;
     auto manager = sprites_.Load();
-    auto root = MakeRoot(*manager, "tinted");
+    auto root = test::MakeLayoutRoot(*manager, "tinted");
     root->sprite.sprite->SetColor(1.0f, 0.5f, 1.0f, 0.5f);
     root->Update(FrameParams{0.0f});
     const Color4 colour = root->GetColor();
@@ -349,6 +348,33 @@ TEST_F(LayoutBuildTest, ColourComesFromTheBoundsShapeTintedByTheSprite)
     EXPECT_FLOAT_EQ(colour.a, 0.5f);
     EXPECT_EQ(root->colour, Color4(1.0f, 0.5f, 1.0f, 0.5f));
     EXPECT_EQ(MenuItem(fpRect()).GetColor(), Color4(1, 1, 1, 1));
+}
+
+// The engine's own types, each made by the name its layout children start with.
+TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
+{
+    const struct
+    {
+        const char* name;
+        const std::type_info& type;
+    } cases[] = {
+        {"label_x", typeid(Label)},         {"button_x", typeid(Button)},       {"bar_x", typeid(Bar)},
+        {"animation_x", typeid(Animation)}, {"primitive_x", typeid(Primitive)}, {"frame_x", typeid(FrameMenuItem)},
+    };
+    for (const auto& c : cases) {
+        const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
+        ASSERT_NE(creator, nullptr) << c.name;
+        MenuItemDescription description;
+        description.Parse(c.name);
+        std::shared_ptr<MenuItem> item;
+        creator(item, nullptr, nullptr, description, SpriteRef());
+        ASSERT_NE(item, nullptr) << c.name;
+        const MenuItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << c.name;
+        EXPECT_EQ(item->name, c.name);
+    }
+    for (const char* other : {"frames_x", "bar_", "primitives_x"})
+        EXPECT_EQ(MenuItemRegistry::Find(other), nullptr) << other;
 }
 
 } // namespace qrn
