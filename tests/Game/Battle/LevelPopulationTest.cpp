@@ -799,9 +799,10 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     TileMap& outpost = Populate("outposts", "outpost_small", 5.0f, false);
 
     EXPECT_EQ(world.playerShipId, ship.id);
-    EXPECT_EQ(outpost.ExitTile, iVector2(9, 4));
-    EXPECT_EQ(outpost.DockingEnd, fpVector2(-960.0f, -240.0f));
-    EXPECT_NEAR(outpost.DockingStart.y, -240.0 + r * 400.0 - 200.0, 1e-3);
+    // Its exit on its left edge docks one tile right of the player's exit at the origin.
+    EXPECT_EQ(outpost.ExitTile, iVector2(0, 5));
+    EXPECT_EQ(outpost.DockingEnd, fpVector2(120.0f, -300.0f));
+    EXPECT_NEAR(outpost.DockingStart.y, -300.0 + r * 400.0 - 200.0, 1e-3);
     EXPECT_EQ(outpost.PlayerShipPair[0], 1);
     EXPECT_EQ(outpost.ReferencePosition, outpost.DockingStart);
     const std::string id = std::to_string(outpost.id.value);
@@ -811,7 +812,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     ASSERT_EQ(outpost.PlayerStarts.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(outpost.PlayerStarts[i].Priority, static_cast<std::int32_t>(i) + 1);
-    EXPECT_EQ(outpost.PlayerStartPosition, fpVector2(0.0f, 120.0f));
+    EXPECT_EQ(outpost.PlayerStartPosition, fpVector2(240.0f, 60.0f));
 
     // Two grunts of the patch and the encounter's recruit on the "crew" placement.
     std::multiset<std::string> units;
@@ -819,7 +820,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
         EXPECT_EQ(actor->originMapId, outpost.id);
         units.insert(actor->GetActorDefinition().Name.c_str());
         if (actor->GetActorDefinition().Name == "crew_gunner") {
-            EXPECT_EQ(actor->GetPosition(), fpVector2(-840.0f, 120.0f));
+            EXPECT_EQ(actor->GetPosition(), fpVector2(1080.0f, 60.0f));
         }
     }
     EXPECT_EQ(units, (std::multiset<std::string>{"cowbot_grunt", "cowbot_grunt", "crew_gunner"}));
@@ -853,7 +854,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     EXPECT_EQ(world.camera.shake.secondsLeft, 5.0f);
 }
 
-TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDockingDoor)
+TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneExitAndLockedDockingDoor)
 {
     TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, true);
     // The physics member gives doors their collision boxes; the recording one leaves them empty.
@@ -864,7 +865,7 @@ TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDoc
         door->boundsSize = {box.width, box.height};
     }
     TileMapSimulator navigation(world);
-    outpost.UpdateNodeKinds(navigation);
+    outpost.UpdateFlightData(navigation);
     navigation.RebuildGraph();
     for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
         navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
@@ -879,33 +880,39 @@ TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDoc
     };
 
     // The hold's ledge drops three rows to its floor, and the landing jumps back up.
-    EXPECT_EQ(node(2, 7).flags, GraphNode::kFloor);
-    EXPECT_EQ(navigation.FindDropLanding({origin.x + 3, origin.y + 7}).rows, 3);
-    const Link* drop = linkTo(node(2, 7), node(3, 10), 3);
+    EXPECT_EQ(node(7, 7).flags, GraphNode::kFloor);
+    EXPECT_EQ(navigation.FindDropLanding({origin.x + 6, origin.y + 7}).rows, 3);
+    const Link* drop = linkTo(node(7, 7), node(6, 10), 3);
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->kind, 64u);
-    EXPECT_NE(linkTo(node(3, 10), node(2, 7), 4), nullptr);
+    EXPECT_NE(linkTo(node(6, 10), node(7, 7), 4), nullptr);
 
     // The slope pair: up the rising one, over the top, down the falling one.
-    EXPECT_NE(node(6, 10).flags & GraphNode::kRisingSlope, 0);
-    EXPECT_NE(node(7, 10).flags & GraphNode::kFallingSlope, 0);
-    EXPECT_NE(linkTo(node(5, 10), node(6, 10), 0), nullptr);
-    EXPECT_NE(linkTo(node(6, 10), node(7, 10), 2), nullptr);
-    EXPECT_NE(linkTo(node(7, 10), node(6, 10), 2), nullptr);
+    EXPECT_NE(node(2, 10).flags & GraphNode::kRisingSlope, 0);
+    EXPECT_NE(node(3, 10).flags & GraphNode::kFallingSlope, 0);
+    EXPECT_NE(linkTo(node(1, 10), node(2, 10), 0), nullptr);
+    EXPECT_NE(linkTo(node(2, 10), node(3, 10), 2), nullptr);
+    EXPECT_NE(linkTo(node(3, 10), node(2, 10), 2), nullptr);
 
     // The no-fly zone covers two cells of the hold's air.
     EXPECT_EQ(node(4, 8).flags, GraphNode::kNoFlyAir);
     EXPECT_EQ(node(5, 8).flags, GraphNode::kNoFlyAir);
     EXPECT_EQ(node(6, 8).flags, GraphNode::kAir);
 
+    // The exit on the left edge is floor inside the hull, joined to the deck beside it.
+    EXPECT_EQ(outpost.ExitTile, iVector2(0, 5));
+    EXPECT_EQ(outpost.GetActiveLayer().GetCell(0, 5) & cell::kOutside, 0u);
+    EXPECT_EQ(node(0, 5).flags, GraphNode::kFloor);
+    EXPECT_NE(linkTo(node(0, 5), node(1, 5), 0), nullptr);
+
     // The docking door stands closed and locked in the opening.
     const auto docking = std::find_if(doors.begin(), doors.end(), [](const Door* door) { return door->dockingDoor; });
     ASSERT_NE(docking, doors.end());
     EXPECT_FALSE((*docking)->interaction.Enabled);
-    EXPECT_EQ(node(9, 4).blockingBits & 3u, 3u);
-    EXPECT_EQ(node(9, 5).blockingBits & 3u, 3u);
-    EXPECT_EQ(node(8, 5).blockingBits & 3u, 0u);
-    EXPECT_EQ(node(9, 6).blockingBits & 3u, 0u);
+    EXPECT_EQ(node(0, 4).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(0, 5).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(1, 5).blockingBits & 3u, 0u);
+    EXPECT_EQ(node(0, 6).blockingBits & 3u, 0u);
 }
 
 using Cells = std::set<std::pair<std::int32_t, std::int32_t>>;

@@ -137,7 +137,7 @@ TEST_F(ShipGenerationTest, OutpostIsBuiltFromItsPatchAndPopulatedByTheGenerator)
     PopulationContext context(&world.objectives, nullptr);
     TileMap& map = *simulator->GetEntities().PopulateLevel(context, settings, 0.0f, false);
 
-    EXPECT_EQ(map.ExitTile, iVector2(9, 4));
+    EXPECT_EQ(map.ExitTile, iVector2(0, 5));
     EXPECT_EQ(map.Rooms.size(), 3u);
     const std::map<std::string, int> spawned = Spawned(map);
     // The patch holds one crate and two grunts; the encounter's pickups and its minimum of two
