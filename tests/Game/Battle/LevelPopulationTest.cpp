@@ -26,6 +26,9 @@
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PlacedEntity.h"
 #include "Game/Generation/PopulationContext.h"
+#include "Game/Navigation/LinkKind.h"
+#include "Game/Navigation/MovePath.h"
+#include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
@@ -913,6 +916,74 @@ TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneExitAndLocke
     EXPECT_EQ(node(0, 5).blockingBits & 3u, 3u);
     EXPECT_EQ(node(1, 5).blockingBits & 3u, 0u);
     EXPECT_EQ(node(0, 6).blockingBits & 3u, 0u);
+}
+
+TEST_F(SampleShipTest, TheCrewWalksIntoTheDockedOutpostOnceItsDockingDoorsOpen)
+{
+    TileMap& ship = Populate("player_ships", "player_ship_a", 0.0f, true);
+    TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, false);
+    // The physics member gives doors their collision boxes; the recording one leaves them empty.
+    std::vector<Door*> doors = OnMap<Door>(world, ship, EntityType::GameObject);
+    for (Door* door : OnMap<Door>(world, outpost, EntityType::GameObject))
+        doors.push_back(door);
+    for (Door* door : doors) {
+        const fpRect box = door->GetDefinition().CollisionBox;
+        door->boundsOffset = {box.x, box.y};
+        door->boundsSize = {box.width, box.height};
+    }
+    TileMapSimulator navigation(world);
+    ship.UpdateFlightData(navigation);
+    outpost.UpdateFlightData(navigation);
+    navigation.RebuildGraph();
+    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
+        navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+
+    // From the player's start in the upper room to the outpost's first crew slot, on foot: closed
+    // doors may be opened on the way, locked ones not.
+    ASSERT_FALSE(ship.PlayerStarts.empty());
+    ASSERT_FALSE(outpost.PlayerStarts.empty());
+    PathRequest request;
+    request.start = ship.PlayerStarts[0].Tile;
+    request.goal = outpost.PlayerStarts[0].Tile;
+    request.costBudget = 1000.0f;
+    request.blockedKinds = KindBits(LinkKind::Air) | KindBits(LinkKind::DoorLocked);
+    request.jumpHeight = 1;
+    ASSERT_NE(navigation.GetNode(request.start), nullptr);
+    ASSERT_NE(navigation.GetNode(request.goal), nullptr);
+    EXPECT_EQ(navigation.GetNode(request.goal)->graph, &outpost.SearchGraph);
+    MovePath locked;
+    world.pathFinder->FindPath(request, locked);
+    EXPECT_TRUE(locked.IsEmpty());
+
+    navigation.SetDockingDoorsOpen(true);
+    ASSERT_TRUE(navigation.AreDockingDoorsOpen());
+    MovePath path;
+    world.pathFinder->FindPath(request, path);
+    ASSERT_FALSE(path.IsEmpty());
+    // The points run from the goal back to the start; turned round, the ship's tiles come first, then
+    // the outpost's, crossing once from the player's exit at the origin to the outpost's beside it.
+    std::vector<iVector2> tiles;
+    for (auto point = path.points.rbegin(); point != path.points.rend(); ++point)
+        tiles.emplace_back(point->node->tileX, point->node->tileY);
+    const auto crossing = std::find_if(tiles.begin(), tiles.end(), [&](const iVector2& tile) {
+        return navigation.GetNode(tile)->graph == &outpost.SearchGraph;
+    });
+    ASSERT_NE(crossing, tiles.begin());
+    ASSERT_NE(crossing, tiles.end());
+    EXPECT_EQ(*(crossing - 1), iVector2(0, 0));
+    EXPECT_EQ(*crossing, iVector2(1, 0));
+    for (auto tile = crossing; tile != tiles.end(); ++tile)
+        EXPECT_EQ(navigation.GetNode(*tile)->graph, &outpost.SearchGraph) << tile->x << "," << tile->y;
+    // Both docking doors stand on the way.
+    std::size_t dockingDoors = 0;
+    for (const Door* door : doors) {
+        if (!door->dockingDoor)
+            continue;
+        ++dockingDoors;
+        EXPECT_NE(std::find(tiles.begin(), tiles.end(), door->GetTilePosition()), tiles.end())
+            << door->GetTilePosition().x << "," << door->GetTilePosition().y;
+    }
+    EXPECT_EQ(dockingDoors, 2u);
 }
 
 using Cells = std::set<std::pair<std::int32_t, std::int32_t>>;
