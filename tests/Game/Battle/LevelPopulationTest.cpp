@@ -734,6 +734,27 @@ protected:
                                          members.calls.begin());
     }
 
+    // The graph over the maps as the battle builds it: each map's flight data, the links of all of
+    // them, then door and unit blocking; the maps' doors are returned. The physics member gives
+    // doors their collision boxes and the recording one leaves them empty, so they are set here.
+    std::vector<Door*> BuildNavigation(TileMapSimulator& navigation, const std::vector<TileMap*>& maps)
+    {
+        std::vector<Door*> doors;
+        for (TileMap* map : maps) {
+            for (Door* door : OnMap<Door>(world, *map, EntityType::GameObject)) {
+                const fpRect box = door->GetDefinition().CollisionBox;
+                door->boundsOffset = {box.x, box.y};
+                door->boundsSize = {box.width, box.height};
+                doors.push_back(door);
+            }
+            map->UpdateFlightData(navigation);
+        }
+        navigation.RebuildGraph();
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
+            navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+        return doors;
+    }
+
     PatchsetCache patches;
     Random builderRandom{5, 6};
     LevelGenerationSettings settings;
@@ -860,18 +881,8 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
 TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneExitAndLockedDockingDoor)
 {
     TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, true);
-    // The physics member gives doors their collision boxes; the recording one leaves them empty.
-    const std::vector<Door*> doors = OnMap<Door>(world, outpost, EntityType::GameObject);
-    for (Door* door : doors) {
-        const fpRect box = door->GetDefinition().CollisionBox;
-        door->boundsOffset = {box.x, box.y};
-        door->boundsSize = {box.width, box.height};
-    }
     TileMapSimulator navigation(world);
-    outpost.UpdateFlightData(navigation);
-    navigation.RebuildGraph();
-    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
-        navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+    const std::vector<Door*> doors = BuildNavigation(navigation, {&outpost});
     const iVector2 origin = outpost.GetOriginTile();
     const auto node = [&](int x, int y) -> GraphNode& { return *outpost.SearchGraph.GetNode({x, y}); };
     const auto linkTo = [](const GraphNode& from, const GraphNode& to, std::int32_t type) -> const Link* {
@@ -922,21 +933,8 @@ TEST_F(SampleShipTest, TheCrewWalksIntoTheDockedOutpostOnceItsDockingDoorsOpen)
 {
     TileMap& ship = Populate("player_ships", "player_ship_a", 0.0f, true);
     TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, false);
-    // The physics member gives doors their collision boxes; the recording one leaves them empty.
-    std::vector<Door*> doors = OnMap<Door>(world, ship, EntityType::GameObject);
-    for (Door* door : OnMap<Door>(world, outpost, EntityType::GameObject))
-        doors.push_back(door);
-    for (Door* door : doors) {
-        const fpRect box = door->GetDefinition().CollisionBox;
-        door->boundsOffset = {box.x, box.y};
-        door->boundsSize = {box.width, box.height};
-    }
     TileMapSimulator navigation(world);
-    ship.UpdateFlightData(navigation);
-    outpost.UpdateFlightData(navigation);
-    navigation.RebuildGraph();
-    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
-        navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+    const std::vector<Door*> doors = BuildNavigation(navigation, {&ship, &outpost});
 
     // From the player's start in the upper room to the outpost's first crew slot, on foot: closed
     // doors may be opened on the way, locked ones not.
