@@ -26,6 +26,9 @@
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PlacedEntity.h"
 #include "Game/Generation/PopulationContext.h"
+#include "Game/Navigation/LinkKind.h"
+#include "Game/Navigation/MovePath.h"
+#include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
@@ -731,6 +734,27 @@ protected:
                                          members.calls.begin());
     }
 
+    // The graph over the maps as the battle builds it: each map's flight data, the links of all of
+    // them, then door and unit blocking; the maps' doors are returned. The physics member gives
+    // doors their collision boxes and the recording one leaves them empty, so they are set here.
+    std::vector<Door*> BuildNavigation(TileMapSimulator& navigation, const std::vector<TileMap*>& maps)
+    {
+        std::vector<Door*> doors;
+        for (TileMap* map : maps) {
+            for (Door* door : OnMap<Door>(world, *map, EntityType::GameObject)) {
+                const fpRect box = door->GetDefinition().CollisionBox;
+                door->boundsOffset = {box.x, box.y};
+                door->boundsSize = {box.width, box.height};
+                doors.push_back(door);
+            }
+            map->UpdateFlightData(navigation);
+        }
+        navigation.RebuildGraph();
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
+            navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+        return doors;
+    }
+
     PatchsetCache patches;
     Random builderRandom{5, 6};
     LevelGenerationSettings settings;
@@ -799,9 +823,10 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     TileMap& outpost = Populate("outposts", "outpost_small", 5.0f, false);
 
     EXPECT_EQ(world.playerShipId, ship.id);
-    EXPECT_EQ(outpost.ExitTile, iVector2(9, 4));
-    EXPECT_EQ(outpost.DockingEnd, fpVector2(-960.0f, -240.0f));
-    EXPECT_NEAR(outpost.DockingStart.y, -240.0 + r * 400.0 - 200.0, 1e-3);
+    // Its exit on its left edge docks one tile right of the player's exit at the origin.
+    EXPECT_EQ(outpost.ExitTile, iVector2(0, 5));
+    EXPECT_EQ(outpost.DockingEnd, fpVector2(120.0f, -300.0f));
+    EXPECT_NEAR(outpost.DockingStart.y, -300.0 + r * 400.0 - 200.0, 1e-3);
     EXPECT_EQ(outpost.PlayerShipPair[0], 1);
     EXPECT_EQ(outpost.ReferencePosition, outpost.DockingStart);
     const std::string id = std::to_string(outpost.id.value);
@@ -811,7 +836,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     ASSERT_EQ(outpost.PlayerStarts.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(outpost.PlayerStarts[i].Priority, static_cast<std::int32_t>(i) + 1);
-    EXPECT_EQ(outpost.PlayerStartPosition, fpVector2(0.0f, 120.0f));
+    EXPECT_EQ(outpost.PlayerStartPosition, fpVector2(240.0f, 60.0f));
 
     // Two grunts of the patch and the encounter's recruit on the "crew" placement.
     std::multiset<std::string> units;
@@ -819,7 +844,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
         EXPECT_EQ(actor->originMapId, outpost.id);
         units.insert(actor->GetActorDefinition().Name.c_str());
         if (actor->GetActorDefinition().Name == "crew_gunner") {
-            EXPECT_EQ(actor->GetPosition(), fpVector2(-840.0f, 120.0f));
+            EXPECT_EQ(actor->GetPosition(), fpVector2(1080.0f, 60.0f));
         }
     }
     EXPECT_EQ(units, (std::multiset<std::string>{"cowbot_grunt", "cowbot_grunt", "crew_gunner"}));
@@ -853,21 +878,11 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     EXPECT_EQ(world.camera.shake.secondsLeft, 5.0f);
 }
 
-TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDockingDoor)
+TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneExitAndLockedDockingDoor)
 {
     TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, true);
-    // The physics member gives doors their collision boxes; the recording one leaves them empty.
-    const std::vector<Door*> doors = OnMap<Door>(world, outpost, EntityType::GameObject);
-    for (Door* door : doors) {
-        const fpRect box = door->GetDefinition().CollisionBox;
-        door->boundsOffset = {box.x, box.y};
-        door->boundsSize = {box.width, box.height};
-    }
     TileMapSimulator navigation(world);
-    outpost.UpdateNodeKinds(navigation);
-    navigation.RebuildGraph();
-    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject))
-        navigation.UpdateObjectLinks(static_cast<GameObject&>(*entity));
+    const std::vector<Door*> doors = BuildNavigation(navigation, {&outpost});
     const iVector2 origin = outpost.GetOriginTile();
     const auto node = [&](int x, int y) -> GraphNode& { return *outpost.SearchGraph.GetNode({x, y}); };
     const auto linkTo = [](const GraphNode& from, const GraphNode& to, std::int32_t type) -> const Link* {
@@ -879,33 +894,94 @@ TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneAndLockedDoc
     };
 
     // The hold's ledge drops three rows to its floor, and the landing jumps back up.
-    EXPECT_EQ(node(2, 7).flags, GraphNode::kFloor);
-    EXPECT_EQ(navigation.FindDropLanding({origin.x + 3, origin.y + 7}).rows, 3);
-    const Link* drop = linkTo(node(2, 7), node(3, 10), 3);
+    EXPECT_EQ(node(7, 7).flags, GraphNode::kFloor);
+    EXPECT_EQ(navigation.FindDropLanding({origin.x + 6, origin.y + 7}).rows, 3);
+    const Link* drop = linkTo(node(7, 7), node(6, 10), 3);
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->kind, 64u);
-    EXPECT_NE(linkTo(node(3, 10), node(2, 7), 4), nullptr);
+    EXPECT_NE(linkTo(node(6, 10), node(7, 7), 4), nullptr);
 
     // The slope pair: up the rising one, over the top, down the falling one.
-    EXPECT_NE(node(6, 10).flags & GraphNode::kRisingSlope, 0);
-    EXPECT_NE(node(7, 10).flags & GraphNode::kFallingSlope, 0);
-    EXPECT_NE(linkTo(node(5, 10), node(6, 10), 0), nullptr);
-    EXPECT_NE(linkTo(node(6, 10), node(7, 10), 2), nullptr);
-    EXPECT_NE(linkTo(node(7, 10), node(6, 10), 2), nullptr);
+    EXPECT_NE(node(2, 10).flags & GraphNode::kRisingSlope, 0);
+    EXPECT_NE(node(3, 10).flags & GraphNode::kFallingSlope, 0);
+    EXPECT_NE(linkTo(node(1, 10), node(2, 10), 0), nullptr);
+    EXPECT_NE(linkTo(node(2, 10), node(3, 10), 2), nullptr);
+    EXPECT_NE(linkTo(node(3, 10), node(2, 10), 2), nullptr);
 
     // The no-fly zone covers two cells of the hold's air.
     EXPECT_EQ(node(4, 8).flags, GraphNode::kNoFlyAir);
     EXPECT_EQ(node(5, 8).flags, GraphNode::kNoFlyAir);
     EXPECT_EQ(node(6, 8).flags, GraphNode::kAir);
 
+    // The exit on the left edge is floor inside the hull, joined to the deck beside it.
+    EXPECT_EQ(outpost.ExitTile, iVector2(0, 5));
+    EXPECT_EQ(outpost.GetActiveLayer().GetCell(0, 5) & cell::kOutside, 0u);
+    EXPECT_EQ(node(0, 5).flags, GraphNode::kFloor);
+    EXPECT_NE(linkTo(node(0, 5), node(1, 5), 0), nullptr);
+
     // The docking door stands closed and locked in the opening.
     const auto docking = std::find_if(doors.begin(), doors.end(), [](const Door* door) { return door->dockingDoor; });
     ASSERT_NE(docking, doors.end());
     EXPECT_FALSE((*docking)->interaction.Enabled);
-    EXPECT_EQ(node(9, 4).blockingBits & 3u, 3u);
-    EXPECT_EQ(node(9, 5).blockingBits & 3u, 3u);
-    EXPECT_EQ(node(8, 5).blockingBits & 3u, 0u);
-    EXPECT_EQ(node(9, 6).blockingBits & 3u, 0u);
+    EXPECT_EQ(node(0, 4).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(0, 5).blockingBits & 3u, 3u);
+    EXPECT_EQ(node(1, 5).blockingBits & 3u, 0u);
+    EXPECT_EQ(node(0, 6).blockingBits & 3u, 0u);
+}
+
+TEST_F(SampleShipTest, TheCrewWalksIntoTheDockedOutpostOnceItsDockingDoorsOpen)
+{
+    TileMap& ship = Populate("player_ships", "player_ship_a", 0.0f, true);
+    TileMap& outpost = Populate("outposts", "outpost_small", 0.0f, false);
+    TileMapSimulator navigation(world);
+    const std::vector<Door*> doors = BuildNavigation(navigation, {&ship, &outpost});
+
+    // From the player's start in the upper room to the outpost's first crew slot, on foot: closed
+    // doors may be opened on the way, locked ones not.
+    ASSERT_FALSE(ship.PlayerStarts.empty());
+    ASSERT_FALSE(outpost.PlayerStarts.empty());
+    PathRequest request;
+    request.start = ship.PlayerStarts[0].Tile;
+    request.goal = outpost.PlayerStarts[0].Tile;
+    request.costBudget = 1000.0f;
+    request.blockedKinds = KindBits(LinkKind::Air) | KindBits(LinkKind::DoorLocked);
+    request.jumpHeight = 1;
+    ASSERT_NE(navigation.GetNode(request.start), nullptr);
+    ASSERT_NE(navigation.GetNode(request.goal), nullptr);
+    EXPECT_EQ(navigation.GetNode(request.goal)->graph, &outpost.SearchGraph);
+    MovePath locked;
+    world.pathFinder->FindPath(request, locked);
+    EXPECT_TRUE(locked.IsEmpty());
+
+    navigation.SetDockingDoorsOpen(true);
+    ASSERT_TRUE(navigation.AreDockingDoorsOpen());
+    MovePath path;
+    world.pathFinder->FindPath(request, path);
+    ASSERT_FALSE(path.IsEmpty());
+    // The points run from the goal back to the start; turned round, the ship's tiles come first, then
+    // the outpost's, crossing once from the player's exit at the origin to the outpost's beside it.
+    std::vector<iVector2> tiles;
+    for (auto point = path.points.rbegin(); point != path.points.rend(); ++point)
+        tiles.emplace_back(point->node->tileX, point->node->tileY);
+    const auto crossing = std::find_if(tiles.begin(), tiles.end(), [&](const iVector2& tile) {
+        return navigation.GetNode(tile)->graph == &outpost.SearchGraph;
+    });
+    ASSERT_NE(crossing, tiles.begin());
+    ASSERT_NE(crossing, tiles.end());
+    EXPECT_EQ(*(crossing - 1), iVector2(0, 0));
+    EXPECT_EQ(*crossing, iVector2(1, 0));
+    for (auto tile = crossing; tile != tiles.end(); ++tile)
+        EXPECT_EQ(navigation.GetNode(*tile)->graph, &outpost.SearchGraph) << tile->x << "," << tile->y;
+    // Both docking doors stand on the way.
+    std::size_t dockingDoors = 0;
+    for (const Door* door : doors) {
+        if (!door->dockingDoor)
+            continue;
+        ++dockingDoors;
+        EXPECT_NE(std::find(tiles.begin(), tiles.end(), door->GetTilePosition()), tiles.end())
+            << door->GetTilePosition().x << "," << door->GetTilePosition().y;
+    }
+    EXPECT_EQ(dockingDoors, 2u);
 }
 
 using Cells = std::set<std::pair<std::int32_t, std::int32_t>>;
