@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
@@ -18,6 +19,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
@@ -55,12 +57,23 @@ void PlaceholderState::BuildMenu()
         }
     };
     Label* status = dynamic_cast<Label*>(menu_->FindChild("label_status"));
-    for (const char* name : kButtons) {
-        Button* button = dynamic_cast<Button*>(menu_->FindChild(name));
-        if (button == nullptr || status == nullptr)
+    Bar* bar = dynamic_cast<Bar*>(menu_->FindChild(kBar));
+    if (bar != nullptr) {
+        // A progress bar across the screen: it fills from the left.
+        bar->endcapMode = true;
+        bar->SetValue(0.0f);
+    }
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        Button* button = dynamic_cast<Button*>(menu_->FindChild(kButtons[i]));
+        if (button == nullptr)
             continue;
         // The items belong to the menu, which lives as long as the state.
-        button->onActivate = [status, text = std::string("activated ") + name] { status->SetText(text); };
+        button->onActivate = [status, bar, value = kBarValues[i], text = std::string("activated ") + kButtons[i]] {
+            if (status != nullptr)
+                status->SetText(text);
+            if (bar != nullptr)
+                bar->SetValue(value);
+        };
     }
 }
 

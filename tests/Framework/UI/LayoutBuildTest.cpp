@@ -1,9 +1,15 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Animation.h"
+#include "Framework/Code/Common/UI/Bar.h"
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/FrameMenuItem.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Framework/Code/Common/UI/Primitive.h"
 
 #include "tests/Support/LayoutSprites.h"
 
@@ -349,6 +355,33 @@ TEST_F(LayoutBuildTest, ColourComesFromTheBoundsShapeTintedByTheSprite)
     EXPECT_FLOAT_EQ(colour.a, 0.5f);
     EXPECT_EQ(root->colour, Color4(1.0f, 0.5f, 1.0f, 0.5f));
     EXPECT_EQ(MenuItem(fpRect()).GetColor(), Color4(1, 1, 1, 1));
+}
+
+// The engine's own types, each made by the name its layout children start with.
+TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
+{
+    const struct
+    {
+        const char* name;
+        const std::type_info& type;
+    } cases[] = {
+        {"label_x", typeid(Label)},         {"button_x", typeid(Button)},       {"bar_x", typeid(Bar)},
+        {"animation_x", typeid(Animation)}, {"primitive_x", typeid(Primitive)}, {"frame_x", typeid(FrameMenuItem)},
+    };
+    for (const auto& c : cases) {
+        const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
+        ASSERT_NE(creator, nullptr) << c.name;
+        MenuItemDescription description;
+        description.Parse(c.name);
+        std::shared_ptr<MenuItem> item;
+        creator(item, nullptr, nullptr, description, SpriteRef());
+        ASSERT_NE(item, nullptr) << c.name;
+        const MenuItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << c.name;
+        EXPECT_EQ(item->name, c.name);
+    }
+    for (const char* other : {"frames_x", "bar_", "primitives_x"})
+        EXPECT_EQ(MenuItemRegistry::Find(other), nullptr) << other;
 }
 
 } // namespace qrn

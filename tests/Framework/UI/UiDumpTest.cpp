@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/UI/UiDump.h"
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
@@ -66,6 +67,20 @@ TEST(UiDumpTest, OneLinePerVisibleItemWithPathTypeRectangleAndFlags)
                                              "ui menu/label_status Label 0 700 300 40 text=\"activated button_a\"",
                                              "ui menu/label_empty Label 0 0 0 0 text=\"\"",
                                          }));
+}
+
+TEST(UiDumpTest, ABarShowsTheValueItHolds)
+{
+    auto root = std::make_shared<MenuItem>(fpRect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    auto bar = std::make_shared<Bar>(nullptr, nullptr, MenuItemDescription(), SpriteRef());
+    bar->name = "bar_progress";
+    bar->SetRectUnanchored(fpRect(160.0f, 480.0f, 880.0f, 40.0f));
+    root->AddChild(bar);
+    EXPECT_EQ(DumpUiTree(*root, "menu").back(), "ui menu/bar_progress Bar 160 480 880 40 value=1");
+    bar->SetValue(0.25f);
+    EXPECT_EQ(DumpUiTree(*root, "menu").back(), "ui menu/bar_progress Bar 160 480 880 40 value=0.25");
+    bar->SetValue(0.0f);
+    EXPECT_EQ(DumpUiTree(*root, "menu").back(), "ui menu/bar_progress Bar 160 480 880 40 value=0");
 }
 
 TEST(UiDumpTest, AHiddenRootGivesNoLines)

@@ -14,6 +14,8 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/Bar.h"
+#include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -117,6 +119,39 @@ TEST_F(PlaceholderStateTest, ShowsTheLayoutsMenuOverTheWholeDesignScreen)
     for (const auto& item : items) {
         const std::string line = LineOf(item.path);
         EXPECT_NE(line.find(std::string(" ") + item.rect), std::string::npos) << item.path << ": " << line;
+    }
+}
+
+TEST_F(PlaceholderStateTest, EachButtonNamesItselfAndSetsTheBar)
+{
+    Menu& menu = *state_->GetMenu();
+    for (int i = 0; i < 10; ++i)
+        Step();
+    // The bar starts empty.
+    EXPECT_NE(LineOf("menu_placeholder/bar_progress").find(" Bar 160 480 880 40 value=0"), std::string::npos)
+        << LineOf("menu_placeholder/bar_progress");
+    Bar* bar = dynamic_cast<Bar*>(menu.FindChild("bar_progress"));
+    ASSERT_NE(bar, nullptr);
+    const Sprite& fill = *bar->sprite.sprite->FindChild("bar")->GetVisibleChild();
+    const struct
+    {
+        const char* button;
+        const char* value;
+        float width;
+    } cases[] = {{"button_b", "0.5", 0.5f}, {"button_a", "0.25", 0.25f}, {"button_c", "0.75", 0.75f}};
+    for (const auto& c : cases) {
+        Button* button = dynamic_cast<Button*>(menu.FindChild(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        button->Activate();
+        Step();
+        EXPECT_EQ(LineOf("menu_placeholder/bar_progress"),
+                  std::string("ui menu_placeholder/bar_progress Bar 160 480 880 40 value=") + c.value);
+        EXPECT_NE(LineOf("menu_placeholder/label_status").find(std::string("text=\"activated ") + c.button + "\""),
+                  std::string::npos)
+            << c.button;
+        // The fill picture shows its left part, as wide as the value.
+        EXPECT_EQ(fill.cropOrigin, fpVector2(0.0f, 0.0f)) << c.button;
+        EXPECT_EQ(fill.cropSize, fpVector2(c.width, 1.0f)) << c.button;
     }
 }
 

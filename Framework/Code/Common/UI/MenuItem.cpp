@@ -3,11 +3,15 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Animation.h"
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Framework/Code/Common/UI/Primitive.h"
 
 namespace qrn {
 
@@ -411,6 +415,10 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("item") = &CreateMenuItem<MenuItem>;
     MenuItemRegistry::Register("label") = &CreateMenuItem<Label, kMenuItemNeverFocus>;
     MenuItemRegistry::Register("button") = &CreateMenuItem<Button>;
+    MenuItemRegistry::Register("bar") = &CreateMenuItem<Bar>;
+    MenuItemRegistry::Register("animation") = &CreateMenuItem<Animation>;
+    MenuItemRegistry::Register("primitive") = &CreateMenuItem<Primitive>;
+    MenuItemRegistry::Register("frame") = &CreateMenuItem<FrameMenuItem>;
 }
 
 } // namespace qrn

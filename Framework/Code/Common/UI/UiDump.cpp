@@ -1,5 +1,6 @@
 #include "Framework/Code/Common/UI/UiDump.h"
 
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -34,6 +35,8 @@ void DumpItem(const MenuItem& item, const std::string& path, std::vector<std::st
         line += " focused";
     if (const Label* label = dynamic_cast<const Label*>(&item))
         line += " text=\"" + label->BuildText() + "\"";
+    if (const Bar* bar = dynamic_cast<const Bar*>(&item))
+        line += " value=" + Number(bar->GetValue());
     lines.push_back(std::move(line));
     for (const std::shared_ptr<MenuItem>& child : item.children)
         DumpItem(*child, path + "/" + child->name, lines);

@@ -1,8 +1,9 @@
 #pragma once
 // A text picture of a UI tree for tests and tools: one line per visible item,
-//   ui <path> <type> <x> <y> <w> <h>[ disabled][ focused][ text="<text>"]
+//   ui <path> <type> <x> <y> <w> <h>[ disabled][ focused][ text="<text>"][ value=<fraction>]
 // with the screen rectangle in view units, the path the names from the root down joined by
-// "/", the type the item's class and the text the one a label shows.
+// "/", the type the item's class, the text the one a label shows and the fraction the one a
+// bar shows.
 
 #include <string>
 #include <vector>
