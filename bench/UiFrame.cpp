@@ -1,17 +1,25 @@
 // A frame of a 200-item layout (ten columns of 19 labels under one root): Update + Draw when
-// nothing changed, against the same frame with every label's key toggled, so each label
-// lays its text out again; and SetRect of every item's own rectangle (nothing to do) against
-// a changed one (the item and its subtree laid out again). Drawing goes into the shared quad
-// batch, which without a GL context keeps its bookkeeping and makes no GL call.
+// nothing changed, against the same frame with every label's key toggled between two keys of
+// an English table, so each label lays its text out again; and SetRect of every item's own
+// rectangle (nothing to do) against a changed one (the item and its subtree laid out again).
+// Drawing goes into the shared quad batch, which without a GL context keeps its bookkeeping and
+// makes no GL call.
 #include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Support/TestFont.h"
+#include "tests/Support/TextureContent.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +32,45 @@ constexpr int kColumns = 10;
 constexpr int kLabelsPerColumn = 19; // 10 + 10 x 19 = 200 items below the root
 constexpr uint32_t kSharedCapacity = 2047;
 
+// The table the label keys come from; both texts fit a label on one line.
+struct Texts
+{
+    Texts()
+    {
+        qrn::RecordMainThread();
+        qrn::CreateWorkQueues();
+        qrn::test::WriteContentFile(environment.ContentDir(), "en.csv",
+                                    "bench_label_a\tFirst label\nbench_label_b\tThe second label\n");
+        qrn::FileHandler::Initialize(environment.ContentDir());
+        localization = std::make_unique<qrn::LocalizationHandler>();
+        localization->LoadLanguage("en", {}, queue);
+    }
+    ~Texts()
+    {
+        localization.reset();
+        qrn::FileHandler::Shutdown();
+        qrn::DestroyWorkQueues();
+    }
+
+    qrn::TempEnvironment environment;
+    qrn::PumpedWorkQueue queue;
+    std::unique_ptr<qrn::LocalizationHandler> localization;
+};
+
+// The test font on a page texture, so that its glyphs are drawn.
+std::unique_ptr<qrn::testing::TestFont> MakeFont()
+{
+    auto physical = std::make_shared<qrn::PhysicalTexture>();
+    physical->name = "Bench/font_0.png";
+    physical->width = 1024.0f;
+    physical->height = 16.0f;
+    return std::make_unique<qrn::testing::TestFont>(20, qrn::Texture::FromPhysical(physical));
+}
+
 struct Layout
 {
-    qrn::testing::TestFont font;
+    Texts texts;
+    std::unique_ptr<qrn::testing::TestFont> font = MakeFont();
     qrn::MenuComponents components{nullptr, nullptr, nullptr, nullptr, "", ""};
     std::shared_ptr<qrn::MenuItem> root;
     std::vector<qrn::Label*> labels;
@@ -42,7 +86,7 @@ struct Layout
             for (int l = 0; l < kLabelsPerColumn; ++l) {
                 auto label = std::make_shared<qrn::Label>(&components, column.get(), qrn::MenuItemDescription(),
                                                           qrn::SpriteRef());
-                label->font = font.font.get();
+                label->font = font->font.get();
                 label->SetRectUnanchored(qrn::fpRect(0.0f, l * 56.0f, 180.0f, 40.0f));
                 label->SetTextKey("bench_label_a");
                 column->AddChild(label);

@@ -2,6 +2,7 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include <gtest/gtest.h>
 
+#include "tests/Support/PipeClient.h"
 #include "tests/Support/SoftwareGL.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -298,12 +300,78 @@ protected:
         return WaitForDesignColour(point[0], point[1], rgb);
     }
     bool WaitForButton(int index, const int (&rgb)[3]) { return WaitForDesignColour(kButtonCentres[index], rgb); }
+    // A point of the design screen in the pixels of the 960 x 540 window, which shows it at half size.
+    static std::pair<int, int> DesignToWindow(const int (&point)[2]) { return {point[0] / 2, point[1] / 2}; }
     // The bar filled to the fraction: filled just left of it, the track just right.
     bool WaitForBar(float fraction)
     {
         const int end = kBarRect[0] + static_cast<int>(static_cast<float>(kBarRect[2]) * fraction);
         const int y = kBarRect[1] + kBarRect[3] / 2;
         return WaitForDesignColour(end - 30, y, kFillRgb) && WaitForDesignColour(end + 30, y, kTrackRgb);
+    }
+
+    // Sends one level-editor message to the running program with each token in double quotes,
+    // as the editor sends them: the program splits the text at the quotes only.
+    bool SendToPipe(const std::vector<std::string>& tokens) const
+    {
+        std::string text;
+        for (const std::string& token : tokens)
+            text += (text.empty() ? "\"" : " \"") + token + "\"";
+        return qrn::test::SendToPipe((work_ / "qrn_leveleditor_pipe").string(), text);
+    }
+
+    // The lines of the last complete UI dump the program printed, and how many it printed.
+    std::vector<std::string> LastDump(size_t* count = nullptr) const
+    {
+        std::istringstream out(ReadText(work_ / "out.txt"));
+        std::vector<std::string> current;
+        std::vector<std::string> last;
+        size_t dumps = 0;
+        bool inside = false;
+        for (std::string line; std::getline(out, line);) {
+            if (line == "ui-dump begin") {
+                inside = true;
+                current.clear();
+            } else if (line == "ui-dump end" && inside) {
+                inside = false;
+                last = current;
+                ++dumps;
+            } else if (inside) {
+                current.push_back(line);
+            }
+        }
+        if (count != nullptr)
+            *count = dumps;
+        return last;
+    }
+
+    // Asks for dumps over the pipe until one has a line matching the pattern; the last dump
+    // seen goes into `seen` for the failure message.
+    bool WaitForDumpLine(const std::string& pattern, std::string& seen) const
+    {
+        const std::regex wanted(pattern);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            size_t before = 0;
+            LastDump(&before);
+            if (!SendToPipe({"-set", "Debug.DumpUi", "1"})) {
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
+            size_t after = before;
+            std::vector<std::string> lines;
+            for (int i = 0; i < 100 && after == before; ++i) {
+                std::this_thread::sleep_for(20ms);
+                lines = LastDump(&after);
+            }
+            seen.clear();
+            for (const std::string& line : lines) {
+                if (std::regex_search(line, wanted))
+                    return true;
+                seen += line + "\n";
+            }
+        }
+        return false;
     }
 
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
@@ -401,15 +469,26 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
     PressOn(window, "Right");
     EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
     EXPECT_TRUE(WaitForButton(0, kIdleRgb));
-    // One press at a time: two presses inside one frame of a loaded machine count as one.
-    PressOn(window, "Right");
-    EXPECT_TRUE(WaitForButton(2, kSelectedRgb)) << "Right again selects button_c";
-    PressOn(window, "Right");
-    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "two more wrap round to button_a";
+    // Two presses in one go, often inside one frame: each one moves the focus.
+    PressOn(window, "Right Right");
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "Right Right wraps round to button_a";
+    EXPECT_TRUE(WaitForButton(1, kIdleRgb));
     EXPECT_TRUE(WaitForButton(2, kIdleRgb));
 
     PressOn(window, "Return");
+    std::string dump;
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_a"$)", dump)) << dump;
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/bar_progress Bar .* value=0\.25( |$))", dump)) << dump;
     EXPECT_TRUE(WaitForText(kStatusBox)) << "the status line names button_a";
+    EXPECT_TRUE(WaitForBar(0.25f)) << "the bar is drawn a quarter full";
+
+    // A click on button_c, at its centre in window pixels.
+    const auto [clickX, clickY] = DesignToWindow(kButtonCentres[2]);
+    Tool("xdotool mousemove --window " + window + " " + std::to_string(clickX) + " " + std::to_string(clickY) +
+         " click 1");
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_c"$)", dump)) << dump;
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/bar_progress Bar .* value=0\.75( |$))", dump)) << dump;
+    EXPECT_TRUE(WaitForBar(0.75f)) << "the bar is drawn three quarters full";
     // Escape closes the menu: while the outro fades it, the screen differs from idle; then
     // the program ends as it does for Alt+F4.
     const int x = 160 + kButtonCentres[0][0] / 2;

@@ -241,6 +241,28 @@ TEST_F(TextDrawTest, PicturesTintOrNotAndPromptsDrawThemselves)
     EXPECT_EQ(prompt->color, PackedColor(100, 100, 100, 100));
 }
 
+TEST_F(TextDrawTest, UnderATurnedScaledMatrixEachElementSitsAtTheMatrixTimesItsPenAndScale)
+{
+    Layout layout(TextLayout::Create("ab", nullptr, f, fpRect(100, 50, 500, 500), kNW));
+    TextElement& picture = layout->elements.emplace_back();
+    picture.texture = PageTexture("UI/coin.png", 16, 8);
+    picture.texture.rect = fpRect(0, 0, 16, 8);
+    picture.position = fpVector2(37.25f, -3.5f);
+    picture.scale = 1.75f;
+    const Matrix4 matrix =
+        Matrix4::Translation(13.5f, -7.25f, 2.0f) * Matrix4::RotationZ(0.3f) * Matrix4::Scaling(1.5f, 0.75f, 1.0f);
+    TextLayout::Draw(*layout, batch, PackedColor::White(), matrix);
+    ASSERT_EQ(batch.quads.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TextElement& element = layout->elements[i];
+        const fpVector2 at = element.position + element.offset;
+        // To the bit: the same sums as the full products.
+        EXPECT_EQ(batch.quads[i].matrix, matrix * Matrix4::Translation(at.x, at.y, 0.0f) *
+                                             Matrix4::Scaling(element.scale, element.scale, 1.0f))
+            << i;
+    }
+}
+
 TEST_F(TextDrawTest, ScaledTextKeepsItsTopLeftCorner)
 {
     const fpRect rect(100, 50, 60, 20);

@@ -82,6 +82,53 @@ TEST_F(InputHandlerTest, EveryPressRaisesThePressEventEvenUnbound)
     EXPECT_EQ(seen.actions.count("Key.F7"), 0u);
 }
 
+TEST_F(InputHandlerTest, EachKeyPressInsideOneStepIsThePressOfItsOwnStep)
+{
+    Add("a", {{"jump", "Key.Space"}});
+    const KeyCode space = FindKeyCode("Key.Space");
+    constexpr uint32_t kTap = ActionState::Down | ActionState::Pressed | ActionState::Released | ActionState::Repeat |
+                              ActionState::DigitalHeld;
+    constexpr uint32_t kPressHeld =
+        ActionState::Down | ActionState::Pressed | ActionState::Repeat | ActionState::DigitalHeld;
+    constexpr uint32_t kHeld = ActionState::Down | ActionState::DigitalHeld;
+    struct Case
+    {
+        const char* events; // d = key down, u = key up, all before the first step
+        std::vector<uint32_t> steps;
+    };
+    const Case cases[] = {
+        {"du", {kTap, 0}},
+        {"dudu", {kTap, kTap, 0}},
+        {"dud", {kTap, kPressHeld, kHeld, kHeld}},
+        {"dududu", {kTap, kTap, kTap, 0}},
+        // Two keys of the action going down together: one press.
+        {"dd", {kPressHeld, kHeld}},
+    };
+    for (const Case& c : cases) {
+        bool held = false;
+        for (const char* e = c.events; *e != '\0'; ++e) {
+            held = *e == 'd';
+            if (held)
+                handler.OnInputDown(space);
+            else
+                handler.OnInputUp(space);
+        }
+        std::vector<uint32_t> steps;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            // The device reports a key still down before every step.
+            if (held)
+                handler.OnPolledHeld(space);
+            handler.Update(kStep);
+            steps.push_back(seen.actions.at("jump").bits & 0x7F);
+        }
+        EXPECT_EQ(steps, c.steps) << c.events;
+        if (held)
+            handler.OnInputUp(space);
+        handler.Update(kStep);
+        handler.Update(kStep);
+    }
+}
+
 TEST_F(InputHandlerTest, StickDeadZoneScalesOrRefuses)
 {
     // Dead zone 0.2, exponent 0, in the only context.

@@ -359,6 +359,23 @@ TEST_F(ButtonTest, ActivationThatDropsTheButtonLeavesTheInputPassSafely)
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(ButtonTest, ATapWhoseCallbackDropsTheOnlyOwnerFinishesOnALiveButton)
+{
+    // The owner calls the button directly, as a state calls its menu; nothing else holds it.
+    std::shared_ptr<Button> button = Make("btn");
+    Button* const raw = button.get();
+    const std::weak_ptr<Button> watch = button;
+    int activations = 0;
+    button->onActivate = [&activations, &button] {
+        ++activations;
+        button.reset();
+    };
+    UserInput tap = Event({150, 60, false, true, true});
+    EXPECT_TRUE(raw->HandleInput(tap));
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(watch.expired()) << "the button goes once the pass is over";
+}
+
 TEST_F(ButtonTest, CompoundButtonMovesKeysToItsInnerLabel)
 {
     std::shared_ptr<CompoundButton> button = Make<CompoundButton>("cbtn", "button_x__text$first");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -196,6 +197,32 @@ TEST_F(FocusNavigatorTest, AcceptActivatesTheFocusedChildElseADirectionStillMove
 
     UserInput quiet;
     EXPECT_FALSE(navigator.HandleInput(quiet));
+}
+
+TEST_F(FocusNavigatorTest, TwoKeyPressesInsideOneFrameMoveTheFocusTwice)
+{
+    const auto [a, b, c] = AddRow();
+    InputHandler handler;
+    auto context = std::make_shared<InputContext>("menu", "menu.cfg");
+    context->AddBinding("menu_right", "Key.Right");
+    handler.AddContext(context);
+    handler.PushContext("menu");
+    const EventConnection connection =
+        handler.GetInputEvent().Connect([this](UserInput& input) { navigator.HandleInput(input); });
+    navigator.SetFocus(a);
+
+    // Both taps arrive before the frame's first step; the frame runs one step, the next another.
+    const KeyCode right = FindKeyCode("Key.Right");
+    for (int tap = 0; tap < 2; ++tap) {
+        handler.OnInputDown(right);
+        handler.OnInputUp(right);
+    }
+    handler.Update(1.0f / 60.0f);
+    EXPECT_EQ(Focused(), "B");
+    handler.Update(1.0f / 60.0f);
+    EXPECT_EQ(Focused(), "C") << "the second tap was lost";
+    handler.Update(1.0f / 60.0f);
+    EXPECT_EQ(Focused(), "C") << "two taps are two moves, no more";
 }
 
 TEST_F(FocusNavigatorTest, UpdateAdoptsChildrenThatTookTheFocusAndTheLastOneWins)

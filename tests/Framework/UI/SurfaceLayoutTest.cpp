@@ -365,4 +365,47 @@ TEST(SurfaceLayoutTest, PassesSurviveCallbacksThatRemoveTheItemItsParentOrTheWho
     }
 }
 
+// A pass walks the children as they were when it began: a change a callback makes shows from the
+// next pass on, however many unchanged passes came before.
+TEST(SurfaceLayoutTest, ChildrenAddedOrRemovedInsideAPassCountFromTheNextPass)
+{
+    std::vector<std::string> log;
+    const FrameParams params{0.1f};
+    for (const bool input : {false, true}) {
+        const std::string pass = input ? "input " : "update ";
+        const auto run = [&](MenuItem& root) {
+            if (input) {
+                UserInput userInput;
+                root.HandleInput(userInput);
+            } else {
+                root.Update(params);
+            }
+        };
+        auto root = Flat("root", {"a", "b", "c"}, log);
+        log.clear();
+        run(*root);
+        EXPECT_EQ(log, (std::vector<std::string>{pass + "root", pass + "c", pass + "b", pass + "a"}));
+
+        // c drops a, which the pass has not reached yet, and adds d: the pass skips a and does
+        // not reach d; a goes once the pass is over.
+        std::function<void()>& hook = input ? Child(*root, 2)->onInput : Child(*root, 2)->onUpdate;
+        hook = [&log, r = root.get()] {
+            r->children.front()->RemoveFromParent();
+            r->AddChild(Probe("d", log));
+            log.push_back("changed");
+        };
+        log.clear();
+        run(*root);
+        hook = nullptr;
+        EXPECT_EQ(log, (std::vector<std::string>{pass + "root", pass + "c", "changed", pass + "b", "~a"}));
+
+        log.clear();
+        run(*root);
+        EXPECT_EQ(log, (std::vector<std::string>{pass + "root", pass + "d", pass + "c", pass + "b"}));
+        log.clear();
+        root.reset();
+        EXPECT_EQ(log, (std::vector<std::string>{"~root", "~b", "~c", "~d"}));
+    }
+}
+
 } // namespace qrn

@@ -13,18 +13,24 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/NamedPipe.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/PipeClient.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qrn {
@@ -169,6 +175,45 @@ TEST_F(PlaceholderStateTest, DebugDumpUiPrintsTheMenuAtTheNextUpdateAndClearsIts
     expected += "ui-dump end\n";
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(settings_.GetBool(PlaceholderState::kDumpSetting));
+}
+
+// The level editor sends each token in double quotes: the frame's dispatch of the pipe text sets
+// the dump, and the next update prints it. Unquoted, the whole message is one token that names
+// no option, and nothing is asked for.
+TEST_F(PlaceholderStateTest, TheDumpAskedForOverTheLevelEditorPipeIsPrintedByTheNextUpdate)
+{
+    TempEnvironment environment;
+    NamedPipe pipe("qrn_placeholder_test_pipe");
+    ASSERT_TRUE(pipe.IsServing());
+    // A message after the one under test, so that the test knows when both went through.
+    settings_.Declare("Test.Marker", "", Variant(0), SettingPersistence::Temporary, SettingVisibility::Internal);
+    Step();
+    const struct
+    {
+        const char* message;
+        bool dumps;
+    } cases[] = {
+        {"-set Debug.DumpUi 1", false},
+        {"\"-set\" \"Debug.DumpUi\" \"1\"", true},
+    };
+    int marker = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::SendToPipe(pipe.GetPath(), c.message));
+        ++marker;
+        ASSERT_TRUE(test::SendToPipe(pipe.GetPath(), "\"-set\" \"Test.Marker\" \"" + std::to_string(marker) + "\""));
+        for (int i = 0; i < 500 && settings_.GetInt("Test.Marker") != marker; ++i) {
+            pipe.DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(settings_.GetInt("Test.Marker"), marker) << "the pipe never delivered";
+        EXPECT_EQ(settings_.GetBool(PlaceholderState::kDumpSetting), c.dumps) << c.message;
+        ::testing::internal::CaptureStdout();
+        Step();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("ui-dump begin\nui menu_placeholder Menu 0 0 1920 1080\n") == 0, c.dumps)
+            << c.message << ": " << out;
+        EXPECT_FALSE(settings_.GetBool(PlaceholderState::kDumpSetting));
+    }
 }
 
 TEST_F(PlaceholderStateTest, MenuCancelPlaysTheOutroAndThenAsksOnceToQuit)

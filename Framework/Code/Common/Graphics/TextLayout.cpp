@@ -555,6 +555,24 @@ void TextLayout::Layout(int32_t mode, TextLayout& layout, const fpRect& rect, in
     layout.bounds = ComputeBounds(layout, 0, count, true);
 }
 
+namespace {
+
+// base * Translation(at.x, at.y, 0) * Scaling(scale, scale, 1), summed as the two products sum
+// but without their terms that are zero: every glyph of every drawn text is placed this way.
+Matrix4 PlaceElement(const Matrix4& base, const fpVector2& at, float scale)
+{
+    Matrix4 r;
+    for (int row = 0; row < 4; ++row) {
+        r.m[row] = base.m[row] * scale;
+        r.m[4 + row] = base.m[4 + row] * scale;
+        r.m[8 + row] = base.m[8 + row];
+        r.m[12 + row] = base.m[row] * at.x + base.m[4 + row] * at.y + base.m[12 + row];
+    }
+    return r;
+}
+
+} // namespace
+
 void TextLayout::Draw(const TextLayout& layout, ITextureBatch& batch, PackedColor color, const Matrix4& matrix)
 {
     if (IsSuspended() || layout.elements.empty())
@@ -577,8 +595,7 @@ void TextLayout::Draw(const TextLayout& layout, ITextureBatch& batch, PackedColo
         if (element.hasColor)
             c = alpha == 255 ? element.color : PackedColor::Modulate(element.color, markupAlpha);
         const fpVector2 at = element.position + element.offset;
-        const Matrix4 m =
-            base * Matrix4::Translation(at.x, at.y, 0.0f) * Matrix4::Scaling(element.scale, element.scale, 1.0f);
+        const Matrix4 m = PlaceElement(base, at, element.scale);
         if (element.glyph != nullptr) {
             const Glyph& glyph = *element.glyph;
             batch.AddTransformed(page, m, fpRect(glyph.x, glyph.y, glyph.w, glyph.h), c, c, fpVector2(0.0f, 0.0f), 0);

@@ -9,7 +9,6 @@ namespace qrn {
 
 namespace {
 
-constexpr float kRepeatDelay = 0.4f;
 constexpr float kAnalogPressLevel = 0.3f;
 constexpr char kGamepadPrefix[] = "Gamepad.";
 
@@ -26,12 +25,6 @@ float Remap(float amount, const InputContext::AxisRange& range)
     if (exponent > 0.0f)
         t = std::pow(t, exponent + 1.0f);
     return t;
-}
-
-void ApplyDown(ActionState& action)
-{
-    action.bits |= ActionState::Down | ActionState::Pressed | ActionState::Repeat;
-    action.repeatTimer = kRepeatDelay;
 }
 
 } // namespace
@@ -114,15 +107,30 @@ void InputHandler::OnInputDown(KeyCode code)
 {
     pressEvent_.Raise(code);
     Route(code, [](ActionState& action) {
-        ApplyDown(action);
-        action.bits |= ActionState::DigitalHeld;
+        // Every tap is one step's press: a press after a press and release in the same step (two
+        // quick taps inside one frame) waits for the next step. Two keys of one action going
+        // down together stay one press.
+        constexpr uint32_t tapped = ActionState::Pressed | ActionState::Released;
+        if ((action.bits & tapped) == tapped) {
+            ++action.queuedPresses;
+            action.queuedRelease = false;
+        } else {
+            action.Press();
+        }
+        action.bits |= ActionState::Down | ActionState::DigitalHeld;
         action.value = 1.0f;
     });
 }
 
 void InputHandler::OnInputUp(KeyCode code)
 {
-    Route(code, [](ActionState& action) { action.bits |= ActionState::Released; });
+    Route(code, [](ActionState& action) {
+        // Letting go of a queued press belongs to that press's step.
+        if (action.queuedPresses > 0)
+            action.queuedRelease = true;
+        else
+            action.bits |= ActionState::Released;
+    });
 }
 
 void InputHandler::OnAnalogInput(KeyCode code, bool pressed, float magnitude, const InputContext& context)
@@ -142,7 +150,7 @@ void InputHandler::OnAnalogInput(KeyCode code, bool pressed, float magnitude, co
         const bool heldBefore = analogHeldLast_.contains(code);
         analogHeldNow_.insert(code);
         if (!heldBefore)
-            ApplyDown(action);
+            action.Press();
         action.bits |= ActionState::Down;
     }
 }

@@ -151,6 +151,17 @@ void UserInput::BeginFrame()
     for (auto& [name, action] : actions) {
         action.bits &= ActionState::Bound;
         action.value = 0.0f;
+        if (action.queuedPresses == 0)
+            continue;
+        --action.queuedPresses;
+        action.Press();
+        action.bits |= ActionState::DigitalHeld;
+        action.value = 1.0f;
+        // A key pressed again later was let go in between; only the last may still be held.
+        if (action.queuedPresses > 0 || action.queuedRelease)
+            action.bits |= ActionState::Released;
+        if (action.queuedPresses == 0)
+            action.queuedRelease = false;
     }
 }
 

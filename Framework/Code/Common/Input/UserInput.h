@@ -48,10 +48,23 @@ struct ActionState
     static constexpr uint32_t Bound = 0x80;
     // The bits that belong to one step; consuming clears exactly these.
     static constexpr uint32_t StepMask = 0x0F;
+    // Seconds a held action waits before its first repeat.
+    static constexpr float RepeatDelay = 0.4f;
+
+    // A fresh press: down, pressed and repeated this step, the repeat delay started again.
+    void Press()
+    {
+        bits |= Down | Pressed | Repeat;
+        repeatTimer = RepeatDelay;
+    }
 
     uint32_t bits = 0;
     float value = 0.0f;
     float repeatTimer = 0.0f;
+    // Key presses that came in a step already showing one; each is the press of a later step.
+    uint32_t queuedPresses = 0;
+    // The last queued press was let go again before its step.
+    bool queuedRelease = false;
 };
 
 // The pointer gestures, derived each step from "mouse_left" and the pointer axes. Kept apart so that
@@ -119,7 +132,8 @@ struct UserInput : PointerBlock
     void MarkBoundActions(const std::unordered_set<std::string>& names);
     void UpdateRepeat(float step);
     static void UpdatePointer(PointerBlock& block, const UserInput& source, const PointerThresholds& thresholds);
-    // Clears the per-step state, keeping only the bound marks.
+    // Clears the per-step state, keeping only the bound marks; a queued key press becomes the
+    // new step's press.
     void BeginFrame();
 
     // The pointer clamped into source and mapped linearly onto target.

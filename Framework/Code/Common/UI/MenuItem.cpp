@@ -1,7 +1,5 @@
 #include "Framework/Code/Common/UI/MenuItem.h"
 
-#include <boost/container/small_vector.hpp>
-
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -19,13 +17,14 @@ namespace qrn {
 
 namespace {
 
-// Children held for one pass: a callback inside the pass may remove any of them, or destroy
-// the item itself, and the pass must not walk freed memory.
-using ChildPass = boost::container::small_vector<std::shared_ptr<MenuItem>, 16>;
-
-ChildPass HoldChildren(const std::vector<std::shared_ptr<MenuItem>>& children)
+// A pass that runs callbacks holds the item itself unless the walk of its parent already keeps
+// it alive: a callback may drop the last owner of a root, and the pass must not go on in freed
+// memory.
+std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item)
 {
-    return ChildPass(children.begin(), children.end());
+    if (item.parent != nullptr && item.parent->IsWalkingChildren())
+        return nullptr;
+    return item.weak_from_this().lock();
 }
 
 fpVector2 KeyframeTranslation(const Sprite& sprite)
@@ -128,10 +127,10 @@ bool MenuItem::HandleInput(UserInput& input)
 
 bool MenuItem::ForwardInput(UserInput& input)
 {
-    const std::shared_ptr<MenuItem> self = weak_from_this().lock();
-    const ChildPass pass = HoldChildren(children);
-    for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
-        MenuItem& child = **it;
+    const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
+    const SurfaceChildWalk<MenuItem> walk(*this);
+    for (size_t i = walk.Size(); i-- > 0;) {
+        MenuItem& child = walk.At(i);
         // A child an earlier handler removed is not offered the input any more.
         if (child.parent != this || child.hidden)
             continue;
@@ -145,7 +144,7 @@ void MenuItem::Update(const FrameParams& params)
 {
     if (hidden)
         return;
-    const std::shared_ptr<MenuItem> self = weak_from_this().lock();
+    const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     if (sprite) {
         SyncSprite();
         sprite.sprite->Update(params.step, false, false);
@@ -153,9 +152,9 @@ void MenuItem::Update(const FrameParams& params)
         if (segmentPlaying)
             AdvanceSegment();
     }
-    const ChildPass pass = HoldChildren(children);
-    for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
-        MenuItem& child = **it;
+    const SurfaceChildWalk<MenuItem> walk(*this);
+    for (size_t i = walk.Size(); i-- > 0;) {
+        MenuItem& child = walk.At(i);
         if (child.parent != this || child.hidden)
             continue;
         child.Update(params);
@@ -235,6 +234,7 @@ std::shared_ptr<MenuItem> MenuItem::FindChildShared(std::string_view childName) 
 
 void MenuItem::RemoveAllChildren()
 {
+    KeepChildrenForWalks();
     const std::vector<std::shared_ptr<MenuItem>> removed = std::move(children);
     children.clear();
     for (const std::shared_ptr<MenuItem>& child : removed) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <boost/core/noncopyable.hpp>
@@ -45,6 +46,36 @@ struct SurfacePlacement
 };
 
 template <class T>
+class Surface;
+
+// A walk over an item's children that may run callbacks, which may change the list or drop
+// items. It reads the live list until the first change made through AddChild,
+// RemoveFromParent or RemoveAllChildren; that change first copies the list into every walk over
+// it, and the walk goes on over the copy, which keeps the items alive to its end. A pass that
+// changes nothing so copies nothing and counts no references.
+template <class T>
+class SurfaceChildWalk : private boost::noncopyable
+{
+public:
+    explicit SurfaceChildWalk(Surface<T>& owner) : owner_(owner), outer_(owner.activeWalk_)
+    {
+        owner.activeWalk_ = this;
+    }
+    ~SurfaceChildWalk() { owner_.activeWalk_ = outer_; }
+
+    // The children as they were when the walk began.
+    size_t Size() const { return saved_ ? saved_->size() : owner_.children.size(); }
+    T& At(size_t index) const { return saved_ ? *(*saved_)[index] : *owner_.children[index]; }
+
+private:
+    friend class Surface<T>;
+
+    Surface<T>& owner_;
+    SurfaceChildWalk* outer_;
+    std::optional<std::vector<std::shared_ptr<T>>> saved_;
+};
+
+template <class T>
 class Surface : public std::enable_shared_from_this<T>, private boost::noncopyable
 {
 public:
@@ -63,6 +94,12 @@ public:
     void SetRectUnanchored(const fpRect& rect);
     void SetPositionUnanchored(const fpVector2& position);
 
+    // A SurfaceChildWalk over the children is under way; it keeps the children alive through
+    // any change of the list.
+    bool IsWalkingChildren() const { return activeWalk_ != nullptr; }
+    // Called before the list of children changes.
+    void KeepChildrenForWalks();
+
     // The origin and stretch the parent gives this item now.
     SurfacePlacement ComputePlacement() const;
     // Places this item and then its whole subtree from the current rectangles.
@@ -79,14 +116,27 @@ public:
     fpVector2 accumulatedOffset{0.0f, 0.0f};  // own content offset plus the parent's accumulated one
 
 private:
+    friend class SurfaceChildWalk<T>;
+
     T& Self() { return static_cast<T&>(*this); }
+
+    SurfaceChildWalk<T>* activeWalk_ = nullptr; // the innermost walk over the children
 };
+
+template <class T>
+void Surface<T>::KeepChildrenForWalks()
+{
+    for (SurfaceChildWalk<T>* walk = activeWalk_; walk != nullptr; walk = walk->outer_)
+        if (!walk->saved_)
+            walk->saved_.emplace(children);
+}
 
 template <class T>
 void Surface<T>::AddChild(const std::shared_ptr<T>& child)
 {
     if (!child)
         return;
+    KeepChildrenForWalks();
     children.push_back(child);
     if (child->parent != &Self()) {
         child->parent = &Self();
@@ -102,6 +152,7 @@ void Surface<T>::RemoveFromParent()
     // Keeps the item alive until it has laid itself out as a root.
     const std::shared_ptr<T> self = this->shared_from_this();
     std::vector<std::shared_ptr<T>>& list = parent->children;
+    parent->KeepChildrenForWalks();
     const auto it = std::find(list.begin(), list.end(), self);
     if (it != list.end())
         list.erase(it);
