@@ -116,11 +116,15 @@ public:
     Event<const std::string&> markerEvent;
 
 private:
+    // Markers in (from, to] going forward, [to, from) going backward.
     void RaiseMarkers(const AnimationTrack& track, float from, float to);
+    // The new time of a looping track; raises the markers of each lap.
+    float AdvanceLoop(const AnimationTrack& track, float from, float delta);
 
     std::shared_ptr<const RigidCharacterDefinition> definition_;
     std::vector<AnimationTrack> tracks_;
     std::vector<Record> records_;
+    std::vector<std::string> pendingMarkers_;
 };
 
 } // namespace qrn

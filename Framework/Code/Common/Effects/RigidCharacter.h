@@ -92,7 +92,15 @@ public:
     float rotation = 0.0f;
 
 private:
+    // Players and attachments' players; the hidden parts back to the definition's.
+    void Advance(float dt);
+    void ResetHiddenParts();
+    // Bones, parts and attachments under the placement.
     void Pose(const BoneTransform& placement);
+    // The bone's transform, or the placement for an index that does not come before child.
+    const BoneTransform& ParentTransform(std::int32_t parent, std::int32_t child) const;
+    // The posed bone, or the placement for an unknown one.
+    const BoneTransform& BoneOrPlacement(std::int32_t bone) const;
 
     std::shared_ptr<const RigidCharacterDefinition> definition_;
     std::string assetName_;
@@ -104,6 +112,7 @@ private:
     std::vector<std::string> partTextures_;
     std::vector<bool> hiddenParts_;
     std::vector<CharacterAttachment> attachments_;
+    BoneTransform placement_;
 };
 
 } // namespace qrn

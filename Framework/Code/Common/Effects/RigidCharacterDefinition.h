@@ -15,7 +15,7 @@ namespace qrn {
 struct CharacterBone
 {
     std::string name;
-    // -1 for the root; a parent always has a lower index.
+    // -1 for the root. Taken as it comes (as from a file): users check it before following it.
     std::int32_t parent = -1;
     // Local to the parent, as the bone stands when no animation moves it.
     BoneTransform rest;
@@ -73,7 +73,7 @@ public:
     const std::string& GetPath() const { return path_; }
     void SetPath(const std::string& path) { path_ = path; }
 
-    // Each returns the new index. A parent must already exist (or be -1).
+    // Each returns the new index.
     std::int32_t AddBone(const std::string& name, std::int32_t parent, const BoneTransform& rest);
     std::int32_t AddPart(const CharacterPart& part);
     std::int32_t AddHitShape(const std::string& name, const HitShape& shape);
