@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,8 +116,7 @@ public:
     void UpdateChildren(const FrameTime& frame);
 
     // ---- IObjectCharacters ----
-    bool GetBoneTransform(Entity::ID id, const std::string& bone, BoneTransform& out,
-                          std::int32_t mask) const override;
+    bool GetBoneTransform(Entity::ID id, const std::string& bone, BoneTransform& out, std::int32_t mask) const override;
     bool RayCastShapes(Entity::ID id, const fpVector2& start, const fpVector2& delta, CharacterRayHit& out,
                        std::int32_t mask) override;
 
@@ -181,7 +181,8 @@ public:
     static constexpr float kSpeakerLingerSeconds = 0.5f;
 
 private:
-    void UpdatePass(const FrameTime& frame);
+    // The World's visible rectangle grown by kViewMargin.
+    void UpdateView();
 
     AssetHandler* assets_;
     std::unique_ptr<IngameEffects> effects_;
@@ -195,6 +196,8 @@ private:
     HashSetRH<std::uint32_t> ignored_{11};
     std::string ignoredKind_;
     fpRect view_{0.0f, 0.0f, 0.0f, 0.0f};
+    // Marker names without a definition, each warned about once.
+    std::unordered_set<std::string> warnedMarkers_;
 };
 
 // The position of the bone in a frame of local transforms, composed up its parent chain.

@@ -14,8 +14,7 @@ PlayMode ParsePlayMode(const std::string& text)
 
 AnimationPlayer::AnimationPlayer(std::shared_ptr<const RigidCharacterDefinition> definition)
     : definition_(std::move(definition))
-{
-}
+{}
 
 void AnimationPlayer::Play(const AnimationRequest& request)
 {

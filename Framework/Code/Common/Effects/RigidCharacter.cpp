@@ -58,8 +58,8 @@ void RigidCharacter::Pose(const BoneTransform& placement)
     const AnimationTrack* base = player_->FindTrack(0);
     const CharacterAnimation* animation = base != nullptr ? base->animation : nullptr;
     for (std::size_t i = 0; i < bones.size(); ++i) {
-        BoneTransform local = animation != nullptr && i < animation->firstFrame.size() ? animation->firstFrame[i]
-                                                                                      : bones[i].rest;
+        BoneTransform local =
+            animation != nullptr && i < animation->firstFrame.size() ? animation->firstFrame[i] : bones[i].rest;
         if (const BoneTransform* extra = FindBoneOverride(bones[i].name))
             local = ComposeTransform(*extra, local);
         bones_[i] = ComposeTransform(local, ParentTransform(bones[i].parent, static_cast<std::int32_t>(i)));
