@@ -25,6 +25,14 @@ namespace qrn {
 
 class WeaponDefinition;
 
+// Where the muzzle points at one calibrated aim angle: its offset from the unit and its direction.
+struct AimSample
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+};
+
 class Actor : public GameObject
 {
 public:
@@ -85,6 +93,10 @@ public:
     bool seenByPlayer = false;
     float aimAngle = 0.0f;
     std::array<float, 2> aimValues{};
+    // Not saved: the character's aim calibration fills them at registration and on a weapon change.
+    std::array<AimSample, 9> aimTable{};
+    float aimHeight = 0.0f;
+    bool allRoundAim = false;
     std::int32_t aimTarget = 0;
     std::int32_t shotCount = 0; // shots of the current free-fire action
     float aimScale = 1.0f;
