@@ -69,8 +69,8 @@ void RigidCharacterSimulator::UpdateTalkHead(CharacterEntry& entry, Actor& unit,
     }
     const float clock = static_cast<float>(clock_);
     const float head = (FractalNoise1D(clock / kHeadNoisePeriod, kHeadNoisePersistence) - 0.5f) * weight;
-    const float open = std::clamp(FractalNoise1D(clock / kJawNoisePeriod, kJawNoisePersistence), 0.0f, 1.0f) -
-                       kJawClosedBelow;
+    const float open =
+        std::clamp(FractalNoise1D(clock / kJawNoisePeriod, kJawNoisePersistence), 0.0f, 1.0f) - kJawClosedBelow;
     const float jaw = weight * open * open;
     const RigidCharacterDefinition& definition = character.GetDefinition();
     if (definition.FindBone("Head") >= 0)

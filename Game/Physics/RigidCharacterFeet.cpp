@@ -253,8 +253,8 @@ void RigidCharacterSimulator::UpdateFootPlanting(CharacterEntry& entry, Actor& u
             newKnee = ComposeTransform(kneePose, RotationTransform((planted - newK).GetAngle() - (f - k).GetAngle()));
             newKnee.SetTranslation(newK);
         }
-        footPose = ComposeTransform(footPose,
-                                    RotationTransform(WrapAngleSigned(ground.normal.GetAngle() + kPi / 2.0f) * rotationWeight));
+        footPose = ComposeTransform(
+            footPose, RotationTransform(WrapAngleSigned(ground.normal.GetAngle() + kPi / 2.0f) * rotationWeight));
         footPose.SetTranslation(planted);
         hipPose = newHip;
         kneePose = newKnee;

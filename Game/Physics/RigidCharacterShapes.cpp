@@ -207,8 +207,7 @@ std::pair<bool, std::int32_t> FindNearestShape(const RigidCharacter& character, 
 }
 
 PhysicalObject* RigidCharacterSimulator::DetachAttachment(GameObject& object, const std::string& name,
-                                                          const fpVector2& point, const fpVector2& force,
-                                                          bool knockOff)
+                                                          const fpVector2& point, const fpVector2& force, bool knockOff)
 {
     PhysicalObject* made = nullptr;
     CharacterEntry* entry = FindEntry(object.id);
@@ -366,7 +365,8 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
         PhysicalObject* made = hooks_.spawnPhysicalObject(debrisName, partPosition, fpVector2::Zero());
         if (made == nullptr)
             continue;
-        made->partImage = mapped_const_string_ref::InternString(character->GetPartTexture(static_cast<std::int32_t>(i)));
+        made->partImage =
+            mapped_const_string_ref::InternString(character->GetPartTexture(static_cast<std::int32_t>(i)));
         BoneTransform visual = partPose;
         visual.SetTranslation(fpVector2::Zero());
         made->partTransform = ToFloats(visual);
