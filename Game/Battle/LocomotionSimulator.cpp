@@ -19,11 +19,11 @@ namespace {
 constexpr float kDropStartSpeed = LocomotionSimulator::kDropPeakTime * LocomotionSimulator::kGravity;
 constexpr float kDropFullSpeedTime =
     LocomotionSimulator::kDropPeakTime + LocomotionSimulator::kMaxFallSpeed / LocomotionSimulator::kGravity;
-constexpr float kDropPeakRise = LocomotionSimulator::kDropPeakTime * LocomotionSimulator::kDropPeakTime *
-                                    LocomotionSimulator::kGravity / 2.0f -
-                                LocomotionSimulator::kDropPeakTime * kDropStartSpeed;
-constexpr float kDropFullSpeedRows =
-    kDropFullSpeedTime * kDropFullSpeedTime * LocomotionSimulator::kGravity / 2.0f - kDropFullSpeedTime * kDropStartSpeed;
+constexpr float kDropPeakRise =
+    LocomotionSimulator::kDropPeakTime * LocomotionSimulator::kDropPeakTime * LocomotionSimulator::kGravity / 2.0f -
+    LocomotionSimulator::kDropPeakTime * kDropStartSpeed;
+constexpr float kDropFullSpeedRows = kDropFullSpeedTime * kDropFullSpeedTime * LocomotionSimulator::kGravity / 2.0f -
+                                     kDropFullSpeedTime * kDropStartSpeed;
 const float kOneRowFallTime = std::sqrt(2.0f / LocomotionSimulator::kGravity);
 
 } // namespace
@@ -75,9 +75,8 @@ fpVector2 LocomotionSimulator::InterpolateLink(const Actor& unit, float elapsed,
             return target;
         const float u = std::min(t / std::min(duration, 1.0f), 1.0f);
         const float x = start.x + (target.x - start.x) * EvaluateEasing(EasingType::SmoothQuadratic, u);
-        const float rows = t < kDropFullSpeedTime
-                               ? kGravity / 2.0f * t * t - kDropStartSpeed * t
-                               : kDropFullSpeedRows + kMaxFallSpeed * (t - kDropFullSpeedTime);
+        const float rows = t < kDropFullSpeedTime ? kGravity / 2.0f * t * t - kDropStartSpeed * t
+                                                  : kDropFullSpeedRows + kMaxFallSpeed * (t - kDropFullSpeedTime);
         return {x, start.y + kTileHeightUnits * rows};
     }
     if (link->type == TypeNumber(LinkType::JumpUp)) {

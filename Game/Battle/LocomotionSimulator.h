@@ -115,8 +115,7 @@ public:
     // ---- Move range and path requests (LocomotionMoveRange.cpp) ----
     void ComputeMoveRange(Actor& unit);
     void CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind);
-    std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left,
-                                 std::int32_t level);
+    std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
     bool HasWallCover(std::int32_t x, std::int32_t y) const;
     void GetReachableTiles(Actor& unit, const iVector2& start, float minimumCost, float budget,
                            std::vector<iVector2>& out);

@@ -115,8 +115,8 @@ void RigidCharacterSimulator::UpdateAnimationMachine(CharacterEntry& entry, Game
             AnimationRequest request;
             request.layer = IntOf(properties, "Channel", 0);
             request.flags = kModifyRate;
-            request.rate = object.movementSpeed /
-                           (FloatOf(properties, "MovementSpeed", 1.0f) * entry.character->scale.y);
+            request.rate =
+                object.movementSpeed / (FloatOf(properties, "MovementSpeed", 1.0f) * entry.character->scale.y);
             entry.character->GetPlayer().ModifyTracks(request);
         }
     }
@@ -160,8 +160,8 @@ void RigidCharacterSimulator::ApplyAnimationState(CharacterEntry& entry, GameObj
         request.fadeEasing = ParseEasingType(StringOf(properties, "FadeInMethod", "Linear"));
         request.weight = FloatOf(properties, "Alpha", 1.0f);
         if (Has(properties, "PlaySound")) {
-            world_->PlaySoundAtEntity(object, mapped_const_string_ref::Intern(StringOf(properties, "PlaySound", "").c_str()),
-                                      1.0f, 1.0f);
+            world_->PlaySoundAtEntity(
+                object, mapped_const_string_ref::Intern(StringOf(properties, "PlaySound", "").c_str()), 1.0f, 1.0f);
         }
     }
     character.GetPlayer().Play(request);
@@ -173,8 +173,8 @@ void RigidCharacterSimulator::ApplyAnimationState(CharacterEntry& entry, GameObj
             if (CharacterAttachment* weapon = character.FindAttachment("Weapon"))
                 weapon->hidden = hide;
         }
-        motion.flags = hide ? motion.flags | UnitCharacterState::kWeaponHidden
-                            : motion.flags & ~UnitCharacterState::kWeaponHidden;
+        motion.flags =
+            hide ? motion.flags | UnitCharacterState::kWeaponHidden : motion.flags & ~UnitCharacterState::kWeaponHidden;
         const bool planting = !BoolOf(properties, "DisableFootPlanting", false);
         motion.flags = planting ? motion.flags | UnitCharacterState::kFootPlantingEnabled
                                 : motion.flags & ~UnitCharacterState::kFootPlantingEnabled;
@@ -247,8 +247,7 @@ void RigidCharacterSimulator::OnAnimationMarker(const std::string& name, Entity:
         if (warnedMarkers_.insert(name).second) {
             LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
                     "AnimationMarkers: character '" + entry->character->GetDefinition().GetPath() + "' ('" +
-                        entry->character->GetAssetName() + "'): marker '" + name +
-                        "' has no definition; skipped");
+                        entry->character->GetAssetName() + "'): marker '" + name + "' has no definition; skipped");
         }
         return;
     }
