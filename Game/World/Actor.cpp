@@ -4,6 +4,7 @@
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Navigation/LinkKind.h"
 
 namespace qrn {
 
@@ -14,6 +15,10 @@ namespace {
 constexpr std::uint64_t kMinPerkBytes = 2;
 constexpr std::uint64_t kMinActionBytes = 5;
 constexpr std::uint32_t kMinModifierEntryBytes = 2;
+
+// The AI turn state once an order is chosen, and the melee order's kind.
+constexpr std::int32_t kAiOrderChosen = 2;
+constexpr std::int32_t kAiOrderMelee = 5;
 
 void WriteCounts(OutputArchive& archive, const unordered_map<std::int32_t, std::int32_t>& counts)
 {
@@ -113,9 +118,41 @@ void Actor::SetAttachment(const VisualAttachment& attachment)
 
 iVector2 Actor::GetTargetTile() const
 {
-    if (locomotion.HasPath() && locomotion.path.front() != nullptr)
-        return {locomotion.path.front()->tileX, locomotion.path.front()->tileY};
+    const std::vector<PathPoint>& points = locomotion.path.points;
+    if (locomotion.HasPath() && !points.empty() && points.front().node != nullptr)
+        return {points.front().node->tileX, points.front().node->tileY};
     return GetTilePosition();
+}
+
+void Actor::UpdateBlockingAnimation(std::string_view currentAnimation)
+{
+    const bool blocking = currentAnimation.starts_with("Land") || currentAnimation.starts_with("Jump") ||
+                          currentAnimation.starts_with("Hit") || locomotion.waitTimer > 0.0f;
+    locomotion.path.animationLock = blocking ? 1 : 0;
+}
+
+bool Actor::IsOnVerticalStep() const
+{
+    const Link* link = locomotion.GetLink();
+    return link != nullptr && link->type == TypeNumber(LinkType::Ladder);
+}
+
+bool Actor::IsOnAirborneStep() const
+{
+    const Link* link = locomotion.GetLink();
+    return link != nullptr && (link->type == TypeNumber(LinkType::Drop) || link->type == TypeNumber(LinkType::JumpUp) ||
+                               link->type == TypeNumber(LinkType::Air));
+}
+
+bool Actor::IsMeleeReady() const
+{
+    return !meleeTargets.empty() || (aiTurnState == kAiOrderChosen && aiOrderKind == kAiOrderMelee);
+}
+
+bool Actor::StartWalkAnimation(const std::function<bool(const std::string&)>& setInput)
+{
+    // PlayAnimation leaves the animation-started flag of a unit alone, and so does this.
+    return setInput && setInput("Walk");
 }
 
 void Actor::Write(OutputArchive& archive) const

@@ -4,8 +4,10 @@
 // that code; they keep their types, first values and places in the saved block.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -22,6 +24,14 @@
 namespace qrn {
 
 class WeaponDefinition;
+
+// Where the muzzle points at one calibrated aim angle: its offset from the unit and its direction.
+struct AimSample
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+};
 
 class Actor : public GameObject
 {
@@ -49,6 +59,20 @@ public:
     // The first node of the path being walked, else the tile the unit stands on.
     iVector2 GetTargetTile() const override;
 
+    // ---- Movement queries ----
+    // The animation lock holds while the character's current animation is a landing, a jump or a
+    // hit, and while the wait timer runs.
+    void UpdateBlockingAnimation(std::string_view currentAnimation);
+    // On a ladder link.
+    bool IsOnVerticalStep() const;
+    // On a drop, a climb back up or an air link.
+    bool IsOnAirborneStep() const;
+    // A melee target is at hand, or the AI has chosen a melee order.
+    bool IsMeleeReady() const;
+    // Sets the character's "Walk" input through `setInput`, which answers false when the character
+    // has none; true when it was set.
+    bool StartWalkAnimation(const std::function<bool(const std::string&)>& setInput);
+
     std::array<std::int32_t, 8> workingValues{};
     Locomotion locomotion;
     // Flag group 1: the saved ones by name, then the working ones (two start set).
@@ -69,6 +93,10 @@ public:
     bool seenByPlayer = false;
     float aimAngle = 0.0f;
     std::array<float, 2> aimValues{};
+    // Not saved: the character's aim calibration fills them at registration and on a weapon change.
+    std::array<AimSample, 9> aimTable{};
+    float aimHeight = 0.0f;
+    bool allRoundAim = false;
     std::int32_t aimTarget = 0;
     std::int32_t shotCount = 0; // shots of the current free-fire action
     float aimScale = 1.0f;
@@ -106,6 +134,10 @@ public:
     std::unordered_set<mapped_const_string_ref> nameSet;
     std::array<std::int64_t, 4> workingWide{};
     std::int32_t workingCount = 0;
+    // Not saved; kept by the melee and AI turn code, read by the movement code.
+    std::vector<std::int32_t> meleeTargets;
+    std::int32_t aiTurnState = 0;  // 2: an order is chosen
+    std::int32_t aiOrderKind = -1; // none; 5 melee
 
 private:
     std::shared_ptr<const ActorDefinition> m_actorDefinition;

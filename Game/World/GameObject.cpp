@@ -73,6 +73,11 @@ VisualInfo& GameObject::GetVisualOverride()
     return *m_visualOverride;
 }
 
+const VisualInfo& GameObject::GetVisual() const
+{
+    return m_visualOverride ? *m_visualOverride : GetDefinition().Visuals;
+}
+
 int GameObject::IsInAnimationState(const std::string& state) const
 {
     if (animationMachine == nullptr || animationMachine->GetCurrentState() == nullptr)

@@ -60,6 +60,8 @@ public:
     const GameObjectDefinition& GetDefinition() const;
     // The object's own copy of the definition's visual, made on first request.
     VisualInfo& GetVisualOverride();
+    // The override when the object has one, else the definition's visual.
+    const VisualInfo& GetVisual() const;
     // 1 in the named state, 0 in another, 2 without a machine or a current state.
     int IsInAnimationState(const std::string& state) const;
     void PlayAnimation(const std::string& name);
@@ -75,6 +77,8 @@ public:
     std::shared_ptr<BehaviorMachine> animationMachine;
     float workingValue = 0.0f;
     bool animationStarted = false;
+    // Units per second moved in the last step, negative when moving backward; locomotion writes it.
+    float movementSpeed = 0.0f;
     fpVector2 direction{1.0f, 0.0f};
     std::int32_t hitPoints = 0;
     bool invulnerable = false;

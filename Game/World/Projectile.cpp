@@ -19,7 +19,7 @@ void Projectile::Reset(std::shared_ptr<const ProjectileDefinition> definition)
 {
     QRN_ASSERT(definition != nullptr, "projectile reset without definition");
     destroyState = 0;
-    flightText.clear();
+    ignoredDefinition.clear();
     ignoredEntities.clear();
     touchedEntities.clear();
     flightTime = 0.0f;

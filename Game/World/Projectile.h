@@ -38,7 +38,8 @@ public:
     bool HasDefinition() const { return m_definition != nullptr; }
 
     // Flight state of the projectile member.
-    std::string flightText;
+    // A definition name whose objects the shot passes through; empty for none.
+    std::string ignoredDefinition;
     std::vector<Entity::ID> ignoredEntities;
     std::vector<Entity::ID> touchedEntities;
     float flightTime = 0.0f;

@@ -78,6 +78,15 @@ struct EntityBinding
     void Read(InputArchive& archive);
 };
 
+// A red tint that fades from an entity that was hit; not saved.
+struct HitFlash
+{
+    IDType<Entity> entity;
+    // Seconds.
+    float timeLeft = 0.0f;
+    float duration = 0.0f;
+};
+
 // A create-on-end object whose creation waits for the combat member's update.
 struct DeferredCreation
 {
@@ -220,7 +229,9 @@ public:
     bool screenFadeRequested = false;
     float screenFade = 0.0f;
     float hudFade = 0.0f;
+    // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;
+    std::vector<HitFlash> hitFlashes;
     SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
     unordered_map<std::int32_t, std::int32_t> pointers;

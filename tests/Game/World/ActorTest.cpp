@@ -203,7 +203,8 @@ TEST_F(ActorTest, WeaponActionAndTargetTile)
     first.tileX = 7;
     first.tileY = -1;
     GraphNode second;
-    actor.locomotion.path = {&first, &second};
+    actor.locomotion.path.links = {LinkHandle{&first, 0}, LinkHandle{&second, 0}};
+    actor.locomotion.path.points = {{&first}, {&second}};
     const GameObject& asObject = actor;
     EXPECT_EQ(asObject.GetTargetTile(), iVector2(7, -1));
 

@@ -138,7 +138,7 @@ TEST(ProjectileTest, ResetStartsTheShotAfresh)
 {
     Projectile shot(MakeShot());
     shot.destroyState = 2;
-    shot.flightText = "arc";
+    shot.ignoredDefinition = "crate";
     shot.ignoredEntities = {Entity::ID(3)};
     shot.touchedEntities = {Entity::ID(4)};
     shot.trajectoryPoints = {{1.0f, 2.0f}};
@@ -153,7 +153,7 @@ TEST(ProjectileTest, ResetStartsTheShotAfresh)
     const Definition other = MakeShot([](ProjectileDefinition& d) { d.Distance = 50.0f; });
     shot.Reset(other);
     EXPECT_EQ(shot.destroyState, 0);
-    EXPECT_EQ(shot.flightText, "");
+    EXPECT_EQ(shot.ignoredDefinition, "");
     EXPECT_TRUE(shot.ignoredEntities.empty());
     EXPECT_TRUE(shot.touchedEntities.empty());
     EXPECT_TRUE(shot.trajectoryPoints.empty());

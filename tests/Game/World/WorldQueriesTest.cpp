@@ -212,7 +212,7 @@ TEST_F(WorldQueriesTest, FreeTiles)
     unit.locomotion.moving = true;
     EXPECT_FALSE(world.IsEntityTileFree(unit));
     unit.locomotion.moving = false;
-    unit.locomotion.path = {Node(nodes, 2, 2)};
+    unit.locomotion.path.links = {LinkHandle{Node(nodes, 2, 2), 0}};
     EXPECT_FALSE(world.IsEntityTileFree(unit));
     unit.locomotion.node = nullptr;
     EXPECT_TRUE(world.IsEntityTileFree(unit));

@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/PlaneMath.h"
 
 #include <algorithm>
 #include <chrono>
@@ -375,16 +376,7 @@ float PolygonDistance(const std::vector<fpVector2>& points, const fpVector2& p)
     const std::size_t n = points.size();
     float best = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const fpVector2& a = points[j];
-        const fpVector2& b = points[i];
-        fpVector2 nearest = a;
-        const fpVector2 ab = b - a;
-        const float len2 = ab.LengthSquared();
-        if (len2 != 0.0f) {
-            const float s = (p - a).Dot(ab) / len2;
-            nearest = s <= 0.0f ? a : (s >= 1.0f ? b : a + ab * s);
-        }
-        best = std::min(best, (p - nearest).LengthSquared());
+        best = std::min(best, (p - ClosestPointOnSegment(points[j], points[i], p)).LengthSquared());
     }
     return std::sqrt(best);
 }

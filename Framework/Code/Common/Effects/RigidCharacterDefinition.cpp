@@ -1,15 +1,88 @@
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 
+#include <algorithm>
+
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
+
+namespace {
+
+template <class T>
+std::int32_t IndexByName(const std::vector<T>& list, const std::string& name)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
 
 void RigidCharacterDefinition::Load(const std::string& name, AssetHandler&)
 {
     SetState(AssetLoading);
     SharedBytes bytes;
     fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, true);
+    path_ = name;
     SetState(AssetLoaded);
+}
+
+std::int32_t RigidCharacterDefinition::AddBone(const std::string& name, std::int32_t parent, const BoneTransform& rest)
+{
+    bones_.push_back({name, parent, rest});
+    return static_cast<std::int32_t>(bones_.size() - 1);
+}
+
+std::int32_t RigidCharacterDefinition::AddPart(const CharacterPart& part)
+{
+    parts_.push_back(part);
+    return static_cast<std::int32_t>(parts_.size() - 1);
+}
+
+std::int32_t RigidCharacterDefinition::AddHitShape(const std::string& name, const HitShape& shape)
+{
+    hitShapes_.push_back(shape);
+    hitShapeNames_.push_back(name);
+    return static_cast<std::int32_t>(hitShapes_.size() - 1);
+}
+
+void RigidCharacterDefinition::AddAnimation(const CharacterAnimation& animation)
+{
+    animations_.push_back(animation);
+    std::stable_sort(animations_.back().markers.begin(), animations_.back().markers.end(),
+                     [](const AnimationMarker& a, const AnimationMarker& b) { return a.time < b.time; });
+}
+
+std::int32_t RigidCharacterDefinition::FindBone(const std::string& name) const
+{
+    return IndexByName(bones_, name);
+}
+
+std::int32_t RigidCharacterDefinition::FindPart(const std::string& name) const
+{
+    return IndexByName(parts_, name);
+}
+
+std::int32_t RigidCharacterDefinition::FindHitShape(const std::string& name) const
+{
+    const auto it = std::find(hitShapeNames_.begin(), hitShapeNames_.end(), name);
+    return it == hitShapeNames_.end() ? -1 : static_cast<std::int32_t>(it - hitShapeNames_.begin());
+}
+
+const CharacterAnimation* RigidCharacterDefinition::FindAnimation(const std::string& name) const
+{
+    const std::int32_t index = IndexByName(animations_, name);
+    return index < 0 ? nullptr : &animations_[static_cast<std::size_t>(index)];
+}
+
+std::vector<BoneTransform> RigidCharacterDefinition::GetFirstFrame(const CharacterAnimation& animation) const
+{
+    std::vector<BoneTransform> frame(bones_.size());
+    for (std::size_t i = 0; i < bones_.size(); ++i)
+        frame[i] = i < animation.firstFrame.size() ? animation.firstFrame[i] : bones_[i].rest;
+    return frame;
 }
 
 } // namespace qrn

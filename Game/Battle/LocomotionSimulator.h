@@ -1,0 +1,160 @@
+#pragma once
+// The battle member that moves units along their paths over the battle graph one link at a time:
+// link timings, falls and landings, doors on the way, movement animations and sounds, placement
+// on standable nodes, skipping and direct steps (LocomotionSimulator.cpp, LocomotionDoors.cpp,
+// LocomotionPlacement.cpp, LocomotionSkip.cpp, LocomotionSteps.cpp). Its search side, the move
+// range and path requests, is in LocomotionMoveRange.cpp.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/SimulatorPorts.h"
+#include "Game/Navigation/MovePath.h"
+#include "Game/World/Entity.h"
+#include "Game/World/Graph.h"
+
+namespace qrn {
+
+class Actor;
+class Door;
+class GameObject;
+class PhysicsSimulator;
+class Simulator;
+class TileMapSimulator;
+class UserInput;
+class World;
+struct PathTreeEntry;
+
+// What locomotion asks of the battle members built elsewhere; a hook left empty is skipped (a test
+// that answers false, a name that is empty, a lift of 0).
+struct LocomotionHooks
+{
+    // The name of the animation the object's rigid character plays now.
+    std::function<std::string(const GameObject&)> currentAnimation;
+    // Sets an input on the object's rigid character, its counter reset; false without a character
+    // or without an input of that name.
+    std::function<bool(GameObject&, const std::string&)> setCharacterInput;
+    // How far the character's feet lift the unit at the point (units, y down); told whether the
+    // unit is not aiming.
+    std::function<float(const Actor&, const fpVector2&, bool)> footLift;
+    // The interaction member: what the unit can use where it stands (with the argument given), and
+    // a door opened for good (door, active, forced, animated). Empty: the navigation member's own
+    // door switch opens it.
+    std::function<void(Actor&, std::int32_t)> findInteractableAt;
+    std::function<void(Door&, bool, bool, bool)> setDoorActive;
+    // The modifier member's animation for the unit; false when it plays none.
+    std::function<bool(Actor&)> playModifierAnimation;
+    // The aim member re-derives the unit's facing from its aim angle.
+    std::function<void(Actor&)> splitAimAngle;
+    // Some sequence step has not finished yet.
+    std::function<bool()> sequenceStepUnfinished;
+    // The "Game.SkipMovement" setting.
+    std::function<bool()> skipMovementEnabled;
+    // The session's mode: 0 tactics, 1 roaming.
+    std::function<std::int32_t()> sessionMode;
+};
+
+class LocomotionSimulator final : public LocomotionPort
+{
+public:
+    // Gravity of drops and falls in rows per second squared, the fall speed limit in rows per second,
+    // and when a drop peaks: the other arc values follow from these.
+    static constexpr float kGravity = 40.0f;
+    static constexpr float kMaxFallSpeed = 25.0f;
+    static constexpr float kDropPeakTime = 0.125f;
+
+    LocomotionSimulator(Simulator& simulator, World& world, TileMapSimulator& tileMaps, PhysicsSimulator& physics,
+                        LocomotionHooks hooks = {});
+    LocomotionSimulator(const LocomotionSimulator&) = delete;
+    LocomotionSimulator& operator=(const LocomotionSimulator&) = delete;
+
+    // ---- Motion ----
+    // One frame of the unit: falling, waiting, its links, position, facing, animation and sound.
+    void UpdateUnit(float dt, Actor& unit);
+    // Seconds the link takes for the unit; a type above 5 leaves `duration` as it is.
+    float ComputeLinkDuration(const Actor& unit, const Link& link, float duration) const;
+    // The unit's point on its current link after `elapsed` of `duration` seconds.
+    fpVector2 InterpolateLink(const Actor& unit, float elapsed, float duration) const;
+    // Takes the path's next link when it starts at the unit's node (or reverses the current one);
+    // `budget` may drop to 0.
+    void BeginNextLink(Actor& unit, float& budget);
+    // Opens or announces the doors in the rectangle; true when one was handled.
+    bool OpenDoorsOnTheWay(Actor& unit, const fpRect& rect);
+    // The nodes on the two sides of the door: left and right, above and below for a ladder door.
+    std::vector<GraphNode*> GetDoorSideNodes(const Door& door);
+    void UpdateNodeEntity(Actor& unit);
+    // Empties the path; the animation lock is cleared while skipping, else re-evaluated.
+    void ClearPath(Actor& unit);
+    // Where the unit stands on the node: ((cell + pivot) x cell size).
+    static fpVector2 GetRestingPoint(const Actor& unit, const GraphNode& node);
+
+    // ---- Placement ----
+    // Entity and body at the position, the node under it or the first standable node below with the
+    // fall height to it; without one the unit keeps its node.
+    void PlaceActor(Actor& unit, const fpVector2& position) override;
+    bool SnapActorToStandableNode(Actor& unit);
+    // The first standable node at or below the point becomes the unit's node; false without a map
+    // or a node there.
+    bool SnapToStandableNode(Actor& unit, const fpVector2& point);
+
+    // ---- Skipping ----
+    bool HandleSkipInput(UserInput& input);
+    void NoteSkipPress(UserInput& input);
+    // No unit has a door marker among the next four points, and some unit has a path.
+    bool CanSkipMovement() const;
+    bool IsSkipping() const { return skipping_; }
+
+    // ---- Direct steps ----
+    void StepInDirection(Actor& unit, std::int32_t dx, std::int32_t dy);
+    static Link* FindLinkInDirection(GraphNode& node, std::uint32_t blocked, std::int32_t dx, std::int32_t dy);
+    void PlanPathFromCurrentLink(Actor& unit, const iVector2& target, const iVector2& direction, MovePath& out);
+
+    // ---- Move range and path requests (LocomotionMoveRange.cpp) ----
+    void ComputeMoveRange(Actor& unit);
+    void CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind);
+    std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
+    bool HasWallCover(std::int32_t x, std::int32_t y) const;
+    void GetReachableTiles(Actor& unit, const iVector2& start, float minimumCost, float budget,
+                           std::vector<iVector2>& out);
+    void FindPathForActor(std::uint32_t ignoredKinds, Actor& unit, const iVector2& goal, MovePath& out);
+    void FindPath(Actor& unit, const PathRequest& request, MovePath& out);
+    void FindPathTo(const iVector2& cell, MovePath& out);
+    // Points of the path between the cells: 0 for the same cell, -1 without one.
+    std::int32_t GetPathLength(const iVector2& first, Actor& unit, const iVector2& second);
+    static bool IsTileOnPath(const std::vector<PathPoint>& points, const iVector2& cell);
+
+    bool IsRangeDirty() const { return rangeDirty_; }
+    void MarkRangeDirty() { rangeDirty_ = true; }
+    const LocomotionHooks& GetHooks() const { return hooks_; }
+
+private:
+    // Whether the player has not yet seen the cell.
+    bool IsHidden(const iVector2& cell) const;
+    // The animation lock while skipping is cleared, else re-evaluated from the character.
+    void RefreshAnimationLock(Actor& unit);
+    void PlayAnimation(Actor& unit, const std::string& name);
+    // Spawns the named effect at the unit's centre, scaled and attached to it, not started.
+    IDType<Entity> SpawnAttachedEffect(Actor& unit, const std::string& name);
+    void RemoveEffect(IDType<Entity>& id);
+    void ChooseAnimation(Actor& unit, bool landed, bool falling, bool moved, bool movedVertically);
+    // The blocked mask of direct steps.
+    std::uint32_t GetStepMask(const Actor& unit) const;
+    bool IsBlocked(const Link& link, std::uint32_t mask) const;
+
+    Simulator* simulator_;
+    World* world_;
+    TileMapSimulator* tileMaps_;
+    PhysicsSimulator* physics_;
+    LocomotionHooks hooks_;
+    MovePath scratchPath_;
+    bool rangeDirty_ = false;
+    bool skipping_ = false;
+    bool skipHeld_ = false;
+    // The move range's links that end the walk or run part; scratch of ComputeMoveRange.
+    std::unordered_set<const Link*> frontierLinks_;
+};
+
+} // namespace qrn

@@ -1,0 +1,7 @@
+#include "Game/Physics/IObjectCharacters.h"
+
+namespace qrn {
+
+IObjectCharacters::~IObjectCharacters() = default;
+
+} // namespace qrn

@@ -1,0 +1,406 @@
+// The hit shapes of rigid characters: segment tests for projectiles, the shape nearest a point, and
+// the debris a killed object falls apart into, pushed away from the hit with a force that fades
+// along the bone tree.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/PlaneMath.h"
+#include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Actor.h"
+#include "Game/World/PhysicalObject.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+// Crossings up to this far past the segment's end still count; the hit point is clamped to the end.
+constexpr float kRayReach = 1.001f;
+// Bones this many hops or more from the hit bone get no share of the hit force.
+constexpr float kForceHops = 5.0f;
+constexpr const char* kDebrisPrefix = "body_part_";
+constexpr const char* kDebrisFallback = "body_part";
+
+struct RayCandidate
+{
+    const RigidCharacter* character;
+    const CharacterAttachment* attachment;
+};
+
+const BoneTransform* ShapeBone(const RigidCharacter& character, const HitShape& shape)
+{
+    const std::vector<BoneTransform>& bones = character.GetBoneTransforms();
+    if (shape.bone < 0 || static_cast<std::size_t>(shape.bone) >= bones.size())
+        return nullptr;
+    return &bones[static_cast<std::size_t>(shape.bone)];
+}
+
+// The shapes a segment is tested against: those of the visible parts, each once, in part order,
+// then those that are always tested.
+void CollectTestedShapes(const RigidCharacter& character, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    const RigidCharacterDefinition& definition = character.GetDefinition();
+    const auto& parts = definition.GetParts();
+    const auto count = static_cast<std::int32_t>(definition.GetHitShapes().size());
+    const auto add = [&out, count](std::int32_t shape) {
+        if (shape >= 0 && shape < count && std::find(out.begin(), out.end(), shape) == out.end())
+            out.push_back(shape);
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!character.IsPartHidden(static_cast<std::int32_t>(i)))
+            add(parts[i].hitShape);
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        if ((definition.GetHitShapes()[static_cast<std::size_t>(i)].flags & 1u) != 0)
+            add(i);
+    }
+}
+
+float Sign(float v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+
+// Copies a pose into the twelve floats a detached part keeps: the 3 x 3 part in rows, then the
+// translation.
+std::array<float, 12> ToFloats(const BoneTransform& transform)
+{
+    std::array<float, 12> out{};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            out[static_cast<std::size_t>(row * 3 + col)] = transform.m[row][col];
+    }
+    for (int i = 0; i < 3; ++i)
+        out[static_cast<std::size_t>(9 + i)] = transform.t[i];
+    return out;
+}
+
+} // namespace
+
+void GetShapePolygon(const HitShape& shape, const BoneTransform& bone, std::vector<fpVector2>& out)
+{
+    out.clear();
+    out.reserve(shape.points.size());
+    for (const fpVector3& p : shape.points)
+        out.push_back(bone.Apply(p.x, p.y, p.z));
+}
+
+bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& start, const fpVector2& delta,
+                                            CharacterRayHit& out, std::int32_t mask)
+{
+    const CharacterEntry* entry = FindEntry(id);
+    if (entry == nullptr)
+        return false;
+    const RigidCharacter& owner = *entry->character;
+    std::vector<RayCandidate> candidates;
+    if (mask < 0)
+        candidates.push_back({&owner, nullptr});
+    for (const CharacterAttachment& attachment : owner.GetAttachments()) {
+        if (!attachment.hidden && (attachment.mask & mask) != 0 && attachment.character)
+            candidates.push_back({attachment.character.get(), &attachment});
+    }
+
+    float best = kRayReach;
+    bool inside = false;
+    fpVector2 nearestPoint;
+    fpVector2 keptEdge;
+    const HitShape* keptShape = nullptr;
+    const CharacterAttachment* keptAttachment = nullptr;
+    std::vector<std::int32_t> shapes;
+    std::vector<fpVector2> polygon;
+    for (const RayCandidate& candidate : candidates) {
+        CollectTestedShapes(*candidate.character, shapes);
+        const auto& hitShapes = candidate.character->GetDefinition().GetHitShapes();
+        for (const std::int32_t index : shapes) {
+            const HitShape& shape = hitShapes[static_cast<std::size_t>(index)];
+            const BoneTransform* bone = ShapeBone(*candidate.character, shape);
+            if (bone == nullptr)
+                continue;
+            GetShapePolygon(shape, *bone, polygon);
+            const std::size_t n = polygon.size();
+            if (n == 0)
+                continue;
+            bool keptHere = false;
+            if (IsPointInPolygon(polygon, start)) {
+                if (!inside) {
+                    best = std::numeric_limits<float>::infinity();
+                    inside = true;
+                }
+                for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+                    const fpVector2 point = ClosestPointOnSegment(polygon[j], polygon[i], start);
+                    const float distance = (point - start).LengthSquared();
+                    if (distance < best) {
+                        best = distance;
+                        nearestPoint = point;
+                        keptEdge = polygon[j] - polygon[i];
+                        keptHere = true;
+                    }
+                }
+            }
+            if (!inside) {
+                for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+                    const fpVector2 edge = polygon[i] - polygon[j];
+                    const float denominator = Cross(delta, edge);
+                    if (denominator == 0.0f)
+                        continue;
+                    const fpVector2 toEdge = polygon[j] - start;
+                    const float t = Cross(toEdge, edge) / denominator;
+                    const float u = Cross(toEdge, delta) / denominator;
+                    if (u > 0.0f && u < 1.0f && t > 0.0f && t < best) {
+                        best = t;
+                        keptEdge = -edge;
+                        keptHere = true;
+                    }
+                }
+            }
+            if (keptHere) {
+                keptShape = &shape;
+                keptAttachment = candidate.attachment;
+                if (PolygonSignedArea(polygon) < 0.0f)
+                    keptEdge = -keptEdge;
+            }
+        }
+    }
+
+    if (inside) {
+        out.point = nearestPoint;
+        out.remaining = 0.0f;
+    } else if (best < kRayReach) {
+        out.point = start + delta * std::min(best, 1.0f);
+        out.remaining = std::max(1.0f - best, 0.0f);
+    } else {
+        return false;
+    }
+    out.normal = fpVector2(-keptEdge.y, keptEdge.x).Normalized();
+    out.shape = keptShape != nullptr ? keptShape->identifier : 0;
+    out.attachment = keptAttachment;
+    return true;
+}
+
+std::pair<bool, std::int32_t> FindNearestShape(const RigidCharacter& character, const fpVector2& point)
+{
+    const auto& shapes = character.GetDefinition().GetHitShapes();
+    std::int32_t nearest = -1;
+    float nearestDistance = std::numeric_limits<float>::infinity();
+    std::vector<fpVector2> polygon;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const BoneTransform* bone = ShapeBone(character, shapes[i]);
+        if (bone == nullptr)
+            continue;
+        GetShapePolygon(shapes[i], *bone, polygon);
+        float distance = PolygonDistance(polygon, point);
+        if (IsPointInPolygon(polygon, point))
+            distance = -distance;
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = static_cast<std::int32_t>(i);
+            nearestDistance = distance;
+        }
+    }
+    return {!shapes.empty() && nearest >= 0, nearest};
+}
+
+PhysicalObject* RigidCharacterSimulator::DetachAttachment(GameObject& object, const std::string& name,
+                                                          const fpVector2& point, const fpVector2& force, bool knockOff)
+{
+    PhysicalObject* made = nullptr;
+    CharacterEntry* entry = FindEntry(object.id);
+    const CharacterAttachment* attachment = entry != nullptr ? entry->character->FindAttachment(name) : nullptr;
+    if (attachment != nullptr && hooks_.spawnPhysicalObject) {
+        const RigidCharacter& owner = *entry->character;
+        const std::vector<BoneTransform>& bones = owner.GetBoneTransforms();
+        const BoneTransform transform =
+            attachment->bone >= 0 && static_cast<std::size_t>(attachment->bone) < bones.size()
+                ? bones[static_cast<std::size_t>(attachment->bone)]
+                : PlacementTransform(owner.position, owner.rotation, owner.scale);
+        const std::string characterName = attachment->character ? attachment->character->GetAssetName() : "";
+        const std::int32_t drawBehind = attachment->drawBehindPart;
+        const auto partCount = static_cast<std::int32_t>(owner.GetDefinition().GetParts().size());
+        made = hooks_.spawnPhysicalObject(name, transform.GetTranslation(), fpVector2::Zero());
+        if (made != nullptr) {
+            made->rigidCharacter = mapped_const_string_ref::InternString(characterName);
+            const float mirror = Sign(transform.m[0][0] * transform.m[1][1] - transform.m[0][1] * transform.m[1][0]);
+            const float size = fpVector2(transform.m[0][0], transform.m[0][1]).Length();
+            made->scale = {size * mirror, size};
+            made->angle =
+                (WrapAngle(std::atan2(transform.m[0][1], transform.m[0][0])) - kPi / 2.0f) * mirror + kPi / 2.0f;
+            if (made->body != nullptr)
+                made->body->SetTransform(made->body->GetPosition(), made->angle);
+            const std::int32_t behind = drawBehind >= 0 && drawBehind < partCount ? partCount : drawBehind - 1;
+            made->renderPriority = object.GetDefinition().Visuals.RenderPriority + behind;
+
+            if (object.IsActor() && name == "Hat") {
+                Actor& unit = static_cast<Actor&>(object);
+                if (knockOff && !unit.hat.empty()) {
+                    if (const HatDefinition* hat = HatDefinition::Find(unit.hat.c_str()))
+                        made->lootName = hat->CommonHat;
+                }
+            }
+            const PhysicalObjectDefinition& definition = made->GetDefinition();
+            if (hooks_.physics != nullptr) {
+                if (!force.IsZero())
+                    hooks_.physics->QueueEntityForce({made->id, force * definition.HitForceFactor, point});
+                if (knockOff && definition.HitForceUpConstant > 0.0f) {
+                    hooks_.physics->QueueEntityForce(
+                        {made->id, {0.0f, -definition.HitForceUpConstant}, transform.GetTranslation()});
+                }
+            }
+        }
+    }
+    if (object.IsActor() && name == "Hat" && attachment != nullptr)
+        static_cast<Actor&>(object).hat = mapped_const_string_ref();
+    object.RemoveAttachments(mapped_const_string_ref::InternString(name));
+    return made;
+}
+
+void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, bool noPush,
+                                             const CharacterDamageHit& hit)
+{
+    CharacterEntry* entry = FindEntry(object.id);
+    if (entry == nullptr || !hooks_.spawnPhysicalObject)
+        return;
+    // Held apart from the entry: spawning may register new entries.
+    const std::shared_ptr<RigidCharacter> character = entry->character;
+    const RigidCharacterDefinition& definition = character->GetDefinition();
+    if (definition.GetHitShapes().empty())
+        return;
+    const fpVector2 force = hit.baseForce + hit.forcePerDamage * damage;
+    bool pushes = !noPush && !force.IsZero();
+
+    const HitFlash* flash = nullptr;
+    for (const HitFlash& candidate : world_->hitFlashes) {
+        if (candidate.entity == object.id) {
+            flash = &candidate;
+            break;
+        }
+    }
+    const std::optional<HitFlash> keptFlash = flash != nullptr ? std::optional<HitFlash>(*flash) : std::nullopt;
+
+    const auto& bones = definition.GetBones();
+    const std::vector<BoneTransform>& posed = character->GetBoneTransforms();
+    const std::size_t boneCount = std::min(bones.size(), posed.size());
+    std::vector<std::int32_t> hops(boneCount, -1);
+    std::vector<fpVector2> pushPoints(boneCount);
+    if (pushes) {
+        std::int32_t shapeIndex = definition.FindHitShape(hit.shapeName);
+        if (shapeIndex < 0) {
+            const auto nearest = FindNearestShape(*character, hit.point);
+            shapeIndex = nearest.first ? nearest.second : -1;
+        }
+        const std::int32_t hitBone =
+            shapeIndex >= 0 ? definition.GetHitShapes()[static_cast<std::size_t>(shapeIndex)].bone : -1;
+        if (hitBone < 0 || static_cast<std::size_t>(hitBone) >= boneCount) {
+            pushes = false;
+        } else {
+            hops[static_cast<std::size_t>(hitBone)] = 0;
+            pushPoints[static_cast<std::size_t>(hitBone)] = hit.point;
+            // Towards the root; a loop of parents ends after as many steps as there are bones.
+            std::int32_t child = hitBone;
+            for (std::size_t steps = 0; steps < boneCount; ++steps) {
+                const std::int32_t parent = bones[static_cast<std::size_t>(child)].parent;
+                if (parent < 0 || static_cast<std::size_t>(parent) >= boneCount)
+                    break;
+                hops[static_cast<std::size_t>(parent)] = hops[static_cast<std::size_t>(child)] + 1;
+                pushPoints[static_cast<std::size_t>(parent)] = posed[static_cast<std::size_t>(child)].GetTranslation();
+                child = parent;
+            }
+            for (std::size_t i = 1; i < boneCount; ++i) {
+                if (hops[i] >= 0)
+                    continue;
+                const std::int32_t parent = bones[i].parent;
+                const bool known = parent >= 0 && static_cast<std::size_t>(parent) < boneCount &&
+                                   hops[static_cast<std::size_t>(parent)] >= 0;
+                // A bone whose parent has no count is out of the hit's reach.
+                hops[i] = known ? hops[static_cast<std::size_t>(parent)] + 1 : static_cast<std::int32_t>(kForceHops);
+                pushPoints[i] = posed[i].GetTranslation();
+            }
+        }
+    }
+    // The share of the force a bone gets: none from kForceHops hops on.
+    const auto share = [&hops](std::int32_t bone) {
+        if (bone < 0 || static_cast<std::size_t>(bone) >= hops.size() || hops[static_cast<std::size_t>(bone)] < 0)
+            return 0.0f;
+        return 1.0f - std::min(static_cast<float>(hops[static_cast<std::size_t>(bone)]) / kForceHops, 1.0f);
+    };
+    const auto pushPoint = [&pushPoints](std::int32_t bone) {
+        return bone >= 0 && static_cast<std::size_t>(bone) < pushPoints.size()
+                   ? pushPoints[static_cast<std::size_t>(bone)]
+                   : fpVector2::Zero();
+    };
+    const auto addFlash = [this, &keptFlash](const PhysicalObject& made) {
+        if (keptFlash)
+            world_->hitFlashes.push_back({made.id, keptFlash->timeLeft, keptFlash->duration});
+    };
+
+    const GameObjectDefinition& objectDefinition = object.GetDefinition();
+    const std::int32_t renderPriority = objectDefinition.Visuals.RenderPriority;
+    const auto& parts = definition.GetParts();
+    const auto& partPoses = character->GetPartTransforms();
+    for (std::size_t i = 0; i < parts.size() && i < partPoses.size(); ++i) {
+        const CharacterPart& part = parts[i];
+        if (character->IsPartHidden(static_cast<std::int32_t>(i)) || part.hitShape < 0 ||
+            static_cast<std::size_t>(part.hitShape) >= definition.GetHitShapes().size())
+            continue;
+        const HitShape& shape = definition.GetHitShapes()[static_cast<std::size_t>(part.hitShape)];
+        const BoneTransform* bone = ShapeBone(*character, shape);
+        if (bone == nullptr)
+            continue;
+        std::string debrisName;
+        const auto replacement =
+            objectDefinition.DebrisReplacements.find(mapped_const_string_ref::InternString(part.name));
+        if (replacement != objectDefinition.DebrisReplacements.end() && !replacement->second.empty())
+            debrisName = replacement->second.str();
+        else if (TableOf<PhysicalObjectDefinition>().Contains(kDebrisPrefix + part.name))
+            debrisName = kDebrisPrefix + part.name;
+        else
+            debrisName = kDebrisFallback;
+        const BoneTransform& partPose = partPoses[i];
+        const fpVector2 partPosition = partPose.GetTranslation();
+        PhysicalObject* made = hooks_.spawnPhysicalObject(debrisName, partPosition, fpVector2::Zero());
+        if (made == nullptr)
+            continue;
+        made->partImage =
+            mapped_const_string_ref::InternString(character->GetPartTexture(static_cast<std::int32_t>(i)));
+        BoneTransform visual = partPose;
+        visual.SetTranslation(fpVector2::Zero());
+        made->partTransform = ToFloats(visual);
+        made->renderPriority = renderPriority + static_cast<std::int32_t>(i);
+        BoneTransform outline = *bone;
+        outline.SetTranslation(bone->GetTranslation() - partPosition);
+        GetShapePolygon(shape, outline, made->points);
+
+        const PhysicalObjectDefinition& madeDefinition = made->GetDefinition();
+        if (hooks_.physics != nullptr) {
+            const float scale = share(shape.bone) * madeDefinition.HitForceFactor;
+            if (pushes && scale > 0.0f)
+                hooks_.physics->QueueEntityForce({made->id, force * scale, pushPoint(shape.bone)});
+            if (madeDefinition.HitForceUpConstant != 0.0f)
+                hooks_.physics->QueueEntityForce({made->id, {0.0f, -madeDefinition.HitForceUpConstant}, partPosition});
+        }
+        addFlash(*made);
+    }
+
+    // Detaching removes attachment requests, not the character's attachments, yet copy the list:
+    // the spawns may register characters.
+    const std::vector<CharacterAttachment> attachments = character->GetAttachments();
+    for (const CharacterAttachment& attachment : attachments) {
+        if (!attachment.character || attachment.character->GetDefinition().GetHitShapes().empty() ||
+            !TableOf<PhysicalObjectDefinition>().Contains(attachment.name))
+            continue;
+        const float part = pushes ? share(attachment.bone) : 0.0f;
+        const fpVector2 point = pushes ? pushPoint(attachment.bone) : fpVector2::Zero();
+        PhysicalObject* made = DetachAttachment(object, attachment.name, point, force * part, false);
+        if (made == nullptr)
+            continue;
+        made->settles = false;
+        addFlash(*made);
+    }
+}
+
+} // namespace qrn
