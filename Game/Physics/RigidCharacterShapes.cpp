@@ -233,7 +233,7 @@ PhysicalObject* RigidCharacterSimulator::DetachAttachment(GameObject& object, co
             if (made->body != nullptr)
                 made->body->SetTransform(made->body->GetPosition(), made->angle);
             const std::int32_t behind = drawBehind >= 0 && drawBehind < partCount ? partCount : drawBehind - 1;
-            made->renderPriority = object.GetDefinition().Visuals.RenderPriority + behind;
+            made->renderPriority = object.GetVisual().RenderPriority + behind;
 
             if (object.IsActor() && name == "Hat") {
                 Actor& unit = static_cast<Actor&>(object);
@@ -339,7 +339,7 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
     };
 
     const GameObjectDefinition& objectDefinition = object.GetDefinition();
-    const std::int32_t renderPriority = objectDefinition.Visuals.RenderPriority;
+    const std::int32_t renderPriority = object.GetVisual().RenderPriority;
     const auto& parts = definition.GetParts();
     const auto& partPoses = character->GetPartTransforms();
     for (std::size_t i = 0; i < parts.size() && i < partPoses.size(); ++i) {

@@ -30,24 +30,13 @@
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "tests/Game/DefineSupport.h"
 
 namespace qrn::test {
 
 inline mapped_const_string_ref Interned(const char* text)
 {
     return mapped_const_string_ref::Intern(text);
-}
-
-// Adds a default definition of the name to T's table and returns it for the test to fill in.
-template <class T>
-T& Define(const std::string& name)
-{
-    DefinitionTable<T>& table = TableOf<T>();
-    auto definition = std::make_shared<T>();
-    definition->Name = mapped_const_string_ref::InternString(name);
-    table.Index[definition->Name.c_str()] = table.Definitions.size();
-    table.Definitions.push_back(definition);
-    return *definition;
 }
 
 // A fresh campaign; a campaign needs at least one quest definition, which is added when there is none.

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/Game/Physics/CharacterTestSupport.h"
+
+namespace qrn {
+namespace rigid_character_aim_test {
+
+using test::At;
+
+float Angle(const BoneTransform& transform)
+{
+    return std::atan2(transform.m[0][1], transform.m[0][0]);
+}
+
+// The weight the compound's last modify request gave the layer.
+float LayerWeight(const AnimationPlayer& player, std::int32_t layer)
+{
+    const auto& records = player.GetRecords();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (it->kind == AnimationPlayer::Record::Modify && it->request.layer == layer) {
+            EXPECT_EQ(it->request.flags, kModifyWeight);
+            return it->request.weight;
+        }
+    }
+    ADD_FAILURE() << "no weight for layer " << layer;
+    return -1.0f;
+}
+
+// A body with a head, a jaw, two eyes and an arm that carries the weapon.
+std::shared_ptr<RigidCharacterDefinition> Body()
+{
+    auto definition = std::make_shared<RigidCharacterDefinition>();
+    const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
+    const std::int32_t head = definition->AddBone("Head", root, At(0.0f, -100.0f));
+    definition->AddBone("Jaw", head, At(5.0f, 10.0f));
+    definition->AddBone("Arm", root, At(0.0f, -60.0f));
+    CharacterPart torso;
+    torso.name = "Torso";
+    definition->AddPart(torso);
+    CharacterPart eye;
+    eye.name = "Eye.L";
+    eye.bone = head;
+    definition->AddPart(eye);
+    eye.name = "Eye.R";
+    definition->AddPart(eye);
+    for (const char* name : {"Aim", "AimUp", "AimFront", "AimDown"})
+        definition->AddAnimation({name, 1.0f, {}, {}});
+    return definition;
+}
+
+class AimTest : public test::CharacterFixture
+{
+protected:
+    AimTest()
+    {
+        RigidCharacterHooks hooks;
+        hooks.isDialogueOpen = [this] { return dialogueOpen; };
+        hooks.activeConversationSpeaker = [this] { return speaker; };
+        MakeSimulator(std::move(hooks));
+    }
+
+    bool dialogueOpen = false;
+    std::uint32_t speaker = 0;
+};
+
+TEST_F(AimTest, AimBlendWeighsUpFrontAndDownByTheAngle)
+{
+    struct Case
+    {
+        float angle;
+        float up;
+        float front;
+        float down;
+    };
+    const std::vector<Case> cases = {
+        {-kPi / 2.0f, 1.0f, 0.0f, 0.0f}, {-kPi / 4.0f, 1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
+        {kPi / 4.0f, 0.0f, 1.0f, 0.5f},  {kPi / 2.0f, 0.0f, 1.0f, 1.0f},  {-kPi, 1.0f, 0.0f, 0.0f},
+        {kPi, 0.0f, 1.0f, 1.0f},
+    };
+    AnimationPlayer player(Body());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const std::size_t before = player.GetRecords().size();
+        RigidCharacterSimulator::SetAimBlend(player, c.angle);
+        ASSERT_EQ(player.GetRecords().size(), before + 3);
+        EXPECT_NEAR(LayerWeight(player, 0), c.up, 1e-6f);
+        EXPECT_NEAR(LayerWeight(player, 1), c.front, 1e-6f);
+        EXPECT_NEAR(LayerWeight(player, 2), c.down, 1e-6f);
+    }
+}
+
+TEST_F(AimTest, ARotateBoneTurnsAgainstTheFacingElseTheCompoundBlends)
+{
+    auto simple = std::make_shared<ActorDefinition>();
+    simple->RotateBone = mapped_const_string_ref::Intern("Arm");
+    Actor& turner = AddUnit(simple);
+    turner.direction = {-1.0f, 0.0f};
+    CharacterEntry& entry = AddUnitCharacter(turner, Body(), {0.0f, 0.0f});
+    simulator->ApplyAimAngle(turner, entry, 0, 0.25f);
+    const BoneTransform* arm = entry.character->FindBoneOverride("Arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NEAR(WrapAngle(Angle(*arm)), WrapAngle(0.25f - kPi), 1e-5f);
+
+    Actor& blender = AddUnit();
+    CharacterEntry& blended = AddUnitCharacter(blender, Body(), {0.0f, 0.0f}, "blended");
+    blended.character->AddAimedCompounds();
+    simulator->ApplyAimAngle(blender, blended, 1, kPi / 4.0f);
+    EXPECT_EQ(blended.character->FindBoneOverride("Arm"), nullptr);
+    EXPECT_NEAR(LayerWeight(*blended.character->GetAimedCompound(1), 2), 0.5f, 1e-6f);
+    EXPECT_TRUE(blended.character->GetAimedCompound(0)->GetRecords().empty());
+}
+
+TEST_F(AimTest, TheSpeakerNodsAndTalksThenFadesBackToTheAnimation)
+{
+    // Far outside the view, so that the passes below only choose the speaker.
+    Actor& unit = AddUnit();
+    unit.SetPosition({5000.0f, 5000.0f});
+    CharacterEntry& entry = AddUnitCharacter(unit, Body(), {5000.0f, 5000.0f});
+    entry.worldBounds = {5000.0f, 5000.0f, 0.0f, 0.0f};
+    dialogueOpen = true;
+    speaker = unit.id.value;
+    simulator->Update({1.0f});
+    ASSERT_EQ(simulator->GetSpeaker(), unit.id);
+
+    simulator->UpdateTalkHead(entry, unit, 0.1f);
+    EXPECT_FLOAT_EQ(entry.unit->talkWeight, 0.5f);
+    const BoneTransform* head = entry.character->FindBoneOverride("Head");
+    const BoneTransform* jaw = entry.character->FindBoneOverride("Jaw");
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(jaw, nullptr);
+    // The nod stays within half the weight either way; the jaw only opens (turns back).
+    EXPECT_LE(std::fabs(Angle(*head)), 0.25f);
+    EXPECT_LE(Angle(*jaw), 0.0f);
+    EXPECT_GE(Angle(*jaw), -0.5f * 0.75f * 0.75f - 1e-6f);
+    simulator->UpdateTalkHead(entry, unit, 1.0f);
+    EXPECT_FLOAT_EQ(entry.unit->talkWeight, 1.0f);
+
+    // Another unit that never spoke gets no overrides.
+    Actor& listener = AddUnit();
+    CharacterEntry& other = AddUnitCharacter(listener, Body(), {0.0f, 0.0f}, "listener");
+    simulator->UpdateTalkHead(other, listener, 0.1f);
+    EXPECT_EQ(other.character->FindBoneOverride("Head"), nullptr);
+
+    dialogueOpen = false;
+    for (int i = 0; i < 3; ++i)
+        simulator->Update({0.5f});
+    ASSERT_EQ(simulator->GetSpeaker(), Entity::ID());
+    simulator->UpdateTalkHead(entry, unit, 0.1f);
+    EXPECT_FLOAT_EQ(entry.unit->talkWeight, 0.5f);
+    EXPECT_NE(entry.character->FindBoneOverride("Head"), nullptr);
+    simulator->UpdateTalkHead(entry, unit, 0.1f);
+    EXPECT_FLOAT_EQ(entry.unit->talkWeight, 0.0f);
+    EXPECT_EQ(entry.character->FindBoneOverride("Head"), nullptr);
+    EXPECT_EQ(entry.character->FindBoneOverride("Jaw"), nullptr);
+}
+
+TEST_F(AimTest, EyesCloseForATenthOfASecondAtEachBlink)
+{
+    Actor& unit = AddUnit();
+    CharacterEntry& entry = AddUnitCharacter(unit, Body(), {0.0f, 0.0f});
+    Random expected = random;
+    const float r = expected.NextFloat();
+    simulator->InitBlink(entry);
+    EXPECT_FLOAT_EQ(entry.unit->blinkTimer, r * r * (3.0f - 12.0f) + 12.0f);
+    EXPECT_EQ(entry.unit->leftEyePart, 1);
+    EXPECT_EQ(entry.unit->rightEyePart, 2);
+
+    const float timer = entry.unit->blinkTimer;
+    simulator->UpdateBlink(entry, timer - 0.01f);
+    EXPECT_FALSE(entry.character->IsPartHidden(1));
+    simulator->UpdateBlink(entry, 0.06f);
+    EXPECT_TRUE(entry.character->IsPartHidden(1));
+    EXPECT_TRUE(entry.character->IsPartHidden(2));
+    EXPECT_FALSE(entry.character->IsPartHidden(0));
+    entry.character->Update(0.0f);
+    simulator->UpdateBlink(entry, 0.06f);
+    EXPECT_FALSE(entry.character->IsPartHidden(1));
+    EXPECT_GE(entry.unit->blinkTimer, 3.0f);
+    EXPECT_LE(entry.unit->blinkTimer, 12.0f);
+
+    // Without eyes a blink hides nothing.
+    auto eyeless = std::make_shared<RigidCharacterDefinition>();
+    eyeless->AddBone("Root", -1, BoneTransform());
+    CharacterPart torso;
+    torso.name = "Torso";
+    eyeless->AddPart(torso);
+    Actor& other = AddUnit();
+    CharacterEntry& plain = AddUnitCharacter(other, eyeless, {0.0f, 0.0f}, "eyeless");
+    simulator->InitBlink(plain);
+    EXPECT_EQ(plain.unit->leftEyePart, -1);
+    EXPECT_EQ(plain.unit->rightEyePart, -1);
+    simulator->UpdateBlink(plain, plain.unit->blinkTimer + 0.05f);
+    EXPECT_FALSE(plain.character->IsPartHidden(0));
+}
+
+TEST_F(AimTest, AimCalibrationWithoutAMuzzleUsesHalfTheCollisionBox)
+{
+    auto definition = std::make_shared<ActorDefinition>();
+    definition->CollisionBox = {-30.0f, -140.0f, 60.0f, 140.0f};
+    Actor& unit = AddUnit(definition);
+    unit.direction = {-1.0f, 0.0f};
+    unit.SetPosition({400.0f, 300.0f});
+    CharacterEntry& entry = AddUnitCharacter(unit, Body(), {400.0f, 300.0f});
+    entry.character->AddAimedCompounds();
+    simulator->UpdateAim(unit);
+    EXPECT_FLOAT_EQ(unit.aimHeight, 70.0f);
+    EXPECT_FALSE(unit.allRoundAim);
+    EXPECT_EQ(unit.direction, fpVector2(-1.0f, 0.0f));
+
+    // The main player played compound 2 on layer 2 and stopped it at once.
+    const auto& records = entry.character->GetPlayer().GetRecords();
+    ASSERT_GE(records.size(), 2u);
+    const auto& play = records[records.size() - 2];
+    EXPECT_EQ(play.kind, AnimationPlayer::Record::Play);
+    EXPECT_EQ(play.request.layer, 2);
+    EXPECT_EQ(play.request.animationIndex, 2);
+    EXPECT_TRUE(play.request.animationName.empty());
+    EXPECT_EQ(play.request.playMode, PlayMode::Loop);
+    EXPECT_EQ(records.back().kind, AnimationPlayer::Record::Stop);
+    EXPECT_EQ(records.back().stop.layer, 2);
+    EXPECT_EQ(records.back().stop.flags, kStopAtOnce);
+    // The compound swept its blend and then stopped every layer.
+    const auto& compound = entry.character->GetAimedCompound(2)->GetRecords();
+    ASSERT_FALSE(compound.empty());
+    EXPECT_EQ(compound.back().kind, AnimationPlayer::Record::Stop);
+    EXPECT_EQ(compound.back().stop.flags, kStopAtOnce | kStopAllLayers);
+    EXPECT_TRUE(entry.character->GetAimedCompound(2)->GetTracks().empty());
+}
+
+TEST_F(AimTest, AimCalibrationRecordsTheMuzzleOverAFullTurnForARotateBone)
+{
+    auto definition = std::make_shared<ActorDefinition>();
+    definition->RotateBone = mapped_const_string_ref::Intern("Arm");
+    definition->CollisionBox = {-30.0f, -140.0f, 60.0f, 140.0f};
+    Actor& unit = AddUnit(definition);
+    unit.SetPosition({400.0f, 300.0f});
+    unit.aimAngle = 0.3f;
+    CharacterEntry& entry = AddUnitCharacter(unit, Body(), {400.0f, 300.0f});
+    // The weapon's muzzle 50 along the arm.
+    auto weaponDefinition = std::make_shared<RigidCharacterDefinition>();
+    const std::int32_t grip = weaponDefinition->AddBone("Grip", -1, BoneTransform());
+    weaponDefinition->AddBone("Muzzle", grip, At(50.0f, 0.0f));
+    entry.character->Attach("Weapon", "Arm", 1, std::make_shared<RigidCharacter>(weaponDefinition, "weapon"), "", 0.0f);
+
+    simulator->UpdateAim(unit);
+    EXPECT_TRUE(unit.allRoundAim);
+    // The muzzle circles the shoulder 60 above the unit: the mean height is the shoulder's.
+    EXPECT_NEAR(unit.aimHeight, 60.0f, 1e-3f);
+    for (std::size_t i = 0; i < unit.aimTable.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float angle = static_cast<float>(i) * kPi / 4.0f;
+        EXPECT_NEAR(unit.aimTable[i].x, 50.0f * std::cos(angle), 1e-3f);
+        EXPECT_NEAR(unit.aimTable[i].y, 50.0f * std::sin(angle), 1e-3f);
+        EXPECT_NEAR(std::cos(unit.aimTable[i].angle), std::cos(angle), 1e-4f);
+        EXPECT_NEAR(std::sin(unit.aimTable[i].angle), std::sin(angle), 1e-4f);
+    }
+    // Left aiming at the unit's own angle.
+    const BoneTransform* arm = entry.character->FindBoneOverride("Arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NEAR(Angle(*arm), 0.3f, 1e-5f);
+}
+
+} // namespace rigid_character_aim_test
+} // namespace qrn
