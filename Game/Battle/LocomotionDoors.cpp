@@ -56,7 +56,8 @@ std::vector<GraphNode*> LocomotionSimulator::GetDoorSideNodes(const Door& door)
     const iVector2 cell = door.GetTilePosition();
     const bool inLadders = door.GetDefinition().InLadders;
     std::vector<GraphNode*> sides;
-    for (const iVector2& step : {inLadders ? iVector2(0, -1) : iVector2(-1, 0), inLadders ? iVector2(0, 1) : iVector2(1, 0)}) {
+    for (const iVector2& step :
+         {inLadders ? iVector2(0, -1) : iVector2(-1, 0), inLadders ? iVector2(0, 1) : iVector2(1, 0)}) {
         if (GraphNode* node = tileMaps_->GetNode(cell + step))
             sides.push_back(node);
     }
@@ -89,8 +90,8 @@ bool LocomotionSimulator::OpenDoorsOnTheWay(Actor& unit, const fpRect& rect)
                 wayHidden = ahead != nullptr && IsHidden({ahead->tileX, ahead->tileY});
             }
             const std::vector<GraphNode*> sides = GetDoorSideNodes(*door);
-            sidesDiffer = sides.size() == 2 && IsHidden({sides[0]->tileX, sides[0]->tileY}) !=
-                                                   IsHidden({sides[1]->tileX, sides[1]->tileY});
+            sidesDiffer = sides.size() == 2 &&
+                          IsHidden({sides[0]->tileX, sides[0]->tileY}) != IsHidden({sides[1]->tileX, sides[1]->tileY});
         }
         if (!unitHidden && !wayHidden && !sidesDiffer) {
             if (hooks_.setDoorActive)

@@ -34,8 +34,7 @@ bool LocomotionSimulator::RunsInDirection(const Link& link, std::int32_t dx, std
     return direction.x != 0 ? direction.x == dx : direction.y == dy;
 }
 
-Link* LocomotionSimulator::FindLinkInDirection(GraphNode& node, std::uint32_t blocked, std::int32_t dx,
-                                               std::int32_t dy)
+Link* LocomotionSimulator::FindLinkInDirection(GraphNode& node, std::uint32_t blocked, std::int32_t dx, std::int32_t dy)
 {
     for (Link& link : node.links) {
         if (link.type != TypeNumber(LinkType::JumpUp) && RunsInDirection(link, dx, dy) && (link.kind & blocked) == 0 &&

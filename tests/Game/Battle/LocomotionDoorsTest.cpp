@@ -149,8 +149,7 @@ TEST_F(LocomotionDoorsTest, ALockedOrOpenDoorIsLeftAlone)
 
 TEST_F(LocomotionDoorsTest, TheDoorSidesAreLeftAndRight)
 {
-    EXPECT_EQ(locomotion->GetDoorSideNodes(*door),
-              (std::vector<GraphNode*>{&maps.NodeAt(2, 1), &maps.NodeAt(4, 1)}));
+    EXPECT_EQ(locomotion->GetDoorSideNodes(*door), (std::vector<GraphNode*>{&maps.NodeAt(2, 1), &maps.NodeAt(4, 1)}));
 }
 
 TEST_F(LocomotionDoorsTest, SkippingWalksTheWholePathInOneFrame)
@@ -246,7 +245,8 @@ TEST_F(LocomotionDoorsTest, SkippingNeedsTheSettingTacticsAndNoInputFreeze)
 TEST_F(LocomotionDoorsTest, StepsFollowTheDirectionAndTheBlockedMask)
 {
     // A closed door stops a walker that may not pass one: only the step before it is taken.
-    Actor& unit = AddUnit(1, 1, "royalists", [](ActorDefinition& d) { d.PathBlock = PathBlock::DoorClosed | PathBlock::Air; });
+    Actor& unit =
+        AddUnit(1, 1, "royalists", [](ActorDefinition& d) { d.PathBlock = PathBlock::DoorClosed | PathBlock::Air; });
     locomotion->StepInDirection(unit, 1, 0);
     ASSERT_EQ(unit.locomotion.path.links.size(), 1u);
     EXPECT_EQ(unit.locomotion.path.links.back(), Graph::GetLinkHandle(*LinkBetween({1, 1}, {2, 1})));

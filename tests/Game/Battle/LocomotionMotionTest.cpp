@@ -135,8 +135,7 @@ TEST_F(LocomotionMotionTest, PositionsOnTheLinkAtSampleTimes)
     EXPECT_NEAR(locomotion->InterpolateLink(unit, 0.75f, d).y, top.y + 450.0f, 1e-3f);
     EXPECT_NEAR(locomotion->InterpolateLink(unit, 0.8f, d).y, top.y + 525.0f, 1e-3f);
     const float u = 0.5f / d;
-    EXPECT_NEAR(locomotion->InterpolateLink(unit, 0.5f, d).x, top.x + 120.0f * (1.0f - (u - 1.0f) * (u - 1.0f)),
-                1e-3f);
+    EXPECT_NEAR(locomotion->InterpolateLink(unit, 0.5f, d).x, top.x + 120.0f * (1.0f - (u - 1.0f) * (u - 1.0f)), 1e-3f);
     EXPECT_EQ(locomotion->InterpolateLink(unit, d, d), fpVector2(300.0f, 660.0f));
 
     // Climbing back up 2 rows peaks one row above the target, at sqrt(0.15) s.
@@ -245,7 +244,8 @@ TEST_F(LocomotionMotionTest, DropsOfMoreThanNineRowsLandHeavily)
         const char* sound;
         const char* airborne;
     };
-    for (const Case& c : {Case{10, "land_heavy", "fall"}, Case{9, "land_soft", "fall"}, Case{3, "land_soft", "fallLight"}}) {
+    for (const Case& c :
+         {Case{10, "land_heavy", "fall"}, Case{9, "land_soft", "fall"}, Case{3, "land_soft", "fallLight"}}) {
         Actor& unit = Walker();
         GraphNode& ledge = nodes.At(0, 0);
         unit.locomotion.node = &ledge;

@@ -24,8 +24,8 @@
 namespace qrn::test {
 
 // Every animation name locomotion plays, and the inputs it sets.
-inline const std::vector<std::string> kMotionAnimations = {"land", "fall",  "fallLight", "jump", "jumpLight", "ladder",
-                                                           "idle", "aim",   "melee",     "done", "climb_rope"};
+inline const std::vector<std::string> kMotionAnimations = {"land", "fall", "fallLight", "jump", "jumpLight", "ladder",
+                                                           "idle", "aim",  "melee",     "done", "climb_rope"};
 
 // A machine of one state that keeps the played names as conditions.
 inline std::shared_ptr<BehaviorMachine> MakeAnimationRecorder()

@@ -43,8 +43,8 @@ TEST_F(ActorMovementTest, TheLinkTypeTellsLaddersFromAirborneSteps)
         bool airborne;
     };
     const Case cases[] = {
-        {LinkType::Walk, false, false},  {LinkType::Ladder, true, false}, {LinkType::Slope, false, false},
-        {LinkType::Drop, false, true},   {LinkType::JumpUp, false, true}, {LinkType::Air, false, true},
+        {LinkType::Walk, false, false}, {LinkType::Ladder, true, false}, {LinkType::Slope, false, false},
+        {LinkType::Drop, false, true},  {LinkType::JumpUp, false, true}, {LinkType::Air, false, true},
     };
     for (const Case& c : cases) {
         OnLink(c.type);
@@ -67,9 +67,8 @@ TEST_F(ActorMovementTest, LandingsJumpsHitsAndWaitsBlockTheUnit)
         int lock;
     };
     const Case cases[] = {
-        {"Land", 0.0f, 1},    {"LandHeavy", 0.0f, 1}, {"JumpUp", 0.0f, 1}, {"Hit_back", 0.0f, 1},
-        {"Walk", 0.0f, 0},    {"land", 0.0f, 0},      {"", 0.0f, 0},       {"Idle", 0.2f, 1},
-        {"Idle", -0.1f, 0},   {"InAir", 0.0f, 0},
+        {"Land", 0.0f, 1}, {"LandHeavy", 0.0f, 1}, {"JumpUp", 0.0f, 1}, {"Hit_back", 0.0f, 1}, {"Walk", 0.0f, 0},
+        {"land", 0.0f, 0}, {"", 0.0f, 0},          {"Idle", 0.2f, 1},   {"Idle", -0.1f, 0},    {"InAir", 0.0f, 0},
     };
     for (const Case& c : cases) {
         unit.locomotion.waitTimer = c.wait;
