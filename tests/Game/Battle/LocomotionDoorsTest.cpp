@@ -178,6 +178,18 @@ TEST_F(LocomotionDoorsTest, SkippingWalksTheWholePathInOneFrame)
     EXPECT_FALSE(locomotion->HandleSkipInput(held));
 }
 
+TEST_F(LocomotionDoorsTest, APressNotedEarlierKeepsSkippingWhileTheButtonIsDown)
+{
+    Walker("royalists");
+    UserInput held = SkipInput(ActionState::Down);
+    EXPECT_FALSE(locomotion->HandleSkipInput(held));
+    UserInput pressed = SkipInput(ActionState::Pressed | ActionState::Down);
+    locomotion->NoteSkipPress(pressed);
+    EXPECT_TRUE(pressed.IsPressed("skip")); // only noted
+    EXPECT_TRUE(locomotion->HandleSkipInput(held));
+    EXPECT_TRUE(TakeSounds().empty()); // no press to consume
+}
+
 TEST_F(LocomotionDoorsTest, SkippingStopsAtADoorWhereTheUnitPassesIntoView)
 {
     Reveal(map, {{3, 1}, {4, 1}, {5, 1}});

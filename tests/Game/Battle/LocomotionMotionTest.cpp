@@ -326,6 +326,47 @@ TEST_F(LocomotionMotionTest, TheFeetLiftTheUnitExceptOnLaddersAndAtTheEndOfAClim
     EXPECT_NEAR(jumper.GetPosition().y, locomotion->InterpolateLink(jumper, d - 0.1f, d).y, 1e-3f);
 }
 
+TEST_F(LocomotionMotionTest, ClimbingALadderPlaysItsAnimationAndEffect)
+{
+    Actor& unit = Walker(4.0f, 5.0f);
+    GraphNode& top = nodes.At(2, 2);
+    GraphNode& foot = nodes.At(2, 7);
+    GraphNode& beside = nodes.At(3, 7);
+    Link* down = LooseNodes::Connect(top, foot, LinkType::Ladder);
+    Link* off = LooseNodes::Connect(foot, beside, LinkType::Walk);
+    auto made = std::make_unique<Ladder>();
+    made->climbAnimation = "climb_rope";
+    made->climbEffect = "rope_dust";
+    Ladder& ladder = maps.Add(std::move(made));
+    Stand(unit, top);
+    unit.locomotion.nodeEntityId = ladder.id;
+    SetPath(unit, {down, off});
+
+    locomotion->UpdateUnit(0.1f, unit);
+    EXPECT_EQ(TakeAnimations(unit), std::vector<std::string>{"climb_rope"});
+    // Climbing down is a negative speed: half a row in 0.1 s.
+    EXPECT_NEAR(unit.locomotion.speed, -300.0f, 1e-2f);
+    ASSERT_TRUE(unit.locomotion.ladderEffectId.IsValid());
+    const IDType<Entity> dust = unit.locomotion.ladderEffectId;
+    locomotion->UpdateUnit(0.1f, unit);
+    EXPECT_EQ(unit.locomotion.ladderEffectId, dust);
+
+    // Off the ladder the effect goes.
+    locomotion->UpdateUnit(1.0f, unit);
+    EXPECT_EQ(unit.locomotion.node, &foot);
+    EXPECT_FALSE(unit.locomotion.ladderEffectId.IsValid());
+    simulator->GetEntities().ProcessDestroyQueue();
+    EXPECT_EQ(GetWorld().registry.Find(dust), nullptr);
+
+    // A plain ladder plays the plain climb.
+    Actor& climber = Walker(4.0f, 5.0f);
+    Stand(climber, top);
+    SetPath(climber, {down});
+    locomotion->UpdateUnit(0.1f, climber);
+    EXPECT_EQ(TakeAnimations(climber), std::vector<std::string>{"ladder"});
+    EXPECT_FALSE(climber.locomotion.ladderEffectId.IsValid());
+}
+
 TEST_F(LocomotionMotionTest, TurningRoundMidLinkKeepsThePosition)
 {
     Actor& unit = Walker(4.0f);
