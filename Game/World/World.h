@@ -183,7 +183,9 @@ public:
     std::int32_t turnIndex = 0;
     std::vector<std::int32_t> revealedActorIds;
     std::shared_ptr<PathFinder> pathFinder;
-    std::shared_ptr<PathTree> pathTree;
+    std::shared_ptr<PathTree> pathTree; // the move range of the selected unit
+    // Cells of doors usable from the move range's walk part that the range does not reach itself.
+    std::vector<iVector2> rangeDoorTiles;
     std::vector<std::int32_t> locomotionList;
     // Ids of the entities the battle members update this frame, ascending; rebuilt by the physics pre-step.
     std::vector<std::uint32_t> activeEntityIds;
