@@ -72,6 +72,8 @@ public:
     static constexpr float kGravity = 40.0f;
     static constexpr float kMaxFallSpeed = 25.0f;
     static constexpr float kDropPeakTime = 0.125f;
+    // The kind of a path point that names a door (its id the value) to close once the unit gets there.
+    static constexpr std::int32_t kDoorMarker = 1;
 
     LocomotionSimulator(Simulator& simulator, World& world, TileMapSimulator& tileMaps, PhysicsSimulator& physics,
                         LocomotionHooks hooks = {});
@@ -81,6 +83,9 @@ public:
     // ---- Motion ----
     // One frame of the unit: falling, waiting, its links, position, facing, animation and sound.
     void UpdateUnit(float dt, Actor& unit);
+    // Seconds a drop of `rows` takes, and a climb back up `rows` (0 or less) from a drop.
+    static float DropDuration(float rows);
+    static float JumpUpDuration(float rows);
     // Seconds the link takes for the unit; a type above 5 leaves `duration` as it is.
     float ComputeLinkDuration(const Actor& unit, const Link& link, float duration) const;
     // The unit's point on its current link after `elapsed` of `duration` seconds.
@@ -153,6 +158,10 @@ public:
     const LocomotionHooks& GetHooks() const { return hooks_; }
 
 private:
+    // Session mode 0, no input freeze and the setting on.
+    bool IsSkipAllowed() const;
+    // The first standable node at or below the cell, also for a cell outside the ship.
+    GraphNode* FindFloorBelow(const Actor& unit, const iVector2& cell);
     // Whether the player has not yet seen the cell.
     bool IsHidden(const iVector2& cell) const;
     // The animation lock while skipping is cleared, else re-evaluated from the character.
@@ -161,10 +170,15 @@ private:
     // Spawns the named effect at the unit's centre, scaled and attached to it, not started.
     IDType<Entity> SpawnAttachedEffect(Actor& unit, const std::string& name);
     void RemoveEffect(IDType<Entity>& id);
-    void ChooseAnimation(Actor& unit, bool landed, bool falling, bool moved, bool movedVertically);
+    // The frame's animation and landing sound, the jetpack and ladder effects.
+    void ChooseAnimation(Actor& unit, bool landed, bool falling, bool moved);
+    // The facing of a "flip_x" unit follows the link's horizontal direction.
+    void TurnToLink(Actor& unit, const Link& link);
+    bool SetCharacterInput(GameObject& object, const std::string& input);
+    // A link with a horizontal component runs in the direction of dx alone, a vertical one in that of dy.
+    static bool RunsInDirection(const Link& link, std::int32_t dx, std::int32_t dy);
     // The blocked mask of direct steps.
     std::uint32_t GetStepMask(const Actor& unit) const;
-    bool IsBlocked(const Link& link, std::uint32_t mask) const;
     // A unit other than `ignored` occupies the cell.
     bool IsUnitAt(const iVector2& cell, const Actor* ignored) const;
     // Whether the cover object on the tile shields the cell beside it on `side` (+1: the tile is

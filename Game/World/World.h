@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace qrn {
 
 class Actor;
 class GameObject;
+struct GraphNode;
 struct EncounterProgress;
 struct ExperienceState;
 struct LootTableEntry;
@@ -187,6 +189,8 @@ public:
     // Cells of doors usable from the move range's walk part that the range does not reach itself.
     std::vector<iVector2> rangeDoorTiles;
     std::vector<std::int32_t> locomotionList;
+    // The entity a unit meets on a graph node (the ladder of a ladder cell), by node.
+    std::unordered_map<const GraphNode*, IDType<Entity>> nodeEntities;
     // Ids of the entities the battle members update this frame, ascending; rebuilt by the physics pre-step.
     std::vector<std::uint32_t> activeEntityIds;
     std::unordered_set<mapped_const_string_ref> suppressedActions;

@@ -12,6 +12,7 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -76,6 +77,24 @@ TEST_F(BattleBundle, UnitsAreComposedFromTheirTemplate)
     const ProjectileDefinition& bullet = TableOf<ProjectileDefinition>().Get("bullet_pistol");
     EXPECT_FLOAT_EQ(bullet.MuzzleSpeed, 1200.0f); // the template's 1500 is clamped
     EXPECT_FLOAT_EQ(bullet.Damage.CritFactor, 0.75f);
+}
+
+TEST_F(BattleBundle, UnitsMoveAtTheirTemplatesSpeedsUnlessTheyHaveTheirOwn)
+{
+    const ActorDefinition& crew = TableOf<ActorDefinition>().Get("crew_gunner");
+    EXPECT_FLOAT_EQ(crew.WalkSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(crew.ClimbSpeed, 6.0f);
+    EXPECT_EQ(crew.JumpHeight, 2);
+    EXPECT_STREQ(crew.LandingSound.c_str(), "sfx_land");
+    EXPECT_STREQ(crew.HeavyLandingSound.c_str(), "sfx_land_heavy");
+    EXPECT_EQ(crew.EffectScale, fpVector2(1.0f, 1.0f));
+
+    const ActorDefinition& enemy = TableOf<ActorDefinition>().Get("cowbot_grunt");
+    EXPECT_FLOAT_EQ(enemy.WalkSpeed, 5.0f);
+    EXPECT_FLOAT_EQ(enemy.ClimbSpeed, 6.0f);
+    EXPECT_EQ(enemy.EffectScale, fpVector2(0.8f, 0.8f));
+    // The effect a unit wears while it climbs back up a ledge.
+    EXPECT_TRUE(TableOf<EffectDefinition>().Contains("jetpack"));
 }
 
 TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
