@@ -17,14 +17,11 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Catalogue.h"
 
+#include "bench/ContentFolder.h"
+
 namespace {
 
-std::filesystem::path ContentFolder()
-{
-    if (const char* source = std::getenv("QRN_SOURCE_DIR"))
-        return std::filesystem::path(source) / "Content";
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "Content";
-}
+using qrn::bench::ContentFolder;
 
 struct Fixture
 {

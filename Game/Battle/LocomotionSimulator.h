@@ -55,6 +55,13 @@ struct LocomotionHooks
     std::function<bool()> skipMovementEnabled;
     // The session's mode: 0 tactics, 1 roaming.
     std::function<std::int32_t()> sessionMode;
+    // The tactics member's tile queries: what occupies a tile (a unit passed over), and whether
+    // enemies of the unit stand beside it. Empty: nothing occupies, no enemies.
+    std::function<GameObject*(const iVector2&, const Actor*)> objectAtTile;
+    std::function<bool(const iVector2&, const Actor&)> hasAdjacentEnemies;
+    // The interaction member's test, with nothing done: whether the unit can use the object in
+    // one of the ways of the mask. Empty: it cannot.
+    std::function<bool(Actor&, GameObject&, std::int32_t)> canInteract;
 };
 
 class LocomotionSimulator final : public LocomotionPort
@@ -118,17 +125,32 @@ public:
     void PlanPathFromCurrentLink(Actor& unit, const iVector2& target, const iVector2& direction, MovePath& out);
 
     // ---- Move range and path requests (LocomotionMoveRange.cpp) ----
+    // Rebuilds the World's move range for the unit over its walk and run budgets, with its cover,
+    // occupied, run, enemy and dead-end flags and its interactables, and raises the World's
+    // range-changed event; nothing when the request is unchanged and the range is not dirty.
     void ComputeMoveRange(Actor& unit);
+    // Adds to the entry what the unit can use in the rectangle; kind 4 (Door) looks for doors only,
+    // 0 for everything.
     void CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind);
+    // 1 cover on the right, 2 on the left, 3 both, 0 none (also for a cell one cannot stand on).
+    // A side covered by an object gets its id; the ids are left as they are otherwise.
     std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
+    // Two solid rows at (x, y) and above it, and open space three rows up.
     bool HasWallCover(std::int32_t x, std::int32_t y) const;
+    // Appends the cells reached from the start within the budget (fogged ones excluded) that cost
+    // at least the minimum and that no unit holds; the World's move range is left alone.
     void GetReachableTiles(Actor& unit, const iVector2& start, float minimumCost, float budget,
                            std::vector<iVector2>& out);
+    // The path from the unit's node to the goal within its walk and run distances, the kinds in
+    // `ignoredKinds` not blocking; nothing without a node.
     void FindPathForActor(std::uint32_t ignoredKinds, Actor& unit, const iVector2& goal, MovePath& out);
+    // A unit asked to stay on its cell while part-way along a link gets that link to finish.
     void FindPath(Actor& unit, const PathRequest& request, MovePath& out);
+    // The path through the World's move range; none to an occupied cell or without a range.
     void FindPathTo(const iVector2& cell, MovePath& out);
     // Points of the path between the cells: 0 for the same cell, -1 without one.
     std::int32_t GetPathLength(const iVector2& first, Actor& unit, const iVector2& second);
+    // Whether the cell lies in the box of a point's node and the source of its search parent link.
     static bool IsTileOnPath(const std::vector<PathPoint>& points, const iVector2& cell);
 
     bool IsRangeDirty() const { return rangeDirty_; }
@@ -157,6 +179,11 @@ private:
     static bool RunsInDirection(const Link& link, std::int32_t dx, std::int32_t dy);
     // The blocked mask of direct steps.
     std::uint32_t GetStepMask(const Actor& unit) const;
+    // A unit other than `ignored` occupies the cell.
+    bool IsUnitAt(const iVector2& cell, const Actor* ignored) const;
+    // Whether the cover object on the tile shields the cell beside it on `side` (+1: the tile is
+    // right of the cell, -1: left) at the cover level; its id goes to `out` when it does.
+    bool CoverObjectCounts(const iVector2& tile, std::int32_t side, std::int32_t level, Entity::ID& out);
 
     Simulator* simulator_;
     World* world_;
@@ -169,6 +196,7 @@ private:
     bool skipHeld_ = false;
     // The move range's links that end the walk or run part; scratch of ComputeMoveRange.
     std::unordered_set<const Link*> frontierLinks_;
+    std::vector<Entity*> interactableScratch_;
 };
 
 } // namespace qrn

@@ -16,6 +16,9 @@ struct PathRequest
     float costBudget = 0.0f;
     std::uint32_t blockedKinds = 0; // links and nodes with any of these kind bits are not used
     std::int32_t jumpHeight = 0;    // the largest rise in rows a jump-up link may have
+
+    // All fields equal: a search of this request gives the same answer.
+    bool operator==(const PathRequest& other) const = default;
 };
 
 // One step of a path: the node a link leads to, and two words the unit's movement keeps there

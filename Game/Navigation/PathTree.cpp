@@ -1,6 +1,7 @@
 #include "Game/Navigation/PathTree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qrn {
 
@@ -15,6 +16,16 @@ const PathTreeEntry* PathTree::FindEntry(const GraphNode* node) const
 }
 
 const PathTreeEntry* PathTree::FindEntryAt(const iVector2& tile) const
+{
+    return FindEntry(graph_->GetNode(tile));
+}
+
+PathTreeEntry* PathTree::FindEntry(const GraphNode* node)
+{
+    return const_cast<PathTreeEntry*>(std::as_const(*this).FindEntry(node));
+}
+
+PathTreeEntry* PathTree::FindEntryAt(const iVector2& tile)
 {
     return FindEntry(graph_->GetNode(tile));
 }

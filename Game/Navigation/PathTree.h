@@ -59,6 +59,11 @@ public:
     bool GetEntry(const GraphNode* node, PathTreeEntry& out) const;
     bool GetEntryAt(const iVector2& tile, PathTreeEntry& out) const;
     bool Contains(const iVector2& tile) const;
+    // The entry itself, for the move range to annotate; null when the node or tile has none.
+    const PathTreeEntry* FindEntry(const GraphNode* node) const;
+    const PathTreeEntry* FindEntryAt(const iVector2& tile) const;
+    PathTreeEntry* FindEntry(const GraphNode* node);
+    PathTreeEntry* FindEntryAt(const iVector2& tile);
     // The route from the tree's start to the tile, links from the tile backwards; false when the
     // tile was not reached, `out` then holds only the tree's request.
     bool GetPath(const iVector2& tile, MovePath& out) const;
@@ -73,9 +78,6 @@ public:
     void SortEntries();
 
 private:
-    const PathTreeEntry* FindEntry(const GraphNode* node) const;
-    const PathTreeEntry* FindEntryAt(const iVector2& tile) const;
-
     PathRequest request_;
     IGraphMap* graph_;
     // Entries and their buckets live as long as the tree: one arena, no allocation per entry.

@@ -18,6 +18,8 @@
 
 namespace qrn {
 
+class TileMapSimulator;
+
 // Who may use an object and how often it was used.
 struct InteractionState
 {
@@ -72,6 +74,10 @@ public:
     virtual iVector2 GetTargetTile() const { return GetTilePosition(); }
     // Whether the object takes part in fights; an actor answers from its own state.
     virtual bool IsInCombat() const { return true; }
+    // The cells a unit uses the object from: its own cell when its node lies elsewhere (a hatch
+    // hangs below its ladder node), then where the node's links lead (only straight down then).
+    // Empty when the object has no node.
+    std::vector<iVector2> GetAccessTiles(TileMapSimulator& navigation) const;
 
     const std::int32_t kind;
     std::shared_ptr<BehaviorMachine> animationMachine;

@@ -194,7 +194,9 @@ public:
     std::int32_t turnIndex = 0;
     std::vector<std::int32_t> revealedActorIds;
     std::shared_ptr<PathFinder> pathFinder;
-    std::shared_ptr<PathTree> pathTree;
+    std::shared_ptr<PathTree> pathTree; // the move range of the selected unit
+    // Cells of doors usable from the move range's walk part that the range does not reach itself.
+    std::vector<iVector2> rangeDoorTiles;
     std::vector<std::int32_t> locomotionList;
     // The entity a unit meets on a graph node (the ladder of a ladder cell), by node.
     std::unordered_map<const GraphNode*, IDType<Entity>> nodeEntities;

@@ -134,6 +134,35 @@ TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
     EXPECT_EQ(TableOf<RoomTemplate>().Get("corridor_2x1").Portals.size(), 4u);
 }
 
+TEST_F(BattleBundle, UnitsMoveAndTakeCoverAsTheirDefinitionsSay)
+{
+    // The crew's own distances, the rest from the template.
+    const ActorDefinition& crew = TableOf<ActorDefinition>().Get("crew_gunner");
+    EXPECT_EQ(crew.WalkDistance, 4.0f);
+    EXPECT_EQ(crew.RunDistance, 8.0f);
+    EXPECT_EQ(crew.PathBlock, PathBlock::DoorLocked);
+    EXPECT_TRUE(crew.CanTakeCover);
+    EXPECT_EQ(crew.InCoverCollisionBox, fpRect(-30.0f, -70.0f, 60.0f, 70.0f));
+    const ActorDefinition& enemy = TableOf<ActorDefinition>().Get("cowbot_grunt");
+    EXPECT_EQ(enemy.WalkDistance, 4.0f);
+    EXPECT_EQ(enemy.RunDistance, 4.0f);
+    EXPECT_EQ(enemy.PathBlock, PathBlock::DoorLocked | PathBlock::FogOfWar);
+
+    struct Case
+    {
+        const char* name;
+        SmartObjectType type;
+        CollisionType collision;
+    };
+    for (const Case& c : {Case{"cover_crates", SmartObjectType::Cover, CollisionType::CoverHard},
+                          Case{"cover_railing", SmartObjectType::CoverSingle, CollisionType::CoverSoft},
+                          Case{"cover_popup", SmartObjectType::CoverPopup, CollisionType::CoverHard}}) {
+        const GameObjectDefinition& cover = TableOf<GameObjectDefinition>().Get(c.name);
+        EXPECT_EQ(cover.SpecialType, c.type) << c.name;
+        EXPECT_EQ(cover.CollisionType, c.collision) << c.name;
+    }
+}
+
 TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)
 {
     BehaviorMachine machine(*GetAnimationMachineTemplates().at("unit"));

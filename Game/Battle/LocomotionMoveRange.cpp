@@ -1,0 +1,381 @@
+// The search side of movement: the selected unit's move range with its annotations, reachable
+// tiles, path requests and the cover test of a tile.
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "Game/Battle/LocomotionSimulator.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Navigation/LinkKind.h"
+#include "Game/Navigation/PathFinder.h"
+#include "Game/Navigation/PathTree.h"
+#include "Game/Navigation/TileMapSimulator.h"
+#include "Game/Physics/PhysicsSimulator.h"
+#include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+// Annotation flags of a move-range entry.
+constexpr std::int32_t kOccupied = 0x02;
+constexpr std::int32_t kRun = 0x08;
+constexpr std::int32_t kOccupiedDeadEnd = 0x10;
+constexpr std::int32_t kBesideEnemy = 0x20;
+
+// Cover sides of a cell.
+constexpr std::int32_t kCoverRight = 1;
+constexpr std::int32_t kCoverLeft = 2;
+// The cover level of the move range: a pop-up cover counts unless nobody is near it.
+constexpr std::int32_t kRangeCoverLevel = 2;
+
+// Talk, use and auto: the ways of using an object the range offers.
+constexpr std::int32_t kRangeInteractionMask = 0x0b;
+
+constexpr std::uint32_t kCoverMask = static_cast<std::uint32_t>(ToNumber(CollisionType::Cover));
+constexpr std::uint32_t kInteractionMask = static_cast<std::uint32_t>(ToNumber(CollisionType::Interaction));
+
+// Slope codes (the top three bits of a cell word) from which the cover beside a cell is looked for
+// one row higher: on the left from the first floor slope on, on the right for a floor rising right.
+constexpr std::uint32_t kSlopeShift = 29;
+constexpr std::uint32_t kLeftCoverRaisedFrom = cell::kFloorDown >> kSlopeShift;
+constexpr std::uint32_t kRightCoverRaised = cell::kFloorUp >> kSlopeShift;
+// A wall covers when two solid rows stand beside the cell and the third row above it is open.
+constexpr std::int32_t kWallOpenRow = 3;
+
+std::uint32_t PathBlockBits(const ActorDefinition& definition)
+{
+    return static_cast<std::uint32_t>(ToNumber(definition.PathBlock));
+}
+
+iVector2 CellOf(const GraphNode& node)
+{
+    return {node.tileX, node.tileY};
+}
+
+bool IsDoor(const GameObject& object)
+{
+    return object.GetDefinition().SpecialType == SmartObjectType::Door;
+}
+
+bool IsRunEntry(const PathTreeEntry& entry)
+{
+    return (entry.flags & kRun) != 0;
+}
+
+// The entry's parent link runs straight up or down and reaches at least the row from its source.
+bool ClimbsPast(const PathTreeEntry& entry, std::int32_t row)
+{
+    const Link* link = entry.parent.Get();
+    if (link == nullptr || link->from->tileX != link->to->tileX)
+        return false;
+    return std::abs(link->to->tileY - link->from->tileY) >= std::abs(row - link->from->tileY);
+}
+
+} // namespace
+
+bool LocomotionSimulator::IsUnitAt(const iVector2& cell, const Actor* ignored) const
+{
+    const GameObject* occupant = hooks_.objectAtTile ? hooks_.objectAtTile(cell, ignored) : nullptr;
+    return occupant != nullptr && occupant->IsActor();
+}
+
+void LocomotionSimulator::ComputeMoveRange(Actor& unit)
+{
+    const GraphNode* start = tileMaps_->GetEntityNode(unit);
+    if (start == nullptr)
+        return;
+    const ActorDefinition& definition = unit.GetActorDefinition();
+    const float walkBudget = unit.movementLeft;
+    const bool canRun = unit.actionPoints >= 1 && !world_->IsActionSuppressed(mapped_const_string_ref::Intern("run"));
+    const float runBudget = canRun ? definition.RunDistance : 0.0f;
+    PathRequest request;
+    request.start = CellOf(*start);
+    request.costBudget = walkBudget + runBudget;
+    request.blockedKinds = PathBlockBits(definition);
+    request.jumpHeight = definition.JumpHeight;
+    if (!rangeDirty_ && world_->pathTree != nullptr && world_->pathTree->GetRequest() == request)
+        return;
+
+    rangeDirty_ = false;
+    world_->pathTree = world_->pathFinder->BuildTree(request);
+    world_->rangeDoorTiles.clear();
+    frontierLinks_.clear();
+    PathTree& tree = *world_->pathTree;
+
+    for (PathTreeEntry* entry : tree.GetEntries()) {
+        const iVector2 cell = CellOf(*entry->node);
+        Entity::ID right;
+        Entity::ID left;
+        entry->coverSides = GetCoverSidesAt(cell, right, left, kRangeCoverLevel);
+        entry->rightCoverId = right.value;
+        entry->leftCoverId = left.value;
+        // The start tile counts as occupied: the unit stands there itself.
+        if (hooks_.objectAtTile && hooks_.objectAtTile(cell, nullptr) != nullptr)
+            entry->flags |= kOccupied;
+        else if (hooks_.hasAdjacentEnemies && hooks_.hasAdjacentEnemies(cell, unit))
+            entry->flags |= kBesideEnemy;
+        if (request.costBudget != 0.0f && (walkBudget == 0.0f || entry->cost > walkBudget))
+            entry->flags |= kRun;
+        const Link* parentLink = entry->parent.Get();
+        if (parentLink == nullptr)
+            continue;
+        const PathTreeEntry* parent = tree.FindEntry(parentLink->from);
+        if (!IsRunEntry(*entry) || (parent != nullptr && IsRunEntry(*parent)))
+            frontierLinks_.insert(parentLink);
+    }
+
+    for (PathTreeEntry* entry : tree.GetEntries()) {
+        const GraphNode& node = *entry->node;
+        const fpRect cellRect = TileMapSimulator::GetCellRect(node);
+        CollectInteractables(*entry, unit, cellRect, 0);
+        if (node.ladderMark != 0)
+            CollectInteractables(*entry, unit, tileMaps_->GetNodeBounds(node), ToNumber(SmartObjectType::Door));
+        // Doors beside the cell are looked for only where the walk or the run part ends.
+        const bool inner = std::any_of(node.links.begin(), node.links.end(),
+                                       [&](const Link& link) { return frontierLinks_.count(&link) != 0; });
+        if (!inner) {
+            const fpRect widened(cellRect.x - kTileWidthUnits, cellRect.y, cellRect.width + 2.0f * kTileWidthUnits,
+                                 cellRect.height);
+            CollectInteractables(*entry, unit, widened, ToNumber(SmartObjectType::Door));
+        }
+    }
+
+    // An occupied tile from which the range leads nowhere further is a dead end; marking one can
+    // close the way out of another, so repeat until nothing changes.
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (PathTreeEntry* entry : tree.GetEntries()) {
+            if ((entry->flags & kOccupied) == 0 || (entry->flags & kOccupiedDeadEnd) != 0 || entry->node == start)
+                continue;
+            const bool leadsOn =
+                std::any_of(entry->node->links.begin(), entry->node->links.end(), [&](const Link& link) {
+                    const PathTreeEntry* next = tree.FindEntry(link.to);
+                    return next != nullptr && (next->flags & kOccupiedDeadEnd) == 0 && next->cost > entry->cost;
+                });
+            if (!leadsOn) {
+                entry->flags |= kOccupiedDeadEnd;
+                changed = true;
+            }
+        }
+    }
+
+    world_->onMoveRangeChanged.RaiseNoArgs();
+}
+
+void LocomotionSimulator::CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind)
+{
+    if (world_->pathTree == nullptr)
+        return;
+    PathTree& tree = *world_->pathTree;
+    const iVector2 cell = CellOf(*entry.node);
+    std::vector<Entity*>& found = interactableScratch_;
+    found.clear();
+    physics_->GetObjectsInRect(kInteractionMask, rect, found);
+    for (Entity* entity : found) {
+        if (entity->type != EntityType::GameObject)
+            continue;
+        auto& object = static_cast<GameObject&>(*entity);
+        const bool listed = std::any_of(entry.interactables.begin(), entry.interactables.end(),
+                                        [&](const TileInteraction& i) { return i.objectId == object.id.value; });
+        if (listed || object.IsActor() || (kind == ToNumber(SmartObjectType::Door) && !IsDoor(object)))
+            continue;
+        if (!hooks_.canInteract || !hooks_.canInteract(unit, object, kRangeInteractionMask))
+            continue;
+        if (!IsDoor(object)) {
+            entry.interactables.push_back({object.id.value, cell.x, cell.y});
+            continue;
+        }
+
+        // A door is used from its cheapest access tile that no other unit holds and that does not
+        // lead through the door itself.
+        const iVector2 doorCell = object.GetTilePosition();
+        const PathTreeEntry* doorEntry = tree.FindEntryAt(doorCell);
+        const bool hatch = object.GetDefinition().InLadders;
+        const PathTreeEntry* best = nullptr;
+        iVector2 bestTile;
+        for (const iVector2& tile : object.GetAccessTiles(*tileMaps_)) {
+            const PathTreeEntry* access = tree.FindEntryAt(tile);
+            if (access == nullptr || IsUnitAt(tile, &unit))
+                continue;
+            if (hatch ? ClimbsPast(*access, doorCell.y) : (doorEntry != nullptr && access->cost > doorEntry->cost))
+                continue;
+            if (best == nullptr || access->cost < best->cost) {
+                best = access;
+                bestTile = tile;
+            }
+        }
+        const bool onDoor = cell == doorCell;
+        if (best == nullptr) {
+            if (onDoor)
+                entry.flags |= kOccupied;
+            continue;
+        }
+        std::vector<iVector2>& doorTiles = world_->rangeDoorTiles;
+        const bool doorTileListed = std::find(doorTiles.begin(), doorTiles.end(), doorCell) != doorTiles.end();
+        if (IsRunEntry(*best) && best->cost != 0.0f) {
+            if (onDoor && !doorTileListed)
+                entry.flags |= kOccupied;
+            continue;
+        }
+        entry.interactables.push_back({object.id.value, bestTile.x, bestTile.y});
+        if (doorEntry == nullptr && !doorTileListed)
+            doorTiles.push_back(doorCell);
+    }
+}
+
+bool LocomotionSimulator::CoverObjectCounts(const iVector2& tile, std::int32_t side, std::int32_t level,
+                                            Entity::ID& out)
+{
+    Entity::ID id;
+    if (!physics_->GetObjectAtTile(tile, kCoverMask, Entity::ID(), id))
+        return false;
+    const GameObject* object = world_->registry.GetGameObject(id);
+    if (object == nullptr)
+        return false;
+    bool counts = false;
+    switch (object->GetDefinition().SpecialType) {
+    case SmartObjectType::Cover:
+        counts = true;
+        break;
+    case SmartObjectType::CoverPopup:
+        // The pop-up cover's state: 0 raised, above 0 lowered.
+        counts = level >= object->objectState;
+        break;
+    case SmartObjectType::CoverSingle:
+        // A one-sided cover shields the cell behind it: facing left, the cell on its right.
+        counts = static_cast<float>(side) * object->direction.x > 0.0f;
+        break;
+    default:
+        break;
+    }
+    if (counts)
+        out = id;
+    return counts;
+}
+
+std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left,
+                                                  std::int32_t level)
+{
+    const GraphNode* node = tileMaps_->GetNode(cell);
+    if (node == nullptr || !node->IsStandable())
+        return 0;
+    bool rightFound = false;
+    bool leftFound = false;
+    for (const Link& link : node->links) {
+        if (link.type != TypeNumber(LinkType::Walk) && link.type != TypeNumber(LinkType::Slope))
+            continue;
+        const iVector2 target = CellOf(*link.to);
+        if (target.x == cell.x + 1 && !rightFound)
+            rightFound = CoverObjectCounts(target, 1, level, right);
+        else if (target.x == cell.x - 1 && !leftFound)
+            leftFound = CoverObjectCounts(target, -1, level, left);
+    }
+    const std::uint32_t slope = world_->GetWorldCell(cell) >> kSlopeShift;
+    std::int32_t sides = 0;
+    if (rightFound || HasWallCover(cell.x + 1, slope == kRightCoverRaised ? cell.y - 1 : cell.y))
+        sides |= kCoverRight;
+    if (leftFound || HasWallCover(cell.x - 1, slope >= kLeftCoverRaisedFrom ? cell.y - 1 : cell.y))
+        sides |= kCoverLeft;
+    return sides;
+}
+
+bool LocomotionSimulator::HasWallCover(std::int32_t x, std::int32_t y) const
+{
+    const auto solid = [&](std::int32_t row) {
+        return (world_->GetWorldCell({x, row}) & cell::kStopsProjectiles) != 0;
+    };
+    return solid(y) && solid(y - 1) && !solid(y - kWallOpenRow);
+}
+
+void LocomotionSimulator::GetReachableTiles(Actor& unit, const iVector2& start, float minimumCost, float budget,
+                                            std::vector<iVector2>& out)
+{
+    const ActorDefinition& definition = unit.GetActorDefinition();
+    PathRequest request;
+    request.start = start;
+    request.costBudget = budget;
+    request.blockedKinds = PathBlockBits(definition) | KindBits(LinkKind::FogOfWar);
+    request.jumpHeight = definition.JumpHeight;
+    const std::shared_ptr<PathTree> tree = world_->pathFinder->BuildTree(request);
+    for (const PathTreeEntry* entry : tree->GetEntries()) {
+        const iVector2 cell = CellOf(*entry->node);
+        if (entry->cost >= minimumCost && !IsUnitAt(cell, nullptr))
+            out.push_back(cell);
+    }
+}
+
+void LocomotionSimulator::FindPathForActor(std::uint32_t ignoredKinds, Actor& unit, const iVector2& goal, MovePath& out)
+{
+    const GraphNode* node = unit.locomotion.node;
+    if (node == nullptr)
+        return;
+    const ActorDefinition& definition = unit.GetActorDefinition();
+    PathRequest request;
+    request.start = CellOf(*node);
+    request.goal = goal;
+    request.costBudget = definition.WalkDistance + definition.RunDistance;
+    request.blockedKinds = PathBlockBits(definition) & ~ignoredKinds;
+    request.jumpHeight = definition.JumpHeight;
+    FindPath(unit, request, out);
+}
+
+void LocomotionSimulator::FindPath(Actor& unit, const PathRequest& request, MovePath& out)
+{
+    if (tileMaps_->GetNode(request.start) == nullptr)
+        return;
+    // Asked to stay where it is while part-way along a link, the unit finishes that link.
+    if (request.start == request.goal && unit.locomotion.linkTime != 0.0f) {
+        if (unit.locomotion.IsOnLink())
+            Path::AppendLink(out, unit.locomotion.link);
+        return;
+    }
+    world_->pathFinder->FindPath(request, out);
+}
+
+void LocomotionSimulator::FindPathTo(const iVector2& cell, MovePath& out)
+{
+    const PathTree* tree = world_->pathTree.get();
+    if (tree == nullptr)
+        return;
+    const PathTreeEntry* entry = tree->FindEntryAt(cell);
+    if (entry != nullptr && (entry->flags & kOccupied) != 0)
+        return;
+    tree->GetPath(cell, out);
+}
+
+std::int32_t LocomotionSimulator::GetPathLength(const iVector2& first, Actor& unit, const iVector2& second)
+{
+    if (first == second)
+        return 0;
+    const ActorDefinition& definition = unit.GetActorDefinition();
+    PathRequest request;
+    request.start = second;
+    request.goal = first;
+    request.costBudget = std::numeric_limits<float>::max();
+    request.blockedKinds = PathBlockBits(definition) & ~KindBits(LinkKind::Enemy);
+    request.jumpHeight = definition.JumpHeight;
+    scratchPath_.Clear();
+    world_->pathFinder->FindPath(request, scratchPath_);
+    return scratchPath_.points.empty() ? -1 : static_cast<std::int32_t>(scratchPath_.points.size());
+}
+
+bool LocomotionSimulator::IsTileOnPath(const std::vector<PathPoint>& points, const iVector2& cell)
+{
+    for (const PathPoint& point : points) {
+        const Link* parent = point.node != nullptr ? point.node->parent.Get() : nullptr;
+        if (parent == nullptr)
+            continue;
+        const GraphNode& a = *point.node;
+        const GraphNode& b = *parent->from;
+        if (cell.x >= std::min(a.tileX, b.tileX) && cell.x <= std::max(a.tileX, b.tileX) &&
+            cell.y >= std::min(a.tileY, b.tileY) && cell.y <= std::max(a.tileY, b.tileY))
+            return true;
+    }
+    return false;
+}
+
+} // namespace qrn
