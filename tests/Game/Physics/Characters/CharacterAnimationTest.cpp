@@ -188,8 +188,9 @@ protected:
     {
         ClearTable<AnimationMarkerDefinition>();
         LoadElements<AnimationMarkerDefinition>(
-            Element<AnimationMarkerDefinition>("step", "<ActorProperty>WalkSound</ActorProperty><ResetTime>1</ResetTime>"
-                                                       "<FrameSkipCount>1</FrameSkipCount><MinRepeatTime>1</MinRepeatTime>") +
+            Element<AnimationMarkerDefinition>("step",
+                                               "<ActorProperty>WalkSound</ActorProperty><ResetTime>1</ResetTime>"
+                                               "<FrameSkipCount>1</FrameSkipCount><MinRepeatTime>1</MinRepeatTime>") +
             Element<AnimationMarkerDefinition>("scrape",
                                                "<ActorProperty>ClimbSound</ActorProperty><ResetTime>1</ResetTime>"
                                                "<FrameSkipCount>0</FrameSkipCount><MinRepeatTime>0.5</MinRepeatTime>"));

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/Projectile.h"
-#include "Game/World/Ladder.h"
 #include "tests/Game/Physics/Characters/CharacterSimulatorSupport.h"
 
 namespace qrn::test {
@@ -125,7 +125,8 @@ TEST_F(RigidCharacterSimulatorTest, ChildrenAreUpdatedAfterTheirParentAndTakeIts
 {
     GameObject& parent = AddObject(ObjectDefinition("turret"), {100.0f, 100.0f});
     GameObject& child = AddObject(ObjectDefinition("gun"), {120.0f, 100.0f});
-    world.entityBindings[static_cast<std::int32_t>(child.id.value)] = {static_cast<std::int32_t>(parent.id.value), Name("Root")};
+    world.entityBindings[static_cast<std::int32_t>(child.id.value)] = {static_cast<std::int32_t>(parent.id.value),
+                                                                       Name("Root")};
     simulator->AddCharacter(parent);
     simulator->AddCharacter(child);
     EXPECT_TRUE(simulator->FindEntry(child.id)->isChild);
