@@ -4,7 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Random.h"
@@ -153,6 +155,7 @@ TEST_F(ShipGenerationTest, OutpostDocksBesideThePlayersShipAndIsPopulatedOverThe
     const std::shared_ptr<PathTree> onFoot = world.pathFinder->BuildTree(request);
     ASSERT_NE(onFoot, nullptr);
     std::size_t checked = 0;
+    std::set<std::tuple<bool, int, int>> taken;
     for (const GameObject* object : ObjectsOf(outpost)) {
         const SmartObjectType type = object->GetDefinition().SpecialType;
         if (!object->IsActor() && type != SmartObjectType::Loot)
@@ -168,6 +171,9 @@ TEST_F(ShipGenerationTest, OutpostDocksBesideThePlayersShipAndIsPopulatedOverThe
         EXPECT_EQ(node->graph, &outpost.SearchGraph);
         EXPECT_TRUE(node->IsStandable());
         EXPECT_TRUE(onFoot->Contains(tile));
+        // No two pickups share a tile, nor two units, the patch's own included; a unit may stand
+        // on a pickup.
+        EXPECT_TRUE(taken.emplace(object->IsActor(), tile.x, tile.y).second);
     }
     EXPECT_EQ(checked, static_cast<std::size_t>(spawned.at("pickup_crate") + spawned.at("cowbot_grunt")));
 }
