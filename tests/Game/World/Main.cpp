@@ -1,20 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "Framework/Code/Common/Core/Random.h"
+#include "tests/Support/GlobalRandom.h"
 
 namespace {
 
 // Entities draw their seeds from the program's generator.
-class WorldRandom : public ::testing::Environment
-{
-public:
-    void SetUp() override { qrn::SetGlobalRandom(&random_); }
-    void TearDown() override { qrn::SetGlobalRandom(nullptr); }
-
-private:
-    qrn::Random random_;
-};
-
-::testing::Environment* const kRandom = ::testing::AddGlobalTestEnvironment(new WorldRandom);
+::testing::Environment* const kRandom = ::testing::AddGlobalTestEnvironment(new qrn::test::GlobalRandomEnvironment);
 
 } // namespace
