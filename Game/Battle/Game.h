@@ -27,17 +27,6 @@ struct UserInput;
 class Game
 {
 public:
-    // The tilesets every level may name, read into the World's tileset map under these names.
-    static constexpr const char* kTilesets[10] = {"Tilesets/cowbot.xml",
-                                                  "Tilesets/cowbot_midground.xml",
-                                                  "Tilesets/vectron.xml",
-                                                  "Tilesets/vectron_midground.xml",
-                                                  "Tilesets/bar_midground.xml",
-                                                  "Tilesets/bar.xml",
-                                                  "Tilesets/scrapper_midground.xml",
-                                                  "Tilesets/scrapper.xml",
-                                                  "Tilesets/royalist_midground.xml",
-                                                  "Tilesets/royalist.xml"};
     static constexpr const char* kSetEncounterSetting = "Debug.SetEncounter";
     static constexpr const char* kLoadSaveGameSetting = "Game.LoadSaveGame";
     static constexpr const char* kDisableSavesSetting = "World.DisableSaves";

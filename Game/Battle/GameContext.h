@@ -8,8 +8,6 @@ namespace qrn {
 class AssetHandler;
 class GameEvents;
 class ISoundPlayer;
-class NotificationSink;
-class PopupQueue;
 class ProfileSaves;
 class TextureHandler;
 
@@ -21,9 +19,6 @@ struct GameContext
     AssetHandler* assets = nullptr;
     TextureHandler* textures = nullptr;
     ISoundPlayer* sounds = nullptr;
-    // Required.
-    PopupQueue* popups = nullptr;
-    NotificationSink* notifications = nullptr;
     GameEvents* events = nullptr;
     GamePresentationFactories presentation;
 };

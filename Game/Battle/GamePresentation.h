@@ -17,7 +17,9 @@ namespace qrn {
 class CutsceneDefinition;
 class GameSession;
 class InputArchive;
+class NotificationSink;
 class OutputArchive;
+class PopupQueue;
 class Simulator;
 class SpaceGame;
 class World;
@@ -62,6 +64,9 @@ public:
     virtual bool IsBattleMenuOpen() const = 0;
     // The world is drawn as the backdrop of a menu.
     virtual bool GetBackdrop() const = 0;
+    // The queue the HUD root shows its message boxes from, oldest first.
+    virtual PopupQueue& GetPopups() = 0;
+    virtual NotificationSink& GetNotifications() = 0;
 };
 
 class CutscenePlayer

@@ -1,13 +1,14 @@
 #pragma once
 // The parts above the battle for runs without them (headless tests, the program before its menus
 // and renderer exist): nothing is drawn, the HUD never pauses, a cutscene ends on its first update,
-// the space map keeps only its state record, and the audio, popups and notifications keep what was
-// asked of them so that tests can read it.
+// the space map keeps only its state record, popups are answered at once, and the audio, popups and
+// notifications keep what was asked of them so that tests can read it.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/UI/PopupQueue.h"
+#include "Framework/Code/Common/UI/NotificationSink.h"
+#include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/SpaceGameState.h"
@@ -22,13 +23,25 @@ public:
     void Draw(RenderContext&) override {}
 };
 
+// Keeps the texts of the notifications it was asked to show.
+class RecordingNotifications : public NotificationSink
+{
+public:
+    void ShowText(const std::string& text) override { texts.push_back(text); }
+    void ShowTexture(const std::string& texture, float, float) override { textures.push_back(texture); }
+
+    std::vector<std::string> texts;
+    std::vector<std::string> textures;
+};
+
 class NullUserInterface : public UserInterface
 {
 public:
     explicit NullUserInterface(World& world) : world_(&world) {}
 
     void Init(SpaceGame&, Simulator&) override {}
-    void Update(const FrameTime&) override {}
+    // Answers every queued popup "ok", oldest first, and keeps it in shownPopups.
+    void Update(const FrameTime& timing) override;
     bool HandleInput(UserInput&) override { return false; }
     void PrepareBackdrop(RenderContext&) override {}
     void Draw(RenderContext&) override {}
@@ -41,7 +54,12 @@ public:
     void OpenDifficultyMenu(std::function<void()> chosen) override { chosen(); }
     bool IsBattleMenuOpen() const override { return false; }
     bool GetBackdrop() const override { return false; }
+    PopupQueue& GetPopups() override { return popups; }
+    NotificationSink& GetNotifications() override { return notifications; }
 
+    PopupQueue popups;
+    std::vector<std::shared_ptr<BasicPopup>> shownPopups;
+    RecordingNotifications notifications;
     int pauseMenuRequests = 0;
 
 private:
@@ -90,27 +108,6 @@ public:
 
 private:
     GameSession* session_;
-};
-
-// Every popup is answered "ok" at once; the texts stay in shown.
-class RecordingPopupQueue : public PopupQueue
-{
-public:
-    std::shared_ptr<BasicPopup> ShowPopupMessage(const std::string& text, float parameter,
-                                                 const std::string& title) override;
-    bool IsEmpty() const override { return true; }
-
-    std::vector<std::shared_ptr<BasicPopup>> shown;
-};
-
-class RecordingNotifications : public NotificationSink
-{
-public:
-    void ShowText(const std::string& text) override { texts.push_back(text); }
-    void ShowTexture(const std::string& texture, float, float) override { textures.push_back(texture); }
-
-    std::vector<std::string> texts;
-    std::vector<std::string> textures;
 };
 
 // Factories of the null parts above.

@@ -1,8 +1,6 @@
-#include "Framework/Code/Common/UI/PopupQueue.h"
+#include "Framework/Code/Common/UI/NotificationSink.h"
 
 namespace qrn {
-
-PopupQueue::~PopupQueue() = default;
 
 NotificationSink::~NotificationSink() = default;
 
