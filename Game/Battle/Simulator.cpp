@@ -24,6 +24,14 @@ Member& Require(Member* member, const char* name)
     return *member;
 }
 
+// A member of the running game's record; missing while Init has not run.
+template <class Member>
+Member& Require(const std::unique_ptr<BattleMembers>& members, std::unique_ptr<Member> BattleMembers::*field,
+                const char* name)
+{
+    return Require(members ? ((*members).*field).get() : nullptr, name);
+}
+
 } // namespace
 
 Simulator::Simulator(World& world) : world_(&world) {}
@@ -62,32 +70,32 @@ EffectSimulator& Simulator::GetEffectSimulator() const
 
 PhysicsSimulator& Simulator::GetPhysicsSimulator() const
 {
-    return Require(members_ ? members_->physics.get() : nullptr, "physics");
+    return Require(members_, &BattleMembers::physics, "physics");
 }
 
 TileMapSimulator& Simulator::GetTileMapSimulator() const
 {
-    return Require(members_ ? members_->tileMaps.get() : nullptr, "tile-map");
+    return Require(members_, &BattleMembers::tileMaps, "tile-map");
 }
 
 TacticsController& Simulator::GetTacticsController() const
 {
-    return Require(members_ ? members_->tactics.get() : nullptr, "tactics");
+    return Require(members_, &BattleMembers::tactics, "tactics");
 }
 
 LocomotionSimulator& Simulator::GetLocomotionSimulator() const
 {
-    return Require(members_ ? members_->locomotion.get() : nullptr, "locomotion");
+    return Require(members_, &BattleMembers::locomotion, "locomotion");
 }
 
 SequenceSimulator& Simulator::GetSequenceSimulator() const
 {
-    return Require(members_ ? members_->sequence.get() : nullptr, "sequence");
+    return Require(members_, &BattleMembers::sequence, "sequence");
 }
 
 EncounterSimulator& Simulator::GetEncounterSimulator() const
 {
-    return Require(members_ ? members_->encounter.get() : nullptr, "encounter");
+    return Require(members_, &BattleMembers::encounter, "encounter");
 }
 
 void Simulator::ProcessQueues()

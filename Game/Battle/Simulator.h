@@ -56,8 +56,8 @@ public:
     // After a level is put into the World: the player's unit, the player's ship docked, the unit
     // placed at the ship's player start; then the game turns to roaming.
     void BeginLevel();
-    // The world-state block and the entities of a save, then what the battle rebuilds around them;
-    // a save made with the space map open opens it again.
+    // The world-state block and the entities of a save, then what the battle rebuilds around them:
+    // the camera on the active unit; a save made with the space map open opens it again.
     void LoadState(InputArchive& archive);
 
     // The unit that stands for the player; spawned (the Constants "Captain") when missing.
@@ -95,6 +95,8 @@ public:
 private:
     // Runs the destroy queue, then the pending-add queue.
     void ProcessQueues();
+    // Puts the camera at once on the unit's focus point.
+    void FocusCamera(const Actor& unit);
     // Docking and departures, in step with the session's mode and travel.
     void UpdateTileMaps(const FrameTime& frame);
     // Every unit's motion along its path, in the World's actor order.

@@ -102,14 +102,20 @@ TileMap& Simulator::GetPlayerShip(float dockTime)
     return *ship;
 }
 
+void Simulator::FocusCamera(const Actor& unit)
+{
+    const fpVector2 focus = members_ ? members_->sequenceCamera->GetActorFocusPoint(unit.id) : unit.GetPosition();
+    world_->camera.position = focus;
+    world_->camera.targetPosition = focus;
+}
+
 void Simulator::BeginLevel()
 {
     Actor& unit = GetOrSpawnDefaultActor();
     GetPlayerShip(0.0f);
     GetLocomotion().PlaceActor(unit, GetPlayerStartPosition());
     GetScripts().InitPendingScripts();
-    world_->camera.position = unit.GetPosition();
-    world_->camera.targetPosition = unit.GetPosition();
+    FocusCamera(unit);
     if (world_->gameSession != nullptr)
         world_->gameSession->SetGameState(GameState::Roaming);
 }
@@ -118,6 +124,8 @@ void Simulator::LoadState(InputArchive& archive)
 {
     world_->Load(archive);
     GetEntitySimulator().LoadEntities(archive);
+    if (const Actor* active = world_->GetActiveActor())
+        FocusCamera(*active);
     GameSession* session = world_->gameSession;
     if (session != nullptr && session->mapOpen)
         session->mapOpened.Raise();

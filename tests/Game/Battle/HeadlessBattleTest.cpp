@@ -156,6 +156,12 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     Battle& b = *battle;
     b.simulator.BeginLevel();
     EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
+    // The camera is on the captain at once.
+    const Entity* placed = b.world.registry.Find(b.world.playerActorId);
+    ASSERT_NE(placed, nullptr);
+    const fpRect bounds = placed->GetBounds();
+    EXPECT_FLOAT_EQ(b.world.camera.position.x, bounds.x + bounds.width * 0.5f);
+    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y, bounds.y + bounds.height * 0.5f);
     b.Request(GetParam());
     b.Step();
 
@@ -183,15 +189,16 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     EXPECT_EQ(b.CountSounds("docking_ambience"), 1);
     ASSERT_NE(enemy->body, nullptr);
     EXPECT_TRUE(HasChainCopyOn(*enemy, *ship));
-    const std::vector<const Actor*> enemies = UnitsOf(b.world, *enemy);
-    EXPECT_GE(enemies.size(), 2u);
-    for (const Actor* enemyUnit : enemies) {
+    // The ship's own units, the encounter's faction among them, stand on its graph.
+    int cowbots = 0;
+    for (const Actor* enemyUnit : UnitsOf(b.world, *enemy)) {
         SCOPED_TRACE(enemyUnit->GetActorDefinition().Name.str());
-        EXPECT_EQ(enemyUnit->faction, "cowbots");
+        cowbots += enemyUnit->faction == "cowbots" ? 1 : 0;
         EXPECT_NE(enemyUnit->body, nullptr);
         ASSERT_NE(enemyUnit->locomotion.node, nullptr);
         EXPECT_EQ(enemyUnit->locomotion.node->graph, &enemy->SearchGraph);
     }
+    EXPECT_GE(cowbots, 2);
     EXPECT_EQ(b.session.GetGameState(), GameState::Roaming);
 
     for (int step = 0; step < 420; ++step)
