@@ -16,6 +16,7 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "tests/Game/Battle/BattleTestSupport.h"
 #include "tests/Game/Battle/SimulatorTestSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -91,6 +92,21 @@ TEST_F(SimulatorMembersTest, RigidCharactersAreTheWorlds)
     running.Init();
     EXPECT_THROW(running.GetRigidCharacters().HasCharacter(Entity::ID(1)), AssertReleaseError);
     EXPECT_THROW(running.Update({0.1f, 0.0, false}), AssertReleaseError);
+}
+
+// A running game's step counts the sequence member's wait down and clears it when it ends.
+TEST_F(SimulatorMembersTest, AStepRunsTheSequenceMember)
+{
+    World other(&session);
+    Simulator running(other);
+    running.Init();
+    other.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, other);
+    running.GetSequenceSimulator().PostWait(0.5f, Entity::ID(), "pause");
+    running.Update({0.3f, 0.3, false});
+    ASSERT_EQ(other.sequenceQueue.size(), 1u);
+    EXPECT_FALSE(other.sequenceQueue.front()->done);
+    running.Update({0.3f, 0.6, false});
+    EXPECT_TRUE(other.sequenceQueue.empty());
 }
 
 struct IdleCase
