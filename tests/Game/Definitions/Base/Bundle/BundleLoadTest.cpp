@@ -83,9 +83,9 @@ TEST_F(SampleBundle, LoadsGroupByGroup)
     EXPECT_EQ(constants.InventoryStartSize, 12);
     EXPECT_FLOAT_EQ(constants.SpaceCameraMaxZoom, 3.0f);
 
-    const FactionDefinition& player = GetFactionByName(constants.PlayerFaction.c_str());
-    EXPECT_FALSE(player.IconFade);
-    EXPECT_TRUE(GetFactionByName("royalists").IconFade);
+    EXPECT_EQ(constants.PlayerFaction, "royalists");
+    EXPECT_FALSE(GetFactionByName("cowbots").IconFade);
+    EXPECT_TRUE(GetFactionByName(constants.PlayerFaction.c_str()).IconFade);
 
     EXPECT_TRUE(TableOf<DamageTypeDefinition>().Contains("Default"));
     EXPECT_FLOAT_EQ(
