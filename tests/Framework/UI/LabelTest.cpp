@@ -1,11 +1,14 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/LayoutSprites.h"
+#include "tests/Support/QueuedQuads.h"
 #include "tests/Support/TestFont.h"
 #include "tests/Support/TextureContent.h"
 
@@ -223,6 +226,66 @@ TEST_F(LabelTest, AttributesSetAlignment)
         {"label_x", 0}, {"label_x__textalign$w", 7}, {"label_x__textalign$ne", 2}, {"label_x__textalign$bogus", 0}};
     for (const auto& [name, alignment] : cases)
         EXPECT_EQ(Make(name)->alignment, alignment) << name;
+}
+
+// A label kept from one frame to the next draws exactly what it would draw with its text placed
+// anew: a text, place or colour change never shows the quads of the frame before.
+TEST(LabelDrawTest, EveryFrameShowsTheCurrentTextPlaceAndColour)
+{
+    test::LayoutSprites sprites;
+    sprites.AddBox("lbl", 200, 40);
+    const std::shared_ptr<SpriteManager> manager = sprites.Load();
+    MenuItemDescription description;
+    description.Parse("label_x");
+    auto label =
+        std::make_shared<Label>(nullptr, nullptr, description,
+                                SpriteRef(manager->CreateSpriteAt("lbl", fpVector2(10, 20))), kMenuItemNeverFocus);
+    auto page = std::make_shared<PhysicalTexture>();
+    page->width = 1024.0f;
+    page->height = 16.0f;
+    page->uScale = 1.0f / page->width;
+    page->vScale = 1.0f / page->height;
+    testing::TestFont font(20, Texture::FromPhysical(page));
+    label->font = font.font.get();
+    label->SetText("Hello");
+
+    const auto draw = [&label](bool placedAnew) {
+        label->Update(FrameParams{0.0f});
+        if (placedAnew)
+            label->textQuads.Clear();
+        QuadBatch batch(64);
+        RenderContext context;
+        context.quadBatch = &batch;
+        batch.Begin(Matrix4::Identity(), 1);
+        label->Draw(context);
+        return test::QueuedQuads(batch);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Label&)> change;
+    };
+    const Case cases[] = {
+        {"text", [](Label& l) { l.SetText("World!"); }},
+        {"text of the same length", [](Label& l) { l.SetText("World?"); }},
+        {"moved",
+         [](Label& l) {
+             const fpRect r = l.screenRect;
+             l.SetRect(fpRect(r.x + 3, r.y - 5, r.width, r.height));
+         }},
+        {"colour", [](Label& l) { l.sprite.sprite->SetColor(1.0f, 0.5f, 0.25f, 1.0f); }},
+        {"alpha", [](Label& l) { l.sprite.sprite->SetColor(1.0f, 0.5f, 0.25f, 0.5f); }},
+    };
+    for (const Case& c : cases) {
+        draw(false);
+        const test::QueuedQuads before = draw(false);
+        ASSERT_TRUE(label->textQuads.IsRecorded()) << c.name;
+        c.change(*label);
+        const test::QueuedQuads shown = draw(false);
+        const test::QueuedQuads placed = draw(true);
+        ASSERT_NE(placed, before) << c.name;
+        EXPECT_EQ(shown, placed) << c.name;
+    }
 }
 
 } // namespace label_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -178,6 +180,30 @@ TEST(SurfaceLayoutTest, SetRectLandsExactlyAndIgnoresChangesBelowTheTolerance)
     item->SetRect(fpRect(50.0001f, 60, 10, 10));
     EXPECT_EQ(item->screenRect.x, 50.0001f);
     EXPECT_FLOAT_EQ(child->screenRect.x, 51.0001f);
+}
+
+// Each component decides on its own: within the tolerance either way nothing is placed, beyond
+// it or not a number the item takes the rectangle.
+TEST(SurfaceLayoutTest, EveryComponentIsHeldToTheTolerance)
+{
+    const struct
+    {
+        float offset;
+        bool placed;
+    } cases[] = {{5e-6f, false}, {-5e-6f, false}, {2e-5f, true}, {-2e-5f, true}, {std::nanf(""), true}};
+    const fpRect start(50, 60, 10, 10);
+    for (int component = 0; component < 4; ++component) {
+        for (const auto& c : cases) {
+            auto item = Item(start);
+            fpRect target = start;
+            float* const components[] = {&target.x, &target.y, &target.width, &target.height};
+            *components[component] += c.offset;
+            item->SetRect(target);
+            const fpRect want = c.placed ? target : start;
+            EXPECT_EQ(std::memcmp(&item->screenRect, &want, sizeof(fpRect)), 0) << component << " " << c.offset;
+            EXPECT_EQ(NearlyEqualRects(target, start), !c.placed) << component << " " << c.offset;
+        }
+    }
 }
 
 TEST(SurfaceLayoutTest, UnanchoredSettersReplaceTheAuthoredRectangle)

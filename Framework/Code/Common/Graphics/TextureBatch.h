@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -161,6 +162,23 @@ public:
     {
         uint32_t slot = 0;
         WriteQuad(description, slot);
+    }
+
+    // Adds quads this batch placed before with the same transform, as they were, all of one
+    // texture; past the capacity they go to the spare slot as placed ones do.
+    void AddPlaced(PhysicalTexture* texture, const Quad<Vertex>* quads, size_t quadCount)
+    {
+        if (quadCount == 0)
+            return;
+        size_t copied = 0;
+        if (count < capacity) {
+            copied = std::min<size_t>(quadCount, capacity - count);
+            SetTexture(texture);
+            std::copy_n(quads, copied, vertices.begin() + count);
+            count += static_cast<uint32_t>(copied);
+        }
+        if (copied < quadCount)
+            vertices[capacity] = quads[quadCount - 1];
     }
 
     std::vector<Quad<Vertex>> vertices;

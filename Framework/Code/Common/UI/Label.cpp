@@ -145,6 +145,7 @@ void Label::UpdateTextLayout()
         return;
     layoutDirty = false;
     textTransform = Matrix4::Identity();
+    textQuads.Clear();
     const std::string text = BuildText();
     textOverflow = false;
     if (text.empty()) {
@@ -181,7 +182,7 @@ void Label::Draw(RenderContext& context)
     MenuItem::Draw(context);
     UpdateTextLayout();
     if (layout && context.quadBatch != nullptr)
-        TextLayout::Draw(*layout, *context.quadBatch, GetColor().ToPremultipliedRGBA8(), textTransform);
+        textQuads.Draw(layout, *context.quadBatch, GetColor().ToPremultipliedRGBA8(), textTransform);
 }
 
 } // namespace qrn

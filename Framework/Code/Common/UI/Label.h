@@ -1,7 +1,7 @@
 #pragma once
 // An item that shows a localized (optionally formatted) or literal text in its rectangle. The
 // laid-out glyphs are rebuilt only when the text, the language or the size changed; a move
-// shifts the existing layout.
+// shifts the existing layout, and a frame that changes nothing copies the quads it placed.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextQuadCache.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -63,6 +64,7 @@ public:
     int32_t scaleAttempts = 0;
     boost::intrusive_ptr<TextLayout> layout;
     Matrix4 textTransform;
+    TextQuadCache textQuads; // the layout's quads while it, the transform and the colour stay
     EventConnection languageConnection;
     bool textOverflow = false; // the last layout reported a missing glyph or a text that does not fit
 

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <boost/core/noncopyable.hpp>
 
 #include "Framework/Code/Common/Core/Alignment.h"
@@ -32,8 +36,17 @@ constexpr float kSurfaceRectEpsilon = 1e-5f;
 
 inline bool NearlyEqualRects(const fpRect& a, const fpRect& b)
 {
+#if defined(__SSE__)
+    // All four components in one compare: every item a layout pass visits asks this first, and
+    // most rectangles did not change.
+    static_assert(sizeof(fpRect) == 4 * sizeof(float));
+    const __m128 difference = _mm_sub_ps(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), difference);
+    return _mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kSurfaceRectEpsilon))) == 0xF;
+#else
     return std::fabs(a.x - b.x) < kSurfaceRectEpsilon && std::fabs(a.y - b.y) < kSurfaceRectEpsilon &&
            std::fabs(a.width - b.width) < kSurfaceRectEpsilon && std::fabs(a.height - b.height) < kSurfaceRectEpsilon;
+#endif
 }
 
 // Where the parent puts an item: the origin its layout rectangle is relative to and how much
@@ -88,8 +101,13 @@ public:
     void AddChild(const std::shared_ptr<T>& child);
     // Leaves the parent's list (the item must live in a shared reference).
     void RemoveFromParent();
-    // Places the item so that its screen rectangle becomes exactly the one given.
-    void SetRect(const fpRect& rect);
+    // Places the item so that its screen rectangle becomes exactly the one given. The test
+    // stays inline: most calls find the rectangle unchanged.
+    void SetRect(const fpRect& rect)
+    {
+        if (!NearlyEqualRects(rect, screenRect))
+            PlaceExactly(rect);
+    }
     // A new authored rectangle, still relative to the anchor origin.
     void SetRectUnanchored(const fpRect& rect);
     void SetPositionUnanchored(const fpVector2& position);
@@ -119,6 +137,7 @@ private:
     friend class SurfaceChildWalk<T>;
 
     T& Self() { return static_cast<T&>(*this); }
+    void PlaceExactly(const fpRect& rect);
 
     SurfaceChildWalk<T>* activeWalk_ = nullptr; // the innermost walk over the children
 };
@@ -251,10 +270,8 @@ void Surface<T>::LayoutSubtree()
 }
 
 template <class T>
-void Surface<T>::SetRect(const fpRect& rect)
+void Surface<T>::PlaceExactly(const fpRect& rect)
 {
-    if (NearlyEqualRects(rect, screenRect))
-        return;
     const SurfacePlacement placement = ComputePlacement();
     layoutRect = fpRect(static_cast<float>(double(rect.x) - placement.origin.x),
                         static_cast<float>(double(rect.y) - placement.origin.y),
