@@ -66,7 +66,7 @@ void Simulator::Init()
         return settings != nullptr && settings->GetBool("Game.SkipMovement");
     };
     locomotionHooks.sessionMode = [this] {
-        return world_->gameSession != nullptr ? ToNumber(world_->gameSession->state.State) : ToNumber(GameState::State2);
+        return world_->gameSession != nullptr ? ToNumber(world_->gameSession->gameState) : ToNumber(GameState::None);
     };
     locomotionHooks.objectAtTile = [this](const iVector2& tile, const Actor* ignored) {
         return members_->tactics->GetActorAtTile(tile, ignored, false);
@@ -75,7 +75,7 @@ void Simulator::Init()
         return members_->tactics->HasAdjacentEnemies(tile, unit);
     };
     members.locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
-                                                                std::move(locomotionHooks));
+                                                               std::move(locomotionHooks));
     members.rigidCharacterPort = std::make_unique<RigidCharacterSimulatorPort>(world);
     members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
     ports_ = members.Ports();
