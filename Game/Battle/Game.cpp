@@ -90,7 +90,9 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     simulator_ = std::make_unique<Simulator>(*world_);
     userInterface_->Init(*spaceGame_, *simulator_);
     simulator_->Init();
-    world_->rigidCharacters = std::make_shared<RigidCharacterSimulator>(context.assets, *world_);
+    RigidCharacterHooks characterHooks;
+    characterHooks.physics = &simulator_->GetPhysicsSimulator();
+    world_->rigidCharacters = std::make_shared<RigidCharacterSimulator>(context.assets, *world_, characterHooks);
 
     connections_.push_back(context.events->saveRequested.Connect(this, &Game::OnSaveRequested));
     connections_.push_back(context.events->assetFlushRequested.Connect(this, &Game::FlushAssets));
