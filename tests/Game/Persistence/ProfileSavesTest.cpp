@@ -188,7 +188,7 @@ TEST_F(ProfileSavesTest, LoadingAfterTheScanUsesTheGoodBackupAndRestoresIt)
     Persistent p;
     GameSessionState session;
     std::string error;
-    ASSERT_TRUE(LoadSaveGame(profiles, p, session, &error)) << error;
+    ASSERT_TRUE(LoadSaveGame(profiles, p, session, nullptr, &error)) << error;
     EXPECT_EQ(p.Summary.PlayTime, 250.0);
     EXPECT_EQ(ReadSaveFile("savegame_000.dat"), backup);
     EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat");
@@ -205,7 +205,7 @@ TEST_F(ProfileSavesTest, SavingAfterTheScanKeepsTheGoodBackup)
     Persistent p;
     p.Summary.DifficultyName = "Regular";
     p.Summary.PlayTime = 300.0;
-    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, false));
+    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, nullptr, false));
     EXPECT_EQ(ReadSaveFile("savegame_000.dat.backup"), backup);
 
     ProfileSaves rescanned;
@@ -222,7 +222,7 @@ TEST_F(ProfileSavesTest, BrokenSaveLoadsAsFailureWithItsReason)
     Persistent p;
     GameSessionState session;
     std::string error;
-    EXPECT_FALSE(LoadSaveGame(profiles, p, session, &error));
+    EXPECT_FALSE(LoadSaveGame(profiles, p, session, nullptr, &error));
     EXPECT_EQ(error, "Invalid checksum");
 }
 
