@@ -66,7 +66,7 @@ void TileMapSimulator::Update(float dt)
         travel.speed = std::min(travel.speed + shipAcceleration * dt, shipSpeed);
     if (world_->missionComplete)
         return;
-    if (travel.gameState != GameState::State0)
+    if (travel.gameState != GameState::Tactics)
         Undock(true);
 
     float& pause = world_->dockingPause;

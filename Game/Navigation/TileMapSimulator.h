@@ -29,7 +29,7 @@ struct ShipTravel
     // Shows the approach of a docking ship to the presentation.
     float approach = 0.0f;
     // 0 tactics, 1 roaming, 2 none.
-    GameState gameState = GameState::State0;
+    GameState gameState = GameState::Tactics;
 };
 
 // What the navigation member asks of the other battle members; a hook left empty is skipped

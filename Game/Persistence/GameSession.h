@@ -1,15 +1,26 @@
 #pragma once
-// The running game session as the battle world sees it: the campaign progress, the sounds the
-// battle asked for this frame and the flag the tile-map code raises when a map went away.
+// The data hub of one running game: the campaign progress, the events through which the battle,
+// the space map and the game controller tell each other about mode changes, the pending encounter,
+// the music that survives between battles, the frame's sound queue and a few per-frame values.
+// The Game builds it first and drops it last; the World and the space map keep a plain pointer.
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Game/Persistence/GameSessionState.h"
+#include "Game/Persistence/SpaceMapState.h"
 
 namespace qrn {
 
+class BasicPopup;
+class DifficultyDefinition;
+class InputArchive;
+class OutputArchive;
 class Persistent;
+class PopupQueue;
 
 // One sound the world audio plays (and then forgets) at the end of the frame.
 struct SoundRequest
@@ -25,10 +36,80 @@ struct SoundRequest
 class GameSession
 {
 public:
-    std::shared_ptr<Persistent> persistent;
-    GameSessionState state;
+    // Shares the campaign progress; the game state starts at none.
+    explicit GameSession(std::shared_ptr<Persistent> campaign = nullptr);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Raises mode-changed only when the state really changes.
+    void SetGameState(GameState state);
+    GameState GetGameState() const { return gameState; }
+
+    // The campaign's difficulty; AssertReleaseError when the name is not a difficulty.
+    const DifficultyDefinition& GetDifficultyDefinition() const;
+    // The money lost on a failed mission: money * (1 - the difficulty's fail factor), truncated.
+    int32_t GetDifficultyScaledValue() const;
+    // False with tutorials off or for a popup without definition; else whether not yet shown.
+    bool ShouldShowTutorialPopup(const std::string& name) const;
+    void MarkTutorialPopupShown(const std::string& name);
+    // Marks it shown and queues it on `popups` (which must be set); the caller waits for its answer.
+    std::shared_ptr<BasicPopup> ShowTutorialPopup(const std::string& name);
+
+    // The saved block: pending encounter, playback, music level, game state and session clock.
+    void WriteState(OutputArchive& archive) const;
+    // Replaces those fields; the game state is taken as read, without raising mode-changed.
+    void ReadState(InputArchive& archive);
+
+    bool endGame = false;
+    float timeScale = 1.0f;
+    int32_t defeatState = 0; // 0 none, 1 asks for confirmation, 3 tint run out
+    float defeatTimer = 0.0f;
+    float defeatDuration = 0.0f;
+    float leaveTimer = 0.0f;
+    float leaveDuration = 0.0f;
+
+    Event<> modeChanged;
+    Event<> mapOpened;
+    Event<> mapClosed;
+    Event<> territoryEntered;
+    Event<> cutsceneFinished;
+    Event<> newGamePlusAccepted;
+    Event<const std::string&> nodeVisited;
+    Event<int> reputationChanged;
+
+    std::shared_ptr<EncounterRequest> pendingEncounter;
     std::vector<SoundRequest> soundRequests;
+    std::string musicOverride;
+    PlaybackState playback;
+    float musicLevel = 1.0f;
+
+    fpVector2 anchorPoint;         // world position of the button prompts
+    float anchorRectangle[4] = {}; // the camera's visible world rectangle then
+    bool anchorFlag = false;       // cleared every frame; a quest waits at the ship's node
+
+    SpaceMapState spaceMap;
+    int32_t territoryReputation = 0;
+    int32_t territoryReputationMax = 0;
+
+    float shipSpeed = 0.0f;
+    float shipMapValue = 0.0f;
+    bool travelling = false;
+    float travelFade = 0.0f;
+    float travelValue = 0.0f;
+
+    std::shared_ptr<Persistent> persistent;
+    double playTimeAtSave = 0.0;
+    bool flushAssets = false;
+    double sessionClock = 0.0;
+    bool interfaceOverlay = false;
+    GameState gameState = GameState::None;
+    bool mapOpen = false;
+
+    // Raised by the tile-map code when a map went away.
     bool tileMapRemoved = false;
+    // Where tutorial popups are queued; the user interface's queue, not owned.
+    PopupQueue* popups = nullptr;
 };
 
 } // namespace qrn

@@ -4,42 +4,42 @@
 
 namespace qrn {
 
-void EncounterTrigger::Write(OutputArchive& archive) const
+void EncounterRequest::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
     archive.WriteString(EncounterName);
     archive.WriteString(NodeName);
-    archive.WriteBool(FirstFlag);
-    archive.WriteBool(SecondFlag);
+    archive.WriteBool(Restart);
+    archive.WriteBool(Started);
 }
 
-void EncounterTrigger::Read(InputArchive& archive)
+void EncounterRequest::Read(InputArchive& archive)
 {
     uint32_t version = 0;
     archive.ReadVersion(version);
     EncounterName = archive.ReadString();
     NodeName = archive.ReadString();
-    FirstFlag = archive.ReadBool();
-    SecondFlag = archive.ReadBool();
+    Restart = archive.ReadBool();
+    Started = archive.ReadBool();
 }
 
-void WriteSmartObjectForGame(OutputArchive& archive, const std::shared_ptr<EncounterTrigger>& trigger)
+void WriteSmartObjectForGame(OutputArchive& archive, const std::shared_ptr<EncounterRequest>& request)
 {
-    archive.WriteSmartObject(trigger);
+    archive.WriteSmartObject(request);
 }
 
-void ReadSmartObjectForGame(InputArchive& archive, std::shared_ptr<EncounterTrigger>& trigger)
+void ReadSmartObjectForGame(InputArchive& archive, std::shared_ptr<EncounterRequest>& request)
 {
-    archive.ReadSmartObject(trigger);
+    archive.ReadSmartObject(request);
 }
 
 void PlaybackState::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
-    archive.WriteCString(FirstName.c_str());
-    archive.WriteCString(SecondName.c_str());
-    archive.WriteRaw4(FirstValue);
-    archive.WriteRaw4(SecondValue);
+    archive.WriteCString(CurrentTrack.c_str());
+    archive.WriteCString(PreviousTrack.c_str());
+    archive.WriteRaw4(FadeTime);
+    archive.WriteRaw4(Elapsed);
     archive.WriteByte(static_cast<uint8_t>(ToNumber(Mode)));
     archive.WriteBool(Flag);
 }
@@ -48,10 +48,10 @@ void PlaybackState::Read(InputArchive& archive)
 {
     uint32_t version = 0;
     archive.ReadVersion(version);
-    FirstName = archive.ReadInternedString();
-    SecondName = archive.ReadInternedString();
-    archive.ReadRaw4(FirstValue);
-    archive.ReadRaw4(SecondValue);
+    CurrentTrack = archive.ReadInternedString();
+    PreviousTrack = archive.ReadInternedString();
+    archive.ReadRaw4(FadeTime);
+    archive.ReadRaw4(Elapsed);
     const auto mode = static_cast<PlaybackMode>(archive.ReadByte());
     archive.Check(IsDeclared(mode), "Invalid PlaybackMode");
     Mode = mode;
@@ -63,9 +63,9 @@ void GameSessionState::Write(OutputArchive& archive) const
     archive.WriteVarUInt(GameSessionState::kVersion);
     WriteSmartObjectForGame(archive, PendingEncounter);
     Playback.Write(archive);
-    archive.WriteRaw4(FloatValue);
+    archive.WriteRaw4(MusicLevel);
     archive.WriteByte(static_cast<uint8_t>(ToNumber(State)));
-    archive.WriteRaw8(Value8);
+    archive.WriteRaw8(SessionClock);
 }
 
 void GameSessionState::Read(InputArchive& archive)
@@ -76,10 +76,10 @@ void GameSessionState::Read(InputArchive& archive)
     if (version == 0)
         LegacyText = archive.ReadString();
     Playback.Read(archive);
-    archive.ReadRaw4(FloatValue);
+    archive.ReadRaw4(MusicLevel);
     LegacyText.clear();
     const auto state = static_cast<GameState>(archive.ReadByte());
-    archive.ReadRaw8(Value8);
+    archive.ReadRaw8(SessionClock);
     archive.Check(IsDeclared(state), "Invalid GameState");
     State = state;
 }

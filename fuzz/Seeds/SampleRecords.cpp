@@ -132,20 +132,20 @@ void FillSampleCampaign(Persistent& p, bool everyBlock)
 
 void FillSampleSession(GameSessionState& session)
 {
-    auto trigger = std::make_shared<EncounterTrigger>();
-    trigger->EncounterName = FirstName<EncounterDefinition>();
-    trigger->NodeName = "node_3";
-    trigger->FirstFlag = true;
-    session.PendingEncounter = trigger;
-    session.Playback.FirstName = mapped_const_string_ref::Intern("first");
-    session.Playback.SecondName = mapped_const_string_ref::Intern("second");
-    session.Playback.FirstValue = 1;
-    session.Playback.SecondValue = 2;
+    auto request = std::make_shared<EncounterRequest>();
+    request->EncounterName = FirstName<EncounterDefinition>();
+    request->NodeName = "node_3";
+    request->Restart = true;
+    session.PendingEncounter = request;
+    session.Playback.CurrentTrack = mapped_const_string_ref::Intern("first");
+    session.Playback.PreviousTrack = mapped_const_string_ref::Intern("second");
+    session.Playback.FadeTime = 1.0f;
+    session.Playback.Elapsed = 2.0f;
     session.Playback.Flag = true;
     session.Playback.Mode = PlaybackMode::Second;
-    session.FloatValue = 0.5f;
-    session.State = GameState::State1;
-    session.Value8 = 0x0123456789ABCDEFull;
+    session.MusicLevel = 0.5f;
+    session.State = GameState::Roaming;
+    session.SessionClock = 1234.5;
 }
 
 void RaiseSampleCounters()

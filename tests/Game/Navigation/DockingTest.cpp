@@ -154,7 +154,7 @@ TEST_F(DockingTest, AShipPlacedWithoutApproachTimeArrivesSilently)
 TEST_F(DockingTest, CrewAboardKeepsAShipDocked)
 {
     TileMap& ship = AddDockedShip(true);
-    travel.gameState = GameState::State1;
+    travel.gameState = GameState::Roaming;
     Actor& member = AddUnit("cowbots", {60.0f, 30.0f}, ship.id);
     world.crewIds.push_back(static_cast<std::int32_t>(member.id.value));
 
@@ -189,7 +189,7 @@ TEST_F(DockingTest, OnlyShipsThatLeaveOnTheirOwnGoUnlessSentAway)
     EXPECT_EQ(ship.Docking, DockingState::Docked);
     // While tactics run, nothing leaves on its own either.
     ship.UndockRequested = true;
-    travel.gameState = GameState::State0;
+    travel.gameState = GameState::Tactics;
     simulator->Update(kDt);
     EXPECT_EQ(ship.Docking, DockingState::Docked);
 
@@ -266,7 +266,7 @@ TEST_F(DockingTest, MissionOverFreezesShipsButNotTheTravelSpeed)
 {
     TileMap& arriving = AddArrivingShip(kStart, kEnd, 1.0f);
     TileMap& leaving = AddDockedShip(true);
-    travel.gameState = GameState::State1;
+    travel.gameState = GameState::Roaming;
     world.missionComplete = true;
     for (int step = 0; step < 120; ++step)
         simulator->Update(kDt);

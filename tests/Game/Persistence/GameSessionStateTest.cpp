@@ -11,17 +11,17 @@ using test::CorruptText;
 TEST(GameSessionState, RoundTripKeepsEveryField)
 {
     GameSessionState session;
-    session.PendingEncounter = std::make_shared<EncounterTrigger>();
+    session.PendingEncounter = std::make_shared<EncounterRequest>();
     session.PendingEncounter->EncounterName = "cowbot_outpost";
     session.PendingEncounter->NodeName = "node_3";
-    session.PendingEncounter->SecondFlag = true;
-    session.Playback.FirstName = mapped_const_string_ref::Intern("replay_a");
-    session.Playback.SecondValue = -3;
+    session.PendingEncounter->Started = true;
+    session.Playback.CurrentTrack = mapped_const_string_ref::Intern("replay_a");
+    session.Playback.Elapsed = -3.5f;
     session.Playback.Mode = PlaybackMode::Second;
     session.Playback.Flag = true;
-    session.FloatValue = 0.25f;
-    session.State = GameState::State1;
-    session.Value8 = 0x0123456789ABCDEFull;
+    session.MusicLevel = 0.25f;
+    session.State = GameState::Roaming;
+    session.SessionClock = 4321.125;
     OutputArchive out(16);
     session.Write(out);
 
@@ -32,15 +32,15 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     ASSERT_TRUE(read.PendingEncounter);
     EXPECT_EQ(read.PendingEncounter->EncounterName, "cowbot_outpost");
     EXPECT_EQ(read.PendingEncounter->NodeName, "node_3");
-    EXPECT_FALSE(read.PendingEncounter->FirstFlag);
-    EXPECT_TRUE(read.PendingEncounter->SecondFlag);
-    EXPECT_EQ(read.Playback.FirstName, "replay_a");
-    EXPECT_EQ(read.Playback.SecondValue, -3);
+    EXPECT_FALSE(read.PendingEncounter->Restart);
+    EXPECT_TRUE(read.PendingEncounter->Started);
+    EXPECT_EQ(read.Playback.CurrentTrack, "replay_a");
+    EXPECT_EQ(read.Playback.Elapsed, -3.5f);
     EXPECT_EQ(read.Playback.Mode, PlaybackMode::Second);
     EXPECT_TRUE(read.Playback.Flag);
-    EXPECT_EQ(read.FloatValue, 0.25f);
-    EXPECT_EQ(read.State, GameState::State1);
-    EXPECT_EQ(read.Value8, 0x0123456789ABCDEFull);
+    EXPECT_EQ(read.MusicLevel, 0.25f);
+    EXPECT_EQ(read.State, GameState::Roaming);
+    EXPECT_EQ(read.SessionClock, 4321.125);
 }
 
 TEST(GameSessionState, NoPendingEncounterIsOneZeroByte)
@@ -50,12 +50,12 @@ TEST(GameSessionState, NoPendingEncounterIsOneZeroByte)
     session.Write(out);
     EXPECT_EQ(out.GetData()[1], 0);
     GameSessionState read;
-    read.PendingEncounter = std::make_shared<EncounterTrigger>();
+    read.PendingEncounter = std::make_shared<EncounterRequest>();
     InputArchive in(test::BytesOf(out));
     read.Read(in);
     EXPECT_FALSE(read.PendingEncounter);
-    EXPECT_EQ(read.State, GameState::State2);
-    EXPECT_EQ(read.FloatValue, 1.0f);
+    EXPECT_EQ(read.State, GameState::None);
+    EXPECT_EQ(read.MusicLevel, 1.0f);
 }
 
 Bytes BlockBytes(std::uint32_t version, std::uint8_t mode, std::uint8_t flag, std::uint8_t state)
@@ -64,8 +64,8 @@ Bytes BlockBytes(std::uint32_t version, std::uint8_t mode, std::uint8_t flag, st
     b.Var(version).Byte(1).Var(0).Str("enc").Str("node").Byte(1).Byte(0);
     if (version == 0)
         b.Str("legacy");
-    b.Var(0).Str("a").Str("").Raw<int32_t>(1).Raw<int32_t>(2).Byte(mode).Byte(flag);
-    b.Raw(0.5f).Byte(state).Raw<uint64_t>(77);
+    b.Var(0).Str("a").Str("").Raw(1.5f).Raw(2.5f).Byte(mode).Byte(flag);
+    b.Raw(0.5f).Byte(state).Raw(77.0);
     return b;
 }
 
@@ -94,7 +94,7 @@ TEST(GameSessionState, ReadChecksVersionModeFlagAndState)
         if (c.state == 3) {
             // Refused only after the 8-byte value was read.
             EXPECT_EQ(archive.GetRemaining(), 0u);
-            EXPECT_EQ(session.Value8, 77u);
+            EXPECT_EQ(session.SessionClock, 77.0);
         }
         if (*c.error == '\0') {
             EXPECT_TRUE(session.LegacyText.empty());

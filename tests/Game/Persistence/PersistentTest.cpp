@@ -526,7 +526,7 @@ std::vector<std::uint8_t> Sections()
     Persistent p;
     Fill(p);
     GameSessionState session;
-    session.PendingEncounter = std::make_shared<EncounterTrigger>();
+    session.PendingEncounter = std::make_shared<EncounterRequest>();
     session.PendingEncounter->EncounterName = "cowbot_outpost";
     OutputArchive archive(64);
     p.Write(archive);

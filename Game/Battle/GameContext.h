@@ -1,0 +1,26 @@
+#pragma once
+// The services a running Game is handed by the state that builds it; owns nothing but the
+// factories. Pointers may be null where the text says so (headless runs have no assets or sound).
+#include "Game/Battle/GamePresentation.h"
+
+namespace qrn {
+
+class AssetHandler;
+class GameEvents;
+class ISoundPlayer;
+class ProfileSaves;
+class TextureHandler;
+
+struct GameContext
+{
+    // The slot records and the current slot: where saves go and come from. Required.
+    ProfileSaves* profiles = nullptr;
+    // Null without assets: flushes are skipped.
+    AssetHandler* assets = nullptr;
+    TextureHandler* textures = nullptr;
+    ISoundPlayer* sounds = nullptr;
+    GameEvents* events = nullptr;
+    GamePresentationFactories presentation;
+};
+
+} // namespace qrn

@@ -1,0 +1,128 @@
+#pragma once
+// What the running game needs of the parts that sit in libraries above the battle: the battle's
+// renderer, its HUD root and menus, the cutscene player, the space map and the world audio. The
+// real classes derive from these and reach the Game through the factories of its context; the
+// null versions (NullPresentation.h) stand in until they exist and in headless runs.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Physics/FrameTime.h"
+
+namespace qrn {
+
+class CutsceneDefinition;
+class GameSession;
+class InputArchive;
+class NotificationSink;
+class OutputArchive;
+class PopupQueue;
+class Simulator;
+class SpaceGame;
+class World;
+struct GameContext;
+struct RenderContext;
+struct UserInput;
+
+class Visualizer
+{
+public:
+    virtual ~Visualizer();
+
+    // Main thread, once the Game exists.
+    virtual void CreateRenderResources() = 0;
+    virtual void Update(const FrameTime& timing) = 0;
+    virtual void Draw(RenderContext& context) = 0;
+
+    // Set from the user interface before drawing: the world is a menu's backdrop.
+    bool backdrop = false;
+};
+
+class UserInterface
+{
+public:
+    virtual ~UserInterface();
+
+    virtual void Init(SpaceGame& spaceGame, Simulator& simulator) = 0;
+    virtual void Update(const FrameTime& timing) = 0;
+    virtual bool HandleInput(UserInput& input) = 0;
+    virtual void PrepareBackdrop(RenderContext& context) = 0;
+    virtual void Draw(RenderContext& context) = 0;
+
+    // The pause menu is open or a HUD piece holds the game.
+    virtual bool IsPaused() const = 0;
+    // No in-battle menu or popup open, no step that forbids pausing, the space map closed.
+    virtual bool CanOpenPauseMenu() const = 0;
+    // Opens the pause menu, or asks an open one to close.
+    virtual void OpenPauseMenu() = 0;
+    // The callback runs once a difficulty has been chosen.
+    virtual void OpenDifficultyMenu(std::function<void()> chosen) = 0;
+    // Any in-battle menu (or popup) is open.
+    virtual bool IsBattleMenuOpen() const = 0;
+    // The world is drawn as the backdrop of a menu.
+    virtual bool GetBackdrop() const = 0;
+    // The queue the HUD root shows its message boxes from, oldest first.
+    virtual PopupQueue& GetPopups() = 0;
+    virtual NotificationSink& GetNotifications() = 0;
+};
+
+class CutscenePlayer
+{
+public:
+    explicit CutscenePlayer(std::string name) : name_(std::move(name)) {}
+    virtual ~CutscenePlayer();
+
+    virtual void Update(const FrameTime& timing) = 0;
+    virtual void Draw(RenderContext& context) = 0;
+    virtual bool HandleInput(UserInput& input) = 0;
+
+    // The cutscene's definition name.
+    const std::string& GetName() const { return name_; }
+
+    // Raised once when the cutscene has played out.
+    Event<> finished;
+
+private:
+    std::string name_;
+};
+
+class SpaceGame
+{
+public:
+    virtual ~SpaceGame();
+
+    // The space map's section of a save.
+    virtual void Save(OutputArchive& archive) const = 0;
+    virtual void Load(InputArchive& archive) = 0;
+    // Loads the campaign's current territory onto the map.
+    virtual void EnterCurrentTerritory() = 0;
+    virtual void CreateRenderResources() = 0;
+    virtual fpVector2 GetPlayerShipPosition() const = 0;
+    virtual fpRect GetCameraVisibleRect() const = 0;
+    // An available quest has the ship's current node as its giver.
+    virtual bool HasQuestGiverAtCurrentNode() const = 0;
+};
+
+class WorldAudio
+{
+public:
+    virtual ~WorldAudio();
+
+    // Listener, ambient loops, then the session's sound queue, which it plays and clears.
+    virtual void Update(const FrameTime& timing) = 0;
+};
+
+// How the Game makes the parts above; every one must be set.
+struct GamePresentationFactories
+{
+    std::function<std::unique_ptr<SpaceGame>(GameContext&, GameSession&)> createSpaceGame;
+    std::function<std::unique_ptr<Visualizer>(GameContext&, World&)> createVisualizer;
+    std::function<std::unique_ptr<WorldAudio>(GameContext&, World&)> createWorldAudio;
+    std::function<std::unique_ptr<UserInterface>(World&, GameContext&)> createUserInterface;
+    std::function<std::unique_ptr<CutscenePlayer>(GameContext&, const CutsceneDefinition&)> createCutscenePlayer;
+};
+
+} // namespace qrn

@@ -1,0 +1,116 @@
+#pragma once
+// The parts above the battle for runs without them (headless tests, the program before its menus
+// and renderer exist): nothing is drawn, the HUD never pauses, a cutscene ends on its first update,
+// the space map keeps only its state record, popups are answered at once, and the audio, popups and
+// notifications keep what was asked of them so that tests can read it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/UI/NotificationSink.h"
+#include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Battle/GamePresentation.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/World/SpaceGameState.h"
+
+namespace qrn {
+
+class NullVisualizer : public Visualizer
+{
+public:
+    void CreateRenderResources() override {}
+    void Update(const FrameTime&) override {}
+    void Draw(RenderContext&) override {}
+};
+
+// Keeps the texts of the notifications it was asked to show.
+class RecordingNotifications : public NotificationSink
+{
+public:
+    void ShowText(const std::string& text) override { texts.push_back(text); }
+    void ShowTexture(const std::string& texture, float, float) override { textures.push_back(texture); }
+
+    std::vector<std::string> texts;
+    std::vector<std::string> textures;
+};
+
+class NullUserInterface : public UserInterface
+{
+public:
+    explicit NullUserInterface(World& world) : world_(&world) {}
+
+    void Init(SpaceGame&, Simulator&) override {}
+    // Answers every queued popup "ok", oldest first, and keeps it in shownPopups.
+    void Update(const FrameTime& timing) override;
+    bool HandleInput(UserInput&) override { return false; }
+    void PrepareBackdrop(RenderContext&) override {}
+    void Draw(RenderContext&) override {}
+    bool IsPaused() const override { return false; }
+    // Only the space map stands in the way: there are no menus.
+    bool CanOpenPauseMenu() const override;
+    // There is no menu to open; counted.
+    void OpenPauseMenu() override { ++pauseMenuRequests; }
+    // Chosen at once: the campaign keeps its difficulty.
+    void OpenDifficultyMenu(std::function<void()> chosen) override { chosen(); }
+    bool IsBattleMenuOpen() const override { return false; }
+    bool GetBackdrop() const override { return false; }
+    PopupQueue& GetPopups() override { return popups; }
+    NotificationSink& GetNotifications() override { return notifications; }
+
+    PopupQueue popups;
+    std::vector<std::shared_ptr<BasicPopup>> shownPopups;
+    RecordingNotifications notifications;
+    int pauseMenuRequests = 0;
+
+private:
+    World* world_;
+};
+
+class NullCutscenePlayer : public CutscenePlayer
+{
+public:
+    using CutscenePlayer::CutscenePlayer;
+
+    void Update(const FrameTime&) override;
+    void Draw(RenderContext&) override {}
+    bool HandleInput(UserInput&) override { return false; }
+
+private:
+    bool ended_ = false;
+};
+
+class NullSpaceGame : public SpaceGame
+{
+public:
+    // Block version 0, then the state record.
+    void Save(OutputArchive& archive) const override;
+    void Load(InputArchive& archive) override;
+    void EnterCurrentTerritory() override {}
+    void CreateRenderResources() override {}
+    fpVector2 GetPlayerShipPosition() const override { return {}; }
+    fpRect GetCameraVisibleRect() const override { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    bool HasQuestGiverAtCurrentNode() const override { return false; }
+
+    SpaceGameState state;
+};
+
+class NullWorldAudio : public WorldAudio
+{
+public:
+    explicit NullWorldAudio(GameSession& session) : session_(&session) {}
+
+    // Keeps the frame's requests in lastFrameSounds and empties the queue.
+    void Update(const FrameTime& timing) override;
+
+    std::vector<SoundRequest> lastFrameSounds;
+    // Every request played so far, in order.
+    std::vector<SoundRequest> playedSounds;
+
+private:
+    GameSession* session_;
+};
+
+// Factories of the null parts above.
+GamePresentationFactories MakeNullPresentation();
+
+} // namespace qrn
