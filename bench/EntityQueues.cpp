@@ -28,7 +28,7 @@ void BM_ThroughTheQueues(benchmark::State& state)
     qrn::InertBattleMembers members; // only the life cycle itself is measured
     qrn::World world(nullptr);
     qrn::Simulator simulator(world, members.Ports());
-    qrn::EntitySimulator& entities = simulator.GetEntities();
+    qrn::EntitySimulator& entities = simulator.GetEntitySimulator();
     std::vector<qrn::Entity*> made;
     made.reserve(kObjects);
     for (auto _ : state) {
@@ -78,7 +78,7 @@ void BM_EmptyPasses(benchmark::State& state)
     qrn::InertBattleMembers members; // only the life cycle itself is measured
     qrn::World world(nullptr);
     qrn::Simulator simulator(world, members.Ports());
-    qrn::EntitySimulator& entities = simulator.GetEntities();
+    qrn::EntitySimulator& entities = simulator.GetEntitySimulator();
     for (int i = 0; i < kObjects; ++i)
         entities.DestroyEntityImmediate(*entities.SpawnPointShape({0, i}, {}));
     entities.ProcessDestroyQueue();

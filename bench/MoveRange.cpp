@@ -110,7 +110,7 @@ struct Battle
         settings.SpecificPatchset = qrn::mapped_const_string_ref::Intern("player_ships");
         settings.SpecificPatch = qrn::mapped_const_string_ref::Intern("player_ship_a");
         qrn::PopulationContext context(&world.objectives, nullptr);
-        qrn::TileMap& ship = *simulator->GetEntities().PopulateLevel(context, settings, 0.0f, true);
+        qrn::TileMap& ship = *simulator->GetEntitySimulator().PopulateLevel(context, settings, 0.0f, true);
 
         const auto definition = qrn::TableOf<qrn::ActorDefinition>().GetShared("crew_gunner");
         auto crew = std::make_unique<qrn::Actor>(definition);

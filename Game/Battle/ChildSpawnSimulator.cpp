@@ -64,7 +64,7 @@ void ChildSpawnSimulator::SpawnChildren(GameObject& object, bool onlyAtStart)
             continue;
         }
         GameObject* child =
-            simulator_->GetEntities().SpawnGameObject(object.GetPosition(), entry.Definition.str(), false);
+            simulator_->GetEntitySimulator().SpawnGameObject(object.GetPosition(), entry.Definition.str(), false);
         child->faction = object.faction;
         Bind(*child, object.id, entry.Bone);
     }
@@ -115,7 +115,7 @@ void ChildSpawnSimulator::Update()
         const std::optional<BonePose> bone =
             characters.FindBone(Entity::ID(static_cast<std::uint32_t>(binding->targetId)), binding->attachment);
         if (!bone) {
-            simulator_->GetEntities().DestroyEntity(*child, false);
+            simulator_->GetEntitySimulator().DestroyEntity(*child, false);
             removals_.push_back(childId);
             continue;
         }

@@ -29,7 +29,7 @@ void EffectSimulator::Update()
                 effect.finished = false;
                 effect.on = false;
             } else {
-                simulator_->GetEntities().DestroyEntity(effect, false);
+                simulator_->GetEntitySimulator().DestroyEntity(effect, false);
             }
         } else if (effect.attachedId.IsValid()) {
             UpdateAttachment(effect);
@@ -61,7 +61,7 @@ bool EffectSimulator::FollowBone(Effect& effect)
         return true;
     }
     if (effect.GetDefinition().RequireBone)
-        simulator_->GetEntities().DestroyEntity(effect, false);
+        simulator_->GetEntitySimulator().DestroyEntity(effect, false);
     else
         effect.boneName = mapped_const_string_ref::Intern("");
     return false;

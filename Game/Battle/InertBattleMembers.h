@@ -36,11 +36,14 @@ public:
     void Update(const FrameTime&) override {}
     void UpdateReveal() override {}
     void PlaceActor(Actor& actor, const fpVector2& position) override { actor.SetPosition(position); }
+    void UpdateUnit(float, Actor&) override {}
     void AddCharacter(Entity&) override {}
     void RemoveCharacter(Entity::ID) override {}
     bool HasCharacter(Entity::ID) const override { return false; }
     std::optional<BonePose> FindBone(Entity::ID, mapped_const_string_ref) const override { return std::nullopt; }
     void SetFlags(Entity::ID, std::uint32_t) override {}
+    void UpdateCharacters(const FrameTime&) override {}
+    void UpdateChildren(const FrameTime&) override {}
     void OnGameObjectDestroyed(GameObject&, bool) override {}
     fpVector2 GetMuzzlePosition(const Actor& actor) const override { return actor.GetPosition(); }
     float GetMuzzleAngle(const Actor& actor) const override { return actor.aimAngle; }

@@ -394,7 +394,7 @@ bool LocomotionSimulator::SetCharacterInput(GameObject& object, const std::strin
 
 IDType<Entity> LocomotionSimulator::SpawnAttachedEffect(Actor& unit, const std::string& name)
 {
-    Effect* effect = simulator_->GetEntities().SpawnEffect(unit.GetCenter(), 0.0f, name, 0.0f, false);
+    Effect* effect = simulator_->GetEntitySimulator().SpawnEffect(unit.GetCenter(), 0.0f, name, 0.0f, false);
     if (effect == nullptr)
         return {};
     effect->scale = unit.GetActorDefinition().EffectScale;
@@ -409,7 +409,7 @@ void LocomotionSimulator::RemoveEffect(IDType<Entity>& id)
     if (!id.IsValid())
         return;
     if (Entity* effect = world_->registry.Find(id))
-        simulator_->GetEntities().DestroyEntity(*effect, false);
+        simulator_->GetEntitySimulator().DestroyEntity(*effect, false);
     id = {};
 }
 

@@ -64,7 +64,7 @@ struct LocomotionHooks
     std::function<bool(Actor&, GameObject&, std::int32_t)> canInteract;
 };
 
-class LocomotionSimulator final : public LocomotionPort
+class LocomotionSimulator final : public LocomotionPort, public TacticsPort
 {
 public:
     // Gravity of drops and falls in rows per second squared, the fall speed limit in rows per second,
@@ -82,7 +82,7 @@ public:
 
     // ---- Motion ----
     // One frame of the unit: falling, waiting, its links, position, facing, animation and sound.
-    void UpdateUnit(float dt, Actor& unit);
+    void UpdateUnit(float dt, Actor& unit) override;
     // Seconds a drop of `rows` takes, and a climb back up `rows` (0 or less) from a drop.
     static float DropDuration(float rows);
     static float JumpUpDuration(float rows);
@@ -155,6 +155,8 @@ public:
 
     bool IsRangeDirty() const { return rangeDirty_; }
     void MarkRangeDirty() { rangeDirty_ = true; }
+    // What the entity life cycle asks of the tactics member: the move range is out of date.
+    void RequestRefresh() override { MarkRangeDirty(); }
     const LocomotionHooks& GetHooks() const { return hooks_; }
 
 private:

@@ -49,7 +49,7 @@ void ShopPedestal::Purchase(Simulator& simulator, World& world, GameObject& pede
     const fpVector2 position = pedestal.GetPosition();
     const fpVector2 top{position.x + pedestal.boundsOffset.x + pedestal.boundsSize.x * 0.5f,
                         position.y + pedestal.boundsOffset.y};
-    simulator.GetEntities().SpawnEffect(top, 0.0f, "purchase_effect", 0.0f, true);
+    simulator.GetEntitySimulator().SpawnEffect(top, 0.0f, "purchase_effect", 0.0f, true);
 }
 
 void ShopPedestal::UpdateVisual(Simulator& simulator, World& world, GameObject& pedestal)

@@ -1,11 +1,31 @@
 #include "Game/Battle/Simulator.h"
 
+#include <string>
+#include <vector>
+
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Battle/BattleMembers.h"
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
 
 namespace qrn {
+
+namespace {
+
+template <class Member>
+Member& Require(Member* member, const char* name)
+{
+    if (member == nullptr)
+        ThrowAssertReleaseError(std::string("Simulator: the ") + name + " member is missing");
+    return *member;
+}
+
+} // namespace
+
+Simulator::Simulator(World& world) : world_(&world) {}
 
 Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world), ports_(ports)
 {
@@ -20,7 +40,53 @@ Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world)
 
 Simulator::~Simulator()
 {
-    entities_->DestroyAllEntities();
+    if (entities_)
+        entities_->DestroyAllEntities();
+}
+
+EntitySimulator& Simulator::GetEntitySimulator() const
+{
+    return Require(entities_.get(), "entity");
+}
+
+ChildSpawnSimulator& Simulator::GetChildSpawnSimulator() const
+{
+    return Require(childSpawn_.get(), "child-spawn");
+}
+
+EffectSimulator& Simulator::GetEffectSimulator() const
+{
+    return Require(effects_.get(), "effect");
+}
+
+PhysicsSimulator& Simulator::GetPhysicsSimulator() const
+{
+    return Require(members_ ? members_->physics.get() : nullptr, "physics");
+}
+
+TileMapSimulator& Simulator::GetTileMapSimulator() const
+{
+    return Require(members_ ? members_->tileMaps.get() : nullptr, "tile-map");
+}
+
+TacticsController& Simulator::GetTacticsController() const
+{
+    return Require(members_ ? members_->tactics.get() : nullptr, "tactics");
+}
+
+LocomotionSimulator& Simulator::GetLocomotionSimulator() const
+{
+    return Require(members_ ? members_->locomotion.get() : nullptr, "locomotion");
+}
+
+SequenceSimulator& Simulator::GetSequenceSimulator() const
+{
+    return Require(members_ ? members_->sequence.get() : nullptr, "sequence");
+}
+
+EncounterSimulator& Simulator::GetEncounterSimulator() const
+{
+    return Require(members_ ? members_->encounter.get() : nullptr, "encounter");
 }
 
 void Simulator::ProcessQueues()
@@ -29,22 +95,48 @@ void Simulator::ProcessQueues()
     entities_->ProcessPendingEntities();
 }
 
+void Simulator::UpdateUnits(float dt)
+{
+    // A unit's motion may remove entities at once, so the list is taken first.
+    unitScratch_.clear();
+    for (const auto& [id, unit] : world_->registry.Actors())
+        unitScratch_.push_back(unit->id);
+    for (const Entity::ID id : unitScratch_) {
+        Entity* unit = world_->registry.Find(id);
+        if (unit != nullptr && unit->IsActor())
+            ports_.locomotion->UpdateUnit(dt, static_cast<Actor&>(*unit));
+    }
+}
+
 void Simulator::Update(const FrameTime& frame)
 {
+    if (!entities_)
+        ThrowAssertReleaseError("Simulator: updated before its members were built");
     // The members not built yet keep their places in the order as notes. First the encounter,
-    // whose busy flag will hold back everything below.
+    // whose busy flag holds back everything below.
+    if (members_ && members_->encounter) {
+        members_->encounter->Update(frame);
+        if (members_->encounter->IsBusy())
+            return;
+    }
     ports_.physics->UpdateActiveEntities();
     // The loot member.
     ports_.tileMaps->Update(frame);
-    // Combat, tactics and turns.
+    // Combat, then the tactics controller, which moves every unit along its path.
+    UpdateUnits(frame.dt);
+    // Turns.
     ports_.physics->Step(frame);
     // Projectiles and timers, then the first pass over the queues.
     ProcessQueues();
-    // Camera, conversations, experience, interaction, evacuation, mission completion, sequences,
-    // tips, tutorials, music, event actions, abilities, markers and the crew.
+    // Camera, conversations, experience, interaction, evacuation, mission completion.
+    if (members_ && members_->sequence)
+        members_->sequence->Update(frame.dt);
+    // Tips, tutorials, music, event actions, abilities, markers and the crew.
     ports_.tileMaps->UpdateReveal();
-    // Missions, scripts, tweens, pointers and rigid characters; children follow the child spawns.
+    // Missions, scripts, tweens and pointers.
+    ports_.rigidCharacters->UpdateCharacters(frame);
     childSpawn_->Update();
+    ports_.rigidCharacters->UpdateChildren(frame);
     effects_->Update();
     ProcessQueues();
     ports_.physics->PostStep();

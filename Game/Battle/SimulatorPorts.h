@@ -69,6 +69,8 @@ public:
 
     // Body position, graph node and standable cell of the actor at the position.
     virtual void PlaceActor(Actor& actor, const fpVector2& position) = 0;
+    // One frame of the unit's motion along its path.
+    virtual void UpdateUnit(float dt, Actor& unit) = 0;
 };
 
 // A bone of a rigid character in its current pose, in world units.
@@ -92,6 +94,9 @@ public:
     virtual std::optional<BonePose> FindBone(Entity::ID id, mapped_const_string_ref bone) const = 0;
     // Sets bits in the flags word of the character's record; nothing without a character.
     virtual void SetFlags(Entity::ID id, std::uint32_t bits) = 0;
+    // The two passes of a step: characters without a parent, then the bound children.
+    virtual void UpdateCharacters(const FrameTime& frame) = 0;
+    virtual void UpdateChildren(const FrameTime& frame) = 0;
 };
 
 class CombatPort

@@ -58,6 +58,8 @@ struct CharacterEntry
     float grayOutAmount = 0.0f;
     // A spawned child object, updated after its parent.
     bool isChild = false;
+    // Bit 0: children are bound to the character.
+    std::uint32_t flags = 0;
     std::optional<UnitCharacterState> unit;
     std::vector<MarkerCounter> markerCounters;
     // The character's marker event, bound to this entry's id.

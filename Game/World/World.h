@@ -252,8 +252,8 @@ public:
     std::vector<Entity*> pendingAddQueue;
     std::string defaultFactionName;
     std::string playerFactionName = "cowbots";
-    // Tilesets by path; the game fills it, the tile-map code reads it.
-    unordered_map<std::string, std::shared_ptr<const Tileset>> tilesets;
+    // Tilesets by path (a TilesetTable); the game fills it, level building reads it.
+    std::unordered_map<std::string, std::shared_ptr<Tileset>> tilesets;
 
 private:
     // What GetObjectives hands out.

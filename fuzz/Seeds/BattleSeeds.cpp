@@ -41,7 +41,7 @@ struct SeedBattle
     {
         OutputArchive archive(1024);
         world.Save(archive);
-        simulator.GetEntities().SaveEntities(archive);
+        simulator.GetEntitySimulator().SaveEntities(archive);
         return Bytes(archive.GetData(), archive.GetData() + archive.GetLength());
     }
 };
@@ -125,7 +125,7 @@ void WriteBattleSeeds(const SeedWriter& seeds)
     seeds.Write("battle", "fresh", fresh.Saved(), true);
     SeedBattle filled;
     FillSampleWorldState(filled.world);
-    SpawnSampleEntities(filled.simulator.GetEntities());
+    SpawnSampleEntities(filled.simulator.GetEntitySimulator());
     seeds.Write("battle", "every-kind", filled.Saved(), true);
 }
 

@@ -57,13 +57,13 @@ struct BattleUnderTest
     void Load(InputArchive& input)
     {
         world.Load(input);
-        simulator.GetEntities().LoadEntities(input);
+        simulator.GetEntitySimulator().LoadEntities(input);
     }
     std::vector<std::uint8_t> Saved() const
     {
         OutputArchive archive(1024);
         world.Save(archive);
-        simulator.GetEntities().SaveEntities(archive);
+        simulator.GetEntitySimulator().SaveEntities(archive);
         return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
     }
 };

@@ -343,12 +343,12 @@ TEST_F(FuzzTargetsTest, SavedBattlesReadBackOrAreRefused)
     Simulator simulator(world, members.Ports());
     for (std::int32_t key = 1; key <= 20; ++key)
         world.entityBindings[key] = {key + 100, mapped_const_string_ref::Intern("hand")};
-    simulator.GetEntities().SpawnLadder({0.0f, 0.0f}, 2);
+    simulator.GetEntitySimulator().SpawnLadder({0.0f, 0.0f}, 2);
     OutputArchive state(256);
     world.Save(state);
     OutputArchive archive(256);
     world.Save(archive);
-    simulator.GetEntities().SaveEntities(archive);
+    simulator.GetEntitySimulator().SaveEntities(archive);
     const Bytes whole = Written(archive);
     EXPECT_EQ(Feed(FuzzBattle, whole), FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzBattle, Bytes(whole.begin(), whole.end() - 1)), FuzzOutcome::Refused);

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override { ClearTable<GameObjectDefinition>(); }
 
-    ChildSpawnSimulator& Children() { return simulator->GetChildSpawn(); }
+    ChildSpawnSimulator& Children() { return simulator->GetChildSpawnSimulator(); }
     std::int32_t ParentOf(const Entity& child) const
     {
         const EntityBinding* binding = world.entityBindings.find_value(static_cast<std::int32_t>(child.id.value));

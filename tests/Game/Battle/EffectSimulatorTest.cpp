@@ -34,7 +34,7 @@ protected:
         ClearTable<ActorDefinition>();
     }
 
-    EffectSimulator& Effects() { return simulator->GetEffects(); }
+    EffectSimulator& Effects() { return simulator->GetEffectSimulator(); }
     Effect& Spawn(const char* name, fpVector2 at = {})
     {
         Effect& effect = *Entities().SpawnEffect(at, 0.0f, name, 0.0f, false);

@@ -84,7 +84,7 @@ struct LoadingBattle
         InputArchive input(bytes);
         if (withWorldState)
             world.Load(input);
-        simulator->GetEntities().LoadEntities(input);
+        simulator->GetEntitySimulator().LoadEntities(input);
         EXPECT_EQ(input.GetRemaining(), 0u);
     }
     // What loading the entity block throws as corrupt data; "" when it loads.
@@ -92,7 +92,7 @@ struct LoadingBattle
     {
         return CorruptText([&] {
             InputArchive input(bytes);
-            simulator->GetEntities().LoadEntities(input);
+            simulator->GetEntitySimulator().LoadEntities(input);
         });
     }
 
@@ -213,7 +213,7 @@ protected:
         OutputArchive output(1024);
         if (withWorldState)
             world.Save(output);
-        simulator->GetEntities().SaveEntities(output);
+        simulator->GetEntitySimulator().SaveEntities(output);
         return BytesOf(output);
     }
 
@@ -342,7 +342,7 @@ TEST_F(EntitySavingTest, TheCounterContinuesAfterTheStoredValue)
         LoadingBattle loaded;
         loaded.Load(OneEntityBlock(Bytes().Byte(0).Append(map), stored).data, false);
         EXPECT_EQ(loaded.world.nextEntityId, stored);
-        Ladder* ladder = loaded.simulator->GetEntities().SpawnLadder({0.0f, 0.0f}, 1);
+        Ladder* ladder = loaded.simulator->GetEntitySimulator().SpawnLadder({0.0f, 0.0f}, 1);
         EXPECT_EQ(ladder->id.value, next) << stored;
     }
 }
@@ -508,7 +508,7 @@ TEST_F(EntitySavingTest, CutOrFlippedEntityBlocksFailAsCorruptData)
     const std::int32_t liveBefore = LiveEntityChunks();
     ExpectCutOrFlippedIsCorruptOrValid(bytes, [](InputArchive& input) {
         LoadingBattle loaded;
-        loaded.simulator->GetEntities().LoadEntities(input);
+        loaded.simulator->GetEntitySimulator().LoadEntities(input);
     });
     EXPECT_EQ(LiveEntityChunks(), liveBefore) << "entities left over";
 }

@@ -289,7 +289,7 @@ TEST_F(LocomotionMotionTest, AClimbBackUpStartsOnAFreshFrameAndSpawnsAJetpackAbo
     EXPECT_EQ(unit.locomotion.node, &high);
     // Landing takes the jetpack off.
     EXPECT_FALSE(unit.locomotion.jetpackEffectId.IsValid());
-    simulator->GetEntities().ProcessDestroyQueue();
+    simulator->GetEntitySimulator().ProcessDestroyQueue();
     EXPECT_EQ(GetWorld().registry.Find(jetpackId), nullptr);
 }
 
@@ -355,7 +355,7 @@ TEST_F(LocomotionMotionTest, ClimbingALadderPlaysItsAnimationAndEffect)
     locomotion->UpdateUnit(1.0f, unit);
     EXPECT_EQ(unit.locomotion.node, &foot);
     EXPECT_FALSE(unit.locomotion.ladderEffectId.IsValid());
-    simulator->GetEntities().ProcessDestroyQueue();
+    simulator->GetEntitySimulator().ProcessDestroyQueue();
     EXPECT_EQ(GetWorld().registry.Find(dust), nullptr);
 
     // A plain ladder plays the plain climb.

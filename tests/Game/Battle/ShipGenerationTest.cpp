@@ -80,7 +80,7 @@ protected:
     TileMap& Populate(const LevelGenerationSettings& settings, bool playerShip)
     {
         PopulationContext context(&world.objectives, nullptr);
-        return *simulator->GetEntities().PopulateLevel(context, settings, 0.0f, playerShip);
+        return *simulator->GetEntitySimulator().PopulateLevel(context, settings, 0.0f, playerShip);
     }
 
     // The game objects and units that came with the map.

@@ -104,6 +104,7 @@ public:
         Add("PlaceActor");
         actor.SetPosition(position);
     }
+    void UpdateUnit(float dt, Actor& unit) override { Add("UpdateUnit " + Id(unit) + " " + std::to_string(dt)); }
 
     // Game objects get a character record; the bones are the test's.
     void AddCharacter(Entity& entity) override
@@ -135,6 +136,8 @@ public:
         if (character != characters.end())
             character->second.flags |= bits;
     }
+    void UpdateCharacters(const FrameTime& frame) override { Add("UpdateCharacters " + Seconds(frame)); }
+    void UpdateChildren(const FrameTime& frame) override { Add("UpdateChildren " + Seconds(frame)); }
 
     void OnGameObjectDestroyed(GameObject& object, bool immediate) override
     {
@@ -215,7 +218,7 @@ protected:
         SetGlobalRandom(nullptr);
     }
 
-    EntitySimulator& Entities() { return simulator->GetEntities(); }
+    EntitySimulator& Entities() { return simulator->GetEntitySimulator(); }
     // The calls recorded so far, which are then forgotten.
     std::vector<std::string> TakeCalls() { return std::exchange(members.calls, {}); }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The encounter member as far as a battle can be started without its phases: it takes the
+// session's pending request, builds the encounter's ship on the main thread and, once the ship has
+// docked, turns the battle to tactics. The full set-up with boarding, alarms and the loading screen
+// replaces it.
+#include <cstdint>
+#include <string>
+
+namespace qrn {
+
+class Simulator;
+class World;
+struct FrameTime;
+
+class EncounterSimulator
+{
+public:
+    // Seconds a new encounter's ship takes to dock.
+    static constexpr float kApproachSeconds = 5.0f;
+
+    // Marks the player's own ship docked when it is there already.
+    EncounterSimulator(Simulator& simulator, World& world);
+    EncounterSimulator(const EncounterSimulator&) = delete;
+    EncounterSimulator& operator=(const EncounterSimulator&) = delete;
+
+    // Takes a pending request that has not started, then watches the encounter's ship dock.
+    void Update(const FrameTime& frame);
+    // The ship is built within one update, so the set-up never holds the frame back.
+    bool IsBusy() const { return false; }
+    bool IsShowingLoadingScreen() const { return false; }
+    // Ends the encounter: phase 0 and roaming.
+    void LeaveEncounter(bool flag);
+
+private:
+    // Builds the named encounter; false when no encounter has that name.
+    bool StartEncounter(const std::string& name, const std::string& node);
+
+    Simulator* simulator_;
+    World* world_;
+};
+
+} // namespace qrn

@@ -1,0 +1,91 @@
+// Building the battle members of a running game and wiring what each asks of the others.
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/BattleMembers.h"
+#include "Game/Battle/ChildSpawnSimulator.h"
+#include "Game/Battle/EffectSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Navigation/WorldMaps.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Physics/MapChains.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+SimulatorPorts BattleMembers::Ports()
+{
+    SimulatorPorts ports = inert.Ports();
+    ports.physics = physicsPort.get();
+    ports.tileMaps = tileMapPort.get();
+    ports.locomotion = locomotion.get();
+    ports.rigidCharacters = rigidCharacterPort.get();
+    ports.tactics = locomotion.get();
+    ports.levelBuilding = shipGeneration.get();
+    return ports;
+}
+
+void Simulator::Init()
+{
+    if (entities_)
+        ThrowAssertReleaseError("Simulator: the battle members are built already");
+    World& world = *world_;
+    members_ = std::make_unique<BattleMembers>();
+    BattleMembers& members = *members_;
+
+    // The hooks reach members built later only when they are called, after Init.
+    PhysicsLifeCycle lifeCycle;
+    lifeCycle.replaceWhenStill = [this](PhysicalObject& object) { entities_->SettlePhysicalObject(object); };
+    lifeCycle.destroyEntityImmediate = [this](Entity& entity) { entities_->DestroyEntityImmediate(entity); };
+    lifeCycle.actorAtTile = [this](const iVector2& tile) -> Actor* {
+        GameObject* found = members_->tactics->GetActorAtTile(tile, nullptr, false);
+        return found != nullptr && found->IsActor() ? static_cast<Actor*>(found) : nullptr;
+    };
+    members.physics = std::make_unique<PhysicsSimulator>(world, std::move(lifeCycle));
+    members.physicsPort = std::make_unique<PhysicsSimulatorPort>(*members.physics, world);
+    entities_ = std::make_unique<EntitySimulator>(*this, world);
+
+    TileMapHooks tileMapHooks;
+    tileMapHooks.leaveEncounter = [this](std::int32_t flag) { members_->encounter->LeaveEncounter(flag != 0); };
+    tileMapHooks.markRangeDirty = [this] { members_->locomotion->MarkRangeDirty(); };
+    tileMapHooks.sendEvent = [this](const std::string& name) { effects_->SendEvent(name.c_str()); };
+    tileMapHooks.destroyEntityImmediate = [this](Entity& entity) { entities_->DestroyEntityImmediate(entity); };
+    tileMapHooks.processDestroyQueue = [this] { entities_->ProcessDestroyQueue(); };
+    tileMapHooks.removeMapChainCopies = [this](TileMap& map) { RemoveMapChainCopies(map, TileMapsOf(*world_)); };
+    tileMapHooks.shake = [this](const fpVector2& force) { members_->physics->Shake(force); };
+    members.tileMaps = std::make_unique<TileMapSimulator>(world, std::move(tileMapHooks));
+    members.tileMapPort = std::make_unique<TileMapSimulatorPort>(*members.tileMaps);
+
+    members.tactics = std::make_unique<TacticsController>(world, *members.physics);
+    LocomotionHooks locomotionHooks;
+    locomotionHooks.sequenceStepUnfinished = [this] { return HasUnfinishedStep(world_->sequenceQueue); };
+    locomotionHooks.skipMovementEnabled = [] {
+        const SettingsHandler* settings = SettingsHandler::GetInstance();
+        return settings != nullptr && settings->GetBool("Game.SkipMovement");
+    };
+    locomotionHooks.sessionMode = [this] {
+        return world_->gameSession != nullptr ? ToNumber(world_->gameSession->state.State) : ToNumber(GameState::State2);
+    };
+    locomotionHooks.objectAtTile = [this](const iVector2& tile, const Actor* ignored) {
+        return members_->tactics->GetActorAtTile(tile, ignored, false);
+    };
+    locomotionHooks.hasAdjacentEnemies = [this](const iVector2& tile, const Actor& unit) {
+        return members_->tactics->HasAdjacentEnemies(tile, unit);
+    };
+    members.locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
+                                                                std::move(locomotionHooks));
+    members.rigidCharacterPort = std::make_unique<RigidCharacterSimulatorPort>(world);
+    members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
+    ports_ = members.Ports();
+
+    childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);
+    effects_ = std::make_unique<EffectSimulator>(*this, world);
+    members.sequenceWorld = std::make_unique<WorldSequencePort>(world);
+    members.sequenceCamera = std::make_unique<WorldCameraFocus>(world);
+    members.sequence = std::make_unique<SequenceSimulator>(*members.sequenceWorld, *members.sequenceCamera);
+    members.encounter = std::make_unique<EncounterSimulator>(*this, world);
+}
+
+} // namespace qrn
