@@ -26,6 +26,8 @@ struct BattleMembers
     InertBattleMembers inert;
     std::unique_ptr<PhysicsSimulator> physics;
     std::unique_ptr<PhysicsSimulatorPort> physicsPort;
+    // The session's mode and travel as the navigation member flies ships by them.
+    ShipTravel travel;
     std::unique_ptr<TileMapSimulator> tileMaps;
     std::unique_ptr<TileMapSimulatorPort> tileMapPort;
     std::unique_ptr<TacticsController> tactics;

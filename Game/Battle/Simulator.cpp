@@ -8,6 +8,7 @@
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -108,6 +109,22 @@ void Simulator::UpdateUnits(float dt)
     }
 }
 
+void Simulator::UpdateTileMaps(const FrameTime& frame)
+{
+    GameSession* session = world_->gameSession;
+    ShipTravel* travel = members_ ? &members_->travel : nullptr;
+    if (session == nullptr || travel == nullptr) {
+        ports_.tileMaps->Update(frame);
+        return;
+    }
+    // Ships fly by the session's mode and travel speed; the navigation member hands both back.
+    travel->gameState = session->GetGameState();
+    travel->speed = session->shipSpeed;
+    ports_.tileMaps->Update(frame);
+    session->shipSpeed = travel->speed;
+    session->travelValue = travel->approach;
+}
+
 void Simulator::Update(const FrameTime& frame)
 {
     if (!entities_)
@@ -121,7 +138,7 @@ void Simulator::Update(const FrameTime& frame)
     }
     ports_.physics->UpdateActiveEntities();
     // The loot member.
-    ports_.tileMaps->Update(frame);
+    UpdateTileMaps(frame);
     // Combat, then the tactics controller, which moves every unit along its path.
     UpdateUnits(frame.dt);
     // Turns.

@@ -56,7 +56,8 @@ public:
     // After a level is put into the World: the player's unit, the player's ship docked, the unit
     // placed at the ship's player start; then the game turns to roaming.
     void BeginLevel();
-    // The world-state block and the entities of a save, then what the battle rebuilds around them.
+    // The world-state block and the entities of a save, then what the battle rebuilds around them;
+    // a save made with the space map open opens it again.
     void LoadState(InputArchive& archive);
 
     // The unit that stands for the player; spawned (the Constants "Captain") when missing.
@@ -94,6 +95,8 @@ public:
 private:
     // Runs the destroy queue, then the pending-add queue.
     void ProcessQueues();
+    // Docking and departures, in step with the session's mode and travel.
+    void UpdateTileMaps(const FrameTime& frame);
     // Every unit's motion along its path, in the World's actor order.
     void UpdateUnits(float dt);
 

@@ -55,6 +55,7 @@ void Simulator::Init()
     tileMapHooks.processDestroyQueue = [this] { entities_->ProcessDestroyQueue(); };
     tileMapHooks.removeMapChainCopies = [this](TileMap& map) { RemoveMapChainCopies(map, TileMapsOf(*world_)); };
     tileMapHooks.shake = [this](const fpVector2& force) { members_->physics->Shake(force); };
+    tileMapHooks.travel = &members.travel;
     members.tileMaps = std::make_unique<TileMapSimulator>(world, std::move(tileMapHooks));
     members.tileMapPort = std::make_unique<TileMapSimulatorPort>(*members.tileMaps);
 
@@ -66,7 +67,7 @@ void Simulator::Init()
         return settings != nullptr && settings->GetBool("Game.SkipMovement");
     };
     locomotionHooks.sessionMode = [this] {
-        return world_->gameSession != nullptr ? ToNumber(world_->gameSession->state.State) : ToNumber(GameState::State2);
+        return ToNumber(world_->gameSession != nullptr ? world_->gameSession->GetGameState() : GameState::None);
     };
     locomotionHooks.objectAtTile = [this](const iVector2& tile, const Actor* ignored) {
         return members_->tactics->GetActorAtTile(tile, ignored, false);
@@ -75,7 +76,7 @@ void Simulator::Init()
         return members_->tactics->HasAdjacentEnemies(tile, unit);
     };
     members.locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
-                                                                std::move(locomotionHooks));
+                                                               std::move(locomotionHooks));
     members.rigidCharacterPort = std::make_unique<RigidCharacterSimulatorPort>(world);
     members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
     ports_ = members.Ports();

@@ -41,7 +41,7 @@ bool Simulator::IsIdle() const
         if (step->key == "spawn" || step->key == "triggerTrap")
             return false;
     }
-    if (world_->gameSession != nullptr && world_->gameSession->state.State == GameState::State1)
+    if (world_->gameSession != nullptr && world_->gameSession->GetGameState() == GameState::Roaming)
         return true;
     for (const auto& [id, unit] : world_->registry.Actors()) {
         if (unit->locomotion.HasPath() || unit->locomotion.IsOnLink())
@@ -111,13 +111,16 @@ void Simulator::BeginLevel()
     world_->camera.position = unit.GetPosition();
     world_->camera.targetPosition = unit.GetPosition();
     if (world_->gameSession != nullptr)
-        world_->gameSession->state.State = GameState::State1;
+        world_->gameSession->SetGameState(GameState::Roaming);
 }
 
 void Simulator::LoadState(InputArchive& archive)
 {
     world_->Load(archive);
     GetEntitySimulator().LoadEntities(archive);
+    GameSession* session = world_->gameSession;
+    if (session != nullptr && session->mapOpen)
+        session->mapOpened.Raise();
 }
 
 } // namespace qrn

@@ -72,11 +72,8 @@ TEST_F(GameSessionTest, FailureCostIsTruncatedShareOfTheMoney)
         int32_t money;
         int32_t lost;
     } cases[] = {
-        {"test_fail_quarter", 1000, 250},
-        {"test_fail_tenth", 999, 99},
-        {"test_fail_tenth", 9, 0},
-        {"test_fail_all", 321, 321},
-        {"test_fail_quarter", 0, 0},
+        {"test_fail_quarter", 1000, 250}, {"test_fail_tenth", 999, 99}, {"test_fail_tenth", 9, 0},
+        {"test_fail_all", 321, 321},      {"test_fail_quarter", 0, 0},
     };
     for (const auto& c : cases) {
         campaign->Summary.DifficultyName = c.difficulty;

@@ -6,8 +6,7 @@ namespace qrn {
 
 BasicPopup::BasicPopup(std::string title_, std::string text_, std::vector<std::string> buttons_, float value_)
     : title(std::move(title_)), text(std::move(text_)), buttons(std::move(buttons_)), value(value_)
-{
-}
+{}
 
 void BasicPopup::Close()
 {

@@ -1,0 +1,265 @@
+// A battle of the built Bundle/ without a window: the battle members the Simulator builds take the
+// player's ship, the captain and an encounter from the request to the docked enemy and tactics.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Random.h"
+#include "Game/Battle/EncounterSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Physics/MapChains.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Actor.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/World.h"
+#include "tests/Content/BundleContent.h"
+#include "tests/Game/Persistence/Fixture.h"
+
+namespace qrn::test {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// A running game's battle: session, World with the bundle's tilesets and a view, the Simulator's
+// members and the World's rigid characters, as the game builds them.
+struct Battle
+{
+    Battle()
+    {
+        for (const auto& [path, tileset] : *BundleContent::tilesets_)
+            world.tilesets[path] = tileset;
+        world.camera.visibleRect = {-960.0f, -540.0f, 1920.0f, 1080.0f};
+        simulator.Init();
+        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
+        modeChange = session.modeChanged.Connect([this] { modes.push_back(session.GetGameState()); });
+        mapClose = session.mapClosed.Connect([this] { ++mapCloses; });
+        mapOpen = session.mapOpened.Connect([this] { ++mapOpens; });
+    }
+
+    // One step; the frame's sounds are kept and the queue emptied, as the world audio does.
+    void Step()
+    {
+        clock += kStep;
+        simulator.Update({kStep, clock, false});
+        for (const SoundRequest& request : session.soundRequests)
+            sounds.push_back(request.cue.str());
+        session.soundRequests.clear();
+    }
+
+    int CountSounds(const std::string& cue) const
+    {
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), cue));
+    }
+
+    TileMap* Map(Entity::ID id) const
+    {
+        Entity* entity = world.registry.Find(id);
+        return entity != nullptr && entity->type == EntityType::TileMap ? static_cast<TileMap*>(entity) : nullptr;
+    }
+
+    void Request(const std::string& encounter)
+    {
+        session.pendingEncounter = std::make_shared<EncounterRequest>();
+        session.pendingEncounter->EncounterName = encounter;
+    }
+
+    GameSession session{std::make_shared<Persistent>()};
+    World world{&session};
+    Simulator simulator{world};
+    double clock = 0.0;
+    std::vector<std::string> sounds;
+    std::vector<GameState> modes;
+    int mapCloses = 0;
+    int mapOpens = 0;
+    EventConnection modeChange;
+    EventConnection mapClose;
+    EventConnection mapOpen;
+};
+
+// Whether another map's body holds a copy of the map's collision chains.
+bool HasChainCopyOn(const TileMap& source, const TileMap& target)
+{
+    if (target.body == nullptr)
+        return false;
+    for (const b2Fixture* fixture = target.body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+        if (GetChainSource(*fixture) == &source)
+            return true;
+    }
+    return false;
+}
+
+// The units that came with the map.
+std::vector<const Actor*> UnitsOf(const World& world, const TileMap& map)
+{
+    std::vector<const Actor*> units;
+    for (const auto& [id, unit] : world.registry.Actors()) {
+        if (unit->originMapId == map.id)
+            units.push_back(unit);
+    }
+    return units;
+}
+
+// Id, type and position of every entity (only those a save keeps, when asked), by id.
+std::vector<std::string> Describe(const World& world, bool savedOnly)
+{
+    std::vector<std::string> lines;
+    for (const auto& [id, entity] : world.registry.All()) {
+        if (savedOnly && !EntitySimulator::IsSaved(*entity))
+            continue;
+        const fpVector2 position = entity->GetPosition();
+        lines.push_back(std::to_string(id.value) + " " + std::to_string(ToNumber(entity->type)) + " " +
+                        std::to_string(position.x) + "," + std::to_string(position.y));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class HeadlessBattleTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BundleContent::SetUpTestSuite();
+        BuildAnimationMachines();
+    }
+    static void TearDownTestSuite()
+    {
+        ResetAnimationMachines();
+        BundleContent::TearDownTestSuite();
+    }
+
+    HeadlessBattleTest() { SetGlobalRandom(&random); }
+    ~HeadlessBattleTest() override
+    {
+        battle.reset();
+        SetGlobalRandom(nullptr);
+    }
+
+    Random random{7, 11};
+    std::unique_ptr<Battle> battle = std::make_unique<Battle>();
+};
+
+// The level starts on the player's ship; the requested encounter's ship is built in the first step,
+// approaches, docks once and turns the battle to tactics.
+TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersShip)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
+    b.Request(GetParam());
+    b.Step();
+
+    ASSERT_NE(b.session.pendingEncounter, nullptr);
+    EXPECT_TRUE(b.session.pendingEncounter->Started);
+    EXPECT_EQ(b.mapCloses, 1);
+    TileMap* ship = b.Map(b.world.playerShipId);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->Docking, DockingState::Docked);
+    Entity* captain = b.world.registry.Find(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    ASSERT_TRUE(captain->IsActor());
+    const auto& unit = static_cast<const Actor&>(*captain);
+    EXPECT_EQ(unit.GetActorDefinition().Name, "piper");
+    EXPECT_EQ(unit.faction, "royalists");
+    EXPECT_NE(unit.body, nullptr);
+    ASSERT_NE(unit.locomotion.node, nullptr);
+    EXPECT_EQ(unit.locomotion.node->graph, &ship->SearchGraph);
+
+    TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(b.world.encounter->Name, GetParam());
+    EXPECT_EQ(enemy->Docking, DockingState::Docking);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Docking);
+    EXPECT_EQ(b.CountSounds("docking_ambience"), 1);
+    ASSERT_NE(enemy->body, nullptr);
+    EXPECT_TRUE(HasChainCopyOn(*enemy, *ship));
+    const std::vector<const Actor*> enemies = UnitsOf(b.world, *enemy);
+    EXPECT_GE(enemies.size(), 2u);
+    for (const Actor* enemyUnit : enemies) {
+        SCOPED_TRACE(enemyUnit->GetActorDefinition().Name.str());
+        EXPECT_EQ(enemyUnit->faction, "cowbots");
+        EXPECT_NE(enemyUnit->body, nullptr);
+        ASSERT_NE(enemyUnit->locomotion.node, nullptr);
+        EXPECT_EQ(enemyUnit->locomotion.node->graph, &enemy->SearchGraph);
+    }
+    EXPECT_EQ(b.session.GetGameState(), GameState::Roaming);
+
+    for (int step = 0; step < 420; ++step)
+        b.Step();
+    EXPECT_EQ(enemy->Docking, DockingState::Docked);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Tactics);
+    EXPECT_EQ(b.modes, (std::vector<GameState>{GameState::Roaming, GameState::Tactics}));
+    EXPECT_EQ(b.CountSounds("docking_impact"), 1);
+    EXPECT_EQ(b.mapCloses, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encounters, HeadlessBattleTest,
+                         ::testing::Values("cowbot_outpost", "cowbot_derelict"));
+
+class HeadlessRequestTest : public HeadlessBattleTest
+{};
+
+// An unknown encounter is dropped with the map closed; no request builds nothing.
+TEST_F(HeadlessRequestTest, OnlyAKnownRequestBuildsAShip)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Step();
+    EXPECT_FALSE(b.world.enemyShipId.IsValid());
+    EXPECT_EQ(b.mapCloses, 0);
+
+    b.Request("no_such_encounter");
+    b.Step();
+    EXPECT_EQ(b.session.pendingEncounter, nullptr);
+    EXPECT_EQ(b.mapCloses, 1);
+    EXPECT_FALSE(b.world.enemyShipId.IsValid());
+    EXPECT_EQ(b.world.encounter, nullptr);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Free);
+    EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
+
+    // A request that has started already is not begun again, e.g. after a load.
+    b.Request("cowbot_outpost");
+    b.session.pendingEncounter->Started = true;
+    b.Step();
+    EXPECT_FALSE(b.world.enemyShipId.IsValid());
+}
+
+// A battle read back from its world state and entities holds the same entities in the same places,
+// and a save made with the space map open opens it again.
+TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
+{
+    battle->simulator.BeginLevel();
+    battle->Request("cowbot_outpost");
+    battle->Step();
+    OutputArchive output(1024);
+    battle->world.Save(output);
+    battle->simulator.GetEntitySimulator().SaveEntities(output);
+    const std::vector<std::uint8_t> bytes = BytesOf(output);
+    const std::vector<std::string> saved = Describe(battle->world, true);
+    const Entity::ID enemyShip = battle->world.enemyShipId;
+
+    for (const bool mapWasOpen : {false, true}) {
+        auto loaded = std::make_unique<Battle>();
+        loaded->session.mapOpen = mapWasOpen;
+        InputArchive input(bytes);
+        loaded->simulator.LoadState(input);
+        EXPECT_EQ(Describe(loaded->world, false), saved);
+        EXPECT_EQ(loaded->world.enemyShipId, enemyShip);
+        EXPECT_EQ(loaded->world.encounterPhase, EncounterState::Docking);
+        EXPECT_EQ(loaded->mapOpens, mapWasOpen ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace qrn::test
