@@ -2,7 +2,7 @@
 #include "Game/Persistence/GameSession.h"
 
 #include "Fixture.h"
-#include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Popup.h"
