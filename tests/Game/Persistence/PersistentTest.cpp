@@ -611,8 +611,8 @@ struct MarkerSections : SaveBodySections
     }
     void Read(InputArchive& archive) override
     {
-        archive.ReadString(name);
-        archive.ReadVarUInt(number);
+        name = archive.ReadString();
+        number = archive.ReadVarUInt();
     }
 };
 

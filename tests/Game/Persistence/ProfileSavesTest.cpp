@@ -241,8 +241,7 @@ struct ThrowingSections : SaveBodySections
     void Write(OutputArchive& archive) const override { archive.WriteVarUInt(7); }
     void Read(InputArchive& archive) override
     {
-        std::uint32_t value = 0;
-        archive.ReadVarUInt(value);
+        archive.ReadVarUInt();
         fail();
     }
 };
