@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
@@ -34,6 +35,16 @@ public:
     static constexpr const char* kEndGameStep = "endGame";
     static constexpr const char* kNewGamePlusStep = "newGamePlus";
     static constexpr const char* kFinaleCutscene = "Finale";
+    // What the end of the game leaves for the cutscene state.
+    static constexpr const char* kCutsceneNameSetting = "Cutscene.Name";
+    static constexpr const char* kCutsceneSystemStateSetting = "Cutscene.SystemState";
+    static constexpr int kFinaleSystemState = 4;
+    static constexpr const char* kEndGameSetting = "Menus.EndGame";
+    static constexpr const char* kNewGamePlusPopupText = "popup_new_game_plus_pre_difficulty_text";
+    static constexpr const char* kNewGamePlusPopupTitle = "popup_new_game_plus_pre_difficulty_title";
+    static constexpr const char* kLoadingStaticText = "loading_static";
+    static constexpr const char* kLoadingGenerationText = "loading_generation";
+    static constexpr const char* kPauseAction = "cancel_or_pause";
     // The new-game-plus step holds white this long past its duration before the restart.
     static constexpr float kNewGamePlusHoldSeconds = 1.0f;
     // World units above the unit or ship at which the HUD's prompts are anchored.
@@ -100,6 +111,16 @@ public:
     void OnDifficultyChosen();
     void FlushAssets();
 
+    // ---- Full-screen colours, premultiplied ----
+    // The defeat tint with remaining seconds of its duration left.
+    static PackedColor DefeatTintColor(float remaining, float duration);
+    // Black growing with the end-of-game step's elapsed share.
+    static PackedColor EndGameFadeColor(float elapsed, float duration);
+    // Transparent to white by 0.6 of the duration, white until 0.8, then to black at the end.
+    static PackedColor NewGamePlusFadeColor(float elapsed, float duration);
+    // Black growing as the defeat's fade runs out.
+    static PackedColor DefeatFadeOutColor(float remaining, float duration);
+
     // ---- Parts; each stops with a release assertion when missing ----
     GameContext& GetContext() const { return *context_; }
     GameSession& GetSession() const;
@@ -119,11 +140,13 @@ private:
     // The first unfinished step of the queue when it has the key; null otherwise.
     template <class Step>
     Step* FindFrontStep(const char* key) const;
+    void UpdateCameraView();
     void UpdateEndOfGame(const FrameTime& timing);
     void UpdateNewGamePlusTransition(const FrameTime& timing);
     void UpdateAnchor();
     void RaisePendingSave(SaveGameFrequency atLeast);
-    void DrawFades(RenderContext& context);
+    // Fills the view (design units) with the colour through the shared primitive batch.
+    static void FillView(RenderContext& context, PackedColor color);
 
     GameContext* context_; // not owned
     std::vector<EventConnection> connections_;

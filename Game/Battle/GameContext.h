@@ -6,6 +6,7 @@
 namespace qrn {
 
 class AssetHandler;
+class DebugDraw;
 class GameEvents;
 class ISoundPlayer;
 class ProfileSaves;
@@ -20,6 +21,10 @@ struct GameContext
     TextureHandler* textures = nullptr;
     ISoundPlayer* sounds = nullptr;
     GameEvents* events = nullptr;
+    // The battle world's debug drawing; null without the engine.
+    DebugDraw* debugDraw = nullptr;
+    // Overlays that belong to the first view only are not repeated on further views.
+    bool firstViewOnlyOverlay = false;
     GamePresentationFactories presentation;
 };
 

@@ -104,6 +104,8 @@ public:
     virtual fpRect GetCameraVisibleRect() const = 0;
     // An available quest has the ship's current node as its giver.
     virtual bool HasQuestGiverAtCurrentNode() const = 0;
+    // The current territory's start cutscene; empty when it has none.
+    virtual std::string GetStartCutscene() const = 0;
 };
 
 class WorldAudio

@@ -90,6 +90,8 @@ public:
     fpVector2 GetPlayerShipPosition() const override { return {}; }
     fpRect GetCameraVisibleRect() const override { return {0.0f, 0.0f, 0.0f, 0.0f}; }
     bool HasQuestGiverAtCurrentNode() const override { return false; }
+    // There are no territories to enter.
+    std::string GetStartCutscene() const override { return std::string(); }
 
     SpaceGameState state;
 };

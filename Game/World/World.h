@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Containers/UnorderedMap.h"
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
@@ -234,6 +235,13 @@ public:
     TipState tipState;
     bool screenFadeRequested = false;
     float screenFade = 0.0f;
+    // A full-screen flash the Game draws over the view while the value is above 0.
+    float screenFlash = 0.0f;
+    Color4 screenFlashColor;
+    // The player accepted a new game plus; its transition runs.
+    bool newGamePlus = false;
+    // The user interface used this frame's input.
+    bool interfaceTookInput = false;
     float hudFade = 0.0f;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;
