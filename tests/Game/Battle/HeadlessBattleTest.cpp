@@ -204,8 +204,7 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     EXPECT_EQ(b.mapCloses, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encounters, HeadlessBattleTest,
-                         ::testing::Values("cowbot_outpost", "cowbot_derelict"));
+INSTANTIATE_TEST_SUITE_P(Encounters, HeadlessBattleTest, ::testing::Values("cowbot_outpost", "cowbot_derelict"));
 
 class HeadlessRequestTest : public HeadlessBattleTest
 {};

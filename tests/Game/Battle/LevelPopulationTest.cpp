@@ -36,6 +36,7 @@
 #include "Game/World/Door.h"
 #include "Game/World/Effect.h"
 #include "Game/World/Ladder.h"
+#include "Game/World/PhysicalObject.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "tests/Content/BundleContent.h"

@@ -118,7 +118,8 @@ TEST_F(GameSessionTest, ShowingATutorialPopupQueuesItsLocalizedTextsOnce)
 {
     PumpedWorkQueue queue;
     LocalizationHandler localization;
-    ASSERT_TRUE(localization.LoadLanguage("en", {}, queue));
+    // Without a table folder the language names its file below the content root.
+    ASSERT_TRUE(localization.LoadLanguage("Language/en", {}, queue));
     queue.Pump();
     PopupQueue popups;
     session.popups = &popups;
