@@ -1,5 +1,7 @@
 #include "Game/Persistence/GameSession.h"
 
+#include <utility>
+
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
@@ -64,7 +66,7 @@ std::shared_ptr<BasicPopup> GameSession::ShowTutorialPopup(const std::string& na
     return popups->ShowPopupMessage(Localized(definition.DescriptionId), Localized(definition.HeaderId), -1.0f);
 }
 
-void GameSession::WriteState(OutputArchive& archive) const
+GameSessionState GameSession::CaptureState() const
 {
     GameSessionState state;
     state.PendingEncounter = pendingEncounter;
@@ -72,18 +74,28 @@ void GameSession::WriteState(OutputArchive& archive) const
     state.MusicLevel = musicLevel;
     state.State = gameState;
     state.SessionClock = sessionClock;
-    state.Write(archive);
+    return state;
+}
+
+void GameSession::AssignState(GameSessionState state)
+{
+    pendingEncounter = std::move(state.PendingEncounter);
+    playback = state.Playback;
+    musicLevel = state.MusicLevel;
+    gameState = state.State;
+    sessionClock = state.SessionClock;
+}
+
+void GameSession::WriteState(OutputArchive& archive) const
+{
+    CaptureState().Write(archive);
 }
 
 void GameSession::ReadState(InputArchive& archive)
 {
     GameSessionState state;
     state.Read(archive);
-    pendingEncounter = std::move(state.PendingEncounter);
-    playback = state.Playback;
-    musicLevel = state.MusicLevel;
-    gameState = state.State;
-    sessionClock = state.SessionClock;
+    AssignState(std::move(state));
 }
 
 } // namespace qrn

@@ -60,6 +60,9 @@ public:
     void WriteState(OutputArchive& archive) const;
     // Replaces those fields; the game state is taken as read, without raising mode-changed.
     void ReadState(InputArchive& archive);
+    // The same block as a record, for the save file's writer and reader.
+    GameSessionState CaptureState() const;
+    void AssignState(GameSessionState state);
 
     bool endGame = false;
     float timeScale = 1.0f;

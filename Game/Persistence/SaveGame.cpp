@@ -11,6 +11,7 @@
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Persistence/SaveSummary.h"
 
 namespace qrn {
 
@@ -72,13 +73,34 @@ uint32_t OpenSaveBytes(std::shared_ptr<InputArchive>& archive, SharedBytes bytes
     return version;
 }
 
-void ReadSaveSections(InputArchive& archive, Persistent& persistent, GameSessionState& session)
+void ReadSaveSections(InputArchive& archive, Persistent& persistent, GameSessionState& session, SaveBodySections* body)
 {
     persistent.Read(archive);
     session.Read(archive);
+    if (body != nullptr)
+        body->Read(archive);
     // A save written with achievements off ends here.
     if (archive.GetRemaining() > 0)
         Achievements::ReadCounters(archive);
+}
+
+std::shared_ptr<OutputArchive> BeginSaveArchive()
+{
+    auto archive = std::make_shared<OutputArchive>(kSaveCapacity);
+    archive->WriteVarUInt(kSaveFileVersion);
+    archive->WriteRaw4(uint32_t{0});
+    return archive;
+}
+
+void WriteSaveSections(OutputArchive& archive, const Persistent& persistent, const GameSessionState& session,
+                       const SaveBodySections* body, bool withAchievements)
+{
+    persistent.Write(archive);
+    session.Write(archive);
+    if (body != nullptr)
+        body->Write(archive);
+    if (withAchievements)
+        Achievements::WriteCounters(archive);
 }
 
 void SealSaveArchive(OutputArchive& archive)
@@ -88,41 +110,51 @@ void SealSaveArchive(OutputArchive& archive)
     std::memcpy(archive.GetData() + 1, &crc, 4);
 }
 
-bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const GameSessionState& session,
-                   bool withAchievements)
+SaveWriteResult WriteSaveFileOf(ProfileSaves& profiles, const OutputArchive& archive, const SaveSummary& summary)
 {
+    if (MainFileName(profiles).empty())
+        return SaveWriteResult::NoFileName;
     // When the good backup could not be put back under the main name, the
     // broken main file must not be moved over it.
     const bool keepBackup = RestoreBackupIfUsed(profiles) == MainFileName(profiles);
-    OutputArchive archive(kSaveCapacity);
-    archive.WriteVarUInt(kSaveFileVersion);
-    archive.WriteRaw4(uint32_t{0});
-    persistent.Write(archive);
-    session.Write(archive);
-    if (withAchievements)
-        Achievements::WriteCounters(archive);
-    SealSaveArchive(archive);
-    const bool written = FileHandler::WriteFile(MainFileName(profiles), archive.GetData(), archive.GetLength(),
-                                                keepBackup ? FileHandler::WriteKeepBackup : 0u);
-    if (withAchievements)
-        Achievements::WriteProgressFile();
-    if (written) {
-        ProfileSaveSlot& slot = profiles.Slots[static_cast<std::size_t>(profiles.CurrentSlot)];
-        slot.Summary = persistent.Summary;
-        slot.FileName = MainFileName(profiles);
-        slot.Readable = true;
-    }
-    return written;
+    if (!FileHandler::WriteFile(MainFileName(profiles), archive.GetData(), archive.GetLength(),
+                                keepBackup ? FileHandler::WriteKeepBackup : 0u))
+        return SaveWriteResult::Failed;
+    ProfileSaveSlot& slot = profiles.Slots[static_cast<std::size_t>(profiles.CurrentSlot)];
+    slot.Summary = summary;
+    slot.FileName = MainFileName(profiles);
+    slot.Readable = true;
+    return SaveWriteResult::Written;
 }
 
-bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionState& session, std::string* error)
+bool WriteSaveGame(ProfileSaves& profiles, const Persistent& persistent, const GameSessionState& session,
+                   const SaveBodySections* body, bool withAchievements)
+{
+    const std::shared_ptr<OutputArchive> archive = BeginSaveArchive();
+    WriteSaveSections(*archive, persistent, session, body, withAchievements);
+    SealSaveArchive(*archive);
+    const SaveWriteResult result = WriteSaveFileOf(profiles, *archive, persistent.Summary);
+    if (withAchievements)
+        Achievements::WriteProgressFile();
+    return result == SaveWriteResult::Written;
+}
+
+uint32_t OpenCurrentProfileSave(ProfileSaves& profiles, std::shared_ptr<InputArchive>& archive)
+{
+    return OpenSaveArchive(archive, RestoreBackupIfUsed(profiles));
+}
+
+bool LoadSaveGame(ProfileSaves& profiles, Persistent& persistent, GameSessionState& session, SaveBodySections* body,
+                  std::string* error)
 {
     try {
         std::shared_ptr<InputArchive> archive;
-        OpenSaveArchive(archive, RestoreBackupIfUsed(profiles));
-        ReadSaveSections(*archive, persistent, session);
+        OpenCurrentProfileSave(profiles, archive);
+        ReadSaveSections(*archive, persistent, session, body);
         return true;
     } catch (const std::exception& failure) {
+        // A damaged body can make a reader throw more than CorruptData
+        // (bad_alloc, out_of_range): each is a broken save.
         if (error != nullptr)
             *error = failure.what();
         return false;

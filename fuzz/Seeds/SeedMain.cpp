@@ -43,7 +43,7 @@ Bytes SaveFileOf(const Persistent& persistent, const GameSessionState& session, 
     const FuzzEnvironment& environment = FuzzEnvironment::Get();
     const std::string file = ProfileSaveFileName(0);
     ProfileSaves profiles;
-    if (!WriteSaveGame(profiles, persistent, session, withAchievements))
+    if (!WriteSaveGame(profiles, persistent, session, nullptr, withAchievements))
         throw std::runtime_error("Could not write a save");
     Bytes bytes = environment.ReadSaveFile(file);
     for (const std::string& name : {file, file + ".backup", std::string(kProgressFile)})

@@ -120,12 +120,12 @@ void SaveAndLoad(const Persistent& persistent, const GameSessionState& session)
     const FuzzEnvironment& environment = FuzzEnvironment::Get();
     const std::string file = ProfileSaveFileName(0);
     ProfileSaves profiles;
-    if (!WriteSaveGame(profiles, persistent, session, true))
+    if (!WriteSaveGame(profiles, persistent, session, nullptr, true))
         throw std::runtime_error("The save folder could not be written: " + environment.Root());
     auto loaded = std::make_unique<Persistent>();
     GameSessionState loadedSession;
     std::string error;
-    const bool ok = LoadSaveGame(profiles, *loaded, loadedSession, &error);
+    const bool ok = LoadSaveGame(profiles, *loaded, loadedSession, nullptr, &error);
     for (const std::string& name : {file, file + ".backup", std::string(kProgressFile)})
         environment.RemoveSaveFile(name);
     if (!ok)
@@ -148,7 +148,7 @@ FuzzOutcome FuzzSave(const std::uint8_t* data, std::size_t size)
     const FuzzOutcome outcome = Refusing<CorruptData>::Run([&] {
         std::shared_ptr<InputArchive> archive;
         OpenSaveBytes(archive, bytes, file.size());
-        ReadSaveSections(*archive, *persistent, session);
+        ReadSaveSections(*archive, *persistent, session, nullptr);
     });
     if (outcome == FuzzOutcome::Accepted)
         SaveAndLoad(*persistent, session);

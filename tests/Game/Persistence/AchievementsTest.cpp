@@ -347,20 +347,20 @@ TEST_F(AchievementsTest, SavesLoadWhetherTheyCarryCountersOrNot)
     p.Summary.DifficultyName = "Regular";
 
     Achievements::UpdateCounter("best", 4, true, false);
-    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, false));
+    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, nullptr, false));
     EXPECT_FALSE(std::filesystem::exists(test::SaveFolder() / "progress.dat"));
     Achievements::ResetCounters(CounterTrackSpan::Profile);
     Persistent loaded;
     GameSessionState session;
     std::string error;
-    ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, &error)) << error;
+    ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, nullptr, &error)) << error;
     EXPECT_EQ(Achievements::GetCounterValue("best"), 0);
 
     Achievements::UpdateCounter("best", 4, true, false);
-    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, true));
+    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, nullptr, true));
     EXPECT_TRUE(std::filesystem::exists(test::SaveFolder() / "progress.dat"));
     Achievements::ResetCounters(CounterTrackSpan::Profile);
-    ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, &error)) << error;
+    ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, nullptr, &error)) << error;
     EXPECT_EQ(Achievements::GetCounterValue("best"), 4);
 }
 

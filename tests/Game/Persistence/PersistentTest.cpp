@@ -1,8 +1,10 @@
 // Campaign progress: the round trip of a filled record, the upgrades of older
 // summary and body versions, and corrupt data refused at every byte.
+#include <algorithm>
 #include <memory>
 
 #include "Fixture.h"
+#include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -540,7 +542,7 @@ TEST(SaveGame, SectionsTruncatedAnywhereAreCorruptData)
         Persistent p;
         GameSessionState session;
         InputArchive archive(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<long>(length)));
-        EXPECT_FALSE(CorruptText([&] { ReadSaveSections(archive, p, session); }).empty());
+        EXPECT_FALSE(CorruptText([&] { ReadSaveSections(archive, p, session, nullptr); }).empty());
     }
 }
 
@@ -555,7 +557,7 @@ TEST(SaveGame, SectionsWithAFlippedByteReadOrFailAsCorruptData)
             GameSessionState session;
             InputArchive archive(bytes);
             try {
-                ReadSaveSections(archive, p, session);
+                ReadSaveSections(archive, p, session, nullptr);
             } catch (const InputArchive::CorruptData&) {
             } catch (const std::exception& other) {
                 ADD_FAILURE() << "byte " << i << ": " << other.what();
@@ -582,7 +584,7 @@ TEST(SaveGame, WholeFileTruncatedOrFlippedFailsItsChecks)
             OpenSaveBytes(input, copy, bytes.size());
             Persistent p;
             GameSessionState session;
-            ReadSaveSections(*input, p, session);
+            ReadSaveSections(*input, p, session, nullptr);
         });
     };
     EXPECT_EQ(open(file), "");
@@ -593,6 +595,112 @@ TEST(SaveGame, WholeFileTruncatedOrFlippedFailsItsChecks)
         std::vector<std::uint8_t> bytes = file;
         bytes[i] ^= 0x10;
         EXPECT_NE(open(bytes), "") << i;
+    }
+}
+
+// Stands in for the running game's sections: a name and a number.
+struct MarkerSections : SaveBodySections
+{
+    std::string name;
+    std::uint32_t number = 0;
+
+    void Write(OutputArchive& archive) const override
+    {
+        archive.WriteString(name);
+        archive.WriteVarUInt(number);
+    }
+    void Read(InputArchive& archive) override
+    {
+        name = archive.ReadString();
+        number = archive.ReadVarUInt();
+    }
+};
+
+TEST(SaveGame, BodySectionsSitBetweenTheSessionBlockAndTheCounters)
+{
+    Persistent p;
+    Fill(p);
+    GameSessionState session;
+    MarkerSections body;
+    body.name = "world";
+    body.number = 300;
+    for (bool counters : {false, true}) {
+        SCOPED_TRACE(counters);
+        OutputArchive archive(64);
+        WriteSaveSections(archive, p, session, &body, counters);
+        const std::vector<std::uint8_t> written = test::BytesOf(archive);
+
+        OutputArchive head(64);
+        p.Write(head);
+        session.Write(head);
+        std::vector<std::uint8_t> expected = test::BytesOf(head);
+        const test::Bytes marker = test::Bytes().Str("world").Var(300);
+        expected.insert(expected.end(), marker.data.begin(), marker.data.end());
+        ASSERT_GE(written.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written.begin()));
+        EXPECT_EQ(written.size() > expected.size(), counters);
+
+        Persistent loaded;
+        GameSessionState loadedSession;
+        MarkerSections read;
+        InputArchive input(written);
+        ReadSaveSections(input, loaded, loadedSession, &read);
+        EXPECT_EQ(read.name, "world");
+        EXPECT_EQ(read.number, 300u);
+        EXPECT_EQ(input.GetRemaining(), 0u);
+    }
+}
+
+std::vector<std::uint8_t> Flipped(std::vector<std::uint8_t> bytes, std::size_t at)
+{
+    bytes.at(at) ^= 0x20;
+    return bytes;
+}
+
+TEST(SaveGame, FileHeadVersionsAndChecksum)
+{
+    const std::vector<std::uint8_t> sections = Sections();
+    auto file = [&](std::uint8_t version, bool extraWord) {
+        test::Bytes body;
+        if (extraWord)
+            body.Raw(std::uint32_t{0xCAFEF00D});
+        body.data.insert(body.data.end(), sections.begin(), sections.end());
+        test::Bytes head;
+        head.Byte(version).Raw(Crc32(static_cast<std::uint32_t>(body.data.size()), body.data.data()));
+        return head.Append(body).data;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        std::uint32_t version;
+    } cases[] = {
+        {"version 1", file(1, false), "", 1},
+        {"version 0 skips its word", file(0, true), "", 0},
+        {"version 2", file(2, false), "Invalid version", 0},
+        {"version 0 with its word changed", Flipped(file(0, true), 6), "Invalid checksum", 0},
+        {"version 1 with a body byte changed", Flipped(file(1, false), 9), "Invalid checksum", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<std::uint8_t[]> copy(new std::uint8_t[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), copy.get());
+        std::uint32_t version = 99;
+        Persistent p;
+        GameSessionState session;
+        const std::string error = CorruptText([&] {
+            std::shared_ptr<InputArchive> input;
+            version = OpenSaveBytes(input, copy, c.bytes.size());
+            ReadSaveSections(*input, p, session, nullptr);
+        });
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(version, c.version);
+            EXPECT_EQ(p.Summary.PlayTime, 3725.5);
+            ASSERT_NE(session.PendingEncounter, nullptr);
+            EXPECT_EQ(session.PendingEncounter->EncounterName, "cowbot_outpost");
+        }
     }
 }
 

@@ -2,7 +2,14 @@
 // current profile setting; deletion; and loading and saving a slot whose main
 // file is broken.
 #include "Game/Persistence/ProfileSaves.h"
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "Fixture.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Crc32.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Persistence/GameSessionState.h"
@@ -188,7 +195,7 @@ TEST_F(ProfileSavesTest, LoadingAfterTheScanUsesTheGoodBackupAndRestoresIt)
     Persistent p;
     GameSessionState session;
     std::string error;
-    ASSERT_TRUE(LoadSaveGame(profiles, p, session, &error)) << error;
+    ASSERT_TRUE(LoadSaveGame(profiles, p, session, nullptr, &error)) << error;
     EXPECT_EQ(p.Summary.PlayTime, 250.0);
     EXPECT_EQ(ReadSaveFile("savegame_000.dat"), backup);
     EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat");
@@ -205,7 +212,7 @@ TEST_F(ProfileSavesTest, SavingAfterTheScanKeepsTheGoodBackup)
     Persistent p;
     p.Summary.DifficultyName = "Regular";
     p.Summary.PlayTime = 300.0;
-    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, false));
+    ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, nullptr, false));
     EXPECT_EQ(ReadSaveFile("savegame_000.dat.backup"), backup);
 
     ProfileSaves rescanned;
@@ -222,8 +229,81 @@ TEST_F(ProfileSavesTest, BrokenSaveLoadsAsFailureWithItsReason)
     Persistent p;
     GameSessionState session;
     std::string error;
-    EXPECT_FALSE(LoadSaveGame(profiles, p, session, &error));
+    EXPECT_FALSE(LoadSaveGame(profiles, p, session, nullptr, &error));
     EXPECT_EQ(error, "Invalid checksum");
+}
+
+// The running game's part of the file, failing the way a damaged section can make a reader fail.
+struct ThrowingSections : SaveBodySections
+{
+    std::function<void()> fail;
+
+    void Write(OutputArchive& archive) const override { archive.WriteVarUInt(7); }
+    void Read(InputArchive& archive) override
+    {
+        archive.ReadVarUInt();
+        fail();
+    }
+};
+
+TEST_F(ProfileSavesTest, AnyFailureInsideTheSectionsIsABrokenSave)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+        std::string reason;
+    } cases[] = {
+        {"corrupt data", [] { InputArchive::Fail("Invalid version"); }, "Invalid version"},
+        {"release assertion", [] { ThrowAssertReleaseError("Invalid GameState"); }, "Invalid GameState"},
+        {"allocation", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+        {"out of range", [] { throw std::out_of_range("index 9"); }, "index 9"},
+    };
+    Persistent p;
+    p.Summary.DifficultyName = "Regular";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileSaves profiles;
+        ScanProfileSaves(profiles);
+        ThrowingSections body;
+        body.fail = c.fail;
+        ASSERT_TRUE(WriteSaveGame(profiles, p, GameSessionState{}, &body, false));
+        Persistent loaded;
+        GameSessionState session;
+        std::string error;
+        EXPECT_FALSE(LoadSaveGame(profiles, loaded, session, &body, &error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+TEST_F(ProfileSavesTest, WritingAnArchiveReportsWhatHappened)
+{
+    Persistent p;
+    p.Summary.DifficultyName = "Regular";
+    p.Summary.PlayTime = 42.0;
+    const std::shared_ptr<OutputArchive> archive = BeginSaveArchive();
+    WriteSaveSections(*archive, p, GameSessionState{}, nullptr, false);
+    SealSaveArchive(*archive);
+    const std::vector<std::uint8_t> bytes = test::BytesOf(*archive);
+
+    ProfileSaves profiles;
+    ScanProfileSaves(profiles);
+    profiles.FileNames[0].clear();
+    EXPECT_EQ(WriteSaveFileOf(profiles, *archive, p.Summary), SaveWriteResult::NoFileName);
+    EXPECT_TRUE(std::filesystem::is_empty(test::SaveFolder()));
+    EXPECT_TRUE(profiles.Slots[0].FileName.empty());
+
+    ScanProfileSaves(profiles);
+    std::filesystem::create_directories(test::SaveFolder() / "savegame_000.dat.temp");
+    EXPECT_EQ(WriteSaveFileOf(profiles, *archive, p.Summary), SaveWriteResult::Failed);
+    EXPECT_FALSE(std::filesystem::exists(test::SaveFolder() / "savegame_000.dat"));
+    EXPECT_TRUE(profiles.Slots[0].FileName.empty());
+
+    std::filesystem::remove(test::SaveFolder() / "savegame_000.dat.temp");
+    EXPECT_EQ(WriteSaveFileOf(profiles, *archive, p.Summary), SaveWriteResult::Written);
+    EXPECT_EQ(ReadSaveFile("savegame_000.dat"), bytes);
+    EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat");
+    EXPECT_EQ(profiles.Slots[0].Summary.PlayTime, 42.0);
 }
 
 } // namespace
