@@ -10,6 +10,7 @@
 #include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Physics/MapChains.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -61,6 +62,19 @@ void Simulator::Init()
 
     members.tactics = std::make_unique<TacticsController>(world, *members.physics);
     LocomotionHooks locomotionHooks;
+    locomotionHooks.currentAnimation = [this](const GameObject& object) {
+        return world_->rigidCharacters ? world_->rigidCharacters->GetCurrentAnimation(object) : std::string();
+    };
+    locomotionHooks.setCharacterInput = [this](GameObject& object, const std::string& input) {
+        return world_->rigidCharacters && world_->rigidCharacters->SetCharacterInput(object, input);
+    };
+    locomotionHooks.footLift = [this](const Actor& unit, const fpVector2& point, bool restFeet) {
+        // The characters take the unit as the registry holds it.
+        Entity* held = world_->registry.Find(unit.id);
+        if (!world_->rigidCharacters || held == nullptr || !held->IsActor())
+            return 0.0f;
+        return world_->rigidCharacters->GetFootLift(static_cast<Actor&>(*held), point, restFeet);
+    };
     locomotionHooks.sequenceStepUnfinished = [this] { return HasUnfinishedStep(world_->sequenceQueue); };
     locomotionHooks.skipMovementEnabled = [] {
         const SettingsHandler* settings = SettingsHandler::GetInstance();

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Front/IngameState.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -57,10 +58,12 @@ void RegisterGameTypes()
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
     RegisterSequenceTypes();
     RegisterHudWidgetTypes();
-    // Stands in for the logos, the first state, until the real states exist.
+    // Stands in for the logos, the first state, until the real states exist; a battle named on the
+    // command line starts at once.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreatePlaceholderState);
+    System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreateFirstState);
+    System::RegisterStateFactory(StateIdOf(GameStateId::InGame), &CreateIngameState);
     SetGameScreenViews(GetScreenViews());
 }
 

@@ -76,6 +76,22 @@ constexpr std::array<const char*, 3> kAimedLayers{"Up", "Front", "Down"};
 
 } // namespace
 
+std::string RigidCharacterSimulator::GetCurrentAnimation(const GameObject& object) const
+{
+    if (object.animationMachine == nullptr || FindCharacter(object.id) == nullptr)
+        return {};
+    return StateAnimationName(InnermostState(*object.animationMachine));
+}
+
+bool RigidCharacterSimulator::SetCharacterInput(GameObject& object, const std::string& input)
+{
+    if (object.animationMachine == nullptr || FindCharacter(object.id) == nullptr)
+        return false;
+    // The machine ignores an input it does not know, so a known one is set afterwards.
+    object.animationMachine->SetCondition(input);
+    return object.animationMachine->TestCondition(input, false);
+}
+
 void RigidCharacterSimulator::UpdateAnimationMachine(CharacterEntry& entry, GameObject& object)
 {
     BehaviorMachine& machine = *object.animationMachine;

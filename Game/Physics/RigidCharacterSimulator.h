@@ -111,6 +111,12 @@ public:
     int AddCharacter(Entity& entity);
     void RemoveCharacter(Entity::ID id);
     RigidCharacter* FindCharacter(Entity::ID id) const;
+    // The animation the object's character plays now: its innermost animation state's; empty
+    // without a character or an animation machine.
+    std::string GetCurrentAnimation(const GameObject& object) const;
+    // Sets the input on the object's animation machine; false without a character or a machine,
+    // or when the machine has no input of that name.
+    bool SetCharacterInput(GameObject& object, const std::string& input);
     CharacterEntry* FindEntry(Entity::ID id);
     // Entities without a parent.
     void Update(const FrameTime& frame);

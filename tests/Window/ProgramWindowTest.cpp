@@ -527,6 +527,32 @@ TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)
     EXPECT_EQ(settings.find("No.Such.Setting"), std::string::npos);
 }
 
+TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)
+{
+    auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    // The battle runs on its own for ten seconds: both ships are built at once and the enemy's docks
+    // after its five-second approach.
+    std::this_thread::sleep_for(10s);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (ReadText(work_ / "err.txt").find("enemy ship docked") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    const std::string log = ReadText(work_ / "err.txt");
+    EXPECT_NE(log.find("player ship built"), std::string::npos) << log;
+    EXPECT_NE(log.find("enemy ship built"), std::string::npos) << log;
+    EXPECT_NE(log.find("enemy ship docked"), std::string::npos) << log;
+    ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended early: " << log;
+
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    // Saves were off: no profile save was written.
+    EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "savegame_000.dat"));
+}
+
 TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
 {
     auto report = Start({"-glinfo"});

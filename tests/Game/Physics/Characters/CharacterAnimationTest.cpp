@@ -109,6 +109,32 @@ TEST_F(CharacterAnimationTest, OtherColonStatesChangeNothingButStillStart)
     EXPECT_TRUE(object->animationMachine->TestCondition("start", false));
 }
 
+// What the character plays now is named by its state's animation record, else the state itself;
+// an object without a character plays nothing.
+TEST_F(CharacterAnimationTest, TheCurrentAnimationIsTheStatesRecordElseItsName)
+{
+    EXPECT_EQ(simulator->GetCurrentAnimation(*object), "idle");
+    Input("wave_again");
+    EXPECT_EQ(simulator->GetCurrentAnimation(*object), "Wave");
+    Input("restart");
+    EXPECT_EQ(simulator->GetCurrentAnimation(*object), "Wave");
+    simulator->RemoveCharacter(object->id);
+    EXPECT_EQ(simulator->GetCurrentAnimation(*object), "");
+}
+
+// Only an input the machine knows is set, and only on an object with a character.
+TEST_F(CharacterAnimationTest, AnInputIsSetOnlyWhenTheMachineKnowsIt)
+{
+    object->animationMachine->ClearConditions();
+    EXPECT_TRUE(simulator->SetCharacterInput(*object, "wave"));
+    EXPECT_TRUE(object->animationMachine->TestCondition("wave", false));
+    EXPECT_FALSE(simulator->SetCharacterInput(*object, "no_such_input"));
+    simulator->RemoveCharacter(object->id);
+    object->animationMachine->ClearConditions();
+    EXPECT_FALSE(simulator->SetCharacterInput(*object, "wave"));
+    EXPECT_FALSE(object->animationMachine->TestCondition("wave", false));
+}
+
 TEST_F(CharacterAnimationTest, StatePropertiesFillTheRequest)
 {
     Input("wave");

@@ -1,0 +1,165 @@
+#include "Game/Front/IngameState.h"
+
+#include <GL/glew.h>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Graphics/GLEntryPoints.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/Game.h"
+#include "Game/Battle/NullPresentation.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Front/GameStartup.h"
+#include "Game/Front/PlaceholderState.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+// The definition groups the battle needs beyond the two of the program's start.
+constexpr int kFirstBattleGroup = 2;
+constexpr int kLastBattleGroup = 3;
+
+// A later in-game state finds the groups loaded by the first one.
+bool IsGroupLoaded(int group)
+{
+    for (const DefinitionRegistryEntry& entry : DefinitionTableBase::Registered()) {
+        if (entry.LoadGroup == group && !entry.Table->Definitions.empty())
+            return true;
+    }
+    return false;
+}
+
+void Report(const char* text)
+{
+    LogLine(LogCategory::General, LogHandler::LevelNotice, text);
+}
+
+bool IsDocked(const World& world, Entity::ID ship)
+{
+    const Entity* entity = world.registry.Find(ship);
+    return entity != nullptr && static_cast<const TileMap*>(entity)->Docking == DockingState::Docked;
+}
+
+} // namespace
+
+IngameState::IngameState(StateSwitchCallback callback, SystemComponents* components) : callback_(std::move(callback))
+{
+    ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
+    if (profiles == nullptr)
+        throw AssertReleaseError("The in-game state needs the profile slots");
+    for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group) {
+        if (!IsGroupLoaded(group))
+            DefinitionLoader::LoadRegistered(group);
+    }
+    BuildAnimationMachines();
+    BuildItemRegistry();
+
+    context_.profiles = profiles;
+    context_.assets = components->assetHandler;
+    context_.sounds = components->soundPlayer;
+    context_.events = &events_;
+    context_.debugDraw = GetGameDebugDraw();
+    context_.presentation = MakeNullPresentation();
+    connections_.push_back(events_.restartGame.Connect([this] { restartPending_ = true; }));
+    connections_.push_back(events_.leaveToFrontEnd.Connect([this] { Leave(); }));
+    connections_.push_back(events_.endOfGame.Connect([this] { Leave(); }));
+    // The difficulty menu is the front end's; a battle started from the command line takes the default.
+    auto campaign = std::make_shared<Persistent>();
+    campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+    BuildGame(std::move(campaign));
+}
+
+IngameState::~IngameState()
+{
+    game_.reset();
+    connections_.clear();
+}
+
+void IngameState::BuildGame(std::shared_ptr<Persistent> persistent)
+{
+    game_.reset();
+    game_ = std::make_unique<Game>(std::move(persistent), context_);
+    game_->CreateRenderResources();
+}
+
+void IngameState::Leave()
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    if (SettingsHandler* settings = SettingsHandler::GetInstance())
+        settings->SetValue(Game::kSetEncounterSetting, Variant(std::string()));
+    callback_(StateRequest{StateRequestSwitch, StateIdOf(GameStateId::Logos)});
+}
+
+bool IngameState::HandleInput(UserInput& input)
+{
+    return game_ != nullptr && !leaving_ && game_->HandleInput(input);
+}
+
+void IngameState::Update(const FrameParams& params)
+{
+    if (restartPending_) {
+        restartPending_ = false;
+        BuildGame(game_->GetSession().persistent);
+    }
+    if (game_ == nullptr || leaving_)
+        return;
+    game_->Update(FrameTime{params.step, params.runningTime, false});
+    ReportProgress();
+}
+
+void IngameState::ReportProgress()
+{
+    const World& world = game_->GetWorld();
+    if (!playerShipReported_ && world.registry.Find(world.playerShipId) != nullptr) {
+        playerShipReported_ = true;
+        Report(kPlayerShipBuilt);
+    }
+    if (!enemyShipReported_ && world.registry.Find(world.enemyShipId) != nullptr) {
+        enemyShipReported_ = true;
+        Report(kEnemyShipBuilt);
+    }
+    if (enemyShipReported_ && !dockingReported_ && IsDocked(world, world.enemyShipId)) {
+        dockingReported_ = true;
+        Report(kEnemyShipDocked);
+    }
+}
+
+void IngameState::Draw(RenderContext& context)
+{
+    if (GLEntryPointsLoaded() && context.viewIndex == 0) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (game_ != nullptr)
+        game_->Draw(context);
+}
+
+std::unique_ptr<StateSurface> CreateIngameState(const StateSwitchCallback& callback, SystemComponents* components)
+{
+    return std::make_unique<IngameState>(callback, components);
+}
+
+std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components)
+{
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
+        return CreateIngameState(callback, components);
+    return CreatePlaceholderState(callback, components);
+}
+
+} // namespace qrn

@@ -1,0 +1,291 @@
+// The running game's frame: which parts run in which order and with which step, the cutscene that
+// takes the frame over, the end of the game, the new-game-plus transition and its fades, the pause
+// key and the territory's start cutscene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/Game.h"
+#include "Game/Battle/Sequence.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/SequenceSceneSteps.h"
+#include "Game/World/World.h"
+#include "tests/Game/Battle/Game/GameTestSupport.h"
+
+namespace qrn {
+namespace game_update_test {
+
+using test::CallLog;
+using test::Step;
+
+class GameUpdateTest : public test::GameFixture
+{
+protected:
+    GameUpdateTest()
+    {
+        UseRecordingParts();
+        Build();
+    }
+
+    // Appends a step of the kind to the World's queue.
+    template <class Kind>
+    Kind& Post(const char* key)
+    {
+        std::shared_ptr<Sequence> step = Sequence::Wrap(Sequence::Create(key));
+        game->GetWorld().sequenceQueue.push_back(step);
+        return dynamic_cast<Kind&>(*step);
+    }
+
+    // The lines of the log that name one of the parts.
+    CallLog Lines(const std::string& prefix) const
+    {
+        CallLog lines;
+        for (const std::string& line : log) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST_F(GameUpdateTest, PartsRunInOrderWithTheScaledStepAndThePauseZeroesTheBattlesStep)
+{
+    struct Case
+    {
+        bool paused;
+        float timeScale;
+        CallLog expected;
+    };
+    const FrameTime frame{0.5f, 10.0, false};
+    const Case cases[] = {
+        {false,
+         1.0f,
+         {"visualizer update " + Step({0.5f, 10.0}), "audio update " + Step({0.5f, 10.0}), "ui update " + Step(frame)}},
+        {false,
+         0.5f,
+         {"visualizer update " + Step({0.25f, 10.0}), "audio update " + Step({0.25f, 10.0}),
+          "ui update " + Step(frame)}},
+        // Paused: the battle stands, the visualizer gets a zero step, the audio nothing.
+        {true, 0.5f, {"visualizer update " + Step({}), "ui update " + Step(frame)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paused) + " " + std::to_string(c.timeScale));
+        Build();
+        GameSession& session = game->GetSession();
+        session.timeScale = c.timeScale;
+        userInterface->paused = c.paused;
+        const double playTime = session.persistent->Summary.PlayTime;
+        const double clockBefore = session.sessionClock;
+        game->Update(frame);
+        EXPECT_EQ(log, c.expected);
+        // The session clock always runs with the scaled step; play time only while the battle runs.
+        EXPECT_DOUBLE_EQ(session.sessionClock - clockBefore, 0.5 * c.timeScale);
+        EXPECT_DOUBLE_EQ(session.persistent->Summary.PlayTime - playTime, c.paused ? 0.0 : 0.5 * c.timeScale);
+    }
+}
+
+TEST_F(GameUpdateTest, ACutsceneTakesTheFrameUntilItFinishesAndIsPlayedOnce)
+{
+    game->PlayCutscene(Game::kFinaleCutscene);
+    ASSERT_NE(cutscenePlayer, nullptr);
+    int finishedEvents = 0;
+    EventConnection finished = game->GetSession().cutsceneFinished.Connect([&finishedEvents] { ++finishedEvents; });
+
+    game->Update(FrameTime{0.25f, 1.0, false});
+    RenderContext context;
+    game->Draw(context);
+    UserInput input;
+    EXPECT_TRUE(game->HandleInput(input));
+    EXPECT_EQ(log, (CallLog{"cutscene update " + Step({0.25f, 1.0}), "cutscene draw", "cutscene input"}));
+
+    cutscenePlayer->finished.Raise();
+    EXPECT_EQ(finishedEvents, 1);
+    EXPECT_EQ(game->GetPendingSaveFrequency(), SaveGameFrequency::AtOnce);
+    EXPECT_EQ(game->GetSession().persistent->PlayedCutscenes.count(mapped_const_string_ref::Intern("Finale")), 1u);
+    // The player goes on the next update, which then runs the game.
+    log.clear();
+    game->Update(FrameTime{0.25f, 1.25, false});
+    EXPECT_EQ(game->GetCutscenePlayer(), nullptr);
+    EXPECT_EQ(Lines("cutscene"), CallLog{});
+    EXPECT_EQ(Lines("ui update"), CallLog{"ui update " + Step({0.25f, 1.25})});
+}
+
+TEST_F(GameUpdateTest, TheTerritorysStartCutscenePlaysOnlyTheFirstTime)
+{
+    spaceGame->startCutscene = Game::kFinaleCutscene;
+    game->GetSession().territoryEntered.Raise();
+    ASSERT_NE(game->GetCutscenePlayer(), nullptr);
+    EXPECT_EQ(game->GetCutscenePlayer()->GetName(), "Finale");
+    game->GetCutscenePlayer()->finished.Raise();
+    game->Update(FrameTime{0.1f, 1.0, false});
+    ASSERT_EQ(game->GetCutscenePlayer(), nullptr);
+
+    game->GetSession().territoryEntered.Raise();
+    EXPECT_EQ(game->GetCutscenePlayer(), nullptr);
+    // A territory without one plays nothing.
+    spaceGame->startCutscene.clear();
+    game->GetSession().persistent->PlayedCutscenes.clear();
+    game->GetSession().territoryEntered.Raise();
+    EXPECT_EQ(game->GetCutscenePlayer(), nullptr);
+}
+
+TEST_F(GameUpdateTest, TheEndGameStepFiresOnceWhenItsElapsedTimeReachesItsDuration)
+{
+    int endEvents = 0;
+    EventConnection ended = events.endOfGame.Connect([&endEvents] { ++endEvents; });
+    game->GetSession().musicOverride = "boss";
+    SequenceEndGame& step = Post<SequenceEndGame>(Game::kEndGameStep);
+    step.duration = 2.0f;
+    for (int i = 1; i <= 7; ++i) {
+        Run(1, 0.25f);
+        ASSERT_EQ(endEvents, 0) << "update " << i;
+    }
+    EXPECT_FALSE(step.fired);
+    Run(1, 0.25f);
+    EXPECT_TRUE(step.fired);
+    EXPECT_EQ(endEvents, 1);
+    EXPECT_EQ(settings.GetString(Game::kCutsceneNameSetting), "Finale");
+    EXPECT_EQ(settings.GetInt(Game::kCutsceneSystemStateSetting), 4);
+    EXPECT_EQ(settings.GetInt(Game::kEndGameSetting), 1);
+    EXPECT_TRUE(game->GetSession().musicOverride.empty());
+    Run(8, 0.25f);
+    EXPECT_EQ(endEvents, 1);
+}
+
+TEST_F(GameUpdateTest, NewGamePlusRunsThroughPopupDifficultyAndFadeToTheRestart)
+{
+    int restarts = 0;
+    EventConnection restarted = events.restartGame.Connect([&restarts] { ++restarts; });
+    game->GetSession().newGamePlusAccepted.Raise();
+    EXPECT_TRUE(game->GetWorld().newGamePlus);
+    auto* step = dynamic_cast<SequenceNewGamePlus*>(FindFrontStep(game->GetWorld().sequenceQueue, "newGamePlus"));
+    ASSERT_NE(step, nullptr);
+
+    Run(1);
+    EXPECT_EQ(step->phase, 1);
+    ASSERT_EQ(userInterface->popups.GetPopups().size(), 1u);
+    auto popup = std::dynamic_pointer_cast<BasicPopup>(userInterface->popups.GetOldest());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text, "popup_new_game_plus_pre_difficulty_text");
+    EXPECT_EQ(popup->title, "popup_new_game_plus_pre_difficulty_title");
+    // The difficulty menu waits for the popup to go.
+    Run(3);
+    EXPECT_EQ(step->phase, 1);
+    EXPECT_FALSE(userInterface->difficultyChosen);
+    userInterface->popups.RemovePopup(popup);
+    Run(1);
+    EXPECT_EQ(step->phase, 2);
+    ASSERT_TRUE(userInterface->difficultyChosen);
+    Run(5);
+    EXPECT_EQ(step->phase, 2);
+    userInterface->difficultyChosen();
+    EXPECT_EQ(step->phase, 3);
+
+    // The fade runs its duration plus a second of white hold, then the game restarts.
+    const float seconds = step->duration + Game::kNewGamePlusHoldSeconds;
+    Run(static_cast<int>(seconds / 0.25f) - 1, 0.25f);
+    EXPECT_EQ(step->phase, 3);
+    Run(1, 0.25f);
+    EXPECT_EQ(step->phase, 4);
+    EXPECT_EQ(restarts, 0);
+    Run(1, 0.25f);
+    EXPECT_EQ(restarts, 1);
+    const Persistent& campaign = *game->GetSession().persistent;
+    EXPECT_TRUE(campaign.TutorialsOff);
+    EXPECT_TRUE(campaign.Summary.NewCampaign);
+    EXPECT_TRUE(campaign.Summary.NewGamePlus);
+}
+
+TEST(GameFadeTest, FadeColoursFollowTheirShareOfTheDuration)
+{
+    struct Case
+    {
+        const char* name;
+        PackedColor (*colour)(float, float);
+        float time;
+        float duration;
+        PackedColor expected;
+    };
+    const Case cases[] = {
+        {"new game plus, start", &Game::NewGamePlusFadeColor, 0.0f, 10.0f, PackedColor(0, 0, 0, 0)},
+        {"new game plus, 0.3", &Game::NewGamePlusFadeColor, 3.0f, 10.0f, PackedColor(127, 127, 127, 127)},
+        {"new game plus, white at 0.6", &Game::NewGamePlusFadeColor, 6.0f, 10.0f, PackedColor(255, 255, 255, 255)},
+        {"new game plus, still white at 0.79", &Game::NewGamePlusFadeColor, 7.9f, 10.0f,
+         PackedColor(255, 255, 255, 255)},
+        {"new game plus, 0.9", &Game::NewGamePlusFadeColor, 9.0f, 10.0f, PackedColor(127, 127, 127, 255)},
+        {"new game plus, black at the end", &Game::NewGamePlusFadeColor, 10.0f, 10.0f, PackedColor(0, 0, 0, 255)},
+        {"end of game, half", &Game::EndGameFadeColor, 1.0f, 2.0f, PackedColor(0, 0, 0, 127)},
+        {"end of game, past the end", &Game::EndGameFadeColor, 3.0f, 2.0f, PackedColor(0, 0, 0, 255)},
+        {"defeat fade-out, a quarter gone", &Game::DefeatFadeOutColor, 0.3f, 0.4f, PackedColor(0, 0, 0, 63)},
+        {"defeat tint, start", &Game::DefeatTintColor, 4.0f, 4.0f, PackedColor(0, 0, 0, 0)},
+        // f 0.25: (0.9, 0.5, 0.5, 0.25) premultiplied.
+        {"defeat tint, a quarter", &Game::DefeatTintColor, 3.0f, 4.0f, PackedColor(57, 31, 31, 63)},
+        // f 0.75: c 0.5, d 0.5: (0.45, 0.25, 0.25, 0.75) premultiplied.
+        {"defeat tint, three quarters", &Game::DefeatTintColor, 1.0f, 4.0f, PackedColor(86, 47, 47, 191)},
+        {"defeat tint, run out", &Game::DefeatTintColor, 0.0f, 4.0f, PackedColor(0, 0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        const PackedColor colour = c.colour(c.time, c.duration);
+        EXPECT_EQ(colour, c.expected) << c.name << ": " << int(colour.r()) << " " << int(colour.g()) << " "
+                                      << int(colour.b()) << " " << int(colour.a());
+    }
+}
+
+TEST_F(GameUpdateTest, CancelOrPauseOpensThePauseMenuOnlyInBattleAndIsConsumedEither)
+{
+    struct Case
+    {
+        bool mapOpen;
+        bool canOpen;
+        bool opens;
+    };
+    const Case cases[] = {{false, true, true}, {true, false, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mapOpen) + " " + std::to_string(c.canOpen));
+        log.clear();
+        game->GetSession().mapOpen = c.mapOpen;
+        userInterface->canOpenPauseMenu = c.canOpen;
+        UserInput input;
+        input.GetAction(Game::kPauseAction).Press();
+        EXPECT_TRUE(game->HandleInput(input));
+        EXPECT_FALSE(input.IsPressed(Game::kPauseAction));
+        EXPECT_EQ(Lines("ui pause menu").size(), c.opens ? 1u : 0u);
+    }
+}
+
+TEST_F(GameUpdateTest, InputTheInterfaceUsesIsConsumedAndMarkedInTheWorld)
+{
+    userInterface->takesInput = true;
+    UserInput input;
+    input.GetAction("confirm").Press();
+    EXPECT_TRUE(game->HandleInput(input));
+    EXPECT_TRUE(game->GetWorld().interfaceTookInput);
+    EXPECT_FALSE(input.IsPressed("confirm"));
+}
+
+TEST_F(GameUpdateTest, TheEncounterSettingBecomesThePendingRequest)
+{
+    struct Case
+    {
+        std::string setting;
+        bool requested;
+    };
+    const Case cases[] = {{"cowbot_outpost", true}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Build(c.setting);
+        const std::shared_ptr<EncounterRequest>& request = game->GetSession().pendingEncounter;
+        ASSERT_EQ(request != nullptr, c.requested);
+        if (request) {
+            EXPECT_EQ(request->EncounterName, c.setting);
+            EXPECT_EQ(request->NodeName, "");
+            EXPECT_FALSE(request->Restart);
+        }
+    }
+}
+
+} // namespace game_update_test
+} // namespace qrn

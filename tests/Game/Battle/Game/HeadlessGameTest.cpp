@@ -1,0 +1,129 @@
+// A running game over the built bundle with no presentation: the encounter named by the debug
+// setting is built in the first frame beside the docked player's ship, approaches and docks, and
+// the battle turns to tactics, without a save being written.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Battle/Game.h"
+#include "Game/Battle/NullPresentation.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Physics/MapChains.h"
+#include "Game/World/Actor.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/World.h"
+#include "tests/Game/Battle/Game/GameTestSupport.h"
+
+namespace qrn {
+namespace headless_game_test {
+
+// Whether the body holds a chain traced from the map.
+bool HasChainOf(const Entity& holder, const TileMap& source)
+{
+    if (holder.body == nullptr)
+        return false;
+    for (const b2Fixture* fixture = holder.body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+        if (fixture->GetType() == b2Shape::e_chain && GetChainSource(*fixture) == &source)
+            return true;
+    }
+    return false;
+}
+
+class HeadlessGameTest : public test::GameFixture
+{
+protected:
+    const TileMap* Ship(Entity::ID id) const
+    {
+        const Entity* entity = game->GetWorld().registry.Find(id);
+        return entity != nullptr ? dynamic_cast<const TileMap*>(entity) : nullptr;
+    }
+
+    // The units that came with the map.
+    std::vector<const Actor*> UnitsOf(const TileMap& map) const
+    {
+        std::vector<const Actor*> units;
+        for (const auto& [id, actor] : game->GetWorld().registry.Actors()) {
+            if (actor->originMapId == map.id)
+                units.push_back(actor);
+        }
+        return units;
+    }
+
+    static void ExpectStandsOnTheGraph(const Actor& unit)
+    {
+        SCOPED_TRACE(unit.GetDefinition().Name.c_str());
+        EXPECT_NE(unit.body, nullptr);
+        EXPECT_NE(unit.locomotion.node, nullptr);
+    }
+
+    int SoundsPlayed(const char* cue) const
+    {
+        const auto& audio = static_cast<NullWorldAudio&>(game->GetWorldAudio());
+        int count = 0;
+        for (const SoundRequest& sound : audio.playedSounds)
+            count += sound.cue.str() == cue ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(HeadlessGameTest, TheEncounterIsBuiltApproachesDocksAndTurnsTheBattleToTactics)
+{
+    for (const char* encounter : {"cowbot_outpost", "cowbot_derelict"}) {
+        SCOPED_TRACE(encounter);
+        const std::vector<std::filesystem::path> filesBefore = SavedFiles();
+        Build(encounter);
+        GameSession& session = game->GetSession();
+        EXPECT_EQ(session.GetGameState(), GameState::Roaming);
+        std::vector<GameState> changes;
+        EventConnection modeChanged =
+            session.modeChanged.Connect([&changes, &session] { changes.push_back(session.GetGameState()); });
+
+        Run(1);
+        const World& world = game->GetWorld();
+        const TileMap* player = Ship(world.playerShipId);
+        const TileMap* enemy = Ship(world.enemyShipId);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(player->Docking, DockingState::Docked);
+        EXPECT_NE(enemy->Docking, DockingState::Docked);
+        EXPECT_TRUE(session.pendingEncounter == nullptr || session.pendingEncounter->Started);
+        const Entity* captain = world.registry.Find(world.playerActorId);
+        ASSERT_NE(captain, nullptr);
+        ASSERT_TRUE(captain->IsActor());
+        EXPECT_EQ(static_cast<const Actor*>(captain)->GetDefinition().Name, Constants::GetDefault().Captain);
+        ExpectStandsOnTheGraph(static_cast<const Actor&>(*captain));
+        const std::vector<const Actor*> enemies = UnitsOf(*enemy);
+        EXPECT_FALSE(enemies.empty());
+        for (const Actor* unit : enemies)
+            ExpectStandsOnTheGraph(*unit);
+        // Each ship has its chains, and the player's ship a copy of the enemy's.
+        EXPECT_TRUE(HasChainOf(*player, *player));
+        EXPECT_TRUE(HasChainOf(*enemy, *enemy));
+        EXPECT_TRUE(HasChainOf(*player, *enemy));
+
+        Run(419);
+        ASSERT_NE(Ship(world.enemyShipId), nullptr);
+        EXPECT_EQ(Ship(world.enemyShipId)->Docking, DockingState::Docked);
+        EXPECT_EQ(session.GetGameState(), GameState::Tactics);
+        EXPECT_EQ(changes, std::vector<GameState>{GameState::Tactics});
+        EXPECT_EQ(SoundsPlayed("docking_impact"), 1);
+        EXPECT_EQ(SavedFiles(), filesBefore);
+    }
+}
+
+TEST_F(HeadlessGameTest, WithoutTheSettingNoEncounterIsRequested)
+{
+    Build();
+    Run(60);
+    const World& world = game->GetWorld();
+    EXPECT_EQ(game->GetSession().pendingEncounter, nullptr);
+    EXPECT_NE(Ship(world.playerShipId), nullptr);
+    EXPECT_EQ(world.registry.Find(world.enemyShipId), nullptr);
+    EXPECT_EQ(game->GetSession().GetGameState(), GameState::Roaming);
+}
+
+} // namespace headless_game_test
+} // namespace qrn

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "Game/Battle/SequenceTypes.h"
+#include "tests/Support/GlobalRandom.h"
+
+namespace {
+
+// The program registers the step kinds at start-up; level builds draw from its generator.
+class SequenceKinds : public ::testing::Environment
+{
+public:
+    void SetUp() override { qrn::RegisterSequenceTypes(); }
+};
+
+::testing::Environment* const kSequenceKinds = ::testing::AddGlobalTestEnvironment(new SequenceKinds);
+::testing::Environment* const kRandom = ::testing::AddGlobalTestEnvironment(new qrn::test::GlobalRandomEnvironment);
+
+} // namespace
