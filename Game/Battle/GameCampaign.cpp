@@ -83,9 +83,10 @@ void Game::ApplyOutset(const std::string& name)
         return;
     const OutsetDefinition& outset = TableOf<OutsetDefinition>().Get(name);
     // Collected first: destroying unregisters from the registry being walked.
+    const mapped_const_string_ref playerFaction = Constants::GetDefault().PlayerFaction;
     std::vector<Actor*> crew;
     for (const auto& [id, actor] : world.registry.Actors())
-        if (actor->faction == world.playerFactionName.c_str())
+        if (actor->faction == playerFaction)
             crew.push_back(actor);
     EntitySimulator& entities = GetSimulator().GetEntitySimulator();
     for (Actor* actor : crew)

@@ -266,22 +266,26 @@ TEST_F(GameSavingTest, DamagedFilesTakeTheBrokenProfilePath)
         Bytes bytes;
     } cases[] = {
         {"version 2", newer},
-        {"first body byte flipped", [&] {
+        {"first body byte flipped",
+         [&] {
              Bytes b = file;
              b[5] ^= 0x01;
              return b;
          }()},
-        {"middle byte flipped", [&] {
+        {"middle byte flipped",
+         [&] {
              Bytes b = file;
              b[file.size() / 2] ^= 0x40;
              return b;
          }()},
-        {"last byte flipped", [&] {
+        {"last byte flipped",
+         [&] {
              Bytes b = file;
              b.back() ^= 0x80;
              return b;
          }()},
-        {"checksum flipped", [&] {
+        {"checksum flipped",
+         [&] {
              Bytes b = file;
              b[2] ^= 0x10;
              return b;

@@ -54,9 +54,9 @@ protected:
                                                          "</CompletedEncounters>"));
         test::LoadElements<LootDefinition>(Element<LootDefinition>("test_rack", "<InventorySlots>4</InventorySlots>") +
                                            Element<LootDefinition>("test_shelf", "<InventorySlots>2</InventorySlots>"));
-        test::LoadElements<EncounterDefinition>(Element<EncounterDefinition>(
-            "test_depot", "<MasterLoot><Loot>loot_crate_small</Loot><Loot>test_rack</Loot>"
-                          "<Loot>test_shelf</Loot><Loot>test_rack</Loot></MasterLoot>"));
+        test::LoadElements<EncounterDefinition>(
+            Element<EncounterDefinition>("test_depot", "<MasterLoot><Loot>loot_crate_small</Loot><Loot>test_rack</Loot>"
+                                                       "<Loot>test_shelf</Loot><Loot>test_rack</Loot></MasterLoot>"));
     }
 
     static const OutsetDefinition& Outset(const char* name) { return TableOf<OutsetDefinition>().Get(name); }
@@ -126,8 +126,8 @@ TEST_F(CampaignRulesTest, MoneyStaysWithinItsRange)
         int32_t before;
         int32_t after;
     } cases[] = {
-        {"test_rich", false, 10, 999999},  {"test_debt", false, 10, 0},   {"test_bonus", true, 999990, 999999},
-        {"test_bonus", true, 100, 150},    {"test_rich", true, 5, 999999}, {"test_debt", true, 3, 0},
+        {"test_rich", false, 10, 999999}, {"test_debt", false, 10, 0},    {"test_bonus", true, 999990, 999999},
+        {"test_bonus", true, 100, 150},   {"test_rich", true, 5, 999999}, {"test_debt", true, 3, 0},
     };
     for (const auto& c : cases) {
         Persistent fresh;
@@ -352,8 +352,12 @@ TEST_F(CampaignRulesTest, GiftNeedsItsSettingDeclaredAndOn)
         bool withSettings;
         bool enabled;
     } cases[] = {
-        {"", true, true},           {"", false, true},           {"Test.GiftOn", true, true},
-        {"Test.GiftOff", true, false}, {"Test.Undeclared", true, false}, {"Test.GiftOn", false, false},
+        {"", true, true},
+        {"", false, true},
+        {"Test.GiftOn", true, true},
+        {"Test.GiftOff", true, false},
+        {"Test.Undeclared", true, false},
+        {"Test.GiftOn", false, false},
     };
     for (const auto& c : cases) {
         GiftDefinition gift;
