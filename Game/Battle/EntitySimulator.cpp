@@ -79,11 +79,12 @@ EntitySimulator::~EntitySimulator()
 std::shared_ptr<const GameObjectDefinition>
 EntitySimulator::ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared)
 {
-    const GameSession* session = world_->gameSession;
-    // Outside a campaign there is no difficulty to choose by.
-    if (shared->HitPointsList.empty() || session == nullptr || session->persistent == nullptr)
+    if (shared->HitPointsList.empty())
         return shared;
-    const std::string& difficulty = session->persistent->Summary.DifficultyName;
+    const GameSession* session = world_->gameSession;
+    // Outside a campaign the difficulty has no name.
+    const std::string difficulty =
+        session != nullptr && session->persistent != nullptr ? session->persistent->Summary.DifficultyName : "";
     const std::ptrdiff_t index = TableOf<DifficultyDefinition>().FindIndex(difficulty);
     if (index < 0) {
         if (warnedDifficulties_.insert(difficulty).second) {

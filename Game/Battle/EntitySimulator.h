@@ -79,8 +79,8 @@ public:
 
     // ---- The object factory of spawning and loading ----
     // The definition with the hit points of the campaign's difficulty when it lists them per
-    // difficulty; the shared one otherwise: outside a campaign, or when the difficulty is unknown
-    // (logged once per difficulty name).
+    // difficulty; the shared one otherwise, or when the difficulty is unknown or there is no
+    // campaign (logged once per difficulty name).
     std::shared_ptr<const GameObjectDefinition>
     ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared);
     // A Door, Loot or GameObject by the definition's SpecialType, from its difficulty variant.

@@ -365,8 +365,6 @@ TEST_F(EntityLifeCycleTest, GameObjectsTakeTheHitPointsOfTheCampaignDifficulty)
         // An unknown difficulty is warned about once per name, whatever the object.
         {"missing", "turret", 3, false},
         {"missing", "door", 1, false},
-        {"", "turret", 3, true},
-        {"", "turret", 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.difficulty) + " " + c.object);
@@ -382,11 +380,13 @@ TEST_F(EntityLifeCycleTest, GameObjectsTakeTheHitPointsOfTheCampaignDifficulty)
     session.persistent->Summary.DifficultyName = "hard";
     EXPECT_NE(dynamic_cast<Door*>(Entities().SpawnGameObject({}, "door", true)), nullptr);
 
-    // Outside a campaign the shared hit points serve and nothing is wrong.
+    // Outside a campaign the shared hit points serve, warned about once.
     session.persistent.reset();
-    LogCapture log;
-    EXPECT_EQ(Entities().SpawnGameObject({}, "turret", true)->GetDefinition().HitPoints, 3);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    for (const bool logged : {true, false}) {
+        LogCapture log;
+        EXPECT_EQ(Entities().SpawnGameObject({}, "turret", true)->GetDefinition().HitPoints, 3);
+        EXPECT_EQ(log.Lines().size(), logged ? 1u : 0u);
+    }
 }
 
 TEST_F(EntityLifeCycleTest, AnActorWearsARareHatByChanceAndShowsItsEquipment)
