@@ -22,6 +22,7 @@
 #include "Game/Battle/ShipGeneration.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -33,6 +34,7 @@
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
@@ -99,6 +101,9 @@ struct Battle
     Battle()
     {
         qrn::SetGlobalRandom(&random);
+        // A battle runs in a campaign, whose difficulty gives objects their hit points.
+        session.persistent = std::make_shared<qrn::Persistent>();
+        session.persistent->Summary.DifficultyName = qrn::Constants::GetDefault().DefaultDifficulty.str();
         world.physics.Create();
         qrn::SimulatorPorts ports = inert.Ports();
         ports.levelBuilding = &generation;

@@ -77,18 +77,21 @@ EntitySimulator::~EntitySimulator()
 // ---- The object factory ----
 
 std::shared_ptr<const GameObjectDefinition>
-EntitySimulator::ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared) const
+EntitySimulator::ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared)
 {
     if (shared->HitPointsList.empty())
         return shared;
     const GameSession* session = world_->gameSession;
-    const std::string* difficulty =
-        session && session->persistent ? &session->persistent->Summary.DifficultyName : nullptr;
-    const std::ptrdiff_t index = difficulty ? TableOf<DifficultyDefinition>().FindIndex(*difficulty) : -1;
+    // Outside a campaign the difficulty has no name.
+    const std::string difficulty =
+        session != nullptr && session->persistent != nullptr ? session->persistent->Summary.DifficultyName : "";
+    const std::ptrdiff_t index = TableOf<DifficultyDefinition>().FindIndex(difficulty);
     if (index < 0) {
-        LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
-                "Game object '" + shared->Name.str() + "': unknown difficulty '" + (difficulty ? *difficulty : "") +
-                    "', its shared hit points used");
+        if (warnedDifficulties_.insert(difficulty).second) {
+            LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                    "Game object '" + shared->Name.str() + "': unknown difficulty '" + difficulty +
+                        "', its shared hit points used");
+        }
         return shared;
     }
     auto variant = std::make_shared<GameObjectDefinition>(*shared);
@@ -97,8 +100,7 @@ EntitySimulator::ResolveDifficulty(const std::shared_ptr<const GameObjectDefinit
     return variant;
 }
 
-std::unique_ptr<GameObject>
-EntitySimulator::MakeGameObject(const std::shared_ptr<const GameObjectDefinition>& shared) const
+std::unique_ptr<GameObject> EntitySimulator::MakeGameObject(const std::shared_ptr<const GameObjectDefinition>& shared)
 {
     std::shared_ptr<const GameObjectDefinition> definition = ResolveDifficulty(shared);
     switch (definition->SpecialType) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -78,11 +79,12 @@ public:
 
     // ---- The object factory of spawning and loading ----
     // The definition with the hit points of the campaign's difficulty when it lists them per
-    // difficulty; the shared one otherwise, or when the difficulty is unknown (logged).
+    // difficulty; the shared one otherwise, or when the difficulty is unknown or there is no
+    // campaign (logged once per difficulty name).
     std::shared_ptr<const GameObjectDefinition>
-    ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared) const;
+    ResolveDifficulty(const std::shared_ptr<const GameObjectDefinition>& shared);
     // A Door, Loot or GameObject by the definition's SpecialType, from its difficulty variant.
-    std::unique_ptr<GameObject> MakeGameObject(const std::shared_ptr<const GameObjectDefinition>& shared) const;
+    std::unique_ptr<GameObject> MakeGameObject(const std::shared_ptr<const GameObjectDefinition>& shared);
 
     // ---- Life cycle ----
     void RegisterEntity(Entity& entity);
@@ -135,6 +137,8 @@ private:
     // Working lists of the queue passes; they keep their storage between calls.
     std::vector<Entity*> pendingWork_;
     std::vector<Entity*> destroyWork_;
+    // Difficulty names already warned about as unknown.
+    std::unordered_set<std::string> warnedDifficulties_;
 };
 
 } // namespace qrn

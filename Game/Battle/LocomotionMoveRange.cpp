@@ -11,8 +11,10 @@
 #include "Game/Navigation/PathTree.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/PhysicsWorld.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -74,7 +76,92 @@ bool ClimbsPast(const PathTreeEntry& entry, std::int32_t row)
     return std::abs(link->to->tileY - link->from->tileY) >= std::abs(row - link->from->tileY);
 }
 
+// The smallest rectangle holding both.
+fpRect Enclose(const fpRect& a, const fpRect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    return {left, top, std::max(a.Right(), b.Right()) - left, std::max(a.Bottom(), b.Bottom()) - top};
+}
+
+bool Holds(const fpRect& outer, const fpRect& inner)
+{
+    return inner.x >= outer.x && inner.Right() <= outer.Right() && inner.y >= outer.y &&
+           inner.Bottom() <= outer.Bottom();
+}
+
 } // namespace
+
+bool LocomotionSimulator::RangeQueries::MayFind(const std::vector<fpRect>& bounds, const fpRect& rect) const
+{
+    return !active || !Holds(region, rect) || PhysicsWorld::MeetsAnyBounds(bounds, rect);
+}
+
+void LocomotionSimulator::RangeQueries::Begin(World& world, const std::vector<PathTreeEntry*>& entries)
+{
+    cover.clear();
+    interactables.clear();
+    doors.clear();
+    if (entries.empty())
+        return;
+    std::int32_t left = entries.front()->node->tileX;
+    std::int32_t right = left;
+    std::int32_t top = entries.front()->node->tileY;
+    std::int32_t bottom = top;
+    for (const PathTreeEntry* entry : entries) {
+        left = std::min(left, entry->node->tileX);
+        right = std::max(right, entry->node->tileX);
+        top = std::min(top, entry->node->tileY);
+        bottom = std::max(bottom, entry->node->tileY);
+    }
+    // Every cell of the range, a tile further on each side: what the cover and door queries reach.
+    region = Enclose(TileMapSimulator::GetCellRect(iVector2(left - 1, top - 1)),
+                     TileMapSimulator::GetCellRect(iVector2(right + 1, bottom + 1)));
+    // The walls looked at lie a column beside the cells and up to four rows above them (three
+    // above the row over a slope).
+    firstCell = {left - 1, top - kWallOpenRow - 1};
+    cellColumns = right - left + 3;
+    cells.assign(static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(bottom - top + kWallOpenRow + 2),
+                 kUnread);
+    maps.clear();
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
+        const auto* map = static_cast<const TileMap*>(entity);
+        if (map->destroyState == 0)
+            maps.emplace_back(map, map->GetOriginTile());
+    }
+    PhysicsWorld::GetObjectBoundsInRect(kCoverMask, *world.physics.world, region, cover);
+    PhysicsWorld::GetObjectBoundsInRect(kInteractionMask, *world.physics.world, region, interactables);
+    active = true;
+}
+
+std::uint32_t LocomotionSimulator::RangeQueries::CellAt(const iVector2& tile) const
+{
+    const std::int64_t column = std::int64_t(tile.x) - firstCell.x;
+    const std::int64_t row = std::int64_t(tile.y) - firstCell.y;
+    const std::int64_t rows = static_cast<std::int64_t>(cells.size()) / std::max(cellColumns, 1);
+    std::uint64_t* known = nullptr;
+    if (column >= 0 && column < cellColumns && row >= 0 && row < rows) {
+        known = &cells[static_cast<std::size_t>(row * cellColumns + column)];
+        if (*known != kUnread)
+            return static_cast<std::uint32_t>(*known);
+    }
+    std::uint32_t found = 0;
+    for (const auto& [map, origin] : maps) {
+        std::uint32_t cell = 0;
+        if (map->CoversTile(tile, origin, cell)) {
+            found = cell;
+            break;
+        }
+    }
+    if (known != nullptr)
+        *known = found;
+    return found;
+}
+
+std::uint32_t LocomotionSimulator::WorldCellAt(const iVector2& tile) const
+{
+    return rangeQueries_.active ? rangeQueries_.CellAt(tile) : world_->GetWorldCell(tile);
+}
 
 bool LocomotionSimulator::IsUnitAt(const iVector2& cell, const Actor* ignored) const
 {
@@ -87,9 +174,10 @@ void LocomotionSimulator::ComputeMoveRange(Actor& unit)
     const GraphNode* start = tileMaps_->GetEntityNode(unit);
     if (start == nullptr)
         return;
+    static const mapped_const_string_ref kRunAction = mapped_const_string_ref::Intern("run");
     const ActorDefinition& definition = unit.GetActorDefinition();
     const float walkBudget = unit.movementLeft;
-    const bool canRun = unit.actionPoints >= 1 && !world_->IsActionSuppressed(mapped_const_string_ref::Intern("run"));
+    const bool canRun = unit.actionPoints >= 1 && !world_->IsActionSuppressed(kRunAction);
     const float runBudget = canRun ? definition.RunDistance : 0.0f;
     PathRequest request;
     request.start = CellOf(*start);
@@ -102,14 +190,25 @@ void LocomotionSimulator::ComputeMoveRange(Actor& unit)
     rangeDirty_ = false;
     world_->pathTree = world_->pathFinder->BuildTree(request);
     world_->rangeDoorTiles.clear();
-    frontierLinks_.clear();
     PathTree& tree = *world_->pathTree;
+    const std::vector<PathTreeEntry*>& entries = tree.GetEntries();
+    // Most cells have no cover object beside them and nothing to use: one query of the whole
+    // range tells which ones need their own.
+    struct EndQueries
+    {
+        RangeQueries& queries;
+        ~EndQueries() { queries.active = false; }
+    } endQueries{rangeQueries_};
+    rangeQueries_.Begin(*world_, entries);
 
-    for (PathTreeEntry* entry : tree.GetEntries()) {
+    // The nodes from which the range leads on without passing from walking to running.
+    std::vector<const GraphNode*>& inner = innerNodes_;
+    inner.clear();
+    for (PathTreeEntry* entry : entries) {
         const iVector2 cell = CellOf(*entry->node);
         Entity::ID right;
         Entity::ID left;
-        entry->coverSides = GetCoverSidesAt(cell, right, left, kRangeCoverLevel);
+        entry->coverSides = CoverSidesOf(*entry->node, right, left, kRangeCoverLevel);
         entry->rightCoverId = right.value;
         entry->leftCoverId = left.value;
         // The start tile counts as occupied: the unit stands there itself.
@@ -124,19 +223,18 @@ void LocomotionSimulator::ComputeMoveRange(Actor& unit)
             continue;
         const PathTreeEntry* parent = tree.FindEntry(parentLink->from);
         if (!IsRunEntry(*entry) || (parent != nullptr && IsRunEntry(*parent)))
-            frontierLinks_.insert(parentLink);
+            inner.push_back(entry->parent.node);
     }
+    std::sort(inner.begin(), inner.end());
 
-    for (PathTreeEntry* entry : tree.GetEntries()) {
+    for (PathTreeEntry* entry : entries) {
         const GraphNode& node = *entry->node;
         const fpRect cellRect = TileMapSimulator::GetCellRect(node);
         CollectInteractables(*entry, unit, cellRect, 0);
         if (node.ladderMark != 0)
             CollectInteractables(*entry, unit, tileMaps_->GetNodeBounds(node), ToNumber(SmartObjectType::Door));
         // Doors beside the cell are looked for only where the walk or the run part ends.
-        const bool inner = std::any_of(node.links.begin(), node.links.end(),
-                                       [&](const Link& link) { return frontierLinks_.count(&link) != 0; });
-        if (!inner) {
+        if (!std::binary_search(inner.begin(), inner.end(), &node)) {
             const fpRect widened(cellRect.x - kTileWidthUnits, cellRect.y, cellRect.width + 2.0f * kTileWidthUnits,
                                  cellRect.height);
             CollectInteractables(*entry, unit, widened, ToNumber(SmartObjectType::Door));
@@ -148,7 +246,7 @@ void LocomotionSimulator::ComputeMoveRange(Actor& unit)
     bool changed = true;
     while (changed) {
         changed = false;
-        for (PathTreeEntry* entry : tree.GetEntries()) {
+        for (PathTreeEntry* entry : entries) {
             if ((entry->flags & kOccupied) == 0 || (entry->flags & kOccupiedDeadEnd) != 0 || entry->node == start)
                 continue;
             const bool leadsOn =
@@ -166,9 +264,43 @@ void LocomotionSimulator::ComputeMoveRange(Actor& unit)
     world_->onMoveRangeChanged.RaiseNoArgs();
 }
 
+LocomotionSimulator::DoorAccess LocomotionSimulator::FindDoorAccess(const GameObject& door, Actor& unit,
+                                                                    const PathTree& tree)
+{
+    if (rangeQueries_.active) {
+        for (const DoorAccess& known : rangeQueries_.doors) {
+            if (known.doorId == door.id.value)
+                return known;
+        }
+    }
+    // A door is used from its cheapest access tile that no other unit holds and that does not
+    // lead through the door itself.
+    DoorAccess access;
+    access.doorId = door.id.value;
+    access.doorCell = door.GetTilePosition();
+    access.doorEntry = tree.FindEntryAt(access.doorCell);
+    const bool hatch = door.GetDefinition().InLadders;
+    for (const iVector2& tile : door.GetAccessTiles(*tileMaps_)) {
+        const PathTreeEntry* entry = tree.FindEntryAt(tile);
+        if (entry == nullptr || IsUnitAt(tile, &unit))
+            continue;
+        if (hatch ? ClimbsPast(*entry, access.doorCell.y)
+                  : (access.doorEntry != nullptr && entry->cost > access.doorEntry->cost))
+            continue;
+        if (access.best == nullptr || entry->cost < access.best->cost) {
+            access.best = entry;
+            access.bestTile = tile;
+        }
+    }
+    // Within one range computation the answer stays: costs, run flags and units do not change.
+    if (rangeQueries_.active)
+        rangeQueries_.doors.push_back(access);
+    return access;
+}
+
 void LocomotionSimulator::CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind)
 {
-    if (world_->pathTree == nullptr)
+    if (world_->pathTree == nullptr || !rangeQueries_.MayFind(rangeQueries_.interactables, rect))
         return;
     PathTree& tree = *world_->pathTree;
     const iVector2 cell = CellOf(*entry.node);
@@ -190,40 +322,23 @@ void LocomotionSimulator::CollectInteractables(PathTreeEntry& entry, Actor& unit
             continue;
         }
 
-        // A door is used from its cheapest access tile that no other unit holds and that does not
-        // lead through the door itself.
-        const iVector2 doorCell = object.GetTilePosition();
-        const PathTreeEntry* doorEntry = tree.FindEntryAt(doorCell);
-        const bool hatch = object.GetDefinition().InLadders;
-        const PathTreeEntry* best = nullptr;
-        iVector2 bestTile;
-        for (const iVector2& tile : object.GetAccessTiles(*tileMaps_)) {
-            const PathTreeEntry* access = tree.FindEntryAt(tile);
-            if (access == nullptr || IsUnitAt(tile, &unit))
-                continue;
-            if (hatch ? ClimbsPast(*access, doorCell.y) : (doorEntry != nullptr && access->cost > doorEntry->cost))
-                continue;
-            if (best == nullptr || access->cost < best->cost) {
-                best = access;
-                bestTile = tile;
-            }
-        }
-        const bool onDoor = cell == doorCell;
-        if (best == nullptr) {
+        const DoorAccess access = FindDoorAccess(object, unit, tree);
+        const bool onDoor = cell == access.doorCell;
+        if (access.best == nullptr) {
             if (onDoor)
                 entry.flags |= kOccupied;
             continue;
         }
         std::vector<iVector2>& doorTiles = world_->rangeDoorTiles;
-        const bool doorTileListed = std::find(doorTiles.begin(), doorTiles.end(), doorCell) != doorTiles.end();
-        if (IsRunEntry(*best) && best->cost != 0.0f) {
+        const bool doorTileListed = std::find(doorTiles.begin(), doorTiles.end(), access.doorCell) != doorTiles.end();
+        if (IsRunEntry(*access.best) && access.best->cost != 0.0f) {
             if (onDoor && !doorTileListed)
                 entry.flags |= kOccupied;
             continue;
         }
-        entry.interactables.push_back({object.id.value, bestTile.x, bestTile.y});
-        if (doorEntry == nullptr && !doorTileListed)
-            doorTiles.push_back(doorCell);
+        entry.interactables.push_back({object.id.value, access.bestTile.x, access.bestTile.y});
+        if (access.doorEntry == nullptr && !doorTileListed)
+            doorTiles.push_back(access.doorCell);
     }
 }
 
@@ -231,7 +346,8 @@ bool LocomotionSimulator::CoverObjectCounts(const iVector2& tile, std::int32_t s
                                             Entity::ID& out)
 {
     Entity::ID id;
-    if (!physics_->GetObjectAtTile(tile, kCoverMask, Entity::ID(), id))
+    if (!rangeQueries_.MayFind(rangeQueries_.cover, TileMapSimulator::GetCellRect(tile)) ||
+        !physics_->GetObjectAtTile(tile, kCoverMask, Entity::ID(), id))
         return false;
     const GameObject* object = world_->registry.GetGameObject(id);
     if (object == nullptr)
@@ -261,11 +377,18 @@ std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<E
                                                   std::int32_t level)
 {
     const GraphNode* node = tileMaps_->GetNode(cell);
-    if (node == nullptr || !node->IsStandable())
+    return node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+}
+
+std::int32_t LocomotionSimulator::CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left,
+                                               std::int32_t level)
+{
+    if (!node.IsStandable())
         return 0;
+    const iVector2 cell = CellOf(node);
     bool rightFound = false;
     bool leftFound = false;
-    for (const Link& link : node->links) {
+    for (const Link& link : node.links) {
         if (link.type != TypeNumber(LinkType::Walk) && link.type != TypeNumber(LinkType::Slope))
             continue;
         const iVector2 target = CellOf(*link.to);
@@ -274,7 +397,7 @@ std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<E
         else if (target.x == cell.x - 1 && !leftFound)
             leftFound = CoverObjectCounts(target, -1, level, left);
     }
-    const std::uint32_t slope = world_->GetWorldCell(cell) >> kSlopeShift;
+    const std::uint32_t slope = WorldCellAt(cell) >> kSlopeShift;
     std::int32_t sides = 0;
     if (rightFound || HasWallCover(cell.x + 1, slope == kRightCoverRaised ? cell.y - 1 : cell.y))
         sides |= kCoverRight;
@@ -285,9 +408,7 @@ std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<E
 
 bool LocomotionSimulator::HasWallCover(std::int32_t x, std::int32_t y) const
 {
-    const auto solid = [&](std::int32_t row) {
-        return (world_->GetWorldCell({x, row}) & cell::kStopsProjectiles) != 0;
-    };
+    const auto solid = [&](std::int32_t row) { return (WorldCellAt({x, row}) & cell::kStopsProjectiles) != 0; };
     return solid(y) && solid(y - 1) && !solid(y - kWallOpenRow);
 }
 

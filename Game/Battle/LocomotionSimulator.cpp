@@ -263,9 +263,9 @@ void LocomotionSimulator::UpdateUnit(float dt, Actor& unit)
 
     if (dt > 0.0f && !skipping_) {
         const fpVector2 delta = point - startPosition;
-        locomotion.speed = std::sqrt(delta.x * delta.x + delta.y * delta.y) / dt;
+        unit.movementSpeed = std::sqrt(delta.x * delta.x + delta.y * delta.y) / dt;
         if (onLadder && RowsOf(*link) > 0)
-            locomotion.speed = -locomotion.speed;
+            unit.movementSpeed = -unit.movementSpeed;
     }
     locomotion.moving = moved || link != nullptr;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -21,6 +21,8 @@ namespace qrn {
 class Actor;
 class Door;
 class GameObject;
+class PathTree;
+class TileMap;
 class PhysicsSimulator;
 class Simulator;
 class TileMapSimulator;
@@ -186,6 +188,48 @@ private:
     // Whether the cover object on the tile shields the cell beside it on `side` (+1: the tile is
     // right of the cell, -1: left) at the cover level; its id goes to `out` when it does.
     bool CoverObjectCounts(const iVector2& tile, std::int32_t side, std::int32_t level, Entity::ID& out);
+    // GetCoverSidesAt for the node itself.
+    std::int32_t CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
+
+    // Where a unit uses a door from: its cheapest usable access tile in the range (none: best is null).
+    struct DoorAccess
+    {
+        std::uint32_t doorId = 0;
+        iVector2 doorCell;
+        const PathTreeEntry* doorEntry = nullptr;
+        const PathTreeEntry* best = nullptr;
+        iVector2 bestTile;
+    };
+    DoorAccess FindDoorAccess(const GameObject& door, Actor& unit, const PathTree& tree);
+
+    // While the move range is computed: the boxes of the cover and usable objects around it, by
+    // which the cells with nothing near skip their queries, and the doors already looked at.
+    struct RangeQueries
+    {
+        bool active = false;
+        fpRect region;
+        std::vector<fpRect> cover;
+        std::vector<fpRect> interactables;
+        std::vector<DoorAccess> doors;
+        // The live maps with their origin tiles, in the World's order: the range's many cell
+        // reads work the origins out once.
+        std::vector<std::pair<const TileMap*, iVector2>> maps;
+
+        // Finds the objects around the entries' cells and becomes active.
+        void Begin(World& world, const std::vector<PathTreeEntry*>& entries);
+        // False only when the rectangle lies in the region and meets none of the boxes.
+        bool MayFind(const std::vector<fpRect>& bounds, const fpRect& rect) const;
+        // Cells read so far around the range (kUnread: not yet), a row of `cellColumns` from
+        // `firstCell` on: neighbouring cells read the same wall cells.
+        static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+        mutable std::vector<std::uint64_t> cells;
+        iVector2 firstCell;
+        std::int32_t cellColumns = 0;
+
+        // World::GetWorldCell over the maps.
+        std::uint32_t CellAt(const iVector2& tile) const;
+    };
+    std::uint32_t WorldCellAt(const iVector2& tile) const;
 
     Simulator* simulator_;
     World* world_;
@@ -196,9 +240,11 @@ private:
     bool rangeDirty_ = false;
     bool skipping_ = false;
     bool skipHeld_ = false;
-    // The move range's links that end the walk or run part; scratch of ComputeMoveRange.
-    std::unordered_set<const Link*> frontierLinks_;
+    // The nodes from which the move range leads on without passing from walking to running,
+    // sorted; scratch of ComputeMoveRange.
+    std::vector<const GraphNode*> innerNodes_;
     std::vector<Entity*> interactableScratch_;
+    RangeQueries rangeQueries_;
 };
 
 } // namespace qrn

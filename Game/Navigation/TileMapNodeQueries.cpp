@@ -40,6 +40,11 @@ fpRect TileMapSimulator::GetCellRect(const GraphNode& node)
     return TileRect(node.tileX, node.tileY);
 }
 
+fpRect TileMapSimulator::GetCellRect(const iVector2& cell)
+{
+    return TileRect(cell.x, cell.y);
+}
+
 GraphNode* TileMapSimulator::GetEntityNode(const Entity& entity)
 {
     return GetNode(entity.GetTilePosition());

@@ -138,6 +138,7 @@ public:
     // A ladder rung or top one can step off: a fogged floor with a body under it.
     void MakeLadderStep(TileMap& map, GraphNode& node);
     static fpRect GetCellRect(const GraphNode& node);
+    static fpRect GetCellRect(const iVector2& cell);
     void DebugRect(const fpRect& rect, float seconds) const;
 
     World& GetWorld() const { return *world_; }

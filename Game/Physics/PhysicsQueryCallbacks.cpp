@@ -40,6 +40,23 @@ bool GetObjectsCallback::ReportFixture(b2Fixture* fixture)
     return true;
 }
 
+ObjectBoundsCallback::ObjectBoundsCallback(std::uint32_t mask_, std::vector<fpRect>& out_) : mask(mask_), out(out_) {}
+
+bool ObjectBoundsCallback::ReportFixture(b2Fixture* fixture)
+{
+    if (GetBodyEntity(*fixture->GetBody()) == nullptr || !MeetsMask(*fixture, mask))
+        return true;
+    // The overlap test counts both skins and a little more; twice that is ample.
+    constexpr float kSkin = 4.0f * b2_polygonRadius;
+    b2AABB box;
+    fixture->GetShape()->ComputeAABB(&box, fixture->GetBody()->GetTransform(), 0);
+    const float left = MetresToUnits(box.lowerBound.x - kSkin);
+    const float top = MetresToUnits(box.lowerBound.y - kSkin);
+    out.emplace_back(left, top, MetresToUnits(box.upperBound.x + kSkin) - left,
+                     MetresToUnits(box.upperBound.y + kSkin) - top);
+    return true;
+}
+
 OverlapsObjectsCallback::OverlapsObjectsCallback(const fpRect& rect) : box(rect) {}
 
 bool OverlapsObjectsCallback::ReportFixture(b2Fixture* fixture)

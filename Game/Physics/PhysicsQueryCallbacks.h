@@ -34,6 +34,19 @@ private:
     std::vector<Entity*>& out;
 };
 
+// The boxes of the fixtures that GetObjectsCallback could report, in world units, grown by the skin.
+class ObjectBoundsCallback : public b2QueryCallback
+{
+public:
+    ObjectBoundsCallback(std::uint32_t mask, std::vector<fpRect>& out);
+    ~ObjectBoundsCallback() override = default;
+    bool ReportFixture(b2Fixture* fixture) override;
+
+private:
+    std::uint32_t mask;
+    std::vector<fpRect>& out;
+};
+
 class OverlapsObjectsCallback : public b2QueryCallback
 {
 public:

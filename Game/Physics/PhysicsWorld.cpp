@@ -64,6 +64,20 @@ bool PhysicsWorld::GetObjectsInRect(std::uint32_t mask, const b2World& world, co
     return true;
 }
 
+void PhysicsWorld::GetObjectBoundsInRect(std::uint32_t mask, const b2World& world, const fpRect& region,
+                                         std::vector<fpRect>& out)
+{
+    ObjectBoundsCallback callback(mask, out);
+    world.QueryAABB(&callback, QueryBox(region).bounds);
+}
+
+bool PhysicsWorld::MeetsAnyBounds(const std::vector<fpRect>& bounds, const fpRect& rect)
+{
+    return std::any_of(bounds.begin(), bounds.end(), [&](const fpRect& box) {
+        return box.x <= rect.Right() && rect.x <= box.Right() && box.y <= rect.Bottom() && rect.y <= box.Bottom();
+    });
+}
+
 bool PhysicsWorld::OverlapsObjects(const b2World& world, const fpRect& rect)
 {
     OverlapsObjectsCallback callback(rect);

@@ -46,6 +46,13 @@ struct PhysicsWorld
     // that overlaps the rectangle, once per fixture. Box2D's polygon skin counts as overlap.
     static bool GetObjectsInRect(std::uint32_t mask, const b2World& world, const fpRect& rect,
                                  std::vector<Entity*>& out);
+    // Appends the box (world units) of every fixture with an entity whose category meets the mask
+    // and that a GetObjectsInRect of a rectangle inside `region` could report, grown by the query's
+    // skin: such a query of a rectangle that meets none of the boxes finds nothing.
+    static void GetObjectBoundsInRect(std::uint32_t mask, const b2World& world, const fpRect& region,
+                                      std::vector<fpRect>& out);
+    // Whether the rectangle meets one of the boxes.
+    static bool MeetsAnyBounds(const std::vector<fpRect>& bounds, const fpRect& rect);
     // True when some fixture of category "actor" overlaps the rectangle.
     static bool OverlapsObjects(const b2World& world, const fpRect& rect);
     // Appends hits in this world (without clearing) and leaves the whole list stably sorted by

@@ -100,6 +100,11 @@ public:
     GraphNode* GetNode(const iVector2& tile);
     const GraphNode* FindFloorNodeBelow(const iVector2& tile, std::int32_t maxRows) const;
     std::uint32_t GetLayerFlags(const iVector2& tile) const;
+    // The same for a caller that has the map's origin tile already.
+    std::uint32_t GetLayerFlags(const iVector2& tile, const iVector2& origin) const;
+    // Whether the grid at the origin covers the tile inside the ship; `cell` gets the tile's
+    // foreground flags when the grid covers it.
+    bool CoversTile(const iVector2& tile, const iVector2& origin, std::uint32_t& cell) const;
     std::int32_t GetRoomIndex(const iVector2& tile) const;
     // Null when the map has no room of the cell's index.
     const RoomInfo* GetRoomAt(const iVector2& tile) const;

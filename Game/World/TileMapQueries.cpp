@@ -161,10 +161,28 @@ const GraphNode* TileMap::FindFloorNodeBelow(const iVector2& tile, std::int32_t 
 
 std::uint32_t TileMap::GetLayerFlags(const iVector2& tile) const
 {
+    return GetLayerFlags(tile, GetOriginTile());
+}
+
+bool TileMap::CoversTile(const iVector2& tile, const iVector2& origin, std::uint32_t& cell) const
+{
+    const std::int32_t width = SearchGraph.GetWidth();
+    const std::int32_t height = SearchGraph.GetHeight();
+    // In 64 bits: origin plus size may pass the int32 range.
+    const bool inside = origin.x <= tile.x && std::int64_t(tile.x) < std::int64_t(origin.x) + width &&
+                        origin.y <= tile.y && std::int64_t(tile.y) < std::int64_t(origin.y) + height;
+    if (!inside)
+        return false;
+    cell = GetLayerFlags(tile, origin);
+    return (cell & cell::kOutside) == 0;
+}
+
+std::uint32_t TileMap::GetLayerFlags(const iVector2& tile, const iVector2& origin) const
+{
     if (!HasActiveLayer())
         return cell::kOutsideGrid;
     const TileMapLayer& layer = GetActiveLayer();
-    const iVector2 local = LocalCell(tile, layer.CellOffset, GetOriginTile());
+    const iVector2 local = LocalCell(tile, layer.CellOffset, origin);
     if (local.x < 0 || local.y < 0 || local.x >= layer.Width || local.y >= layer.Height)
         return cell::kOutsideGrid;
     return layer.GetCell(local.x, local.y);

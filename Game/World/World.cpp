@@ -88,17 +88,15 @@ const ExperienceState* World::GetCrewMember(const Actor& actor) const
 
 TileMap* World::GetTileMapAt(const iVector2& tile) const
 {
+    std::uint32_t cell = 0;
+    return FindTileMapAt(tile, cell);
+}
+
+TileMap* World::FindTileMapAt(const iVector2& tile, std::uint32_t& cell) const
+{
     for (const auto& [id, entity] : registry.View(EntityType::TileMap)) {
         auto* map = static_cast<TileMap*>(entity);
-        if (map->destroyState != 0)
-            continue;
-        const iVector2 origin = map->GetOriginTile();
-        const std::int32_t width = map->SearchGraph.GetWidth();
-        const std::int32_t height = map->SearchGraph.GetHeight();
-        // In 64 bits: origin plus size may pass the int32 range.
-        const bool inside = origin.x <= tile.x && std::int64_t(tile.x) < std::int64_t(origin.x) + width &&
-                            origin.y <= tile.y && std::int64_t(tile.y) < std::int64_t(origin.y) + height;
-        if (inside && (map->GetLayerFlags(tile) & cell::kOutside) == 0)
+        if (map->destroyState == 0 && map->CoversTile(tile, map->GetOriginTile(), cell))
             return map;
     }
     return nullptr;
@@ -112,8 +110,8 @@ IDType<Entity> World::GetTileMapIdAt(const Entity& entity) const
 
 std::uint32_t World::GetWorldCell(const iVector2& tile) const
 {
-    const TileMap* map = GetTileMapAt(tile);
-    return map != nullptr ? map->GetLayerFlags(tile) : 0u;
+    std::uint32_t cell = 0;
+    return FindTileMapAt(tile, cell) != nullptr ? cell : 0u;
 }
 
 std::int32_t World::CountCrewOnTiles(const std::vector<iVector2>& tiles) const

@@ -128,6 +128,8 @@ public:
     IDType<Entity> GetTileMapIdAt(const Entity& entity) const;
     // The covering map's foreground cell at the tile; 0 over no map.
     std::uint32_t GetWorldCell(const iVector2& tile) const;
+    // GetTileMapAt, and the map's foreground cell at the tile when there is one.
+    TileMap* FindTileMapAt(const iVector2& tile, std::uint32_t& cell) const;
     std::int32_t CountCrewOnTiles(const std::vector<iVector2>& tiles) const;
     // The World's objectives, then those of the quests offered here; valid until the next call.
     const std::vector<ObjectiveState*>& GetObjectives();

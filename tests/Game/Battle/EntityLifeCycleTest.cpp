@@ -356,8 +356,15 @@ TEST_F(EntityLifeCycleTest, GameObjectsTakeTheHitPointsOfTheCampaignDifficulty)
         std::int32_t hitPoints;
         bool logged;
     } cases[] = {
-        {"easy", "turret", 5, false},   {"normal", "turret", 7, false}, {"insane", "turret", 9, false},
-        {"missing", "turret", 3, true}, {"hard", "door", 4, false},     {"hard", "crate", 1, false},
+        {"easy", "turret", 5, false},
+        {"normal", "turret", 7, false},
+        {"insane", "turret", 9, false},
+        {"missing", "turret", 3, true},
+        {"hard", "door", 4, false},
+        {"hard", "crate", 1, false},
+        // An unknown difficulty is warned about once per name, whatever the object.
+        {"missing", "turret", 3, false},
+        {"missing", "door", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.difficulty) + " " + c.object);
@@ -372,6 +379,14 @@ TEST_F(EntityLifeCycleTest, GameObjectsTakeTheHitPointsOfTheCampaignDifficulty)
     // The factory keeps the class of the special type for the variant.
     session.persistent->Summary.DifficultyName = "hard";
     EXPECT_NE(dynamic_cast<Door*>(Entities().SpawnGameObject({}, "door", true)), nullptr);
+
+    // Outside a campaign the shared hit points serve, warned about once.
+    session.persistent.reset();
+    for (const bool logged : {true, false}) {
+        LogCapture log;
+        EXPECT_EQ(Entities().SpawnGameObject({}, "turret", true)->GetDefinition().HitPoints, 3);
+        EXPECT_EQ(log.Lines().size(), logged ? 1u : 0u);
+    }
 }
 
 TEST_F(EntityLifeCycleTest, AnActorWearsARareHatByChanceAndShowsItsEquipment)

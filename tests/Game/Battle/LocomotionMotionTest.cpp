@@ -166,7 +166,7 @@ TEST_F(LocomotionMotionTest, AWalkAlongThePathEndsAtItsGoalFacingTheWay)
     EXPECT_EQ(unit.locomotion.node, &a);
     EXPECT_NEAR(unit.GetPosition().x, 420.0f - 48.0f, 1e-3f);
     EXPECT_EQ(unit.locomotion.facing, -1.0f);
-    EXPECT_NEAR(unit.locomotion.speed, 480.0f, 1e-2f);
+    EXPECT_NEAR(unit.movementSpeed, 480.0f, 1e-2f);
     EXPECT_TRUE(unit.locomotion.IsMoving());
     // The first link ends part-way through the frame; the rest of the frame goes on the next one.
     locomotion->UpdateUnit(0.2f, unit);
@@ -191,7 +191,7 @@ TEST_F(LocomotionMotionTest, AWalkAlongThePathEndsAtItsGoalFacingTheWay)
     locomotion->UpdateUnit(kFrame, unit);
     EXPECT_EQ(TakeAnimations(unit), std::vector<std::string>{"idle"});
     EXPECT_FALSE(unit.locomotion.IsMoving());
-    EXPECT_EQ(unit.locomotion.speed, 0.0f);
+    EXPECT_EQ(unit.movementSpeed, 0.0f);
 }
 
 TEST_F(LocomotionMotionTest, APlayerUnitThatArrivesLooksForSomethingToUse)
@@ -307,7 +307,7 @@ TEST_F(LocomotionMotionTest, TheFeetLiftTheUnitExceptOnLaddersAndAtTheEndOfAClim
     locomotion->UpdateUnit(0.1f, unit);
     EXPECT_NEAR(unit.GetPosition().y, 360.0f - 30.0f, 1e-3f);
     // Climbing up is a positive speed.
-    EXPECT_NEAR(unit.locomotion.speed, (30.0f - 6.0f) / 0.1f, 1e-2f);
+    EXPECT_NEAR(unit.movementSpeed, (30.0f - 6.0f) / 0.1f, 1e-2f);
 
     Actor& jumper = Walker();
     GraphNode& low = nodes.At(4, 5);
@@ -345,7 +345,7 @@ TEST_F(LocomotionMotionTest, ClimbingALadderPlaysItsAnimationAndEffect)
     locomotion->UpdateUnit(0.1f, unit);
     EXPECT_EQ(TakeAnimations(unit), std::vector<std::string>{"climb_rope"});
     // Climbing down is a negative speed: half a row in 0.1 s.
-    EXPECT_NEAR(unit.locomotion.speed, -300.0f, 1e-2f);
+    EXPECT_NEAR(unit.movementSpeed, -300.0f, 1e-2f);
     ASSERT_TRUE(unit.locomotion.ladderEffectId.IsValid());
     const IDType<Entity> dust = unit.locomotion.ladderEffectId;
     locomotion->UpdateUnit(0.1f, unit);

@@ -133,6 +133,60 @@ TEST(PhysicsQueriesTest, RectangleQueryFindsOnlyWhatOverlapsWithinTheSkin)
     }
 }
 
+TEST(PhysicsQueriesTest, ObjectBoundsHoldEveryRectangleThatARectangleQueryFindsSomethingIn)
+{
+    QueryWorld w;
+    PlainEntity& box = w.Add({0.0f, 0.0f}, fpRect(0.0f, 0.0f, 120.0f, 60.0f), 1);
+    // Another category, and a body without an entity: neither has bounds for mask 1.
+    w.Add({600.0f, 0.0f}, kCentred, 2);
+    w.AddBody({-600.0f, 0.0f}, kCentred, 1);
+    const fpRect region(-1000.0f, -500.0f, 2000.0f, 1000.0f);
+
+    std::vector<fpRect> bounds;
+    PhysicsWorld::GetObjectBoundsInRect(1, w.World(), region, bounds);
+    ASSERT_EQ(bounds.size(), 1u);
+    // The fixture's box with a few units of skin.
+    EXPECT_LT(bounds[0].x, 0.0f);
+    EXPECT_GT(bounds[0].x, -10.0f);
+    EXPECT_GT(bounds[0].Right(), 120.0f);
+    EXPECT_LT(bounds[0].Right(), 130.0f);
+
+    // Small rectangles along every side, from inside the box to well clear of it: each one the
+    // query finds the box in meets its bounds, and the far ones do not.
+    int found = 0;
+    for (float gap = -6.0f; gap <= 30.0f; gap += 0.25f) {
+        const fpRect around[] = {
+            {120.0f + gap, 20.0f, 10.0f, 10.0f},     {-10.0f - gap, 20.0f, 10.0f, 10.0f},
+            {50.0f, 60.0f + gap, 10.0f, 10.0f},      {50.0f, -10.0f - gap, 10.0f, 10.0f},
+            {120.0f + gap, 60.0f + gap, 5.0f, 5.0f}, {-5.0f - gap, -5.0f - gap, 5.0f, 5.0f},
+        };
+        for (const fpRect& rect : around) {
+            std::vector<Entity*> out;
+            PhysicsWorld::GetObjectsInRect(1, w.World(), rect, out);
+            if (!out.empty()) {
+                ++found;
+                EXPECT_EQ(out.front(), &box);
+                EXPECT_TRUE(PhysicsWorld::MeetsAnyBounds(bounds, rect)) << rect.x << ", " << rect.y;
+            }
+            if (gap >= 10.0f) {
+                EXPECT_FALSE(PhysicsWorld::MeetsAnyBounds(bounds, rect)) << rect.x << ", " << rect.y;
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
+
+    // Only what a query inside the region can report: the category's own bounds, and none for a
+    // region far from every body.
+    bounds.clear();
+    PhysicsWorld::GetObjectBoundsInRect(2, w.World(), region, bounds);
+    ASSERT_EQ(bounds.size(), 1u);
+    EXPECT_GT(bounds[0].x, 500.0f);
+    bounds.clear();
+    PhysicsWorld::GetObjectBoundsInRect(1 | 2, w.World(), fpRect(3000.0f, 3000.0f, 100.0f, 100.0f), bounds);
+    EXPECT_TRUE(bounds.empty());
+    EXPECT_FALSE(PhysicsWorld::MeetsAnyBounds(bounds, fpRect(0.0f, 0.0f, 10.0f, 10.0f)));
+}
+
 TEST(PhysicsQueriesTest, OverlapTestSeesOnlyActors)
 {
     struct Case
