@@ -10,6 +10,8 @@
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
+#include "Framework/Code/Common/UI/ScrollArea.h"
+#include "Framework/Code/Common/UI/Slider.h"
 
 #include "tests/Support/LayoutSprites.h"
 
@@ -358,8 +360,14 @@ TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
         const char* name;
         const std::type_info& type;
     } cases[] = {
-        {"label_x", typeid(Label)},         {"button_x", typeid(Button)},       {"bar_x", typeid(Bar)},
-        {"animation_x", typeid(Animation)}, {"primitive_x", typeid(Primitive)}, {"frame_x", typeid(FrameMenuItem)},
+        {"label_x", typeid(Label)},
+        {"button_x", typeid(Button)},
+        {"bar_x", typeid(Bar)},
+        {"animation_x", typeid(Animation)},
+        {"primitive_x", typeid(Primitive)},
+        {"frame_x", typeid(FrameMenuItem)},
+        {"scrollarea_x", typeid(ScrollArea)},
+        {"slider_x", typeid(Slider)},
     };
     for (const auto& c : cases) {
         const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
