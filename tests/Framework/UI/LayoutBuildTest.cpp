@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/UI/Animation.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
@@ -368,6 +369,7 @@ TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
         {"frame_x", typeid(FrameMenuItem)},
         {"scrollarea_x", typeid(ScrollArea)},
         {"slider_x", typeid(Slider)},
+        {"complexlabel_x", typeid(ComplexLabel)},
     };
     for (const auto& c : cases) {
         const MenuItemCreator creator = MenuItemRegistry::Find(c.name);

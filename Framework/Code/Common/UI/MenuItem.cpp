@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/UI/Animation.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -439,6 +440,7 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("frame") = &CreateMenuItem<FrameMenuItem>;
     MenuItemRegistry::Register("scrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("slider") = &CreateMenuItem<Slider>;
+    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
 }
 
 } // namespace qrn
