@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
@@ -370,6 +371,7 @@ TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
         {"scrollarea_x", typeid(ScrollArea)},
         {"slider_x", typeid(Slider)},
         {"complexlabel_x", typeid(ComplexLabel)},
+        {"pageindicators_x", typeid(PageIndicators)},
     };
     for (const auto& c : cases) {
         const MenuItemCreator creator = MenuItemRegistry::Find(c.name);

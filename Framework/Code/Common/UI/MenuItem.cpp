@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
@@ -441,6 +442,7 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("scrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("slider") = &CreateMenuItem<Slider>;
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
+    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
 }
 
 } // namespace qrn
