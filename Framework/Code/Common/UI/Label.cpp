@@ -108,9 +108,15 @@ void Label::OnLanguageChanged()
 
 std::string Label::BuildText() const
 {
-    if (literalText)
-        return *literalText;
-    if (format) {
+    return ComposeText(literalText, format.get(), arguments, textKey);
+}
+
+std::string Label::ComposeText(const std::optional<std::string>& literal, const boost::format* format,
+                               const std::vector<std::string>& arguments, const std::string& key)
+{
+    if (literal)
+        return *literal;
+    if (format != nullptr) {
         const auto expected = static_cast<size_t>(format->expected_args());
         if (expected > 0 && arguments.size() < expected)
             return kLabelMissingArgs;
@@ -120,11 +126,11 @@ std::string Label::BuildText() const
                 bound % arguments[i];
             return bound.str();
         } catch (const boost::io::format_error&) {
-            return Localized(textKey);
+            return Localized(key);
         }
     }
-    if (!textKey.empty())
-        return Localized(textKey);
+    if (!key.empty())
+        return Localized(key);
     return std::string();
 }
 

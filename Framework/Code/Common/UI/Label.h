@@ -68,9 +68,11 @@ public:
     EventConnection languageConnection;
     bool textOverflow = false; // the last layout reported a missing glyph or a text that does not fit
 
-private:
     // A format of the text, or none when it is no valid format (a lone "%" is plain text).
     static std::unique_ptr<boost::format> MakeFormat(const std::string& text);
+    // The literal, else the format filled with the arguments, else the key's localized text.
+    static std::string ComposeText(const std::optional<std::string>& literal, const boost::format* format,
+                                   const std::vector<std::string>& arguments, const std::string& key);
 };
 
 } // namespace qrn

@@ -4,6 +4,8 @@
 
 #include <boost/core/noncopyable.hpp>
 
+#include "Framework/Code/Common/UI/UiOptions.h"
+
 namespace qrn {
 
 class AssetHandler;
@@ -29,6 +31,7 @@ public:
     // The cues buttons play when activated and when cancelled; empty plays nothing.
     std::string acceptSoundName;
     std::string cancelSoundName;
+    UiOptions options;
 };
 
 } // namespace qrn

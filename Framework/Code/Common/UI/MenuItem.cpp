@@ -6,12 +6,16 @@
 #include "Framework/Code/Common/UI/Animation.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
+#include "Framework/Code/Common/UI/ScrollArea.h"
+#include "Framework/Code/Common/UI/Slider.h"
 
 namespace qrn {
 
@@ -368,6 +372,22 @@ void MenuItem::FollowSprite()
     LayoutSubtree();
 }
 
+bool MenuItem::PlaceOnScreen(const fpRect& rect)
+{
+    const SurfacePlacement placement = ComputePlacement();
+    const fpRect authored(rect.x - placement.origin.x, rect.y - placement.origin.y, rect.width - placement.dw,
+                          rect.height - placement.dh);
+    if (NearlyEqualRects(authored, layoutRect))
+        return false;
+    designRect = authored;
+    layoutRect = authored;
+    // The sprite's own keyframe movement is added back on top of this place.
+    baseRect = fpRect(authored.x - cachedKeyframeTranslation.x, authored.y - cachedKeyframeTranslation.y,
+                      authored.width, authored.height);
+    Layout();
+    return true;
+}
+
 void MenuItem::SyncSprite()
 {
     FollowSprite();
@@ -419,6 +439,10 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("animation") = &CreateMenuItem<Animation>;
     MenuItemRegistry::Register("primitive") = &CreateMenuItem<Primitive>;
     MenuItemRegistry::Register("frame") = &CreateMenuItem<FrameMenuItem>;
+    MenuItemRegistry::Register("scrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("slider") = &CreateMenuItem<Slider>;
+    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
+    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
 }
 
 } // namespace qrn

@@ -78,6 +78,10 @@ public:
     void FollowSprite();
     // The sprite follows the layout.
     void SyncSprite();
+    // A new authored place (design and layout rectangle) that puts the item exactly on that
+    // screen rectangle under its anchor and stretch rules; false, changing nothing, when it is
+    // there already.
+    bool PlaceOnScreen(const fpRect& rect);
     void RefreshBoundsShape();
 
     // Registers the item types the engine itself provides.
