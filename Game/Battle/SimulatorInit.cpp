@@ -7,6 +7,8 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Physics/MapChains.h"
@@ -33,6 +35,9 @@ void Simulator::Init()
     if (entities_)
         ThrowAssertReleaseError("Simulator: the battle members are built already");
     World& world = *world_;
+    // The player's faction is data; the World's own default serves worlds built without definitions.
+    if (const Constants* constants = TableOf<Constants>().Find("default"))
+        world.playerFactionName = constants->PlayerFaction.str();
     members_ = std::make_unique<BattleMembers>();
     BattleMembers& members = *members_;
 

@@ -177,6 +177,7 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     const auto& unit = static_cast<const Actor&>(*captain);
     EXPECT_EQ(unit.GetActorDefinition().Name, "piper");
     EXPECT_EQ(unit.faction, "royalists");
+    EXPECT_EQ(b.world.playerFactionName, "royalists");
     EXPECT_NE(unit.body, nullptr);
     ASSERT_NE(unit.locomotion.node, nullptr);
     EXPECT_EQ(unit.locomotion.node->graph, &ship->SearchGraph);
