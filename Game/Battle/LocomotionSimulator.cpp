@@ -363,7 +363,7 @@ void LocomotionSimulator::TurnToLink(Actor& unit, const Link& link)
     const std::int32_t dx = link.to->tileX - link.from->tileX;
     if (dx == 0 || unit.GetActorDefinition().DirectionMode != DirectionMode::FlipX)
         return;
-    unit.locomotion.facing = dx < 0 ? -1.0f : 1.0f;
+    unit.direction = fpVector2(dx < 0 ? -1.0f : 1.0f, 0.0f);
     unit.locomotion.facingTurn = 0.0f;
 }
 

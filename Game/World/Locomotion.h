@@ -22,7 +22,7 @@ struct Locomotion
     // Links from the goal back to the start: the next link is the last one.
     MovePath path;
     float waitTimer = 0.0f; // the unit stands still while it is above 0
-    float facing = 1.0f;    // +1 right, -1 left
+    // The facing itself is the object's direction, which the character mirrors by.
     float facingTurn = 0.0f;
     // The entity the World registers for the node (a ladder for ladder cells).
     IDType<Entity> nodeEntityId;

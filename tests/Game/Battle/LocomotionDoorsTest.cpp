@@ -292,7 +292,7 @@ TEST_F(LocomotionDoorsTest, AStepBackOnALinkTurnsTheUnitRound)
     locomotion->UpdateUnit(0.0f, unit);
     EXPECT_EQ(unit.GetPosition(), before);
     EXPECT_EQ(unit.locomotion.node, &maps.NodeAt(3, 1));
-    EXPECT_EQ(unit.locomotion.facing, -1.0f);
+    EXPECT_EQ(unit.direction.x, -1.0f);
     // Back over its start and one more step the same way.
     EXPECT_LE(RunUntilStill(unit, 0.1f, 20), 20);
     EXPECT_EQ(unit.locomotion.node, &maps.NodeAt(1, 1));

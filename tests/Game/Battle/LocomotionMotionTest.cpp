@@ -165,7 +165,7 @@ TEST_F(LocomotionMotionTest, AWalkAlongThePathEndsAtItsGoalFacingTheWay)
     locomotion->UpdateUnit(0.1f, unit);
     EXPECT_EQ(unit.locomotion.node, &a);
     EXPECT_NEAR(unit.GetPosition().x, 420.0f - 48.0f, 1e-3f);
-    EXPECT_EQ(unit.locomotion.facing, -1.0f);
+    EXPECT_EQ(unit.direction.x, -1.0f);
     EXPECT_NEAR(unit.movementSpeed, 480.0f, 1e-2f);
     EXPECT_TRUE(unit.locomotion.IsMoving());
     // The first link ends part-way through the frame; the rest of the frame goes on the next one.
@@ -387,7 +387,7 @@ TEST_F(LocomotionMotionTest, TurningRoundMidLinkKeepsThePosition)
     EXPECT_EQ(unit.locomotion.link, Graph::GetLinkHandle(*back));
     EXPECT_NEAR(unit.locomotion.linkTime, 0.15f, 1e-6f);
     EXPECT_NEAR(unit.GetPosition().x, before.x, 1e-3f);
-    EXPECT_EQ(unit.locomotion.facing, -1.0f);
+    EXPECT_EQ(unit.direction.x, -1.0f);
 
     locomotion->UpdateUnit(0.15f, unit);
     EXPECT_EQ(unit.locomotion.node, &a);
