@@ -1,13 +1,23 @@
 #include "Game/Hud/HudWidgetTypes.h"
 
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/ComplexLabel.h"
+#include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/PageIndicators.h"
+#include "Game/Hud/StatusBar.h"
 
 namespace qrn {
 
 void RegisterHudWidgetTypes()
 {
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
+    MenuItemRegistry::Register("statusbar") = &CreateMenuItem<StatusBar>;
+    MenuItemRegistry::Register("indicatorbar") = &CreateMenuItem<IndicatorBar>;
+    MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
+    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
+    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
 }
 
 } // namespace qrn

@@ -224,6 +224,10 @@ public:
     bool missionComplete = false;
     bool playerTurnEndHandled = false;
     std::array<std::int32_t, 3> hudCounters{};
+    // The money the HUD shows while it counts up towards the campaign's (per second).
+    std::int32_t displayedMoney = 0;
+    std::int32_t moneyTarget = 0;
+    float moneyCountRate = 0.0f;
     bool lootDetection = false;
     bool crewEquipmentChanged = false;
     std::uint32_t nextActionId = 0;

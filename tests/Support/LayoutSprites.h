@@ -71,17 +71,24 @@ public:
         return definition;
     }
 
+    // The set's files (definitions and a white 8 x 8 atlas) as the sprite set folder of another
+    // content folder.
+    void WriteSet(const std::string& contentDir, const std::string& folder) const
+    {
+        const std::vector<uint8_t> bytes = WriteSpriteSetData(set_, folder);
+        WriteContentFile(contentDir, folder + "/spriteset.dat", std::string(bytes.begin(), bytes.end()));
+        WriteContentFile(contentDir, folder + "/atlas.lst", "atlases:\natlas.png\n");
+        const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+        const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 8, 8, {});
+        WriteContentFile(contentDir, folder + "/atlas.png", std::string(png.begin(), png.end()));
+        WriteContentFile(contentDir, folder + "/atlas.txt", "white = 0 0 8 8\n");
+    }
+
     std::shared_ptr<SpriteManager> Load()
     {
         const std::string dir = env_.ContentDir();
         WriteTextureContent(dir);
-        const std::vector<uint8_t> bytes = WriteSpriteSetData(set_, "Sets/layout");
-        WriteContentFile(dir, "Sets/layout/spriteset.dat", std::string(bytes.begin(), bytes.end()));
-        WriteContentFile(dir, "Sets/layout/atlas.lst", "atlases:\natlas.png\n");
-        const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
-        const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 8, 8, {});
-        WriteContentFile(dir, "Sets/layout/atlas.png", std::string(png.begin(), png.end()));
-        WriteContentFile(dir, "Sets/layout/atlas.txt", "white = 0 0 8 8\n");
+        WriteSet(dir, "Sets/layout");
         FileHandler::Initialize(dir);
         loaded_ = true;
         handler_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());

@@ -130,10 +130,7 @@ TEST_F(DynamicMenuTest, PageIndicatorsStartUnsetAndTakeNoFocus)
 {
     MenuItemDescription description;
     description.Parse("pageindicators_dots");
-    std::shared_ptr<MenuItem> item;
-    MenuItemRegistry::Find("pageindicators_dots")(item, &components_, nullptr, description, SpriteRef());
-    const auto* dots = dynamic_cast<PageIndicators*>(item.get());
-    ASSERT_NE(dots, nullptr);
+    const auto dots = std::make_shared<PageIndicators>(&components_, nullptr, description, SpriteRef());
     EXPECT_EQ(dots->currentPage, -1);
     EXPECT_EQ(dots->pageCount, -1);
     EXPECT_FALSE(dots->CanFocus());

@@ -3,13 +3,11 @@
 #include "Framework/Code/Common/UI/Animation.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
-#include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
-#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
@@ -362,16 +360,9 @@ TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
         const char* name;
         const std::type_info& type;
     } cases[] = {
-        {"label_x", typeid(Label)},
-        {"button_x", typeid(Button)},
-        {"bar_x", typeid(Bar)},
-        {"animation_x", typeid(Animation)},
-        {"primitive_x", typeid(Primitive)},
-        {"frame_x", typeid(FrameMenuItem)},
-        {"scrollarea_x", typeid(ScrollArea)},
-        {"slider_x", typeid(Slider)},
-        {"complexlabel_x", typeid(ComplexLabel)},
-        {"pageindicators_x", typeid(PageIndicators)},
+        {"label_x", typeid(Label)},           {"button_x", typeid(Button)},       {"bar_x", typeid(Bar)},
+        {"animation_x", typeid(Animation)},   {"primitive_x", typeid(Primitive)}, {"frame_x", typeid(FrameMenuItem)},
+        {"scrollarea_x", typeid(ScrollArea)}, {"slider_x", typeid(Slider)},
     };
     for (const auto& c : cases) {
         const MenuItemCreator creator = MenuItemRegistry::Find(c.name);

@@ -1,9 +1,14 @@
 #include "Game/Hud/HudWidgetTypes.h"
 
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/ComplexLabel.h"
+#include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Game/Hud/StatusBar.h"
 
 #include "tests/Support/LayoutSprites.h"
 
@@ -41,6 +46,35 @@ TEST(HudWidgetTypesTest, CompoundButtonsAreBuiltFromLayoutsWithTheirInnerLabel)
     MenuItem* plain = root->FindChild("button_plain");
     EXPECT_NE(dynamic_cast<Button*>(plain), nullptr);
     EXPECT_EQ(dynamic_cast<CompoundButton*>(plain), nullptr);
+}
+
+// The game's widget types, each made by the name its layout children start with.
+TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
+{
+    MenuItem::RegisterBuiltinTypes();
+    RegisterHudWidgetTypes();
+    const struct
+    {
+        const char* name;
+        const std::type_info& type;
+    } cases[] = {
+        {"statusbar_top", typeid(StatusBar)},
+        {"indicatorbar_bot", typeid(IndicatorBar)},
+        {"indicator_accept__action$menu_accept", typeid(IndicatorMenuItem)},
+        {"complexlabel_x", typeid(ComplexLabel)},
+        {"pageindicators_x", typeid(PageIndicators)},
+    };
+    for (const auto& c : cases) {
+        const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
+        ASSERT_NE(creator, nullptr) << c.name;
+        MenuItemDescription description;
+        description.Parse(c.name);
+        std::shared_ptr<MenuItem> item;
+        creator(item, nullptr, nullptr, description, SpriteRef());
+        ASSERT_NE(item, nullptr) << c.name;
+        const MenuItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << c.name;
+    }
 }
 
 } // namespace hud_widget_types_test

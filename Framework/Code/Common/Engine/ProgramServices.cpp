@@ -37,6 +37,7 @@ ProgramServices::ProgramServices()
     g_current = this;
     // The text mark-up reaches the factory the System installs here.
     SetTextIndicatorFactory(&indicatorFactory);
+    SetGlyphSetCache(&glyphSets);
 }
 
 ProgramServices::~ProgramServices()
@@ -46,6 +47,7 @@ ProgramServices::~ProgramServices()
     if (settings || assets || components)
         System::Shutdown();
     SetTextIndicatorFactory(nullptr);
+    SetGlyphSetCache(nullptr);
     DestroyWorkQueues();
     ReleasePlatformObjects();
     DestroyLogAndSystemEvents();

@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/UI/GlyphSets.h"
 
 namespace qrn {
 
@@ -76,6 +77,8 @@ public:
     bool loading = false;
     std::vector<std::weak_ptr<Indicator>> indicators;
     System::IndicatorFactory indicatorFactory;
+    // Which button glyph sets the content ships, asked once per name.
+    GlyphSetCache glyphSets;
 
     // The platform start's listeners: screen settings and the input handler's input.
     EventConnection screenSettingsConnection;

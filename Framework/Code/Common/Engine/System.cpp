@@ -149,7 +149,8 @@ void System::Render(RenderContext& context)
 std::shared_ptr<Indicator> System::CreateIndicator(const std::string& action, int32_t heightLimit)
 {
     ProgramServices& s = State();
-    auto indicator = std::make_shared<Indicator>(s.menuComponents.get(), action, "", 1.0f, false);
+    auto indicator = std::make_shared<Indicator>(s.menuComponents.get(), action, "", 0, 0);
+    indicator->Layout(1.0f);
     const float height = indicator->GetBounds().height;
     if (heightLimit > 0 && height > static_cast<float>(heightLimit))
         indicator->Layout(static_cast<float>(heightLimit) / height);
@@ -164,7 +165,7 @@ void System::UpdateIndicators(const FrameParams& params)
     for (const std::weak_ptr<Indicator>& weak : s.indicators) {
         if (std::shared_ptr<Indicator> indicator = weak.lock()) {
             anyAlive = true;
-            indicator->Update(params);
+            indicator->Update(params.step);
         }
     }
     if (!anyAlive)

@@ -7,27 +7,6 @@
 
 namespace qrn {
 
-namespace {
-
-enum ButtonState : int32_t
-{
-    kIdle = 0,
-    kIdleHover,
-    kSelected,
-    kSelectedHover,
-    kToggled,
-    kToggledHover,
-    kToggledSelected,
-    kToggledSelectedHover,
-    kActive,
-    kFrozen,
-    kFrozenHover,
-    kFrozenSelected,
-    kFrozenSelectedHover,
-};
-
-} // namespace
-
 Button::Button(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
                const SpriteRef& sprite_)
     : Label(components_, parent_, description, sprite_, 0)
@@ -39,11 +18,11 @@ Button::Button(MenuComponents* components_, MenuItem* parent_, const MenuItemDes
 
 Button::~Button() = default;
 
-int32_t Button::ChooseVisualState() const
+int32_t Button::ChooseVisualState(bool askSprite) const
 {
     // The hover variant when the pointer is over the button and the sprite has it.
-    const auto withHover = [this](int32_t state, int32_t hover) {
-        return hovered && HasAnimation(kButtonStateNames[hover]) ? hover : state;
+    const auto withHover = [this, askSprite](int32_t state, int32_t hover) {
+        return hovered && (!askSprite || HasAnimation(kButtonStateNames[hover])) ? hover : state;
     };
     if (disabled && focused)
         return withHover(kFrozenSelected, kFrozenSelectedHover);
@@ -55,7 +34,7 @@ int32_t Button::ChooseVisualState() const
         return withHover(kToggledSelected, kToggledSelectedHover);
     if (toggled)
         return withHover(kToggled, kToggledHover);
-    if (focused && !unselectable && HasAnimation(kButtonStateNames[kSelected]))
+    if (focused && !unselectable && (!askSprite || HasAnimation(kButtonStateNames[kSelected])))
         return withHover(kSelected, kSelectedHover);
     return withHover(kIdle, kIdleHover);
 }
@@ -64,7 +43,7 @@ void Button::UpdateVisualState()
 {
     if (!sprite)
         return;
-    const int32_t state = ChooseVisualState();
+    const int32_t state = ChooseVisualState(true);
     if (state == visualState)
         return;
     visualState = state;

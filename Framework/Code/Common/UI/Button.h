@@ -17,6 +17,24 @@ inline constexpr float kButtonActiveSeconds = 0.1f;
 // How long a delayed press must be held without dragging.
 inline constexpr float kButtonPressDelaySeconds = 1.0f / 6.0f;
 
+// Visual states, indices into kButtonStateNames.
+enum ButtonState : int32_t
+{
+    kIdle = 0,
+    kIdleHover,
+    kSelected,
+    kSelectedHover,
+    kToggled,
+    kToggledHover,
+    kToggledSelected,
+    kToggledSelectedHover,
+    kActive,
+    kFrozen,
+    kFrozenHover,
+    kFrozenSelected,
+    kFrozenSelectedHover,
+};
+
 class Button : public Label
 {
 public:
@@ -55,8 +73,9 @@ public:
     bool pressArmed = false;
     int32_t visualState = 0;
 
-private:
-    int32_t ChooseVisualState() const;
+protected:
+    // From the flags; with askSprite the hover and selected variants need the sprite's labels.
+    int32_t ChooseVisualState(bool askSprite) const;
 };
 
 // A button whose text shows on its child label "label_inner": keys set on the button move there.

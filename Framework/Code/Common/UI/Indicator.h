@@ -1,53 +1,113 @@
 #pragma once
+// A button prompt: the glyphs of the bindings an input action has on the device family in use
+// (pictures from the device's glyph set, else key frames with the key's name), optionally with
+// a short text beside them. Rebuilt when the device, the bindings or the fonts change.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Graphics/IIndicator.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 
 namespace qrn {
 
+class Frame;
 class MenuComponents;
-struct FrameParams;
+class SpriteManager;
+struct RenderContext;
 
-// A button prompt for an input action. Until the widgets exist it has a fixed size, keeps
-// where and in which colour texts place it, and counts its updates and draws.
+// The frame key glyphs are drawn in ("<name>1" .. "<name>9").
+inline constexpr const char* kIndicatorKeyFrameName = "Frames/Key/key";
+// A plus glyph is this much larger than its picture.
+inline constexpr float kIndicatorPlusScale = 1.5f;
+
 class Indicator : public IIndicator
 {
 public:
-    Indicator(MenuComponents* components, std::string action, std::string text, float scale, bool flag);
-    ~Indicator() override = default;
+    // One picture or key frame of the row.
+    struct Glyph
+    {
+        // A binding's picture from the glyph set, else a key frame with the key's name; an empty
+        // name is the "unassigned" key.
+        static Glyph MakeKey(MenuComponents* components, const std::string& name, SpriteManager* glyphSet);
+        // The set's "plus" at 1.5 times its size; empty (draws nothing) without one.
+        static Glyph MakePlus(SpriteManager* glyphSet);
 
+        void Measure();
+        void SyncSprite();
+        void Update(float seconds);
+        void RefreshAlpha();
+        void Draw(ITextureBatch& batch) const;
+
+        float alpha = 1.0f;
+        float scale = 1.0f;
+        fpVector2 position{0.0f, 0.0f};
+        fpVector2 offset{0.0f, 0.0f};
+        fpVector2 size{0.0f, 0.0f};
+        std::shared_ptr<Frame> keyFrame;
+        fpVector2 framePadding{0.0f, 0.0f};
+        SpritePtr sprite;
+        boost::intrusive_ptr<TextLayout> keyText;
+    };
+
+    Indicator(MenuComponents* components, std::string action, std::string text, int32_t alignment,
+              int32_t bindingIndex);
+    ~Indicator() override;
+
+    // Glyphs only, advanced by no time; no dirty or position test.
     void Draw(ITextureBatch& batch) override;
     fpRect GetBounds() const override;
     void SetPosition(const fpVector2& position) override;
     void SetColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;
-    void Layout(float scale);
-    void Update(const FrameParams& params);
 
-    const std::string& GetAction() const { return action_; }
-    float GetScale() const { return scale_; }
-    int32_t GetUpdateCount() const { return updates_; }
-    int32_t GetDrawCount() const { return draws_; }
-    const fpVector2& GetPosition() const { return position_; }
-    // Red, green, blue and alpha in 0..1.
-    const Color4& GetColor() const { return color_; }
+    // Rebuilds when the device kind differs from the one built for, or after a change.
+    void RefreshIfNeeded(const UserInput& input);
+    void Rebuild();
+    void SetText(const std::string& newText);
+    void Layout(float newScale);
+    void SyncGlyphPositions();
+    void Update(float seconds);
+    // Glyphs and text; nothing while dirty or at exactly (0, 0).
+    void Render(RenderContext& context);
+    fpRect GetBoundsWithText() const;
+    fpVector2 GetTextPosition() const;
 
-    static constexpr float kBaseSizePixels = 32.0f;
+    void OnBindingsChanged() { dirty = true; }
+    void OnFontsReloaded();
+
+    const std::string& GetAction() const { return action; }
+    float GetScale() const { return scale; }
+
+    fpVector2 position{0.0f, 0.0f};
+    Color4 color = Color4::White();
+    MenuComponents* components;
+    std::string action;
+    // The binding of the last piece that had exactly one bound alternative.
+    std::string bindingName;
+    std::string text;
+    bool dirty = true;
+    DeviceKind deviceKind = DeviceKind::MouseAndKeyboard;
+    std::vector<Glyph> glyphs;
+    boost::intrusive_ptr<TextLayout> textLayout;
+    int32_t alignment;
+    float scale = 1.0f;
+    int32_t bindingIndex;
 
 private:
-    MenuComponents* components_;
-    std::string action_;
-    std::string text_;
-    float scale_;
-    int32_t updates_ = 0;
-    int32_t draws_ = 0;
-    fpVector2 position_;
-    Color4 color_ = Color4::White();
-    EventConnection controlsChanged_;
+    void AddBindingGlyph(std::string name, SpriteManager* glyphSet);
+    void AddUnassignedGlyph();
+
+    EventConnection bindingsConnection_;
+    EventConnection fontsConnection_;
 };
 
 } // namespace qrn

@@ -6,12 +6,10 @@
 #include "Framework/Code/Common/UI/Animation.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
-#include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/FrameMenuItem.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
-#include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
@@ -441,8 +439,6 @@ void MenuItem::RegisterBuiltinTypes()
     MenuItemRegistry::Register("frame") = &CreateMenuItem<FrameMenuItem>;
     MenuItemRegistry::Register("scrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("slider") = &CreateMenuItem<Slider>;
-    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
-    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
 }
 
 } // namespace qrn

@@ -536,11 +536,18 @@ TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
     ASSERT_NE(small, nullptr);
     EXPECT_LE(small->GetBounds().height, 8.0f);
     EXPECT_EQ(kept->GetScale(), 1.0f);
+    // An update hands the indicator's alpha and position to its glyphs (an unbound action has the
+    // "unassigned" key).
+    ASSERT_FALSE(kept->glyphs.empty());
+    kept->color.a = 0.5f;
+    kept->position = fpVector2(40.0f, 30.0f);
     Frame();
-    EXPECT_EQ(kept->GetUpdateCount(), 1);
+    EXPECT_FLOAT_EQ(kept->glyphs[0].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(kept->glyphs[0].position.x, 40.0f);
     small.reset();
+    kept->color.a = 0.25f;
     Frame();
-    EXPECT_EQ(kept->GetUpdateCount(), 2);
+    EXPECT_FLOAT_EQ(kept->glyphs[0].alpha, 0.25f);
     EXPECT_EQ(System::GetIndicatorReferenceCount(), 2u);
     kept.reset();
     Frame();

@@ -1,0 +1,211 @@
+#include "Framework/Code/Common/UI/IndicatorBar.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/IndicatorBarButton.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
+
+#include "tests/Support/PromptContent.h"
+
+namespace qrn {
+namespace indicator_bar_test {
+
+// Bars along the bottom of a 1280 x 720 view, on an xbox pad (prompt glyphs 40 or 90 wide, 30
+// high; texts have no size without a font).
+class IndicatorBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedViews_ = GetScreenViews();
+        ScreenView view;
+        view.visibleArea = fpRect(0.0f, 0.0f, 1280.0f, 720.0f);
+        GetScreenViews().assign(1, view);
+        content_.SetDevice(DeviceKind::GamepadXbox);
+    }
+    void TearDown() override { GetScreenViews() = savedViews_; }
+
+    std::shared_ptr<IndicatorBar> Make(float width, const char* name = "indicatorbar_bot")
+    {
+        MenuItemDescription description;
+        description.Parse(name);
+        auto bar = std::make_shared<IndicatorBar>(&content_.components, nullptr, description, SpriteRef());
+        bar->SetRect(fpRect(0.0f, 660.0f, width, 60.0f));
+        return bar;
+    }
+    // One frame as a menu runs it: input, then update.
+    void Frame(IndicatorBar& bar)
+    {
+        bar.Update(FrameParams{});
+        bar.HandleInput(content_.input.GetUserInput());
+        bar.Update(FrameParams{});
+    }
+    static std::vector<float> Lefts(const IndicatorBar& bar)
+    {
+        std::vector<float> out;
+        for (const auto& button : bar.buttons)
+            out.push_back(button->screenRect.x);
+        return out;
+    }
+
+    test::PromptContent content_;
+
+private:
+    std::vector<ScreenView> savedViews_;
+};
+
+TEST_F(IndicatorBarTest, PromptsShareAFillBarOrKeepTheWidestNaturalWidthCentred)
+{
+    const std::shared_ptr<IndicatorBar> fill = Make(900.0f);
+    for (int i = 0; i < 3; ++i)
+        fill->entries.emplace_back("menu_accept", "accept", nullptr);
+    Frame(*fill);
+    EXPECT_EQ(Lefts(*fill), (std::vector<float>{0.0f, 300.0f, 600.0f}));
+    for (const auto& button : fill->buttons)
+        EXPECT_FLOAT_EQ(button->screenRect.width, 300.0f);
+
+    // Natural widths 150 and 200 with the padding: both take 200, centred in 1000.
+    const std::shared_ptr<IndicatorBar> centred = Make(1000.0f, "indicatorbar_bot__buttonfill$center");
+    EXPECT_TRUE(centred->centerButtons);
+    centred->entries.emplace_back("menu_accept", "accept", nullptr);
+    centred->entries.emplace_back("menu_more", "accept", nullptr);
+    Frame(*centred);
+    ASSERT_EQ(centred->buttons.size(), 2u);
+    const float wide = centred->buttons[1]->GetNaturalWidth();
+    EXPECT_FLOAT_EQ(wide - centred->buttons[0]->GetNaturalWidth(), 50.0f);
+    centred->buttonPadding = 200.0f - wide;
+    centred->arrangedRect = fpRect();
+    centred->Arrange();
+    EXPECT_EQ(Lefts(*centred), (std::vector<float>{300.0f, 500.0f}));
+    for (const auto& button : centred->buttons)
+        EXPECT_FLOAT_EQ(button->screenRect.width, 200.0f);
+}
+
+TEST_F(IndicatorBarTest, BackEntriesAreSmallButtonsOnlyWhereTheMenusShowThem)
+{
+    const struct
+    {
+        bool showSmall;
+        bool centerGroup;
+        std::vector<float> lefts;
+        std::vector<float> widths;
+    } cases[] = {
+        {false, false, {0.0f}, {900.0f}},
+        {true, false, {0.0f, 70.0f}, {70.0f, 830.0f}},
+        {true, true, {0.0f, 70.0f}, {70.0f, 830.0f}},
+    };
+    for (const auto& c : cases) {
+        content_.components.options.showSmallIndicatorButtons = c.showSmall;
+        const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+        bar->centerGroup = c.centerGroup;
+        bar->entries.push_back(IndicatorBarEntry::MakeCancel(nullptr));
+        bar->entries.emplace_back("menu_accept", "accept", nullptr);
+        Frame(*bar);
+        EXPECT_EQ(Lefts(*bar), c.lefts) << c.showSmall;
+        ASSERT_EQ(bar->buttons.size(), c.widths.size());
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_FLOAT_EQ(bar->buttons[i]->screenRect.width, c.widths[i]) << c.showSmall << " #" << i;
+        EXPECT_EQ(bar->entries[0].omitted, !c.showSmall);
+        if (c.showSmall) {
+            EXPECT_EQ(bar->buttons[0]->kind, IndicatorBarKind::Back);
+            EXPECT_EQ(bar->buttons[0]->activateSound, "menu_cancel");
+            EXPECT_EQ(bar->buttons[0]->indicator, nullptr);
+        }
+    }
+}
+
+TEST_F(IndicatorBarTest, WithoutPromptsTheIconsStayOnTheBar)
+{
+    // No prompts: no width is shared out (not the rest of the bar divided by zero), the group is
+    // centred by its icons alone.
+    content_.components.options.showSmallIndicatorButtons = true;
+    const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+    bar->centerGroup = true;
+    bar->entries.push_back(IndicatorBarEntry::MakeCancel(nullptr));
+    Frame(*bar);
+    ASSERT_EQ(bar->buttons.size(), 1u);
+    const fpRect& r = bar->buttons[0]->screenRect;
+    EXPECT_TRUE(std::isfinite(r.x));
+    EXPECT_FLOAT_EQ(r.x, (900.0f - 70.0f) / 2);
+    EXPECT_FLOAT_EQ(r.width, 70.0f);
+}
+
+TEST_F(IndicatorBarTest, TheActionActivatesItsButtonAndPeekingLeavesThePress)
+{
+    for (const bool peek : {false, true}) {
+        const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+        int activated = 0;
+        IndicatorBarEntry entry("menu_accept", "accept", [&activated] { ++activated; });
+        entry.peekInput = peek;
+        bar->entries.push_back(entry);
+        Frame(*bar);
+        UserInput& input = content_.input.GetUserInput();
+        input.GetAction("menu_accept").Press();
+        EXPECT_TRUE(bar->HandleInput(input));
+        EXPECT_EQ(activated, 1) << peek;
+        EXPECT_EQ(input.IsPressed("menu_accept"), peek);
+        input.BeginFrame();
+    }
+}
+
+TEST_F(IndicatorBarTest, SameCountsReuseTheButtonsAndTheBoundsSkipHiddenOnes)
+{
+    const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+    bar->entries.emplace_back("menu_accept", "accept", nullptr);
+    bar->entries.emplace_back("menu_back", "cancel", nullptr);
+    Frame(*bar);
+    ASSERT_EQ(bar->buttons.size(), 2u);
+    const IndicatorBarButton* first = bar->buttons[0].get();
+    ASSERT_NE(first->indicator, nullptr);
+    EXPECT_EQ(first->indicator->text, "Accept");
+
+    IndicatorBarEntry changed("menu_more", "cancel", nullptr);
+    bar->SetEntry(changed, 0);
+    Frame(*bar);
+    EXPECT_EQ(bar->buttons[0].get(), first);
+    EXPECT_EQ(first->indicator->action, "menu_more");
+    EXPECT_EQ(first->indicator->text, "Back");
+
+    fpRect bounds = bar->GetButtonsBounds();
+    EXPECT_FLOAT_EQ(bounds.x, 0.0f);
+    EXPECT_FLOAT_EQ(bounds.width, 900.0f);
+    bar->SetEntryHidden(1, true);
+    Frame(*bar);
+    bounds = bar->GetButtonsBounds();
+    EXPECT_FLOAT_EQ(bounds.width, 450.0f);
+    bar->SetEntryHidden(0, true);
+    Frame(*bar);
+    bounds = bar->GetButtonsBounds();
+    EXPECT_FLOAT_EQ(bounds.width, 0.0f);
+    EXPECT_FLOAT_EQ(bounds.x, 0.0f);
+
+    // Omitting one changes the counts: new buttons.
+    bar->SetEntryOmitted(1, true);
+    Frame(*bar);
+    ASSERT_EQ(bar->buttons.size(), 1u);
+    EXPECT_NE(bar->buttons[0].get(), first);
+    EXPECT_EQ(bar->children.size(), 1u);
+}
+
+TEST_F(IndicatorBarTest, PromptsCentreTheirGlyphsAndTextInTheButton)
+{
+    const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+    bar->entries.emplace_back("menu_accept", "accept", nullptr);
+    Frame(*bar);
+    const IndicatorBarButton& button = *bar->buttons[0];
+    ASSERT_NE(button.indicator, nullptr);
+    const fpRect glyphs = button.indicator->GetBoundsWithText();
+    EXPECT_FLOAT_EQ(glyphs.x + glyphs.width / 2, 450.0f);
+    EXPECT_FLOAT_EQ(glyphs.y + glyphs.height / 2, 690.0f);
+}
+
+} // namespace indicator_bar_test
+} // namespace qrn
