@@ -11,11 +11,13 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/GameSession.h"
@@ -64,6 +66,9 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
         if (!IsGroupLoaded(group))
             DefinitionLoader::LoadRegistered(group);
     }
+    // The menu definitions are loaded now: the engine's widgets follow them from here on.
+    if (components->menuComponents != nullptr)
+        components->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();
     BuildAnimationMachines();
     BuildItemRegistry();
 

@@ -36,6 +36,8 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
         fonts_ = components->fontSet;
         menuComponents_ = std::make_unique<MenuComponents>(assets_, components->inputHandler, components->soundPlayer,
                                                            fonts_, "menu_ok", "menu_cancel");
+        if (components->menuComponents != nullptr)
+            menuComponents_->options = components->menuComponents->options;
     }
     LayOutVersion();
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())

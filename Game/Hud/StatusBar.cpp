@@ -54,8 +54,8 @@ void StatusBar::Update(const FrameParams& params)
         return;
     if (pulseStart <= 0.0)
         pulseStart = params.runningTime;
-    const auto t = static_cast<float>(
-        (std::sin(kInfoPulseRadiansPerSecond * (params.runningTime - pulseStart)) + 1.0) / 2.0);
+    const auto t =
+        static_cast<float>((std::sin(kInfoPulseRadiansPerSecond * (params.runningTime - pulseStart)) + 1.0) / 2.0);
     const Color4& base = infoBaseColor;
     const Color4& red = kInfoPulseColor;
     labelInfo->sprite.sprite->SetColor(base.r * (1 - t) + red.r * t, base.g * (1 - t) + red.g * t,

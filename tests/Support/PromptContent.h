@@ -66,8 +66,8 @@ public:
         controls->AddBinding("menu_back", "Gamepad.B");
         controls->AddBinding("menu_more", "Gamepad.X");
         input.AddContext(controls);
-        input.SetKeyDisplayNames({{"Key.Return", "Return"}, {"Key.Space", "Space"}, {"Gamepad.B", "B"},
-                                  {"Gamepad.A", "A"}});
+        input.SetKeyDisplayNames(
+            {{"Key.Return", "Return"}, {"Key.Space", "Space"}, {"Gamepad.B", "B"}, {"Gamepad.A", "A"}});
         SetGlyphSetCache(&glyphSets);
         components.assets = assets.get();
     }

@@ -33,4 +33,15 @@ const MenuDefinition& MenuDefinition::GetDefault()
     return TableOf<MenuDefinition>().Get("default");
 }
 
+UiOptions MenuDefinition::ToUiOptions() const
+{
+    UiOptions options;
+    options.buttonPadding = ButtonPadding;
+    options.indicatorBarsForceBorders = IndicatorBarsForceBorders;
+    options.showSmallIndicatorButtons = ShowSmallIndicatorButtons;
+    options.indicatorBarButtonSize = IndicatorBarButtonSize;
+    options.indicatorBarDynamicButtonsPadding = IndicatorBarDynamicButtonsPadding;
+    return options;
+}
+
 } // namespace qrn

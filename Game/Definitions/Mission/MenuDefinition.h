@@ -6,6 +6,7 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/UI/UiOptions.h"
 #include "Game/Definitions/DefinitionTables.h"
 
 // The one list of fields, in reading order: X(type, member, child, attribute
@@ -167,6 +168,8 @@ public:
 
     // The "default" entry, which every user reads.
     static const MenuDefinition& GetDefault();
+    // The switches and sizes the engine's widgets read.
+    UiOptions ToUiOptions() const;
 };
 
 QRN_DECLARE_DEFINITION_TABLE(MenuDefinition);

@@ -90,8 +90,7 @@ TEST_F(IndicatorMenuItemTest, AScaleThatIsNoNumberKeepsTheSizeAndIsReported)
 TEST_F(IndicatorMenuItemTest, ThePromptSitsOnTheItemsCentreInItsSpritesColour)
 {
     content_.SetDevice(DeviceKind::GamepadXbox);
-    const auto glyphs =
-        content_.assets->Get<SpriteManager>(mapped_const_string_ref::Intern("UI/Buttons/buttons_xbox"));
+    const auto glyphs = content_.assets->Get<SpriteManager>(mapped_const_string_ref::Intern("UI/Buttons/buttons_xbox"));
     SpritePtr box = glyphs->CreateSpriteAt("Gamepad.X", fpVector2(100.0f, 200.0f));
     box->SetColor(1.0f, 1.0f, 1.0f, 0.5f);
     const std::shared_ptr<IndicatorMenuItem> item = Make("indicator_x__action$menu_accept", SpriteRef(box));

@@ -60,16 +60,28 @@ TEST_F(IndicatorTest, GlyphsFollowTheDeviceFamilyAndTheGlyphSet)
         {"xbox pad", DeviceKind::GamepadXbox, "menu_accept", 0, {"S:Gamepad.A"}, "Gamepad.A"},
         // The pad binding does not count for the keyboard's second binding.
         {"second keyboard binding", DeviceKind::MouseAndKeyboard, "menu_accept", 1, {"K:None"}, ""},
-        {"joined alternatives", DeviceKind::MouseAndKeyboard, "menu_accept / menu_alt", 0,
-         {"S:Key.Return / Key.Space"}, ""},
+        {"joined alternatives",
+         DeviceKind::MouseAndKeyboard,
+         "menu_accept / menu_alt",
+         0,
+         {"S:Key.Return / Key.Space"},
+         ""},
         {"alternatives side by side", DeviceKind::GamepadXbox, "menu_accept/menu_back", 0, {"S:Gamepad.A", "K:B"}, ""},
-        {"combination", DeviceKind::GamepadXbox, "menu_accept + menu_back", 0, {"S:Gamepad.A", "S:plus", "K:B"},
+        {"combination",
+         DeviceKind::GamepadXbox,
+         "menu_accept + menu_back",
+         0,
+         {"S:Gamepad.A", "S:plus", "K:B"},
          "Gamepad.B"},
         {"combination of unbound actions", DeviceKind::GamepadXbox, "nothing + nowhere", 0, {"S:plus"}, ""},
         {"unbound action", DeviceKind::GamepadXbox, "nothing", 0, {"K:None"}, ""},
         {"empty action", DeviceKind::GamepadXbox, "", 0, {}, ""},
         // No PlayStation set: key frames, and no plus between them.
-        {"pad without a glyph set", DeviceKind::GamepadPlaystation, "menu_accept + menu_back", 0, {"K:A", "K:B"},
+        {"pad without a glyph set",
+         DeviceKind::GamepadPlaystation,
+         "menu_accept + menu_back",
+         0,
+         {"K:A", "K:B"},
          "Gamepad.B"},
     };
     for (const auto& c : cases) {
@@ -110,7 +122,8 @@ TEST_F(IndicatorTest, AlignmentArrangesTheRowAroundThePosition)
         {5, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        const std::unique_ptr<Indicator> indicator = Make(DeviceKind::GamepadXbox, "menu_accept / menu_back", c.alignment);
+        const std::unique_ptr<Indicator> indicator =
+            Make(DeviceKind::GamepadXbox, "menu_accept / menu_back", c.alignment);
         ASSERT_EQ(indicator->glyphs.size(), 2u);
         EXPECT_FLOAT_EQ(indicator->glyphs[0].offset.x, c.a) << c.alignment;
         EXPECT_FLOAT_EQ(indicator->glyphs[1].offset.x, c.b) << c.alignment;
@@ -200,8 +213,8 @@ TEST(GlyphSetTest, NamesByDeviceKindAndTheCacheKeepsItsFirstAnswer)
     EXPECT_STREQ(GetGlyphSetName(DeviceKind::MouseAndKeyboard), "UI/Buttons/buttons_mouse");
     EXPECT_STREQ(GetGlyphSetName(DeviceKind::GamepadPlaystation), "UI/Buttons/buttons_ps4");
     EXPECT_STREQ(GetGlyphSetName(DeviceKind::Touchscreen), "UI/Buttons/buttons_ios");
-    for (const DeviceKind kind : {DeviceKind::None, DeviceKind::GamepadGeneric, DeviceKind::GamepadSnes,
-                                  DeviceKind::GamepadXbox})
+    for (const DeviceKind kind :
+         {DeviceKind::None, DeviceKind::GamepadGeneric, DeviceKind::GamepadSnes, DeviceKind::GamepadXbox})
         EXPECT_STREQ(GetGlyphSetName(kind), "UI/Buttons/buttons_xbox");
 
     test::PromptContent content;

@@ -64,7 +64,9 @@ IndicatorBar::IndicatorBar(MenuComponents* components_, MenuItem* parent_, const
     : MenuItem(components_, parent_, description, sprite_, kMenuItemNeverFocus)
 {
     const std::string fill = description.GetAttribute("fill");
-    fillMode = fill == "minimal" ? IndicatorBarFill::Minimal : fill == "no" ? IndicatorBarFill::None : IndicatorBarFill::Fill;
+    fillMode = fill == "minimal" ? IndicatorBarFill::Minimal
+               : fill == "no"    ? IndicatorBarFill::None
+                                 : IndicatorBarFill::Fill;
     centerButtons = description.GetAttribute("buttonfill") == "center";
     LoadResources();
 }

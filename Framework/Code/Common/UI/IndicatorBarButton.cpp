@@ -36,8 +36,7 @@ constexpr float kPulseInset = 26.0f;
 
 TextureHandler* Textures(MenuComponents* components)
 {
-    return components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets)
-                                                                   : nullptr;
+    return components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets) : nullptr;
 }
 
 bool IsToggledState(int32_t state)
@@ -70,7 +69,9 @@ IndicatorBarButton::~IndicatorBarButton()
 std::shared_ptr<IndicatorBarButton> IndicatorBarButton::CreateForKind(MenuComponents* components, MenuItem* bar,
                                                                       IndicatorBarKind kind, bool peekInput)
 {
-    const char* iconName = kind == IndicatorBarKind::Back ? kBackIcon : kind == IndicatorBarKind::Pause ? kPauseIcon : "";
+    const char* iconName = kind == IndicatorBarKind::Back    ? kBackIcon
+                           : kind == IndicatorBarKind::Pause ? kPauseIcon
+                                                             : "";
     return Create(components, bar, kind, iconName, peekInput);
 }
 
@@ -203,10 +204,9 @@ void IndicatorBarButton::Draw(RenderContext& context)
     if (pulse > 0.0f && background) {
         const float t = pulse / kPulseMax;
         const Color4 c = colour;
-        background->color =
-            Color4(1 - t + t * c.r, 1 - t + t * c.g, 1 - t + t * c.b, t * c.a).ToPremultipliedRGBA8();
-        background->rect = fpRect(r.x + kPulseInset, r.y + kPulseInset, r.width - 2 * kPulseInset,
-                                  r.height - 2 * kPulseInset);
+        background->color = Color4(1 - t + t * c.r, 1 - t + t * c.g, 1 - t + t * c.b, t * c.a).ToPremultipliedRGBA8();
+        background->rect =
+            fpRect(r.x + kPulseInset, r.y + kPulseInset, r.width - 2 * kPulseInset, r.height - 2 * kPulseInset);
         background->Draw(batch);
     }
     if (indicator) {

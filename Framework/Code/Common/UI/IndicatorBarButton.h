@@ -29,9 +29,8 @@ public:
     // The back and pause kinds get their icons.
     static std::shared_ptr<IndicatorBarButton> CreateForKind(MenuComponents* components, MenuItem* bar,
                                                              IndicatorBarKind kind, bool peekInput);
-    static std::shared_ptr<IndicatorBarButton> Create(MenuComponents* components, MenuItem* bar,
-                                                      IndicatorBarKind kind, const std::string& iconName,
-                                                      bool peekInput);
+    static std::shared_ptr<IndicatorBarButton> Create(MenuComponents* components, MenuItem* bar, IndicatorBarKind kind,
+                                                      const std::string& iconName, bool peekInput);
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;

@@ -106,5 +106,30 @@ TEST(MenuDefinition, DefaultEntryIsTheOneUsed)
     EXPECT_EQ(MenuDefinition::GetDefault().ButtonPadding, 2);
 }
 
+// The five values the engine's widgets read travel into its options record.
+TEST(MenuDefinition, TheWidgetOptionsComeFromTheirFields)
+{
+    MenuDefinition d;
+    d.ButtonPadding = 7;
+    d.IndicatorBarsForceBorders = true;
+    d.ShowSmallIndicatorButtons = false;
+    d.IndicatorBarButtonSize = 91;
+    d.IndicatorBarDynamicButtonsPadding = 12.5f;
+    const UiOptions options = d.ToUiOptions();
+    EXPECT_EQ(options.buttonPadding, 7);
+    EXPECT_TRUE(options.indicatorBarsForceBorders);
+    EXPECT_FALSE(options.showSmallIndicatorButtons);
+    EXPECT_EQ(options.indicatorBarButtonSize, 91);
+    EXPECT_FLOAT_EQ(options.indicatorBarDynamicButtonsPadding, 12.5f);
+    // The defaults agree with the engine's own.
+    const UiOptions fallback = MenuDefinition().ToUiOptions();
+    const UiOptions engine;
+    EXPECT_EQ(fallback.buttonPadding, engine.buttonPadding);
+    EXPECT_EQ(fallback.indicatorBarsForceBorders, engine.indicatorBarsForceBorders);
+    EXPECT_EQ(fallback.showSmallIndicatorButtons, engine.showSmallIndicatorButtons);
+    EXPECT_EQ(fallback.indicatorBarButtonSize, engine.indicatorBarButtonSize);
+    EXPECT_FLOAT_EQ(fallback.indicatorBarDynamicButtonsPadding, engine.indicatorBarDynamicButtonsPadding);
+}
+
 } // namespace menu_definition_test
 } // namespace qrn
