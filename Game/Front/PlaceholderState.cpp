@@ -21,6 +21,8 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/FocusNavigator.h"
+#include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
@@ -64,6 +66,14 @@ void PlaceholderState::BuildMenu()
         // A progress bar across the screen: it fills from the left.
         bar->endcapMode = true;
         bar->SetValue(0.0f);
+    }
+    if (auto* prompts = dynamic_cast<IndicatorBar*>(menu_->FindChild(kPrompts))) {
+        Menu* menu = menu_.get();
+        prompts->entries.emplace_back("menu_accept", "prompt_accept", [menu] {
+            if (const std::shared_ptr<MenuItem> focused = menu->GetNavigator().GetFocused())
+                focused->OnActivate();
+        });
+        prompts->entries.emplace_back("menu_cancel", "prompt_back", [menu] { menu->RequestClose(); });
     }
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         Button* button = dynamic_cast<Button*>(menu_->FindChild(kButtons[i]));

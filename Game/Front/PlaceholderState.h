@@ -48,6 +48,7 @@ public:
     static constexpr const char* kButtons[3] = {"button_a", "button_b", "button_c"};
     static constexpr float kBarValues[3] = {0.25f, 0.5f, 0.75f};
     static constexpr const char* kBar = "bar_progress";
+    static constexpr const char* kPrompts = "indicatorbar_bot";
     // In virtual units of the 1920 by 1080 design screen, below the menu.
     static constexpr fpRect kVersionRect{120.0f, 1000.0f, 600.0f, 30.0f};
     static constexpr PackedColor kTextColor{255, 255, 255, 255};

@@ -56,6 +56,10 @@ constexpr int kCardCentre[2] = {1264, 664};
 constexpr int kTitleBox[4] = {160, 100, 880, 60};
 constexpr int kStatusBox[4] = {160, 560, 880, 40};
 constexpr int kVersionBox[4] = {120, 1000, 600, 30};
+// The key frame of a keyboard prompt: amber pieces around the key's name.
+constexpr int kKeyFrameRgb[3] = {200, 120, 20};
+// The left edge piece of a key frame is this many design units wide.
+constexpr int kKeyFramePiece = 8;
 
 std::string ReadText(const fs::path& path)
 {
@@ -509,6 +513,52 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
     EXPECT_TRUE(fading) << "no frame of the outro differed from idle";
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
+// The prompt strip of the first menu: each keyboard prompt shows its key frame, and a click on the
+// back prompt closes the menu, which ends the program.
+TEST_F(ProgramWindowTest, ThePromptStripShowsKeyFramesAndItsBackPromptClosesTheMenu)
+{
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "the menu is up";
+    std::string dump;
+    const std::string number = R"((-?[0-9.e+-]+))";
+    int backCentre[2] = {0, 0};
+    for (const char* action : {"menu_accept", "menu_cancel"}) {
+        const std::string pattern = "IndicatorBarButton " + number + " " + number + " " + number + " " + number +
+                                    ".* prompt=\"" + action + "\" glyphs=" + number + "," + number + "," + number +
+                                    "," + number;
+        ASSERT_TRUE(WaitForDumpLine(pattern, dump)) << action << "\n" << dump;
+        std::smatch m;
+        const std::regex wanted(pattern);
+        bool found = false;
+        for (const std::string& line : LastDump()) {
+            if (!std::regex_search(line, m, wanted))
+                continue;
+            found = true;
+            const float glyphX = std::stof(m[5]);
+            const float glyphY = std::stof(m[6]);
+            const float glyphHeight = std::stof(m[8]);
+            EXPECT_GT(std::stof(m[7]), 2.0f * kKeyFramePiece) << action << ": the key frame holds the key's name";
+            // Just left of the key's name, on the frame's left edge, halfway down.
+            const int x = static_cast<int>(glyphX) + kKeyFramePiece / 2;
+            const int y = static_cast<int>(glyphY + glyphHeight / 2);
+            EXPECT_TRUE(WaitForDesignColour(x, y, kKeyFrameRgb)) << action << " at " << x << "," << y;
+            if (std::string(action) == "menu_cancel") {
+                backCentre[0] = static_cast<int>(std::stof(m[1]) + std::stof(m[3]) / 2);
+                backCentre[1] = static_cast<int>(std::stof(m[2]) + std::stof(m[4]) / 2);
+            }
+        }
+        EXPECT_TRUE(found) << action;
+    }
+    const auto [clickX, clickY] = DesignToWindow(backCentre);
+    Tool("xdotool mousemove --window " + window + " " + std::to_string(clickX) + " " + std::to_string(clickY) +
+         " click 1");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "the back prompt did not close the menu";
     EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
 }
 

@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/LocalizedContent.h"
 #include "tests/Support/TestFont.h"
 
 namespace qrn {
@@ -37,24 +38,6 @@ public:
 class ComplexLabelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RecordMainThread();
-        CreateWorkQueues();
-        test::WriteContentFile(env_.ContentDir(), "en.csv",
-                               "plain\tHello\n"
-                               "pair\t%1% / %2%\n"
-                               "percent\t50%.\n");
-        FileHandler::Initialize(env_.ContentDir());
-        localization_ = std::make_unique<LocalizationHandler>();
-        ASSERT_TRUE(localization_->LoadLanguage("en", {}, queue_));
-    }
-    void TearDown() override
-    {
-        localization_.reset();
-        FileHandler::Shutdown();
-        DestroyWorkQueues();
-    }
     std::shared_ptr<ComplexLabel> Make(const fpRect& rect = fpRect(10, 20, 400, 100))
     {
         MenuItemDescription description;
@@ -73,9 +56,9 @@ protected:
         label.Update(params);
     }
 
-    TempEnvironment env_;
-    PumpedWorkQueue queue_;
-    std::unique_ptr<LocalizationHandler> localization_;
+    test::LocalizedContent texts_{{{"en", "plain\tHello\n"
+                                          "pair\t%1% / %2%\n"
+                                          "percent\t50%.\n"}}};
     testing::TestFont font_;
     CountingSoundPlayer sound_;
     MenuComponents components_{nullptr, nullptr, &sound_, nullptr, "", ""};

@@ -8,6 +8,7 @@
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Support/LayoutSprites.h"
+#include "tests/Support/LocalizedContent.h"
 #include "tests/Support/QueuedQuads.h"
 #include "tests/Support/TestFont.h"
 #include "tests/Support/TextureContent.h"
@@ -22,30 +23,6 @@ namespace label_test {
 class LabelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RecordMainThread();
-        CreateWorkQueues();
-        test::WriteContentFile(env_.ContentDir(), "en.csv",
-                               "plain\tHello\n"
-                               "pair\t%1% / %2%\n"
-                               "one\tscore %1%\n"
-                               "percent\t50%.\n"
-                               "other\tOther\n");
-        test::WriteContentFile(env_.ContentDir(), "de.csv",
-                               "plain\tHallo\n"
-                               "pair\t%2% von %1%\n"
-                               "percent\t50%.\n");
-        FileHandler::Initialize(env_.ContentDir());
-        localization_ = std::make_unique<LocalizationHandler>();
-        ASSERT_TRUE(localization_->LoadLanguage("en", {}, queue_));
-    }
-    void TearDown() override
-    {
-        localization_.reset();
-        FileHandler::Shutdown();
-        DestroyWorkQueues();
-    }
     std::shared_ptr<Label> Make(const std::string& spriteName = "label_x")
     {
         MenuItemDescription description;
@@ -56,9 +33,14 @@ protected:
         return label;
     }
 
-    TempEnvironment env_;
-    PumpedWorkQueue queue_;
-    std::unique_ptr<LocalizationHandler> localization_;
+    test::LocalizedContent texts_{{{"en", "plain\tHello\n"
+                                          "pair\t%1% / %2%\n"
+                                          "one\tscore %1%\n"
+                                          "percent\t50%.\n"
+                                          "other\tOther\n"},
+                                   {"de", "plain\tHallo\n"
+                                          "pair\t%2% von %1%\n"
+                                          "percent\t50%.\n"}}};
     testing::TestFont font_;
 };
 
@@ -205,7 +187,7 @@ TEST_F(LabelTest, LanguageChangeRebuildsWithTheNewPattern)
     formatted->UpdateTextLayout();
     ASSERT_EQ(formatted->layout->text, "1 / 2");
 
-    ASSERT_TRUE(localization_->LoadLanguage("de", {}, queue_));
+    ASSERT_TRUE(texts_.Load("de"));
     EXPECT_TRUE(plain->layoutDirty);
     EXPECT_TRUE(formatted->layoutDirty);
     plain->UpdateTextLayout();
@@ -215,7 +197,7 @@ TEST_F(LabelTest, LanguageChangeRebuildsWithTheNewPattern)
 
     // Gone labels are no longer called.
     formatted.reset();
-    ASSERT_TRUE(localization_->LoadLanguage("en", {}, queue_));
+    ASSERT_TRUE(texts_.Load("en"));
     plain->UpdateTextLayout();
     EXPECT_EQ(plain->layout->text, "Hello");
 }

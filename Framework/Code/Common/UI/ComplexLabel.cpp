@@ -35,18 +35,10 @@ ComplexLabel::ComplexLabel(MenuComponents* components_, MenuItem* parent_, const
                            const SpriteRef& sprite_, int32_t constructionFlags_)
     : MenuItem(components_, parent_, description, sprite_, constructionFlags_)
 {
-    SetTextKey(description.GetAttribute("text"));
-    std::string fontName = description.GetAttribute("font");
-    const std::string align = description.GetAttribute("textalign");
-    const std::string settingsName = description.GetAttribute("settings");
-    if (!settingsName.empty())
-        if (const TextSettingsDefinition* settings = TextSettingsDefinition::Find(settingsName))
-            if (!settings->font.empty())
-                fontName = settings->font.str();
-    if (!fontName.empty() && components != nullptr && components->fonts != nullptr)
-        font = components->fonts->FindFont(fontName);
-    if (!align.empty())
-        alignment = ToNumber(ParseAlignment(align));
+    const LabelStyle style = LabelStyle::Read(components, description);
+    SetTextKey(style.textKey);
+    font = style.font;
+    alignment = style.alignment.value_or(alignment);
 }
 
 ComplexLabel::~ComplexLabel() = default;
@@ -64,20 +56,8 @@ void ComplexLabel::SetText(const std::string& text, const std::string& prefix, c
 
 void ComplexLabel::SetTextKey(const std::string& key)
 {
-    literalText.reset();
-    if (key == textKey)
-        return;
-    textKey = key;
-    layoutDirty = true;
-    format.reset();
-    if (!key.empty()) {
-        if (const LocalizationHandler* localization = LocalizationHandler::GetInstance()) {
-            const std::string& text = localization->GetString(key);
-            if (text.find('%') != std::string::npos)
-                format = Label::MakeFormat(text);
-        }
-    }
-    BeginText(std::string(), std::string());
+    if (Label::ApplyTextKey(key, literalText, textKey, layoutDirty, format))
+        BeginText(std::string(), std::string());
 }
 
 void ComplexLabel::BeginText(const std::string& prefix, const std::string& marker)

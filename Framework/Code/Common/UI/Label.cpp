@@ -25,29 +25,40 @@ const std::string& Localized(const std::string& key)
 
 } // namespace
 
+LabelStyle LabelStyle::Read(const MenuComponents* components, const MenuItemDescription& description)
+{
+    LabelStyle style;
+    style.textKey = description.GetAttribute("text");
+    std::string fontName = description.GetAttribute("font");
+    const std::string align = description.GetAttribute("textalign");
+    const std::string settingsName = description.GetAttribute("settings");
+    if (!settingsName.empty()) {
+        style.settings = TextSettingsDefinition::Find(settingsName);
+        if (style.settings != nullptr && !style.settings->font.empty())
+            fontName = style.settings->font.str();
+    }
+    if (!fontName.empty() && components != nullptr && components->fonts != nullptr)
+        style.font = components->fonts->FindFont(fontName);
+    if (!align.empty())
+        style.alignment = ToNumber(ParseAlignment(align));
+    return style;
+}
+
 Label::Label(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
              const SpriteRef& sprite_, int32_t constructionFlags_)
     : MenuItem(components_, parent_, description, sprite_, constructionFlags_)
 {
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
         languageConnection = localization->LanguageChanged.Connect(this, &Label::OnLanguageChanged);
-    SetTextKey(description.GetAttribute("text"));
-    std::string fontName = description.GetAttribute("font");
-    const std::string align = description.GetAttribute("textalign");
-    const std::string settingsName = description.GetAttribute("settings");
-    if (!settingsName.empty()) {
-        if (const TextSettingsDefinition* settings = TextSettingsDefinition::Find(settingsName)) {
-            baseScale = settings->baseScale;
-            minScale = settings->dynamicScaleMin;
-            scaleAttempts = settings->dynamicScaleAttempts;
-            if (!settings->font.empty())
-                fontName = settings->font.str();
-        }
+    const LabelStyle style = LabelStyle::Read(components, description);
+    SetTextKey(style.textKey);
+    if (style.settings != nullptr) {
+        baseScale = style.settings->baseScale;
+        minScale = style.settings->dynamicScaleMin;
+        scaleAttempts = style.settings->dynamicScaleAttempts;
     }
-    if (!fontName.empty() && components != nullptr && components->fonts != nullptr)
-        font = components->fonts->FindFont(fontName);
-    if (!align.empty())
-        alignment = ToNumber(ParseAlignment(align));
+    font = style.font;
+    alignment = style.alignment.value_or(alignment);
 }
 
 Label::~Label()
@@ -64,19 +75,29 @@ std::unique_ptr<boost::format> Label::MakeFormat(const std::string& text)
     }
 }
 
+std::unique_ptr<boost::format> Label::FormatOfKey(const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    const std::string& text = Localized(key);
+    return text.find('%') != std::string::npos ? MakeFormat(text) : nullptr;
+}
+
+bool Label::ApplyTextKey(const std::string& key, std::optional<std::string>& literal, std::string& textKey, bool& dirty,
+                         std::unique_ptr<boost::format>& format)
+{
+    literal.reset();
+    if (key == textKey)
+        return false;
+    textKey = key;
+    dirty = true;
+    format = FormatOfKey(key);
+    return true;
+}
+
 void Label::SetTextKey(const std::string& key)
 {
-    literalText.reset();
-    if (key == textKey)
-        return;
-    textKey = key;
-    layoutDirty = true;
-    format.reset();
-    if (key.empty())
-        return;
-    const std::string& text = Localized(key);
-    if (text.find('%') != std::string::npos)
-        format = MakeFormat(text);
+    ApplyTextKey(key, literalText, textKey, layoutDirty, format);
 }
 
 void Label::SetText(const std::string& text)
@@ -102,7 +123,7 @@ void Label::SetArgument(size_t index, const std::string& value)
 void Label::OnLanguageChanged()
 {
     if (format)
-        format = MakeFormat(Localized(textKey));
+        format = FormatOfKey(textKey);
     layoutDirty = true;
 }
 

@@ -21,9 +21,22 @@
 namespace qrn {
 
 class Font;
+class TextSettingsDefinition;
 
 // Shown instead of a formatted text that has fewer arguments than it asks for.
 inline constexpr const char* kLabelMissingArgs = "<MISSING ARGS>";
+
+// What a text item reads from its layout name: "text" (a key), "font", "textalign" and
+// "settings" (a text settings entry, whose font wins).
+struct LabelStyle
+{
+    static LabelStyle Read(const MenuComponents* components, const MenuItemDescription& description);
+
+    std::string textKey;
+    const Font* font = nullptr;
+    std::optional<int32_t> alignment;
+    const TextSettingsDefinition* settings = nullptr;
+};
 
 class Label : public MenuItem
 {
@@ -70,6 +83,12 @@ public:
 
     // A format of the text, or none when it is no valid format (a lone "%" is plain text).
     static std::unique_ptr<boost::format> MakeFormat(const std::string& text);
+    // The key's localized text as a format when it holds a "%"; none otherwise.
+    static std::unique_ptr<boost::format> FormatOfKey(const std::string& key);
+    // Shows the key instead of any literal text; false, changing nothing else, when the key is
+    // already shown. Texts that take "%1%" arguments get their format.
+    static bool ApplyTextKey(const std::string& key, std::optional<std::string>& literal, std::string& textKey,
+                             bool& dirty, std::unique_ptr<boost::format>& format);
     // The literal, else the format filled with the arguments, else the key's localized text.
     static std::string ComposeText(const std::optional<std::string>& literal, const boost::format* format,
                                    const std::vector<std::string>& arguments, const std::string& key);

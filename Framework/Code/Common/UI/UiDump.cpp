@@ -1,6 +1,8 @@
 #include "Framework/Code/Common/UI/UiDump.h"
 
 #include "Framework/Code/Common/UI/Bar.h"
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/IndicatorBarButton.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -37,6 +39,11 @@ void DumpItem(const MenuItem& item, const std::string& path, std::vector<std::st
         line += " text=\"" + label->BuildText() + "\"";
     if (const Bar* bar = dynamic_cast<const Bar*>(&item))
         line += " value=" + Number(bar->GetValue());
+    if (const auto* prompt = dynamic_cast<const IndicatorBarButton*>(&item); prompt != nullptr && prompt->indicator) {
+        const fpRect glyphs = prompt->indicator->GetBounds();
+        line += " prompt=\"" + prompt->actionName + "\" glyphs=" + Number(glyphs.x) + "," + Number(glyphs.y) + "," +
+                Number(glyphs.width) + "," + Number(glyphs.height);
+    }
     lines.push_back(std::move(line));
     for (const std::shared_ptr<MenuItem>& child : item.children)
         DumpItem(*child, path + "/" + child->name, lines);
