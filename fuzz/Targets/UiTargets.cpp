@@ -1,8 +1,11 @@
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,6 +55,13 @@ FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size)
     MenuItemDescription description;
     const bool split = description.Parse(name);
     CheckDescription(description, name, split);
+    // A prompt item reads its action, text, side and scale from the name; none of them may stop
+    // the layout from building.
+    const auto prompt = std::make_shared<IndicatorMenuItem>(nullptr, nullptr, description, SpriteRef());
+    if (prompt->indicator->action != IndicatorMenuItem::SpellAction(description.GetAttribute("action")))
+        Broken("the prompt's action is not the spelled-out attribute");
+    if (prompt->indicator->alignment < 0 || prompt->indicator->alignment > 8)
+        Broken("the prompt's side is " + std::to_string(prompt->indicator->alignment));
     // A reused description reads the next name as a fresh one would.
     description.Clear();
     description.Parse(name.substr(size / 2));

@@ -372,6 +372,8 @@ TEST_F(FuzzTargetsTest, LayoutNamesAgreeWithTheTargetsOwnWalk)
         {"____", FuzzOutcome::Accepted},
         {"x__$__", FuzzOutcome::Accepted},
         {std::string_view("n\0__k$\0v", 9), FuzzOutcome::Accepted},
+        {"indicator_x__action$a_OR_b_AND_c__scale$big__labelalign$w", FuzzOutcome::Accepted},
+        {"indicator_x__scale$1e39__labelalign$", FuzzOutcome::Accepted},
         {"key$one$two", FuzzOutcome::Refused},
         {"", FuzzOutcome::Refused},
         {"nw", FuzzOutcome::Refused},
