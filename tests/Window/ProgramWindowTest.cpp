@@ -56,6 +56,9 @@ constexpr int kCardCentre[2] = {1264, 664};
 constexpr int kTitleBox[4] = {160, 100, 880, 60};
 constexpr int kStatusBox[4] = {160, 560, 880, 40};
 constexpr int kVersionBox[4] = {120, 1000, 600, 30};
+// The top-left corner where notifications stack (no safe area by default); the title starts
+// below it.
+constexpr int kNotificationBox[4] = {0, 0, 600, 90};
 
 std::string ReadText(const fs::path& path)
 {
@@ -507,6 +510,35 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
             break;
     }
     EXPECT_TRUE(fading) << "no frame of the outro differed from idle";
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
+TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
+{
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    const auto cornerLit = [this] {
+        const int(&box)[4] = kNotificationBox;
+        return LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2);
+    };
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
+    EXPECT_EQ(cornerLit(), 0) << "the corner is empty before";
+    PressOn(window, "Right");
+    EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
+
+    PressOn(window, "Return");
+    const auto pressed = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(pressed + 1000ms);
+    EXPECT_GT(cornerLit(), 0) << "the notification is on screen at 1.0 s";
+    std::this_thread::sleep_until(pressed + 2700ms);
+    EXPECT_EQ(cornerLit(), 0) << "the notification is gone at 2.7 s";
+    std::string dump;
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_b"$)", dump)) << dump;
+
+    PressOn(window, "Escape");
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
     EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");

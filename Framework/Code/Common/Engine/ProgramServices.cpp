@@ -21,8 +21,11 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Notifications.h"
+#include "Framework/Code/Common/UI/Popup.h"
 
 namespace qrn {
 
@@ -37,6 +40,10 @@ ProgramServices::ProgramServices()
     g_current = this;
     // The text mark-up reaches the factory the System installs here.
     SetTextIndicatorFactory(&indicatorFactory);
+    popups = std::make_unique<PopupQueue>();
+    PopupQueue::SetGlobal(popups.get());
+    notifications = std::make_unique<NotificationList>();
+    NotificationList::SetGlobal(notifications.get());
 }
 
 ProgramServices::~ProgramServices()
@@ -47,6 +54,12 @@ ProgramServices::~ProgramServices()
         System::Shutdown();
     SetTextIndicatorFactory(nullptr);
     DestroyWorkQueues();
+    blurScreen.reset();
+    // No thread is left to add a notification.
+    NotificationList::SetGlobal(nullptr);
+    notifications.reset();
+    PopupQueue::SetGlobal(nullptr);
+    popups.reset();
     ReleasePlatformObjects();
     DestroyLogAndSystemEvents();
     FileHandler::Shutdown();

@@ -24,7 +24,6 @@
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
@@ -37,6 +36,7 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
@@ -301,7 +301,7 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     ASSERT_NE(c->debugFont, nullptr);
     EXPECT_EQ(c->debugFont, c->fontSet->FindFont("debug_small"));
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), GetScreenViews().size());
-    EXPECT_NE(GetBlurScreen(), nullptr);
+    EXPECT_NE(BlurScreen::GetInstance(), nullptr);
     EXPECT_NE(GetWorkerQueue(), nullptr);
     EXPECT_EQ(g_events, (std::vector<std::string>{"profile saves", "read group 0", "read group 1", "achievements",
                                                   "leaderboards", "components", "started"}));
@@ -599,7 +599,7 @@ TEST_F(SystemTest, ShutdownRunsInOrderAndLeavesQueuesSafeToPostTo)
     EXPECT_EQ(SettingsHandler::GetInstance(), nullptr);
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), 0u);
     EXPECT_TRUE(GetScreenViews().empty());
-    EXPECT_EQ(GetBlurScreen(), nullptr);
+    EXPECT_EQ(BlurScreen::GetInstance(), nullptr);
     EXPECT_EQ(System::GetPlatformComponents(), nullptr);
     EXPECT_FALSE(IsAudioInitialized());
     EXPECT_FALSE(System::GetIndicatorFactory());
