@@ -8,10 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-#include <SDL.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,16 +20,14 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
+#include "bench/GlWindow.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -40,28 +35,13 @@ constexpr uint32_t kSharedCapacity = 2047;
 
 struct Context
 {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
+    qrn::bench::GlWindow window{"widgets_blur", kWidth, kHeight};
     std::unique_ptr<qrn::QuadBatch> quads;
     std::unique_ptr<qrn::PrimitiveBatch> primitives;
     qrn::RenderContext render;
 
     Context()
     {
-        const fs::path root = fs::temp_directory_path() / "qrn_bench_widgets_blur";
-        fs::create_directories(root);
-        fs::copy(fs::path(QRN_SOURCE_DIR) / "Content" / "Shaders", root / "Shaders",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        qrn::FileHandler::Initialize(root.string());
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            std::abort();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        window = SDL_CreateWindow("widgets", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-        gl = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-        if (gl == nullptr || glewInit() != GLEW_OK)
-            std::abort();
-        qrn::VertexBufferPool::Init();
         qrn::InitScreenViews();
         qrn::ScreenView& view = qrn::GetScreenViews()[0];
         view.windowWidth = view.width = kWidth;
@@ -92,6 +72,10 @@ void BM_BlurScreen(benchmark::State& state)
 {
     Context& c = Gl();
     qrn::BlurScreen blur;
+    // Targets and shader programs are made on the first frame; time the steady ones.
+    blur.PrepareTargets(c.render);
+    blur.Render(c.render, true);
+    glFinish();
     for (auto _ : state) {
         qrn::VertexBufferPool::Recycle();
         blur.PrepareTargets(c.render);
@@ -114,8 +98,7 @@ void BM_FullResolutionPassPair(benchmark::State& state)
     const qrn::fpRect area(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
     qrn::ViewProjection::SetOrthographic(area, c.quads->viewProjection, qrn::Matrix4::Identity(),
                                          -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
-    for (auto _ : state) {
-        qrn::VertexBufferPool::Recycle();
+    const auto passPair = [&] {
         for (int pass = 0; pass < 2; ++pass) {
             const qrn::Texture source = targets[pass]->GetTexture();
             effect.blurUVDir[0] = pass == 0 ? 2.0f / kWidth : 0.0f;
@@ -131,6 +114,11 @@ void BM_FullResolutionPassPair(benchmark::State& state)
             c.quads->Flush();
         }
         glFinish();
+    };
+    passPair();
+    for (auto _ : state) {
+        qrn::VertexBufferPool::Recycle();
+        passPair();
     }
     qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
 }
