@@ -5,11 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-#include <SDL.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,35 +14,20 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "bench/GlWindow.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kSharedCapacity = 2047;
 
 struct Context
 {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
+    qrn::bench::GlWindow window{"quads", 1280, 720};
     std::unique_ptr<qrn::QuadBatch> batch;
     qrn::Texture textures[2];
 
     Context()
     {
-        const fs::path root = fs::temp_directory_path() / "qrn_bench_quads";
-        fs::create_directories(root);
-        fs::copy(fs::path(QRN_SOURCE_DIR) / "Content" / "Shaders", root / "Shaders",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        qrn::FileHandler::Initialize(root.string());
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            std::abort();
-        window = SDL_CreateWindow("quads", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-        gl = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-        if (gl == nullptr || glewInit() != GLEW_OK)
-            std::abort();
-        qrn::VertexBufferPool::Init();
         batch = std::make_unique<qrn::QuadBatch>(kSharedCapacity);
         qrn::ViewProjection::SetOrthographic(qrn::fpRect(0, 0, 1280, 720), batch->viewProjection,
                                              qrn::Matrix4::Identity(), -1024, 1024, true);

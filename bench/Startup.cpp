@@ -18,7 +18,6 @@
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Graphics/OGLShader.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"

@@ -26,6 +26,7 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Notification.h"
 #include "Framework/Code/Common/UI/UiDump.h"
 
 namespace qrn {
@@ -80,13 +81,22 @@ void PlaceholderState::BuildMenu()
         if (button == nullptr)
             continue;
         // The items belong to the menu, which lives as long as the state.
-        button->onActivate = [status, bar, value = kBarValues[i], text = std::string("activated ") + kButtons[i]] {
+        button->onActivate = [status, bar, value = kBarValues[i], text = std::string("activated ") + kButtons[i],
+                              notifies = i == kNotifyingButton] {
             if (status != nullptr)
                 status->SetText(text);
             if (bar != nullptr)
                 bar->SetValue(value);
+            if (notifies)
+                ShowSavedNotification();
         };
     }
+}
+
+void PlaceholderState::ShowSavedNotification()
+{
+    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
+    Notification::ShowText(localization != nullptr ? localization->GetString(kNotification) : kNotification, 0);
 }
 
 void PlaceholderState::LayOutVersion()

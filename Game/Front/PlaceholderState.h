@@ -22,7 +22,8 @@ class MenuComponents;
 // Stands in for the game's first state until the real states exist: clears the view, shows
 // the menu of the layout "Menus/placeholder" and writes the build version below it in
 // "debug_small". Buttons a, b and c name themselves in the status line and set the bar, which
-// starts empty and fills from the left, to a quarter, a half and three quarters; "menu_cancel"
+// starts empty and fills from the left, to a quarter, a half and three quarters; button b also
+// shows the notification "notification_settings_saved"; "menu_cancel"
 // closes the menu through its outro, and then the program quits. With "Debug.DumpUi" set, the
 // next update prints the menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and
 // clears the setting.
@@ -47,6 +48,8 @@ public:
     static constexpr float kClearColor[4] = {0.10f, 0.20f, 0.40f, 1.0f};
     static constexpr const char* kButtons[3] = {"button_a", "button_b", "button_c"};
     static constexpr float kBarValues[3] = {0.25f, 0.5f, 0.75f};
+    static constexpr size_t kNotifyingButton = 1;
+    static constexpr const char* kNotification = "notification_settings_saved";
     static constexpr const char* kBar = "bar_progress";
     static constexpr const char* kPrompts = "indicatorbar_bot";
     // In virtual units of the 1920 by 1080 design screen, below the menu.
@@ -55,6 +58,7 @@ public:
 
 private:
     void BuildMenu();
+    static void ShowSavedNotification();
     void LayOutVersion();
 
     StateSwitchCallback callback_;

@@ -60,6 +60,9 @@ constexpr int kVersionBox[4] = {120, 1000, 600, 30};
 constexpr int kKeyFrameRgb[3] = {200, 120, 20};
 // The left edge piece of a key frame is this many design units wide.
 constexpr int kKeyFramePiece = 8;
+// The top-left corner where notifications stack (no safe area by default); the title starts
+// below it.
+constexpr int kNotificationBox[4] = {0, 0, 600, 90};
 
 std::string ReadText(const fs::path& path)
 {
@@ -559,6 +562,35 @@ TEST_F(ProgramWindowTest, ThePromptStripShowsKeyFramesAndItsBackPromptClosesTheM
          " click 1");
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "the back prompt did not close the menu";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
+TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
+{
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    const auto cornerLit = [this] {
+        const int(&box)[4] = kNotificationBox;
+        return LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2);
+    };
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
+    EXPECT_EQ(cornerLit(), 0) << "the corner is empty before";
+    PressOn(window, "Right");
+    EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
+
+    PressOn(window, "Return");
+    const auto pressed = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(pressed + 1000ms);
+    EXPECT_GT(cornerLit(), 0) << "the notification is on screen at 1.0 s";
+    std::this_thread::sleep_until(pressed + 2700ms);
+    EXPECT_EQ(cornerLit(), 0) << "the notification is gone at 2.7 s";
+    std::string dump;
+    EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_b"$)", dump)) << dump;
+
+    PressOn(window, "Escape");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
     EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
 }
 

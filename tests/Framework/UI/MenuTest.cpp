@@ -384,5 +384,27 @@ TEST_F(MenuTest, TheMenuFocusesItsFirstFocusableChildAndRoutesKeysThroughTheNavi
     EXPECT_EQ(menu->navigator->GetFlags(), FocusNavigator::kMenuFlags);
 }
 
+TEST_F(MenuTest, SetFocusMovesTheFocusToAChildAndClearsItForAStranger)
+{
+    const std::shared_ptr<Menu> menu = Menu::Menu_Empty(&components_, 0);
+    auto first = std::make_shared<Closer>();
+    auto second = std::make_shared<Closer>();
+    menu->AddChild(first);
+    menu->AddChild(second);
+    std::vector<std::string> focused;
+    first->onFocus = [&focused] { focused.push_back("first"); };
+    second->onFocus = [&focused] { focused.push_back("second"); };
+    menu->Update(FrameParams{});
+    ASSERT_EQ(menu->GetNavigator().GetFocused(), first);
+
+    EXPECT_TRUE(menu->SetFocus(second));
+    EXPECT_EQ(menu->GetNavigator().GetFocused(), second);
+    EXPECT_EQ(menu->GetNavigator().GetFocusedIndex(), 1);
+    // An item of another container is no child of the menu's navigator.
+    EXPECT_FALSE(menu->SetFocus(std::make_shared<Closer>()));
+    EXPECT_EQ(menu->GetNavigator().GetFocusedIndex(), -1);
+    EXPECT_EQ(focused, (std::vector<std::string>{"first", "second"}));
+}
+
 } // namespace menu_test
 } // namespace qrn

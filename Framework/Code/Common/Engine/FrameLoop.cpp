@@ -13,7 +13,6 @@
 #include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Graphics/OGLShader.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"

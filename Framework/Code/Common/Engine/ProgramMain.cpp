@@ -23,7 +23,6 @@
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
 #include "Framework/Code/Common/Graphics/OGLShader.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
@@ -38,6 +37,7 @@
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
 namespace qrn {
@@ -162,7 +162,8 @@ void InitializeEngine()
     const SystemHooks& hooks = GetSystemHooks();
     if (hooks.registerGameTypes)
         hooks.registerGameTypes();
-    CreateBlurScreen();
+    Services().blurScreen.reset();
+    Services().blurScreen = std::make_unique<BlurScreen>();
     try {
         System::Initialize();
         StateSwitchCallback callback = System::MakeStateSwitchCallback();

@@ -21,8 +21,11 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Notifications.h"
+#include "Framework/Code/Common/UI/Popup.h"
 
 namespace qrn {
 
@@ -38,6 +41,10 @@ ProgramServices::ProgramServices()
     // The text mark-up reaches the factory the System installs here.
     SetTextIndicatorFactory(&indicatorFactory);
     SetGlyphSetCache(&glyphSets);
+    popups = std::make_unique<PopupQueue>();
+    PopupQueue::SetGlobal(popups.get());
+    notifications = std::make_unique<NotificationList>();
+    NotificationList::SetGlobal(notifications.get());
 }
 
 ProgramServices::~ProgramServices()
@@ -49,6 +56,12 @@ ProgramServices::~ProgramServices()
     SetTextIndicatorFactory(nullptr);
     SetGlyphSetCache(nullptr);
     DestroyWorkQueues();
+    blurScreen.reset();
+    // No thread is left to add a notification.
+    NotificationList::SetGlobal(nullptr);
+    notifications.reset();
+    PopupQueue::SetGlobal(nullptr);
+    popups.reset();
     ReleasePlatformObjects();
     DestroyLogAndSystemEvents();
     FileHandler::Shutdown();

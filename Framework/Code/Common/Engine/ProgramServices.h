@@ -9,6 +9,7 @@
 
 namespace qrn {
 
+class BlurScreen;
 class FontSet;
 class InputDevices;
 class InputHandler;
@@ -17,6 +18,8 @@ class LocalizationHandler;
 class LogHandler;
 class MenuComponents;
 class MusicPlayer;
+class NotificationList;
+class PopupQueue;
 class ProfileStore;
 class Random;
 class SettingsHandler;
@@ -48,6 +51,12 @@ public:
 
     // The platform's: made first, destroyed last.
     std::unique_ptr<LogHandler> log;
+    // The program's popup queue and notifications (PopupQueue::GetGlobal,
+    // NotificationList::GetGlobal): made with the owner, freed with it.
+    std::unique_ptr<PopupQueue> popups;
+    std::unique_ptr<NotificationList> notifications;
+    // Made by the engine start, deleted by System::Shutdown (BlurScreen::GetInstance).
+    std::unique_ptr<BlurScreen> blurScreen;
     std::unique_ptr<SystemEvents> events;
     // The window's input objects (CreatePlatformObjects); the System gets `platformComponents`
     // as its `platform`. Released before SDL shuts down.

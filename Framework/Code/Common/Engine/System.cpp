@@ -19,7 +19,6 @@
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenFade.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
@@ -96,7 +95,7 @@ void System::Update(float step)
     step = std::min(step, kMaxStepSeconds);
     ProgramServices& s = State();
     s.runningTime += step;
-    Notifications::Update(step);
+    UpdateNotifications(step);
     DebugDraw::UpdateAll(step);
     if (HasErrorFlag())
         return;
@@ -142,7 +141,7 @@ void System::Render(RenderContext& context)
     fade.elapsed = GetFadeLevel();
     fade.toColor = 1;
     ScreenFade::Draw(fade, context);
-    Notifications::Draw(context);
+    DrawNotifications(context);
     DebugDraw::Draw(context);
 }
 

@@ -14,7 +14,6 @@
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
@@ -23,6 +22,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notifications.h"
@@ -142,7 +142,7 @@ void System::Initialize()
     c.menuComponents = s.menuComponents.get();
     c.debugFont = &s.fontSet->GetFont("debug_small");
 
-    Notifications::Init(s.menuComponents.get());
+    InitNotifications(*s.menuComponents);
     DebugDraw::Initialize(s.assets.get(), c.debugFont);
     s.random = std::make_shared<Random>(Random::FromClock());
     SetGlobalRandom(s.random.get());
@@ -166,12 +166,12 @@ void System::Shutdown()
     s.primitiveBatch.reset();
     s.profileSaves.reset();
     ReleaseServices();
-    Notifications::Shutdown();
+    s.notifications->Shutdown();
     s.menuComponents.reset();
     s.fontSet.reset();
     s.assets.reset();
     s.platform.reset();
-    DestroyBlurScreen();
+    s.blurScreen.reset();
     s.settingsDeclared = false;
 }
 

@@ -47,6 +47,14 @@ std::vector<ScreenView>& GetScreenViews()
     return views;
 }
 
+const ScreenView* FindScreenView(int32_t index)
+{
+    const std::vector<ScreenView>& views = GetScreenViews();
+    if (index < 0 || static_cast<size_t>(index) >= views.size())
+        return nullptr;
+    return &views[static_cast<size_t>(index)];
+}
+
 size_t GetScreenViewCount()
 {
     return GetScreenViews().size();

@@ -44,6 +44,8 @@ struct ScreenView
 // The global view list.
 std::vector<ScreenView>& GetScreenViews();
 size_t GetScreenViewCount();
+// The view of that index, or null when there is none.
+const ScreenView* FindScreenView(int32_t index);
 // Leaves exactly one view; an added one starts as a new record.
 void InitScreenViews();
 

@@ -20,18 +20,10 @@ constexpr const char* kSafeAreaSetting = "Screen.SafeAreaScale";
 // The platform has one screen, so layouts marked "bottom_screen" go to the first view too.
 constexpr int32_t kBottomScreenViewIndex = 0;
 
-const ScreenView* FindView(int32_t index)
-{
-    const std::vector<ScreenView>& views = GetScreenViews();
-    if (index < 0 || static_cast<size_t>(index) >= views.size())
-        return nullptr;
-    return &views[static_cast<size_t>(index)];
-}
-
 // The whole virtual screen of the view; empty when there is no such view.
 fpRect VirtualRect(int32_t index)
 {
-    const ScreenView* view = FindView(index);
+    const ScreenView* view = FindScreenView(index);
     return view != nullptr ? fpRect(0.0f, 0.0f, view->virtualWidth, view->virtualHeight) : fpRect();
 }
 
@@ -127,7 +119,7 @@ void Menu::Setup()
 
 void Menu::LayoutToView()
 {
-    const ScreenView* view = FindView(viewIndex);
+    const ScreenView* view = FindScreenView(viewIndex);
     if (view == nullptr)
         return;
     const fpRect& visible = view->visibleArea;

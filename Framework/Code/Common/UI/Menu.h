@@ -75,6 +75,9 @@ public:
     virtual void Close();
 
     FocusNavigator& GetNavigator() { return *navigator; }
+    // Moves the focus to a direct child (its OnFocus runs); false, with nothing focused, when
+    // the item is not one of the menu's children.
+    bool SetFocus(const std::shared_ptr<MenuItem>& item) { return navigator->SetFocus(item); }
 
     std::function<void()> onCloseCallback;
     bool closed = false;

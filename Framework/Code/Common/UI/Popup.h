@@ -1,6 +1,6 @@
 #pragma once
 // Modal questions and messages any code can raise without owning a menu: the caller keeps the
-// popup to hear its answer, the queue's owner (a UI root) shows them oldest first.
+// popup to hear its answer, the menu that shows the queue shows them oldest first.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,14 +26,31 @@ class BasicPopup : public AbstractPopup
 public:
     BasicPopup(std::string title, std::string text, std::vector<std::string> buttons, float value);
 
+    // The same forms as PopupQueue's, queued on the program's queue (PopupQueue::GetGlobal).
+    static std::shared_ptr<BasicPopup> CreateNoButton(const std::string& title, const std::string& text, float value);
+    static std::shared_ptr<BasicPopup> Create(const std::string& title, const std::string& text,
+                                              const std::string& button, float value);
+    static std::shared_ptr<BasicPopup> CreateTwoButtons(const std::string& title, const std::string& text,
+                                                        const std::string& first, const std::string& second,
+                                                        float value);
+    static std::shared_ptr<BasicPopup> CreateTimed(const std::string& title, const std::string& text,
+                                                   const std::string& first, const std::string& second,
+                                                   float lockSeconds);
+
     // Raises the answer once, with the chosen index; a second close raises nothing.
     void Close() override;
+    // The player picked the on-screen button `index` (0 first): ignored on a closed popup and
+    // for an index at or beyond the buttons; otherwise chosen = index and the popup closes.
+    // Signed on purpose: a negative index answers with it.
+    bool Choose(int index);
 
     std::string title; // already localized
     std::string text;  // already localized
     std::vector<std::string> buttons;
     int chosen = -1;
+    // While 0, the showing menu focuses the second button of a two-button popup first.
     int defaultFocus = 0;
+    // What the creator passed; a timed popup's lock time in seconds.
     float value = 0.0f;
     Event<int> answer;
 };
@@ -42,12 +59,21 @@ public:
 class PopupQueue
 {
 public:
+    // The program's queue, held by its services owner; null while none is set.
+    static PopupQueue* GetGlobal();
+    // The owner's registration; null ends it.
+    static void SetGlobal(PopupQueue* queue);
+
     std::shared_ptr<BasicPopup> CreateNoButton(const std::string& title, const std::string& text, float value);
     std::shared_ptr<BasicPopup> Create(const std::string& title, const std::string& text, const std::string& button,
                                        float value);
-    // Stored second name first, so a question's answer 1 is its first name.
+    // Stored second name first, so the answer 1 is the first name.
     std::shared_ptr<BasicPopup> CreateTwoButtons(const std::string& title, const std::string& text,
                                                  const std::string& first, const std::string& second, float value);
+    // Two buttons as above; the showing menu keeps the confirming one locked for lockSeconds,
+    // which the popup carries as its value.
+    std::shared_ptr<BasicPopup> CreateTimed(const std::string& title, const std::string& text, const std::string& first,
+                                            const std::string& second, float lockSeconds);
     std::shared_ptr<BasicPopup> ShowPopupMessage(const std::string& text, const std::string& title, float value);
     // Buttons "no" (answer 0) and "yes" (answer 1).
     std::shared_ptr<BasicPopup> ShowPopupQuestion(const std::string& title, const std::string& text, float value);
@@ -64,5 +90,10 @@ private:
 
     std::vector<std::shared_ptr<AbstractPopup>> popups_;
 };
+
+// On the program's queue (PopupQueue::GetGlobal), which must be set.
+std::shared_ptr<BasicPopup> ShowPopupMessage(const std::string& text, const std::string& title, float value);
+std::shared_ptr<BasicPopup> ShowPopupQuestion(const std::string& title, const std::string& text, float value);
+void RemovePopup(const std::shared_ptr<AbstractPopup>& popup);
 
 } // namespace qrn

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -24,7 +25,6 @@
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/RenderResources.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
@@ -37,8 +37,12 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Notification.h"
+#include "Framework/Code/Common/UI/Notifications.h"
+#include "Framework/Code/Common/UI/Popup.h"
 #include "tests/Framework/Engine/RecordingBatches.h"
 #include "tests/Support/FontContent.h"
 
@@ -78,6 +82,18 @@ AssetKey KeyOf(const char* name)
 }
 
 // A game state that holds one asset, as real states hold theirs.
+// A corner notification that keeps where it was drawn.
+class NotificationProbe : public Notification
+{
+public:
+    explicit NotificationProbe(std::vector<fpVector2>& drawn) : drawn_(drawn) { Start(kShownSeconds); }
+    fpVector2 GetSize() const override { return fpVector2(50.0f, 10.0f); }
+    void Draw(const fpVector2& position, RenderContext&) override { drawn_.push_back(position); }
+
+private:
+    std::vector<fpVector2>& drawn_;
+};
+
 class RecordingState : public StateSurface
 {
 public:
@@ -301,7 +317,7 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     ASSERT_NE(c->debugFont, nullptr);
     EXPECT_EQ(c->debugFont, c->fontSet->FindFont("debug_small"));
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), GetScreenViews().size());
-    EXPECT_NE(GetBlurScreen(), nullptr);
+    EXPECT_NE(BlurScreen::GetInstance(), nullptr);
     EXPECT_NE(GetWorkerQueue(), nullptr);
     EXPECT_EQ(g_events, (std::vector<std::string>{"profile saves", "read group 0", "read group 1", "achievements",
                                                   "leaderboards", "components", "started"}));
@@ -528,6 +544,42 @@ TEST_F(SystemTest, DebugDrawIsAgedByUpdateAndDrawnLastByRender)
     EXPECT_EQ(draw->GetFillCount(), 0u);
 }
 
+TEST_F(SystemTest, TheProgramsNotificationsAreAddedFromAnyThreadAgedByUpdateAndDrawnByRender)
+{
+    NotificationList* list = NotificationList::GetGlobal();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetFont(), nullptr);
+    EXPECT_EQ(list->GetFont(), System::GetSystemComponents()->fontSet->FindFont("ingame_small"));
+    std::vector<fpVector2> drawn;
+    std::thread([&drawn] { AddNotification(std::make_shared<NotificationProbe>(drawn)); }).join();
+    EXPECT_TRUE(drawn.empty());
+    Frame();
+    // No safe-area setting here: nine units in from the visible area's corner.
+    const fpRect& visible = GetScreenViews()[0].visibleArea;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], fpVector2(visible.x + 9.0f, visible.y + 9.0f));
+
+    Notification::ShowText("Hello", 0);
+    Frame();
+    ASSERT_EQ(list->GetShown().size(), 2u);
+    auto* text = dynamic_cast<FontLayoutNotification*>(list->GetShown()[1].get());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->layout, nullptr);
+    EXPECT_EQ(text->layout->font, list->GetFont());
+    EXPECT_GT(text->GetSize().x, 0.0f);
+    ASSERT_EQ(drawn.size(), 2u);
+
+    // 2.5 s of life at 60 steps a second.
+    for (int i = 0; i < 160; ++i)
+        Frame();
+    EXPECT_TRUE(list->GetShown().empty());
+    Notification::ShowText("Hello", 0);
+    Frame();
+    ShutdownLikeMain();
+    EXPECT_TRUE(list->GetShown().empty()) << "the shutdown drops what is still shown";
+    EXPECT_EQ(list->GetFont(), nullptr);
+}
+
 TEST_F(SystemTest, IndicatorsAreUpdatedWhileHeldAndForgottenWhenAllAreGone)
 {
     auto kept = std::static_pointer_cast<Indicator>(System::GetIndicatorFactory()("accept", 0));
@@ -577,9 +629,17 @@ TEST_F(SystemTest, EndOfTheServicesOwnerShutsDownARunningSystemInOrder)
 {
     for (int i = 0; i < 30; ++i)
         Frame();
+    // The program-wide popup queue and notification list are the owner's.
+    EXPECT_EQ(PopupQueue::GetGlobal(), services->popups.get());
+    EXPECT_EQ(NotificationList::GetGlobal(), services->notifications.get());
+    ShowPopupMessage("text", "title", -1.0f);
+    EXPECT_FALSE(PopupQueue::GetGlobal()->IsEmpty());
     g_events.clear();
     shutDown = true;
     services.reset();
+    EXPECT_EQ(PopupQueue::GetGlobal(), nullptr);
+    EXPECT_EQ(NotificationList::GetGlobal(), nullptr);
+    EXPECT_EQ(BlurScreen::GetInstance(), nullptr);
     EXPECT_EQ(g_events,
               (std::vector<std::string>{"delete 0 with assets", "release render targets",
                                         "release debug draws, components gone, settings alive, audio alive"}));
@@ -606,7 +666,7 @@ TEST_F(SystemTest, ShutdownRunsInOrderAndLeavesQueuesSafeToPostTo)
     EXPECT_EQ(SettingsHandler::GetInstance(), nullptr);
     EXPECT_EQ(DebugDraw::GetViewInstanceCount(), 0u);
     EXPECT_TRUE(GetScreenViews().empty());
-    EXPECT_EQ(GetBlurScreen(), nullptr);
+    EXPECT_EQ(BlurScreen::GetInstance(), nullptr);
     EXPECT_EQ(System::GetPlatformComponents(), nullptr);
     EXPECT_FALSE(IsAudioInitialized());
     EXPECT_FALSE(System::GetIndicatorFactory());

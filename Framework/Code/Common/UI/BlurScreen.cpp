@@ -1,0 +1,197 @@
+#include "Framework/Code/Common/UI/BlurScreen.h"
+
+#include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/GLEntryPoints.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/RenderTarget.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
+
+namespace qrn {
+
+namespace {
+// Not an owner: the one instance registers itself.
+BlurScreen* g_instance = nullptr;
+
+constexpr int32_t kTargetFormatRgba8 = 0;
+
+int32_t RoundUpToEven(int32_t value)
+{
+    return value + (value & 1);
+}
+
+// Without loaded GL entry points (tests without a window) the batches only keep their books.
+void Bind(const RenderTarget& target)
+{
+    if (GLEntryPointsLoaded())
+        target.Bind(true);
+}
+
+void BindView(const ScreenView& view)
+{
+    if (GLEntryPointsLoaded())
+        ScreenView::Bind(view);
+}
+
+void SetProjection(QuadBatch& batch, const fpRect& area)
+{
+    ViewProjection::SetOrthographic(area, batch.viewProjection, Matrix4::Identity(), -kScreenDepthUnits,
+                                    kScreenDepthUnits, true);
+}
+
+// One quad showing the source rectangle of the texture stretched over the destination.
+void AddStretched(QuadBatch& batch, const Texture& texture, const fpRect& source, const fpRect& destination)
+{
+    const Matrix4 matrix = Matrix4::Translation(destination.x, destination.y, 0.0f) *
+                           Matrix4::Scaling(destination.width / source.width, destination.height / source.height, 1.0f);
+    batch.AddTransformed(texture, matrix, source, PackedColor::White(), PackedColor::White(), fpVector2(0.0f, 0.0f), 0);
+}
+} // namespace
+
+BlurScreen::BlurScreen()
+{
+    QRN_ASSERT(g_instance == nullptr, "a second BlurScreen while one is alive");
+    g_instance = this;
+}
+
+BlurScreen::~BlurScreen()
+{
+    half_[1].reset();
+    half_[0].reset();
+    full_.reset();
+    effect_.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+BlurScreen* BlurScreen::GetInstance()
+{
+    return g_instance;
+}
+
+iVector2 BlurScreen::FullSizeFor(const iVector2& windowSize)
+{
+    return iVector2(RoundUpToEven(windowSize.x), RoundUpToEven(windowSize.y));
+}
+
+iVector2 BlurScreen::GetFullSize() const
+{
+    return full_ ? full_->GetSize() : iVector2(0, 0);
+}
+
+iVector2 BlurScreen::GetHalfSize() const
+{
+    return half_[0] ? half_[0]->GetSize() : iVector2(0, 0);
+}
+
+void BlurScreen::PrepareTargets(RenderContext& context)
+{
+    prepared_ = context.viewIndex == 0;
+    if (!effect_)
+        effect_ = std::make_unique<ColorTextureBlurEffect>();
+    const ScreenView* view = FindScreenView(context.viewIndex);
+    if (!prepared_ || view == nullptr) {
+        prepared_ = false;
+        return;
+    }
+    const iVector2 size = FullSizeFor(iVector2(view->windowWidth, view->windowHeight));
+    if (size.x <= 0 || size.y <= 0) {
+        prepared_ = false;
+        return;
+    }
+    if (!full_ || full_->GetSize().x != size.x || full_->GetSize().y != size.y) {
+        const TextureSampling sampling;
+        half_[1].reset();
+        half_[0].reset();
+        full_ = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x, size.y);
+        half_[0] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2);
+        half_[1] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2);
+        ++generation_;
+    }
+    if (!full_) {
+        prepared_ = false;
+        return;
+    }
+    Bind(*full_);
+}
+
+void BlurScreen::Render(RenderContext& context, bool flushFirst)
+{
+    const ScreenView* view = FindScreenView(context.viewIndex);
+    if (prepared_ && view != nullptr && context.quadBatch != nullptr) {
+        QuadBatch& quads = *context.quadBatch;
+        if (flushFirst)
+            quads.Flush();
+        const iVector2 halfSize = half_[0]->GetSize();
+        SetProjection(quads, fpRect(0.0f, 0.0f, static_cast<float>(halfSize.x), static_cast<float>(halfSize.y)));
+        BlurPasses(context, kRadiusUnits);
+
+        BindView(*view);
+        SetProjection(quads, view->visibleArea);
+        quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        const fpRect used(0.0f, 0.0f, static_cast<float>(view->windowWidth) * 0.5f,
+                          static_cast<float>(view->windowHeight) * 0.5f);
+        AddStretched(quads, half_[0]->GetTexture(), used, view->visibleArea);
+        quads.Flush();
+        if (flushFirst)
+            quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+
+        if (context.primitiveBatch != nullptr) {
+            PrimitiveBatch& primitives = *context.primitiveBatch;
+            primitives.Begin(ToNumber(BlendMode::NonPremultiplied), Matrix4::Identity());
+            primitives.AddFilledRect(view->visibleArea, PackedColor(0, 0, 0, static_cast<uint8_t>(kDarkenAlpha)));
+            primitives.Flush();
+        }
+    }
+    prepared_ = false;
+}
+
+void BlurScreen::BlurPasses(RenderContext& context, float radius)
+{
+    const ScreenView* view = FindScreenView(context.viewIndex);
+    QRN_ASSERT(view != nullptr && full_ && half_[0] && half_[1] && effect_ && context.quadBatch != nullptr,
+               "blur passes without prepared targets");
+    QuadBatch& quads = *context.quadBatch;
+    const float cx = static_cast<float>(view->windowWidth) * 0.5f;
+    const float cy = static_cast<float>(view->windowHeight) * 0.5f;
+    const int32_t samples = effect_->blurSteps;
+    const float step = view->scale * radius * 0.5f / static_cast<float>(3 * samples - 2);
+
+    // Downsample: the whole capture into the used part of the first half target.
+    Bind(*half_[0]);
+    quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque));
+    AddStretched(quads, full_->GetTexture(),
+                 fpRect(0.0f, 0.0f, static_cast<float>(view->windowWidth), static_cast<float>(view->windowHeight)),
+                 fpRect(0.0f, 0.0f, cx, cy));
+    quads.Flush();
+
+    const Texture halfTexture = half_[0]->GetTexture();
+    const float texelWidth = 1.0f / halfTexture.rect.width;
+    const float texelHeight = 1.0f / halfTexture.rect.height;
+    // Samples stay inside the captured image, half a texel in from its edges.
+    effect_->uvClamp[0] = 0.5f * texelWidth;
+    effect_->uvClamp[1] = 0.5f * texelHeight;
+    effect_->uvClamp[2] = (cx - 0.5f) * texelWidth;
+    effect_->uvClamp[3] = (cy - 0.5f) * texelHeight;
+    // The used area and one texel around it, so the edge texels are written too.
+    const fpRect area(-1.0f, -1.0f, cx + 2.0f, cy + 2.0f);
+    for (int pass = 0; pass < 4; ++pass) {
+        const RenderTarget& source = *half_[pass % 2];
+        const RenderTarget& destination = *half_[(pass + 1) % 2];
+        const bool horizontal = pass % 2 == 0;
+        effect_->blurUVDir[0] = horizontal ? step * texelWidth : 0.0f;
+        effect_->blurUVDir[1] = horizontal ? 0.0f : step * texelHeight;
+        Bind(destination);
+        quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque), effect_.get());
+        AddStretched(quads, source.GetTexture(), area, area);
+        quads.Flush();
+    }
+}
+
+} // namespace qrn

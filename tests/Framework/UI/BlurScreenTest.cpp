@@ -1,0 +1,119 @@
+// The blurred backdrop's bookkeeping without a window: its targets follow the window size,
+// only view 0 is blurred, and one render runs its passes and darkens the view once.
+#include <memory>
+#include <vector>
+
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
+#include "tests/Framework/Engine/RecordingBatches.h"
+
+#include <gtest/gtest.h>
+
+namespace qrn {
+namespace blur_screen_test {
+
+class BlurScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedViews_ = GetScreenViews();
+        ScreenView view;
+        view.windowWidth = 1280;
+        view.windowHeight = 720;
+        view.width = 1280;
+        view.height = 720;
+        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+        view.scale = 720.0f / 1080.0f;
+        GetScreenViews().assign(2, view);
+        context_.quadBatch = &quads_;
+        context_.primitiveBatch = &primitives_;
+    }
+    void TearDown() override { GetScreenViews() = savedViews_; }
+
+    void SetWindow(int32_t width, int32_t height)
+    {
+        for (ScreenView& view : GetScreenViews()) {
+            view.windowWidth = width;
+            view.windowHeight = height;
+        }
+    }
+
+    BlurScreen blur_;
+    QuadBatch quads_{64};
+    testing::RecordingPrimitiveBatch primitives_;
+    RenderContext context_;
+
+private:
+    std::vector<ScreenView> savedViews_;
+};
+
+TEST_F(BlurScreenTest, TheTargetsAreTheWindowRoundedUpToEvenAndItsHalfAndAreKeptWhileThatHolds)
+{
+    EXPECT_EQ(BlurScreen::GetInstance(), &blur_);
+    const struct
+    {
+        int32_t width, height;
+        iVector2 full, half;
+        bool madeAnew;
+    } cases[] = {
+        {1280, 720, {1280, 720}, {640, 360}, true},  {1281, 720, {1282, 720}, {641, 360}, true},
+        {1282, 720, {1282, 720}, {641, 360}, false}, {1366, 767, {1366, 768}, {683, 384}, true},
+        {1366, 768, {1366, 768}, {683, 384}, false},
+    };
+    for (const auto& c : cases) {
+        SetWindow(c.width, c.height);
+        const uint32_t before = blur_.GetTargetGeneration();
+        blur_.PrepareTargets(context_);
+        EXPECT_TRUE(blur_.IsPrepared());
+        EXPECT_EQ(blur_.GetFullSize(), c.full) << c.width << " x " << c.height;
+        EXPECT_EQ(blur_.GetHalfSize(), c.half) << c.width << " x " << c.height;
+        EXPECT_EQ(blur_.GetTargetGeneration() != before, c.madeAnew) << c.width << " x " << c.height;
+        blur_.Render(context_, false);
+    }
+}
+
+TEST_F(BlurScreenTest, OneRenderRunsTheDownsampleFourPassesAndTheDrawBackThenDarkensTheViewOnce)
+{
+    blur_.PrepareTargets(context_);
+    const uint64_t drawsBefore = quads_.drawCount;
+    blur_.Render(context_, true);
+    EXPECT_FALSE(blur_.IsPrepared());
+    // Without GL the batch counts the draws it would issue.
+    EXPECT_EQ(quads_.drawCount - drawsBefore, 6u);
+    ASSERT_EQ(primitives_.flushes.size(), 1u);
+    const auto& flush = primitives_.flushes[0];
+    EXPECT_EQ(flush.blend, ToNumber(BlendMode::NonPremultiplied));
+    ASSERT_EQ(flush.commands.size(), 1u);
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const auto& vertex : flush.commands[0].vertices) {
+        minX = std::min(minX, vertex.position.x);
+        minY = std::min(minY, vertex.position.y);
+        maxX = std::max(maxX, vertex.position.x);
+        maxY = std::max(maxY, vertex.position.y);
+        EXPECT_EQ(vertex.color.value, PackedColor(0, 0, 0, 180).value);
+    }
+    EXPECT_EQ(fpRect(minX, minY, maxX - minX, maxY - minY), fpRect(0.0f, 0.0f, 1920.0f, 1080.0f));
+
+    // Each render needs its own preparation.
+    blur_.Render(context_, true);
+    EXPECT_EQ(primitives_.flushes.size(), 1u);
+}
+
+TEST_F(BlurScreenTest, ASecondViewIsNeitherCapturedNorBlurredNorDarkened)
+{
+    context_.viewIndex = 1;
+    blur_.PrepareTargets(context_);
+    EXPECT_FALSE(blur_.IsPrepared());
+    EXPECT_EQ(blur_.GetFullSize(), iVector2(0, 0));
+    const uint64_t drawsBefore = quads_.drawCount;
+    blur_.Render(context_, true);
+    EXPECT_EQ(quads_.drawCount, drawsBefore);
+    EXPECT_TRUE(primitives_.flushes.empty());
+}
+
+} // namespace blur_screen_test
+} // namespace qrn
