@@ -37,10 +37,14 @@ TEST_F(LineStripDrawTest, AStripColoursItsBandAndCapsOnly)
     };
     // The band covers x 90 to 310 (caps of 10 at each end) and y 170 to 190.
     const Probe probes[] = {
-        {200, 180, kStripRed, "middle"},          {93, 173, kStripRed, "start cap"},
-        {307, 187, kStripRed, "end cap"},         {200, 172, kStripRed, "upper edge"},
-        {200, 188, kStripRed, "lower edge"},      {85, 180, kStripBackground, "before the start"},
-        {315, 180, kStripBackground, "past the end"}, {200, 165, kStripBackground, "above"},
+        {200, 180, kStripRed, "middle"},
+        {93, 173, kStripRed, "start cap"},
+        {307, 187, kStripRed, "end cap"},
+        {200, 172, kStripRed, "upper edge"},
+        {200, 188, kStripRed, "lower edge"},
+        {85, 180, kStripBackground, "before the start"},
+        {315, 180, kStripBackground, "past the end"},
+        {200, 165, kStripBackground, "above"},
         {200, 195, kStripBackground, "below"},
     };
     for (const Probe& p : probes)
@@ -55,8 +59,7 @@ TEST_F(LineStripDrawTest, TexturedRectsAreDrawnAndTheOneOverTheCapacityIsNot)
     BeginFrame(0, 0, 64);
     batch.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
     for (float x : {100.0f, 300.0f, 500.0f})
-        batch.AddTexturedRect(fpRect(x, 100, 100, 100), texture.physical, fpRect(0, 0, 4, 4), PackedColor::Red(),
-                              0.0f);
+        batch.AddTexturedRect(fpRect(x, 100, 100, 100), texture.physical, fpRect(0, 0, 4, 4), PackedColor::Red(), 0.0f);
     batch.Flush();
     ExpectNear(PixelAt(150, 150), kStripRed, 0, "first");
     ExpectNear(PixelAt(350, 150), kStripRed, 0, "second");
