@@ -16,7 +16,10 @@ struct fpBox
 
     static fpBox Empty();
     bool IsEmpty() const { return !(minX <= maxX && minY <= maxY); }
-    bool operator==(const fpBox& o) const { return minX == o.minX && minY == o.minY && maxX == o.maxX && maxY == o.maxY; }
+    bool operator==(const fpBox& o) const
+    {
+        return minX == o.minX && minY == o.minY && maxX == o.maxX && maxY == o.maxY;
+    }
     bool operator!=(const fpBox& o) const { return !(*this == o); }
 };
 

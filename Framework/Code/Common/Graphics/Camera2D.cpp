@@ -25,7 +25,7 @@ void Camera2D::UpdateTransform()
     view = fpMatrix4::MakeTranslation(fpVector3(-position.x, -position.y, 0.0f));
     fpMatrix4::PreMultiply(view, fpMatrix4::MakeScale(fpVector3(scale, scale, 1.0f)));
     fpMatrix4::PreMultiply(view, fpMatrix4::MakeTranslation(fpVector3(viewport.x + viewport.width * 0.5f,
-                                                                     viewport.y + viewport.height * 0.5f, 0.0f)));
+                                                                      viewport.y + viewport.height * 0.5f, 0.0f)));
     if (pixelSnap) {
         view.m[12] = Round(view.m[12]);
         view.m[13] = Round(view.m[13]);
@@ -33,7 +33,8 @@ void Camera2D::UpdateTransform()
     inverseView = fpMatrix4::Inverse(view);
 
     const fpVector2 a = inverseView.TransformPoint(fpVector2(viewport.x, viewport.y));
-    const fpVector2 b = inverseView.TransformPoint(fpVector2(viewport.x + viewport.width, viewport.y + viewport.height));
+    const fpVector2 b =
+        inverseView.TransformPoint(fpVector2(viewport.x + viewport.width, viewport.y + viewport.height));
     visibleRect = fpRect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(a.x - b.x), std::fabs(a.y - b.y));
 }
 

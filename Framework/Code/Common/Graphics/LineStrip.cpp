@@ -112,8 +112,9 @@ void DrawLineStrip(GenericBatch<CommonBatchVertexFormat>& batch, const Texture& 
             quads[written++] = Cap(endA, endB, u * halfWidth, cq, depth, tc);
         }
 
-        quads[written++] = BatchQuad{{Vertex(startA, depth, cp, tc.u0, tc.vMid), Vertex(endA, depth, cq, tc.u0, tc.vMid),
-                                      Vertex(startB, depth, cp, tc.u1, tc.vMid), Vertex(endB, depth, cq, tc.u1, tc.vMid)}};
+        quads[written++] =
+            BatchQuad{{Vertex(startA, depth, cp, tc.u0, tc.vMid), Vertex(endA, depth, cq, tc.u0, tc.vMid),
+                       Vertex(startB, depth, cp, tc.u1, tc.vMid), Vertex(endB, depth, cq, tc.u1, tc.vMid)}};
         batch.AddPlaced(physical, quads, written);
         startA = endA;
         startB = endB;
