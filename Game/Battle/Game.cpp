@@ -11,11 +11,14 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EncounterSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
@@ -27,6 +30,7 @@
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/PhysicalObject.h"
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
 
@@ -92,6 +96,21 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     simulator_->Init();
     RigidCharacterHooks characterHooks;
     characterHooks.physics = &simulator_->GetPhysicsSimulator();
+    // The dialogue box's open flag comes with the HUD; until then no unit talks.
+    characterHooks.activeConversationSpeaker = [this] {
+        const SequenceConversation* conversation = FindActiveConversation(world_->sequenceQueue);
+        return conversation != nullptr ? conversation->speaker.value : 0u;
+    };
+    characterHooks.fetchTexture = [textures = context.textures](const std::string& path) {
+        return textures != nullptr && textures->GetTexture(path).physical != nullptr;
+    };
+    // Debris and knocked-off hats join the battle through the queue, so their bodies are made
+    // after the spawner has given them their outline.
+    // The pieces start at rest (the spawner passes no velocity); their kick is a queued force.
+    characterHooks.spawnPhysicalObject = [this](const std::string& name, const fpVector2& position,
+                                                const fpVector2&) -> PhysicalObject* {
+        return simulator_->GetEntitySimulator().SpawnPhysicalObject(SourceKey{}, position, name);
+    };
     world_->rigidCharacters = std::make_shared<RigidCharacterSimulator>(context.assets, *world_, characterHooks);
 
     connections_.push_back(context.events->saveRequested.Connect(this, &Game::OnSaveRequested));
