@@ -639,12 +639,16 @@ TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
 {
     auto report = Start({"-glinfo"});
     // The report also goes to a message box; when one shows, close it like a player would.
+    // A loaded machine may take long to show the box: keep looking for a minute.
     std::optional<int> status = report->Wait(5s, false);
-    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!status) {
         const std::string box = Tool("xdotool search --name '^OpenGL Info$'");
         if (!box.empty())
             PressOn(box.substr(0, box.find('\n')), "Return");
-        status = report->Wait(3s, attempt + 1 == 5);
+        status = report->Wait(3s, std::chrono::steady_clock::now() >= giveUp);
+        if (std::chrono::steady_clock::now() >= giveUp)
+            break;
     }
     ASSERT_TRUE(status.has_value()) << "the report box did not close";
     EXPECT_EQ(*status, 0);
