@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "Game/Physics/FrameTime.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
@@ -14,6 +13,7 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Physics/FrameTime.h"
 #include "fuzz/Seeds/Seeds.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 
@@ -54,8 +54,8 @@ Bytes SavedGame(const std::string& encounter, int steps)
     game.SaveWorldState();
     game.WriteSaveFile();
     Bytes bytes = environment.ReadSaveFile(ProfileSaveFileName(0));
-    for (const std::string& name : {ProfileSaveFileName(0), ProfileSaveFileName(0) + ".backup",
-                                    std::string(kProgressFile)})
+    for (const std::string& name :
+         {ProfileSaveFileName(0), ProfileSaveFileName(0) + ".backup", std::string(kProgressFile)})
         environment.RemoveSaveFile(name);
     environment.ResetAchievements();
     if (bytes.empty())

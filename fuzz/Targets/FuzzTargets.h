@@ -87,8 +87,8 @@ FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);
 
 // A whole save of a running game loaded by a Game over the null parts above the battle, as the
-// program loads one; a save that loads is saved again, and that save must load and save again. An
-// odd first byte seals the rest with its correct checksum first. Refused: the
+// program loads one; a save that loads is saved again, and that save must load and save to the same
+// bytes. An odd first byte seals the rest with its correct checksum first. Refused: the
 // broken-profile path.
 FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size);
 

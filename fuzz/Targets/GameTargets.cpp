@@ -1,7 +1,7 @@
 // A whole save of a running game, loaded as the program loads one: by a Game built with
 // "Game.LoadSaveGame" on, over the null parts above the battle. The loader turns every damage into
 // the broken-profile path, so a finding here is a crash, a sanitizer report, or a save that loaded
-// but whose own saving does not load again.
+// but whose own saving does not load again to the same bytes.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,7 +35,6 @@ struct RunningGameHost
             settings.Declare(kTriggerMenuSetting, "", Variant(std::string()), SettingPersistence::Temporary,
                              SettingVisibility::Internal);
         settings.SetValue(Game::kSetEncounterSetting, Variant(std::string()));
-        settings.SetValue(Game::kLoadSaveGameSetting, Variant(1));
         profiles.Slots[0].FileName = ProfileSaveFileName(0);
         context.profiles = &profiles;
         context.events = &events;
@@ -47,6 +46,8 @@ struct RunningGameHost
     std::vector<std::uint8_t> LoadAndSave(const FuzzEnvironment& environment)
     {
         broken = false;
+        // The Game reads the switch once and puts it back.
+        settings.SetValue(Game::kLoadSaveGameSetting, Variant(1));
         auto campaign = std::make_shared<Persistent>();
         campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
         Game game(std::move(campaign), context);
@@ -83,9 +84,9 @@ FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size)
     const std::vector<std::uint8_t> saved = host.LoadAndSave(environment);
     const bool loaded = !host.broken;
     if (loaded) {
-        // Its own save loads again and is saved again.
+        // Its own save loads, and saves to the same bytes: nothing read was lost on the way.
         const std::vector<std::uint8_t> again = host.LoadAndSave(environment);
-        if (host.broken || saved.empty() || again.empty())
+        if (host.broken || saved.empty() || again != saved)
             std::abort();
     }
     for (const std::string& leftover : {name, name + ".backup", std::string(kProgressFile)})
