@@ -24,7 +24,9 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Generation/PatchsetCache.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
@@ -75,6 +77,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
         throw AssertReleaseError("The game needs the profile slots and the game events");
 
     session_ = std::make_unique<GameSession>(std::move(persistent));
+    session_->territoryMapLoader = make.loadTerritoryMap;
     world_ = std::make_unique<World>(session_.get());
     spaceGame_ = make.createSpaceGame(context, *session_);
     for (const char* path : kTilesetPaths)
@@ -340,6 +343,9 @@ void Game::OnNewGamePlusAccepted()
 
 void Game::OnTerritoryEntered()
 {
+    PatchsetCache& patches = GetSimulator().GetPatchsetCache();
+    patches.ClearNameCache();
+    patches.ClearCache();
     FlushAssets();
     if (cutscenePlayer_)
         return;
@@ -419,11 +425,15 @@ bool Game::IsEncounterLoading() const
 
 std::string Game::GetLoadingText() const
 {
-    const World& world = GetWorld();
-    if (!IsEncounterBusy() || !world.encounter)
-        return std::string();
-    const bool fixedLayout = !world.encounter->GeneratorDefinition.SpecificPatchset.empty();
-    return Localize(fixedLayout ? kLoadingStaticText : kLoadingGenerationText);
+    const char* key = LoadingTextKey(IsEncounterBusy(), GetWorld().encounter.get());
+    return *key != '\0' ? Localize(key) : std::string();
+}
+
+const char* Game::LoadingTextKey(bool busy, const EncounterDefinition* encounter)
+{
+    if (!busy || encounter == nullptr)
+        return "";
+    return encounter->GeneratorDefinition.SpecificPatchset.empty() ? kLoadingGenerationText : kLoadingStaticText;
 }
 
 void Game::Draw(RenderContext& context)

@@ -17,6 +17,7 @@
 
 namespace qrn {
 
+class EncounterDefinition;
 class GameSession;
 class OutputArchive;
 class Persistent;
@@ -75,6 +76,9 @@ public:
     // While busy with an encounter: the localized "loading_static" for a fixed layout, else
     // "loading_generation"; otherwise empty.
     std::string GetLoadingText() const;
+    // The key of that text: "loading_static" for an encounter with a fixed layout, else
+    // "loading_generation"; empty when not busy or without an encounter.
+    static const char* LoadingTextKey(bool busy, const EncounterDefinition* encounter);
 
     // ---- Saving (GameSaving.cpp) ----
     // Any battle member: asks the live Game for a save; never writes by itself.

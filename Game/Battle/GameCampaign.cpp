@@ -110,8 +110,11 @@ void Game::GrantGift(const std::string& name)
     const mapped_const_string_ref key = mapped_const_string_ref::Intern(name.c_str());
     if (gift == nullptr || campaign.GrantedGroups.contains(key))
         return;
-    if (!gift->AdditiveOutset.empty())
+    if (!gift->AdditiveOutset.empty()) {
         ApplyAdditiveOutset(gift->AdditiveOutset.c_str());
+        if (!campaign.Inventory.Rows.Entries.empty() && GetSession().GetGameState() == GameState::Roaming)
+            GetSimulator().RefreshCrewAboard();
+    }
     campaign.GrantedGroups.insert(key);
 }
 

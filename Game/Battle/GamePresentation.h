@@ -14,6 +14,7 @@
 
 namespace qrn {
 
+class AssetHandler;
 class CutsceneDefinition;
 class GameSession;
 class InputArchive;
@@ -22,6 +23,7 @@ class OutputArchive;
 class PopupQueue;
 class Simulator;
 class SpaceGame;
+class SpaceMapState;
 class World;
 struct GameContext;
 struct RenderContext;
@@ -125,6 +127,8 @@ struct GamePresentationFactories
     std::function<std::unique_ptr<WorldAudio>(GameContext&, World&)> createWorldAudio;
     std::function<std::unique_ptr<UserInterface>(World&, GameContext&)> createUserInterface;
     std::function<std::unique_ptr<CutscenePlayer>(GameContext&, const CutsceneDefinition&)> createCutscenePlayer;
+    // Loads a territory's node graph after a save is read; may be empty (the graph then stays).
+    std::function<void(const std::string& territory, AssetHandler* assets, SpaceMapState& map)> loadTerritoryMap;
 };
 
 } // namespace qrn

@@ -76,7 +76,7 @@ public:
     {
         GameSession& session = game_->GetSession();
         session.AssignState(std::move(*state_));
-        game_->GetSpaceGame().EnterCurrentTerritory();
+        session.LoadCurrentTerritoryMap(game_->GetContext().assets);
         // Decks defined after the save was written.
         Persistent& campaign = *session.persistent;
         Persistent::AddMissingPickupDecks(campaign.PickupDecks);

@@ -8,6 +8,7 @@
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -96,6 +97,20 @@ SequenceSimulator& Simulator::GetSequenceSimulator() const
 EncounterSimulator& Simulator::GetEncounterSimulator() const
 {
     return Require(members_, &BattleMembers::encounter, "encounter");
+}
+
+PatchsetCache& Simulator::GetPatchsetCache() const
+{
+    if (!members_)
+        throw AssertReleaseError("The battle has no patch caches");
+    return members_->patches;
+}
+
+void Simulator::RefreshCrewAboard()
+{
+    ProcessQueues();
+    if (GameEvents* events = GameEvents::GetInstance())
+        events->assetFlushRequested.Raise();
 }
 
 void Simulator::ProcessQueues()

@@ -18,6 +18,7 @@ class EncounterSimulator;
 class EntitySimulator;
 class InputArchive;
 class LocomotionSimulator;
+class PatchsetCache;
 class PhysicsSimulator;
 class SequenceSimulator;
 class TacticsController;
@@ -78,6 +79,12 @@ public:
     LocomotionSimulator& GetLocomotionSimulator() const;
     SequenceSimulator& GetSequenceSimulator() const;
     EncounterSimulator& GetEncounterSimulator() const;
+    // The patch files and indexes the level building reads.
+    PatchsetCache& GetPatchsetCache() const;
+
+    // The crew aboard follows the campaign's crew again: the queues are run, then unused assets
+    // may go (the asset-flush request).
+    void RefreshCrewAboard();
 
     // The members as the entity life cycle reaches them.
     PhysicsPort& GetPhysics() const { return *ports_.physics; }

@@ -102,6 +102,24 @@ void LevelBuilder::Build(std::vector<PlacedEntity>& entities, const LevelGenerat
         BuildSpecificPatch(entities, settings, map);
     else
         BuildRandomLayout(entities, settings, map);
+    KeepSavedParts(map);
+}
+
+void LevelBuilder::KeepSavedParts(TileMap& map)
+{
+    // One record per patch layer, so placements of the same layer still share it, as a load of
+    // the saved map would have them.
+    std::unordered_map<const Patchset::Layer*, std::shared_ptr<Patchset::Layer>> parts;
+    for (const std::shared_ptr<TileMapLayer>& layer : map.Layers) {
+        for (SourceLayer& source : layer->Sources) {
+            if (source.Layer == nullptr)
+                continue;
+            std::shared_ptr<Patchset::Layer>& part = parts[source.Layer.get()];
+            if (part == nullptr)
+                part = source.Layer->SavedPart();
+            source.Layer = part;
+        }
+    }
 }
 
 bool LevelBuilder::BlitLayer(const Patchset::Layer& layer, TileMapLayer& target, iVector2 offset,

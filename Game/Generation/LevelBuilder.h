@@ -44,6 +44,10 @@ public:
     static bool BlitLayer(const Patchset::Layer& layer, TileMapLayer& target, iVector2 offset,
                           const std::string& source);
 
+    // The map's placements keep their layers' saved part instead of the patch file's layers: the
+    // patch caches may let the files go, and a built level saves as a loaded one does.
+    static void KeepSavedParts(TileMap& map);
+
 private:
     std::shared_ptr<Tileset> FindTileset(const std::string& path) const;
     static void RequireForeground(const TileMap& map, const std::string& what);

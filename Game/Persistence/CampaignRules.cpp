@@ -198,6 +198,7 @@ void CampaignRules::SetEncounters(Persistent& campaign, const OutsetDefinition& 
         record.ReputationEarned = 0;
     }
     total = 0;
+    campaign.ReputationCompanion = 0;
     for (const OutsetEncounter& entry : outset.CompletedEncounters) {
         const std::shared_ptr<const EncounterDefinition> encounter = EncounterDefinition::GetShared(entry.Name.c_str());
         if (!encounter)
@@ -252,6 +253,7 @@ void CampaignRules::CarryOverToNewGamePlus(const Persistent& previous, Persisten
     fresh.TutorialsOff = previous.TutorialsOff;
     fresh.Summary.NewGamePlus = previous.Summary.NewGamePlus;
     fresh.Summary.PlayTime = previous.Summary.PlayTime;
+    fresh.AreaName = mapped_const_string_ref::Intern(kPostNewGamePlusArea);
 }
 
 bool CampaignRules::StampVersion(Persistent& campaign)

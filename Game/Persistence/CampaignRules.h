@@ -20,6 +20,8 @@ public:
     static constexpr int32_t kProgramVersionCode = 20050201;
     static constexpr int32_t kMaxMoney = 999999;
     static constexpr const char* kCompletionCertificate = "treasure_completion_certificate";
+    // The area name of a campaign carried into a new game plus.
+    static constexpr const char* kPostNewGamePlusArea = "post_ngp";
 
     // Empties crew, hats and items (capacities 0) and every crew member's levels.
     static void ClearCampaign(Persistent& campaign);

@@ -24,6 +24,12 @@ std::string Localized(mapped_const_string_ref key)
 
 GameSession::GameSession(std::shared_ptr<Persistent> campaign) : persistent(std::move(campaign)) {}
 
+void GameSession::LoadCurrentTerritoryMap(AssetHandler* assets)
+{
+    if (territoryMapLoader && persistent)
+        territoryMapLoader(persistent->CurrentTerritory, assets, spaceMap);
+}
+
 // Members go in reverse order: the campaign, the map, the music override, the sounds, the request,
 // then the events from the last to the first.
 GameSession::~GameSession() = default;

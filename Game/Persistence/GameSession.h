@@ -4,6 +4,7 @@
 // the music that survives between battles, the frame's sound queue and a few per-frame values.
 // The Game builds it first and drops it last; the World and the space map keep a plain pointer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace qrn {
 
+class AssetHandler;
 class BasicPopup;
 class DifficultyDefinition;
 class InputArchive;
@@ -32,6 +34,9 @@ struct SoundRequest
     float pitch = 0.0f;
     bool nonPositional = false;
 };
+
+// Loads a territory's node graph into the map state; the space map supplies it.
+using TerritoryMapLoader = std::function<void(const std::string& territory, AssetHandler* assets, SpaceMapState& map)>;
 
 class GameSession
 {
@@ -55,6 +60,10 @@ public:
     void MarkTutorialPopupShown(const std::string& name);
     // Marks it shown and queues it on `popups` (which must be set); the caller waits for its answer.
     std::shared_ptr<BasicPopup> ShowTutorialPopup(const std::string& name);
+
+    // After a save is read: the campaign's current territory's graph into the map state, through
+    // the loader; without one the state stays as it is.
+    void LoadCurrentTerritoryMap(AssetHandler* assets);
 
     // The saved block: pending encounter, playback, music level, game state and session clock.
     void WriteState(OutputArchive& archive) const;
@@ -92,6 +101,7 @@ public:
     bool anchorFlag = false;       // cleared every frame; a quest waits at the ship's node
 
     SpaceMapState spaceMap;
+    TerritoryMapLoader territoryMapLoader;
     int32_t territoryReputation = 0;
     int32_t territoryReputationMax = 0;
 

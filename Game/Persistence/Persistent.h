@@ -106,6 +106,10 @@ public:
     int32_t CurrentNode = -1;
     std::unordered_map<std::string, std::vector<int32_t>> UnlockedGates;
     bool TutorialsOff = false;
+
+    // Kept while the game runs; the saved form has no place for them.
+    mapped_const_string_ref AreaName; // consulted by the battle music; "post_ngp" after a new game plus
+    int32_t ReputationCompanion = 0;  // counts beside the summary's reputation total
 };
 
 } // namespace qrn

@@ -136,11 +136,10 @@ uint32_t QuestLog::TakeObjectiveId()
 void QuestLog::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(0);
-    archive.WriteVarUInt(static_cast<uint32_t>(Quests.size()));
-    for (const auto& [name, state] : Quests) {
-        archive.WriteCString(name.c_str());
-        archive.WriteSmartObject(state);
-    }
+    archive.WriteMap(Quests, [](OutputArchive& ar, const mapped_const_string_ref& name, const QuestStatePtr& state) {
+        ar.WriteCString(name.c_str());
+        ar.WriteSmartObject(state);
+    });
     archive.WriteRaw4(NextObjectiveId);
 }
 

@@ -332,6 +332,20 @@ void Patchset::Layer::Write(OutputArchive& archive) const
     archive.WriteRaw8(Portal);
 }
 
+std::shared_ptr<Patchset::Layer> Patchset::Layer::SavedPart() const
+{
+    auto part = std::make_shared<Layer>();
+    part->Name = Name;
+    part->Tileset = Tileset;
+    part->Depth = Depth;
+    part->MapSize = MapSize;
+    part->TileSize = TileSize;
+    part->TileOffset = TileOffset;
+    part->Decals = Decals;
+    part->Portal = Portal;
+    return part;
+}
+
 void Patchset::Layer::Read(InputArchive& archive)
 {
     std::uint32_t version = 0;

@@ -129,6 +129,9 @@ public:
         // deck stay in the file.
         void Write(OutputArchive& archive) const;
         void Read(InputArchive& archive);
+        // A new record of what Write keeps: a built level holds this, not the patch file's layer,
+        // so it holds what a loaded level holds and nothing outside the level shares it.
+        std::shared_ptr<Layer> SavedPart() const;
     };
 
     struct Patch

@@ -151,9 +151,9 @@ void SpawnCounts::Write(OutputArchive& archive) const
     archive.WriteVarUInt(0);
     archive.WriteMap(perDefinition, [](OutputArchive& ar, mapped_const_string_ref name, const ActorParents& parents) {
         ar.WriteCString(name.c_str());
-        ar.WriteVarUInt(static_cast<std::uint32_t>(parents.size()));
-        for (const auto& [actor, parent] : parents)
-            ar.WriteRaw8(actor.value, parent.value);
+        ar.WriteMap(parents, [](OutputArchive& inner, Entity::ID actor, Entity::ID parent) {
+            inner.WriteRaw8(actor.value, parent.value);
+        });
     });
     archive.WriteMap(perParent, [](OutputArchive& ar, Entity::ID parent, const ChildrenByDefinition& children) {
         ar.WriteRaw4(parent);

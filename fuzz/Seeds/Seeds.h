@@ -79,6 +79,9 @@ void WriteWorldSeeds(const SeedWriter& seeds);
 // Saved sequence queues (one step of each kind, and all kinds in one queue) and saved battles (a
 // fresh World's, and one with every world-state item and an entity of each kind).
 void WriteBattleSeeds(const SeedWriter& seeds);
+// Saves of a running game over the null parts: a new campaign as it is written at once, and a
+// headless battle on the sample encounter once its ship has docked.
+void WriteGameSeeds(const SeedWriter& seeds);
 // The sample texture rules and small texture rule and atlas files.
 void WriteTextureSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.

@@ -31,22 +31,6 @@ std::vector<std::uint8_t> WorldStateWritten(const World& world)
     return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
-// Whether a writing of the world state has one order only: hash containers of at most one entry.
-bool HasOneWriting(const World& world)
-{
-    const SpawnCounts& counts = world.spawnCounts;
-    bool one = world.suppressedActions.size() <= 1 && world.entityBindings.size() <= 1 &&
-               counts.perDefinition.size() <= 1 && counts.perParent.size() <= 1;
-    for (const auto& [name, actors] : counts.perDefinition)
-        one = one && actors.size() <= 1;
-    for (const auto& [parent, children] : counts.perParent) {
-        one = one && children.size() <= 1;
-        for (const auto& [name, set] : children)
-            one = one && set.size() <= 1;
-    }
-    return one;
-}
-
 // A fresh World with a Simulator over inert members, which empties the World when it goes.
 struct BattleUnderTest
 {
@@ -79,8 +63,8 @@ FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size)
         InputArchive input(bytes, static_cast<std::uint32_t>(size));
         BattleUnderTest battle;
         battle.Load(input);
-        // What was read writes and reads back whole, with every entity; a world state of one order
-        // of writing writes the same bytes again.
+        // What was read writes and reads back whole, with every entity, and the world state writes
+        // the same bytes again (hash containers are written in key order).
         BattleUnderTest again;
         InputArchive reread(battle.Saved());
         again.Load(reread);
@@ -88,7 +72,7 @@ FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size)
         const auto saved = std::count_if(battle.world.registry.All().begin(), battle.world.registry.All().end(),
                                          [](const auto& entry) { return EntitySimulator::IsSaved(*entry.second); });
         if (reread.GetRemaining() != 0 || again.world.registry.All().size() != static_cast<std::size_t>(saved) ||
-            (HasOneWriting(battle.world) && WorldStateWritten(again.world) != WorldStateWritten(battle.world)))
+            WorldStateWritten(again.world) != WorldStateWritten(battle.world))
             std::abort();
     });
 }

@@ -60,6 +60,11 @@ private:
     std::string saves_;
 };
 
+// Saves and the progress file keep the CRC-32 of everything after a 4-byte slot that follows the
+// version varint. Without a matching checksum almost every input would stop at the check, so this
+// fills the slot in (nothing when the head cannot be read).
+void SealAfterVersion(std::vector<std::uint8_t>& file);
+
 // The bytes in a heap block of exactly that size, so a read past the end is
 // a sanitizer report rather than a read of whatever the caller's buffer holds.
 SharedBytes ExactCopy(const std::uint8_t* data, std::size_t size);

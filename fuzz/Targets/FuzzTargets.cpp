@@ -25,6 +25,7 @@ const FuzzTarget kTargets[] = {
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
     {"battle", &FuzzBattle},
+    {"game", &FuzzGame},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
     {"texturerules", &FuzzTextureRules},

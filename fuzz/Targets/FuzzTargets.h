@@ -86,6 +86,12 @@ FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
 // into a World with a Simulator over inert members; what is read must write and read back.
 FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);
 
+// A whole save of a running game loaded by a Game over the null parts above the battle, as the
+// program loads one; a save that loads is saved again, and that save must load and save to the same
+// bytes. An odd first byte seals the rest with its correct checksum first. Refused: the
+// broken-profile path.
+FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size);
+
 // A layout sprite name through MenuItemDescription::Parse, ParseAlign and ParseResize; the
 // description must put the name together again. Accepted when the name held a "__".
 FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);

@@ -37,9 +37,8 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Saves and the progress file keep the CRC-32 of everything after a 4-byte
-// slot that follows the version varint. Without a matching checksum almost
-// every input would stop at the check, so this fills the slot in.
+} // namespace
+
 void SealAfterVersion(std::vector<std::uint8_t>& file)
 {
     std::uint32_t slot = 0;
@@ -55,6 +54,8 @@ void SealAfterVersion(std::vector<std::uint8_t>& file)
     const std::uint32_t crc = Crc32(file.size() - slot - 4, file.data() + slot + 4);
     std::memcpy(file.data() + slot, &crc, 4);
 }
+
+namespace {
 
 std::vector<std::uint8_t> Rest(const std::uint8_t* data, std::size_t size)
 {

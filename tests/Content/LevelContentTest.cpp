@@ -61,7 +61,22 @@ TEST_F(LevelContentTest, FixedShipsBuildWithTheirForegroundLayer)
         EXPECT_TRUE(main.HasCells());
         EXPECT_EQ(main.WorldOffset, fpVector2(0.0f, 0.0f));
         ASSERT_EQ(main.Sources.size(), 1u);
-        EXPECT_FALSE(main.Sources[0].Layer->Entities.empty());
+        // The map keeps the saved part of the patch's main layer, not the file's own layer, whose
+        // entities were placed from it.
+        const PatchsetCache::PatchRef patch = patches_.FindPatch(ship.Patchset, ship.Patch);
+        ASSERT_NE(patch, nullptr);
+        const Patchset::Layer* fileLayer = nullptr;
+        for (const auto& layer : patch->Layers)
+            fileLayer = layer->Name == main.Sources[0].Layer->Name ? layer.get() : fileLayer;
+        ASSERT_NE(fileLayer, nullptr);
+        EXPECT_NE(main.Sources[0].Layer.get(), fileLayer);
+        EXPECT_FALSE(fileLayer->Entities.empty());
+        EXPECT_TRUE(main.Sources[0].Layer->Entities.empty());
+        EXPECT_EQ(main.Sources[0].Layer->Decals.size(), fileLayer->Decals.size());
+        std::size_t fromMain = 0;
+        for (const PlacedEntity& placed : entities_)
+            fromMain += placed.placement == &main.Sources[0] ? 1 : 0;
+        EXPECT_GT(fromMain, 0u);
         // The default room and the two marked ones, doors and the entities to spawn.
         EXPECT_EQ(map.Rooms.size(), 3u);
         EXPECT_FALSE(map.DoorTiles.empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,16 @@
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/Game.h"
+#include "Game/Battle/GameContext.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/InertBattleMembers.h"
+#include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -25,6 +33,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/ProfileSaves.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Persistence/SaveGame.h"
 #include "Game/World/Actor.h"
@@ -163,6 +172,50 @@ TEST_F(FuzzTargetsTest, AnOddFirstByteRepairsTheSaveChecksum)
     EXPECT_EQ(Feed(FuzzSave, Prefixed(1, damaged)), FuzzOutcome::Accepted);
     damaged.back() ^= 0x5A; // the repair is over the bytes as they are
     EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
+}
+
+// A new campaign's save as a Game over the null parts writes it when it is built.
+Bytes NewGameSave()
+{
+    const FuzzEnvironment& environment = FuzzEnvironment::Get();
+    SettingsHandler settings;
+    settings.LoadDeclarations("Definitions/settings.xml");
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+    settings.SetValue(Game::kSetEncounterSetting, Variant(std::string()));
+    GameEvents events;
+    ProfileSaves profiles;
+    profiles.Slots[0].FileName = ProfileSaveFileName(0);
+    GameContext context;
+    context.profiles = &profiles;
+    context.events = &events;
+    context.presentation = MakeNullPresentation();
+    auto campaign = std::make_shared<Persistent>();
+    campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+    {
+        const Game game(std::move(campaign), context);
+    }
+    Bytes bytes = environment.ReadSaveFile(ProfileSaveFileName(0));
+    for (const std::string& name :
+         {ProfileSaveFileName(0), ProfileSaveFileName(0) + ".backup", std::string(kProgressFile)})
+        environment.RemoveSaveFile(name);
+    environment.ResetAchievements();
+    return bytes;
+}
+
+TEST_F(FuzzTargetsTest, AGameSaveLoadsWholeOrTakesTheBrokenProfilePath)
+{
+    RegisterSequenceTypes();
+    const Bytes save = NewGameSave();
+    ASSERT_GT(save.size(), 5u);
+    EXPECT_EQ(Feed(FuzzGame, Prefixed(0, save)), FuzzOutcome::Accepted);
+    Bytes damaged = save;
+    damaged[save.size() / 2] ^= 0x5A;
+    EXPECT_EQ(Feed(FuzzGame, Prefixed(0, damaged)), FuzzOutcome::Refused);
+    // Resealed, the damaged body is read further; whatever it holds, no finding.
+    Feed(FuzzGame, Prefixed(1, damaged));
+    Bytes cut(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(save.size() - 3));
+    EXPECT_EQ(Feed(FuzzGame, Prefixed(1, cut)), FuzzOutcome::Refused);
+    EXPECT_TRUE(FuzzEnvironment::Get().ReadSaveFile(ProfileSaveFileName(0)).empty()) << "nothing left behind";
 }
 
 TEST_F(FuzzTargetsTest, ProgressFilesAreReadScrambledOrSealedFromPlainBytes)

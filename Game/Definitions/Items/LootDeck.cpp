@@ -99,15 +99,13 @@ const LootTableEntry* LootDeckStore::Draw(const std::string& tableName, int32_t 
 
 void LootDeckStore::Write(OutputArchive& archive) const
 {
-    archive.WriteVarUInt(static_cast<std::uint32_t>(Decks.size()));
-    for (const auto& [name, tiers] : Decks) {
-        archive.WriteString(name);
-        archive.WriteVarUInt(static_cast<std::uint32_t>(tiers.size()));
-        for (const auto& [tier, deck] : tiers) {
-            archive.WriteRaw4(tier);
-            deck.Write(archive);
-        }
-    }
+    archive.WriteMap(Decks, [](OutputArchive& ar, const std::string& name, const TierMap& tiers) {
+        ar.WriteString(name);
+        ar.WriteMap(tiers, [](OutputArchive& inner, int32_t tier, const LootDeck& deck) {
+            inner.WriteRaw4(tier);
+            deck.Write(inner);
+        });
+    });
 }
 
 void LootDeckStore::Read(InputArchive& archive)

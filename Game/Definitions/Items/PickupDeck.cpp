@@ -104,14 +104,13 @@ void PickupDeckStore::AddMissingDecks()
 
 void PickupDeckStore::Write(OutputArchive& archive) const
 {
-    archive.WriteVarUInt(static_cast<std::uint32_t>(Decks.size()));
-    for (const auto& [name, decks] : Decks) {
-        archive.WriteString(name);
-        archive.WriteVarUInt(0);
-        archive.WriteVarUInt(static_cast<std::uint32_t>(decks.size()));
+    archive.WriteMap(Decks, [](OutputArchive& ar, const std::string& name, const std::vector<PickupDeck>& decks) {
+        ar.WriteString(name);
+        ar.WriteVarUInt(0);
+        ar.WriteVarUInt(static_cast<std::uint32_t>(decks.size()));
         for (const PickupDeck& deck : decks)
-            deck.Write(archive);
-    }
+            deck.Write(ar);
+    });
 }
 
 void PickupDeckStore::Read(InputArchive& archive)

@@ -78,6 +78,7 @@ TEST_F(CampaignRulesTest, StartingOutsetReplacesTheCampaign)
     campaign.Encounters["cowbot_derelict"].Completed = true;
     campaign.Encounters["cowbot_derelict"].ReputationEarned = 2;
     campaign.Summary.ReputationEarned = 2;
+    campaign.ReputationCompanion = 5;
     const mapped_const_string_ref firstQuest = TableOf<QuestDefinition>().At(0).Name;
     for (auto& [name, state] : campaign.Quests.Quests) {
         state->Completed = true;
@@ -115,6 +116,7 @@ TEST_F(CampaignRulesTest, StartingOutsetReplacesTheCampaign)
     EXPECT_TRUE(campaign.Encounters["cowbot_outpost"].Completed);
     EXPECT_EQ(campaign.Encounters["cowbot_outpost"].ReputationEarned, 1);
     EXPECT_EQ(campaign.Summary.ReputationEarned, 1);
+    EXPECT_EQ(campaign.ReputationCompanion, 0);
 }
 
 TEST_F(CampaignRulesTest, MoneyStaysWithinItsRange)
@@ -285,6 +287,7 @@ TEST_F(CampaignRulesTest, NewGamePlusKeepsCrewHatsAndAddsACertificate)
         previous.ShownTutorialPopups = {"popup_boarding"};
         previous.TutorialsOff = true;
         previous.Stash.Money = 5000;
+        previous.AreaName = mapped_const_string_ref::Intern("rim_sector");
 
         Persistent fresh;
         CampaignRules::CarryOverToNewGamePlus(previous, fresh);
@@ -305,6 +308,7 @@ TEST_F(CampaignRulesTest, NewGamePlusKeepsCrewHatsAndAddsACertificate)
         EXPECT_TRUE(fresh.ShownTutorialPopups.contains("popup_boarding"));
         EXPECT_TRUE(fresh.TutorialsOff);
         EXPECT_EQ(fresh.Stash.Money, 0);
+        EXPECT_EQ(fresh.AreaName, "post_ngp");
     }
 }
 

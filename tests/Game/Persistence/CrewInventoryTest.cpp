@@ -95,12 +95,13 @@ TEST(CrewInventory, FilledInventoryIsPinnedByteByByte)
         b.Var(0).Var(static_cast<uint32_t>(entries.size()));
         for (const auto& [id, name] : entries)
             b.Raw<uint32_t>(id).Str(name);
+        // The sets are written in key order.
         b.Var(static_cast<uint32_t>(t.Names.size()));
-        for (const std::string& name : t.Names)
+        for (const std::string& name : std::set<std::string>(t.Names.begin(), t.Names.end()))
             b.Str(name);
         b.Raw<int32_t>(slots);
         b.Var(static_cast<uint32_t>(t.Ids.size()));
-        for (uint32_t id : t.Ids)
+        for (uint32_t id : std::set<uint32_t>(t.Ids.begin(), t.Ids.end()))
             b.Raw<uint32_t>(id);
     };
     table(inventory.CrewTable, {{1, "piper"}, {2, "ruby"}}, 0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/Game/World/WorldTestSupport.h"
 
@@ -395,6 +397,50 @@ TEST(PatchLayerBlockTest, RefusesBadDecalsAndVersions)
                   }),
                   c.error);
     }
+}
+
+std::vector<std::uint8_t> LayerBytes(const Patchset::Layer& layer)
+{
+    OutputArchive archive(256);
+    layer.Write(archive);
+    return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
+}
+
+// What a built level keeps of a patch layer writes as the layer does, holds the decals and none of
+// the file's own parts, and is a record of its own.
+TEST(PatchsetLayerTest, SavedPartWritesTheLayersBlockAndKeepsNothingElse)
+{
+    const auto set = PatchsetFromText(
+        "Patchsets/lib.le",
+        Document(Area("a",
+                      TileLayer("<TileMapSize>3 2</TileMapSize><TileSize>120 60</TileSize>"
+                                "<TileOffset>2 3</TileOffset><TileMappings><Mapping Name=\"floor\"/>"
+                                "</TileMappings><Tiles><Row>0 0 0</Row><Row>0 0 0</Row></Tiles><Entities>"
+                                "<TextureEntity><Position>1 2</Position><Origin>0 0 0.5 1</Origin>"
+                                "<Size>10 20</Size><AssetName>a.png</AssetName><Color>255 0 0 128</Color>"
+                                "</TextureEntity><RigidCharacterEntity><Position>3 4</Position>"
+                                "<RigidCharacter>r</RigidCharacter><Animation>Walk</Animation>"
+                                "</RigidCharacterEntity><CustomEntity><Id>4</Id><Name>e</Name>"
+                                "<Definition>exit</Definition><Position>0 0</Position></CustomEntity>"
+                                "</Entities>"),
+                      Property("Portal", "A") + Property("Deck", "d"))));
+    const Patchset::Layer& layer = OnlyLayer(*set);
+    ASSERT_EQ(layer.Decals.size(), 2u);
+    ASSERT_EQ(layer.Entities.size(), 1u);
+    ASSERT_NE(layer.Tiles, nullptr);
+
+    const std::shared_ptr<Patchset::Layer> part = layer.SavedPart();
+    EXPECT_EQ(LayerBytes(*part), LayerBytes(layer));
+    EXPECT_EQ(part.use_count(), 1);
+    EXPECT_EQ(part->Tiles, nullptr);
+    EXPECT_TRUE(part->Mappings.empty());
+    EXPECT_TRUE(part->Entities.empty());
+    EXPECT_TRUE(part->Deck.empty());
+    // A layer read back from that block is what the part already is.
+    Patchset::Layer read;
+    InputArchive archive(LayerBytes(layer));
+    read.Read(archive);
+    EXPECT_EQ(LayerBytes(read), LayerBytes(*part));
 }
 
 } // namespace patchset_test

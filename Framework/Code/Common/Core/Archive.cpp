@@ -77,6 +77,11 @@ void OutputArchive::WriteString(const std::string& s)
     Append(s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
+void OutputArchive::SortEntries(std::vector<const void*>& entries, bool (*less)(const void*, const void*))
+{
+    std::sort(entries.begin(), entries.end(), less);
+}
+
 void OutputArchive::WriteCString(const char* s)
 {
     const std::uint32_t n = static_cast<std::uint32_t>(std::strlen(s));

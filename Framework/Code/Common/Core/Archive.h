@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qrn {
@@ -72,34 +73,53 @@ public:
     // The caller writes the count first.
     void WriteStringArray(std::size_t count, const std::string* strings);
 
+    // Hash sets and maps are written in the order of their keys (text keys by their bytes), so the
+    // same content always gives the same bytes whatever the table's iteration order.
     template <class Set>
     void WriteStringSet(const Set& set)
     {
         WriteVarUInt(static_cast<std::uint32_t>(set.size()));
-        for (const auto& s : set)
-            WriteString(s);
+        for (const void* s : InKeyOrder(set))
+            WriteString(*static_cast<const typename Set::value_type*>(s));
     }
     template <class Set>
     void WriteRaw4Set(const Set& set)
     {
         WriteVarUInt(static_cast<std::uint32_t>(set.size()));
-        for (const auto& v : set)
-            WriteRaw4(v);
+        for (const void* v : InKeyOrder(set))
+            WriteRaw4(*static_cast<const typename Set::value_type*>(v));
     }
     template <class Set>
     void WriteInternedStringSet(const Set& set)
     {
         WriteVarUInt(static_cast<std::uint32_t>(set.size()));
-        for (const auto& s : set)
-            WriteCString(CStringOf(s));
+        for (const void* s : InKeyOrder(set))
+            WriteCString(CStringOf(*static_cast<const typename Set::value_type*>(s)));
     }
-    // Count, then writeEntry(archive, key, value) per entry in iteration order.
+    // Count, then writeEntry(archive, key, value) per entry in key order.
     template <class Map, class WriteEntry>
     void WriteMap(const Map& map, WriteEntry&& writeEntry)
     {
         WriteVarUInt(static_cast<std::uint32_t>(map.size()));
-        for (const auto& [key, value] : map)
+        for (const void* entry : InKeyOrder(map)) {
+            const auto& [key, value] = *static_cast<const typename Map::value_type*>(entry);
             writeEntry(*this, key, value);
+        }
+    }
+
+    // The entries of a set or map, as pointers, ordered by their keys.
+    template <class Container>
+    static std::vector<const void*> InKeyOrder(const Container& items)
+    {
+        using Entry = typename Container::value_type;
+        std::vector<const void*> order;
+        order.reserve(items.size());
+        for (const Entry& entry : items)
+            order.push_back(&entry);
+        SortEntries(order, [](const void* a, const void* b) {
+            return KeyLess(KeyOf(*static_cast<const Entry*>(a)), KeyOf(*static_cast<const Entry*>(b)));
+        });
+        return order;
     }
 
     // Shared pointers whose sharing survives the round trip; the object is
@@ -135,6 +155,33 @@ public:
     }
 
 private:
+    static void SortEntries(std::vector<const void*>& entries, bool (*less)(const void*, const void*));
+    template <class Key, class Value>
+    static const Key& KeyOf(const std::pair<const Key, Value>& entry)
+    {
+        return entry.first;
+    }
+    template <class Key, class Value>
+    static const Key& KeyOf(const std::pair<Key, Value>& entry)
+    {
+        return entry.first;
+    }
+    template <class Key>
+    static const Key& KeyOf(const Key& key)
+    {
+        return key;
+    }
+    template <class Key>
+    static bool KeyLess(const Key& a, const Key& b)
+    {
+        if constexpr (requires { a.c_str(); })
+            return std::strcmp(a.c_str(), b.c_str()) < 0;
+        else if constexpr (requires { a.value < b.value; })
+            return a.value < b.value; // ids
+        else
+            return a < b;
+    }
+
     static const char* CStringOf(const char* s) { return s; }
     template <class S>
     static auto CStringOf(const S& s) -> decltype(s.c_str())

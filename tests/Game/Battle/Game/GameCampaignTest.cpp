@@ -68,6 +68,7 @@ TEST_F(GameCampaignTest, NewCampaignStartsFromItsOutsetWithTheStartInventory)
         EXPECT_EQ(built.GetSession().GetGameState(), GameState::Roaming);
         EXPECT_TRUE(progress.GrantedGroups.contains(mapped_const_string_ref::Intern("gift_founders_cache")));
         EXPECT_FALSE(progress.GrantedGroups.contains(mapped_const_string_ref::Intern("gift_supporter_crate")));
+        EXPECT_TRUE(progress.AreaName.empty());
     }
 }
 
@@ -87,6 +88,43 @@ TEST_F(GameCampaignTest, NewGamePlusStartsAFreshCampaignWithTheCarryOver)
     EXPECT_FALSE(progress.Summary.NewCampaign);
     EXPECT_EQ(progress.Summary.DifficultyName, previous->Summary.DifficultyName);
     EXPECT_EQ(progress.Summary.PlayTime, 900.0);
+    EXPECT_EQ(progress.AreaName, "post_ngp");
+}
+
+TEST_F(GameCampaignTest, AGiftRefreshesTheCrewAboardOnlyWhileRoamingWithACrew)
+{
+    int refreshes = 0;
+    EventConnection flushed = events.assetFlushRequested.Connect([&refreshes] { ++refreshes; });
+    const struct
+    {
+        const char* name;
+        GameState state;
+        bool crew;
+        bool refreshed;
+    } cases[] = {
+        {"roaming with a crew", GameState::Roaming, true, true},
+        {"in battle", GameState::Tactics, true, false},
+        {"roaming without crew entries", GameState::Roaming, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game& built = BuildWith(NewCampaign());
+        Persistent& campaign = *built.GetSession().persistent;
+        if (!c.crew)
+            campaign.Inventory.Rows.Entries.clear();
+        ASSERT_EQ(campaign.Inventory.Rows.Entries.empty(), !c.crew);
+        built.GetSession().gameState = c.state;
+        built.ClearGrantedGifts();
+        const int32_t money = campaign.Stash.Money;
+        refreshes = 0;
+        built.GrantGift("gift_founders_cache");
+        EXPECT_EQ(refreshes, c.refreshed ? 1 : 0);
+        EXPECT_EQ(campaign.Stash.Money, money + OutsetMoney("founders_cache"));
+        // Granted once: the second time changes nothing and refreshes nothing.
+        built.GrantGift("gift_founders_cache");
+        EXPECT_EQ(refreshes, c.refreshed ? 1 : 0);
+        EXPECT_EQ(campaign.Stash.Money, money + OutsetMoney("founders_cache"));
+    }
 }
 
 TEST_F(GameCampaignTest, GiftsAreGrantedOncePerCampaignAndFollowTheirSetting)

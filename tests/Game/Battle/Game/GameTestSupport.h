@@ -4,12 +4,17 @@
 // ones that write one line per call into a shared log.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/NotificationSink.h"
 #include "Framework/Code/Common/UI/Popup.h"
@@ -103,9 +108,40 @@ private:
 class RecordingSpaceGame : public NullSpaceGame
 {
 public:
+    explicit RecordingSpaceGame(CallLog& log) : log_(&log) {}
     std::string GetStartCutscene() const override { return startCutscene; }
+    void Load(InputArchive& archive) override
+    {
+        log_->push_back("space map load");
+        NullSpaceGame::Load(archive);
+    }
+    void EnterCurrentTerritory() override { log_->push_back("space map enter territory"); }
 
     std::string startCutscene;
+
+private:
+    CallLog* log_;
+};
+
+// Logs each flush of filled shapes with the colour of its first corner, in order.
+class RecordingPrimitiveBatch : public PrimitiveBatch
+{
+public:
+    explicit RecordingPrimitiveBatch(CallLog& log) : log_(&log) {}
+    void Flush() override
+    {
+        if (!vertices.empty())
+            log_->push_back("fill " + Rgba(vertices.front().color));
+        PrimitiveBatch::Flush();
+    }
+    static std::string Rgba(PackedColor color)
+    {
+        return std::to_string(color.r()) + " " + std::to_string(color.g()) + " " + std::to_string(color.b()) + " " +
+               std::to_string(color.a());
+    }
+
+private:
+    CallLog* log_;
 };
 
 class RecordingWorldAudio : public NullWorldAudio
@@ -167,7 +203,7 @@ protected:
             return player;
         };
         make.createSpaceGame = [this](GameContext&, GameSession&) {
-            auto space = std::make_unique<RecordingSpaceGame>();
+            auto space = std::make_unique<RecordingSpaceGame>(log);
             spaceGame = space.get();
             return space;
         };
@@ -203,6 +239,34 @@ protected:
             clock += dt;
             game->Update(FrameTime{dt, clock, false});
         }
+    }
+
+    // The running game saved as the scheduler would, with saves switched on for it; the file's bytes.
+    std::vector<std::uint8_t> SaveNow()
+    {
+        settings.SetValue(Game::kDisableSavesSetting, Variant(0));
+        game->SaveWorldState();
+        game->WriteSaveFile();
+        settings.SetValue(Game::kDisableSavesSetting, Variant(1));
+        return ReadSavedFile();
+    }
+    std::vector<std::uint8_t> ReadSavedFile() const
+    {
+        std::ifstream in(std::filesystem::path(FileHandler::GetPath("", FileHandler::SaveRoot)) /
+                             ProfileSaveFileName(0),
+                         std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // A Game that loads the slot's save; the log keeps what its construction did.
+    Game& BuildLoaded()
+    {
+        settings.SetValue(Game::kLoadSaveGameSetting, Variant(1));
+        settings.SetValue(Game::kSetEncounterSetting, Variant(std::string()));
+        game.reset();
+        log.clear();
+        game = std::make_unique<Game>(NewCampaign(), context);
+        settings.SetValue(Game::kLoadSaveGameSetting, Variant(0));
+        return *game;
     }
 
     // The regular files under the save folder.

@@ -3,6 +3,8 @@
 // key and the territory's start cutscene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Battle/RoomTemplate.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Generation/PatchsetCache.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/Game/GameTestSupport.h"
 
@@ -29,6 +35,7 @@ protected:
     {
         UseRecordingParts();
         Build();
+        leave = events.leaveToFrontEnd.Connect([this] { ++leavesToFrontEnd; });
     }
 
     // Appends a step of the kind to the World's queue.
@@ -39,6 +46,9 @@ protected:
         game->GetWorld().sequenceQueue.push_back(step);
         return dynamic_cast<Kind&>(*step);
     }
+
+    EventConnection leave;
+    int leavesToFrontEnd = 0;
 
     // The lines of the log that name one of the parts.
     CallLog Lines(const std::string& prefix) const
@@ -309,6 +319,208 @@ TEST_F(GameUpdateTest, TheEncounterSettingBecomesThePendingRequest)
             EXPECT_FALSE(request->Restart);
         }
     }
+}
+
+// Two screen views for a test; one view again afterwards.
+class TwoScreenViews
+{
+public:
+    TwoScreenViews()
+    {
+        InitScreenViews();
+        std::vector<ScreenView>& views = GetScreenViews();
+        views[0].visibleArea = fpRect(0.0f, 0.0f, 640.0f, 360.0f);
+        views.push_back(views[0]);
+    }
+    ~TwoScreenViews() { InitScreenViews(); }
+};
+
+TEST_F(GameUpdateTest, DrawFillsTheFadesInTheirOrderAroundTheWorldAndTheInterface)
+{
+    const TwoScreenViews views;
+    const auto fill = [](PackedColor colour) { return "fill " + test::RecordingPrimitiveBatch::Rgba(colour); };
+    const Color4 flash(1.0f, 0.0f, 0.0f, 0.5f);
+    struct Case
+    {
+        const char* name;
+        int view;
+        bool firstViewOnly;
+        bool defeat;      // tint 3 s left of 4, and the fade-out 0.1 s left of 0.4
+        bool endGame;     // a quarter of 2 s gone
+        bool newGamePlus; // 6 s of 10 gone: white
+        CallLog expected;
+    };
+    const PackedColor tint = Game::DefeatTintColor(3.0f, 4.0f);
+    const PackedColor fadeOut = Game::DefeatFadeOutColor(0.1f, 0.4f);
+    const Case cases[] = {
+        {"nothing running",
+         0,
+         false,
+         false,
+         false,
+         false,
+         {"ui backdrop", "visualizer draw", "ui draw", fill(flash.ToPremultipliedRGBA8())}},
+        {"defeat and the end of the game",
+         0,
+         false,
+         true,
+         true,
+         false,
+         {"ui backdrop", "visualizer draw", fill(tint), "ui draw", fill(Game::EndGameFadeColor(0.5f, 2.0f)),
+          fill(flash.ToPremultipliedRGBA8()), fill(fadeOut)}},
+        {"new game plus",
+         0,
+         false,
+         false,
+         false,
+         true,
+         {"ui backdrop", "visualizer draw", "ui draw", fill(PackedColor(255, 255, 255, 255)),
+          fill(flash.ToPremultipliedRGBA8())}},
+        // The world is drawn on the first view only; the tint follows the overlay switch.
+        {"second view",
+         1,
+         false,
+         true,
+         false,
+         false,
+         {"ui backdrop", fill(tint), "ui draw", fill(flash.ToPremultipliedRGBA8()), fill(fadeOut)}},
+        {"second view, overlays on the first only",
+         1,
+         true,
+         true,
+         false,
+         false,
+         {"ui backdrop", "ui draw", fill(flash.ToPremultipliedRGBA8()), fill(fadeOut)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        context.firstViewOnlyOverlay = c.firstViewOnly;
+        GameSession& session = game->GetSession();
+        if (c.defeat) {
+            session.defeatState = 1;
+            session.defeatTimer = 3.0f;
+            session.defeatDuration = 4.0f;
+            session.leaveTimer = 0.1f;
+            session.leaveDuration = 0.4f;
+        }
+        if (c.endGame) {
+            SequenceEndGame& step = Post<SequenceEndGame>(Game::kEndGameStep);
+            step.elapsed = 0.5f;
+            step.duration = 2.0f;
+        }
+        if (c.newGamePlus) {
+            SequenceNewGamePlus& step = Post<SequenceNewGamePlus>(Game::kNewGamePlusStep);
+            step.elapsed = 6.0f;
+            step.duration = 10.0f;
+        }
+        // The flash is drawn whenever it is up.
+        game->GetWorld().screenFlash = 1.0f;
+        game->GetWorld().screenFlashColor = flash;
+        test::RecordingPrimitiveBatch batch(log);
+        RenderContext render;
+        render.viewIndex = c.view;
+        render.primitiveBatch = &batch;
+        log.clear();
+        game->Draw(render);
+        EXPECT_EQ(log, c.expected);
+    }
+    context.firstViewOnlyOverlay = false;
+}
+
+TEST(GameLoadingTextTest, KeyFollowsTheEncounterLayoutWhileBusy)
+{
+    // Enough of two encounters for the choice: one names its ship's patch set, one is generated.
+    EncounterDefinition fixed;
+    fixed.GeneratorDefinition.SpecificPatchset = mapped_const_string_ref::Intern("outpost");
+    const EncounterDefinition generated;
+    const struct
+    {
+        bool busy;
+        const EncounterDefinition* encounter;
+        std::string expected;
+    } cases[] = {
+        {true, &fixed, "loading_static"},
+        {true, &generated, "loading_generation"},
+        {true, nullptr, ""},
+        {false, &fixed, ""},
+        {false, &generated, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.busy) + " " + (c.encounter == &fixed ? "fixed" : "other"));
+        EXPECT_EQ(Game::LoadingTextKey(c.busy, c.encounter), c.expected);
+    }
+}
+
+TEST_F(GameUpdateTest, NoLoadingTextOnceTheEncounterIsSetUp)
+{
+    Build("cowbot_outpost");
+    Run(1);
+    ASSERT_NE(game->GetWorld().encounter, nullptr);
+    EXPECT_FALSE(game->IsEncounterBusy());
+    EXPECT_EQ(game->GetLoadingText(), "");
+}
+
+TEST_F(GameUpdateTest, EnteringATerritoryEmptiesThePatchCaches)
+{
+    Build("cowbot_derelict");
+    Run(1);
+    const std::shared_ptr<const EncounterDefinition> encounter = game->GetWorld().encounter;
+    ASSERT_NE(encounter, nullptr);
+    const std::string group = encounter->GeneratorDefinition.PatchsetGroup.c_str();
+    ASSERT_FALSE(group.empty());
+    PatchsetCache& patches = game->GetSimulator().GetPatchsetCache();
+    // The templates the generated ship's rooms took patches for.
+    std::vector<mapped_const_string_ref> indexed;
+    const DefinitionTable<RoomTemplate>& templates = TableOf<RoomTemplate>();
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        if (patches.GroupPatches(group, templates.At(i).Name) != nullptr)
+            indexed.push_back(templates.At(i).Name);
+    }
+    ASSERT_FALSE(indexed.empty());
+    const std::shared_ptr<Patchset> file = patches.Get("outposts");
+    ASSERT_EQ(patches.Get("outposts"), file);
+
+    game->GetSession().territoryEntered.Raise();
+    for (const mapped_const_string_ref& name : indexed)
+        EXPECT_EQ(patches.GroupPatches(group, name), nullptr) << name.c_str();
+    EXPECT_NE(patches.Get("outposts"), file) << "read again";
+    // The ships built from the dropped files still save and load.
+    EXPECT_FALSE(SaveNow().empty());
+    BuildLoaded();
+    EXPECT_EQ(leavesToFrontEnd, 0);
+}
+
+TEST_F(GameUpdateTest, LoadingReadsTheTerritorysGraphBeforeTheMapAndPlaysNoPlayedCutsceneAgain)
+{
+    context.presentation.loadTerritoryMap = [this](const std::string& territory, AssetHandler*, SpaceMapState& map) {
+        log.push_back("territory map " + territory);
+        map.Assign(territory, {SpaceMapNode{3, "dock", "", {}}}, {});
+    };
+    spaceGame->startCutscene = Game::kFinaleCutscene;
+    game->GetSession().territoryEntered.Raise();
+    ASSERT_NE(game->GetCutscenePlayer(), nullptr);
+    game->GetCutscenePlayer()->finished.Raise();
+    Run(1);
+    ASSERT_EQ(game->GetCutscenePlayer(), nullptr);
+    game->GetSession().persistent->CurrentTerritory = "rim";
+    SaveNow();
+
+    BuildLoaded();
+    EXPECT_EQ(leavesToFrontEnd, 0);
+    // The graph first, then the map's own section; the territory is not entered again.
+    EXPECT_EQ(Lines("territory map"), CallLog{"territory map rim"});
+    EXPECT_EQ(Lines("space map"), CallLog{"space map load"});
+    const auto graph = std::find(log.begin(), log.end(), "territory map rim");
+    const auto map = std::find(log.begin(), log.end(), "space map load");
+    EXPECT_LT(graph, map);
+    ASSERT_NE(game->GetSession().spaceMap.FindNodeByName("dock"), nullptr);
+    EXPECT_EQ(game->GetCutscenePlayer(), nullptr);
+
+    spaceGame->startCutscene = Game::kFinaleCutscene;
+    game->GetSession().territoryEntered.Raise();
+    EXPECT_EQ(game->GetCutscenePlayer(), nullptr);
+    context.presentation.loadTerritoryMap = nullptr;
 }
 
 } // namespace game_update_test

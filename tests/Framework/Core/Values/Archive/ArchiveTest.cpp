@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -271,6 +272,64 @@ TEST(ArchiveContainers, SetsAndMapsRoundTripAndRejectDuplicates)
               "Duplicate value in set");
     EXPECT_EQ(CorruptText({2, 1, 'k', 1, 1, 'k', 2}, [&](InputArchive& a) { a.ReadMap(map2, 2, readEntry); }),
               "Duplicate key in map");
+}
+
+// Hash containers write their entries in key order, whatever their own iteration order: the same
+// content inserted differently, with another bucket count, gives the same bytes.
+TEST(ArchiveContainers, HashContainersWriteInKeyOrder)
+{
+    const std::vector<std::string> words = {"pear", "apple", "fig", "banana", "cherry", "date", "elder", "grape"};
+    auto written = [&](bool reversed, std::size_t buckets) {
+        std::unordered_set<std::string> names(buckets);
+        std::unordered_set<mapped_const_string_ref> interned(buckets);
+        std::unordered_set<std::int32_t> ids(buckets);
+        std::unordered_map<std::string, std::int32_t> map(buckets);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::size_t at = reversed ? words.size() - 1 - i : i;
+            names.insert(words[at]);
+            interned.insert(mapped_const_string_ref::Intern(words[at].c_str()));
+            ids.insert(static_cast<std::int32_t>(at * 37) - 100);
+            map.emplace(words[at], static_cast<std::int32_t>(at));
+        }
+        OutputArchive out(16);
+        out.WriteStringSet(names);
+        out.WriteInternedStringSet(interned);
+        out.WriteRaw4Set(ids);
+        out.WriteMap(map, [](OutputArchive& ar, const std::string& k, std::int32_t v) {
+            ar.WriteString(k);
+            ar.WriteRaw4(v);
+        });
+        return BytesOf(out);
+    };
+    const Bytes first = written(false, 1);
+    EXPECT_EQ(written(true, 64), first);
+    EXPECT_EQ(written(true, 3), first);
+
+    // The order itself: texts by their bytes, numbers by value.
+    InputArchive in(first);
+    ASSERT_EQ(in.ReadVarUInt(), words.size());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        names.push_back(in.ReadString());
+    EXPECT_EQ(names, (std::vector<std::string>{"apple", "banana", "cherry", "date", "elder", "fig", "grape", "pear"}));
+    ASSERT_EQ(in.ReadVarUInt(), words.size());
+    for (const std::string& name : names)
+        EXPECT_EQ(in.ReadInternedString().str(), name);
+    ASSERT_EQ(in.ReadVarUInt(), words.size());
+    std::int32_t previous = INT32_MIN;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::int32_t id = 0;
+        in.ReadRaw4(id);
+        EXPECT_LT(previous, id);
+        previous = id;
+    }
+    ASSERT_EQ(in.ReadVarUInt(), words.size());
+    for (const std::string& name : names) {
+        EXPECT_EQ(in.ReadString(), name);
+        std::int32_t value = 0;
+        in.ReadRaw4(value);
+    }
+    EXPECT_EQ(in.GetRemaining(), 0u);
 }
 
 // Counts and lengths beyond the input must fail before anything is allocated.
