@@ -35,8 +35,8 @@ void SetRow(Matrix4& m, int r, const Row& row)
 // a * A + b * B (+ C), per element.
 Row Combine(float a, const Row& ra, float b, const Row& rb)
 {
-    return {{a * ra.v[0] + b * rb.v[0], a * ra.v[1] + b * rb.v[1], a * ra.v[2] + b * rb.v[2],
-             a * ra.v[3] + b * rb.v[3]}};
+    return {
+        {a * ra.v[0] + b * rb.v[0], a * ra.v[1] + b * rb.v[1], a * ra.v[2] + b * rb.v[2], a * ra.v[3] + b * rb.v[3]}};
 }
 
 Row Combine(float a, const Row& ra, float b, const Row& rb, const Row& rc)

@@ -111,9 +111,9 @@ void ParticleEffect::Emit(float dt, Random& random)
         const float interval = rate > 0.0f ? 1.0f / rate : 0.0f;
         if (spawnAccumulator < interval || !CanEmit())
             return;
-        const fpVector2 spawnPoint =
-            d.particleRelativeToParent ? fpVector2{}
-                                       : fpVector2{common_->position.x - offset_.x, common_->position.y - offset_.y};
+        const fpVector2 spawnPoint = d.particleRelativeToParent
+                                         ? fpVector2{}
+                                         : fpVector2{common_->position.x - offset_.x, common_->position.y - offset_.y};
         const float halfRange = ParticleParameter::Sample(d.emitterRange, e, 0.0f, random) * 0.5f;
         const float baseAngle = d.particleRelativeToParent ? 0.0f : common_->rotation;
         const float u = random.NextFloat();
@@ -231,8 +231,8 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
         }
         const float strength = ParticleParameter::Sample(d.particleTurbulenceStrength, e, a, random);
         if (strength != 0.0f) {
-            const float scale = ParticleParameter::Sample(d.particleTurbulenceScale, e, a, random) *
-                                kTurbulenceScalePerUnit;
+            const float scale =
+                ParticleParameter::Sample(d.particleTurbulenceScale, e, a, random) * kTurbulenceScalePerUnit;
             const float speed = ParticleParameter::Sample(d.particleTurbulenceSpeed, e, a, random);
             const auto t = static_cast<float>(speed * kTurbulenceTimeScale * elapsedTime);
             const float sx = p.x * scale;

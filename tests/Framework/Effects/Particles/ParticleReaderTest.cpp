@@ -38,7 +38,8 @@ void ExpectKeys(const std::vector<ParticleColorKey>& keys, std::initializer_list
 
 TEST(ParticleReader, BareDeclarationGivesEveryDefault)
 {
-    const ParticleEffectDefinition d = ReadDefinition("<ParticleEffect><Declaration>Emitter</Declaration></ParticleEffect>");
+    const ParticleEffectDefinition d =
+        ReadDefinition("<ParticleEffect><Declaration>Emitter</Declaration></ParticleEffect>");
     EXPECT_TRUE(d.name.empty());
     EXPECT_FALSE(d.isGroup);
     EXPECT_TRUE(d.texture.empty());
@@ -104,7 +105,7 @@ TEST(ParticleReader, CurveTexts)
         std::size_t keys;
     };
     const Case cases[] = {
-        {"0:0;0.5:1;1:0", 3}, {"0:1:0.25:1:0.5:0", 1}, {"0:1:2", 0}, {"", 0},
+        {"0:0;0.5:1;1:0", 3}, {"0:1:0.25:1:0.5:0", 1}, {"0:1:2", 0},       {"", 0},
         {"0:0;1:1;", 2},      {"0:0;;1:1", 2},         {" 0 : 2 ;1:3", 2},
     };
     for (const Case& c : cases) {
@@ -156,7 +157,7 @@ TEST(ParticleReader, ScalarKinds)
         ReadDefinition(Effect("e", Param("EmitterLife", "1") + Param("EmitterLoop", "-2") + Param("EmitterLife", "3")));
     EXPECT_EQ(twice.emitterLife, 3.0f);
     EXPECT_EQ(twice.emitterLoop, -2);
-    const std::pair<const char*, bool> flags[] = {{"true", true}, {"True", true}, {"1", true}, {" t", true},
+    const std::pair<const char*, bool> flags[] = {{"true", true}, {"True", true}, {"1", true},      {" t", true},
                                                   {"no", false},  {"0", false},   {"false", false}, {"", false}};
     for (const auto& [text, value] : flags)
         EXPECT_EQ(ReadDefinition(Effect("e", Param("ParticleInfinite", text))).particleInfinite, value) << text;
@@ -177,10 +178,11 @@ TEST(ParticleReader, ScalarKinds)
 
 TEST(ParticleReader, ColourTexts)
 {
-    const ParticleEffectDefinition d = ReadDefinition(
-        Effect("e", Param("BlendMode", "0") + Param("ParticleColor", "0 \t:255,0,0,255; 0.5:0, 255 ,0,128;1:-1,256,2,3;")));
+    const ParticleEffectDefinition d = ReadDefinition(Effect(
+        "e", Param("BlendMode", "0") + Param("ParticleColor", "0 \t:255,0,0,255; 0.5:0, 255 ,0,128;1:-1,256,2,3;")));
     ExpectKeys(d.particleColor, {{0.0f, 255, 0, 0, 255}, {0.5f, 0, 255, 0, 128}, {1.0f, 255, 0, 2, 3}}, "opaque");
-    const ParticleEffectDefinition empty = ReadDefinition(Effect("e", Param("BlendMode", "0") + Param("ParticleColor", "")));
+    const ParticleEffectDefinition empty =
+        ReadDefinition(Effect("e", Param("BlendMode", "0") + Param("ParticleColor", "")));
     ExpectKeys(empty.particleColor, {{0.0f, 255, 255, 255, 255}, {1.0f, 255, 255, 255, 0}}, "empty");
 }
 
@@ -193,7 +195,8 @@ TEST(ParticleReader, MissingRequiredNodes)
         std::string message;
     };
     const Case cases[] = {
-        {"<Root><ParticleEffect><Name>x</Name></ParticleEffect></Root>", "Missing node: /Root/ParticleEffect/Declaration"},
+        {"<Root><ParticleEffect><Name>x</Name></ParticleEffect></Root>",
+         "Missing node: /Root/ParticleEffect/Declaration"},
         {"<Root>" + Effect("x", missingValue) + "</Root>",
          "Missing node: /Root/ParticleEffect/Parameters/Parameter/Value"},
         {"<Root>" + Effect("x", "<Parameter><Name>EmitterCount</Name></Parameter>") + "</Root>",
@@ -240,8 +243,7 @@ TEST(ParticleReader, NestingIsLimited)
     try {
         ReadDefinition(Nested(kMaxParticleNesting + 1));
         ADD_FAILURE() << "no error";
-    } catch (const AssertReleaseError&) {
-    }
+    } catch (const AssertReleaseError&) {}
 }
 
 TEST(ParticleDefinitionTable, RootsByNameOnly)

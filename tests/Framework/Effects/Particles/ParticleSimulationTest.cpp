@@ -19,34 +19,13 @@ using test::ReadDefinition;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// One definition and an effect of it, drawing from a generator of its own.
-struct Rig
-{
-    explicit Rig(const std::string& params, const std::string& children = "", const std::string& declaration = "Emitter")
-        : definition(ReadDefinition(Effect("fx", params, children, declaration)))
-    {
-        common->qualityLevel = &quality;
-        effect = std::make_shared<ParticleEffect>(definition, nullptr, nullptr, common);
-    }
-    void Step(float dt, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            effect->Update(dt, random);
-    }
-    std::size_t Count() const { return effect->GetParticles().size(); }
-
-    std::int32_t quality = kDefaultParticleQualityLevel;
-    ParticleEffectDefinition definition;
-    std::shared_ptr<ParticleCommon> common = std::make_shared<ParticleCommon>();
-    std::shared_ptr<ParticleEffect> effect;
-    Random random{1234u, 5678u};
-};
+using Rig = test::ParticleRig;
 
 TEST(ParticleCurve, Evaluate)
 {
     const Curve line({{CurvePointKind::Plain, 0.0f, 0.0f}, {CurvePointKind::Plain, 1.0f, 10.0f}});
-    const std::pair<float, float> cases[] = {{0.25f, 2.5f}, {-1.0f, 0.0f}, {2.0f, 10.0f}, {1.0f, 10.0f},
-                                             {0.0f, 0.0f},  {kNaN, 0.0f}};
+    const std::pair<float, float> cases[] = {{0.25f, 2.5f}, {-1.0f, 0.0f}, {2.0f, 10.0f},
+                                             {1.0f, 10.0f}, {0.0f, 0.0f},  {kNaN, 0.0f}};
     for (const auto& [x, y] : cases)
         EXPECT_FLOAT_EQ(line.Evaluate(x), y) << x;
     const Curve single({{CurvePointKind::Plain, 0.5f, 7.0f}});
@@ -97,8 +76,10 @@ TEST(ParticleParameter, SampleDrawsOnlyWithSpread)
     EXPECT_FLOAT_EQ(ParticleParameter::Sample(p, 0.0f, 0.0f, random), 3.0f - 2.0f + 4.0f * u);
     EXPECT_EQ(random, copy);
     p.random = 0.0f;
-    p.graphEmitter = std::make_shared<Curve>(std::vector<CurvePoint>{{CurvePointKind::Plain, 0, 0}, {CurvePointKind::Plain, 1, 2}});
-    p.graphParticle = std::make_shared<Curve>(std::vector<CurvePoint>{{CurvePointKind::Plain, 0, 1}, {CurvePointKind::Plain, 1, 3}});
+    p.graphEmitter =
+        std::make_shared<Curve>(std::vector<CurvePoint>{{CurvePointKind::Plain, 0, 0}, {CurvePointKind::Plain, 1, 2}});
+    p.graphParticle =
+        std::make_shared<Curve>(std::vector<CurvePoint>{{CurvePointKind::Plain, 0, 1}, {CurvePointKind::Plain, 1, 3}});
     EXPECT_FLOAT_EQ(ParticleParameter::Sample(p, 0.5f, 0.5f, random), 3.0f * 1.0f * 2.0f);
 }
 
@@ -260,8 +241,8 @@ TEST(ParticleSimulation, SortModes)
         std::size_t expected;
     };
     const Case cases[] = {
-        {"2", "1", 0.2f, 0}, {"1", "1", 2.0f, 1}, {"1", "1", 0.2f, 0}, {"2", "1", 2.0f, 0},
-        {"2", "3", 0.2f, 1}, {"0", "1", 0.2f, 1},
+        {"2", "1", 0.2f, 0}, {"1", "1", 2.0f, 1}, {"1", "1", 0.2f, 0},
+        {"2", "1", 2.0f, 0}, {"2", "3", 0.2f, 1}, {"0", "1", 0.2f, 1},
     };
     for (const Case& c : cases) {
         Rig rig(Param("SortMode", c.sortMode) + Param("BlendMode", c.blendMode) + Param("EmitterSpawnDelay", "10"));
@@ -291,8 +272,8 @@ TEST(ParticleSimulation, SortModes)
 
 TEST(ParticleSimulation, QualityLevelAndStop)
 {
-    const std::string child = Effect("high", Param("QualityLevel", "3") + Param("EmitterSpawnRate", "0") +
-                                                 Param("EmitterCount", "4"));
+    const std::string child =
+        Effect("high", Param("QualityLevel", "3") + Param("EmitterSpawnRate", "0") + Param("EmitterCount", "4"));
     Rig rig(Param("EmitterSpawnRate", "0") + Param("EmitterCount", "2"), child);
     rig.Step(0.1f);
     const ParticleEffect& high = *rig.effect->GetChildren()[0];
@@ -322,25 +303,22 @@ TEST(ParticleSimulation, QualityLevelAndStop)
 TEST(ParticleSimulation, RandomDrawsInOrder)
 {
     // Every setting has a spread, so each sample takes one draw: count them per spawn and step.
-    const std::string params = Param("EmitterSpawnRate", "-10", Param("Random", "0.5")) + Param("EmitterCount", "1") +
-                               Param("EmitterDirection", "0", Param("Random", "10")) +
-                               Param("EmitterRange", "10", Param("Random", "1")) +
-                               Param("EmitterInitialSpeed", "10", Param("Random", "1")) +
-                               Param("ParticleLife", "10", Param("Random", "1")) +
-                               Param("EmitterOffsetX", "0", Param("Random", "1")) +
-                               Param("EmitterOffsetY", "0", Param("Random", "1")) +
-                               Param("EmitterInitialRotation", "0", Param("Random", "1")) +
-                               Param("EmitterInitialScale", "1", Param("Random", "0.1")) +
-                               Param("EmitterInitialRotationSpeed", "0", Param("Random", "1")) +
-                               Param("ParticleAccelerationX", "0", Param("Random", "1")) +
-                               Param("ParticleAccelerationY", "0", Param("Random", "1")) +
-                               Param("ParticleGravityScale", "0", Param("Random", "1")) +
-                               Param("ParticleAirResistance", "0", Param("Random", "1")) +
-                               Param("ParticleTurn", "0", Param("Random", "1")) +
-                               Param("ParticleTurbulenceStrength", "1", Param("Random", "1")) +
-                               Param("ParticleTurbulenceScale", "1", Param("Random", "1")) +
-                               Param("ParticleTurbulenceSpeed", "1", Param("Random", "1")) +
-                               Param("ParticleAccelerationAngular", "0", Param("Random", "1"));
+    const std::string params =
+        Param("EmitterSpawnRate", "-10", Param("Random", "0.5")) + Param("EmitterCount", "1") +
+        Param("EmitterDirection", "0", Param("Random", "10")) + Param("EmitterRange", "10", Param("Random", "1")) +
+        Param("EmitterInitialSpeed", "10", Param("Random", "1")) + Param("ParticleLife", "10", Param("Random", "1")) +
+        Param("EmitterOffsetX", "0", Param("Random", "1")) + Param("EmitterOffsetY", "0", Param("Random", "1")) +
+        Param("EmitterInitialRotation", "0", Param("Random", "1")) +
+        Param("EmitterInitialScale", "1", Param("Random", "0.1")) +
+        Param("EmitterInitialRotationSpeed", "0", Param("Random", "1")) +
+        Param("ParticleAccelerationX", "0", Param("Random", "1")) +
+        Param("ParticleAccelerationY", "0", Param("Random", "1")) +
+        Param("ParticleGravityScale", "0", Param("Random", "1")) +
+        Param("ParticleAirResistance", "0", Param("Random", "1")) + Param("ParticleTurn", "0", Param("Random", "1")) +
+        Param("ParticleTurbulenceStrength", "1", Param("Random", "1")) +
+        Param("ParticleTurbulenceScale", "1", Param("Random", "1")) +
+        Param("ParticleTurbulenceSpeed", "1", Param("Random", "1")) +
+        Param("ParticleAccelerationAngular", "0", Param("Random", "1"));
     Rig rig(params);
     Random expected = rig.random;
     rig.Step(0.01f);
