@@ -26,10 +26,7 @@ using test::Param;
 class ParticleManagerTest : public ::testing::Test
 {
 protected:
-    ParticleManagerTest()
-    {
-        AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
-    }
+    ParticleManagerTest() { AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet"); }
     ~ParticleManagerTest() override
     {
         assets_.reset();
@@ -93,8 +90,8 @@ TEST_F(ParticleManagerTest, LastSiblingWins)
 
 TEST_F(ParticleManagerTest, QualityLevelReachesEveryEffect)
 {
-    Write("Effects/q.pe", File(Effect("fx", Param("QualityLevel", "2") + Param("EmitterSpawnRate", "0") +
-                                                 Param("EmitterCount", "3"))));
+    Write("Effects/q.pe",
+          File(Effect("fx", Param("QualityLevel", "2") + Param("EmitterSpawnRate", "0") + Param("EmitterCount", "3"))));
     Start();
     std::int32_t level = 1;
     ParticleManager manager(assets_.get(), "Effects/q.pe", &level);
@@ -129,12 +126,15 @@ TEST_F(ParticleManagerTest, FileErrors)
     Write("Effects/dup.pe", File(Tagged("a", "1") + Tagged("a", "2")));
     Write("Effects/deep.pe", File(Effect("x", "", Effect("y", "", Effect("z", "")))));
     Start();
-    const std::string bad = ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/bad.pe")); });
+    const std::string bad =
+        ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/bad.pe")); });
     EXPECT_EQ(bad.rfind("Could not parse 'Effects/bad.pe': ", 0), 0u) << bad;
-    EXPECT_EQ(ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/none.pe")); }),
-              "Could not read file Effects/none.pe");
-    EXPECT_EQ(ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/dup.pe")); }),
-              "Duplicate particle definition: a");
+    EXPECT_EQ(
+        ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/none.pe")); }),
+        "Could not read file Effects/none.pe");
+    EXPECT_EQ(
+        ErrorOf([&] { assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/dup.pe")); }),
+        "Duplicate particle definition: a");
     const auto deep = assets_->Get<ParticleDefinitionTable>(mapped_const_string_ref::Intern("Effects/deep.pe"));
     EXPECT_EQ(deep->GetState(), AssetLoaded);
     EXPECT_EQ(deep->Find("x").children.at(0).children.at(0).name, "z");
