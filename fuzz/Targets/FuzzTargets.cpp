@@ -30,6 +30,7 @@ const FuzzTarget kTargets[] = {
     {"texturerules", &FuzzTextureRules},
     {"atlas", &FuzzAtlas},
     {"layoutname", &FuzzLayoutName},
+    {"particles", &FuzzParticles},
 };
 
 } // namespace

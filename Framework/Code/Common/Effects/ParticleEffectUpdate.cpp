@@ -1,5 +1,7 @@
 // Emission and simulation of a particle effect tree.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "Framework/Code/Common/Core/Assert.h"
@@ -44,12 +46,15 @@ void ParticleEffect::RestartEmitter(Random& random)
     const ParticleEffectDefinition& d = *definition_;
     spawnAccumulator = 0.0f;
     emittedCount = 0;
-    particleBudget = d.emitterCount;
+    std::int64_t budget = d.emitterCount;
     if (d.emitterCountRandom != 0) {
+        // The upper half of r * 2 * spread, a uniform integer in [-spread, spread); taken as
+        // (r * spread) >> 31 so that the product fits whatever the file says.
         const std::int64_t r = random.NextUInt();
-        const std::int64_t product = r * (2 * static_cast<std::int64_t>(d.emitterCountRandom));
-        particleBudget += static_cast<std::int32_t>(product >> 32) - d.emitterCountRandom;
+        budget += ((r * d.emitterCountRandom) >> 31) - d.emitterCountRandom;
     }
+    particleBudget = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        budget, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     spawnDelay = ParticleParameter::Sample(d.emitterSpawnDelay, 0.0f, 0.0f, random);
 }
 
