@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 
 namespace qrn {
@@ -18,9 +19,6 @@ class Random;
 class TextureSet;
 struct Matrix4;
 struct ParticleEffectDefinition;
-
-// The quality level every effect starts with until the setting is read.
-constexpr std::int32_t kDefaultParticleQualityLevel = 2;
 
 struct Particle
 {

@@ -292,6 +292,13 @@ TEST(ParticleSimulation, QualityLevelAndStop)
     rig.quality = -1;
     rig.Step(0.1f);
     EXPECT_EQ(rig.effect->elapsedTime, elapsed);
+    // A one-shot effect finishes although its child above the level never ran.
+    Rig once(Param("EmitterLoop", "2") + Param("EmitterLife", "0.2") + Param("ParticleLife", "0.1"),
+             Effect("sparks", Param("QualityLevel", "3") + Param("EmitterLoop", "2")));
+    once.Step(0.1f, 5);
+    EXPECT_TRUE(once.effect->IsFinished());
+    once.quality = 3;
+    EXPECT_FALSE(once.effect->IsFinished());
     // Stopped: no emission, the particles still age.
     Rig stopped(Param("EmitterLoop", "1"));
     stopped.effect->SetStopped(true);
