@@ -540,8 +540,9 @@ TEST_F(ProgramWindowTest, ThePlaceholderSparklesUnlessTheParticleQualityIsLow)
         EXPECT_TRUE(WaitForClearColour(640, 360));
         // The menu is up, so the state has drawn a good number of frames.
         EXPECT_TRUE(WaitForText(kTitleBox)) << level;
+        // Particles are out within a frame or two of the menu; a few looks are plenty.
         int lit = 0;
-        for (int i = 0; i < 20 && lit == 0; ++i) {
+        for (int i = 0; i < 5 && lit == 0; ++i) {
             lit = LitPixels(160 + kSparkleBox[0] / 2, 90 + kSparkleBox[1] / 2, kSparkleBox[2] / 2, kSparkleBox[3] / 2);
             std::this_thread::sleep_for(100ms);
         }
