@@ -155,7 +155,7 @@ private:
 
 } // namespace
 
-float ParticleParameter::Sample(const ParticleParameter& parameter, float e, float a, Random& random)
+float ParticleParameter::SampleVarying(const ParticleParameter& parameter, float e, float a, Random& random)
 {
     float v = parameter.value;
     if (parameter.random != 0.0f) {

@@ -40,7 +40,35 @@ struct ParticleParameter
 
     // value + a uniform offset in [-random, random), times the curves at e and a. Draws once from
     // the generator when random is not 0.
-    static float Sample(const ParticleParameter& parameter, float e, float a, Random& random);
+    static float Sample(const ParticleParameter& parameter, float e, float a, Random& random)
+    {
+        return parameter.IsConstant() ? parameter.value : SampleVarying(parameter, e, a, random);
+    }
+    // Neither spread nor curves: every sample is the value and draws nothing.
+    bool IsConstant() const { return random == 0.0f && !graphEmitter && !graphParticle; }
+
+private:
+    static float SampleVarying(const ParticleParameter& parameter, float e, float a, Random& random);
+};
+
+// A parameter sampled many times in a row: the value of a constant one is taken once.
+class ParticleSampler
+{
+public:
+    explicit ParticleSampler(const ParticleParameter& parameter)
+        : parameter_(parameter), constant_(parameter.IsConstant()), value_(parameter.value)
+    {}
+    float operator()(float e, float a, Random& random) const
+    {
+        return constant_ ? value_ : ParticleParameter::Sample(parameter_, e, a, random);
+    }
+    bool IsConstant() const { return constant_; }
+    float GetValue() const { return value_; }
+
+private:
+    const ParticleParameter& parameter_;
+    bool constant_;
+    float value_;
 };
 
 struct ParticleColorKey

@@ -110,15 +110,21 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
     const float halfX = (std::fabs(d.textureAnchorX - 0.5f) + 0.5f) * cellWidth;
     const float halfY = (std::fabs(d.textureAnchorY - 0.5f) + 0.5f) * cellHeight;
     const float e = GetEmitterProgress();
+    const ParticleSampler scaleSampler(d.particleScale);
+    const ParticleSampler scaleXSampler(d.particleScaleX);
+    const ParticleSampler scaleYSampler(d.particleScaleY);
+    const bool tinted = common.color != PackedColor(255, 255, 255, 255);
 
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         const Particle& p = particles_[i];
         const float life = lifetimes_[i];
         const float a = life > 0.0f ? p.age / life : 0.0f;
-        const float scale = ParticleParameter::Sample(d.particleScale, e, a, *random) * (p.scale * common.scale);
-        const float sx = ParticleParameter::Sample(d.particleScaleX, e, a, *random) * scale;
-        const float sy = ParticleParameter::Sample(d.particleScaleY, e, a, *random) * scale;
-        const PackedColor color = PackedColor::Modulate(common.color, SampleColorKeys(d.particleColor, a));
+        const float scale = scaleSampler(e, a, *random) * (p.scale * common.scale);
+        const float sx = scaleXSampler(e, a, *random) * scale;
+        const float sy = scaleYSampler(e, a, *random) * scale;
+        // White leaves every channel as it is.
+        const PackedColor keyColor = SampleColorKeys(d.particleColor, a);
+        const PackedColor color = tinted ? PackedColor::Modulate(common.color, keyColor) : keyColor;
 
         fpRect cell = whole;
         if (animated) {

@@ -202,6 +202,23 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
     const ParticleCommon& common = *common_;
     const float flip = common.flipped ? -1.0f : 1.0f;
     const float e = GetEmitterProgress();
+    // Constant settings are read once for the whole array.
+    const ParticleSampler accelerationX(d.particleAccelerationX);
+    const ParticleSampler accelerationY(d.particleAccelerationY);
+    const ParticleSampler gravityScale(d.particleGravityScale);
+    const ParticleSampler airResistance(d.particleAirResistance);
+    const ParticleSampler turnSampler(d.particleTurn);
+    const ParticleSampler turbulenceStrength(d.particleTurbulenceStrength);
+    const ParticleSampler turbulenceScale(d.particleTurbulenceScale);
+    const ParticleSampler turbulenceSpeed(d.particleTurbulenceSpeed);
+    const ParticleSampler angularAcceleration(d.particleAccelerationAngular);
+    // Copied out: the stores into the particle arrays could otherwise change them, for all the
+    // compiler knows.
+    const float gravityX = common.gravity.x;
+    const float gravityY = common.gravity.y;
+    const double elapsed = elapsedTime;
+    const bool orient = d.particleOrientToVelocity;
+    const bool infinite = d.particleInfinite;
     std::size_t i = 0;
     while (i < particles_.size()) {
         Particle& p = particles_[i];
@@ -209,14 +226,14 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
         const float life = lifetimes_[i];
         // A life of 0 or less would divide by itself.
         const float a = life > 0.0f ? p.age / life : 0.0f;
-        const float ax = ParticleParameter::Sample(d.particleAccelerationX, e, a, random);
-        const float ay = ParticleParameter::Sample(d.particleAccelerationY, e, a, random);
-        const float g = ParticleParameter::Sample(d.particleGravityScale, e, a, random);
+        const float ax = accelerationX(e, a, random);
+        const float ay = accelerationY(e, a, random);
+        const float g = gravityScale(e, a, random);
         const float vx = m.vx;
         const float vy = m.vy;
-        float nvx = vx + dt * (common.gravity.x * g * kGravityUnitsPerMetre + ax);
-        float nvy = vy + dt * (common.gravity.y * g * kGravityUnitsPerMetre + ay);
-        const float drag = ParticleParameter::Sample(d.particleAirResistance, e, a, random);
+        float nvx = vx + dt * (gravityX * g * kGravityUnitsPerMetre + ax);
+        float nvy = vy + dt * (gravityY * g * kGravityUnitsPerMetre + ay);
+        const float drag = airResistance(e, a, random);
         if (drag != 0.0f) {
             // Damping can stop an axis but never reverse it.
             const float dx = std::clamp(nvx * drag * dt, -std::fabs(nvx), std::fabs(nvx));
@@ -224,7 +241,7 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
             nvx -= dx;
             nvy -= dy;
         }
-        const float turn = ParticleParameter::Sample(d.particleTurn, e, a, random);
+        const float turn = turnSampler(e, a, random);
         if (turn != 0.0f) {
             const float theta = Radians(turn) * flip;
             const float c = std::cos(theta);
@@ -234,12 +251,11 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
             nvx = tx;
             nvy = ty;
         }
-        const float strength = ParticleParameter::Sample(d.particleTurbulenceStrength, e, a, random);
+        const float strength = turbulenceStrength(e, a, random);
         if (strength != 0.0f) {
-            const float scale =
-                ParticleParameter::Sample(d.particleTurbulenceScale, e, a, random) * kTurbulenceScalePerUnit;
-            const float speed = ParticleParameter::Sample(d.particleTurbulenceSpeed, e, a, random);
-            const auto t = static_cast<float>(speed * kTurbulenceTimeScale * elapsedTime);
+            const float scale = turbulenceScale(e, a, random) * kTurbulenceScalePerUnit;
+            const float speed = turbulenceSpeed(e, a, random);
+            const auto t = static_cast<float>(speed * kTurbulenceTimeScale * elapsed);
             const float sx = p.x * scale;
             const float sy = p.y * scale;
             const float na = NoiseUnit(sx - 1.0f, sy - 1.0f, t);
@@ -253,15 +269,15 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
         m.vy = nvy;
         p.x += (vx + nvx) * 0.5f * dt;
         p.y += (vy + nvy) * 0.5f * dt;
-        if (d.particleOrientToVelocity) {
+        if (orient) {
             p.angle = std::atan2(nvy, nvx) + kQuarterTurnRadians;
         } else {
-            m.spin += Radians(ParticleParameter::Sample(d.particleAccelerationAngular, e, a, random)) * flip * dt;
+            m.spin += Radians(angularAcceleration(e, a, random)) * flip * dt;
             p.angle += m.spin * dt;
         }
         p.age += dt;
         if (p.age >= life) {
-            if (d.particleInfinite) {
+            if (infinite) {
                 p.age -= life;
             } else {
                 RemoveParticle(i);

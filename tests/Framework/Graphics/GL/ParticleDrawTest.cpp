@@ -56,7 +56,8 @@ protected:
         ParticleReadContext context;
         definition_ = ParticleEffectDefinition();
         definition_.Read(document.document_element(), context);
-        effect_ = std::make_shared<ParticleEffect>(definition_, nullptr, &textures_, std::make_shared<ParticleCommon>());
+        effect_ =
+            std::make_shared<ParticleEffect>(definition_, nullptr, &textures_, std::make_shared<ParticleCommon>());
         return *effect_;
     }
     static std::string Param(const std::string& name, const std::string& value)
