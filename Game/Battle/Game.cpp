@@ -207,14 +207,13 @@ void Game::Update(const FrameTime& timing)
 
 void Game::UpdateCameraView()
 {
+    // A view without a size (no window yet) leaves the camera as it was.
     const std::vector<ScreenView>& views = GetScreenViews();
     if (views.empty() || views[0].visibleArea.width <= 0.0f || views[0].visibleArea.height <= 0.0f)
         return;
     CameraState& camera = GetWorld().camera;
-    const float zoom = camera.zoom > 0.0f ? camera.zoom : 1.0f;
-    const float width = views[0].visibleArea.width / zoom;
-    const float height = views[0].visibleArea.height / zoom;
-    camera.visibleRect = fpRect(camera.position.x - width / 2.0f, camera.position.y - height / 2.0f, width, height);
+    camera.viewport = views[0].visibleArea;
+    camera.UpdateTransform();
 }
 
 void Game::UpdateAnchor()

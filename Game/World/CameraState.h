@@ -1,10 +1,9 @@
 #pragma once
-// The tactics camera's state, held by value in the World; the camera controller gives the
-// working values their meaning.
-#include <array>
-
+// The battle camera's state, held by value in the World: the view transform the Game refreshes
+// every step, then what the camera controller plays on top of it.
 #include "Framework/Code/Common/Core/Easing.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Graphics/Camera2D.h"
 
 namespace qrn {
 
@@ -25,16 +24,13 @@ struct CameraKick
     EasingType easing = static_cast<EasingType>(0);
 };
 
-struct CameraState
+// Where the view looks (position, scale, the visible world rectangle) is the Camera2D part.
+struct CameraState : Camera2D
 {
-    float zoom = 1.0f;
-    float targetZoom = 1.0f;
-    fpVector2 position;
+    // The point the view eases towards.
     fpVector2 targetPosition;
     CameraShake shake;
     CameraKick kick;
-    fpRect visibleRect{0.0f, 0.0f, 0.0f, 0.0f};
-    std::array<float, 4> workingValues{};
 };
 
 } // namespace qrn

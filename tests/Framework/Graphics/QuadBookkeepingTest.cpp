@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
 #include "Framework/Code/Common/Graphics/OGLShader.h"
@@ -120,6 +121,88 @@ TEST(QuadBatch, RotationScaleOriginAndTheBatchTransform)
     EXPECT_NEAR(q.v[0].x, 1120.0f, 1e-3f);
     EXPECT_NEAR(q.v[0].y, 90.0f, 1e-3f);
     EXPECT_EQ(q.v[0].z, 7.0f);
+}
+
+TEST(QuadBatch, TexturedRectIsWrittenAsGivenWithoutTheBatchTransform)
+{
+    QuadBatch batch(2047);
+    const auto texture = MakeTexture(64, 32);
+    batch.Begin(Matrix4::Translation(1000, 0, 0), 1);
+    const Quad<CommonBatchVertexFormat>& q =
+        batch.AddTexturedRect(fpRect(10, 20, 30, 40), texture, fpRect(16, 8, 32, 16), PackedColor(1, 2, 3, 4), 0.5f);
+    EXPECT_EQ(&q, &batch.vertices[0]);
+    EXPECT_EQ(batch.count, 1u);
+    ASSERT_EQ(batch.runs.size(), 1u);
+    EXPECT_EQ(batch.runs[0].texture, texture.get());
+    // Corner order: top-left, bottom-left, top-right, bottom-right; uv 0.25 .. 0.75.
+    const float expected[4][4] = {
+        {10, 20, 0.25f, 0.25f}, {10, 60, 0.25f, 0.75f}, {40, 20, 0.75f, 0.25f}, {40, 60, 0.75f, 0.75f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(q.v[i].x, expected[i][0]) << i;
+        EXPECT_EQ(q.v[i].y, expected[i][1]) << i;
+        EXPECT_EQ(q.v[i].u, expected[i][2]) << i;
+        EXPECT_EQ(q.v[i].v, expected[i][3]) << i;
+        EXPECT_EQ(q.v[i].z, 0.5f) << i;
+        EXPECT_EQ(q.v[i].color, PackedColor(1, 2, 3, 4).value) << i;
+    }
+    // The same texture again continues the run; another one opens a second.
+    batch.AddTexturedRect(fpRect(0, 0, 1, 1), texture, fpRect(0, 0, 1, 1), PackedColor::White(), 0.0f);
+    batch.AddTexturedRect(fpRect(0, 0, 1, 1), MakeTexture(2, 2), fpRect(0, 0, 1, 1), PackedColor::White(), 0.0f);
+    EXPECT_EQ(batch.runs.size(), 2u);
+    EXPECT_EQ(batch.count, 3u);
+}
+
+TEST(QuadBatch, TexturedRectOnAFullBatchGoesToTheSpareQuadAndIsNotDrawn)
+{
+    QuadBatch batch(2);
+    const auto a = MakeTexture(4, 4);
+    const auto b = MakeTexture(4, 4);
+    batch.Begin(Matrix4::Identity(), 1);
+    batch.AddTexturedRect(fpRect(1, 0, 1, 1), a, fpRect(0, 0, 4, 4), PackedColor::White(), 0.0f);
+    batch.AddTexturedRect(fpRect(2, 0, 1, 1), a, fpRect(0, 0, 4, 4), PackedColor::White(), 0.0f);
+    const Quad<CommonBatchVertexFormat>& spare =
+        batch.AddTexturedRect(fpRect(3, 0, 1, 1), b, fpRect(0, 0, 4, 4), PackedColor::White(), 0.0f);
+    EXPECT_EQ(&spare, &batch.vertices[2]);
+    EXPECT_EQ(spare.v[0].x, 3.0f);
+    EXPECT_EQ(batch.count, 2u);
+    ASSERT_EQ(batch.runs.size(), 1u); // no run for the dropped texture
+    EXPECT_EQ(batch.runs[0].texture, a.get());
+    EXPECT_EQ(batch.vertices[1].v[0].x, 2.0f);
+    batch.Flush();
+    EXPECT_EQ(batch.lastFlushDraws, (std::vector<uint32_t>{2}));
+}
+
+TEST(QuadBatch, ScaledAddPlacesThePivotOnThePositionAtTheBatchDepth)
+{
+    QuadBatch batch(4);
+    Texture t = Texture::FromPhysical(MakeTexture(64, 32));
+    t.rect = fpRect(16, 8, 10, 20); // a cell of the sheet
+    batch.Begin(Matrix4::Identity(), 1);
+    batch.defaultDepth = 3.0f;
+    batch.AddScaled(t, fpVector2(2, -1), fpVector2(100, 50), PackedColor::Red(), fpVector2(5, 20));
+    const Quad<CommonBatchVertexFormat>& q = batch.vertices[0];
+    // Local corners (-5, -20), (-5, 0), (5, -20), (5, 0) scaled by (2, -1), moved to (100, 50).
+    const float corners[4][2] = {{90, 70}, {90, 50}, {110, 70}, {110, 50}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(q.v[i].x, corners[i][0]) << i;
+        EXPECT_EQ(q.v[i].y, corners[i][1]) << i;
+        EXPECT_EQ(q.v[i].z, 3.0f) << i;
+        EXPECT_EQ(q.v[i].color, PackedColor::Red().value) << i;
+    }
+    EXPECT_EQ(q.v[0].u, 0.25f);
+    EXPECT_EQ(q.v[3].v, 28.0f / 32.0f);
+}
+
+TEST(Quad, AssignmentCopiesEveryWord)
+{
+    Quad<CommonBatchVertexFormat> from;
+    uint32_t words[24];
+    for (uint32_t i = 0; i < 24; ++i)
+        words[i] = 0x01010101u * (i + 1);
+    std::memcpy(&from, words, sizeof(words));
+    Quad<CommonBatchVertexFormat> to{};
+    to = from;
+    EXPECT_EQ(std::memcmp(&to, words, sizeof(words)), 0);
 }
 
 TEST(SnapToWholeUnit, HalvesGoAwayFromZero)

@@ -47,6 +47,10 @@ public:
     void Add(const Texture&, const fpVector2&, const PackedColor&) override { ADD_FAILURE(); }
     void AddWithAngle(const Texture&, const fpVector2&, float) override { ADD_FAILURE(); }
     void AddWhite(const Texture&, const fpVector2&) override { ADD_FAILURE(); }
+    void AddScaled(const Texture&, const fpVector2&, const fpVector2&, const PackedColor&, const fpVector2&) override
+    {
+        ADD_FAILURE();
+    }
 
     std::vector<Quad> quads;
 };

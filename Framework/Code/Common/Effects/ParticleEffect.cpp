@@ -9,14 +9,6 @@
 
 namespace qrn {
 
-void ParticleBounds::Merge(const ParticleBounds& other)
-{
-    minX = std::min(minX, other.minX);
-    minY = std::min(minY, other.minY);
-    maxX = std::max(maxX, other.maxX);
-    maxY = std::max(maxY, other.maxY);
-}
-
 ParticleEffect::ParticleEffect(const ParticleEffectDefinition& definition, AssetHandler* assets,
                                const TextureSet* textureSet, std::shared_ptr<ParticleCommon> common)
     : definition_(&definition), assets_(assets), textureSet_(textureSet), common_(std::move(common))
@@ -28,7 +20,7 @@ ParticleEffect::ParticleEffect(const ParticleEffectDefinition& definition, Asset
 
 void ParticleEffect::Reset()
 {
-    bounds = ParticleBounds{};
+    bounds = fpBox::Empty();
     particles_.clear();
     motions_.clear();
     lifetimes_.clear();

@@ -2,10 +2,10 @@
 // One running particle effect: a tree of emitter nodes, one per definition node, sharing one
 // ParticleCommon with the placement and the switches the game changes while it runs.
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Bounds.h"
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Effects/ParticleQuality.h"
@@ -56,17 +56,6 @@ struct ParticleCommon
     // The process-wide particle quality level (owned by the program's services); nodes whose
     // level is above it neither update nor draw. Null means the default level.
     const std::int32_t* qualityLevel = nullptr;
-};
-
-struct ParticleBounds
-{
-    float minX = std::numeric_limits<float>::infinity();
-    float minY = std::numeric_limits<float>::infinity();
-    float maxX = -std::numeric_limits<float>::infinity();
-    float maxY = -std::numeric_limits<float>::infinity();
-
-    bool IsEmpty() const { return !(minX <= maxX && minY <= maxY); }
-    void Merge(const ParticleBounds& other);
 };
 
 class ParticleEffect
@@ -138,7 +127,8 @@ public:
     std::int32_t emittedCount = 0;
     std::int32_t particleBudget = 0;
     // What the last Draw of this node and its children produced.
-    ParticleBounds bounds;
+    // What the last Draw of this node and its children produced; empty when nothing was drawn.
+    fpBox bounds = fpBox::Empty();
 
 private:
     void IntegrateParticles(float dt, Random& random);

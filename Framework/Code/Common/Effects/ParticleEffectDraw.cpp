@@ -63,14 +63,18 @@ void ParticleEffect::Draw(ITextureBatch& batch, const Matrix4& matrix)
 {
     if (!IsEnabled())
         return;
-    bounds = ParticleBounds{};
+    bounds = fpBox::Empty();
     DrawParticles(matrix, batch);
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         ParticleEffect& child = **it;
         if (!child.IsEnabled())
             continue;
         child.Draw(batch, matrix);
-        bounds.Merge(child.bounds);
+        // A child that drew nothing changes nothing.
+        if (!child.bounds.IsEmpty()) {
+            ExtendBounds(bounds, {child.bounds.minX, child.bounds.minY});
+            ExtendBounds(bounds, {child.bounds.maxX, child.bounds.maxY});
+        }
     }
 }
 
@@ -146,10 +150,8 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
         const float y = quad.m[13];
         const float ex = std::fabs(quad.m[0]) * halfX + std::fabs(quad.m[4]) * halfY;
         const float ey = std::fabs(quad.m[1]) * halfX + std::fabs(quad.m[5]) * halfY;
-        bounds.minX = std::min(bounds.minX, x - ex);
-        bounds.minY = std::min(bounds.minY, y - ey);
-        bounds.maxX = std::max(bounds.maxX, x + ex);
-        bounds.maxY = std::max(bounds.maxY, y + ey);
+        ExtendBounds(bounds, {x - ex, y - ey});
+        ExtendBounds(bounds, {x + ex, y + ey});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
@@ -33,6 +34,30 @@ void QuadBatch::Flush()
 {
     DrawQueued(vertices.data(), sizeof(Quad<CommonBatchVertexFormat>), effect);
     effect = nullptr;
+}
+
+Quad<CommonBatchVertexFormat>& QuadBatch::AddTexturedRect(const fpRect& rect,
+                                                          const std::shared_ptr<PhysicalTexture>& texture,
+                                                          const fpRect& uv, PackedColor color, float depth)
+{
+    QRN_ASSERT(texture != nullptr, "a textured rectangle needs a texture");
+    uint32_t slot = capacity;
+    if (texture != nullptr && count < capacity) {
+        SetTexture(texture.get());
+        slot = count++;
+    }
+    const float su = texture != nullptr ? texture->uScale : 0.0f;
+    const float sv = texture != nullptr ? texture->vScale : 0.0f;
+    const float uLeft = uv.x * su;
+    const float uRight = (uv.x + uv.width) * su;
+    const float vTop = uv.y * sv;
+    const float vBottom = (uv.y + uv.height) * sv;
+    Quad<CommonBatchVertexFormat>& quad = vertices[slot];
+    quad.v[0] = {rect.x, rect.y, depth, color.value, uLeft, vTop};
+    quad.v[1] = {rect.x, rect.y + rect.height, depth, color.value, uLeft, vBottom};
+    quad.v[2] = {rect.x + rect.width, rect.y, depth, color.value, uRight, vTop};
+    quad.v[3] = {rect.x + rect.width, rect.y + rect.height, depth, color.value, uRight, vBottom};
+    return quad;
 }
 
 void QuadBatch::SetupState(OGLTextureEffect& drawEffect, const VertexBufferEntry& entry)

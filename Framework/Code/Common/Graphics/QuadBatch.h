@@ -23,6 +23,11 @@ public:
     void Begin(const Matrix4& transform, int32_t blend, ITextureEffect* effect = nullptr);
     // Draws everything queued and empties the batch; forgets the effect.
     void Flush();
+    // One quad written straight into the array, positions as given (the batch's transform is
+    // not applied), showing the uv rectangle (in the texture's size units). A full batch takes
+    // it into the spare quad, which is never drawn: callers flush before the batch fills.
+    Quad<CommonBatchVertexFormat>& AddTexturedRect(const fpRect& rect, const std::shared_ptr<PhysicalTexture>& texture,
+                                                   const fpRect& uv, PackedColor color, float depth);
 
     bool depthTest = false;
     std::unique_ptr<ColorTextureEffect> defaultEffect;

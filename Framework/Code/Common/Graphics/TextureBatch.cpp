@@ -91,6 +91,13 @@ void TextureBatchBase::AddWhite(const Texture& texture, const fpVector2& positio
     Add(texture, position, PackedColor(kWhite));
 }
 
+void TextureBatchBase::AddScaled(const Texture& texture, const fpVector2& scale, const fpVector2& position,
+                                 const PackedColor& color, const fpVector2& pivot)
+{
+    AddQuad(QuadDescription{RotatedScaledMatrix(position, 0.0f, scale, defaultDepth), texture.rect, pivot, &texture,
+                            color, 0});
+}
+
 bool TextureBatchBase::PlaceQuad(const QuadDescription& d, PlacedQuad& placed)
 {
     PhysicalTexture* physical = d.texture != nullptr ? d.texture->physical.get() : nullptr;

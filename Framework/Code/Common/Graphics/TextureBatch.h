@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -33,11 +34,14 @@ struct LightOverlayVertex
 static_assert(sizeof(LightOverlayVertex) == 28);
 
 // Four vertices: local corners (-ox, -oy), (-ox, h - oy), (w - ox, -oy), (w - ox, h - oy).
+// Plain data: assignment copies the four vertices word for word.
 template <class Vertex>
 struct Quad
 {
     Vertex v[4];
 };
+static_assert(std::is_trivially_copyable_v<Quad<CommonBatchVertexFormat>>);
+static_assert(sizeof(Quad<CommonBatchVertexFormat>) == 24 * sizeof(uint32_t));
 
 enum QuadFlags : uint32_t
 {
@@ -82,6 +86,10 @@ public:
     virtual void Add(const Texture& texture, const fpVector2& position, const PackedColor& color) = 0;
     virtual void AddWithAngle(const Texture& texture, const fpVector2& position, float angle) = 0;
     virtual void AddWhite(const Texture& texture, const fpVector2& position) = 0;
+    // The texture's rectangle scaled by (sx, sy) about the pivot (in pixels), which lands on
+    // the position; at the batch's current depth, no flags.
+    virtual void AddScaled(const Texture& texture, const fpVector2& scale, const fpVector2& position,
+                           const PackedColor& color, const fpVector2& pivot) = 0;
 };
 
 // The matrix of the rotated and scaled adds: columns (c sx, s sx), (-s sy, c sy), z, (x, y, d).
@@ -107,6 +115,8 @@ public:
     void Add(const Texture& texture, const fpVector2& position, const PackedColor& color) final;
     void AddWithAngle(const Texture& texture, const fpVector2& position, float angle) final;
     void AddWhite(const Texture& texture, const fpVector2& position) final;
+    void AddScaled(const Texture& texture, const fpVector2& scale, const fpVector2& position, const PackedColor& color,
+                   const fpVector2& pivot) final;
 
     virtual void AddQuad(const QuadDescription& description) = 0;
 

@@ -131,7 +131,7 @@ TEST_F(ParticleDraw, MatrixAndBounds)
         Batch batch;
         rig->effect->Draw(batch, Matrix4::Identity());
         ASSERT_EQ(batch.quads.size(), 1u);
-        const ParticleBounds& b = rig->effect->bounds;
+        const fpBox& b = rig->effect->bounds;
         EXPECT_NEAR(b.minX, c.minX, 1e-3f) << c.anchor << " " << c.scale;
         EXPECT_NEAR(b.minY, c.minY, 1e-3f) << c.anchor << " " << c.scale;
         EXPECT_NEAR(b.maxX, c.maxX, 1e-3f) << c.anchor << " " << c.scale;

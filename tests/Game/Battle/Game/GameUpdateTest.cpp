@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/Sequence.h"
@@ -264,6 +265,29 @@ TEST_F(GameUpdateTest, InputTheInterfaceUsesIsConsumedAndMarkedInTheWorld)
     EXPECT_TRUE(game->HandleInput(input));
     EXPECT_TRUE(game->GetWorld().interfaceTookInput);
     EXPECT_FALSE(input.IsPressed("confirm"));
+}
+
+TEST_F(GameUpdateTest, TheCameraTakesTheFirstViewsAreaAndRebuildsItsTransform)
+{
+    std::vector<ScreenView>& views = GetScreenViews();
+    const std::vector<ScreenView> saved = views;
+    views.assign(1, ScreenView{});
+    CameraState& camera = game->GetWorld().camera;
+    camera.position = fpVector2(100, 50);
+    camera.scale = 2.0f;
+    camera.visibleRect = fpRect(1, 2, 3, 4);
+
+    // A view without a size leaves the camera alone.
+    game->Update(FrameTime{0.1f, 1.0, false});
+    EXPECT_EQ(camera.visibleRect, fpRect(1, 2, 3, 4));
+
+    views[0].visibleArea = fpRect(0, 0, 1280, 720);
+    game->Update(FrameTime{0.1f, 1.1, false});
+    EXPECT_EQ(camera.viewport, fpRect(0, 0, 1280, 720));
+    // At scale 2 the view shows half the area's size, centred on the camera's position.
+    EXPECT_EQ(camera.visibleRect, fpRect(100 - 320, 50 - 180, 640, 360));
+    EXPECT_EQ(camera.view.TransformPoint(fpVector2(100, 50)), fpVector2(640, 360));
+    views = saved;
 }
 
 TEST_F(GameUpdateTest, TheEncounterSettingBecomesThePendingRequest)

@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Bounds.h"
 #include "Framework/Code/Common/Core/Color.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,53 @@ TEST(Colors, PackingAndConversion)
     EXPECT_EQ(PackedColor::Lerp(PackedColor(0, 0, 0, 255), PackedColor(255, 255, 255, 255), 0.5f),
               PackedColor(127, 127, 127, 255));
     EXPECT_EQ(PackedColor::Lerp(PackedColor(10, 0, 0, 0), PackedColor(20, 0, 0, 0), 7.0f), PackedColor(20, 0, 0, 0));
+}
+
+TEST(Colors, FloatToBytesClampsAndTruncatesEachChannel)
+{
+    const PackedColor c = Color4(-0.5f, 0.5f, 1.5f, 1.0f).ToRGBA8();
+    EXPECT_EQ(c.r(), 0);
+    EXPECT_EQ(c.g(), 127);
+    EXPECT_EQ(c.b(), 255);
+    EXPECT_EQ(c.a(), 255);
+    EXPECT_EQ(Color4(std::nanf(""), 0.999f, 0.0f, 0.0f).ToRGBA8(), PackedColor(0, 254, 0, 0));
+}
+
+TEST(Colors, LerpWorksInWholeStepsOfOne255th)
+{
+    const PackedColor red(255, 0, 0, 255);
+    const PackedColor blue(0, 0, 255, 255);
+    struct Case
+    {
+        float f;
+        PackedColor expected;
+    };
+    const Case cases[] = {
+        {0.5f, PackedColor(128, 0, 127, 255)}, // d = 127
+        {0.0f, red},
+        {1.0f, blue},
+        {-3.0f, red},
+        {0.01f, PackedColor(253, 0, 2, 255)}, // d = 2
+        {std::nanf(""), red},                 // a position that is not a number stays on the first colour
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackedColor::Lerp(red, blue, c.f), c.expected) << c.f;
+}
+
+TEST(GeometryBoxes, ExtendBoundsGrowsEachSideToThePoint)
+{
+    fpBox box{0, 0, 10, 10};
+    fpBox& grown = ExtendBounds(box, fpVector2(-5, 20));
+    EXPECT_EQ(&grown, &box);
+    EXPECT_EQ(box, (fpBox{-5, 0, 10, 20}));
+    ExtendBounds(box, fpVector2(3, 3)); // inside: unchanged
+    EXPECT_EQ(box, (fpBox{-5, 0, 10, 20}));
+
+    fpBox empty = fpBox::Empty();
+    EXPECT_TRUE(empty.IsEmpty());
+    ExtendBounds(empty, fpVector2(2, -1));
+    EXPECT_FALSE(empty.IsEmpty());
+    EXPECT_EQ(empty, (fpBox{2, -1, 2, -1}));
 }
 
 TEST(Clock, ElapsedSecondsGrows)
