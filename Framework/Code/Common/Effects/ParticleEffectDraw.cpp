@@ -1,4 +1,5 @@
 // Drawing a particle effect tree into a quad batch, with its bounds as a by-product.
+#include <algorithm>
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Assert.h"
@@ -118,6 +119,8 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
     const ParticleSampler scaleXSampler(d.particleScaleX);
     const ParticleSampler scaleYSampler(d.particleScaleY);
     const bool tinted = common.color != PackedColor(255, 255, 255, 255);
+    // Gathered in locals and put into the bounds once.
+    fpBox drawn = fpBox::Empty();
 
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         const Particle& p = particles_[i];
@@ -150,9 +153,13 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
         const float y = quad.m[13];
         const float ex = std::fabs(quad.m[0]) * halfX + std::fabs(quad.m[4]) * halfY;
         const float ey = std::fabs(quad.m[1]) * halfX + std::fabs(quad.m[5]) * halfY;
-        ExtendBounds(bounds, {x - ex, y - ey});
-        ExtendBounds(bounds, {x + ex, y + ey});
+        drawn.minX = std::min(drawn.minX, x - ex);
+        drawn.minY = std::min(drawn.minY, y - ey);
+        drawn.maxX = std::max(drawn.maxX, x + ex);
+        drawn.maxY = std::max(drawn.maxY, y + ey);
     }
+    ExtendBounds(bounds, {drawn.minX, drawn.minY});
+    ExtendBounds(bounds, {drawn.maxX, drawn.maxY});
 }
 
 } // namespace qrn
