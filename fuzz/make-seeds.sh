@@ -81,3 +81,7 @@ grep -rhoE 'Instance="[^"]*"' "$root/Content/Sources/SpriteSets" | sed -E 's/^In
     n=$((n + 1))
     printf '%s' "$name" >"$seeds/layoutname/name-$n"
   done
+
+# Particle files: the sample sets.
+mkdir -p "$seeds/particles"
+cp "$root"/Content/Effects/*.pe "$seeds/particles/"

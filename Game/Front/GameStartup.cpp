@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
@@ -41,6 +42,7 @@ void OnEngineStarted(const StateSwitchCallback& callback, SystemComponents* comp
     // The debug drawings need the asset handler and the debug font, which exist only now.
     g_gameDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
     g_spaceMapDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
+    FollowParticleQualitySetting(*components);
 }
 
 void SetGameSystemComponents(SystemComponents* components)
@@ -94,6 +96,26 @@ void DeclareGameSettings()
     SettingsHandler& settings = *SettingsHandler::GetInstance();
     settings.LoadDeclarations("Definitions/settings.xml");
     settings.LoadDeclarations("Definitions/settings_game.xml");
+}
+
+void SyncParticleQualityLevel(std::int32_t& level, const std::string& name, const Variant&, const Variant& newValue)
+{
+    if (name == kParticleQualitySetting)
+        level = newValue.ToInt();
+}
+
+void FollowParticleQualitySetting(SystemComponents& components)
+{
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings == nullptr || components.particleQualityLevel == nullptr)
+        return;
+    std::int32_t* level = components.particleQualityLevel;
+    components.gameConnections.push_back(settings->SettingChanged.Connect(
+        [level](const std::string& name, const Variant& oldValue, const Variant& newValue) {
+            SyncParticleQualityLevel(*level, name, oldValue, newValue);
+        }));
+    if (settings->HasSetting(kParticleQualitySetting))
+        *level = settings->GetInt(kParticleQualitySetting);
 }
 
 void ReleaseGameRenderTargets() {}

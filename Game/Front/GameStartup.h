@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qrn {
 
@@ -10,6 +10,8 @@ struct ScreenView;
 struct TextureSampling;
 
 class DebugDraw;
+class SystemComponents;
+class Variant;
 struct SystemHooks;
 
 // The game's states by their ids in the engine's state switch.
@@ -41,6 +43,14 @@ void SetGameTextureSampling(TextureSampling& sampling);
 void DeclareGameSettings();
 void ReleaseGameRenderTargets();
 void ReleaseGameDebugDraws();
+// The setting that the particle quality level follows.
+inline constexpr const char* kParticleQualitySetting = "Game.ParticleEffectQualityLevel";
+// A change of the particle quality setting copied into the level; other settings are ignored.
+void SyncParticleQualityLevel(std::int32_t& level, const std::string& name, const Variant& oldValue,
+                              const Variant& newValue);
+// Reads the setting into the components' particle quality level and keeps it in step with the
+// setting's changes for the rest of the run.
+void FollowParticleQualitySetting(SystemComponents& components);
 // The battle world's debug drawing (null before the engine started).
 DebugDraw* GetGameDebugDraw();
 DebugDraw* GetSpaceMapDebugDraw();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
@@ -16,6 +18,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -46,9 +49,25 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
         fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
     BuildMenu();
+    StartSparkle(components);
 }
 
-PlaceholderState::~PlaceholderState() = default;
+// The effect goes before its manager, whose definitions it reads.
+PlaceholderState::~PlaceholderState()
+{
+    sparkle_.reset();
+    particles_.reset();
+}
+
+void PlaceholderState::StartSparkle(SystemComponents* components)
+{
+    if (assets_ == nullptr || !FileHandler::FileExists(FileHandler::ContentRoot, kParticleFile))
+        return;
+    particles_ = std::make_unique<ParticleManager>(assets_, kParticleFile, components->particleQualityLevel);
+    sparkle_ = particles_->CreateEffect(kSparkleEffect);
+    if (sparkle_)
+        sparkle_->SetPosition(kSparklePosition);
+}
 
 void PlaceholderState::BuildMenu()
 {
@@ -118,6 +137,8 @@ void PlaceholderState::Update(const FrameParams& params)
 {
     if (menu_)
         menu_->Update(params);
+    if (sparkle_)
+        sparkle_->Update(params.step);
     SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings == nullptr || !settings->HasSetting(kDumpSetting) || !settings->GetBool(kDumpSetting))
         return;
@@ -150,7 +171,10 @@ void PlaceholderState::Draw(RenderContext& context)
     QuadBatch* quads = context.quadBatch;
     if (quads == nullptr)
         return;
+    // Particle colours are premultiplied, as the alpha mode draws.
     quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+    if (sparkle_)
+        sparkle_->Draw(*quads, Matrix4::Identity());
     if (menu_)
         menu_->Draw(context);
     if (version_)

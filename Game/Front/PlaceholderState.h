@@ -16,6 +16,8 @@ namespace qrn {
 
 class AssetHandler;
 class FontSet;
+class ParticleEffect;
+class ParticleManager;
 class Menu;
 class MenuComponents;
 
@@ -26,7 +28,8 @@ class MenuComponents;
 // shows the notification "notification_settings_saved"; "menu_cancel"
 // closes the menu through its outro, and then the program quits. With "Debug.DumpUi" set, the
 // next update prints the menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and
-// clears the setting.
+// clears the setting. Behind the menu, the effect "menu_sparkle" of "Effects/ui.pe" sparkles at the
+// bottom right.
 class PlaceholderState : public StateSurface
 {
 public:
@@ -39,6 +42,8 @@ public:
 
     Menu* GetMenu() const { return menu_.get(); }
     const TextLayout* GetVersion() const { return version_.get(); }
+    // Null when the bundle has no such effect.
+    ParticleEffect* GetSparkle() const { return sparkle_.get(); }
     // The dump of the state's menu, one line per visible item; none without a menu.
     std::vector<std::string> DumpUi() const;
 
@@ -55,11 +60,16 @@ public:
     // In virtual units of the 1920 by 1080 design screen, below the menu.
     static constexpr fpRect kVersionRect{120.0f, 1000.0f, 600.0f, 30.0f};
     static constexpr PackedColor kTextColor{255, 255, 255, 255};
+    static constexpr const char* kParticleFile = "Effects/ui.pe";
+    static constexpr const char* kSparkleEffect = "menu_sparkle";
+    // In virtual units, clear of the menu.
+    static constexpr fpVector2 kSparklePosition{1700.0f, 1060.0f};
 
 private:
     void BuildMenu();
     static void ShowSavedNotification();
     void LayOutVersion();
+    void StartSparkle(SystemComponents* components);
 
     StateSwitchCallback callback_;
     AssetHandler* assets_ = nullptr;
@@ -67,6 +77,8 @@ private:
     std::unique_ptr<MenuComponents> menuComponents_;
     std::shared_ptr<Menu> menu_;
     boost::intrusive_ptr<TextLayout> version_;
+    std::unique_ptr<ParticleManager> particles_;
+    std::shared_ptr<ParticleEffect> sparkle_;
     EventConnection fontsChanged_;
     bool quitRequested_ = false;
 };

@@ -31,6 +31,7 @@ const FuzzTarget kTargets[] = {
     {"texturerules", &FuzzTextureRules},
     {"atlas", &FuzzAtlas},
     {"layoutname", &FuzzLayoutName},
+    {"particles", &FuzzParticles},
 };
 
 } // namespace

@@ -63,6 +63,9 @@ constexpr int kKeyFramePiece = 8;
 // The top-left corner where notifications stack (no safe area by default); the title starts
 // below it.
 constexpr int kNotificationBox[4] = {0, 0, 600, 90};
+// Where the placeholder's particle effect sparkles (design units), clear of the menu and below its
+// prompt strip.
+constexpr int kSparkleBox[4] = {1500, 850, 400, 230};
 
 std::string ReadText(const fs::path& path)
 {
@@ -607,6 +610,34 @@ TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)
     const std::string settings = StoredSettings();
     EXPECT_TRUE(HasStoredValue(settings, "Screen.VSync", "0")) << settings;
     EXPECT_EQ(settings.find("No.Such.Setting"), std::string::npos);
+}
+
+// The effect of "Effects/ui.pe" is a quality-2 node: it shows at the default quality, and a quality
+// of 1 set on the command line stops it.
+TEST_F(ProgramWindowTest, ThePlaceholderSparklesUnlessTheParticleQualityIsLow)
+{
+    for (const char* level : {"2", "1"}) {
+        auto game = Start({"-set", "Game.ParticleEffectQualityLevel", level});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        EXPECT_TRUE(WaitForClearColour(640, 360));
+        // The menu is up, so the state has drawn a good number of frames.
+        EXPECT_TRUE(WaitForText(kTitleBox)) << level;
+        // Particles are out within a frame or two of the menu; a few looks are plenty.
+        int lit = 0;
+        for (int i = 0; i < 5 && lit == 0; ++i) {
+            lit = LitPixels(160 + kSparkleBox[0] / 2, 90 + kSparkleBox[1] / 2, kSparkleBox[2] / 2, kSparkleBox[3] / 2);
+            std::this_thread::sleep_for(100ms);
+        }
+        if (level[0] == '2')
+            EXPECT_GT(lit, 0) << "no particles at the default quality";
+        else
+            EXPECT_EQ(lit, 0) << "quality 1 still drew the quality-2 effect";
+        PressOn(window, "alt+F4");
+        const std::optional<int> status = game->Wait(30s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    }
 }
 
 TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
@@ -9,6 +11,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Game/Battle/Sequence.h"
@@ -130,6 +133,34 @@ TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)
     hooks.releaseGameDebugDraws();
     EXPECT_EQ(GetGameDebugDraw(), nullptr);
     EXPECT_EQ(GetSpaceMapDebugDraw(), nullptr);
+}
+
+TEST_F(GameStartupTest, TheParticleQualityFollowsItsSetting)
+{
+    std::int32_t level = kDefaultParticleQualityLevel;
+    SyncParticleQualityLevel(level, "Game.ParticleEffectQualityLevel", Variant(2), Variant(0));
+    EXPECT_EQ(level, 0);
+    SyncParticleQualityLevel(level, "Game.ParticleEffectQualityLevelX", Variant(0), Variant(3));
+    SyncParticleQualityLevel(level, "Game.Other", Variant(0), Variant(3));
+    EXPECT_EQ(level, 0);
+
+    SettingsHandler settings;
+    settings.Declare(kParticleQualitySetting, "", Variant(1), SettingPersistence::Persistent,
+                     SettingVisibility::Public);
+    settings.Declare("Game.Other", "", Variant(7), SettingPersistence::Persistent, SettingVisibility::Public);
+    SystemComponents components;
+    std::int32_t owned = kDefaultParticleQualityLevel;
+    components.particleQualityLevel = &owned;
+    FollowParticleQualitySetting(components);
+    EXPECT_EQ(owned, 1);
+    settings.SetValue(kParticleQualitySetting, Variant(3));
+    EXPECT_EQ(owned, 3);
+    settings.SetValue("Game.Other", Variant(0));
+    EXPECT_EQ(owned, 3);
+    // Without the hook's connection the level stays where it is.
+    components.gameConnections.clear();
+    settings.SetValue(kParticleQualitySetting, Variant(0));
+    EXPECT_EQ(owned, 3);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/UI/GlyphSets.h"
 
@@ -82,6 +84,8 @@ public:
 
     // The running System's values.
     double runningTime = 0.0;
+    // Mirrors "Game.ParticleEffectQualityLevel" once the game's start hook has read it.
+    std::int32_t particleQualityLevel = kDefaultParticleQualityLevel;
     bool settingsDeclared = false;
     bool loading = false;
     std::vector<std::weak_ptr<Indicator>> indicators;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Event.h"
 
 namespace qrn {
 
@@ -27,6 +31,10 @@ public:
     AssetHandler* assetHandler = nullptr;
     MenuComponents* menuComponents = nullptr;
     Font* debugFont = nullptr;
+    // The particle quality level every particle manager reads (owned by the program's services).
+    std::int32_t* particleQualityLevel = nullptr;
+    // Listeners the game's start hook keeps for the whole run.
+    std::vector<EventConnection> gameConnections;
 };
 
 } // namespace qrn

@@ -141,6 +141,7 @@ void System::Initialize()
     c.assetHandler = s.assets.get();
     c.menuComponents = s.menuComponents.get();
     c.debugFont = &s.fontSet->GetFont("debug_small");
+    c.particleQualityLevel = &s.particleQualityLevel;
 
     InitNotifications(*s.menuComponents);
     DebugDraw::Initialize(s.assets.get(), c.debugFont);
