@@ -2,11 +2,9 @@
 
 namespace qrn {
 
-AlertSimulator::AlertSimulator(World& world, Simulator& simulator, TacticsController& tactics,
-                               BattleStandIns& standIns)
+AlertSimulator::AlertSimulator(World& world, Simulator& simulator, TacticsController& tactics, BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
-{
-}
+{}
 
 void AlertSimulator::AlertVisibleEnemies() {}
 

@@ -4,8 +4,7 @@ namespace qrn {
 
 BarkSimulator::BarkSimulator(World& world, Simulator& simulator, TacticsController& tactics, BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
-{
-}
+{}
 
 void BarkSimulator::Update(float /*dt*/) {}
 

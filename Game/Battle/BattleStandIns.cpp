@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "Game/Battle/ActorActionSimulator.h"
+#include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Persistence/GameSession.h"
@@ -39,6 +40,9 @@ std::vector<std::string> StandInLog::Texts(const std::string& what) const
 
 namespace {
 
+// The modifiers' trigger at a faction's turn start.
+constexpr std::int32_t kTurnStartTrigger = 1;
+
 Actor* LiveUnit(const World& world, std::int32_t id)
 {
     Entity* entity = world.registry.Find(Entity::ID(static_cast<std::uint32_t>(id)));
@@ -51,12 +55,12 @@ Actor* LiveUnit(const World& world, std::int32_t id)
 
 TurnSimulator::TurnSimulator(World& world, SequenceSimulator* sequence) : world_(&world), sequence_(sequence) {}
 
-bool TurnSimulator::IsNextActorQueued() const
+bool TurnSimulator::IsQueued(TurnEvent event) const
 {
     for (const std::shared_ptr<Sequence>& step : world_->sequenceQueue) {
         if (step->done || step->key != "turn")
             continue;
-        if (static_cast<const SequenceTurn&>(*step).event == TurnEvent::NextActor)
+        if (static_cast<const SequenceTurn&>(*step).event == event)
             return true;
     }
     return false;
@@ -65,21 +69,21 @@ bool TurnSimulator::IsNextActorQueued() const
 void TurnSimulator::PostTurnStart()
 {
     log.Record("turn start");
-    if (sequence_ != nullptr)
+    if (sequence_ != nullptr && !IsQueued(TurnEvent::TurnStart))
         sequence_->PostTurn(TurnEvent::TurnStart, Entity::ID(), 0, "turn start");
 }
 
 void TurnSimulator::PostNextActorDelta(std::int32_t delta)
 {
     log.Record("next actor delta", Entity::ID(), {}, static_cast<float>(delta));
-    if (sequence_ != nullptr && !IsNextActorQueued())
+    if (sequence_ != nullptr && !IsQueued(TurnEvent::NextActor))
         sequence_->PostTurn(TurnEvent::NextActor, Entity::ID(), delta, "next actor delta");
 }
 
 void TurnSimulator::PostNextActorIndex(std::int32_t index)
 {
     log.Record("next actor index", Entity::ID(), {}, static_cast<float>(index));
-    if (sequence_ == nullptr || IsNextActorQueued() || index < 0 ||
+    if (sequence_ == nullptr || IsQueued(TurnEvent::NextActor) || index < 0 ||
         index >= static_cast<std::int32_t>(world_->turnOrder.size()))
         return;
     sequence_->PostTurn(TurnEvent::NextActor, Entity::ID(static_cast<std::uint32_t>(world_->turnOrder[index])), 0,
@@ -91,7 +95,7 @@ bool TurnSimulator::PostNextActorId(Entity::ID unit)
     log.Record("next actor id", unit);
     const auto& order = world_->turnOrder;
     const auto found = std::find(order.begin(), order.end(), static_cast<std::int32_t>(unit.value));
-    if (sequence_ == nullptr || IsNextActorQueued() || found == order.end() ||
+    if (sequence_ == nullptr || IsQueued(TurnEvent::NextActor) || found == order.end() ||
         !CanActivateIndex(static_cast<std::int32_t>(found - order.begin())))
         return false;
     sequence_->PostTurn(TurnEvent::NextActor, unit, 0, "next actor id");
@@ -138,7 +142,13 @@ void TurnSimulator::Update()
     if (front == nullptr || front->key != "turn")
         return;
     auto& turn = static_cast<SequenceTurn&>(*front);
-    if (turn.event == TurnEvent::NextActor) {
+    if (turn.event == TurnEvent::TurnStart && tactics_ != nullptr && tactics_->HasParts()) {
+        const std::string faction = world_->GetActiveFactionName();
+        tactics_->ClearGuard(faction);
+        tactics_->GetActions().StartFactionTurn(faction);
+        tactics_->GetModifiers().TickModifiers(faction, kTurnStartTrigger);
+        Activate(world_->turnIndex);
+    } else if (turn.event == TurnEvent::NextActor) {
         Actor* previous = world_->GetActiveActor();
         if (previous != nullptr && tactics_ != nullptr && tactics_->HasParts())
             tactics_->GetActions().DeselectUnlessPerforming(*previous);
@@ -275,7 +285,8 @@ void OrderPlanner::ChooseAIOrder(Actor& unit)
     ++calls_;
     if (calls_ < planningCalls || chosen_)
         return;
-    const auto found = std::find_if(script.begin(), script.end(), [&](const auto& entry) { return entry.first == unit.id; });
+    const auto found =
+        std::find_if(script.begin(), script.end(), [&](const auto& entry) { return entry.first == unit.id; });
     if (found != script.end()) {
         order_ = found->second;
         script.erase(found);

@@ -22,6 +22,7 @@ class Actor;
 class GameObject;
 class SequenceSimulator;
 class TacticsController;
+enum class TurnEvent : std::int32_t;
 class World;
 
 // One recorded call: what was asked, of which unit, with which text and number.
@@ -65,7 +66,7 @@ public:
     StandInLog log;
 
 private:
-    bool IsNextActorQueued() const;
+    bool IsQueued(TurnEvent event) const;
     void Activate(std::int32_t index);
 
     World* world_;
@@ -219,8 +220,7 @@ struct BattleStandIns
 {
     explicit BattleStandIns(World& world, SequenceSimulator* sequence = nullptr)
         : turn(world, sequence), camera(world), combat(world)
-    {
-    }
+    {}
 
     TurnSimulator turn;
     TacticsCamera camera;

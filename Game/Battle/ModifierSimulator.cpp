@@ -5,8 +5,7 @@ namespace qrn {
 ModifierSimulator::ModifierSimulator(World& world, Simulator& simulator, TacticsController& tactics,
                                      BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
-{
-}
+{}
 
 void ModifierSimulator::Update(float /*dt*/) {}
 

@@ -345,11 +345,20 @@ void TacticsController::ResetRoamingTurnOrder()
 
 void TacticsController::OnGameStateChanged()
 {
-    // Leaving or entering battle drops every selection: the default move action differs.
     if (!HasParts())
         return;
+    GetLocomotion().MarkRangeDirty();
+    GetActions().ResetAllUnits();
+    GetStandIns().planner.Reset();
     for (const auto& [id, unit] : world_->registry.Actors())
-        GetActions().DeselectUnlessPerforming(*unit);
+        unit->refresh = true;
+    const GameState mode = SessionMode(*world_);
+    if (mode == GameState::Tactics) {
+        GetStandIns().turn.PostTurnStart();
+    } else if (mode == GameState::Roaming) {
+        for (const auto& [id, unit] : world_->registry.Actors())
+            GetModifiers().RemoveAllModifiers(*unit);
+    }
 }
 
 // ---- Input ----

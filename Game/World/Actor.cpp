@@ -84,7 +84,7 @@ const WeaponDefinition* Actor::GetWeaponDefinition() const
 ActionPtr Actor::FindAction(std::string_view name) const
 {
     for (const ActionPtr& action : actions) {
-        if (action->GetDefinition().Name == name)
+        if (name == action->GetDefinition().Name.c_str())
             return action;
     }
     return nullptr;

@@ -172,6 +172,10 @@ public:
     std::vector<DamageInfo> bonusDamageDefault;
     std::vector<DamageInfo> bonusDamageMelee;
     bool immuneToTargeting = false;
+    // Walking to the evacuation point.
+    bool evacuating = false;
+    // The tactics camera marks objects it is showing; such a unit is no melee target.
+    bool cameraMarked = false;
 
     // The first action of that definition name, or none.
     ActionPtr FindAction(std::string_view name) const;
