@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Definitions/Base/NamedValueList.h"
+#include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/World/Graph.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
@@ -250,6 +251,37 @@ TEST_F(TacticsLoadoutTest, CrewEquipmentComesFromTheRoster)
     inventory.Rows.Entries = {record};
     Tactics().StoreCrewHats();
     EXPECT_EQ(inventory.Rows.Entries.front().Values[3], hat);
+}
+
+// A hat is unlocked once, and only a known one.
+TEST_F(TacticsLoadoutTest, OnlyKnownHatsUnlockOnce)
+{
+    Define<HatDefinition>("bicorne");
+    const NameIdTable& hats = session.persistent->Inventory.HatTable;
+    EXPECT_FALSE(Tactics().UnlockHat(""));
+    EXPECT_FALSE(Tactics().UnlockHat("no such hat"));
+    EXPECT_FALSE(hats.Contains("no such hat"));
+    EXPECT_TRUE(Tactics().UnlockHat("bicorne"));
+    EXPECT_TRUE(hats.Contains("bicorne"));
+    EXPECT_FALSE(Tactics().UnlockHat("bicorne"));
+    EXPECT_EQ(hats.CountName("bicorne"), 1);
+    ClearTable<HatDefinition>();
+}
+
+// A faction's guard ends with its next turn: the flag goes and cover is looked at again.
+TEST_F(TacticsLoadoutTest, ClearingGuardTouchesOnlyThatFaction)
+{
+    Actor& crewman = Spawn("crewman");
+    Actor& raider = Spawn("raider", {3, 0});
+    for (Actor* unit : {&crewman, &raider}) {
+        unit->guarding = true;
+        unit->refresh = false;
+    }
+    Tactics().ClearGuard(kEnemyFaction);
+    EXPECT_FALSE(raider.guarding);
+    EXPECT_TRUE(raider.refresh);
+    EXPECT_TRUE(crewman.guarding);
+    EXPECT_FALSE(crewman.refresh);
 }
 
 } // namespace

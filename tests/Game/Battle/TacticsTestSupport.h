@@ -31,88 +31,11 @@
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/BattleTestSupport.h"
+#include "tests/Game/Battle/ScriptedActions.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn::test {
-
-// What one operation of a scripted action answers: the step's three flags.
-struct StepAnswer
-{
-    bool done = false;
-    bool cancel = false;
-    bool staySelected = false;
-};
-
-// The script of every scripted action of one battle: the operations called ("OnSelected attack"),
-// the answers still to give per operation and action name (an empty queue answers nothing), and
-// whether an action of a name can be performed.
-struct ActionScript
-{
-    std::vector<std::string> calls;
-    std::map<std::string, std::deque<StepAnswer>> answers; // by "Operation name"
-    std::map<std::string, bool> canPerform;                // by name; absent: true
-    std::map<std::string, bool> plannedPath;               // by name
-
-    void Answer(const std::string& operation, const std::string& name, StepAnswer answer)
-    {
-        answers[operation + " " + name].push_back(answer);
-    }
-    std::int32_t Count(const std::string& call) const
-    {
-        return static_cast<std::int32_t>(std::count(calls.begin(), calls.end(), call));
-    }
-};
-
-class ScriptedAction final : public Action
-{
-public:
-    ScriptedAction(std::shared_ptr<const ActionDefinition> definition, ActionScript& script)
-        : Action(std::move(definition)), script_(&script)
-    {
-    }
-
-    bool CanPerform(const ActionContext&) override
-    {
-        const auto found = script_->canPerform.find(Name());
-        return found == script_->canPerform.end() || found->second;
-    }
-    void OnSelected(ActionStep& step) override { Run("OnSelected", step); }
-    void OnDeselected(ActionStep& step) override { Run("OnDeselected", step); }
-    void Confirm(ActionStep& step) override { Run("Confirm", step); }
-    void UpdateSelected(ActionStep& step, float) override { Run("UpdateSelected", step); }
-    void UpdatePerform(float, ActionStep& step) override { Run("UpdatePerform", step); }
-    bool HandleInput(UserInput&, ActionStep& step) override
-    {
-        Run("HandleInput", step);
-        return true;
-    }
-    void Trigger(ActionStep& step) override { Run("Trigger", step); }
-    void OnTurnStart(ActionStep& step) override { Run("OnTurnStart", step); }
-    bool HasPlannedPath() const override
-    {
-        const auto found = script_->plannedPath.find(Name());
-        return found != script_->plannedPath.end() && found->second;
-    }
-
-private:
-    std::string Name() const { return GetName().c_str(); }
-    void Run(const std::string& operation, ActionStep& step)
-    {
-        const std::string call = operation + " " + Name();
-        script_->calls.push_back(call);
-        auto& queue = script_->answers[call];
-        if (queue.empty())
-            return;
-        const StepAnswer answer = queue.front();
-        queue.pop_front();
-        step.done = answer.done;
-        step.cancel = answer.cancel;
-        step.staySelected = answer.staySelected;
-    }
-
-    ActionScript* script_;
-};
 
 // An animation machine that only records the inputs it is given.
 class RecordingMachine final : public BehaviorMachine
@@ -126,7 +49,11 @@ public:
 private:
     static const StateCreationData& Shape()
     {
-        static const StateCreationData shape{"root"};
+        static const StateCreationData shape = [] {
+            StateCreationData root;
+            root.name = "root";
+            return root;
+        }();
         return shape;
     }
 };
@@ -148,11 +75,8 @@ protected:
         simulator = std::make_unique<Simulator>(world);
         simulator->Init();
         world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
-        for (const char* name : {"walk", "roam", "attack", "melee", "guard", "shoot", "wave"}) {
-            Actions().GetRegistry().Register(name, [this](std::shared_ptr<const ActionDefinition> definition) {
-                return ActionPtr(new ScriptedAction(std::move(definition), script));
-            });
-        }
+        RegisterScriptedActions(Actions().GetRegistry(), script,
+                                {"walk", "roam", "attack", "melee", "guard", "shoot", "wave"});
         session.gameState = GameState::Tactics;
     }
     ~TacticsBattle() override
@@ -206,11 +130,12 @@ protected:
         guard.HoldCamera = 0.0f;
         for (const char* name : {"crewman", "raider"}) {
             ActorDefinition& unit = Define<ActorDefinition>(name);
-            unit.Faction = mapped_const_string_ref::Intern(name == std::string("crewman") ? kPlayerFaction : kEnemyFaction);
+            unit.Faction =
+                mapped_const_string_ref::Intern(name == std::string("crewman") ? kPlayerFaction : kEnemyFaction);
             unit.ActionsPerTurn = 1;
             unit.WalkDistance = 4.0f;
             unit.HitPoints = 5;
-            unit.Actions = {mapped_const_string_ref::Intern("walk"), mapped_const_string_ref::Intern("attack"),
+            unit.Actions = {mapped_const_string_ref::Intern("walk"),  mapped_const_string_ref::Intern("attack"),
                             mapped_const_string_ref::Intern("shoot"), mapped_const_string_ref::Intern("wave"),
                             mapped_const_string_ref::Intern("melee"), mapped_const_string_ref::Intern("guard")};
         }
@@ -232,9 +157,8 @@ protected:
     void Activate(Actor& unit)
     {
         const auto& order = world.turnOrder;
-        world.turnIndex =
-            static_cast<std::int32_t>(std::find(order.begin(), order.end(), static_cast<std::int32_t>(unit.id.value)) -
-                                      order.begin());
+        world.turnIndex = static_cast<std::int32_t>(
+            std::find(order.begin(), order.end(), static_cast<std::int32_t>(unit.id.value)) - order.begin());
         world.factionIndex = unit.faction == kPlayerFaction ? 0 : 1;
         StandIns().turn.ResetUnit(unit);
     }

@@ -165,9 +165,7 @@ TEST_F(TacticsTurnTest, GreyOutFadesWithoutOvershooting)
     } steps[] = {
         {0.1f, GameState::Tactics, 0.2f},  // 2 per second
         {0.15f, GameState::Tactics, 0.4f}, // would reach 0.5
-        {0.1f, GameState::Tactics, 0.4f},
-        {0.05f, GameState::Roaming, 0.3f},
-        {1.0f, GameState::Roaming, 0.0f},
+        {0.1f, GameState::Tactics, 0.4f},  {0.05f, GameState::Roaming, 0.3f}, {1.0f, GameState::Roaming, 0.0f},
     };
     for (const auto& step : steps) {
         session.gameState = step.state;
