@@ -22,4 +22,48 @@ const ActionDefinition& Action::GetDefinition() const
     return *m_definition;
 }
 
+void Action::SetDefinition(std::shared_ptr<const ActionDefinition> definition)
+{
+    QRN_ASSERT(definition != nullptr, "action without definition");
+    m_definition = std::move(definition);
+}
+
+mapped_const_string_ref Action::GetName() const
+{
+    return GetDefinition().Name;
+}
+
+bool Action::CanPerform(const ActionContext& /*context*/)
+{
+    return true;
+}
+
+void Action::OnSelected(ActionStep& /*step*/) {}
+
+void Action::OnDeselected(ActionStep& /*step*/) {}
+
+void Action::Confirm(ActionStep& step)
+{
+    step.done = true;
+}
+
+void Action::UpdateSelected(ActionStep& /*step*/, float /*dt*/) {}
+
+void Action::UpdatePerform(float /*dt*/, ActionStep& step)
+{
+    step.done = true;
+}
+
+bool Action::HandleInput(UserInput& /*input*/, ActionStep& /*step*/)
+{
+    return false;
+}
+
+void Action::Trigger(ActionStep& step)
+{
+    step.done = true;
+}
+
+void Action::OnTurnStart(ActionStep& /*step*/) {}
+
 } // namespace qrn

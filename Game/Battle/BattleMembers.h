@@ -3,6 +3,7 @@
 // life cycle reaches them. The members not built yet are the inert ones.
 #include <memory>
 
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -30,8 +31,10 @@ struct BattleMembers
     ShipTravel travel;
     std::unique_ptr<TileMapSimulator> tileMaps;
     std::unique_ptr<TileMapSimulatorPort> tileMapPort;
+    // The members the unit turn reaches that later work builds; they outlive the controller.
+    std::unique_ptr<BattleStandIns> standIns;
+    // Owns the locomotion member.
     std::unique_ptr<TacticsController> tactics;
-    std::unique_ptr<LocomotionSimulator> locomotion;
     std::unique_ptr<RigidCharacterSimulatorPort> rigidCharacterPort;
     PatchsetCache patches;
     std::unique_ptr<ShipGeneration> shipGeneration;

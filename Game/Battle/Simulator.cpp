@@ -9,6 +9,7 @@
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/TacticsController.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -86,7 +87,7 @@ TacticsController& Simulator::GetTacticsController() const
 
 LocomotionSimulator& Simulator::GetLocomotionSimulator() const
 {
-    return Require(members_, &BattleMembers::locomotion, "locomotion");
+    return Require(members_, &BattleMembers::tactics, "locomotion").GetLocomotion();
 }
 
 SequenceSimulator& Simulator::GetSequenceSimulator() const
@@ -162,13 +163,19 @@ void Simulator::Update(const FrameTime& frame)
     ports_.physics->UpdateActiveEntities();
     // The loot member.
     UpdateTileMaps(frame);
-    // Combat, then the tactics controller, which moves every unit along its path.
-    UpdateUnits(frame.dt);
-    // Turns.
+    // Combat, then the tactics controller, which moves every unit along its path, then turns.
+    if (members_ && members_->tactics) {
+        members_->tactics->Update(frame.dt);
+        members_->standIns->turn.Update();
+    } else {
+        UpdateUnits(frame.dt);
+    }
     ports_.physics->Step(frame);
     // Projectiles and timers, then the first pass over the queues.
     ProcessQueues();
     // Camera, conversations, experience, interaction, evacuation, mission completion.
+    if (members_ && members_->standIns)
+        members_->standIns->camera.Update(frame.dt);
     if (members_ && members_->sequence)
         members_->sequence->Update(frame.dt);
     // Tips, tutorials, music, event actions, abilities, markers and the crew.

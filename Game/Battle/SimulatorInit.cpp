@@ -23,9 +23,9 @@ SimulatorPorts BattleMembers::Ports()
     SimulatorPorts ports = inert.Ports();
     ports.physics = physicsPort.get();
     ports.tileMaps = tileMapPort.get();
-    ports.locomotion = locomotion.get();
+    ports.locomotion = &tactics->GetLocomotion();
     ports.rigidCharacters = rigidCharacterPort.get();
-    ports.tactics = locomotion.get();
+    ports.tactics = &tactics->GetLocomotion();
     ports.levelBuilding = shipGeneration.get();
     return ports;
 }
@@ -55,7 +55,7 @@ void Simulator::Init()
 
     TileMapHooks tileMapHooks;
     tileMapHooks.leaveEncounter = [this](std::int32_t flag) { members_->encounter->LeaveEncounter(flag != 0); };
-    tileMapHooks.markRangeDirty = [this] { members_->locomotion->MarkRangeDirty(); };
+    tileMapHooks.markRangeDirty = [this] { members_->tactics->GetLocomotion().MarkRangeDirty(); };
     tileMapHooks.sendEvent = [this](const std::string& name) { effects_->SendEvent(name.c_str()); };
     tileMapHooks.destroyEntityImmediate = [this](Entity& entity) { entities_->DestroyEntityImmediate(entity); };
     tileMapHooks.processDestroyQueue = [this] { entities_->ProcessDestroyQueue(); };
@@ -65,7 +65,6 @@ void Simulator::Init()
     members.tileMaps = std::make_unique<TileMapSimulator>(world, std::move(tileMapHooks));
     members.tileMapPort = std::make_unique<TileMapSimulatorPort>(*members.tileMaps);
 
-    members.tactics = std::make_unique<TacticsController>(world, *members.physics);
     LocomotionHooks locomotionHooks;
     locomotionHooks.currentAnimation = [this](const GameObject& object) {
         return world_->rigidCharacters ? world_->rigidCharacters->GetCurrentAnimation(object) : std::string();
@@ -94,8 +93,11 @@ void Simulator::Init()
     locomotionHooks.hasAdjacentEnemies = [this](const iVector2& tile, const Actor& unit) {
         return members_->tactics->HasAdjacentEnemies(tile, unit);
     };
-    members.locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
-                                                               std::move(locomotionHooks));
+    auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
+                                                            std::move(locomotionHooks));
+    members.standIns = std::make_unique<BattleStandIns>(world);
+    members.tactics =
+        std::make_unique<TacticsController>(*this, world, *members.physics, *members.standIns, std::move(locomotion));
     members.rigidCharacterPort = std::make_unique<RigidCharacterSimulatorPort>(world);
     members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
     ports_ = members.Ports();
@@ -105,6 +107,7 @@ void Simulator::Init()
     members.sequenceWorld = std::make_unique<WorldSequencePort>(world);
     members.sequenceCamera = std::make_unique<WorldCameraFocus>(world);
     members.sequence = std::make_unique<SequenceSimulator>(*members.sequenceWorld, *members.sequenceCamera);
+    members.standIns->turn.SetSequence(members.sequence.get());
     members.encounter = std::make_unique<EncounterSimulator>(*this, world);
 }
 

@@ -30,9 +30,8 @@ bool Simulator::HandleInput(UserInput& input)
 {
     // The sequence member only notes skips; movement may take the press.
     GetSequenceSimulator().HandleInput(input);
-    LocomotionSimulator& locomotion = GetLocomotionSimulator();
-    locomotion.NoteSkipPress(input);
-    return locomotion.HandleSkipInput(input);
+    // The controller hands skip presses to movement, which may take them.
+    return GetTacticsController().HandleInput(input);
 }
 
 bool Simulator::IsIdle() const

@@ -1,7 +1,11 @@
 #include "Game/World/Actor.h"
 
+#include <cmath>
+
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Navigation/LinkKind.h"
@@ -18,7 +22,6 @@ constexpr std::uint32_t kMinModifierEntryBytes = 2;
 
 // The AI turn state once an order is chosen, and the melee order's kind.
 constexpr std::int32_t kAiOrderChosen = 2;
-constexpr std::int32_t kAiOrderMelee = 5;
 
 void WriteCounts(OutputArchive& archive, const unordered_map<std::int32_t, std::int32_t>& counts)
 {
@@ -76,6 +79,71 @@ const WeaponDefinition* Actor::GetWeaponDefinition() const
 {
     const mapped_const_string_ref name = weaponOverride != "" ? weaponOverride : weapon;
     return WeaponDefinition::Find(name.c_str());
+}
+
+ActionPtr Actor::FindAction(std::string_view name) const
+{
+    for (const ActionPtr& action : actions) {
+        if (name == action->GetDefinition().Name.c_str())
+            return action;
+    }
+    return nullptr;
+}
+
+void Actor::SetActorDefinition(std::shared_ptr<const ActorDefinition> definition)
+{
+    QRN_ASSERT(definition != nullptr, "actor without definition");
+    ReplaceDefinition(definition);
+    m_actorDefinition = std::move(definition);
+}
+
+void Actor::ResetHitPoints()
+{
+    hitPoints = GetActorDefinition().HitPoints;
+}
+
+std::int32_t Actor::GetMaxAmmo() const
+{
+    const WeaponDefinition* held = GetWeaponDefinition();
+    if (held == nullptr)
+        ThrowAssertReleaseError("Actor: the weapon in hand has no definition");
+    const std::int32_t ammo = held->Ammo;
+    if (weaponOverride != "")
+        return ammo;
+    const PropertyMap& composed = GetActorDefinition().Properties;
+    const Variant* multiply = composed.Find("MultiplyAmmo");
+    const float factor = multiply != nullptr && multiply->IsSet() ? multiply->ToFloat() : 1.0f;
+    // std::lround rounds halves away from zero.
+    const auto scaled = static_cast<std::int32_t>(std::lround(static_cast<double>(ammo) * factor));
+    const auto own = properties.find("AddAmmo");
+    const std::int32_t ownAdded = own != properties.end() && own->second.IsSet() ? own->second.ToInt() : 0;
+    return scaled + composed.GetInt("AddAmmo", 0) + ownAdded;
+}
+
+bool Actor::HasModifierFlag(bool ModifierDefinition::*flag) const
+{
+    for (const auto& [name, instances] : modifiers) {
+        for (const ModifierInstance& instance : instances) {
+            if (instance.active && instance.definition != nullptr && instance.definition->*flag)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Actor::IsMoveOrActionDisabled() const
+{
+    return HasModifierFlag(&ModifierDefinition::DisableMove) || HasModifierFlag(&ModifierDefinition::DisableAction);
+}
+
+bool Actor::IsActionDisabled() const
+{
+    return HasModifierFlag(&ModifierDefinition::DisableAction);
+}
+
+bool Actor::IsCoverDisabled() const
+{
+    return HasModifierFlag(&ModifierDefinition::DisableCover);
 }
 
 namespace {
@@ -146,7 +214,7 @@ bool Actor::IsOnAirborneStep() const
 
 bool Actor::IsMeleeReady() const
 {
-    return !meleeTargets.empty() || (aiTurnState == kAiOrderChosen && aiOrderKind == kAiOrderMelee);
+    return !meleeTargets.empty() || (aiTurnState == kAiOrderChosen && aiOrder.kind == AIOrderKind::Melee);
 }
 
 bool Actor::StartWalkAnimation(const std::function<bool(const std::string&)>& setInput)

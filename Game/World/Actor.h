@@ -17,12 +17,14 @@
 #include "Game/Actions/Action.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Rules/PerkData.h"
+#include "Game/World/AIOrder.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Locomotion.h"
 #include "Game/World/ModifierInstance.h"
 
 namespace qrn {
 
+class ModifierDefinition;
 class WeaponDefinition;
 
 // Where the muzzle points at one calibrated aim angle: its offset from the unit and its direction.
@@ -78,7 +80,7 @@ public:
     // Flag group 1: the saved ones by name, then the working ones (two start set).
     bool weaponRaised = false;
     bool charging = false;
-    bool hasPerformedAnyAction = false;
+    bool hasPerformedAnyAction = false; // the acted flag
     bool aimFlag = false;
     bool targetFlag = false;
     bool stanceFlag = false;
@@ -87,6 +89,8 @@ public:
     bool busy = false;
     bool lateFlag = false;
     std::array<bool, 10> workingFlags{true, true};
+    // Not saved: other parts set it to end a performing action at once; cleared with the acted flag.
+    bool finishNow = false;
     // Not saved: the free-fire action holds effects at the muzzle back while it runs.
     bool muzzleEffectsSuspended = false;
     // Not saved: the player's side has seen the unit since the fog was last reset.
@@ -116,7 +120,8 @@ public:
     ActionPtr currentAction;
     std::vector<std::shared_ptr<PerkData>> perks;
     unordered_map<std::int32_t, std::int32_t> cooldowns; // action key to turns
-    std::vector<std::int32_t> workingList;
+    // Action keys whose cooldown reached 0 at the last turn start of the unit's faction.
+    std::vector<std::int32_t> expiredActions;
     unordered_map<std::int32_t, std::int32_t> useCounts; // action key to uses this mission
     bool flagGroup2 = false;
     std::vector<std::int32_t> workingRecord;
@@ -134,10 +139,58 @@ public:
     std::unordered_set<mapped_const_string_ref> nameSet;
     std::array<std::int64_t, 4> workingWide{};
     std::int32_t workingCount = 0;
-    // Not saved; kept by the melee and AI turn code, read by the movement code.
+    // Not saved; kept by the melee and AI turn code, read by the movement code. The melee targets
+    // are the enemies on the six side tiles.
     std::vector<std::int32_t> meleeTargets;
-    std::int32_t aiTurnState = 0;  // 2: an order is chosen
-    std::int32_t aiOrderKind = -1; // none; 5 melee
+    std::int32_t aiTurnState = 0; // 0 new activation, 1 planning, 2 an order is chosen
+    AIOrder aiOrder;
+
+    // ---- Not saved: the unit turn's working state ----
+    // Cover and adjacency must be re-evaluated; also set when the action selection changes.
+    bool refresh = false;
+    // The action bar shows a cancel button for the unit.
+    bool showCancel = false;
+    // Counts as covered on both sides until its faction's next turn.
+    bool guarding = false;
+    // Got its extra action after a charge this activation.
+    bool postCharge = false;
+    // Knows that it is in a fight.
+    bool alerted = false;
+    // Turns its aim toward `targetAimAngle`.
+    bool aimTurning = false;
+    float targetAimAngle = 0.0f;
+    // Seconds to hold after the activation ends.
+    float endDelay = 0.0f;
+    // The trajectory preview entity of the aim part.
+    IDType<Entity> aimPreviewId;
+    // Enemies the unit's AI knows of; its recent tiles, newest first; the last order's target.
+    HashSetRH<std::int32_t> knownTargets{0, 0.9f};
+    std::vector<iVector2> lastPositions;
+    IDType<Entity> lastTargetId;
+    // From the modifiers' change sets: the allowed action types and the bonus damages.
+    std::vector<std::string> actionTypeFilter;
+    std::vector<DamageInfo> bonusDamageDefault;
+    std::vector<DamageInfo> bonusDamageMelee;
+    bool immuneToTargeting = false;
+    // Walking to the evacuation point.
+    bool evacuating = false;
+    // The tactics camera marks objects it is showing; such a unit is no melee target.
+    bool cameraMarked = false;
+
+    // The first action of that definition name, or none.
+    ActionPtr FindAction(std::string_view name) const;
+    bool HasAction(std::string_view name) const { return FindAction(name) != nullptr; }
+    // The composed definition, and the game object's definition with it.
+    void SetActorDefinition(std::shared_ptr<const ActorDefinition> definition);
+    // Hit points from the composed definition.
+    void ResetHitPoints();
+    // The ammunition of a full load.
+    std::int32_t GetMaxAmmo() const;
+    // Some active modifier instance has the flag set.
+    bool HasModifierFlag(bool ModifierDefinition::*flag) const;
+    bool IsMoveOrActionDisabled() const;
+    bool IsActionDisabled() const;
+    bool IsCoverDisabled() const;
 
 private:
     std::shared_ptr<const ActorDefinition> m_actorDefinition;

@@ -60,6 +60,12 @@ GameObject::GameObject(std::int32_t kind_, std::shared_ptr<const GameObjectDefin
 
 GameObject::~GameObject() = default;
 
+void GameObject::ReplaceDefinition(std::shared_ptr<const GameObjectDefinition> definition)
+{
+    QRN_ASSERT(definition != nullptr, "game object without definition");
+    m_definition = std::move(definition);
+}
+
 const GameObjectDefinition& GameObject::GetDefinition() const
 {
     QRN_ASSERT(m_definition != nullptr, "game object without definition");

@@ -108,6 +108,10 @@ public:
     InteractionState interaction;
     std::vector<VisualAttachment> attachments;
 
+protected:
+    // A unit's composed definition replaces the one it was built with.
+    void ReplaceDefinition(std::shared_ptr<const GameObjectDefinition> definition);
+
 private:
     std::shared_ptr<const GameObjectDefinition> m_definition;
     std::optional<VisualInfo> m_visualOverride;

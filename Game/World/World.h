@@ -22,6 +22,7 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/PhysicsWorld.h"
 #include "Game/Rules/TipState.h"
+#include "Game/World/BattleControlState.h"
 #include "Game/World/CameraState.h"
 #include "Game/World/EntityRegistry.h"
 #include "Game/World/RewardList.h"
@@ -266,6 +267,8 @@ public:
     std::vector<Entity*> pendingAddQueue;
     std::string defaultFactionName;
     std::string playerFactionName = "cowbots";
+    // The player's control as the unit turn reads it.
+    BattleControlState control;
     // Tilesets by path (a TilesetTable); the game fills it, level building reads it.
     std::unordered_map<std::string, std::shared_ptr<Tileset>> tilesets;
 

@@ -11,9 +11,13 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/ActorActionSimulator.h"
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -23,6 +27,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
+#include "tests/Game/Battle/ScriptedActions.h"
 #include "tests/Game/Persistence/Fixture.h"
 
 namespace qrn::test {
@@ -266,6 +271,64 @@ TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
         EXPECT_EQ(loaded->world.encounterPhase, EncounterState::Docking);
         EXPECT_EQ(loaded->mapOpens, mapWasOpen ? 1 : 0);
     }
+}
+
+// With scripted actions: once the battle turns to tactics the controller activates the captain;
+// his shot ends his activation, and after the shot's camera hold the turn passes to the enemy.
+TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
+{
+    Battle& b = *battle;
+    ActionScript script;
+    TacticsController& tactics = b.simulator.GetTacticsController();
+    ActorActionSimulator& actions = tactics.GetActions();
+    RegisterScriptedActions(actions.GetRegistry(), script, {"walk", "roam", "shoot", "attack", "melee", "guard"});
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step)
+        b.Step();
+    ASSERT_EQ(b.session.GetGameState(), GameState::Tactics);
+
+    // The turn order the turn member keeps: the captain, then an enemy; the captain's activation.
+    Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    Actor* enemy = nullptr;
+    for (const auto& [id, unit] : b.world.registry.Actors()) {
+        if (unit->faction == "cowbots" && enemy == nullptr)
+            enemy = unit;
+    }
+    ASSERT_NE(enemy, nullptr);
+    b.world.turnOrder = {static_cast<std::int32_t>(captain->id.value), static_cast<std::int32_t>(enemy->id.value)};
+    b.world.turnIndex = 0;
+    tactics.GetStandIns().turn.ResetUnit(*captain);
+    for (int step = 0; step < 30 && captain->GetCurrentActionName() != "walk"; ++step)
+        b.Step();
+    ASSERT_EQ(b.world.GetActiveActor(), captain);
+    EXPECT_EQ(captain->actionPoints, 1);
+    EXPECT_EQ(captain->GetCurrentActionName(), "walk");
+    const std::int32_t requestsBefore = tactics.GetStandIns().turn.log.Count("next actor delta");
+
+    // The shot: chosen on the bar, confirmed by input, performed in one frame.
+    const ActionPtr shoot = captain->FindAction("shoot");
+    ASSERT_NE(shoot, nullptr);
+    ASSERT_TRUE(shoot->IsUsable());
+    tactics.GetStandIns().hud.actionChosen.Raise(captain->id, shoot.get());
+    ASSERT_EQ(captain->currentAction, shoot);
+    script.Answer("HandleInput", "shoot", {true});
+    script.Answer("UpdatePerform", "shoot", {true});
+    UserInput input;
+    actions.HandleInput(*captain, input);
+    EXPECT_EQ(captain->actionPhase, ActorActionSimulator::kPerforming);
+    b.Step();
+    EXPECT_EQ(captain->actionPoints, 0);
+    EXPECT_EQ(captain->movementLeft, 0.0f);
+    EXPECT_TRUE(captain->turnDone);
+
+    // The shot's camera hold runs first, then the turn step hands over.
+    for (int step = 0; step < 240 && b.world.GetActiveActor() == captain; ++step)
+        b.Step();
+    EXPECT_EQ(b.world.GetActiveActor(), enemy);
+    EXPECT_EQ(enemy->actionPoints, enemy->GetActorDefinition().ActionsPerTurn);
+    EXPECT_EQ(tactics.GetStandIns().turn.log.Count("next actor delta"), requestsBefore + 1);
 }
 
 } // namespace

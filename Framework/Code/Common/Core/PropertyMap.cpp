@@ -20,6 +20,28 @@ const Variant* PropertyMap::Find(const char* name) const
     return it == end() ? nullptr : &it->second;
 }
 
+void PropertyMap::AddValues(const PropertyMap& source)
+{
+    for (const auto& [name, value] : source) {
+        Variant& target = (*this)[name];
+        // A fresh entry holds nothing yet, so it takes the source as it is.
+        if (!target.IsSet()) {
+            target = value;
+            continue;
+        }
+        if (target.GetIndex() == Variant::IntIndex) {
+            target = Variant(target.ToInt() + value.ToInt());
+        } else if (target.GetIndex() == Variant::FloatIndex || target.CanConvertToFloat()) {
+            const float added = value.CanConvertToFloat() ? value.ToFloat() : 0.0f;
+            target = Variant(target.ToFloat() + added);
+        } else if (target.CanConvertToBool()) {
+            target = Variant(std::string(target.ToBool() || value.ToBool() ? "true" : "false"));
+        } else {
+            target = value;
+        }
+    }
+}
+
 void PropertyMap::Write(OutputArchive& archive) const
 {
     archive.WriteVarUInt(static_cast<std::uint32_t>(size()));

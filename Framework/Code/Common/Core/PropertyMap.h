@@ -24,6 +24,10 @@ public:
     int GetInt(const char* name, int defaultValue) const;
     // The named value, or null.
     const Variant* Find(const char* name) const;
+    // Adds every entry of the source into this map, making missing ones: an int sums as int, a
+    // value that reads as a number sums as float (unreadable values count 0), a bool ors, any
+    // other takes the source's value.
+    void AddValues(const PropertyMap& source);
 
     void Write(OutputArchive& archive) const;
     // Replaces the content; a repeated name is corrupt data.

@@ -434,3 +434,46 @@ TEST(ParseSafe, ValueMustEndTheText)
 
 } // namespace
 } // namespace qrn
+
+namespace qrn {
+namespace {
+
+// Adding one map into another: ints sum as ints, numbers (and number texts) as floats, bools or,
+// anything else is replaced; a missing entry takes the source as it is.
+TEST(PropertyMap, AddValuesCombinesByTheTargetsKind)
+{
+    const struct
+    {
+        const char* name;
+        Variant target;
+        Variant source;
+        Variant expected;
+    } cases[] = {
+        {"int and int", Variant(2), Variant(3), Variant(5)},
+        {"int and float", Variant(2), Variant(1.75f), Variant(3)},
+        {"float and int", Variant(1.5f), Variant(2), Variant(3.5f)},
+        {"number text", Variant("0.5"), Variant("1.25"), Variant(1.75f)},
+        {"float and word", Variant(1.5f), Variant("many"), Variant(1.5f)},
+        {"bools or", Variant("false"), Variant("true"), Variant("true")},
+        {"bools stay false", Variant("false"), Variant("false"), Variant("false")},
+        {"other replaced", Variant("red"), Variant("blue"), Variant("blue")},
+        {"missing taken", Variant(), Variant(1.5f), Variant(1.5f)},
+    };
+    for (const auto& c : cases) {
+        PropertyMap target;
+        if (c.target.IsSet())
+            target["value"] = c.target;
+        PropertyMap source;
+        source["value"] = c.source;
+        target.AddValues(source);
+        EXPECT_EQ(target.at("value"), c.expected) << c.name;
+    }
+    // Entries the source lacks are left alone.
+    PropertyMap target;
+    target["kept"] = Variant(4);
+    target.AddValues(PropertyMap());
+    EXPECT_EQ(target.at("kept"), Variant(4));
+}
+
+} // namespace
+} // namespace qrn

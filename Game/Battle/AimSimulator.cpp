@@ -1,0 +1,36 @@
+#include "Game/Battle/AimSimulator.h"
+
+#include <cmath>
+
+#include "Game/World/Actor.h"
+
+namespace qrn {
+
+AimSimulator::AimSimulator(World& world, Simulator& simulator) : world_(&world), simulator_(&simulator) {}
+
+void AimSimulator::Update(float /*dt*/)
+{
+    ++updates;
+}
+
+void AimSimulator::TurnAim(Actor& unit, float dt)
+{
+    const float gap = unit.targetAimAngle - unit.aimAngle;
+    const float step = kTurnRateRadiansPerSecond * dt;
+    unit.aimAngle = std::abs(gap) <= step ? unit.targetAimAngle : unit.aimAngle + std::copysign(step, gap);
+}
+
+void AimSimulator::SetTarget(Actor& unit, const fpVector2& point)
+{
+    const fpVector2 from = unit.GetCenter();
+    unit.targetAimAngle = std::atan2(point.y - from.y, point.x - from.x);
+    unit.aimTurning = true;
+    log.Record("target", unit.id);
+}
+
+void AimSimulator::RemovePreview(Actor& unit)
+{
+    unit.aimPreviewId = IDType<Entity>();
+}
+
+} // namespace qrn
