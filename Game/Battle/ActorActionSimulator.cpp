@@ -174,8 +174,7 @@ void ActorActionSimulator::RefreshAvailability(Actor& unit)
     for (const ActionPtr& action : unit.actions) {
         const bool inUse = (unit.hasPerformedAnyAction || unit.actionPhase == kPerforming) &&
                            unit.currentAction != nullptr && unit.currentAction->key == action->key;
-        action->available =
-            controlFree && action->GetName() != defaultMove && (inUse || action->CanPerform(context));
+        action->available = controlFree && action->GetName() != defaultMove && (inUse || action->CanPerform(context));
         action->disabled = world_->control.disabledActions.contains(action->GetName().c_str());
     }
     if (unit.currentAction == nullptr && CanAct(unit)) {
@@ -206,8 +205,7 @@ void ActorActionSimulator::SelectAction(Actor& unit, Action& action)
     // The action may be the unit's current one; keep it alive through the switch.
     const ActionPtr chosen(&action);
     const ActionDefinition& definition = action.GetDefinition();
-    if (!definition.IsBaseAction &&
-        (unit.currentAction == nullptr || unit.currentAction->GetDefinition().IsBaseAction))
+    if (!definition.IsBaseAction && (unit.currentAction == nullptr || unit.currentAction->GetDefinition().IsBaseAction))
         standIns_->camera.ReleaseActorFocus(unit);
     bool classSwitch = true;
     if (unit.currentAction != nullptr) {
@@ -238,8 +236,7 @@ void ActorActionSimulator::DeselectAction(Actor& unit, Action* next)
         ActionStep step = MakeStep(unit);
         current->OnDeselected(step);
         const mapped_const_string_ref select = current->GetDefinition().AnimationSelect;
-        const bool sameSelect =
-            next != nullptr && next->GetDefinition().AnimationSelect == select && next->IsUsable();
+        const bool sameSelect = next != nullptr && next->GetDefinition().AnimationSelect == select && next->IsUsable();
         if (unit.actionPhase == kSelected && select != "" && !sameSelect)
             unit.PlayAnimation("done");
     }
@@ -337,8 +334,8 @@ void ActorActionSimulator::BeginPerform(Actor& unit, ActionStep& step)
     }
     if (definition.AlertsEnemies && IsPlayerUnit(unit))
         tactics_->GetAiTurn().RevealToEnemies(unit.id);
-    tactics_->GetBarks().BarkActionSelected(unit, *action);
-    tactics_->GetModifiers().OnActionPerformed(unit, *action);
+    tactics_->GetBarks().BarkActionSelected(unit);
+    tactics_->GetModifiers().OnActionPerformed(unit);
     standIns_->abilities.OnActionPerformed(unit, *action);
     unit.actionPhase = kPerforming;
 }
@@ -367,7 +364,7 @@ void ActorActionSimulator::FinishAction(Actor& unit, ActionStep& step)
             simulator_->GetSequenceSimulator().PostWait(
                 definition.HoldCamera, definition.DelayGrayedOut ? unit.id : Entity::ID(), std::string());
         }
-        tactics_->GetBarks().BarkActionPerformed(unit, *action);
+        tactics_->GetBarks().BarkActionPerformed(unit);
     }
     if (step.staySelected) {
         unit.actionPhase = kSelected;

@@ -494,7 +494,7 @@ TEST_F(LocomotionMotionTest, StandingAnimationsByMeleeAndAimState)
     EXPECT_EQ(aimSplits, 1);
     // An AI unit with a melee order, unless a sequence step is still running.
     unit.aiTurnState = 2;
-    unit.aiOrderKind = 5;
+    unit.aiOrder.kind = AIOrderKind::Melee;
     EXPECT_EQ(played(), std::vector<std::string>{"melee"});
     stepUnfinished = true;
     EXPECT_EQ(played(), std::vector<std::string>{"aim"});
