@@ -19,8 +19,8 @@ class AlertSimulatorTest : public test::TacticsPartsTest
 protected:
     AlertSimulatorTest()
     {
-        map = &AddMap({"..............................", "..............................",
-                       "##############################"});
+        map = &AddMap(
+            {"..............................", "..............................", "##############################"});
         alert = &tactics->GetAlert();
         // Groups: units whose focus points are closer than three cells apart and less than a row off.
         alert->separateIntroDistance = {360.0f, 60.0f};

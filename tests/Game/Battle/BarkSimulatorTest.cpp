@@ -257,7 +257,8 @@ TEST_F(BarkSimulatorTest, TheMissionStartBarksForTheCrewAboardUnlessTheEncounter
 
 TEST_F(BarkSimulatorTest, ComposedEventNamesFollowTheOrderAndTheModifier)
 {
-    Actor& unit = AddUnit(2, 1, "cowbots", Lines({{"order_Fire", {"a"}}, {"modifier_stunned", {"b"}}, {"order_", {"c"}}}));
+    Actor& unit =
+        AddUnit(2, 1, "cowbots", Lines({{"order_Fire", {"a"}}, {"modifier_stunned", {"b"}}, {"order_", {"c"}}}));
     DefinePending("order_Fire");
     unit.aiOrder.kind = AIOrderKind::Fire;
     barks->BarkOrder(unit);

@@ -84,7 +84,8 @@ TEST_F(ModifierSimulatorTest, AFullStackRefusesANewInstanceAndApplyRefreshesTheN
 TEST_F(ModifierSimulatorTest, UnknownNamesAndImmuneUnitsAreRefused)
 {
     DefineModifier("stunned", 1);
-    Actor& immune = AddUnit(2, 1, "cowbots", [](ActorDefinition& definition) { definition.ImmuneTo.insert("stunned"); });
+    Actor& immune =
+        AddUnit(2, 1, "cowbots", [](ActorDefinition& definition) { definition.ImmuneTo.insert("stunned"); });
     Actor& unit = AddUnit(4, 1, "cowbots");
     EXPECT_EQ(modifiers->AddModifier(immune, "stunned"), nullptr);
     EXPECT_EQ(modifiers->ApplyModifier(immune, "stunned"), nullptr);
@@ -122,14 +123,27 @@ TEST_F(ModifierSimulatorTest, RoundsCountDownAtTheTurnTriggersOfTheUnitsFaction)
         std::vector<Event> events;
     };
     const Case cases[] = {
-        {"turn start", 1, ModifierRemoveTime::TurnStart, "", {{Event::OtherFactionStart, true}, {Event::TurnStart, false}}},
+        {"turn start",
+         1,
+         ModifierRemoveTime::TurnStart,
+         "",
+         {{Event::OtherFactionStart, true}, {Event::TurnStart, false}}},
         {"turn end", 1, ModifierRemoveTime::TurnEnd, "", {{Event::TurnStart, true}, {Event::TurnEnd, false}}},
         {"two turn ends", 2, ModifierRemoveTime::TurnEnd, "", {{Event::TurnEnd, true}, {Event::TurnEnd, false}}},
-        {"actor done", 2, ModifierRemoveTime::ActorDone, "", {{Event::TurnEnd, true}, {Event::ActorDone, true},
-                                                               {Event::ActorDone, false}}},
+        {"actor done",
+         2,
+         ModifierRemoveTime::ActorDone,
+         "",
+         {{Event::TurnEnd, true}, {Event::ActorDone, true}, {Event::ActorDone, false}}},
         {"selected at once", 0, ModifierRemoveTime::None, "any", {{Event::Perform, false}}},
-        {"selected after two starts", 2, ModifierRemoveTime::None, "any",
-         {{Event::Perform, true}, {Event::TurnStart, true}, {Event::Perform, true}, {Event::TurnStart, true},
+        {"selected after two starts",
+         2,
+         ModifierRemoveTime::None,
+         "any",
+         {{Event::Perform, true},
+          {Event::TurnStart, true},
+          {Event::Perform, true},
+          {Event::TurnStart, true},
           {Event::Perform, false}}},
         {"selected by type", 0, ModifierRemoveTime::None, "shooting", {{Event::Perform, true}}},
     };
@@ -213,7 +227,8 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
     definition.LocalizedNameId = mapped_const_string_ref::Intern("modifier_stunned");
     definition.WorldTextDefinition = mapped_const_string_ref::Intern("modifier_negative");
     definition.Icon = mapped_const_string_ref::Intern("icon_stunned");
-    definition.OngoingEffects.push_back({mapped_const_string_ref::Intern("stars"), mapped_const_string_ref::Intern("Head")});
+    definition.OngoingEffects.push_back(
+        {mapped_const_string_ref::Intern("stars"), mapped_const_string_ref::Intern("Head")});
     definition.ActivateTutorial = mapped_const_string_ref::Intern("hint_stunned");
     definition.ActivateTutorialInstantly = true;
     Actor& unit = AddUnit(2, 1, "cowbots", [](ActorDefinition& actor) {
@@ -226,13 +241,15 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
     modifiers->Update();
     modifiers->Update();
 
-    EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_negative"), std::vector<std::string>{"modifier_stunned icon_stunned"});
+    EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_negative"),
+              std::vector<std::string>{"modifier_stunned icon_stunned"});
     EXPECT_EQ(unit.barkEvent, "modifier_stunned");
     EXPECT_EQ(standIns->tutorials.log.Texts("modifier hint"), std::vector<std::string>{"hint_stunned"});
     const ModifierInstance& instance = unit.modifiers["stunned"][0];
     EXPECT_FALSE(instance.isNew);
     ASSERT_EQ(instance.values.size(), 1u);
-    auto* effect = dynamic_cast<Effect*>(world.registry.Find(Entity::ID(static_cast<std::uint32_t>(instance.values[0]))));
+    auto* effect =
+        dynamic_cast<Effect*>(world.registry.Find(Entity::ID(static_cast<std::uint32_t>(instance.values[0]))));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->attachedId, unit.id);
     EXPECT_EQ(effect->boneName, "Head");

@@ -13,6 +13,7 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -65,8 +66,8 @@ protected:
         const auto height = static_cast<std::int32_t>(rows.size());
         auto made = MakeMap(width, height, [&](int x, int y) {
             const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            std::uint32_t word = c >= '1' && c <= '9' ? static_cast<std::uint32_t>(c - '0') << cell::kRoomShift
-                                                      : DrawnCell(c);
+            std::uint32_t word =
+                c >= '1' && c <= '9' ? static_cast<std::uint32_t>(c - '0') << cell::kRoomShift : DrawnCell(c);
             return revealed ? word | cell::kRevealed : word;
         });
         made->Rooms.resize(10);
@@ -93,7 +94,8 @@ protected:
             define(*definition);
         auto made = std::make_unique<Actor>(definition);
         made->pivot = {0.5f, 1.0f};
-        made->SetPosition({(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
+        made->SetPosition(
+            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
         made->faction = mapped_const_string_ref::Intern(faction);
         made->hitPoints = definition->HitPoints;
         made->isCombatant = true;

@@ -85,7 +85,8 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
         Frame();
         EXPECT_EQ(step->state, ActorEffectState::Applied);
         EXPECT_EQ(unit.hitPoints, c.after);
-        EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_positive"), std::vector<std::string>{std::string(c.text) + " "});
+        EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_positive"),
+                  std::vector<std::string>{std::string(c.text) + " "});
         EXPECT_EQ(standIns->combat.log.Count("damage"), c.damageCalls);
         ASSERT_EQ(session.soundRequests.size(), 1u);
         EXPECT_EQ(session.soundRequests[0].cue, "sfx_heal");
