@@ -279,7 +279,8 @@ TEST_F(AiTurnSimulatorTest, EscapingRemembersTheLastTilesUpToTheLimit)
 
 TEST_F(AiTurnSimulatorTest, AFlippingUnitFacesItsNearestTargetUnlessStraightAboveIt)
 {
-    Actor& unit = AddEnemy(5, 1, kActions, [](ActorDefinition& definition) { definition.DirectionMode = DirectionMode::FlipX; });
+    Actor& unit =
+        AddEnemy(5, 1, kActions, [](ActorDefinition& definition) { definition.DirectionMode = DirectionMode::FlipX; });
     Actor& left = AddUnit(2, 1, "crew");
     Actor& above = AddUnit(5, 0, "crew");
     unit.direction = {1.0f, 0.0f};

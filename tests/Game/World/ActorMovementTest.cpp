@@ -81,11 +81,11 @@ TEST_F(ActorMovementTest, LandingsJumpsHitsAndWaitsBlockTheUnit)
 TEST_F(ActorMovementTest, MeleeIsReadyWithATargetOrAnAIMeleeOrder)
 {
     EXPECT_FALSE(unit.IsMeleeReady());
-    unit.aiOrderKind = 5;
+    unit.aiOrder.kind = AIOrderKind::Melee;
     EXPECT_FALSE(unit.IsMeleeReady()); // the order is not chosen yet
     unit.aiTurnState = 2;
     EXPECT_TRUE(unit.IsMeleeReady());
-    unit.aiOrderKind = 4;
+    unit.aiOrder.kind = AIOrderKind::Fire;
     EXPECT_FALSE(unit.IsMeleeReady());
     unit.meleeTargets = {17};
     EXPECT_TRUE(unit.IsMeleeReady());
