@@ -334,8 +334,8 @@ void ActorActionSimulator::BeginPerform(Actor& unit, ActionStep& step)
     }
     if (definition.AlertsEnemies && IsPlayerUnit(unit))
         tactics_->GetAiTurn().RevealToEnemies(unit.id);
-    tactics_->GetBarks().BarkActionSelected(unit, *action);
-    tactics_->GetModifiers().OnActionPerformed(unit, *action);
+    tactics_->GetBarks().BarkActionSelected(unit);
+    tactics_->GetModifiers().OnActionPerformed(unit);
     standIns_->abilities.OnActionPerformed(unit, *action);
     unit.actionPhase = kPerforming;
 }
@@ -364,7 +364,7 @@ void ActorActionSimulator::FinishAction(Actor& unit, ActionStep& step)
             simulator_->GetSequenceSimulator().PostWait(
                 definition.HoldCamera, definition.DelayGrayedOut ? unit.id : Entity::ID(), std::string());
         }
-        tactics_->GetBarks().BarkActionPerformed(unit, *action);
+        tactics_->GetBarks().BarkActionPerformed(unit);
     }
     if (step.staySelected) {
         unit.actionPhase = kSelected;

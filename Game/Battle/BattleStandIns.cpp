@@ -8,6 +8,7 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/EventAction.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
@@ -244,6 +245,12 @@ void EventActionSimulator::RunActions(const std::vector<std::string>& actions)
         log.Record("run", Entity::ID(), action);
 }
 
+void EventActionSimulator::RunActions(const std::vector<EventAction>& actions, Actor& unit)
+{
+    for (const EventAction& action : actions)
+        log.Record("run", unit.id, WordOf(action.type));
+}
+
 void AbilitySimulator::OnActionPerformed(Actor& unit, Action& action)
 {
     log.Record("performed", unit.id, action.GetName().c_str());
@@ -259,14 +266,26 @@ void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& m
     log.Record("modifier hint", unit.id, modifier);
 }
 
-void WorldTexts::ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text)
+Entity::ID WorldTexts::ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text)
 {
     log.Record(definition, unit.id, text);
+    return nextTextId;
+}
+
+void WorldTexts::ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition, const std::string& text,
+                                             const std::string& argument)
+{
+    log.Record(definition, unit.id, text + " " + argument);
 }
 
 bool Targeting::EvaluateLineOfFire(const Actor& from, const Actor& to) const
 {
     return lineOfFire ? lineOfFire(from, to) : true;
+}
+
+std::int32_t Targeting::EvaluateLineOfFire(const iVector2& from, const iVector2& to, float rangeUnits) const
+{
+    return lineOfFireTiles ? lineOfFireTiles(from, to, rangeUnits) : kLineOfFireClear;
 }
 
 // ---- OrderPlanner ----

@@ -24,6 +24,7 @@ class SequenceSimulator;
 class TacticsController;
 enum class TurnEvent : std::int32_t;
 class World;
+struct EventAction;
 
 // One recorded call: what was asked, of which unit, with which text and number.
 struct StandInCall
@@ -87,6 +88,8 @@ public:
     void Update(float dt);
     // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
     float GetStepTimer() const { return stepTimer_; }
+    // The step's runner starts the timer over (a new camera target, a new stage of the step).
+    void ResetStepTimer() { stepTimer_ = 0.0f; }
 
     bool mouseControl = true;
     bool mouseDragging = false;
@@ -151,6 +154,8 @@ class EventActionSimulator
 {
 public:
     void RunActions(const std::vector<std::string>& actions);
+    // A unit's trigger list (its alert triggers): each action is recorded by its kind's word.
+    void RunActions(const std::vector<EventAction>& actions, Actor& unit);
     StandInLog log;
 };
 
@@ -177,7 +182,12 @@ public:
 class WorldTexts
 {
 public:
-    void ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text);
+    // The text made, `nextTextId` (none unless a test sets it).
+    Entity::ID ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text);
+    // With one format argument; recorded as the text, a space and the argument.
+    void ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition, const std::string& text,
+                                     const std::string& argument);
+    Entity::ID nextTextId;
     StandInLog log;
 };
 
@@ -186,8 +196,18 @@ class Targeting
 {
 public:
     bool EvaluateLineOfFire(const Actor& from, const Actor& to) const;
+    // From one tile to another within the range: one of the line-of-fire answers below, decided by
+    // `lineOfFireTiles`, else clear.
+    std::int32_t EvaluateLineOfFire(const iVector2& from, const iVector2& to, float rangeUnits) const;
     std::function<bool(const Actor&, const Actor&)> lineOfFire;
+    std::function<std::int32_t(const iVector2&, const iVector2&, float)> lineOfFireTiles;
 };
+
+// The answers of a line-of-fire test between tiles.
+inline constexpr std::int32_t kLineOfFireOutOfRange = 0;
+inline constexpr std::int32_t kLineOfFireBlocked = 1;
+inline constexpr std::int32_t kLineOfFireCovered = 2;
+inline constexpr std::int32_t kLineOfFireClear = 3;
 
 // The AI's order planner, scripted: each unit draws the orders queued for it in turn; a unit
 // without queued orders idles.

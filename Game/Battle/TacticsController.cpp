@@ -223,7 +223,7 @@ void TacticsController::Update(float dt)
 
     time_ += dt;
     const bool mayAct = UnitsMayAct();
-    GetModifiers().Update(dt);
+    GetModifiers().Update();
     if (mayAct) {
         if (world_->inputFreeze == 0)
             UpdateActiveUnit();

@@ -58,6 +58,7 @@ public:
     BattleStandIns& GetStandIns() const;
     Simulator& GetSimulator() const;
     World& GetWorld() const { return *world_; }
+    PhysicsSimulator& GetPhysics() const { return *physics_; }
     bool HasParts() const { return actions_ != nullptr; }
 
     // ---- The frame ----

@@ -120,6 +120,17 @@ std::int32_t Actor::GetMaxAmmo() const
     return scaled + composed.GetInt("AddAmmo", 0) + ownAdded;
 }
 
+bool Actor::HasModifier(const std::string& name) const
+{
+    return FindModifier(name) != nullptr;
+}
+
+const ModifierInstance* Actor::FindModifier(const std::string& name) const
+{
+    const auto found = modifiers.find(name);
+    return found != modifiers.end() && !found->second.empty() ? &found->second.front() : nullptr;
+}
+
 bool Actor::HasModifierFlag(bool ModifierDefinition::*flag) const
 {
     for (const auto& [name, instances] : modifiers) {

@@ -176,6 +176,17 @@ public:
     bool evacuating = false;
     // The tactics camera marks objects it is showing; such a unit is no melee target.
     bool cameraMarked = false;
+    // Handled once as newly alerted (introduced by the camera unless it skips the intro).
+    bool introduced = false;
+    // Damage taken since the last mend at the start of an activation.
+    std::int32_t damageSinceMend = 0;
+    // Gone from sight while a teleport moves it; the vanish amount (0 to 1) is drawn.
+    bool vanished = false;
+    float vanishAmount = 0.0f;
+    // The bark waiting to be spoken, seconds until it is, and the world text of the last one.
+    std::string barkEvent;
+    float barkTimer = 0.0f;
+    IDType<Entity> barkTextId;
 
     // The first action of that definition name, or none.
     ActionPtr FindAction(std::string_view name) const;
@@ -186,6 +197,10 @@ public:
     void ResetHitPoints();
     // The ammunition of a full load.
     std::int32_t GetMaxAmmo() const;
+    // The unit has an instance of the modifier.
+    bool HasModifier(const std::string& name) const;
+    // The first instance of the modifier, or none.
+    const ModifierInstance* FindModifier(const std::string& name) const;
     // Some active modifier instance has the flag set.
     bool HasModifierFlag(bool ModifierDefinition::*flag) const;
     bool IsMoveOrActionDisabled() const;

@@ -25,6 +25,7 @@ void ModifierInstance::Read(InputArchive& archive)
     archive.ReadRaw4(value);
     const std::string name = archive.ReadString();
     definition = TableOf<ModifierDefinition>().Find(name);
+    isNew = false;
     archive.Check(definition != nullptr, "Invalid modifier definition");
 }
 

@@ -5,7 +5,6 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Game/Definitions/Base/BannerDefinition.h"
-#include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/BundleDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -219,10 +218,8 @@ std::vector<ReferenceKind> BuildKinds()
     kinds.push_back(Ref<U, RareHatDefinition>("RareHatGroup", &U::RareHatGroup));
     kinds.push_back(Ref<U, AIDefinition>("AI", &U::AI));
     kinds.push_back(Ref<U, ActionDefinition>("Actions", &U::Actions));
-    kinds.push_back(Ref<U, BarkDefinition>("Barks", [](const U& d, Names& n) {
-        for (const auto& [type, barks] : d.Barks)
-            AddAll(n, barks);
-    }));
+    // A unit's bark lines are string keys; bark definitions are found by the event name, and an
+    // event without one speaks with the built-in odds, so neither side names a definition.
     kinds.push_back(Ref<U, ConversationDefinition>("OnAlertConversation", &U::OnAlertConversation));
     kinds.push_back(Ref<U, ModifierDefinition>("modifiers", [](const U& d, Names& n) {
         Add(n, d.ShieldModifier);

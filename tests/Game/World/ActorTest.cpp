@@ -230,6 +230,9 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(instance.values, (std::vector<std::int32_t>{7, 8}));
     EXPECT_EQ(instance.value, -2);
     EXPECT_EQ(instance.definition, TableOf<ModifierDefinition>().Find("stunned"));
+    // Its arrival was shown before the save.
+    EXPECT_FALSE(instance.isNew);
+    EXPECT_TRUE(ModifierInstance().isNew);
     EXPECT_EQ(read.weaponOverride, "rifle");
     EXPECT_EQ(read.GetWeaponDefinition()->Name, "rifle");
     EXPECT_EQ(read.pairList, actor.pairList);

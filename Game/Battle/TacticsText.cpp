@@ -1,0 +1,24 @@
+#include "Game/Battle/TacticsText.h"
+
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+
+namespace qrn {
+
+std::string Localize(std::string_view key)
+{
+    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance())
+        return strings->GetString(key);
+    return std::string(key);
+}
+
+std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second)
+{
+    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
+        SafeFormat format = strings->GetFormat(key);
+        format % first % second;
+        return format.str();
+    }
+    return std::string(key) + " " + first + " " + second;
+}
+
+} // namespace qrn

@@ -1,0 +1,143 @@
+#pragma once
+// A running game's battle members over drawn tile maps, for the tests of the tactics controller's
+// parts: the session in battle, the Simulator built by Init, units with bodies on the graph, the
+// controller's stand-ins reachable for scripting and reading back, and the global Random at a
+// fixed state.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Random.h"
+#include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/Sequence.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Navigation/TileMapSimulator.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/World.h"
+#include "tests/Game/DefineSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Game/Navigation/TileMapTestSupport.h"
+#include "tests/Game/World/WorldTestSupport.h"
+
+namespace qrn::test {
+
+class TacticsPartsTest : public ::testing::Test
+{
+protected:
+    TacticsPartsTest() : world(&session), simulator(world)
+    {
+        SetGlobalRandom(&random);
+        // The built-in tuning, unless the test binary loaded its own.
+        if (TableOf<Constants>().Find("default") == nullptr) {
+            Define<Constants>("default");
+            ownsConstants_ = true;
+        }
+        session.gameState = GameState::Tactics;
+        simulator.Init();
+        world.playerFactionName = "crew";
+        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
+        tactics = &simulator.GetTacticsController();
+        standIns = &tactics->GetStandIns();
+    }
+    ~TacticsPartsTest() override
+    {
+        SetGlobalRandom(nullptr);
+        if (ownsConstants_)
+            ClearTable<Constants>();
+    }
+
+    // Rows as DrawnCell reads them, and a digit for an empty cell of that room. Every cell is seen
+    // by the player unless `revealed` is false.
+    TileMap& AddMap(const std::vector<std::string>& rows, bool revealed = true)
+    {
+        const auto width = static_cast<std::int32_t>(rows.front().size());
+        const auto height = static_cast<std::int32_t>(rows.size());
+        auto made = MakeMap(width, height, [&](int x, int y) {
+            const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            std::uint32_t word =
+                c >= '1' && c <= '9' ? static_cast<std::uint32_t>(c - '0') << cell::kRoomShift : DrawnCell(c);
+            return revealed ? word | cell::kRevealed : word;
+        });
+        made->Rooms.resize(10);
+        made->id = world.TakeEntityId();
+        TileMap& map = *made.release();
+        world.registry.Register(map);
+        map.UpdateNodeKinds(simulator.GetTileMapSimulator());
+        simulator.GetTileMapSimulator().RebuildGraph();
+        return map;
+    }
+
+    // The player stops seeing the cell.
+    static void Hide(TileMap& map, int x, int y) { map.GetActiveLayer().CellAt(x, y) &= ~cell::kRevealed; }
+
+    // A unit of the faction on the cell (pivot at its feet), with a body and its graph node;
+    // `define` fills in its definition first.
+    Actor& AddUnit(int x, int y, const char* faction, const std::function<void(ActorDefinition&)>& define = {})
+    {
+        auto definition = std::make_shared<ActorDefinition>();
+        definition->Name = mapped_const_string_ref::Intern("unit");
+        definition->HitPoints = 10;
+        definition->CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
+        if (define)
+            define(*definition);
+        auto made = std::make_unique<Actor>(definition);
+        made->pivot = {0.5f, 1.0f};
+        made->SetPosition(
+            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
+        made->faction = mapped_const_string_ref::Intern(faction);
+        made->hitPoints = definition->HitPoints;
+        made->isCombatant = true;
+        made->id = world.TakeEntityId();
+        // The Simulator deletes every registered entity when it goes.
+        Actor& unit = *made.release();
+        world.registry.Register(unit);
+        simulator.GetPhysicsSimulator().CreateBody(unit);
+        unit.locomotion.node = simulator.GetTileMapSimulator().GetNode({x, y});
+        EXPECT_EQ(unit.GetTilePosition(), iVector2(x, y));
+        return unit;
+    }
+
+    // Makes the unit the active one of the turn order, its faction the one whose turn it is.
+    void Activate(Actor& unit)
+    {
+        world.factionOrder = {unit.faction.str()};
+        world.factionIndex = 0;
+        world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+        world.turnIndex = 0;
+    }
+
+    // The keys of the unfinished steps, in queue order.
+    std::vector<std::string> PendingKeys() const
+    {
+        std::vector<std::string> keys;
+        for (const auto& step : world.sequenceQueue) {
+            if (!step->done)
+                keys.push_back(step->key);
+        }
+        return keys;
+    }
+
+    Random random{12345u, 67890u};
+    GameSession session;
+    World world;
+    Simulator simulator;
+    TacticsController* tactics = nullptr;
+    BattleStandIns* standIns = nullptr;
+
+private:
+    bool ownsConstants_ = false;
+};
+
+} // namespace qrn::test
