@@ -41,9 +41,6 @@ std::vector<std::string> StandInLog::Texts(const std::string& what) const
 
 namespace {
 
-// The modifiers' trigger at a faction's turn start.
-constexpr std::int32_t kTurnStartTrigger = 1;
-
 Actor* LiveUnit(const World& world, std::int32_t id)
 {
     Entity* entity = world.registry.Find(Entity::ID(static_cast<std::uint32_t>(id)));
@@ -147,7 +144,7 @@ void TurnSimulator::Update()
         const std::string faction = world_->GetActiveFactionName();
         tactics_->ClearGuard(faction);
         tactics_->GetActions().StartFactionTurn(faction);
-        tactics_->GetModifiers().TickModifiers(faction, kTurnStartTrigger);
+        tactics_->GetModifiers().TickModifiers(faction, ModifierRemoveTime::TurnStart);
         Activate(world_->turnIndex);
     } else if (turn.event == TurnEvent::NextActor) {
         Actor* previous = world_->GetActiveActor();

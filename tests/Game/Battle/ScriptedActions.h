@@ -46,8 +46,7 @@ class ScriptedAction final : public Action
 public:
     ScriptedAction(std::shared_ptr<const ActionDefinition> definition, ActionScript& script)
         : Action(std::move(definition)), script_(&script)
-    {
-    }
+    {}
 
     bool CanPerform(const ActionContext&) override
     {

@@ -92,6 +92,11 @@ protected:
         definition->CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
         if (define)
             define(*definition);
+        // Loadout changes compose the unit's definition again from the table's entry of its name.
+        DefinitionTable<ActorDefinition>& table = TableOf<ActorDefinition>();
+        // Kept to the end of the process: the Simulator's teardown still refreshes units.
+        table.Index[definition->Name.c_str()] = table.Definitions.size();
+        table.Definitions.push_back(definition);
         auto made = std::make_unique<Actor>(definition);
         made->pivot = {0.5f, 1.0f};
         made->SetPosition(

@@ -63,10 +63,10 @@ TEST(PlaceholderLayoutTest, RootOpensIdlesAndFadesOutInAThirdOfASecond)
         EXPECT_EQ(idleKey->alpha, 255) << element.instanceName;
         EXPECT_EQ(lastKey->alpha, 0) << element.instanceName;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"label_title__text$placeholder_title__font$ingame_small", "button_a",
-                                               "button_b", "button_c", "bar_progress",
-                                               "label_status__font$debug_small__textalign$w",
-                                               "frame_box__frame$Frames_Test_box", "panel_testcard"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "label_title__text$placeholder_title__font$ingame_small", "button_a", "button_b", "button_c",
+                         "bar_progress", "label_status__font$debug_small__textalign$w",
+                         "frame_box__frame$Frames_Test_box", "panel_testcard", "indicatorbar_bot"}));
 }
 
 TEST(PlaceholderLayoutTest, ButtonStatesShowDistinctFlatColours)

@@ -79,8 +79,8 @@ TEST_F(GameCharactersTest, AUnitThatFallsApartLeavesDebrisWithBodiesOfItsHitShap
     // Twice the size of the fallback debris' collision box, so the body shows which one it took.
     world.rigidCharacters->GetEffects().Register("Characters/Royalists/Gunner", ShapedCharacter(20.0f));
 
-    Actor* unit = game->GetSimulator().GetEntitySimulator().SpawnActorAt({0.0f, -600.0f}, constants.Captain.str(),
-                                                                         false);
+    Actor* unit =
+        game->GetSimulator().GetEntitySimulator().SpawnActorAt({0.0f, -600.0f}, constants.Captain.str(), false);
     ASSERT_NE(unit, nullptr);
     ASSERT_NE(world.rigidCharacters->FindEntry(unit->id), nullptr);
     Run(1);
