@@ -163,7 +163,10 @@ void TacticsController::RefreshActions(Actor& unit)
     }
 
     ActorActionSimulator& actions = GetActions();
-    for (const auto& [name, count] : wanted) {
+    for (const auto& entry : wanted) {
+        // Named, not bound: a lambda may not capture a structured binding in every compiler we use.
+        const auto& name = entry.first;
+        const std::int32_t count = entry.second;
         const auto have = static_cast<std::int32_t>(
             std::count_if(unit.actions.begin(), unit.actions.end(),
                           [&](const ActionPtr& action) { return action->GetName() == name.c_str(); }));
