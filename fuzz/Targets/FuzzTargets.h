@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qrn {
 struct CatalogueEntry;
@@ -93,6 +95,9 @@ FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);
 // bytes. An odd first byte seals the rest with its correct checksum first. Refused: the
 // broken-profile path.
 FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size);
+// The save file a new Game of a fresh campaign writes after the steps of 1/60 s with the encounter
+// set (none: empty), as the program writes it; the save folder is left empty again.
+std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int steps);
 
 // A layout sprite name through MenuItemDescription::Parse, ParseAlign and ParseResize; the
 // description must put the name together again. Accepted when the name held a "__".

@@ -4,6 +4,7 @@
 // but whose own saving does not load again to the same bytes.
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Physics/FrameTime.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 
 namespace qrn::fuzz {
@@ -67,6 +69,45 @@ struct RunningGameHost
 };
 
 } // namespace
+
+// Steps of a running game that writes a save for seeds and tests.
+constexpr float kGameStepSeconds = 1.0f / 60.0f;
+
+std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int steps)
+{
+    const FuzzEnvironment& environment = FuzzEnvironment::Get();
+    SettingsHandler settings;
+    settings.LoadDeclarations("Definitions/settings.xml");
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+    settings.SetValue(Game::kSetEncounterSetting, Variant(encounter));
+    settings.SetValue(Game::kLoadSaveGameSetting, Variant(0));
+    GameEvents events;
+    ProfileSaves profiles;
+    profiles.Slots[0].FileName = ProfileSaveFileName(0);
+    GameContext context;
+    context.profiles = &profiles;
+    context.events = &events;
+    context.presentation = MakeNullPresentation();
+
+    auto campaign = std::make_shared<Persistent>();
+    campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+    Game game(std::move(campaign), context);
+    double clock = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        clock += kGameStepSeconds;
+        game.Update(FrameTime{kGameStepSeconds, clock, false});
+    }
+    game.SaveWorldState();
+    game.WriteSaveFile();
+    std::vector<std::uint8_t> bytes = environment.ReadSaveFile(ProfileSaveFileName(0));
+    for (const std::string& name :
+         {ProfileSaveFileName(0), ProfileSaveFileName(0) + ".backup", std::string(kProgressFile)})
+        environment.RemoveSaveFile(name);
+    environment.ResetAchievements();
+    if (bytes.empty())
+        throw std::runtime_error("The running game wrote no save");
+    return bytes;
+}
 
 FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size)
 {

@@ -174,38 +174,10 @@ TEST_F(FuzzTargetsTest, AnOddFirstByteRepairsTheSaveChecksum)
     EXPECT_EQ(Feed(FuzzSave, Prefixed(0, damaged)), FuzzOutcome::Refused);
 }
 
-// A new campaign's save as a Game over the null parts writes it when it is built.
-Bytes NewGameSave()
-{
-    const FuzzEnvironment& environment = FuzzEnvironment::Get();
-    SettingsHandler settings;
-    settings.LoadDeclarations("Definitions/settings.xml");
-    settings.LoadDeclarations("Definitions/settings_game.xml");
-    settings.SetValue(Game::kSetEncounterSetting, Variant(std::string()));
-    GameEvents events;
-    ProfileSaves profiles;
-    profiles.Slots[0].FileName = ProfileSaveFileName(0);
-    GameContext context;
-    context.profiles = &profiles;
-    context.events = &events;
-    context.presentation = MakeNullPresentation();
-    auto campaign = std::make_shared<Persistent>();
-    campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
-    {
-        const Game game(std::move(campaign), context);
-    }
-    Bytes bytes = environment.ReadSaveFile(ProfileSaveFileName(0));
-    for (const std::string& name :
-         {ProfileSaveFileName(0), ProfileSaveFileName(0) + ".backup", std::string(kProgressFile)})
-        environment.RemoveSaveFile(name);
-    environment.ResetAchievements();
-    return bytes;
-}
-
 TEST_F(FuzzTargetsTest, AGameSaveLoadsWholeOrTakesTheBrokenProfilePath)
 {
     RegisterSequenceTypes();
-    const Bytes save = NewGameSave();
+    const Bytes save = WriteRunningGameSave(std::string(), 0);
     ASSERT_GT(save.size(), 5u);
     EXPECT_EQ(Feed(FuzzGame, Prefixed(0, save)), FuzzOutcome::Accepted);
     Bytes damaged = save;
