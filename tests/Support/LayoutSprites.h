@@ -19,6 +19,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
+#include "Framework/Code/Common/UI/MenuItemRegistry.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Support/SpriteSetRecords.h"
@@ -136,6 +137,20 @@ inline uint32_t QuadsDrawn(MenuItem& item)
     const uint32_t count = quads.count;
     quads.Flush();
     return count;
+}
+
+// The item the type registry makes for a layout child of that name, without a sprite; null when no
+// type claims the name.
+inline std::shared_ptr<MenuItem> MakeRegisteredItem(const char* name)
+{
+    const MenuItemCreator creator = MenuItemRegistry::Find(name);
+    if (creator == nullptr)
+        return nullptr;
+    MenuItemDescription description;
+    description.Parse(name);
+    std::shared_ptr<MenuItem> item;
+    creator(item, nullptr, nullptr, description, SpriteRef());
+    return item;
 }
 
 } // namespace qrn::test

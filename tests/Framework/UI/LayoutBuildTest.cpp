@@ -365,12 +365,7 @@ TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
         {"scrollarea_x", typeid(ScrollArea)}, {"slider_x", typeid(Slider)},
     };
     for (const auto& c : cases) {
-        const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
-        ASSERT_NE(creator, nullptr) << c.name;
-        MenuItemDescription description;
-        description.Parse(c.name);
-        std::shared_ptr<MenuItem> item;
-        creator(item, nullptr, nullptr, description, SpriteRef());
+        const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
         ASSERT_NE(item, nullptr) << c.name;
         const MenuItem& made = *item;
         EXPECT_EQ(typeid(made), c.type) << c.name;

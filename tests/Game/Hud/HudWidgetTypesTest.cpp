@@ -5,7 +5,6 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
-#include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Game/Hud/StatusBar.h"
@@ -65,12 +64,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"pageindicators_x", typeid(PageIndicators)},
     };
     for (const auto& c : cases) {
-        const MenuItemCreator creator = MenuItemRegistry::Find(c.name);
-        ASSERT_NE(creator, nullptr) << c.name;
-        MenuItemDescription description;
-        description.Parse(c.name);
-        std::shared_ptr<MenuItem> item;
-        creator(item, nullptr, nullptr, description, SpriteRef());
+        const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
         ASSERT_NE(item, nullptr) << c.name;
         const MenuItem& made = *item;
         EXPECT_EQ(typeid(made), c.type) << c.name;
