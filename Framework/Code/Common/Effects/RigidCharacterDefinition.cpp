@@ -20,6 +20,58 @@ std::int32_t IndexByName(const std::vector<T>& list, const std::string& name)
 
 } // namespace
 
+RigidCharacterDefinition::RigidCharacterDefinition() = default;
+RigidCharacterDefinition::~RigidCharacterDefinition() = default;
+
+void RigidCharacterDefinition::Clear()
+{
+    translations.clear();
+    matrices.clear();
+    boneKeys.clear();
+    frames.clear();
+    visibilitySets.clear();
+    visibilitySetIndex_.clear();
+    quads.clear();
+    bones.clear();
+    empties.clear();
+    animations.clear();
+    shapes.clear();
+    textures.clear();
+    quadIndex.clear();
+    boneIndex.clear();
+    animationIndex.clear();
+    shapeIndex.clear();
+    SetState(AssetMissing);
+}
+
+std::uint32_t RigidCharacterDefinition::FindOrAddVisibilitySet(const VisibilitySet& bits)
+{
+    const auto [it, added] = visibilitySetIndex_.try_emplace(bits, static_cast<std::uint32_t>(visibilitySets.size()));
+    if (added)
+        visibilitySets.push_back(bits);
+    return it->second;
+}
+
+fpMatrix43 RigidCharacterDefinition::GetKeyTransform(const BoneKey& key) const
+{
+    fpMatrix43 transform;
+    const std::array<float, 9>& axes = matrices[key.matrix];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            transform.m[row][column] = axes[static_cast<std::size_t>(row * 3 + column)];
+    const fpVector3& t = translations[key.translation];
+    transform.t[0] = t.x;
+    transform.t[1] = t.y;
+    transform.t[2] = t.z;
+    return transform;
+}
+
+std::uint32_t RigidCharacterDefinition::Find(const NameIndex& index, std::string_view name)
+{
+    const std::uint32_t* found = index.find_value(name);
+    return found == nullptr ? kNotFound : *found;
+}
+
 void RigidCharacterDefinition::Load(const std::string& name, AssetHandler&)
 {
     SetState(AssetLoading);
