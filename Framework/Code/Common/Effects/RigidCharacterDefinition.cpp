@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
-
 namespace qrn {
 
 namespace {
@@ -25,6 +23,12 @@ RigidCharacterDefinition::~RigidCharacterDefinition() = default;
 
 void RigidCharacterDefinition::Clear()
 {
+    ResetTables();
+    SetState(AssetMissing);
+}
+
+void RigidCharacterDefinition::ResetTables()
+{
     translations.clear();
     matrices.clear();
     boneKeys.clear();
@@ -41,7 +45,6 @@ void RigidCharacterDefinition::Clear()
     boneIndex.clear();
     animationIndex.clear();
     shapeIndex.clear();
-    SetState(AssetMissing);
 }
 
 std::uint32_t RigidCharacterDefinition::FindOrAddVisibilitySet(const VisibilitySet& bits)
@@ -70,15 +73,6 @@ std::uint32_t RigidCharacterDefinition::Find(const NameIndex& index, std::string
 {
     const std::uint32_t* found = index.find_value(name);
     return found == nullptr ? kNotFound : *found;
-}
-
-void RigidCharacterDefinition::Load(const std::string& name, AssetHandler&)
-{
-    SetState(AssetLoading);
-    SharedBytes bytes;
-    fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, true);
-    path_ = name;
-    SetState(AssetLoaded);
 }
 
 std::int32_t RigidCharacterDefinition::AddBone(const std::string& name, std::int32_t parent, const BoneTransform& rest)

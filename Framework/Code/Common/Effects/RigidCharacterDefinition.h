@@ -19,6 +19,8 @@
 
 namespace qrn {
 
+class IrcTextureResolver;
+
 // A structural fault of a character file (bad tag, version, order, duplicate or missing chunk).
 class RigidCharacterDefinitionException : public std::runtime_error
 {
@@ -180,7 +182,12 @@ public:
     NameIndex animationIndex{0, kNameIndexLoad};
     NameIndex shapeIndex{0, kNameIndexLoad};
 
+    // Reads the content file; textures come from the handler's texture handler (none without one).
+    // Ends loaded, or failed (an empty, missing or overrunning file, or tables that do not hold
+    // together); a structural fault marks it failed and throws RigidCharacterDefinitionException.
     void Load(const std::string& name, AssetHandler& handler) override;
+    // Load over bytes in memory; path names the file (textures are found beside it).
+    void Read(const std::string& path, const std::uint8_t* data, std::size_t size, IrcTextureResolver& resolver);
     size_t GetFileSize() const { return fileSize_; }
 
     // The file the character came from; textures are found beside it.
@@ -210,6 +217,8 @@ public:
     const std::vector<CharacterAnimation>& GetAnimations() const { return animations_; }
 
 private:
+    void ResetTables();
+
     // Speeds up FindOrAddVisibilitySet on files with many frames.
     std::unordered_map<VisibilitySet, std::uint32_t> visibilitySetIndex_;
     size_t fileSize_ = 0;
