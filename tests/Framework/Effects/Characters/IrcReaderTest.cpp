@@ -428,6 +428,37 @@ TEST(IrcReader, ChunkHeadersReportTheirEnd)
     EXPECT_EQ(header.end, bytes.size());
 }
 
+TEST(IrcReader, KeyIndexesPastSixteenBitsReachTheirOwnFrames)
+{
+    // 40 bones x 1,800 frames: the last frames' keys lie far past 65,536.
+    IrcDescription d = test::SmallCharacter();
+    d.bones.clear();
+    for (std::uint32_t b = 0; b < 40; ++b)
+        d.bones.push_back({"Bone" + std::to_string(b), b == 0 ? 0 : b - 1});
+    d.animations.clear();
+    for (int a = 0; a < 3; ++a) {
+        IrcDescription::Animation& animation = d.animations.emplace_back();
+        animation.name = "a" + std::to_string(a);
+        for (int f = 0; f < 600; ++f) {
+            IrcDescription::Frame& frame = animation.frames.emplace_back();
+            frame.bones.assign(40, fpMatrix43{});
+            frame.bones[39] = MakeIrcTransform(static_cast<float>(a * 1000 + f), 0, 0, 0);
+        }
+    }
+    for (std::uint8_t act : {std::uint8_t{1}, std::uint8_t{4}}) {
+        d.format.actVersion = act;
+        Definition definition;
+        ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(d)), "") << int(act);
+        ASSERT_EQ(definition.GetState(), AssetLoaded);
+        const Definition::Animation& last = definition.animations[2];
+        const Definition::Frame& frame = definition.frames[last.firstFrame + 599];
+        EXPECT_GT(frame.firstBoneKey, 0xFFFFu);
+        EXPECT_EQ(definition.GetKeyTransform(definition.boneKeys[frame.firstBoneKey + 39]).t[0], 2599.0f);
+        if (act == 1)
+            EXPECT_GT(definition.boneKeys[frame.firstBoneKey + 39].translation, 0xFFFFu);
+    }
+}
+
 } // namespace
 
 } // namespace qrn
