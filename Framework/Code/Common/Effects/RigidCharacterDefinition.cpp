@@ -47,12 +47,57 @@ void RigidCharacterDefinition::ResetTables()
     shapeIndex.clear();
 }
 
+template <class BitAt>
+std::uint32_t RigidCharacterDefinition::FindOrAddSet(std::size_t count, const BitAt& bitAt)
+{
+    // FNV-1a over the bits packed 64 to a word, and the count.
+    std::uint64_t hash = 14695981039346656037ull ^ count;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        word |= static_cast<std::uint64_t>(bitAt(i)) << (i & 63u);
+        if ((i & 63u) == 63u || i + 1 == count) {
+            hash = (hash ^ word) * 1099511628211ull;
+            word = 0;
+        }
+    }
+    const auto sameAs = [&](const VisibilitySet& set) {
+        if (set.size() != count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (set[i] != bitAt(i))
+                return false;
+        return true;
+    };
+    const auto append = [&] {
+        VisibilitySet& set = visibilitySets.emplace_back(count);
+        // Mostly clear: only the set bits are written.
+        for (std::size_t i = 0; i < count; ++i)
+            if (bitAt(i))
+                set[i] = true;
+        return static_cast<std::uint32_t>(visibilitySets.size() - 1);
+    };
+    const std::uint32_t* first = visibilitySetIndex_.find_value(hash);
+    if (first == nullptr) {
+        const std::uint32_t index = append();
+        visibilitySetIndex_.insert(hash, index);
+        return index;
+    }
+    if (sameAs(visibilitySets[*first]))
+        return *first;
+    for (std::size_t i = 0; i < visibilitySets.size(); ++i)
+        if (sameAs(visibilitySets[i]))
+            return static_cast<std::uint32_t>(i);
+    return append();
+}
+
 std::uint32_t RigidCharacterDefinition::FindOrAddVisibilitySet(const VisibilitySet& bits)
 {
-    const auto [it, added] = visibilitySetIndex_.try_emplace(bits, static_cast<std::uint32_t>(visibilitySets.size()));
-    if (added)
-        visibilitySets.push_back(bits);
-    return it->second;
+    return FindOrAddSet(bits.size(), [&](std::size_t i) { return static_cast<bool>(bits[i]); });
+}
+
+std::uint32_t RigidCharacterDefinition::FindOrAddVisibilitySet(const std::uint8_t* hiddenBytes, std::size_t count)
+{
+    return FindOrAddSet(count, [hiddenBytes](std::size_t i) { return hiddenBytes[i] != 0; });
 }
 
 fpMatrix43 RigidCharacterDefinition::GetKeyTransform(const BoneKey& key) const

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -158,6 +157,9 @@ public:
     void Clear();
     // The index of the first stored set equal to bits (same count and bits), else of a new copy.
     std::uint32_t FindOrAddVisibilitySet(const VisibilitySet& bits);
+    // The same for a frame's hidden bytes as a file holds them (non-zero: hidden), without building
+    // a set unless it is new.
+    std::uint32_t FindOrAddVisibilitySet(const std::uint8_t* hiddenBytes, std::size_t count);
 
     // Bone b's transform in a frame, from its key.
     fpMatrix43 GetKeyTransform(const BoneKey& key) const;
@@ -219,8 +221,11 @@ public:
 private:
     void ResetTables();
 
-    // Speeds up FindOrAddVisibilitySet on files with many frames.
-    std::unordered_map<VisibilitySet, std::uint32_t> visibilitySetIndex_;
+    template <class BitAt>
+    std::uint32_t FindOrAddSet(std::size_t count, const BitAt& bitAt);
+
+    // The first set with each bit hash; sets whose hash another set took are found by a scan.
+    HashMapRH<std::uint64_t, std::uint32_t> visibilitySetIndex_;
     size_t fileSize_ = 0;
     std::string path_;
     std::vector<CharacterBone> bones_;

@@ -1,4 +1,5 @@
 // The reader of character files: RigidCharacterDefinition::Load and Read.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,17 @@ constexpr std::size_t kMatrix43Bytes = 48;
 constexpr std::size_t kMatrix44Bytes = 64;
 constexpr std::size_t kAxesBytes = 36;
 constexpr std::size_t kPackedKeyBytes = 4;
+
+// Four rows of stride floats (x, y, z axes, translation), each row's first three kept.
+void MatrixFromRows(fpMatrix43& m, const float* f, int stride)
+{
+    for (int column = 0; column < 3; ++column) {
+        m.m[0][column] = f[column];
+        m.m[1][column] = f[stride + column];
+        m.m[2][column] = f[2 * stride + column];
+        m.t[column] = f[3 * stride + column];
+    }
+}
 
 const char* const kMissingDependency = "Chunk is missing dependent chunk, or chunks are in wrong order.";
 
@@ -57,6 +69,13 @@ public:
             return {};
         return mapped_const_string_ref::InternRange(text, length);
     }
+    // The next count bytes in place; null (and an overrun) when fewer remain.
+    const std::uint8_t* Take(std::size_t count)
+    {
+        const std::uint8_t* at = data_ + reader_.Position();
+        reader_.Skip(count);
+        return reader_.Failed() ? nullptr : at;
+    }
     // Whether count entries of at least minBytes each can still follow; marks an overrun when not.
     bool Fits(std::uint64_t count, std::uint64_t minBytes)
     {
@@ -70,7 +89,7 @@ public:
         fpMatrix43 m;
         float f[12] = {};
         if (reader_.ReadRaw(f, sizeof f))
-            FromFloats(m, f, 3);
+            MatrixFromRows(m, f, 3);
         return m;
     }
     // A 4x4 transform keeps the first three floats of each row.
@@ -79,21 +98,11 @@ public:
         fpMatrix43 m;
         float f[16] = {};
         if (reader_.ReadRaw(f, sizeof f))
-            FromFloats(m, f, 4);
+            MatrixFromRows(m, f, 4);
         return m;
     }
 
 private:
-    static void FromFloats(fpMatrix43& m, const float* f, int stride)
-    {
-        for (int column = 0; column < 3; ++column) {
-            m.m[0][column] = f[column];
-            m.m[1][column] = f[stride + column];
-            m.m[2][column] = f[2 * stride + column];
-            m.t[column] = f[3 * stride + column];
-        }
-    }
-
     const std::uint8_t* data_;
     ByteReader reader_;
 };
@@ -123,6 +132,8 @@ private:
     bool ReadBones(ChunkPayload& payload);
     bool ReadAnimations(ChunkPayload& payload, std::uint8_t version);
     bool ReadShapes(ChunkPayload& payload);
+    bool ReadPackedKeys(const std::uint8_t* bytes, std::size_t count);
+    void SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride);
     void ApplyAtlasScale();
     void LinkShapes();
     void PadVisibilitySets();
@@ -224,16 +235,19 @@ bool CharacterReader::ReadTextures(ChunkPayload& payload)
     return true;
 }
 
+// Appended, so that keys an older "ACT" made before this chunk keep their entries.
 bool CharacterReader::ReadTransforms(ChunkPayload& payload)
 {
     const std::uint16_t translationCount = payload.U16();
     const std::uint16_t matrixCount = payload.U16();
     if (!payload.Fits(1, translationCount * kPointBytes + matrixCount * kAxesBytes))
         return false;
-    def_.translations.resize(translationCount);
-    def_.matrices.resize(matrixCount);
-    payload.Reader().ReadRaw(def_.translations.data(), translationCount * kPointBytes);
-    payload.Reader().ReadRaw(def_.matrices.data(), matrixCount * kAxesBytes);
+    const std::size_t translationsBefore = def_.translations.size();
+    const std::size_t matricesBefore = def_.matrices.size();
+    def_.translations.resize(translationsBefore + translationCount);
+    def_.matrices.resize(matricesBefore + matrixCount);
+    payload.Reader().ReadRaw(def_.translations.data() + translationsBefore, translationCount * kPointBytes);
+    payload.Reader().ReadRaw(def_.matrices.data() + matricesBefore, matrixCount * kAxesBytes);
     return true;
 }
 
@@ -325,10 +339,18 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     const std::uint16_t count = payload.U16();
     if (!payload.Fits(count, kStringLengthBytes + 2))
         return false;
+    // Room for as many frames as the chunk could hold, so the tables grow once.
+    const std::size_t maxFrames = payload.Reader().Remaining() / frameBytes;
+    def_.frames.reserve(def_.frames.size() + maxFrames);
+    def_.boneKeys.reserve(def_.boneKeys.size() + maxFrames * boneCount);
+    if (version < 3) {
+        def_.translations.reserve(def_.translations.size() + maxFrames * boneCount);
+        def_.matrices.reserve(def_.matrices.size() + maxFrames * boneCount);
+    }
     def_.animations.resize(count);
     def_.animationIndex.reserve(count);
-    Definition::VisibilitySet hidden(hiddenBits);
-    std::vector<std::uint8_t> hiddenBytes(hiddenBits);
+    const std::uint8_t* previousHidden = nullptr;
+    std::uint32_t previousSet = 0;
     for (std::uint32_t a = 0; a < count; ++a) {
         Definition::Animation& animation = def_.animations[a];
         animation.name = payload.Name();
@@ -336,31 +358,25 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         animation.frameCount = payload.U16();
         if (payload.Failed() || !payload.Fits(animation.frameCount, frameBytes))
             return false;
-        def_.frames.reserve(def_.frames.size() + animation.frameCount);
-        def_.boneKeys.reserve(def_.boneKeys.size() + animation.frameCount * boneCount);
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
             Definition::Frame frame;
             frame.firstBoneKey = static_cast<std::uint32_t>(def_.boneKeys.size());
-            for (std::size_t b = 0; b < boneCount; ++b) {
-                Definition::BoneKey key;
-                if (version >= 3) {
-                    key.translation = payload.U16();
-                    key.matrix = payload.U16();
-                } else {
-                    const fpMatrix43 m = version == 0 ? payload.Matrix44() : payload.Matrix43();
-                    key.translation = static_cast<std::uint32_t>(def_.translations.size());
-                    key.matrix = static_cast<std::uint32_t>(def_.matrices.size());
-                    def_.translations.push_back({m.t[0], m.t[1], m.t[2]});
-                    def_.matrices.push_back({m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2],
-                                             m.m[2][0], m.m[2][1], m.m[2][2]});
-                }
-                def_.boneKeys.push_back(key);
-            }
-            if (!payload.Reader().ReadRaw(hiddenBytes.data(), hiddenBits))
+            const std::uint8_t* keys = payload.Take(boneCount * keyBytes);
+            if (keys == nullptr)
                 return false;
-            for (std::size_t bit = 0; bit < hiddenBits; ++bit)
-                hidden[bit] = hiddenBytes[bit] != 0;
-            frame.visibilitySet = def_.FindOrAddVisibilitySet(hidden);
+            if (version >= 3) {
+                if (!ReadPackedKeys(keys, boneCount))
+                    return false;
+            } else
+                SplitKeys(keys, boneCount, version == 0 ? 4 : 3);
+            const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
+            if (hiddenBytes == nullptr)
+                return false;
+            // Neighbouring frames mostly hide the same parts.
+            if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
+                previousSet = def_.FindOrAddVisibilitySet(hiddenBytes, hiddenBits);
+            previousHidden = hiddenBytes;
+            frame.visibilitySet = previousSet;
             if (version >= 4)
                 frame.marker = payload.Name();
             if (payload.Failed())
@@ -373,6 +389,44 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         def_.animationIndex[animation.name.c_str()] = a;
     }
     return true;
+}
+
+// Keys into the tables of "TRA", which comes before: their bounds are known.
+bool CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t first = def_.boneKeys.size();
+    def_.boneKeys.resize(first + count);
+    Definition::BoneKey* key = def_.boneKeys.data() + first;
+    std::uint32_t highestTranslation = 0;
+    std::uint32_t highestMatrix = 0;
+    for (std::size_t b = 0; b < count; ++b, ++key, bytes += kPackedKeyBytes) {
+        key->translation = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
+        key->matrix = static_cast<std::uint32_t>(bytes[2] | bytes[3] << 8);
+        highestTranslation = std::max(highestTranslation, key->translation);
+        highestMatrix = std::max(highestMatrix, key->matrix);
+    }
+    return highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size();
+}
+
+// Whole transforms (rows of stride floats): each key gets a translation and a matrix of its own.
+void CharacterReader::SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride)
+{
+    const std::size_t row = static_cast<std::size_t>(stride) * sizeof(float);
+    const std::size_t firstKey = def_.boneKeys.size();
+    const std::size_t firstTranslation = def_.translations.size();
+    const std::size_t firstMatrix = def_.matrices.size();
+    def_.boneKeys.resize(firstKey + count);
+    def_.translations.resize(firstTranslation + count);
+    def_.matrices.resize(firstMatrix + count);
+    for (std::size_t b = 0; b < count; ++b, bytes += 4 * row) {
+        const std::size_t translation = firstTranslation + b;
+        const std::size_t matrix = firstMatrix + b;
+        def_.boneKeys[firstKey + b] = {static_cast<std::uint32_t>(translation), static_cast<std::uint32_t>(matrix)};
+        float* axes = def_.matrices[matrix].data();
+        for (int r = 0; r < 3; ++r)
+            std::memcpy(axes + 3 * r, bytes + static_cast<std::size_t>(r) * row, 3 * sizeof(float));
+        std::memcpy(&def_.translations[translation], bytes + 3 * row, 3 * sizeof(float));
+    }
 }
 
 bool CharacterReader::ReadShapes(ChunkPayload& payload)
@@ -442,9 +496,6 @@ bool CharacterReader::IndexesHold() const
             return false;
     for (const Definition::Shape& shape : def_.shapes)
         if (shape.bone >= bones)
-            return false;
-    for (const Definition::BoneKey& key : def_.boneKeys)
-        if (key.translation >= def_.translations.size() || key.matrix >= def_.matrices.size())
             return false;
     return true;
 }

@@ -428,6 +428,44 @@ TEST(IrcReader, ChunkHeadersReportTheirEnd)
     EXPECT_EQ(header.end, bytes.size());
 }
 
+TEST(IrcReader, ATransformTableAfterWholeTransformKeysLeavesThemTheirEntries)
+{
+    IrcDescription d = WithFormat(1, 1, {"TEX", "HEA", "QUA", "EMP", "BON", "ACT", "TRA"});
+    d.format.extra = {{"TRA", 0, Payload([](ByteWriter& o) {
+                           o.Write(std::uint16_t{1});
+                           o.Write(std::uint16_t{1});
+                           for (int i = 0; i < 12; ++i)
+                               o.Write(-1.0f);
+                       })}};
+    Definition definition;
+    ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(d)), "");
+    ASSERT_EQ(definition.GetState(), AssetLoaded);
+    EXPECT_EQ(definition.translations.size(), definition.boneKeys.size() + 1);
+    EXPECT_EQ(definition.translations.back().x, -1.0f);
+    const Definition::Animation& swing = definition.animations[0];
+    const Definition::Frame& last = definition.frames[swing.firstFrame + 30];
+    const fpMatrix43 arm = definition.GetKeyTransform(definition.boneKeys[last.firstBoneKey + 1]);
+    EXPECT_NEAR(arm.m[0][1], 1.0f, 1e-6f);
+}
+
+TEST(IrcReader, SetsFoundFromBitsAndFromFileBytesAgree)
+{
+    Definition definition;
+    ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(test::SmallCharacter())), "");
+    const std::size_t stored = definition.visibilitySets.size();
+    const std::uint32_t armHidden = definition.frames[definition.animations[0].firstFrame + 10].visibilitySet;
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{false, true, false}), armHidden);
+    const std::uint8_t bytes[] = {0, 7, 0};
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(bytes, 3), armHidden);
+    EXPECT_EQ(definition.visibilitySets.size(), stored);
+    // The same bits in a longer set, and new bits, are new sets.
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{false, true, false, false}), stored);
+    const std::uint8_t fresh[] = {1, 1, 1};
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(fresh, 3), stored + 1);
+    EXPECT_EQ(definition.visibilitySets.back(), (Definition::VisibilitySet{true, true, true}));
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{true, true, true}), stored + 1);
+}
+
 TEST(IrcReader, KeyIndexesPastSixteenBitsReachTheirOwnFrames)
 {
     // 40 bones x 1,800 frames: the last frames' keys lie far past 65,536.
