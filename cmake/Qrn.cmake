@@ -87,6 +87,25 @@ function(qrn_sprite_sets target)
   add_custom_target(${target} DEPENDS ${outputs})
 endfunction()
 
+# qrn_characters(<target> SOURCE_DIR <dir> BUNDLE_DIR <dir>)
+# ircc builds every <path>.xml below SOURCE_DIR/Characters into BUNDLE_DIR/Characters/<path>.irc.
+function(qrn_characters target)
+  cmake_parse_arguments(ARG "" "SOURCE_DIR;BUNDLE_DIR" "" ${ARGN})
+  file(GLOB_RECURSE descriptions CONFIGURE_DEPENDS RELATIVE ${ARG_SOURCE_DIR}/Characters
+    "${ARG_SOURCE_DIR}/Characters/*.xml")
+  set(outputs)
+  foreach(rel ${descriptions})
+    string(REGEX REPLACE "\\.xml$" ".irc" character ${rel})
+    set(out ${ARG_BUNDLE_DIR}/Characters/${character})
+    add_custom_command(OUTPUT ${out}
+      COMMAND $<TARGET_FILE:ircc> build ${ARG_SOURCE_DIR}/Characters/${rel} ${out}
+      DEPENDS ircc ${ARG_SOURCE_DIR}/Characters/${rel}
+      COMMENT "Character ${character}")
+    list(APPEND outputs ${out})
+  endforeach()
+  add_custom_target(${target} DEPENDS ${outputs})
+endfunction()
+
 # qrn_bitmap_font(<target> FONT <file.ttf> PIXELS <size> CODES <ranges> OUTPUT <base>)
 # fontc renders the TrueType FONT at PIXELS over the code ranges ("32-126,160-255") into
 # <base>.fnt and its page <base>.png; the target builds both.

@@ -11,6 +11,7 @@ seeds="$build/fuzz-seeds"
 dicts="$build/fuzz-dict"
 packer="$build/tools/packer"
 spritec="$build/tools/spritec"
+ircc="$build/tools/ircc"
 rm -rf "$seeds" "$dicts"
 mkdir -p "$seeds" "$dicts"
 work="$(mktemp -d "${QRN_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}/qrn-seeds.XXXXXX")"
@@ -85,3 +86,13 @@ grep -rhoE 'Instance="[^"]*"' "$root/Content/Sources/SpriteSets" | sed -E 's/^In
 # Particle files: the sample sets.
 mkdir -p "$seeds/particles"
 cp "$root"/Content/Effects/*.pe "$seeds/particles/"
+
+# Character files as ircc writes them from the sample and test descriptions, in the oldest and
+# newest layouts.
+mkdir -p "$seeds/irc"
+for description in "$root"/Content/Sources/Characters/*/*.xml "$root"/tests/Tools/IrcBuild/Descriptions/*.xml; do
+  name="$(basename "$description" .xml)"
+  "$ircc" build "$description" "$seeds/irc/$name.irc"
+  sed 's#<Character \([^>]*\)>#<Character \1><Format qua="0" act="1"/>#' "$description" >"$work/$name-old.xml"
+  "$ircc" build "$work/$name-old.xml" "$seeds/irc/$name-old.irc"
+done

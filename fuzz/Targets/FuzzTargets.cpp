@@ -32,6 +32,7 @@ const FuzzTarget kTargets[] = {
     {"atlas", &FuzzAtlas},
     {"layoutname", &FuzzLayoutName},
     {"particles", &FuzzParticles},
+    {"irc", &FuzzCharacter},
 };
 
 } // namespace

@@ -74,6 +74,9 @@ FuzzOutcome FuzzSpriteSet(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzFont(const std::uint8_t* data, std::size_t size);
 // A particle file (".pe"): the table, then every root effect built, updated and drawn.
 FuzzOutcome FuzzParticles(const std::uint8_t* data, std::size_t size);
+// A character file (".irc"); what loads must hold together and write, read and write again to the
+// same bytes.
+FuzzOutcome FuzzCharacter(const std::uint8_t* data, std::size_t size);
 // "Definitions/textures.xml"; the rule tree must find what a walk over the rule list finds.
 FuzzOutcome FuzzTextureRules(const std::uint8_t* data, std::size_t size);
 // The atlas files picked by the first byte: the atlas maps, an atlas description with

@@ -21,6 +21,9 @@ struct BoneTransform
     fpVector2 Apply(float x, float y, float z) const;
 };
 static_assert(sizeof(BoneTransform) == 48, "a bone transform is twelve floats");
+// The name character files and the animation player use for the same twelve floats: x, y and z axis
+// rows (m0-m8), then the translation (m9-m11).
+using fpMatrix43 = BoneTransform;
 
 // The rotation about the view axis: rows (cos a, sin a, 0), (-sin a, cos a, 0), (0, 0, 1).
 BoneTransform RotationTransform(float angle);

@@ -1,0 +1,537 @@
+// The reader of character files: RigidCharacterDefinition::Load and Read.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "Framework/Code/Common/Core/ByteReader.h"
+#include "Framework/Code/Common/Core/Path.h"
+#include "Framework/Code/Common/Effects/IrcReader.h"
+#include "Framework/Code/Common/Effects/IrcTextureResolver.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+
+namespace qrn {
+
+namespace {
+
+using Definition = RigidCharacterDefinition;
+
+constexpr std::size_t kStringLengthBytes = 2;
+constexpr std::size_t kPointBytes = 12;
+constexpr std::size_t kMatrix43Bytes = 48;
+constexpr std::size_t kMatrix44Bytes = 64;
+constexpr std::size_t kAxesBytes = 36;
+constexpr std::size_t kPackedKeyBytes = 4;
+
+// Four rows of stride floats (x, y, z axes, translation), each row's first three kept.
+void MatrixFromRows(fpMatrix43& m, const float* f, int stride)
+{
+    for (int column = 0; column < 3; ++column) {
+        m.m[0][column] = f[column];
+        m.m[1][column] = f[stride + column];
+        m.m[2][column] = f[2 * stride + column];
+        m.t[column] = f[3 * stride + column];
+    }
+}
+
+const char* const kMissingDependency = "Chunk is missing dependent chunk, or chunks are in wrong order.";
+
+// Reads one chunk's payload; every read stops at the chunk's end. A false result or a failed reader
+// means the payload overran.
+class ChunkPayload
+{
+public:
+    ChunkPayload(const std::uint8_t* data, std::size_t size) : data_(data), reader_(data, size) {}
+
+    bool Failed() const { return reader_.Failed(); }
+    ByteReader& Reader() { return reader_; }
+
+    std::uint16_t U16()
+    {
+        std::uint16_t value = 0;
+        reader_.Read(value);
+        return value;
+    }
+    std::uint8_t Byte()
+    {
+        std::uint8_t value = 0;
+        reader_.Read(value);
+        return value;
+    }
+    // Interned straight from the payload; empty after an overrun.
+    mapped_const_string_ref Name()
+    {
+        const std::uint16_t length = U16();
+        const char* text = reinterpret_cast<const char*>(data_ + reader_.Position());
+        reader_.Skip(length);
+        if (reader_.Failed())
+            return {};
+        return mapped_const_string_ref::InternRange(text, length);
+    }
+    // The next count bytes in place; null (and an overrun) when fewer remain.
+    const std::uint8_t* Take(std::size_t count)
+    {
+        const std::uint8_t* at = data_ + reader_.Position();
+        reader_.Skip(count);
+        return reader_.Failed() ? nullptr : at;
+    }
+    // Whether count entries of at least minBytes each can still follow; marks an overrun when not.
+    bool Fits(std::uint64_t count, std::uint64_t minBytes)
+    {
+        if (count * minBytes <= reader_.Remaining())
+            return true;
+        reader_.Skip(reader_.Remaining() + 1);
+        return false;
+    }
+    fpMatrix43 Matrix43()
+    {
+        fpMatrix43 m;
+        float f[12] = {};
+        if (reader_.ReadRaw(f, sizeof f))
+            MatrixFromRows(m, f, 3);
+        return m;
+    }
+    // A 4x4 transform keeps the first three floats of each row.
+    fpMatrix43 Matrix44()
+    {
+        fpMatrix43 m;
+        float f[16] = {};
+        if (reader_.ReadRaw(f, sizeof f))
+            MatrixFromRows(m, f, 4);
+        return m;
+    }
+
+private:
+    const std::uint8_t* data_;
+    ByteReader reader_;
+};
+
+class CharacterReader
+{
+public:
+    CharacterReader(Definition& definition, const std::string& path, IrcTextureResolver& resolver)
+        : def_(definition), path_(path), resolver_(resolver)
+    {}
+
+    // False when a payload overran or the tables do not hold together.
+    bool Run(const std::uint8_t* data, std::size_t size);
+
+private:
+    bool Has(IrcChunk chunk) const { return seen_[static_cast<std::size_t>(chunk)]; }
+    void Require(IrcChunk chunk) const
+    {
+        if (!Has(chunk))
+            throw RigidCharacterDefinitionException(kMissingDependency);
+    }
+    bool ReadChunk(IrcChunk chunk, std::uint8_t version, ChunkPayload& payload);
+    bool ReadTextures(ChunkPayload& payload);
+    bool ReadTransforms(ChunkPayload& payload);
+    bool ReadQuads(ChunkPayload& payload, std::uint8_t version);
+    bool ReadEmpties(ChunkPayload& payload);
+    bool ReadBones(ChunkPayload& payload);
+    bool ReadAnimations(ChunkPayload& payload, std::uint8_t version);
+    bool ReadShapes(ChunkPayload& payload);
+    bool ReadPackedKeys(const std::uint8_t* bytes, std::size_t count);
+    void SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride);
+    void ApplyAtlasScale();
+    void LinkShapes();
+    void PadVisibilitySets();
+    bool IndexesHold() const;
+
+    Definition& def_;
+    const std::string& path_;
+    IrcTextureResolver& resolver_;
+    std::array<bool, kIrcChunkKinds> seen_{};
+};
+
+bool CharacterReader::Run(const std::uint8_t* data, std::size_t size)
+{
+    ByteReader file(data, size);
+    IrcChunkHeader header;
+    IrcReader::ReadChunkHeader(file, header);
+    if (header.Tag() != IrcChunkTag(IrcChunk::Irc))
+        throw RigidCharacterDefinitionException("Corrupted (unexpected chunk tag).");
+    if (header.version != 0)
+        throw RigidCharacterDefinitionException("Unsupported chunk version.");
+    file.Skip(header.size);
+
+    while (file.Position() < size) {
+        IrcReader::ReadChunkHeader(file, header);
+        const std::optional<IrcChunk> chunk = FindIrcChunk(header.Tag());
+        if (chunk && *chunk != IrcChunk::Irc) {
+            ChunkPayload payload(data + file.Position(), header.size);
+            if (!ReadChunk(*chunk, header.version, payload) || payload.Failed())
+                return false;
+        }
+        file.Skip(header.size);
+    }
+
+    for (IrcChunk required : {IrcChunk::Tex, IrcChunk::Hea, IrcChunk::Qua, IrcChunk::Bon, IrcChunk::Act})
+        if (!Has(required))
+            throw RigidCharacterDefinitionException("Missing required chunk.");
+    LinkShapes();
+    PadVisibilitySets();
+    return IndexesHold();
+}
+
+bool CharacterReader::ReadChunk(IrcChunk chunk, std::uint8_t version, ChunkPayload& payload)
+{
+    if (version > IrcChunkMaxVersion(chunk))
+        throw RigidCharacterDefinitionException("Unsupported chunk version.");
+    if (chunk != IrcChunk::Sha && Has(chunk))
+        throw RigidCharacterDefinitionException("Duplicate chunk.");
+    if (chunk == IrcChunk::Qua)
+        Require(IrcChunk::Tex);
+    if (chunk == IrcChunk::Act) {
+        Require(IrcChunk::Bon);
+        Require(IrcChunk::Qua);
+        Require(IrcChunk::Hea);
+        if (version >= 2)
+            Require(IrcChunk::Emp);
+        if (version >= 3)
+            Require(IrcChunk::Tra);
+    }
+    seen_[static_cast<std::size_t>(chunk)] = true;
+
+    switch (chunk) {
+    case IrcChunk::Tex:
+        return ReadTextures(payload);
+    case IrcChunk::Hea:
+        def_.frameRate = static_cast<float>(payload.Byte());
+        return true;
+    case IrcChunk::Tra:
+        return ReadTransforms(payload);
+    case IrcChunk::Qua:
+        return ReadQuads(payload, version);
+    case IrcChunk::Emp:
+        return ReadEmpties(payload);
+    case IrcChunk::Bon:
+        return ReadBones(payload);
+    case IrcChunk::Act:
+        return ReadAnimations(payload, version);
+    case IrcChunk::Sha:
+        return ReadShapes(payload);
+    case IrcChunk::Irc:
+        return true;
+    }
+    return true;
+}
+
+bool CharacterReader::ReadTextures(ChunkPayload& payload)
+{
+    const std::uint16_t count = payload.U16();
+    if (!payload.Fits(count, kStringLengthBytes))
+        return false;
+    const const_string_range folder = GetFolderPath(PathRange(path_));
+    def_.textures.resize(count);
+    std::string name;
+    for (Texture& texture : def_.textures) {
+        payload.Reader().ReadString(name);
+        if (payload.Failed())
+            return false;
+        texture = resolver_.GetTexture(NormalizePath(PathRange(JoinPath(folder, PathRange(name)))));
+    }
+    return true;
+}
+
+// Appended, so that keys an older "ACT" made before this chunk keep their entries.
+bool CharacterReader::ReadTransforms(ChunkPayload& payload)
+{
+    const std::uint16_t translationCount = payload.U16();
+    const std::uint16_t matrixCount = payload.U16();
+    if (!payload.Fits(1, translationCount * kPointBytes + matrixCount * kAxesBytes))
+        return false;
+    const std::size_t translationsBefore = def_.translations.size();
+    const std::size_t matricesBefore = def_.matrices.size();
+    def_.translations.resize(translationsBefore + translationCount);
+    def_.matrices.resize(matricesBefore + matrixCount);
+    payload.Reader().ReadRaw(def_.translations.data() + translationsBefore, translationCount * kPointBytes);
+    payload.Reader().ReadRaw(def_.matrices.data() + matricesBefore, matrixCount * kAxesBytes);
+    return true;
+}
+
+bool CharacterReader::ReadQuads(ChunkPayload& payload, std::uint8_t version)
+{
+    const std::uint16_t count = payload.U16();
+    const std::size_t transformBytes = version == 0 ? kMatrix44Bytes : kMatrix43Bytes;
+    if (!payload.Fits(count, 4 + kStringLengthBytes + transformBytes))
+        return false;
+    def_.quads.resize(count);
+    def_.quadIndex.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Definition::Quad& quad = def_.quads[i];
+        quad.bone = payload.U16();
+        quad.texture = payload.U16();
+        quad.name = payload.Name();
+        quad.transform = version == 0 ? payload.Matrix44() : payload.Matrix43();
+        if (payload.Failed())
+            return false;
+        def_.quadIndex[quad.name.c_str()] = i;
+    }
+    ApplyAtlasScale();
+    return true;
+}
+
+void CharacterReader::ApplyAtlasScale()
+{
+    const float atlasScale = resolver_.GetAtlasScale(path_);
+    // A rule without a usable scale leaves the quads as drawn.
+    if (atlasScale == 1.0f || !(atlasScale > 0.0f) || !std::isfinite(atlasScale))
+        return;
+    const double factor = 1.0 / static_cast<double>(atlasScale);
+    for (Definition::Quad& quad : def_.quads)
+        for (int row = 0; row < 2; ++row)
+            for (float& value : quad.transform.m[row])
+                value = static_cast<float>(value * factor);
+}
+
+bool CharacterReader::ReadEmpties(ChunkPayload& payload)
+{
+    const std::uint16_t count = payload.U16();
+    if (!payload.Fits(count, 2 + kStringLengthBytes + kMatrix43Bytes + 1))
+        return false;
+    def_.empties.resize(count);
+    for (Definition::Empty& empty : def_.empties) {
+        empty.bone = payload.U16();
+        empty.name = payload.Name();
+        empty.transform = payload.Matrix43();
+        const std::uint8_t properties = payload.Byte();
+        if (payload.Failed() || !payload.Fits(properties, 2 * kStringLengthBytes))
+            return false;
+        empty.properties.resize(properties);
+        for (auto& [key, value] : empty.properties) {
+            key = payload.Name();
+            value = payload.Name();
+        }
+        if (payload.Failed())
+            return false;
+    }
+    return true;
+}
+
+bool CharacterReader::ReadBones(ChunkPayload& payload)
+{
+    const std::uint16_t count = payload.U16();
+    // Without bones a frame takes no bytes, and a frame count could not be bounded by the file.
+    if (count == 0 || !payload.Fits(count, 2 + kStringLengthBytes))
+        return false;
+    def_.bones.resize(count);
+    def_.boneIndex.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Definition::Bone& bone = def_.bones[i];
+        bone.parent = payload.U16();
+        bone.name = payload.Name();
+        if (payload.Failed())
+            return false;
+        def_.boneIndex[bone.name.c_str()] = i;
+    }
+    return true;
+}
+
+bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version)
+{
+    const std::size_t boneCount = def_.bones.size();
+    const std::size_t hiddenBits = def_.quads.size() + def_.empties.size();
+    const std::size_t keyBytes = version == 0 ? kMatrix44Bytes : version < 3 ? kMatrix43Bytes : kPackedKeyBytes;
+    const std::size_t frameBytes = boneCount * keyBytes + hiddenBits + (version >= 4 ? kStringLengthBytes : 0);
+
+    const std::uint16_t count = payload.U16();
+    if (!payload.Fits(count, kStringLengthBytes + 2))
+        return false;
+    // Room for as many frames as the chunk could hold, so the tables grow once.
+    const std::size_t maxFrames = payload.Reader().Remaining() / frameBytes;
+    def_.frames.reserve(def_.frames.size() + maxFrames);
+    def_.boneKeys.reserve(def_.boneKeys.size() + maxFrames * boneCount);
+    if (version < 3) {
+        def_.translations.reserve(def_.translations.size() + maxFrames * boneCount);
+        def_.matrices.reserve(def_.matrices.size() + maxFrames * boneCount);
+    }
+    def_.animations.resize(count);
+    def_.animationIndex.reserve(count);
+    const std::uint8_t* previousHidden = nullptr;
+    std::uint32_t previousSet = 0;
+    for (std::uint32_t a = 0; a < count; ++a) {
+        Definition::Animation& animation = def_.animations[a];
+        animation.name = payload.Name();
+        animation.firstFrame = static_cast<std::uint32_t>(def_.frames.size());
+        animation.frameCount = payload.U16();
+        if (payload.Failed() || !payload.Fits(animation.frameCount, frameBytes))
+            return false;
+        for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+            Definition::Frame frame;
+            frame.firstBoneKey = static_cast<std::uint32_t>(def_.boneKeys.size());
+            const std::uint8_t* keys = payload.Take(boneCount * keyBytes);
+            if (keys == nullptr)
+                return false;
+            if (version >= 3) {
+                if (!ReadPackedKeys(keys, boneCount))
+                    return false;
+            } else
+                SplitKeys(keys, boneCount, version == 0 ? 4 : 3);
+            const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
+            if (hiddenBytes == nullptr)
+                return false;
+            // Neighbouring frames mostly hide the same parts.
+            if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
+                previousSet = def_.FindOrAddVisibilitySet(hiddenBytes, hiddenBits);
+            previousHidden = hiddenBytes;
+            frame.visibilitySet = previousSet;
+            if (version >= 4)
+                frame.marker = payload.Name();
+            if (payload.Failed())
+                return false;
+            def_.frames.push_back(frame);
+        }
+        // A rate of 0 would give an infinite or undefined length.
+        const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
+        animation.duration = def_.frameRate > 0.0f ? lastFrame / def_.frameRate : 0.0f;
+        def_.animationIndex[animation.name.c_str()] = a;
+    }
+    return true;
+}
+
+// Keys into the tables of "TRA", which comes before: their bounds are known.
+bool CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t first = def_.boneKeys.size();
+    def_.boneKeys.resize(first + count);
+    Definition::BoneKey* key = def_.boneKeys.data() + first;
+    std::uint32_t highestTranslation = 0;
+    std::uint32_t highestMatrix = 0;
+    for (std::size_t b = 0; b < count; ++b, ++key, bytes += kPackedKeyBytes) {
+        key->translation = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
+        key->matrix = static_cast<std::uint32_t>(bytes[2] | bytes[3] << 8);
+        highestTranslation = std::max(highestTranslation, key->translation);
+        highestMatrix = std::max(highestMatrix, key->matrix);
+    }
+    return highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size();
+}
+
+// Whole transforms (rows of stride floats): each key gets a translation and a matrix of its own.
+void CharacterReader::SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride)
+{
+    const std::size_t row = static_cast<std::size_t>(stride) * sizeof(float);
+    const std::size_t firstKey = def_.boneKeys.size();
+    const std::size_t firstTranslation = def_.translations.size();
+    const std::size_t firstMatrix = def_.matrices.size();
+    def_.boneKeys.resize(firstKey + count);
+    def_.translations.resize(firstTranslation + count);
+    def_.matrices.resize(firstMatrix + count);
+    for (std::size_t b = 0; b < count; ++b, bytes += 4 * row) {
+        const std::size_t translation = firstTranslation + b;
+        const std::size_t matrix = firstMatrix + b;
+        def_.boneKeys[firstKey + b] = {static_cast<std::uint32_t>(translation), static_cast<std::uint32_t>(matrix)};
+        float* axes = def_.matrices[matrix].data();
+        for (int r = 0; r < 3; ++r)
+            std::memcpy(axes + 3 * r, bytes + static_cast<std::size_t>(r) * row, 3 * sizeof(float));
+        std::memcpy(&def_.translations[translation], bytes + 3 * row, 3 * sizeof(float));
+    }
+}
+
+bool CharacterReader::ReadShapes(ChunkPayload& payload)
+{
+    const std::uint16_t count = payload.U16();
+    if (!payload.Fits(count, kStringLengthBytes + 4))
+        return false;
+    const std::size_t first = def_.shapes.size();
+    def_.shapes.resize(first + count);
+    def_.shapeIndex.reserve(static_cast<std::uint32_t>(def_.shapes.size()));
+    for (std::size_t i = first; i < def_.shapes.size(); ++i) {
+        Definition::Shape& shape = def_.shapes[i];
+        shape.name = payload.Name();
+        shape.bone = payload.U16();
+        shape.standalone = 1;
+        const std::uint16_t points = payload.U16();
+        if (payload.Failed() || !payload.Fits(points, kPointBytes))
+            return false;
+        shape.points.resize(points);
+        payload.Reader().ReadRaw(shape.points.data(), points * kPointBytes);
+        def_.shapeIndex[shape.name.c_str()] = static_cast<std::uint32_t>(i);
+    }
+    return true;
+}
+
+void CharacterReader::LinkShapes()
+{
+    for (Definition::Quad& quad : def_.quads) {
+        const std::string_view name = quad.name.c_str();
+        std::uint32_t shape = Definition::Find(def_.shapeIndex, name);
+        if (shape == Definition::kNotFound) {
+            const std::size_t underscore = name.find('_');
+            if (underscore != std::string_view::npos)
+                shape = Definition::Find(def_.shapeIndex, name.substr(0, underscore));
+        }
+        if (shape == Definition::kNotFound) {
+            const std::size_t dot = name.rfind('.');
+            if (dot != std::string_view::npos)
+                shape = Definition::Find(def_.shapeIndex, name.substr(0, dot));
+        }
+        if (shape == Definition::kNotFound)
+            continue;
+        quad.shape = static_cast<std::int32_t>(shape);
+        def_.shapes[shape].standalone = 0;
+    }
+}
+
+void CharacterReader::PadVisibilitySets()
+{
+    const std::size_t bits = def_.quads.size() + def_.empties.size();
+    for (Definition::VisibilitySet& set : def_.visibilitySets)
+        if (set.size() < bits)
+            set.resize(bits, false);
+}
+
+bool CharacterReader::IndexesHold() const
+{
+    const std::size_t bones = def_.bones.size();
+    for (std::size_t b = 1; b < bones; ++b)
+        if (def_.bones[b].parent >= b)
+            return false;
+    for (const Definition::Quad& quad : def_.quads)
+        if (quad.bone >= bones || quad.texture >= def_.textures.size())
+            return false;
+    for (const Definition::Empty& empty : def_.empties)
+        if (empty.bone >= bones)
+            return false;
+    for (const Definition::Shape& shape : def_.shapes)
+        if (shape.bone >= bones)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void RigidCharacterDefinition::Load(const std::string& name, AssetHandler& handler)
+{
+    SetState(AssetLoading);
+    SharedBytes bytes;
+    fileSize_ = FileHandler::ReadFile(name, bytes, FileHandler::ContentRoot, false);
+    TextureHandlerIrcResolver resolver(handler);
+    Read(name, bytes.get(), fileSize_, resolver);
+}
+
+void RigidCharacterDefinition::Read(const std::string& path, const std::uint8_t* data, std::size_t size,
+                                    IrcTextureResolver& resolver)
+{
+    SetState(AssetLoading);
+    path_ = path;
+    ResetTables();
+    if (size == 0) {
+        Clear();
+        return;
+    }
+    try {
+        if (!CharacterReader(*this, path_, resolver).Run(data, size)) {
+            Clear();
+            return;
+        }
+    } catch (const RigidCharacterDefinitionException&) {
+        // A definition left loading would stay cached as such; nobody may read it half-filled.
+        Clear();
+        throw;
+    }
+    SetState(AssetLoaded);
+}
+
+} // namespace qrn
