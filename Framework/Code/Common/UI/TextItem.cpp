@@ -92,8 +92,8 @@ std::unique_ptr<boost::format> TextItem::FormatOfKey(const std::string& key)
     return text.find('%') != std::string::npos ? MakeFormat(text) : nullptr;
 }
 
-bool TextItem::ApplyTextKey(const std::string& key, std::optional<std::string>& literal, std::string& textKey, bool& dirty,
-                         std::unique_ptr<boost::format>& format)
+bool TextItem::ApplyTextKey(const std::string& key, std::optional<std::string>& literal, std::string& textKey,
+                            bool& dirty, std::unique_ptr<boost::format>& format)
 {
     literal.reset();
     if (key == textKey)
@@ -104,9 +104,8 @@ bool TextItem::ApplyTextKey(const std::string& key, std::optional<std::string>& 
     return true;
 }
 
-
 std::string TextItem::ComposeText(const std::optional<std::string>& literal, const boost::format* format,
-                               const std::vector<std::string>& arguments, const std::string& key)
+                                  const std::vector<std::string>& arguments, const std::string& key)
 {
     if (literal)
         return *literal;
