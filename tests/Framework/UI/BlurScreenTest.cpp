@@ -76,14 +76,14 @@ TEST_F(BlurScreenTest, TheTargetsAreTheWindowRoundedUpToEvenAndItsHalfAndAreKept
     }
 }
 
-TEST_F(BlurScreenTest, OneRenderRunsTheDownsampleFourPassesAndTheDrawBackThenDarkensTheViewOnce)
+TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndTheDrawBackThenDarkensTheViewOnce)
 {
     blur_.PrepareTargets(context_);
     const uint64_t drawsBefore = quads_.drawCount;
     blur_.Render(context_, true);
     EXPECT_FALSE(blur_.IsPrepared());
     // Without GL the batch counts the draws it would issue.
-    EXPECT_EQ(quads_.drawCount - drawsBefore, 6u);
+    EXPECT_EQ(quads_.drawCount - drawsBefore, 7u);
     ASSERT_EQ(primitives_.flushes.size(), 1u);
     const auto& flush = primitives_.flushes[0];
     EXPECT_EQ(flush.blend, ToNumber(BlendMode::NonPremultiplied));

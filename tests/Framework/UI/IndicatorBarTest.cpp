@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Indicator.h"
@@ -20,6 +22,51 @@ namespace indicator_bar_test {
 
 // Bars along the bottom of a 1280 x 720 view, on an xbox pad (prompt glyphs 40 or 90 wide, 30
 // high; texts have no size without a font).
+// Keeps the quads of the named textures the bar draws; the prompts' own quads pass through.
+class BackdropQuads : public QuadBatch
+{
+public:
+    struct Record
+    {
+        std::string texture;
+        Matrix4 matrix;
+        PackedColor color;
+    };
+    BackdropQuads() : QuadBatch(256) {}
+    void AddQuad(const QuadDescription& d) override
+    {
+        if (d.texture != nullptr && !d.texture->name.empty())
+            records.push_back(Record{d.texture->name.str(), d.matrix, d.color});
+        QuadBatch::AddQuad(d);
+    }
+    std::vector<Record> records;
+};
+
+// The quads of one drawing of the named texture, in drawing order.
+struct DrawnQuads
+{
+    std::vector<BackdropQuads::Record> Of(const std::string& texture) const
+    {
+        std::vector<BackdropQuads::Record> out;
+        for (const BackdropQuads::Record& r : records)
+            if (r.texture == texture)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<BackdropQuads::Record> records;
+};
+
+// A picture of the size under a name of its own.
+Texture Picture(const char* name, float width, float height)
+{
+    auto physical = std::make_shared<PhysicalTexture>();
+    physical->width = width;
+    physical->height = height;
+    Texture texture = Texture::FromPhysical(physical);
+    texture.name = mapped_const_string_ref::Intern(name);
+    return texture;
+}
+
 class IndicatorBarTest : public ::testing::Test
 {
 protected:
@@ -54,6 +101,17 @@ protected:
         for (const auto& button : bar.buttons)
             out.push_back(button->screenRect.x);
         return out;
+    }
+
+    // The bar's backgrounds and separators of one draw.
+    static DrawnQuads Draw(IndicatorBar& bar)
+    {
+        BackdropQuads quads;
+        RenderContext context;
+        context.quadBatch = &quads;
+        quads.Begin(Matrix4::Identity(), 1);
+        bar.Draw(context);
+        return DrawnQuads{quads.records};
     }
 
     test::PromptContent content_;
@@ -205,6 +263,103 @@ TEST_F(IndicatorBarTest, PromptsCentreTheirGlyphsAndTextInTheButton)
     const fpRect glyphs = button.indicator->GetBoundsWithText();
     EXPECT_FLOAT_EQ(glyphs.x + glyphs.width / 2, 450.0f);
     EXPECT_FLOAT_EQ(glyphs.y + glyphs.height / 2, 690.0f);
+}
+
+// The fill background covers the bar in its tint (white without a layout colour); the top strip
+// always runs along its top, the bottom one only when the bar is more than 3 units above the
+// view's bottom edge.
+TEST_F(IndicatorBarTest, FillBackgroundCoversTheBarWithStripsAwayFromTheScreenEdge)
+{
+    const struct
+    {
+        float y;
+        bool bottomStrip;
+    } cases[] = {{660.0f, false}, {657.0f, false}, {656.0f, true}, {300.0f, true}};
+    for (const auto& c : cases) {
+        const std::shared_ptr<IndicatorBar> bar = Make(900.0f);
+        bar->SetRect(fpRect(0.0f, c.y, 900.0f, 60.0f));
+        bar->background = Picture("bg", 16.0f, 8.0f);
+        bar->barTop = Picture("top", 4.0f, 1.0f);
+        const DrawnQuads quads = Draw(*bar);
+        const auto backgrounds = quads.Of("bg");
+        ASSERT_EQ(backgrounds.size(), 1u) << c.y;
+        const Matrix4& m = backgrounds[0].matrix;
+        EXPECT_FLOAT_EQ(m.m[0], 900.0f / 16.0f);
+        EXPECT_FLOAT_EQ(m.m[5], 60.0f / 8.0f);
+        EXPECT_EQ(m.m[12], 0.0f);
+        EXPECT_EQ(m.m[13], c.y);
+        EXPECT_EQ(backgrounds[0].color, PackedColor::White());
+        const auto strips = quads.Of("top");
+        ASSERT_EQ(strips.size(), c.bottomStrip ? 2u : 1u) << c.y;
+        EXPECT_EQ(strips[0].matrix.m[13], c.y);
+        for (const auto& strip : strips) {
+            EXPECT_FLOAT_EQ(strip.matrix.m[0], 900.0f / 4.0f);
+            EXPECT_FLOAT_EQ(strip.matrix.m[5], 3.0f);
+        }
+        if (c.bottomStrip)
+            EXPECT_EQ(strips[1].matrix.m[13], c.y + 57.0f);
+    }
+}
+
+// Minimal bars draw behind each prompt: the fill between two corners, the right corner
+// mirrored onto the button's right edge; without both pictures nothing is drawn.
+TEST_F(IndicatorBarTest, MinimalBackgroundsSitBehindEachPromptWithMirroredCorners)
+{
+    const std::shared_ptr<IndicatorBar> bar = Make(900.0f, "indicatorbar_bot__fill$minimal");
+    ASSERT_EQ(bar->fillMode, IndicatorBarFill::Minimal);
+    for (int i = 0; i < 3; ++i)
+        bar->entries.emplace_back("menu_accept", "accept", nullptr);
+    Frame(*bar);
+    bar->fillTexture = Picture("fill", 10.0f, 30.0f);
+    bar->cornerTexture = Picture("corner", 6.0f, 30.0f);
+    const DrawnQuads quads = Draw(*bar);
+    const auto fills = quads.Of("fill");
+    const auto corners = quads.Of("corner");
+    ASSERT_EQ(fills.size(), 3u);
+    ASSERT_EQ(corners.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        const float left = 300.0f * static_cast<float>(i);
+        EXPECT_FLOAT_EQ(fills[i].matrix.m[12], left + 6.0f) << i;
+        EXPECT_FLOAT_EQ(fills[i].matrix.m[0], 288.0f / 10.0f) << i;
+        EXPECT_FLOAT_EQ(fills[i].matrix.m[5], 60.0f / 30.0f) << i;
+        EXPECT_FLOAT_EQ(corners[2 * i].matrix.m[12], left) << i;
+        EXPECT_FLOAT_EQ(corners[2 * i].matrix.m[0], 1.0f) << i;
+        EXPECT_FLOAT_EQ(corners[2 * i + 1].matrix.m[12], left + 300.0f) << i;
+        EXPECT_FLOAT_EQ(corners[2 * i + 1].matrix.m[0], -1.0f) << i;
+        EXPECT_EQ(fills[i].color, PackedColor::White());
+    }
+    bar->cornerTexture = Texture();
+    EXPECT_TRUE(Draw(*bar).Of("fill").empty());
+}
+
+// Separators stand centred on the bar's ends and the prompts' edges, once per position, except
+// within 3 units of the view's sides; a bar spanning the view keeps only the inner ones.
+TEST_F(IndicatorBarTest, SeparatorsMarkPromptEdgesAwayFromTheViewSides)
+{
+    const struct
+    {
+        float x, width;
+        std::vector<float> lefts;
+    } cases[] = {
+        {0.0f, 900.0f, {298.0f, 598.0f, 898.0f}},
+        {380.0f, 900.0f, {378.0f, 678.0f, 978.0f}},
+        {1.0f, 1278.0f, {425.0f, 851.0f}},
+    };
+    for (const auto& c : cases) {
+        const std::shared_ptr<IndicatorBar> bar = Make(c.width);
+        bar->SetRect(fpRect(c.x, 660.0f, c.width, 60.0f));
+        for (int i = 0; i < 3; ++i)
+            bar->entries.emplace_back("menu_accept", "accept", nullptr);
+        Frame(*bar);
+        bar->separator = Picture("separator", 4.0f, 60.0f);
+        std::vector<float> lefts;
+        for (const auto& quad : Draw(*bar).Of("separator")) {
+            lefts.push_back(quad.matrix.m[12]);
+            EXPECT_EQ(quad.matrix.m[13], 660.0f);
+            EXPECT_EQ(quad.color, PackedColor::White());
+        }
+        EXPECT_EQ(lefts, c.lefts) << c.x;
+    }
 }
 
 } // namespace indicator_bar_test

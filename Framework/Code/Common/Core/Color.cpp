@@ -61,11 +61,20 @@ PackedColor PackedColor::Modulate(PackedColor a, PackedColor b)
 
 PackedColor PackedColor::Lerp(PackedColor from, PackedColor to, float f)
 {
-    const std::uint32_t d = ToByte(f);
-    std::uint32_t out = 0;
-    for (int i = 0; i < 4; ++i)
-        out |= ((std::uint32_t(from.Channel(i)) * (255 - d) + std::uint32_t(to.Channel(i)) * d) / 255) << (8 * i);
-    return PackedColor(out);
+    // Each channel in its own 16-bit lane of one word: a blend of two bytes stays below 65536,
+    // and (x + 1 + (x >> 8)) >> 8 is x / 255 exactly there, so all four lanes divide at once.
+    const auto spread = [](std::uint32_t c) {
+        std::uint64_t x = c;
+        x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+        return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    };
+    constexpr std::uint64_t kLaneBytes = 0x00FF00FF00FF00FFull;
+    constexpr std::uint64_t kLaneOnes = 0x0001000100010001ull;
+    const std::uint64_t d = ToByte(f);
+    const std::uint64_t blend = spread(from.value) * (255 - d) + spread(to.value) * d;
+    std::uint64_t q = ((blend + kLaneOnes + ((blend >> 8) & kLaneBytes)) >> 8) & kLaneBytes;
+    q = (q | (q >> 8)) & 0x0000FFFF0000FFFFull;
+    return PackedColor(static_cast<std::uint32_t>(q | (q >> 16)));
 }
 
 const Color4& Color4::Black()

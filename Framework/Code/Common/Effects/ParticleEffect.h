@@ -31,6 +31,14 @@ struct Particle
     float age = 0.0f;
 };
 
+// The rotation a particle was last drawn at; most particles keep their angle for life.
+struct ParticleTurn
+{
+    float angle = 0.0f;
+    float cosine = 1.0f;
+    float sine = 0.0f;
+};
+
 struct ParticleMotion
 {
     // World units per second.
@@ -132,6 +140,9 @@ public:
 
 private:
     void IntegrateParticles(float dt, Random& random);
+    // The integration loop over one kind of parameter sampler (constant or sampled).
+    template <class Samplers>
+    void IntegrateWith(const Samplers& samplers, float dt, Random& random);
 
     fpVector2 offset_;
     const ParticleEffectDefinition* definition_ = nullptr;
@@ -139,6 +150,8 @@ private:
     std::vector<Particle> particles_;
     std::vector<ParticleMotion> motions_;
     std::vector<float> lifetimes_;
+    // Only ever grows: slots are matched to particles by angle, not by identity.
+    std::vector<ParticleTurn> turns_;
     Texture texture_;
     AssetHandler* assets_ = nullptr;
     const TextureSet* textureSet_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
@@ -12,9 +13,91 @@ namespace qrn {
 
 namespace {
 
-// The number of parameter names the reader knows; the index is sized for them once.
-constexpr std::uint32_t kKnownParameterCount = 39;
-constexpr float kParameterIndexLoadFactor = 0.9f;
+// The settings a definition reads, each beside its name in the file.
+enum class ParticleSetting : std::uint8_t
+{
+    Texture,
+    QualityLevel,
+    TextureAnchorY,
+    TextureAnchorX,
+    TextureCellsY,
+    TextureCellsX,
+    TextureFrameTime,
+    SortMode,
+    EmitterLife,
+    EmitterLoop,
+    EmitterCount,
+    EmitterDirection,
+    EmitterRange,
+    EmitterInitialSpeed,
+    EmitterSpawnDelay,
+    EmitterSpawnRate,
+    EmitterOffsetX,
+    EmitterOffsetY,
+    EmitterInitialRotation,
+    EmitterInitialRotationSpeed,
+    EmitterInitialScale,
+    ParticleInfinite,
+    ParticleOrientToVelocity,
+    ParticleRelativeToParent,
+    ParticleColor,
+    ParticleGravityScale,
+    ParticleAccelerationX,
+    ParticleAccelerationY,
+    ParticleAccelerationAngular,
+    ParticleAirResistance,
+    ParticleTurn,
+    ParticleScale,
+    ParticleScaleX,
+    ParticleScaleY,
+    ParticleTurbulenceStrength,
+    ParticleTurbulenceScale,
+    ParticleTurbulenceSpeed,
+    ParticleLife,
+    BlendMode,
+};
+
+constexpr std::array<std::string_view, kParticleSettingCount> kSettingNames = {
+    "Texture",
+    "QualityLevel",
+    "TextureAnchorY",
+    "TextureAnchorX",
+    "TextureCellsY",
+    "TextureCellsX",
+    "TextureFrameTime",
+    "SortMode",
+    "EmitterLife",
+    "EmitterLoop",
+    "EmitterCount",
+    "EmitterDirection",
+    "EmitterRange",
+    "EmitterInitialSpeed",
+    "EmitterSpawnDelay",
+    "EmitterSpawnRate",
+    "EmitterOffsetX",
+    "EmitterOffsetY",
+    "EmitterInitialRotation",
+    "EmitterInitialRotationSpeed",
+    "EmitterInitialScale",
+    "ParticleInfinite",
+    "ParticleOrientToVelocity",
+    "ParticleRelativeToParent",
+    "ParticleColor",
+    "ParticleGravityScale",
+    "ParticleAccelerationX",
+    "ParticleAccelerationY",
+    "ParticleAccelerationAngular",
+    "ParticleAirResistance",
+    "ParticleTurn",
+    "ParticleScale",
+    "ParticleScaleX",
+    "ParticleScaleY",
+    "ParticleTurbulenceStrength",
+    "ParticleTurbulenceScale",
+    "ParticleTurbulenceSpeed",
+    "ParticleLife",
+    "BlendMode",
+};
 // Longest number or colour text read; longer tokens are cut.
 constexpr std::size_t kMaxTokenLength = 63;
 constexpr int kFullByte = 255;
@@ -27,6 +110,36 @@ constexpr std::int32_t kFileBlendAdditive = 3;
 std::string_view TextOf(pugi::xml_node node)
 {
     return node.text().get();
+}
+
+// The slot of a setting's name, or the count for a name the reader does not know. Every
+// parameter of a file is looked up once, so this is an open-addressed table built on first use.
+std::size_t SettingSlot(std::string_view name)
+{
+    constexpr std::size_t kBuckets = 128;
+    static_assert(kBuckets >= 2 * kParticleSettingCount);
+    constexpr auto hash = [](std::string_view text) {
+        std::uint32_t h = 2166136261u;
+        for (const char c : text)
+            h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+        return static_cast<std::size_t>(h) % kBuckets;
+    };
+    static const std::array<std::uint8_t, kBuckets> table = [&hash] {
+        std::array<std::uint8_t, kBuckets> slots{};
+        slots.fill(static_cast<std::uint8_t>(kParticleSettingCount));
+        for (std::size_t i = 0; i < kParticleSettingCount; ++i) {
+            std::size_t b = hash(kSettingNames[i]);
+            while (slots[b] != kParticleSettingCount)
+                b = (b + 1) % kBuckets;
+            slots[b] = static_cast<std::uint8_t>(i);
+        }
+        return slots;
+    }();
+    for (std::size_t b = hash(name);; b = (b + 1) % kBuckets) {
+        const std::size_t slot = table[b];
+        if (slot == kParticleSettingCount || kSettingNames[slot] == name)
+            return slot;
+    }
 }
 
 // A token copied and terminated, for the parsers that read up to a zero.
@@ -46,60 +159,53 @@ float ReadDecimal(std::string_view text)
     return ParseFloat(TokenBuffer(text).chars);
 }
 
-// The first sub-parameter of the name, or null.
-pugi::xml_node FindSubParameter(pugi::xml_node parameter, const char* name)
-{
-    for (pugi::xml_node sub : parameter.child("Parameters").children("Parameter")) {
-        pugi::xml_node nameNode = sub.child("Name");
-        if (nameNode && std::strcmp(nameNode.text().get(), name) == 0)
-            return sub;
-    }
-    return {};
-}
-
 class ParameterReader
 {
 public:
     explicit ParameterReader(ParticleReadContext& context) : context_(context) {}
 
-    pugi::xml_node Find(const char* name) const
+    const ParticleParameterNodes& Find(ParticleSetting setting) const
     {
-        const pugi::xml_node* node = context_.parameters.find_value(std::string_view(name));
-        return node != nullptr ? *node : pugi::xml_node();
+        return context_.parameters[static_cast<std::size_t>(setting)];
+    }
+    // The value of a present parameter; "Missing node: " when it has none.
+    static pugi::xml_node RequiredValue(const ParticleParameterNodes& nodes)
+    {
+        return nodes.value ? nodes.value : XmlGetChildRequired(nodes.parameter, "Value");
     }
 
-    void Text(const char* name, std::string& out) const
+    void Text(ParticleSetting name, std::string& out) const
     {
-        const std::string_view text = TextOf(Find(name).child("Value"));
+        const std::string_view text = TextOf(Find(name).value);
         const std::size_t cut = text.find_last_of("./\\");
         out.assign(cut != std::string_view::npos && text[cut] == '.' ? text.substr(0, cut) : text);
     }
 
-    void Int(const char* name, std::int32_t& out) const
+    void Int(ParticleSetting name, std::int32_t& out) const
     {
-        if (pugi::xml_node value = Find(name).child("Value"))
+        if (pugi::xml_node value = Find(name).value)
             out = ParseInt(value.text().get());
     }
 
-    void Float(const char* name, float& out) const
+    void Float(ParticleSetting name, float& out) const
     {
-        if (pugi::xml_node value = Find(name).child("Value"))
+        if (pugi::xml_node value = Find(name).value)
             out = ParseFloat(value.text().get());
     }
 
-    void Flag(const char* name, bool& out) const
+    void Flag(ParticleSetting name, bool& out) const
     {
-        if (pugi::xml_node value = Find(name).child("Value"))
+        if (pugi::xml_node value = Find(name).value)
             out = ParseBool(value.text().get());
     }
 
-    void Count(const char* name, std::int32_t& count, std::int32_t& spread) const
+    void Count(ParticleSetting name, std::int32_t& count, std::int32_t& spread) const
     {
-        pugi::xml_node parameter = Find(name);
-        if (!parameter)
+        const ParticleParameterNodes& nodes = Find(name);
+        if (!nodes.parameter)
             return;
-        count = ParseInt(XmlGetChildRequired(parameter, "Value").text().get());
-        for (pugi::xml_node sub : parameter.child("Parameters").children("Parameter")) {
+        count = ParseInt(RequiredValue(nodes).text().get());
+        for (pugi::xml_node sub : nodes.list.children("Parameter")) {
             pugi::xml_node value = sub.child("Value");
             if (value && std::strcmp(sub.child("Name").text().get(), "Random") == 0) {
                 spread = ParseInt(value.text().get());
@@ -108,18 +214,32 @@ public:
         }
     }
 
-    void Curve(const char* name, ParticleParameter& out) const
+    void Curve(ParticleSetting name, ParticleParameter& out) const
     {
-        pugi::xml_node parameter = Find(name);
-        if (!parameter)
+        const ParticleParameterNodes& nodes = Find(name);
+        if (!nodes.parameter)
             return;
-        out.value = ParseFloat(XmlGetChildRequired(parameter, "Value").text().get());
-        if (pugi::xml_node random = FindSubParameter(parameter, "Random"))
+        out.value = ParseFloat(RequiredValue(nodes).text().get());
+        // One walk over the sub-parameters; the first of each name counts.
+        pugi::xml_node random, emitterGraph, particleGraph;
+        for (pugi::xml_node sub : nodes.list.children("Parameter")) {
+            pugi::xml_node nameNode = sub.child("Name");
+            if (!nameNode)
+                continue;
+            const std::string_view subName = TextOf(nameNode);
+            pugi::xml_node* slot = subName == "Random"          ? &random
+                                   : subName == "GraphEmitter"  ? &emitterGraph
+                                   : subName == "GraphParticle" ? &particleGraph
+                                                                : nullptr;
+            if (slot != nullptr && !*slot)
+                *slot = sub;
+        }
+        if (random)
             out.random = ParseFloat(random.child("Value").text().get());
-        if (pugi::xml_node graph = FindSubParameter(parameter, "GraphEmitter"))
-            out.graphEmitter = ParseParticleCurve(TextOf(XmlGetChildRequired(graph, "Value")), context_);
-        if (pugi::xml_node graph = FindSubParameter(parameter, "GraphParticle"))
-            out.graphParticle = ParseParticleCurve(TextOf(XmlGetChildRequired(graph, "Value")), context_);
+        if (emitterGraph)
+            out.graphEmitter = ParseParticleCurve(TextOf(XmlGetChildRequired(emitterGraph, "Value")), context_);
+        if (particleGraph)
+            out.graphParticle = ParseParticleCurve(TextOf(XmlGetChildRequired(particleGraph, "Value")), context_);
     }
 
 private:
@@ -193,8 +313,6 @@ PackedColor SampleColorKeys(const std::vector<ParticleColorKey>& keys, float t)
     return PackedColor::Lerp(p.color, q.color, f);
 }
 
-ParticleReadContext::ParticleReadContext() : parameters(0, kParameterIndexLoadFactor) {}
-
 std::shared_ptr<const Curve> ParseParticleCurve(std::string_view text, ParticleReadContext& context)
 {
     context.points.clear();
@@ -235,10 +353,11 @@ std::shared_ptr<const Curve> ParseParticleCurve(std::string_view text, ParticleR
 
 std::vector<ParticleColorKey> ParseParticleColors(ParticleReadContext& context, std::string_view name)
 {
-    const pugi::xml_node* parameter = context.parameters.find_value(name);
-    if (parameter == nullptr)
+    const std::size_t slot = SettingSlot(name);
+    if (slot >= kParticleSettingCount || !context.parameters[slot].parameter)
         return DefaultParticleGradient();
-    const std::string_view text = TextOf(XmlGetChildRequired(*parameter, "Value"));
+    const ParticleParameterNodes& nodes = context.parameters[slot];
+    const std::string_view text = TextOf(nodes.value ? nodes.value : XmlGetChildRequired(nodes.parameter, "Value"));
     context.colors.clear();
     std::size_t start = 0;
     while (start < text.size()) {
@@ -271,52 +390,68 @@ void ParticleEffectDefinition::Read(pugi::xml_node element, ParticleReadContext&
     if (std::strcmp(XmlGetChildRequired(element, "Declaration").text().get(), "Group") == 0)
         isGroup = true;
 
-    context.parameters.clear();
-    context.parameters.reserve(kKnownParameterCount);
-    for (pugi::xml_node parameter : element.child("Parameters").children("Parameter"))
-        context.parameters[TextOf(parameter.child("Name"))] = parameter;
+    // Names the reader does not know are passed over; of a name given twice the last counts.
+    context.parameters.fill(ParticleParameterNodes());
+    for (pugi::xml_node parameter : element.child("Parameters").children("Parameter")) {
+        // One walk over the parameter's elements; the first of each name counts.
+        ParticleParameterNodes nodes;
+        nodes.parameter = parameter;
+        pugi::xml_node nameNode;
+        for (pugi::xml_node part = parameter.first_child(); part; part = part.next_sibling()) {
+            const char* partName = part.name();
+            pugi::xml_node* found = std::strcmp(partName, "Name") == 0         ? &nameNode
+                                    : std::strcmp(partName, "Value") == 0      ? &nodes.value
+                                    : std::strcmp(partName, "Parameters") == 0 ? &nodes.list
+                                                                               : nullptr;
+            if (found != nullptr && !*found)
+                *found = part;
+        }
+        const std::size_t slot = SettingSlot(TextOf(nameNode));
+        if (slot < kParticleSettingCount)
+            context.parameters[slot] = nodes;
+    }
 
     const ParameterReader p(context);
     std::int32_t fileBlendMode = kFileBlendAlpha;
-    p.Text("Texture", texture);
-    p.Int("QualityLevel", qualityLevel);
-    p.Float("TextureAnchorY", textureAnchorY);
-    p.Float("TextureAnchorX", textureAnchorX);
-    p.Int("TextureCellsY", textureCellsY);
-    p.Int("TextureCellsX", textureCellsX);
-    p.Float("TextureFrameTime", textureFrameTime);
-    p.Int("SortMode", sortMode);
-    p.Float("EmitterLife", emitterLife);
-    p.Int("EmitterLoop", emitterLoop);
-    p.Count("EmitterCount", emitterCount, emitterCountRandom);
-    p.Curve("EmitterDirection", emitterDirection);
-    p.Curve("EmitterRange", emitterRange);
-    p.Curve("EmitterInitialSpeed", emitterInitialSpeed);
-    p.Curve("EmitterSpawnDelay", emitterSpawnDelay);
-    p.Curve("EmitterSpawnRate", emitterSpawnRate);
-    p.Curve("EmitterOffsetX", emitterOffsetX);
-    p.Curve("EmitterOffsetY", emitterOffsetY);
-    p.Curve("EmitterInitialRotation", emitterInitialRotation);
-    p.Curve("EmitterInitialRotationSpeed", emitterInitialRotationSpeed);
-    p.Curve("EmitterInitialScale", emitterInitialScale);
-    p.Flag("ParticleInfinite", particleInfinite);
-    p.Flag("ParticleOrientToVelocity", particleOrientToVelocity);
-    p.Flag("ParticleRelativeToParent", particleRelativeToParent);
+    p.Text(ParticleSetting::Texture, texture);
+    p.Int(ParticleSetting::QualityLevel, qualityLevel);
+    p.Float(ParticleSetting::TextureAnchorY, textureAnchorY);
+    p.Float(ParticleSetting::TextureAnchorX, textureAnchorX);
+    p.Int(ParticleSetting::TextureCellsY, textureCellsY);
+    p.Int(ParticleSetting::TextureCellsX, textureCellsX);
+    p.Float(ParticleSetting::TextureFrameTime, textureFrameTime);
+    p.Int(ParticleSetting::SortMode, sortMode);
+    p.Float(ParticleSetting::EmitterLife, emitterLife);
+    p.Int(ParticleSetting::EmitterLoop, emitterLoop);
+    p.Count(ParticleSetting::EmitterCount, emitterCount, emitterCountRandom);
+    p.Curve(ParticleSetting::EmitterDirection, emitterDirection);
+    p.Curve(ParticleSetting::EmitterRange, emitterRange);
+    p.Curve(ParticleSetting::EmitterInitialSpeed, emitterInitialSpeed);
+    p.Curve(ParticleSetting::EmitterSpawnDelay, emitterSpawnDelay);
+    p.Curve(ParticleSetting::EmitterSpawnRate, emitterSpawnRate);
+    p.Curve(ParticleSetting::EmitterOffsetX, emitterOffsetX);
+    p.Curve(ParticleSetting::EmitterOffsetY, emitterOffsetY);
+    p.Curve(ParticleSetting::EmitterInitialRotation, emitterInitialRotation);
+    p.Curve(ParticleSetting::EmitterInitialRotationSpeed, emitterInitialRotationSpeed);
+    p.Curve(ParticleSetting::EmitterInitialScale, emitterInitialScale);
+    p.Flag(ParticleSetting::ParticleInfinite, particleInfinite);
+    p.Flag(ParticleSetting::ParticleOrientToVelocity, particleOrientToVelocity);
+    p.Flag(ParticleSetting::ParticleRelativeToParent, particleRelativeToParent);
     particleColor = ParseParticleColors(context, "ParticleColor");
-    p.Curve("ParticleGravityScale", particleGravityScale);
-    p.Curve("ParticleAccelerationX", particleAccelerationX);
-    p.Curve("ParticleAccelerationY", particleAccelerationY);
-    p.Curve("ParticleAccelerationAngular", particleAccelerationAngular);
-    p.Curve("ParticleAirResistance", particleAirResistance);
-    p.Curve("ParticleTurn", particleTurn);
-    p.Curve("ParticleScale", particleScale);
-    p.Curve("ParticleScaleX", particleScaleX);
-    p.Curve("ParticleScaleY", particleScaleY);
-    p.Curve("ParticleTurbulenceStrength", particleTurbulenceStrength);
-    p.Curve("ParticleTurbulenceScale", particleTurbulenceScale);
-    p.Curve("ParticleTurbulenceSpeed", particleTurbulenceSpeed);
-    p.Curve("ParticleLife", particleLife);
-    p.Int("BlendMode", fileBlendMode);
+    p.Curve(ParticleSetting::ParticleGravityScale, particleGravityScale);
+    p.Curve(ParticleSetting::ParticleAccelerationX, particleAccelerationX);
+    p.Curve(ParticleSetting::ParticleAccelerationY, particleAccelerationY);
+    p.Curve(ParticleSetting::ParticleAccelerationAngular, particleAccelerationAngular);
+    p.Curve(ParticleSetting::ParticleAirResistance, particleAirResistance);
+    p.Curve(ParticleSetting::ParticleTurn, particleTurn);
+    p.Curve(ParticleSetting::ParticleScale, particleScale);
+    p.Curve(ParticleSetting::ParticleScaleX, particleScaleX);
+    p.Curve(ParticleSetting::ParticleScaleY, particleScaleY);
+    p.Curve(ParticleSetting::ParticleTurbulenceStrength, particleTurbulenceStrength);
+    p.Curve(ParticleSetting::ParticleTurbulenceScale, particleTurbulenceScale);
+    p.Curve(ParticleSetting::ParticleTurbulenceSpeed, particleTurbulenceSpeed);
+    p.Curve(ParticleSetting::ParticleLife, particleLife);
+    p.Int(ParticleSetting::BlendMode, fileBlendMode);
 
     switch (fileBlendMode) {
     case kFileBlendAlpha:

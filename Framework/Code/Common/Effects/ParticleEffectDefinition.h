@@ -1,6 +1,7 @@
 #pragma once
 // The settings of one particle effect as its file gives them: emitter and particle parameters,
 // curves, the colour gradient and child definitions; and the reader of a "ParticleEffect" element.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include <pugixml.hpp>
 
-#include "Framework/Code/Common/Containers/HashMapRH.h"
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Effects/ParticleCurve.h"
@@ -88,14 +88,24 @@ PackedColor SampleColorKeys(const std::vector<ParticleColorKey>& keys, float t);
 // Definitions nest at most this deep; deeper files are rejected.
 constexpr int kMaxParticleNesting = 32;
 
+// The number of settings a definition reads from its parameters.
+constexpr std::size_t kParticleSettingCount = 39;
+
+// One "Parameter" element and its first "Value" and "Parameters" elements, found in one walk.
+struct ParticleParameterNodes
+{
+    pugi::xml_node parameter;
+    pugi::xml_node value;
+    pugi::xml_node list;
+};
+
 // Scratch state of reading one file, reused by every definition and child in it.
 struct ParticleReadContext
 {
-    ParticleReadContext();
-
     // Named in errors.
     std::string fileName;
-    HashMapRH<std::string_view, pugi::xml_node> parameters;
+    // The current definition's parameter of each setting, empty when absent.
+    std::array<ParticleParameterNodes, kParticleSettingCount> parameters;
     std::vector<CurvePoint> points;
     std::vector<ParticleColorKey> colors;
     std::vector<std::string_view> tokens;

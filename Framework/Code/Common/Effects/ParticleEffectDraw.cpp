@@ -1,5 +1,6 @@
 // Drawing a particle effect tree into a quad batch, with its bounds as a by-product.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Assert.h"
@@ -119,6 +120,8 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
     const ParticleSampler scaleXSampler(d.particleScaleX);
     const ParticleSampler scaleYSampler(d.particleScaleY);
     const bool tinted = common.color != PackedColor(255, 255, 255, 255);
+    if (turns_.size() < particles_.size())
+        turns_.resize(particles_.size());
     // Gathered in locals and put into the bounds once.
     fpBox drawn = fpBox::Empty();
 
@@ -143,9 +146,15 @@ void ParticleEffect::DrawParticles(const Matrix4& matrix, ITextureBatch& batch)
                           whole.y + static_cast<float>(frame / d.textureCellsX) * cellHeight, cellWidth, cellHeight);
         }
 
-        const bool turned = p.angle != 0.0f;
-        const float c = turned ? std::cos(p.angle) : 1.0f;
-        const float s = turned ? std::sin(p.angle) : 0.0f;
+        ParticleTurn& turn = turns_[i];
+        if (std::bit_cast<std::uint32_t>(turn.angle) != std::bit_cast<std::uint32_t>(p.angle)) {
+            const bool turned = p.angle != 0.0f;
+            turn.angle = p.angle;
+            turn.cosine = turned ? std::cos(p.angle) : 1.0f;
+            turn.sine = turned ? std::sin(p.angle) : 0.0f;
+        }
+        const float c = turn.cosine;
+        const float s = turn.sine;
         const Matrix4 quad = PlaceBefore(c * sx, s * sx, -s * sy, c * sy, p.x, p.y, common.depth, base);
         batch.AddTransformed(texture_, quad, cell, color, kSecondColor, origin, 0);
 

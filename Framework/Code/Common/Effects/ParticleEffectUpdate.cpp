@@ -196,22 +196,64 @@ void ParticleEffect::RemoveParticle(std::size_t index)
     lifetimes_.pop_back();
 }
 
+namespace {
+
+// A parameter without spread or curves, folded to its value so the loop below keeps it in a
+// register and drops the age it would be sampled at.
+struct ConstantSample
+{
+    explicit ConstantSample(const ParticleParameter& parameter) : value(parameter.value) {}
+    float operator()(float, float, Random&) const { return value; }
+    float value;
+};
+
+// The per-particle settings of one node, sampled through S.
+template <class S>
+struct MotionSamplers
+{
+    explicit MotionSamplers(const ParticleEffectDefinition& d)
+        : accelerationX(d.particleAccelerationX), accelerationY(d.particleAccelerationY),
+          gravityScale(d.particleGravityScale), airResistance(d.particleAirResistance), turn(d.particleTurn),
+          turbulenceStrength(d.particleTurbulenceStrength), turbulenceScale(d.particleTurbulenceScale),
+          turbulenceSpeed(d.particleTurbulenceSpeed), angularAcceleration(d.particleAccelerationAngular)
+    {}
+    S accelerationX;
+    S accelerationY;
+    S gravityScale;
+    S airResistance;
+    S turn;
+    S turbulenceStrength;
+    S turbulenceScale;
+    S turbulenceSpeed;
+    S angularAcceleration;
+};
+
+bool HasConstantMotion(const ParticleEffectDefinition& d)
+{
+    return d.particleAccelerationX.IsConstant() && d.particleAccelerationY.IsConstant() &&
+           d.particleGravityScale.IsConstant() && d.particleAirResistance.IsConstant() && d.particleTurn.IsConstant() &&
+           d.particleTurbulenceStrength.IsConstant() && d.particleTurbulenceScale.IsConstant() &&
+           d.particleTurbulenceSpeed.IsConstant() && d.particleAccelerationAngular.IsConstant();
+}
+
+} // namespace
+
 void ParticleEffect::IntegrateParticles(float dt, Random& random)
+{
+    // Constant settings draw nothing, so both forms take the same random draws.
+    if (HasConstantMotion(*definition_))
+        IntegrateWith(MotionSamplers<ConstantSample>(*definition_), dt, random);
+    else
+        IntegrateWith(MotionSamplers<ParticleSampler>(*definition_), dt, random);
+}
+
+template <class Samplers>
+void ParticleEffect::IntegrateWith(const Samplers& s, float dt, Random& random)
 {
     const ParticleEffectDefinition& d = *definition_;
     const ParticleCommon& common = *common_;
     const float flip = common.flipped ? -1.0f : 1.0f;
     const float e = GetEmitterProgress();
-    // Constant settings are read once for the whole array.
-    const ParticleSampler accelerationX(d.particleAccelerationX);
-    const ParticleSampler accelerationY(d.particleAccelerationY);
-    const ParticleSampler gravityScale(d.particleGravityScale);
-    const ParticleSampler airResistance(d.particleAirResistance);
-    const ParticleSampler turnSampler(d.particleTurn);
-    const ParticleSampler turbulenceStrength(d.particleTurbulenceStrength);
-    const ParticleSampler turbulenceScale(d.particleTurbulenceScale);
-    const ParticleSampler turbulenceSpeed(d.particleTurbulenceSpeed);
-    const ParticleSampler angularAcceleration(d.particleAccelerationAngular);
     // Copied out: the stores into the particle arrays could otherwise change them, for all the
     // compiler knows.
     const float gravityX = common.gravity.x;
@@ -219,21 +261,25 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
     const double elapsed = elapsedTime;
     const bool orient = d.particleOrientToVelocity;
     const bool infinite = d.particleInfinite;
+    std::size_t count = particles_.size();
+    Particle* particles = particles_.data();
+    ParticleMotion* motions = motions_.data();
+    const float* lifetimes = lifetimes_.data();
     std::size_t i = 0;
-    while (i < particles_.size()) {
-        Particle& p = particles_[i];
-        ParticleMotion& m = motions_[i];
-        const float life = lifetimes_[i];
+    while (i < count) {
+        Particle& p = particles[i];
+        ParticleMotion& m = motions[i];
+        const float life = lifetimes[i];
         // A life of 0 or less would divide by itself.
         const float a = life > 0.0f ? p.age / life : 0.0f;
-        const float ax = accelerationX(e, a, random);
-        const float ay = accelerationY(e, a, random);
-        const float g = gravityScale(e, a, random);
+        const float ax = s.accelerationX(e, a, random);
+        const float ay = s.accelerationY(e, a, random);
+        const float g = s.gravityScale(e, a, random);
         const float vx = m.vx;
         const float vy = m.vy;
         float nvx = vx + dt * (gravityX * g * kGravityUnitsPerMetre + ax);
         float nvy = vy + dt * (gravityY * g * kGravityUnitsPerMetre + ay);
-        const float drag = airResistance(e, a, random);
+        const float drag = s.airResistance(e, a, random);
         if (drag != 0.0f) {
             // Damping can stop an axis but never reverse it.
             const float dx = std::clamp(nvx * drag * dt, -std::fabs(nvx), std::fabs(nvx));
@@ -241,20 +287,20 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
             nvx -= dx;
             nvy -= dy;
         }
-        const float turn = turnSampler(e, a, random);
+        const float turn = s.turn(e, a, random);
         if (turn != 0.0f) {
             const float theta = Radians(turn) * flip;
             const float c = std::cos(theta);
-            const float s = std::sin(theta);
-            const float tx = c * nvx - s * nvy;
-            const float ty = c * nvy + s * nvx;
+            const float sn = std::sin(theta);
+            const float tx = c * nvx - sn * nvy;
+            const float ty = c * nvy + sn * nvx;
             nvx = tx;
             nvy = ty;
         }
-        const float strength = turbulenceStrength(e, a, random);
+        const float strength = s.turbulenceStrength(e, a, random);
         if (strength != 0.0f) {
-            const float scale = turbulenceScale(e, a, random) * kTurbulenceScalePerUnit;
-            const float speed = turbulenceSpeed(e, a, random);
+            const float scale = s.turbulenceScale(e, a, random) * kTurbulenceScalePerUnit;
+            const float speed = s.turbulenceSpeed(e, a, random);
             const auto t = static_cast<float>(speed * kTurbulenceTimeScale * elapsed);
             const float sx = p.x * scale;
             const float sy = p.y * scale;
@@ -272,7 +318,7 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
         if (orient) {
             p.angle = std::atan2(nvy, nvx) + kQuarterTurnRadians;
         } else {
-            m.spin += Radians(angularAcceleration(e, a, random)) * flip * dt;
+            m.spin += Radians(s.angularAcceleration(e, a, random)) * flip * dt;
             p.angle += m.spin * dt;
         }
         p.age += dt;
@@ -281,6 +327,10 @@ void ParticleEffect::IntegrateParticles(float dt, Random& random)
                 p.age -= life;
             } else {
                 RemoveParticle(i);
+                count = particles_.size();
+                particles = particles_.data();
+                motions = motions_.data();
+                lifetimes = lifetimes_.data();
                 continue;
             }
         }

@@ -39,17 +39,23 @@ void BindView(const ScreenView& view)
         ScreenView::Bind(view);
 }
 
-void SetProjection(QuadBatch& batch, const fpRect& area)
+// yDown puts y 0 at the top, as the views draw; without it y runs up like the rows of a
+// target's texture, so a part of one target lands in the same part of the next.
+void SetProjection(QuadBatch& batch, const fpRect& area, bool yDown)
 {
     ViewProjection::SetOrthographic(area, batch.viewProjection, Matrix4::Identity(), -kScreenDepthUnits,
-                                    kScreenDepthUnits, true);
+                                    kScreenDepthUnits, yDown);
 }
 
-// One quad showing the source rectangle of the texture stretched over the destination.
-void AddStretched(QuadBatch& batch, const Texture& texture, const fpRect& source, const fpRect& destination)
+// One quad showing the source rectangle of the texture stretched over the destination; flipped
+// turns it upside down.
+void AddStretched(QuadBatch& batch, const Texture& texture, const fpRect& source, const fpRect& destination,
+                  bool flipped = false)
 {
-    const Matrix4 matrix = Matrix4::Translation(destination.x, destination.y, 0.0f) *
-                           Matrix4::Scaling(destination.width / source.width, destination.height / source.height, 1.0f);
+    const float sy = destination.height / source.height;
+    Matrix4 matrix = Matrix4::Scaling(destination.width / source.width, flipped ? -sy : sy, 1.0f);
+    matrix.m[12] = destination.x;
+    matrix.m[13] = flipped ? destination.y + destination.height : destination.y;
     batch.AddTransformed(texture, matrix, source, PackedColor::White(), PackedColor::White(), fpVector2(0.0f, 0.0f), 0);
 }
 } // namespace
@@ -129,15 +135,14 @@ void BlurScreen::Render(RenderContext& context, bool flushFirst)
         if (flushFirst)
             quads.Flush();
         const iVector2 halfSize = half_[0]->GetSize();
-        SetProjection(quads, fpRect(0.0f, 0.0f, static_cast<float>(halfSize.x), static_cast<float>(halfSize.y)));
+        SetProjection(quads, fpRect(0.0f, 0.0f, static_cast<float>(halfSize.x), static_cast<float>(halfSize.y)), false);
         BlurPasses(context, kRadiusUnits);
 
         BindView(*view);
-        SetProjection(quads, view->visibleArea);
+        SetProjection(quads, view->visibleArea, true);
         quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        const fpRect used(0.0f, 0.0f, static_cast<float>(view->windowWidth) * 0.5f,
-                          static_cast<float>(view->windowHeight) * 0.5f);
-        AddStretched(quads, half_[0]->GetTexture(), used, view->visibleArea);
+        // The passes kept the rows as the capture stored them, bottom first.
+        AddStretched(quads, half_[0]->GetTexture(), GetBlurredArea(*view), view->visibleArea, true);
         quads.Flush();
         if (flushFirst)
             quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
@@ -160,27 +165,35 @@ void BlurScreen::BlurPasses(RenderContext& context, float radius)
     QuadBatch& quads = *context.quadBatch;
     const float cx = static_cast<float>(view->windowWidth) * 0.5f;
     const float cy = static_cast<float>(view->windowHeight) * 0.5f;
+    const fpRect used = GetBlurredArea(*view);
     const int32_t samples = effect_->blurSteps;
-    const float step = view->scale * radius * 0.5f / static_cast<float>(3 * samples - 2);
+    // The step is in texels of the half-size image; the blur runs at a quarter of the window's
+    // size, where the same reach is half as many texels.
+    const float step = view->scale * radius * 0.5f / static_cast<float>(3 * samples - 2) * (used.width / cx);
 
-    // Downsample: the whole capture into the used part of the first half target.
-    Bind(*half_[0]);
+    // Downsample in two halvings (each a 2 x 2 average), so no pixel of the capture is skipped:
+    // the capture into the second half target, then that into the used part of the first.
+    Bind(*half_[1]);
     quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque));
     AddStretched(quads, full_->GetTexture(),
                  fpRect(0.0f, 0.0f, static_cast<float>(view->windowWidth), static_cast<float>(view->windowHeight)),
                  fpRect(0.0f, 0.0f, cx, cy));
     quads.Flush();
+    Bind(*half_[0]);
+    quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque));
+    AddStretched(quads, half_[1]->GetTexture(), fpRect(0.0f, 0.0f, cx, cy), used);
+    quads.Flush();
 
     const Texture halfTexture = half_[0]->GetTexture();
     const float texelWidth = 1.0f / halfTexture.rect.width;
     const float texelHeight = 1.0f / halfTexture.rect.height;
-    // Samples stay inside the captured image, half a texel in from its edges.
+    // Samples stay inside the downsampled image, half a texel in from its edges.
     effect_->uvClamp[0] = 0.5f * texelWidth;
     effect_->uvClamp[1] = 0.5f * texelHeight;
-    effect_->uvClamp[2] = (cx - 0.5f) * texelWidth;
-    effect_->uvClamp[3] = (cy - 0.5f) * texelHeight;
+    effect_->uvClamp[2] = (used.width - 0.5f) * texelWidth;
+    effect_->uvClamp[3] = (used.height - 0.5f) * texelHeight;
     // The used area and one texel around it, so the edge texels are written too.
-    const fpRect area(-1.0f, -1.0f, cx + 2.0f, cy + 2.0f);
+    const fpRect area(-1.0f, -1.0f, used.width + 2.0f, used.height + 2.0f);
     for (int pass = 0; pass < 4; ++pass) {
         const RenderTarget& source = *half_[pass % 2];
         const RenderTarget& destination = *half_[(pass + 1) % 2];
@@ -192,6 +205,12 @@ void BlurScreen::BlurPasses(RenderContext& context, float radius)
         AddStretched(quads, source.GetTexture(), area, area);
         quads.Flush();
     }
+}
+
+fpRect BlurScreen::GetBlurredArea(const ScreenView& view)
+{
+    return fpRect(0.0f, 0.0f, static_cast<float>(view.windowWidth) * 0.25f,
+                  static_cast<float>(view.windowHeight) * 0.25f);
 }
 
 } // namespace qrn

@@ -1,7 +1,8 @@
 #pragma once
 // The soft, darkened backdrop behind open menus. Drawing code brackets the backdrop scene:
 // PrepareTargets redirects it into an off-screen target of the window's size, Render blurs the
-// capture at half resolution, draws it back and darkens it; the menus then draw sharp on top.
+// capture at a quarter of its size (inside the half-size targets), draws it back and darkens it;
+// the menus then draw sharp on top.
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +13,7 @@ namespace qrn {
 class ColorTextureBlurEffect;
 class RenderTarget;
 struct RenderContext;
+struct ScreenView;
 
 class BlurScreen
 {
@@ -37,9 +39,11 @@ public:
     // After the backdrop scene, before the menus. With flushFirst the context's quad batch is
     // drawn out first, so its queued quads land in the capture, and its state reset afterwards.
     void Render(RenderContext& context, bool flushFirst);
-    // One downsample into the first half target and four one-way passes; the result ends in
-    // the first half target. Needs prepared targets.
+    // Two downsamples, through the second half target into the first, and four one-way passes;
+    // the result ends in the first half target's blurred area. Needs prepared targets.
     void BlurPasses(RenderContext& context, float radius);
+    // The part of the half targets the blur works in: a quarter of the view's window size.
+    static fpRect GetBlurredArea(const ScreenView& view);
 
     bool IsPrepared() const { return prepared_; }
     // Zero sizes while the targets are not made.

@@ -33,7 +33,7 @@ int32_t CountCodePoints(const std::string& text)
 
 ComplexLabel::ComplexLabel(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
                            const SpriteRef& sprite_, int32_t constructionFlags_)
-    : MenuItem(components_, parent_, description, sprite_, constructionFlags_)
+    : TextItem(components_, parent_, description, sprite_, constructionFlags_)
 {
     const LabelStyle style = LabelStyle::Read(components, description);
     SetTextKey(style.textKey);
@@ -56,7 +56,7 @@ void ComplexLabel::SetText(const std::string& text, const std::string& prefix, c
 
 void ComplexLabel::SetTextKey(const std::string& key)
 {
-    if (Label::ApplyTextKey(key, literalText, textKey, layoutDirty, format))
+    if (ApplyTextKey(key, literalText, textKey, layoutDirty, format))
         BeginText(std::string(), std::string());
 }
 
@@ -66,11 +66,6 @@ void ComplexLabel::BeginText(const std::string& prefix, const std::string& marke
     continuationMarker = marker;
     if (layoutDirty)
         StartReveal(BuildText());
-}
-
-std::string ComplexLabel::BuildText() const
-{
-    return Label::ComposeText(literalText, format.get(), arguments, textKey);
 }
 
 float ComplexLabel::RevealSeconds(const std::string& text)
@@ -170,40 +165,24 @@ void ComplexLabel::UpdateReveal(float step)
     }
 }
 
-void ComplexLabel::UpdateTextLayout()
+void ComplexLabel::Relayout(const fpRect& rect)
 {
-    const fpRect& rect = screenRect;
-    if (!NearlyEqualRects(rect, laidOutRect)) {
-        laidOutRect = rect;
-        layoutDirty = true;
-    }
-    if (font == nullptr || !layoutDirty)
-        return;
-    layoutDirty = false;
-    textTransform = Matrix4::Identity();
     overflowText = continuationMarker;
-    TextureHandler* textures =
-        components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets) : nullptr;
     std::string error;
-    layout = TextLayout::CreateWrapped(textures, font, BuildText(), rect, alignment, layoutMode, &overflowText, &error);
+    layout =
+        TextLayout::CreateWrapped(GetTextures(), font, BuildText(), rect, alignment, layoutMode, &overflowText, &error);
     layout->visibleCount = visibleLimit;
 }
 
 void ComplexLabel::Update(const FrameParams& params)
 {
-    MenuItem::Update(params);
-    UpdateTextLayout();
+    TextItem::Update(params);
     UpdateReveal(params.step);
 }
 
-void ComplexLabel::Draw(RenderContext& context)
+void ComplexLabel::DrawText(QuadBatch& batch, PackedColor color)
 {
-    if (hidden || culled)
-        return;
-    MenuItem::Draw(context);
-    UpdateTextLayout();
-    if (layout && context.quadBatch != nullptr)
-        TextLayout::Draw(*layout, *context.quadBatch, GetColor().ToPremultipliedRGBA8(), textTransform);
+    TextLayout::Draw(*layout, batch, color, textTransform);
 }
 
 } // namespace qrn

@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/format/format_fwd.hpp>
-#include <boost/intrusive_ptr.hpp>
-
 #include "Framework/Code/Common/Core/Event.h"
-#include "Framework/Code/Common/Graphics/TextLayout.h"
-#include "Framework/Code/Common/Graphics/ViewProjection.h"
-#include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/TextItem.h"
 
 namespace qrn {
 
@@ -33,7 +28,7 @@ enum class RevealState : int32_t
     Finished = 2,
 };
 
-class ComplexLabel : public MenuItem
+class ComplexLabel : public TextItem
 {
 public:
     // Reads "text" (a key, revealed at once), "font", "textalign" and "settings" (its font only).
@@ -41,8 +36,8 @@ public:
                  const SpriteRef& sprite, int32_t constructionFlags = kMenuItemNeverFocus);
     ~ComplexLabel() override;
 
+    // The text's update, then the reveal's.
     void Update(const FrameParams& params) override;
-    void Draw(RenderContext& context) override;
 
     // Reveals prefix + text; the prefix shows at once and the marker ends a page that overflows.
     // The same text again does not restart the reveal.
@@ -56,8 +51,6 @@ public:
     void StartReveal(const std::string& text);
     void UpdateReveal(float step);
     void SetVisibleCount(int32_t count);
-    void UpdateTextLayout();
-    std::string BuildText() const;
 
     // The seconds a reveal of the text takes: one step per character outside mark-up tags and
     // per tag, and one more.
@@ -65,18 +58,7 @@ public:
 
     Event<> PageFinished;
     Event<> TextFinished;
-    bool layoutDirty = true;
-    fpRect laidOutRect;
-    const Font* font = nullptr; // null lays nothing out
-    int32_t alignment = 0;
-    int32_t layoutMode = 0;
     int32_t visibleLimit = -1; // glyphs shown; negative shows all
-    std::optional<std::string> literalText;
-    std::string textKey;
-    std::vector<std::string> arguments;
-    std::unique_ptr<boost::format> format;
-    boost::intrusive_ptr<TextLayout> layout;
-    Matrix4 textTransform;
     RevealState revealState = RevealState::Finished;
     int32_t revealStart = 0; // glyphs of the prefix
     float revealRemaining = 0.0f;
@@ -89,6 +71,12 @@ public:
     int32_t textLength = 0;
     std::string revealSound; // empty plays none
     float soundRate = 0.0f;  // sound steps per second
+
+protected:
+    // A reflow: the page's overflow depends on the rectangle.
+    bool ShiftsOnMove() const override { return false; }
+    void Relayout(const fpRect& rect) override;
+    void DrawText(QuadBatch& batch, PackedColor color) override;
 
 private:
     void BeginText(const std::string& prefix, const std::string& marker);

@@ -14,17 +14,6 @@
 
 namespace qrn {
 
-namespace {
-
-const std::string& Localized(const std::string& key)
-{
-    static const std::string empty;
-    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-    return localization != nullptr ? localization->GetString(key) : empty;
-}
-
-} // namespace
-
 LabelStyle LabelStyle::Read(const MenuComponents* components, const MenuItemDescription& description)
 {
     LabelStyle style;
@@ -46,7 +35,7 @@ LabelStyle LabelStyle::Read(const MenuComponents* components, const MenuItemDesc
 
 Label::Label(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
              const SpriteRef& sprite_, int32_t constructionFlags_)
-    : MenuItem(components_, parent_, description, sprite_, constructionFlags_)
+    : TextItem(components_, parent_, description, sprite_, constructionFlags_)
 {
     if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
         languageConnection = localization->LanguageChanged.Connect(this, &Label::OnLanguageChanged);
@@ -64,35 +53,6 @@ Label::Label(MenuComponents* components_, MenuItem* parent_, const MenuItemDescr
 Label::~Label()
 {
     languageConnection.reset();
-}
-
-std::unique_ptr<boost::format> Label::MakeFormat(const std::string& text)
-{
-    try {
-        return std::make_unique<boost::format>(text);
-    } catch (const boost::io::format_error&) {
-        return nullptr;
-    }
-}
-
-std::unique_ptr<boost::format> Label::FormatOfKey(const std::string& key)
-{
-    if (key.empty())
-        return nullptr;
-    const std::string& text = Localized(key);
-    return text.find('%') != std::string::npos ? MakeFormat(text) : nullptr;
-}
-
-bool Label::ApplyTextKey(const std::string& key, std::optional<std::string>& literal, std::string& textKey, bool& dirty,
-                         std::unique_ptr<boost::format>& format)
-{
-    literal.reset();
-    if (key == textKey)
-        return false;
-    textKey = key;
-    dirty = true;
-    format = FormatOfKey(key);
-    return true;
 }
 
 void Label::SetTextKey(const std::string& key)
@@ -127,51 +87,8 @@ void Label::OnLanguageChanged()
     layoutDirty = true;
 }
 
-std::string Label::BuildText() const
+void Label::Relayout(const fpRect& rect)
 {
-    return ComposeText(literalText, format.get(), arguments, textKey);
-}
-
-std::string Label::ComposeText(const std::optional<std::string>& literal, const boost::format* format,
-                               const std::vector<std::string>& arguments, const std::string& key)
-{
-    if (literal)
-        return *literal;
-    if (format != nullptr) {
-        const auto expected = static_cast<size_t>(format->expected_args());
-        if (expected > 0 && arguments.size() < expected)
-            return kLabelMissingArgs;
-        boost::format bound(*format);
-        try {
-            for (size_t i = 0; i < expected; ++i)
-                bound % arguments[i];
-            return bound.str();
-        } catch (const boost::io::format_error&) {
-            return Localized(key);
-        }
-    }
-    if (!key.empty())
-        return Localized(key);
-    return std::string();
-}
-
-void Label::UpdateTextLayout()
-{
-    const fpRect& rect = screenRect;
-    if (!NearlyEqualRects(rect, laidOutRect)) {
-        if (!layoutDirty && layout && rect.width == laidOutRect.width && rect.height == laidOutRect.height) {
-            textTransform.m[12] += rect.x - laidOutRect.x;
-            textTransform.m[13] += rect.y - laidOutRect.y;
-            laidOutRect = rect;
-            return;
-        }
-        laidOutRect = rect;
-        layoutDirty = true;
-    }
-    if (font == nullptr || !layoutDirty)
-        return;
-    layoutDirty = false;
-    textTransform = Matrix4::Identity();
     textQuads.Clear();
     const std::string text = BuildText();
     textOverflow = false;
@@ -179,10 +96,8 @@ void Label::UpdateTextLayout()
         layout.reset();
         return;
     }
-    TextureHandler* textures =
-        components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets) : nullptr;
     std::string error;
-    layout = TextLayout::CreateFitted(rect, baseScale, minScale, scaleAttempts, textures, font, text, alignment,
+    layout = TextLayout::CreateFitted(rect, baseScale, minScale, scaleAttempts, GetTextures(), font, text, alignment,
                                       layoutMode, &error);
     textOverflow = !error.empty();
 }
@@ -196,20 +111,9 @@ fpRect Label::GetTextBounds()
                   layout->bounds.height);
 }
 
-void Label::Update(const FrameParams& params)
+void Label::DrawText(QuadBatch& batch, PackedColor color)
 {
-    MenuItem::Update(params);
-    UpdateTextLayout();
-}
-
-void Label::Draw(RenderContext& context)
-{
-    if (hidden || culled)
-        return;
-    MenuItem::Draw(context);
-    UpdateTextLayout();
-    if (layout && context.quadBatch != nullptr)
-        textQuads.Draw(layout, *context.quadBatch, GetColor().ToPremultipliedRGBA8(), textTransform);
+    textQuads.Draw(layout, batch, color, textTransform);
 }
 
 } // namespace qrn

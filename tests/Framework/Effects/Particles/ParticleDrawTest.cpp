@@ -146,6 +146,35 @@ TEST_F(ParticleDraw, MatrixAndBounds)
     }
 }
 
+// Each draw follows the angles the particles have now: after they turn, after one is removed
+// (its place taken by another), and after one is turned back to 0.
+TEST_F(ParticleDraw, RotationFollowsEveryChangeOfAngle)
+{
+    auto rig = Make("");
+    const float angles[] = {0.3f, -1.2f, 2.5f};
+    for (const float angle : angles)
+        Place(*rig, 0.0f, 0.0f, 0.0f).angle = angle;
+    const auto check = [&rig](const char* when) {
+        Batch batch;
+        rig->effect->Draw(batch, Matrix4::Identity());
+        const std::vector<Particle>& particles = rig->effect->GetParticles();
+        ASSERT_EQ(batch.quads.size(), particles.size()) << when;
+        for (std::size_t i = 0; i < particles.size(); ++i) {
+            const Matrix4& m = batch.quads[i].matrix;
+            EXPECT_FLOAT_EQ(m.m[0], std::cos(particles[i].angle)) << when << " " << i;
+            EXPECT_FLOAT_EQ(m.m[1], std::sin(particles[i].angle)) << when << " " << i;
+        }
+    };
+    check("first");
+    for (Particle& p : rig->effect->GetParticles())
+        p.angle += 0.5f;
+    check("turned");
+    rig->effect->RemoveParticle(0);
+    check("removed");
+    rig->effect->GetParticles()[0].angle = 0.0f;
+    check("back to 0");
+}
+
 TEST_F(ParticleDraw, PlacementOfRelativeAndFreeParticles)
 {
     const Matrix4 shift = Matrix4::Translation(1000.0f, 2000.0f, 0.0f);

@@ -210,6 +210,46 @@ TEST(ParticleSimulation, ForcesOnOneParticle)
     }
 }
 
+// Settings without spread or curves take a faster path; a flat curve of 1 gives the same values
+// through the sampled one, so both must move, turn and remove particles identically.
+TEST(ParticleSimulation, ConstantSettingsMoveParticlesAsFlatCurvesDo)
+{
+    const std::string flat = Param("GraphParticle", "0:1;1:1");
+    const char* const settings[][2] = {
+        {"ParticleGravityScale", "0.7"},  {"ParticleAccelerationX", "-30"}, {"ParticleAccelerationY", "12"},
+        {"ParticleAirResistance", "1.5"}, {"ParticleTurn", "20"},           {"ParticleTurbulenceStrength", "0.4"},
+        {"ParticleTurbulenceScale", "2"}, {"ParticleTurbulenceSpeed", "3"}, {"ParticleAccelerationAngular", "45"},
+    };
+    const std::string emission = Param("EmitterSpawnRate", "30") + Param("EmitterRange", "90") +
+                                 Param("ParticleLife", "0.5", Param("Random", "0.3"));
+    std::string constant = emission;
+    std::string curved = emission;
+    for (const auto& setting : settings) {
+        constant += Param(setting[0], setting[1]);
+        curved += Param(setting[0], setting[1], flat);
+    }
+    Rig a(constant);
+    Rig b(curved);
+    a.common->gravity = b.common->gravity = {0.0f, 9.8f};
+    for (int step = 0; step < 60; ++step) {
+        a.Step(1.0f / 30.0f);
+        b.Step(1.0f / 30.0f);
+        ASSERT_EQ(a.Count(), b.Count()) << step;
+        for (std::size_t i = 0; i < a.Count(); ++i) {
+            const Particle& p = a.effect->GetParticles()[i];
+            const Particle& q = b.effect->GetParticles()[i];
+            ASSERT_EQ(p.x, q.x) << step << " " << i;
+            ASSERT_EQ(p.y, q.y) << step << " " << i;
+            ASSERT_EQ(p.angle, q.angle) << step << " " << i;
+            ASSERT_EQ(p.age, q.age) << step << " " << i;
+        }
+    }
+    // Two seconds of lives of at most 0.8 s: the first particles were removed on the way.
+    ASSERT_GT(a.Count(), 0u);
+    for (const Particle& p : a.effect->GetParticles())
+        EXPECT_LT(p.age, 0.8f);
+}
+
 TEST(ParticleSimulation, AgeingAndRemoval)
 {
     Rig infinite(Param("EmitterSpawnRate", "0") + Param("EmitterCount", "1") + Param("ParticleInfinite", "1"));

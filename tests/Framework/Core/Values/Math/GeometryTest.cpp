@@ -245,6 +245,9 @@ TEST(Colors, LerpWorksInWholeStepsOfOne255th)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PackedColor::Lerp(red, blue, c.f), c.expected) << c.f;
+    // Every channel blends and truncates on its own (d = 76): (10 * 179 + 250 * 76) / 255 = 81.5.
+    EXPECT_EQ(PackedColor::Lerp(PackedColor(10, 200, 37, 99), PackedColor(250, 3, 180, 0), 0.3f),
+              PackedColor(81, 141, 79, 69));
 }
 
 TEST(GeometryBoxes, ExtendBoundsGrowsEachSideToThePoint)
