@@ -105,7 +105,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
         return conversation != nullptr ? conversation->speaker.value : 0u;
     };
     characterHooks.fetchTexture = [textures = context.textures](const std::string& path) {
-        return textures != nullptr && textures->GetTexture(path).physical != nullptr;
+        return textures != nullptr ? textures->GetTexture(path) : Texture{};
     };
     // Debris and knocked-off hats join the battle through the queue, so their bodies are made
     // after the spawner has given them their outline.

@@ -6,11 +6,10 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Effects/BoneTransform.h"
+#include "Framework/Code/Common/Effects/RigidCharacter.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
-
-struct CharacterAttachment;
 
 // Where a segment met a character's hit shapes.
 struct CharacterRayHit
@@ -18,12 +17,12 @@ struct CharacterRayHit
     fpVector2 point;
     // Unit length, or zero for a zero edge.
     fpVector2 normal;
-    // The hit shape's identifier, passed on to the projectile code.
+    // The hit shape's index in its character's shapes, passed on to the projectile code.
     std::int32_t shape = 0;
     // 1 - t clamped at 0; 0 when the segment started inside a shape.
     float remaining = 0.0f;
     // Null when the character itself was hit.
-    const CharacterAttachment* attachment = nullptr;
+    const RigidCharacter::Attachment* attachment = nullptr;
 };
 
 class IObjectCharacters

@@ -26,11 +26,11 @@ constexpr float kJawClosedBelow = 0.25f;
 // Seconds the eyes stay shut at each blink.
 constexpr float kBlinkShutSeconds = 0.1f;
 
-constexpr std::int32_t kAimLayer = 2;
-constexpr std::int32_t kAimCompound = 2;
+constexpr std::uint32_t kAimLayer = 2;
+constexpr std::uint32_t kAimCompound = 2;
 constexpr std::size_t kAimSamples = 9;
 // Attachments searched for the muzzle.
-constexpr std::int32_t kMuzzleMask = 1;
+constexpr std::uint32_t kMuzzleMask = 1;
 
 // Mostly near the long end, so blinks stay rare.
 float DrawBlinkInterval()
@@ -61,8 +61,8 @@ void RigidCharacterSimulator::UpdateTalkHead(CharacterEntry& entry, Actor& unit,
         weight = std::max(weight - step, 0.0f);
         if (weight == 0.0f) {
             if (before > 0.0f) {
-                character.RemoveBoneOverride("Head");
-                character.RemoveBoneOverride("Jaw");
+                character.ClearBoneOverride("Head");
+                character.ClearBoneOverride("Jaw");
             }
             return;
         }
@@ -72,11 +72,9 @@ void RigidCharacterSimulator::UpdateTalkHead(CharacterEntry& entry, Actor& unit,
     const float open =
         std::clamp(FractalNoise1D(clock / kJawNoisePeriod, kJawNoisePersistence), 0.0f, 1.0f) - kJawClosedBelow;
     const float jaw = weight * open * open;
-    const RigidCharacterDefinition& definition = character.GetDefinition();
-    if (definition.FindBone("Head") >= 0)
-        character.SetBoneOverride("Head", RotationTransform(head));
-    if (definition.FindBone("Jaw") >= 0)
-        character.SetBoneOverride("Jaw", RotationTransform(-jaw));
+    // An unknown bone takes no override.
+    character.SetBoneOverride("Head", RotationTransform(head));
+    character.SetBoneOverride("Jaw", RotationTransform(-jaw));
 }
 
 void RigidCharacterSimulator::InitBlink(CharacterEntry& entry)
@@ -86,8 +84,12 @@ void RigidCharacterSimulator::InitBlink(CharacterEntry& entry)
     UnitCharacterState& state = *entry.unit;
     state.blinkTimer = DrawBlinkInterval();
     const RigidCharacterDefinition& definition = entry.character->GetDefinition();
-    state.rightEyePart = definition.FindPart("Eye.R");
-    state.leftEyePart = definition.FindPart("Eye.L");
+    const auto quad = [&definition](const char* name) {
+        const std::uint32_t index = RigidCharacterDefinition::Find(definition.quadIndex, name);
+        return index == RigidCharacterDefinition::kNotFound ? -1 : static_cast<std::int32_t>(index);
+    };
+    state.rightEyePart = quad("Eye.R");
+    state.leftEyePart = quad("Eye.L");
 }
 
 void RigidCharacterSimulator::UpdateBlink(CharacterEntry& entry, float dt)
@@ -101,9 +103,11 @@ void RigidCharacterSimulator::UpdateBlink(CharacterEntry& entry, float dt)
         return;
     }
     if (state.blinkTimer < 0.0f) {
+        // Shut until the next pose, which the next update evaluates afresh.
+        std::vector<bool>& hidden = entry.character->player.visibility;
         for (const std::int32_t eye : {state.rightEyePart, state.leftEyePart}) {
-            if (eye >= 0)
-                entry.character->HidePart(eye);
+            if (eye >= 0 && static_cast<std::size_t>(eye) < hidden.size())
+                hidden[static_cast<std::size_t>(eye)] = true;
         }
     }
 }
@@ -115,16 +119,16 @@ void RigidCharacterSimulator::SetAimBlend(AnimationPlayer& compound, float angle
     const float front = angle < 0.0f ? std::clamp((angle + quarter) / quarter, 0.0f, 1.0f) : 1.0f;
     const float down = angle < 0.0f ? 0.0f : std::clamp(angle / quarter, 0.0f, 1.0f);
     const float weights[3] = {up, front, down};
-    for (std::int32_t layer = 0; layer < 3; ++layer) {
-        AnimationRequest request;
+    for (std::uint32_t layer = 0; layer < 3; ++layer) {
+        AnimationPlayer::Request request;
         request.layer = layer;
         request.weight = weights[layer];
-        request.flags = kModifyWeight;
+        request.flags = ModifyTrackFlags::Weight;
         compound.ModifyTracks(request);
     }
 }
 
-void RigidCharacterSimulator::ApplyAimAngle(Actor& unit, CharacterEntry& entry, std::int32_t compound, float angle)
+void RigidCharacterSimulator::ApplyAimAngle(Actor& unit, CharacterEntry& entry, std::uint32_t compound, float angle)
 {
     RigidCharacter& character = *entry.character;
     if (HasRotateBone(unit)) {
@@ -132,8 +136,8 @@ void RigidCharacterSimulator::ApplyAimAngle(Actor& unit, CharacterEntry& entry, 
         character.SetBoneOverride(unit.GetActorDefinition().RotateBone.str(), RotationTransform(angle - facing));
         return;
     }
-    if (AnimationPlayer* player = character.GetAimedCompound(compound))
-        SetAimBlend(*player, angle);
+    if (compound < character.player.nested.size())
+        SetAimBlend(character.player.nested[compound], angle);
 }
 
 bool RigidCharacterSimulator::UpdateAim(Actor& unit)
@@ -144,14 +148,14 @@ bool RigidCharacterSimulator::UpdateAim(Actor& unit)
     RigidCharacter* character = entry->character.get();
     const bool simple = HasRotateBone(unit);
 
-    AnimationRequest request;
+    AnimationPlayer::Request request;
     request.layer = kAimLayer;
-    request.playMode = PlayMode::Loop;
+    request.mode = PlayMode::Loop;
     if (simple)
-        request.animationName = "Aim";
+        request.name = "Aim";
     else
         PlayAimedCompound(*entry, PlayMode::Loop, kAimCompound, request, "Aim");
-    character->GetPlayer().Play(request);
+    character->player.Play(request);
 
     const fpVector2 facing = unit.direction;
     if (!simple)
@@ -186,11 +190,12 @@ bool RigidCharacterSimulator::UpdateAim(Actor& unit)
         unit.aimHeight = unit.GetDefinition().CollisionBox.height / 2.0f;
     }
 
-    character->GetPlayer().StopTracks({kAimLayer, 0.0f, kStopAtOnce});
+    character->player.StopTracks({kAimLayer, 0.0f, StopTrackFlags::AtOnce});
     if (simple) {
         ApplyAimAngle(unit, *entry, kAimCompound, unit.aimAngle);
-    } else if (AnimationPlayer* compound = character->GetAimedCompound(kAimCompound)) {
-        compound->StopTracks({0, 0.0f, kStopAtOnce | kStopAllLayers});
+    } else if (kAimCompound < character->player.nested.size()) {
+        character->player.nested[kAimCompound].StopTracks(
+            {0, 0.0f, StopTrackFlags::AtOnce | StopTrackFlags::AllLayers});
     }
     unit.direction = facing;
     return UpdateCharacter(still, 0.0f, unit, *entry, Entity::ID());

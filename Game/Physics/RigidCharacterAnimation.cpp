@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -111,11 +112,12 @@ void RigidCharacterSimulator::UpdateAnimationMachine(CharacterEntry& entry, Game
                 ApplyAnimationState(entry, object);
         } else if (name.front() == ':') {
             if (name == ":Stop" && entry.character != nullptr) {
-                const StopRequest stop = properties != nullptr
-                                             ? StopRequest{IntOf(properties, "Channel", 0),
-                                                           FloatOf(properties, "FadeOut", 0.0f), kStopOverTime}
-                                             : StopRequest{0, 0.0f, kStopAtOnce};
-                entry.character->GetPlayer().StopTracks(stop);
+                const AnimationPlayer::StopRequest stop =
+                    properties != nullptr
+                        ? AnimationPlayer::StopRequest{static_cast<std::uint32_t>(IntOf(properties, "Channel", 0)),
+                                                       FloatOf(properties, "FadeOut", 0.0f), StopTrackFlags::OverTime}
+                        : AnimationPlayer::StopRequest{0, 0.0f, StopTrackFlags::AtOnce};
+                entry.character->player.StopTracks(stop);
             }
         } else {
             ApplyAnimationState(entry, object);
@@ -125,15 +127,16 @@ void RigidCharacterSimulator::UpdateAnimationMachine(CharacterEntry& entry, Game
         if (object.IsActor()) {
             auto& unit = static_cast<Actor&>(object);
             if (name == "Aim" || unit.aimFlag)
-                ApplyAimAngle(unit, entry, IntOf(properties, "AimedCompound", 0), unit.aimAngle);
+                ApplyAimAngle(unit, entry, static_cast<std::uint32_t>(IntOf(properties, "AimedCompound", 0)),
+                              unit.aimAngle);
         }
         if (Has(properties, "MovementSpeed")) {
-            AnimationRequest request;
-            request.layer = IntOf(properties, "Channel", 0);
-            request.flags = kModifyRate;
+            AnimationPlayer::Request request;
+            request.layer = static_cast<std::uint32_t>(IntOf(properties, "Channel", 0));
+            request.flags = ModifyTrackFlags::Rate;
             request.rate =
                 object.movementSpeed / (FloatOf(properties, "MovementSpeed", 1.0f) * entry.character->scale.y);
-            entry.character->GetPlayer().ModifyTracks(request);
+            entry.character->player.ModifyTracks(request);
         }
     }
     object.animationStarted = false;
@@ -148,45 +151,49 @@ void RigidCharacterSimulator::ApplyAnimationState(CharacterEntry& entry, GameObj
     const PropertyMap* properties = StateProperties(state);
     std::string name = StateAnimationName(state);
     Actor* unit = object.IsActor() ? static_cast<Actor*>(&object) : nullptr;
-    AnimationRequest request;
+    AnimationPlayer::Request request;
     if (unit != nullptr && Has(properties, "AimedCompound")) {
-        const int compound = IntOf(properties, "AimedCompound", 0);
+        const auto compound = static_cast<std::uint32_t>(IntOf(properties, "AimedCompound", 0));
         PlayAimedCompound(entry, ParsePlayMode(StringOf(properties, "PlaybackMode", "OnceStop")), compound, request,
                           name);
-        if (AnimationPlayer* player = character.GetAimedCompound(compound))
-            SetAimBlend(*player, unit->aimAngle);
+        if (compound < character.player.nested.size())
+            SetAimBlend(character.player.nested[compound], unit->aimAngle);
     } else if (properties != nullptr) {
         const RigidCharacterDefinition& definition = character.GetDefinition();
-        if (definition.FindAnimation(name) == nullptr)
+        const auto known = [&definition](const std::string& animation) {
+            return RigidCharacterDefinition::Find(definition.animationIndex, animation) !=
+                   RigidCharacterDefinition::kNotFound;
+        };
+        if (!known(name))
             name = StringOf(properties, "FallbackAnimation", name);
-        if (definition.FindAnimation(name) == nullptr) {
+        if (!known(name)) {
             object.PlayAnimation("done");
             return;
         }
-        request.animationName = name;
+        request.name = name;
     } else {
-        request.animationName = name;
+        request.name = name;
     }
     if (properties != nullptr) {
-        request.layer = IntOf(properties, "Channel", 0);
-        request.playMode = ParsePlayMode(StringOf(properties, "PlaybackMode", "OnceStop"));
-        request.startTime = FloatOf(properties, "PlaybackTime", 0.0f);
+        request.layer = static_cast<std::uint32_t>(IntOf(properties, "Channel", 0));
+        request.mode = ParsePlayMode(StringOf(properties, "PlaybackMode", "OnceStop"));
+        request.start = FloatOf(properties, "PlaybackTime", 0.0f);
         request.rate = FloatOf(properties, "TimeScale", 1.0f);
-        request.fadeInTime = FloatOf(properties, "FadeIn", 0.0f);
-        request.fadeEasing = ParseEasingType(StringOf(properties, "FadeInMethod", "Linear"));
+        request.fadeIn = FloatOf(properties, "FadeIn", 0.0f);
+        request.easing = ParseEasingType(StringOf(properties, "FadeInMethod", "Linear"));
         request.weight = FloatOf(properties, "Alpha", 1.0f);
         if (Has(properties, "PlaySound")) {
             world_->PlaySoundAtEntity(
                 object, mapped_const_string_ref::Intern(StringOf(properties, "PlaySound", "").c_str()), 1.0f, 1.0f);
         }
     }
-    character.GetPlayer().Play(request);
+    character.player.Play(request);
     if (unit != nullptr && properties != nullptr && entry.unit) {
         UnitCharacterState& motion = *entry.unit;
         const bool hide = BoolOf(properties, "HideWeapon", false);
         const bool hidden = (motion.flags & UnitCharacterState::kWeaponHidden) != 0;
-        if (!character.GetAttachments().empty() && hide != hidden) {
-            if (CharacterAttachment* weapon = character.FindAttachment("Weapon"))
+        if (!character.attachments.empty() && hide != hidden) {
+            if (RigidCharacter::Attachment* weapon = character.FindAttachment("Weapon"))
                 weapon->hidden = hide;
         }
         motion.flags =
@@ -197,52 +204,53 @@ void RigidCharacterSimulator::ApplyAnimationState(CharacterEntry& entry, GameObj
     }
 }
 
-void RigidCharacterSimulator::PlayAimedCompound(CharacterEntry& entry, PlayMode mode, std::int32_t compound,
-                                                AnimationRequest& request, const std::string& name)
+void RigidCharacterSimulator::PlayAimedCompound(CharacterEntry& entry, PlayMode mode, std::uint32_t compound,
+                                                AnimationPlayer::Request& request, const std::string& name)
 {
-    request.animationIndex = compound;
-    AnimationPlayer* player = entry.character->GetAimedCompound(compound);
-    if (player == nullptr)
+    request.index = compound;
+    std::vector<AnimationPlayer>& nested = entry.character->player.nested;
+    if (compound >= nested.size())
         return;
     for (std::size_t layer = 0; layer < kAimedLayers.size(); ++layer) {
-        AnimationRequest part;
-        part.layer = static_cast<std::int32_t>(layer);
-        part.playMode = mode;
-        part.animationName = name + kAimedLayers[layer];
-        player->Play(part);
+        AnimationPlayer::Request part;
+        part.layer = static_cast<std::uint32_t>(layer);
+        part.mode = mode;
+        part.name = name + kAimedLayers[layer];
+        nested[compound].Play(part);
     }
 }
 
 void RigidCharacterSimulator::PlayStartAnimation(CharacterEntry& entry, const std::string& name, bool playOnce)
 {
-    AnimationRequest request;
-    request.animationName = name;
-    request.playMode = playOnce ? PlayMode::OnceStop : PlayMode::Loop;
-    entry.character->GetPlayer().Play(request);
+    AnimationPlayer::Request request;
+    request.name = name;
+    request.mode = playOnce ? PlayMode::OnceStop : PlayMode::Loop;
+    entry.character->player.Play(request);
 }
 
 void RigidCharacterSimulator::RebuildAttachments(GameObject& object, CharacterEntry& entry)
 {
     object.attachmentsChanged = false;
     RigidCharacter& character = *entry.character;
-    character.ClearAttachments();
+    character.attachments.clear();
     for (const VisualAttachment& request : object.attachments) {
         if (request.visual.RigidCharacter.empty())
             continue;
-        std::shared_ptr<RigidCharacter> child = effects_->Spawn(request.visual.RigidCharacter.c_str());
+        std::shared_ptr<RigidCharacter> child = effects_->Spawn(CharacterFileName(request.visual.RigidCharacter.str()));
         if (child == nullptr)
             continue;
-        AnimationRequest idle;
-        idle.animationName = "Idle";
-        idle.playMode = PlayMode::Loop;
-        child->GetPlayer().Play(idle);
-        character.Attach(request.name.c_str(), request.bone.c_str(), static_cast<std::int32_t>(request.kind),
+        AnimationPlayer::Request idle;
+        idle.name = "Idle";
+        idle.mode = PlayMode::Loop;
+        child->player.Play(idle);
+        character.Attach(request.name.c_str(), request.bone.c_str(), static_cast<std::uint32_t>(request.kind),
                          std::move(child), request.drawBehindPart.c_str(), request.visual.Depth);
     }
 }
 
-void RigidCharacterSimulator::OnAnimationMarker(const std::string& name, Entity::ID id)
+void RigidCharacterSimulator::OnAnimationMarker(mapped_const_string_ref marker, Entity::ID id)
 {
+    const std::string name = marker.str();
     CharacterEntry* entry = FindEntry(id);
     if (entry == nullptr)
         return;
@@ -262,8 +270,8 @@ void RigidCharacterSimulator::OnAnimationMarker(const std::string& name, Entity:
         // A marker the definitions do not know is skipped; the battle goes on.
         if (warnedMarkers_.insert(name).second) {
             LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
-                    "AnimationMarkers: character '" + entry->character->GetDefinition().GetPath() + "' ('" +
-                        entry->character->GetAssetName() + "'): marker '" + name + "' has no definition; skipped");
+                    "AnimationMarkers: character '" + entry->character->GetDefinition().GetName().str() +
+                        "': marker '" + name + "' has no definition; skipped");
         }
         return;
     }

@@ -35,16 +35,19 @@ float CellLeft(const GraphNode& node)
     return static_cast<float>(node.tileX) * kCellWidth;
 }
 
-// The bone's parent when it is another bone of the list; -1 otherwise.
+// The bone's parent; -1 for the root or a bone that is not in the list.
 std::int32_t ParentBone(const RigidCharacterDefinition& definition, std::int32_t bone)
 {
-    const auto& bones = definition.GetBones();
-    if (bone < 0 || static_cast<std::size_t>(bone) >= bones.size())
+    const auto& bones = definition.bones;
+    if (bone <= 0 || static_cast<std::size_t>(bone) >= bones.size())
         return -1;
-    const std::int32_t parent = bones[static_cast<std::size_t>(bone)].parent;
-    if (parent < 0 || static_cast<std::size_t>(parent) >= bones.size() || parent == bone)
-        return -1;
-    return parent;
+    return static_cast<std::int32_t>(bones[static_cast<std::size_t>(bone)].parent);
+}
+
+std::int32_t FindBone(const RigidCharacterDefinition& definition, const char* name)
+{
+    const std::uint32_t index = RigidCharacterDefinition::Find(definition.boneIndex, name);
+    return index == RigidCharacterDefinition::kNotFound ? -1 : static_cast<std::int32_t>(index);
 }
 
 // The nodes whose cells may hold the ground under a unit, in the order they are asked.
@@ -75,12 +78,24 @@ std::array<const GraphNode*, 4> GroundCandidates(const Actor& unit)
 
 } // namespace
 
-fpVector2 GetBoneRestPosition(const RigidCharacterDefinition& definition, const std::vector<BoneTransform>& frame,
+std::vector<fpMatrix43> GetFirstFrame(const RigidCharacterDefinition& definition, std::uint32_t animation)
+{
+    std::vector<fpMatrix43> frame;
+    if (animation >= definition.animations.size() || definition.animations[animation].frameCount == 0)
+        return frame;
+    const RigidCharacterDefinition::Frame& first = definition.frames[definition.animations[animation].firstFrame];
+    frame.reserve(definition.bones.size());
+    for (std::size_t b = 0; b < definition.bones.size(); ++b)
+        frame.push_back(definition.GetKeyTransform(definition.boneKeys[first.firstBoneKey + b]));
+    return frame;
+}
+
+fpVector2 GetBoneRestPosition(const RigidCharacterDefinition& definition, const std::vector<fpMatrix43>& frame,
                               std::int32_t bone)
 {
     if (bone < 0 || static_cast<std::size_t>(bone) >= frame.size())
         return fpVector2::Zero();
-    BoneTransform result = frame[static_cast<std::size_t>(bone)];
+    fpMatrix43 result = frame[static_cast<std::size_t>(bone)];
     // At most one step per bone, so a parent loop cannot hold the walk.
     std::int32_t parent = ParentBone(definition, bone);
     for (std::size_t steps = 0; parent >= 0 && static_cast<std::size_t>(parent) < frame.size() && steps < frame.size();
@@ -96,18 +111,18 @@ void RigidCharacterSimulator::InitFootPlanting(CharacterEntry& entry)
     if (!entry.unit)
         return;
     const RigidCharacterDefinition& definition = entry.character->GetDefinition();
-    const CharacterAnimation* idle = definition.FindAnimation("Idle");
-    if (idle == nullptr)
+    const std::vector<fpMatrix43> frame =
+        GetFirstFrame(definition, RigidCharacterDefinition::Find(definition.animationIndex, "Idle"));
+    if (frame.empty())
         return;
-    const std::vector<BoneTransform> frame = definition.GetFirstFrame(*idle);
     UnitCharacterState& state = *entry.unit;
-    const std::int32_t right = definition.FindBone(FootBoneNames[0]);
+    const std::int32_t right = FindBone(definition, FootBoneNames[0]);
     if (right >= 0) {
         const fpVector2 foot = GetBoneRestPosition(definition, frame, right);
         state.restFootLift = -foot.y;
         state.restRightFootX = foot.x;
     }
-    const std::int32_t left = definition.FindBone(FootBoneNames[1]);
+    const std::int32_t left = FindBone(definition, FootBoneNames[1]);
     if (left >= 0)
         state.restLeftFootX = GetBoneRestPosition(definition, frame, left).x;
 }
@@ -167,9 +182,9 @@ float RigidCharacterSimulator::GetFootLift(Actor& unit, const fpVector2& positio
         const auto sign = [](float v) { return (v > 0.0f) - (v < 0.0f); };
         const float side = sign(unit.direction.x) == sign(character.scale.x) ? 1.0f : -1.0f;
         const RigidCharacterDefinition& definition = character.GetDefinition();
-        const std::vector<BoneTransform>& bones = character.GetBoneTransforms();
+        const std::vector<fpMatrix43>& bones = character.boneTransforms;
         for (const char* name : FootBoneNames) {
-            const std::int32_t bone = definition.FindBone(name);
+            const std::int32_t bone = FindBone(definition, name);
             if (bone < 0 || static_cast<std::size_t>(bone) >= bones.size())
                 continue;
             const float x = (bones[static_cast<std::size_t>(bone)].t[0] - position.x) * side + position.x;
@@ -206,21 +221,21 @@ void RigidCharacterSimulator::UpdateFootPlanting(CharacterEntry& entry, Actor& u
 
     RigidCharacter& character = *entry.character;
     const RigidCharacterDefinition& definition = character.GetDefinition();
-    std::vector<BoneTransform>& bones = character.GetBoneTransforms();
+    std::vector<fpMatrix43>& bones = character.boneTransforms;
     const fpVector2 mapOffset = world_->GetTileMapOffset(unit);
     const float lift = state.restFootLift * character.scale.y;
     const float bend = character.scale.x < 0.0f ? -1.0f : 1.0f;
     bool changed = false;
     for (const char* name : FootBoneNames) {
-        const std::int32_t foot = definition.FindBone(name);
+        const std::int32_t foot = FindBone(definition, name);
         const std::int32_t knee = ParentBone(definition, foot);
         const std::int32_t hip = ParentBone(definition, knee);
         // A foot without a thigh and shin above it stays as the animation left it.
         if (foot < 0 || knee < 0 || hip < 0 || static_cast<std::size_t>(foot) >= bones.size() || hip == foot)
             continue;
-        BoneTransform& footPose = bones[static_cast<std::size_t>(foot)];
-        BoneTransform& kneePose = bones[static_cast<std::size_t>(knee)];
-        BoneTransform& hipPose = bones[static_cast<std::size_t>(hip)];
+        fpMatrix43& footPose = bones[static_cast<std::size_t>(foot)];
+        fpMatrix43& kneePose = bones[static_cast<std::size_t>(knee)];
+        fpMatrix43& hipPose = bones[static_cast<std::size_t>(hip)];
         const fpVector2 f = footPose.GetTranslation();
         const fpVector2 k = kneePose.GetTranslation();
         const fpVector2 h = hipPose.GetTranslation();
@@ -238,8 +253,8 @@ void RigidCharacterSimulator::UpdateFootPlanting(CharacterEntry& entry, Actor& u
         const float positionWeight = below < kFootReachAbove ? weight : 0.0f;
         const fpVector2 planted{f.x, f.y + ((groundY - lift) - f.y) * positionWeight};
 
-        BoneTransform newHip = hipPose;
-        BoneTransform newKnee = kneePose;
+        fpMatrix43 newHip = hipPose;
+        fpMatrix43 newKnee = kneePose;
         if (below < kFootReachAbove) {
             const float reach = (planted - h).Length();
             if (thigh < kMinLegLength || shin < kMinLegLength || reach < kMinLegLength || !std::isfinite(reach))
@@ -261,7 +276,7 @@ void RigidCharacterSimulator::UpdateFootPlanting(CharacterEntry& entry, Actor& u
         changed = true;
     }
     if (changed)
-        character.RebuildParts();
+        character.UpdateQuadTransforms();
 }
 
 } // namespace qrn

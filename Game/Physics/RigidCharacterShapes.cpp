@@ -27,38 +27,46 @@ constexpr float kForceHops = 5.0f;
 constexpr const char* kDebrisPrefix = "body_part_";
 constexpr const char* kDebrisFallback = "body_part";
 
+using Shape = RigidCharacterDefinition::Shape;
+
 struct RayCandidate
 {
     const RigidCharacter* character;
-    const CharacterAttachment* attachment;
+    const RigidCharacter::Attachment* attachment;
 };
 
-const BoneTransform* ShapeBone(const RigidCharacter& character, const HitShape& shape)
+const fpMatrix43* ShapeBone(const RigidCharacter& character, const Shape& shape)
 {
-    const std::vector<BoneTransform>& bones = character.GetBoneTransforms();
-    if (shape.bone < 0 || static_cast<std::size_t>(shape.bone) >= bones.size())
+    const std::vector<fpMatrix43>& bones = character.boneTransforms;
+    if (shape.bone >= bones.size())
         return nullptr;
-    return &bones[static_cast<std::size_t>(shape.bone)];
+    return &bones[shape.bone];
 }
 
-// The shapes a segment is tested against: those of the visible parts, each once, in part order,
-// then those that are always tested.
+bool IsQuadHidden(const RigidCharacter& character, std::size_t quad)
+{
+    const std::vector<bool>& hidden = character.player.visibility;
+    return quad < hidden.size() && hidden[quad];
+}
+
+// The shapes a segment is tested against: those of the visible quads, each once, in quad order,
+// then those that no quad links (always tested).
 void CollectTestedShapes(const RigidCharacter& character, std::vector<std::int32_t>& out)
 {
     out.clear();
     const RigidCharacterDefinition& definition = character.GetDefinition();
-    const auto& parts = definition.GetParts();
-    const auto count = static_cast<std::int32_t>(definition.GetHitShapes().size());
+    const auto& quads = definition.quads;
+    const auto count = static_cast<std::int32_t>(definition.shapes.size());
     const auto add = [&out, count](std::int32_t shape) {
         if (shape >= 0 && shape < count && std::find(out.begin(), out.end(), shape) == out.end())
             out.push_back(shape);
     };
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!character.IsPartHidden(static_cast<std::int32_t>(i)))
-            add(parts[i].hitShape);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (!IsQuadHidden(character, i))
+            add(quads[i].shape);
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        if ((definition.GetHitShapes()[static_cast<std::size_t>(i)].flags & 1u) != 0)
+        if (definition.shapes[static_cast<std::size_t>(i)].standalone != 0)
             add(i);
     }
 }
@@ -70,7 +78,7 @@ float Sign(float v)
 
 // Copies a pose into the twelve floats a detached part keeps: the 3 x 3 part in rows, then the
 // translation.
-std::array<float, 12> ToFloats(const BoneTransform& transform)
+std::array<float, 12> ToFloats(const fpMatrix43& transform)
 {
     std::array<float, 12> out{};
     for (int row = 0; row < 3; ++row) {
@@ -84,7 +92,7 @@ std::array<float, 12> ToFloats(const BoneTransform& transform)
 
 } // namespace
 
-void GetShapePolygon(const HitShape& shape, const BoneTransform& bone, std::vector<fpVector2>& out)
+void GetShapePolygon(const Shape& shape, const fpMatrix43& bone, std::vector<fpVector2>& out)
 {
     out.clear();
     out.reserve(shape.points.size());
@@ -102,8 +110,8 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
     std::vector<RayCandidate> candidates;
     if (mask < 0)
         candidates.push_back({&owner, nullptr});
-    for (const CharacterAttachment& attachment : owner.GetAttachments()) {
-        if (!attachment.hidden && (attachment.mask & mask) != 0 && attachment.character)
+    for (const RigidCharacter::Attachment& attachment : owner.attachments) {
+        if (!attachment.hidden && (attachment.mask & static_cast<std::uint32_t>(mask)) != 0 && attachment.character)
             candidates.push_back({attachment.character.get(), &attachment});
     }
 
@@ -111,16 +119,16 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
     bool inside = false;
     fpVector2 nearestPoint;
     fpVector2 keptEdge;
-    const HitShape* keptShape = nullptr;
-    const CharacterAttachment* keptAttachment = nullptr;
+    std::int32_t keptShape = -1;
+    const RigidCharacter::Attachment* keptAttachment = nullptr;
     std::vector<std::int32_t> shapes;
     std::vector<fpVector2> polygon;
     for (const RayCandidate& candidate : candidates) {
         CollectTestedShapes(*candidate.character, shapes);
-        const auto& hitShapes = candidate.character->GetDefinition().GetHitShapes();
+        const auto& hitShapes = candidate.character->GetDefinition().shapes;
         for (const std::int32_t index : shapes) {
-            const HitShape& shape = hitShapes[static_cast<std::size_t>(index)];
-            const BoneTransform* bone = ShapeBone(*candidate.character, shape);
+            const Shape& shape = hitShapes[static_cast<std::size_t>(index)];
+            const fpMatrix43* bone = ShapeBone(*candidate.character, shape);
             if (bone == nullptr)
                 continue;
             GetShapePolygon(shape, *bone, polygon);
@@ -161,7 +169,7 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
                 }
             }
             if (keptHere) {
-                keptShape = &shape;
+                keptShape = index;
                 keptAttachment = candidate.attachment;
                 if (PolygonSignedArea(polygon) < 0.0f)
                     keptEdge = -keptEdge;
@@ -179,19 +187,19 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
         return false;
     }
     out.normal = fpVector2(-keptEdge.y, keptEdge.x).Normalized();
-    out.shape = keptShape != nullptr ? keptShape->identifier : 0;
+    out.shape = std::max(keptShape, 0);
     out.attachment = keptAttachment;
     return true;
 }
 
 std::pair<bool, std::int32_t> FindNearestShape(const RigidCharacter& character, const fpVector2& point)
 {
-    const auto& shapes = character.GetDefinition().GetHitShapes();
+    const auto& shapes = character.GetDefinition().shapes;
     std::int32_t nearest = -1;
     float nearestDistance = std::numeric_limits<float>::infinity();
     std::vector<fpVector2> polygon;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const BoneTransform* bone = ShapeBone(character, shapes[i]);
+        const fpMatrix43* bone = ShapeBone(character, shapes[i]);
         if (bone == nullptr)
             continue;
         GetShapePolygon(shapes[i], *bone, polygon);
@@ -211,17 +219,18 @@ PhysicalObject* RigidCharacterSimulator::DetachAttachment(GameObject& object, co
 {
     PhysicalObject* made = nullptr;
     CharacterEntry* entry = FindEntry(object.id);
-    const CharacterAttachment* attachment = entry != nullptr ? entry->character->FindAttachment(name) : nullptr;
+    const RigidCharacter::Attachment* attachment = entry != nullptr ? entry->character->FindAttachment(name) : nullptr;
     if (attachment != nullptr && hooks_.spawnPhysicalObject) {
         const RigidCharacter& owner = *entry->character;
-        const std::vector<BoneTransform>& bones = owner.GetBoneTransforms();
-        const BoneTransform transform =
-            attachment->bone >= 0 && static_cast<std::size_t>(attachment->bone) < bones.size()
-                ? bones[static_cast<std::size_t>(attachment->bone)]
-                : PlacementTransform(owner.position, owner.rotation, owner.scale);
-        const std::string characterName = attachment->character ? attachment->character->GetAssetName() : "";
-        const std::int32_t drawBehind = attachment->drawBehindPart;
-        const auto partCount = static_cast<std::int32_t>(owner.GetDefinition().GetParts().size());
+        const std::vector<fpMatrix43>& bones = owner.boneTransforms;
+        const fpMatrix43 transform = attachment->bone < bones.size()
+                                         ? bones[attachment->bone]
+                                         : PlacementTransform(owner.position, owner.angle, owner.scale);
+        const std::string characterName =
+            attachment->character ? attachment->character->GetDefinition().GetName().str() : "";
+        // Without a slot (drawn after every quad) the number reads as -1.
+        const auto drawBehind = static_cast<std::int32_t>(attachment->slot);
+        const auto partCount = static_cast<std::int32_t>(owner.GetDefinition().quads.size());
         made = hooks_.spawnPhysicalObject(name, transform.GetTranslation(), fpVector2::Zero());
         if (made != nullptr) {
             made->rigidCharacter = mapped_const_string_ref::InternString(characterName);
@@ -268,7 +277,7 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
     // Held apart from the entry: spawning may register new entries.
     const std::shared_ptr<RigidCharacter> character = entry->character;
     const RigidCharacterDefinition& definition = character->GetDefinition();
-    if (definition.GetHitShapes().empty())
+    if (definition.shapes.empty())
         return;
     const fpVector2 force = hit.baseForce + hit.forcePerDamage * damage;
     bool pushes = !noPush && !force.IsZero();
@@ -282,29 +291,31 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
     }
     const std::optional<HitFlash> keptFlash = flash != nullptr ? std::optional<HitFlash>(*flash) : std::nullopt;
 
-    const auto& bones = definition.GetBones();
-    const std::vector<BoneTransform>& posed = character->GetBoneTransforms();
+    const auto& bones = definition.bones;
+    const std::vector<fpMatrix43>& posed = character->boneTransforms;
     const std::size_t boneCount = std::min(bones.size(), posed.size());
     std::vector<std::int32_t> hops(boneCount, -1);
     std::vector<fpVector2> pushPoints(boneCount);
     if (pushes) {
-        std::int32_t shapeIndex = definition.FindHitShape(hit.shapeName);
+        const std::uint32_t named = RigidCharacterDefinition::Find(definition.shapeIndex, hit.shapeName);
+        std::int32_t shapeIndex = named == RigidCharacterDefinition::kNotFound ? -1 : static_cast<std::int32_t>(named);
         if (shapeIndex < 0) {
             const auto nearest = FindNearestShape(*character, hit.point);
             shapeIndex = nearest.first ? nearest.second : -1;
         }
         const std::int32_t hitBone =
-            shapeIndex >= 0 ? definition.GetHitShapes()[static_cast<std::size_t>(shapeIndex)].bone : -1;
+            shapeIndex >= 0 ? static_cast<std::int32_t>(definition.shapes[static_cast<std::size_t>(shapeIndex)].bone)
+                            : -1;
         if (hitBone < 0 || static_cast<std::size_t>(hitBone) >= boneCount) {
             pushes = false;
         } else {
             hops[static_cast<std::size_t>(hitBone)] = 0;
             pushPoints[static_cast<std::size_t>(hitBone)] = hit.point;
-            // Towards the root; a loop of parents ends after as many steps as there are bones.
+            // Towards the root; parents come before their children, so the walk ends there.
             std::int32_t child = hitBone;
-            for (std::size_t steps = 0; steps < boneCount; ++steps) {
-                const std::int32_t parent = bones[static_cast<std::size_t>(child)].parent;
-                if (parent < 0 || static_cast<std::size_t>(parent) >= boneCount)
+            while (child > 0) {
+                const auto parent = static_cast<std::int32_t>(bones[static_cast<std::size_t>(child)].parent);
+                if (parent >= child)
                     break;
                 hops[static_cast<std::size_t>(parent)] = hops[static_cast<std::size_t>(child)] + 1;
                 pushPoints[static_cast<std::size_t>(parent)] = posed[static_cast<std::size_t>(child)].GetTranslation();
@@ -313,9 +324,8 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
             for (std::size_t i = 1; i < boneCount; ++i) {
                 if (hops[i] >= 0)
                     continue;
-                const std::int32_t parent = bones[i].parent;
-                const bool known = parent >= 0 && static_cast<std::size_t>(parent) < boneCount &&
-                                   hops[static_cast<std::size_t>(parent)] >= 0;
+                const auto parent = static_cast<std::int32_t>(bones[i].parent);
+                const bool known = static_cast<std::size_t>(parent) < i && hops[static_cast<std::size_t>(parent)] >= 0;
                 // A bone whose parent has no count is out of the hit's reach.
                 hops[i] = known ? hops[static_cast<std::size_t>(parent)] + 1 : static_cast<std::int32_t>(kForceHops);
                 pushPoints[i] = posed[i].GetTranslation();
@@ -340,46 +350,46 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
 
     const GameObjectDefinition& objectDefinition = object.GetDefinition();
     const std::int32_t renderPriority = object.GetVisual().RenderPriority;
-    const auto& parts = definition.GetParts();
-    const auto& partPoses = character->GetPartTransforms();
+    const auto& parts = definition.quads;
+    const auto& partPoses = character->quadTransforms;
     for (std::size_t i = 0; i < parts.size() && i < partPoses.size(); ++i) {
-        const CharacterPart& part = parts[i];
-        if (character->IsPartHidden(static_cast<std::int32_t>(i)) || part.hitShape < 0 ||
-            static_cast<std::size_t>(part.hitShape) >= definition.GetHitShapes().size())
+        const RigidCharacterDefinition::Quad& part = parts[i];
+        if (IsQuadHidden(*character, i) || part.shape < 0 ||
+            static_cast<std::size_t>(part.shape) >= definition.shapes.size())
             continue;
-        const HitShape& shape = definition.GetHitShapes()[static_cast<std::size_t>(part.hitShape)];
-        const BoneTransform* bone = ShapeBone(*character, shape);
+        const Shape& shape = definition.shapes[static_cast<std::size_t>(part.shape)];
+        const fpMatrix43* bone = ShapeBone(*character, shape);
         if (bone == nullptr)
             continue;
+        const std::string partName = part.name.str();
         std::string debrisName;
-        const auto replacement =
-            objectDefinition.DebrisReplacements.find(mapped_const_string_ref::InternString(part.name));
+        const auto replacement = objectDefinition.DebrisReplacements.find(part.name);
         if (replacement != objectDefinition.DebrisReplacements.end() && !replacement->second.empty())
             debrisName = replacement->second.str();
-        else if (TableOf<PhysicalObjectDefinition>().Contains(kDebrisPrefix + part.name))
-            debrisName = kDebrisPrefix + part.name;
+        else if (TableOf<PhysicalObjectDefinition>().Contains(kDebrisPrefix + partName))
+            debrisName = kDebrisPrefix + partName;
         else
             debrisName = kDebrisFallback;
-        const BoneTransform& partPose = partPoses[i];
+        const fpMatrix43& partPose = partPoses[i];
         const fpVector2 partPosition = partPose.GetTranslation();
         PhysicalObject* made = hooks_.spawnPhysicalObject(debrisName, partPosition, fpVector2::Zero());
         if (made == nullptr)
             continue;
-        made->partImage =
-            mapped_const_string_ref::InternString(character->GetPartTexture(static_cast<std::int32_t>(i)));
-        BoneTransform visual = partPose;
+        made->partImage = character->GetQuadTexture(static_cast<std::uint32_t>(i)).name;
+        fpMatrix43 visual = partPose;
         visual.SetTranslation(fpVector2::Zero());
         made->partTransform = ToFloats(visual);
         made->renderPriority = renderPriority + static_cast<std::int32_t>(i);
-        BoneTransform outline = *bone;
+        fpMatrix43 outline = *bone;
         outline.SetTranslation(bone->GetTranslation() - partPosition);
         GetShapePolygon(shape, outline, made->points);
 
         const PhysicalObjectDefinition& madeDefinition = made->GetDefinition();
         if (hooks_.physics != nullptr) {
-            const float scale = share(shape.bone) * madeDefinition.HitForceFactor;
+            const auto shapeBone = static_cast<std::int32_t>(shape.bone);
+            const float scale = share(shapeBone) * madeDefinition.HitForceFactor;
             if (pushes && scale > 0.0f)
-                hooks_.physics->QueueEntityForce({made->id, force * scale, pushPoint(shape.bone)});
+                hooks_.physics->QueueEntityForce({made->id, force * scale, pushPoint(shapeBone)});
             if (madeDefinition.HitForceUpConstant != 0.0f)
                 hooks_.physics->QueueEntityForce({made->id, {0.0f, -madeDefinition.HitForceUpConstant}, partPosition});
         }
@@ -388,13 +398,14 @@ void RigidCharacterSimulator::SpawnBodyParts(GameObject& object, float damage, b
 
     // Detaching removes attachment requests, not the character's attachments, yet copy the list:
     // the spawns may register characters.
-    const std::vector<CharacterAttachment> attachments = character->GetAttachments();
-    for (const CharacterAttachment& attachment : attachments) {
-        if (!attachment.character || attachment.character->GetDefinition().GetHitShapes().empty() ||
+    const std::vector<RigidCharacter::Attachment> attachments = character->attachments;
+    for (const RigidCharacter::Attachment& attachment : attachments) {
+        if (!attachment.character || attachment.character->GetDefinition().shapes.empty() ||
             !TableOf<PhysicalObjectDefinition>().Contains(attachment.name))
             continue;
-        const float part = pushes ? share(attachment.bone) : 0.0f;
-        const fpVector2 point = pushes ? pushPoint(attachment.bone) : fpVector2::Zero();
+        const auto bone = static_cast<std::int32_t>(attachment.bone);
+        const float part = pushes ? share(bone) : 0.0f;
+        const fpVector2 point = pushes ? pushPoint(bone) : fpVector2::Zero();
         PhysicalObject* made = DetachAttachment(object, attachment.name, point, force * part, false);
         if (made == nullptr)
             continue;

@@ -1,4 +1,5 @@
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 
 #include <box2d/box2d.h>
 
@@ -7,6 +8,7 @@
 #include <numbers>
 
 #include "Framework/Code/Common/Core/Easing.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/World/Actor.h"
@@ -18,6 +20,7 @@ namespace qrn {
 
 namespace {
 
+constexpr const char* kCharacterFileExtension = ".irc";
 // Hovering objects bob by this many world units per unit of the wave.
 constexpr float kHoverAmplitude = 60.0f;
 
@@ -69,7 +72,8 @@ std::uint32_t NextDeckValue(std::uint32_t& s, std::uint32_t& t)
 } // namespace
 
 RigidCharacterSimulator::RigidCharacterSimulator(AssetHandler* assets, World& world, RigidCharacterHooks hooks)
-    : assets_(assets), effects_(std::make_unique<IngameEffects>(assets)), world_(&world), hooks_(std::move(hooks))
+    : assets_(assets), effects_(assets != nullptr ? std::make_unique<IngameEffects>(*assets) : nullptr), world_(&world),
+      hooks_(std::move(hooks))
 {}
 
 RigidCharacterSimulator::~RigidCharacterSimulator()
@@ -110,7 +114,7 @@ int RigidCharacterSimulator::AddCharacter(Entity& entity)
         if (unit != nullptr) {
             entry->unit = UnitCharacterState{};
             if (unit->GetActorDefinition().RotateBone.empty())
-                entry->character->AddAimedCompounds();
+                entry->character->player.AddNestedPlayers();
         }
         RebuildAttachments(object, *entry);
         entry->character->depth = definition.Visuals.Depth;
@@ -153,19 +157,28 @@ CharacterEntry* RigidCharacterSimulator::FindEntry(Entity::ID id)
     return entries_.find_value(id.value);
 }
 
+std::string RigidCharacterSimulator::CharacterFileName(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? name : name + kCharacterFileExtension;
+}
+
 CharacterEntry* RigidCharacterSimulator::CreateEntry(Entity::ID id, const std::string& name)
 {
-    if (name.empty())
+    if (name.empty() || effects_ == nullptr)
         return nullptr;
-    std::shared_ptr<RigidCharacter> character = effects_->Spawn(name);
+    std::shared_ptr<RigidCharacter> character = effects_->Spawn(CharacterFileName(name));
     if (character == nullptr)
         return nullptr;
     CharacterEntry& entry = entries_[id.value];
     entry.character = std::move(character);
     entry.lastUpdateTime = clock_;
     entry.isChild = world_->entityBindings.find(static_cast<std::int32_t>(id.value)) != world_->entityBindings.end();
-    entry.markerConnection = entry.character->GetPlayer().markerEvent.Connect(
-        [this, id](const std::string& marker) { OnAnimationMarker(marker, id); });
+    entry.character->player.markerCallback = [this, id](mapped_const_string_ref marker) {
+        OnAnimationMarker(marker, id);
+    };
     return &entry;
 }
 
@@ -195,9 +208,12 @@ void RigidCharacterSimulator::ApplyTextureDeck(const Entity& entity, CharacterEn
         const std::uint64_t v = NextDeckValue(s, t);
         const TextureReplacementSet& chosen = deck[static_cast<std::size_t>((v * deck.size()) >> 32)];
         for (const TextureReplacement& replacement : chosen) {
-            const std::string path = BesideFile(character.GetDefinition().GetPath(), replacement.Texture.c_str());
-            if (hooks_.fetchTexture && hooks_.fetchTexture(path))
-                character.SetPartTexture(replacement.Part.c_str(), path);
+            const std::string path = BesideFile(character.GetDefinition().GetName().str(), replacement.Texture.c_str());
+            if (!hooks_.fetchTexture)
+                continue;
+            const Texture texture = hooks_.fetchTexture(path);
+            if (texture.physical != nullptr)
+                character.SetQuadTexture(replacement.Part.c_str(), texture);
         }
     }
 }
@@ -247,7 +263,7 @@ bool RigidCharacterSimulator::GetBoneTransform(Entity::ID id, const std::string&
                                                std::int32_t mask) const
 {
     const CharacterEntry* entry = entries_.find_value(id.value);
-    return entry != nullptr && entry->character->FindBoneTransform(bone, out, mask);
+    return entry != nullptr && entry->character->FindBoneTransform(bone, out, static_cast<std::uint32_t>(mask));
 }
 
 void RigidCharacterSimulator::UpdateEntry(CharacterEntry& entry, Entity::ID id, Entity::ID parent)
@@ -303,18 +319,18 @@ bool RigidCharacterSimulator::UpdateCharacter(const FrameTime& frame, float catc
         if (object.fadeOutLevel > 0.0f)
             tint.a *= 1.0f - object.fadeOutLevel;
         if (const CharacterEntry* parentEntry = parent.IsValid() ? entries_.find_value(parent.value) : nullptr)
-            tint = tint * parentEntry->character->colour;
+            tint = tint * parentEntry->character->tint;
         character.position = entity.GetPosition() + baseOffset + offset;
-        character.rotation = visual.Rotation;
+        character.angle = visual.Rotation;
         character.scale = visual.Scale;
-        character.colour = tint;
+        character.tint = tint;
         const fpVector2 facing = object.direction;
         switch (object.GetDefinition().DirectionMode) {
         case DirectionMode::Rotate: {
             float angle = std::atan2(facing.y, facing.x);
             if (angle < 0.0f)
                 angle += kTwoPi;
-            character.rotation += angle;
+            character.angle += angle;
             break;
         }
         case DirectionMode::FlipX:
@@ -327,10 +343,10 @@ bool RigidCharacterSimulator::UpdateCharacter(const FrameTime& frame, float catc
             RebuildAttachments(object, entry);
         if (unit != nullptr)
             UpdateTalkHead(entry, *unit, catchUp);
-        const bool finishedBefore = character.GetPlayer().IsBaseLayerFinished();
+        const bool finishedBefore = character.player.IsBaseLayerDone();
         character.Update(catchUp);
-        effects_->Update(character, baseOffset, frame.dt, 0);
-        if (!finishedBefore && character.GetPlayer().IsBaseLayerFinished())
+        effects_->Update(character, baseOffset, frame.dt, false);
+        if (!finishedBefore && character.player.IsBaseLayerDone())
             object.PlayAnimation("done");
         for (MarkerCounter& counter : entry.markerCounters)
             counter.timer -= frame.dt;
@@ -345,20 +361,15 @@ bool RigidCharacterSimulator::UpdateCharacter(const FrameTime& frame, float catc
         offset = visual.Offset;
         tint.a *= FadeValue(object.fade);
         character.position = entity.GetPosition() + baseOffset + offset;
-        character.rotation = visual.Rotation + EntityAngle(entity);
+        character.angle = visual.Rotation + EntityAngle(entity);
         character.scale = {object.scale.x * visual.Scale.x, visual.Scale.y * object.scale.y};
-        character.colour = tint;
+        character.tint = tint;
         character.Update(catchUp);
-        effects_->Update(character, baseOffset, frame.dt, 0);
+        effects_->Update(character, baseOffset, frame.dt, false);
     } else {
         return false;
     }
-    const CharacterBounds bounds = effects_->GetBounds(character);
-    if (std::isfinite(bounds.minX)) {
-        entry.worldBounds = {bounds.minX, bounds.minY, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY};
-    } else {
-        entry.worldBounds = {character.position.x, character.position.y, 0.0f, 0.0f};
-    }
+    entry.worldBounds = effects_->GetBoundsRect(character);
     entry.localBounds = entry.worldBounds;
     entry.localBounds.x += offset.x - character.position.x;
     entry.localBounds.y += offset.y - character.position.y;

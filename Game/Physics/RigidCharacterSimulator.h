@@ -17,11 +17,13 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Effects/AnimationPlayer.h"
-#include "Framework/Code/Common/Effects/IngameEffects.h"
 #include "Framework/Code/Common/Effects/RigidCharacter.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/Physics/IObjectCharacters.h"
 #include "Game/Physics/UnitCharacterState.h"
+#include "Game/Presentation/IngameEffects/IngameEffects.h"
 
 namespace qrn {
 
@@ -62,8 +64,6 @@ struct CharacterEntry
     std::uint32_t flags = 0;
     std::optional<UnitCharacterState> unit;
     std::vector<MarkerCounter> markerCounters;
-    // The character's marker event, bound to this entry's id.
-    EventConnection markerConnection;
 };
 
 // Ground found under a point: world y (+infinity when none) and the surface normal.
@@ -90,8 +90,8 @@ struct RigidCharacterHooks
     std::function<bool()> isDialogueOpen;
     // The speaker of the World's first unfinished conversation step; 0 without one.
     std::function<std::uint32_t()> activeConversationSpeaker;
-    // Fetches the texture by path; true when it exists.
-    std::function<bool(const std::string&)> fetchTexture;
+    // The texture of the path; one without a picture when it does not exist.
+    std::function<Texture(const std::string&)> fetchTexture;
     // Spawns a physical object of the named definition at the point with the velocity.
     std::function<PhysicalObject*(const std::string&, const fpVector2&, const fpVector2&)> spawnPhysicalObject;
     // Queues force requests; not owned.
@@ -129,8 +129,10 @@ public:
                        std::int32_t mask) override;
 
     // ---- Entries ----
-    // Null for an empty or unknown character name.
+    // Null for an empty or unknown character name, or without an asset cache.
     CharacterEntry* CreateEntry(Entity::ID id, const std::string& name);
+    // The file of a character name: a name without an extension means its ".irc" file.
+    static std::string CharacterFileName(const std::string& name);
     CharacterEntry* CreatePhysicalObjectEntry(PhysicalObject& object);
     // The same entity always picks the same set of every deck.
     void ApplyTextureDeck(const Entity& entity, CharacterEntry& entry, const VisualInfo& visual);
@@ -146,11 +148,11 @@ public:
     // ---- Animation states ----
     void UpdateAnimationMachine(CharacterEntry& entry, GameObject& object);
     void ApplyAnimationState(CharacterEntry& entry, GameObject& object);
-    void PlayAimedCompound(CharacterEntry& entry, PlayMode mode, std::int32_t compound, AnimationRequest& request,
-                           const std::string& name);
+    void PlayAimedCompound(CharacterEntry& entry, PlayMode mode, std::uint32_t compound,
+                           AnimationPlayer::Request& request, const std::string& name);
     void PlayStartAnimation(CharacterEntry& entry, const std::string& name, bool playOnce);
     void RebuildAttachments(GameObject& object, CharacterEntry& entry);
-    void OnAnimationMarker(const std::string& name, Entity::ID id);
+    void OnAnimationMarker(mapped_const_string_ref name, Entity::ID id);
     void PlayMarkerSound(MarkerCounter& counter, Entity::ID id);
 
     // ---- Feet, talking, blinking and aim ----
@@ -164,7 +166,7 @@ public:
     void InitBlink(CharacterEntry& entry);
     void UpdateBlink(CharacterEntry& entry, float dt);
     static void SetAimBlend(AnimationPlayer& compound, float angle);
-    void ApplyAimAngle(Actor& unit, CharacterEntry& entry, std::int32_t compound, float angle);
+    void ApplyAimAngle(Actor& unit, CharacterEntry& entry, std::uint32_t compound, float angle);
     // Fills the unit's aim table and aim height from its "Muzzle" over a sweep of angles.
     bool UpdateAim(Actor& unit);
 
@@ -175,7 +177,8 @@ public:
     void SpawnBodyParts(GameObject& object, float damage, bool noPush, const CharacterDamageHit& hit);
 
     // ---- State ----
-    IngameEffects& GetEffects() { return *effects_; }
+    // Null without an asset cache.
+    IngameEffects* GetEffects() { return effects_.get(); }
     double GetClock() const { return clock_; }
     Entity::ID GetSpeaker() const { return speaker_; }
     float GetSpeakerLinger() const { return speakerLinger_; }
@@ -209,10 +212,12 @@ private:
 };
 
 // The position of the bone in a frame of local transforms, composed up its parent chain.
-fpVector2 GetBoneRestPosition(const RigidCharacterDefinition& definition, const std::vector<BoneTransform>& frame,
+fpVector2 GetBoneRestPosition(const RigidCharacterDefinition& definition, const std::vector<fpMatrix43>& frame,
                               std::int32_t bone);
+// The local transforms of every bone in the animation's first frame; empty without frames.
+std::vector<fpMatrix43> GetFirstFrame(const RigidCharacterDefinition& definition, std::uint32_t animation);
 // The hit shape's points through the posed transform of its bone.
-void GetShapePolygon(const HitShape& shape, const BoneTransform& bone, std::vector<fpVector2>& out);
+void GetShapePolygon(const RigidCharacterDefinition::Shape& shape, const fpMatrix43& bone, std::vector<fpVector2>& out);
 // The shape whose outline lies nearest the point (inside counts as negative distance); found when
 // the definition has any shape.
 std::pair<bool, std::int32_t> FindNearestShape(const RigidCharacter& character, const fpVector2& point);

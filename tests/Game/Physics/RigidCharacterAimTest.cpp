@@ -17,40 +17,36 @@ float Angle(const BoneTransform& transform)
     return std::atan2(transform.m[0][1], transform.m[0][0]);
 }
 
-// The weight the compound's last modify request gave the layer.
-float LayerWeight(const AnimationPlayer& player, std::int32_t layer)
+// The weight of the layer's track; -1 when the layer has none.
+float LayerWeight(const AnimationPlayer& player, std::uint32_t layer)
 {
-    const auto& records = player.GetRecords();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (it->kind == AnimationPlayer::Record::Modify && it->request.layer == layer) {
-            EXPECT_EQ(it->request.flags, kModifyWeight);
-            return it->request.weight;
-        }
+    for (const AnimationPlayer::Track& track : player.tracks) {
+        if (track.layer == layer)
+            return track.weight;
     }
-    ADD_FAILURE() << "no weight for layer " << layer;
+    ADD_FAILURE() << "no track on layer " << layer;
     return -1.0f;
 }
 
 // A body with a head, a jaw, two eyes and an arm that carries the weapon.
-std::shared_ptr<RigidCharacterDefinition> Body()
+IrcDescription Body()
 {
-    auto definition = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
-    const std::int32_t head = definition->AddBone("Head", root, At(0.0f, -100.0f));
-    definition->AddBone("Jaw", head, At(5.0f, 10.0f));
-    definition->AddBone("Arm", root, At(0.0f, -60.0f));
-    CharacterPart torso;
-    torso.name = "Torso";
-    definition->AddPart(torso);
-    CharacterPart eye;
-    eye.name = "Eye.L";
-    eye.bone = head;
-    definition->AddPart(eye);
-    eye.name = "Eye.R";
-    definition->AddPart(eye);
+    test::CharacterSketch sketch;
+    const std::uint32_t root = sketch.AddBone("Root", 0);
+    const std::uint32_t head = sketch.AddBone("Head", root, At(0.0f, -100.0f));
+    sketch.AddBone("Jaw", head, At(5.0f, 10.0f));
+    sketch.AddBone("Arm", root, At(0.0f, -60.0f));
+    sketch.AddQuad("Torso", root);
+    sketch.AddQuad("Eye.L", head);
+    sketch.AddQuad("Eye.R", head);
     for (const char* name : {"Aim", "AimUp", "AimFront", "AimDown"})
-        definition->AddAnimation({name, 1.0f, {}, {}});
-    return definition;
+        sketch.AddAnimation(name, 1.0f);
+    return sketch.Build();
+}
+
+bool IsQuadHidden(const RigidCharacter& character, std::size_t quad)
+{
+    return character.player.visibility.at(quad);
 }
 
 class AimTest : public test::CharacterFixture
@@ -82,12 +78,18 @@ TEST_F(AimTest, AimBlendWeighsUpFrontAndDownByTheAngle)
         {kPi / 4.0f, 0.0f, 1.0f, 0.5f},  {kPi / 2.0f, 0.0f, 1.0f, 1.0f},  {-kPi, 1.0f, 0.0f, 0.0f},
         {kPi, 0.0f, 1.0f, 1.0f},
     };
-    AnimationPlayer player(Body());
+    const auto definition = test::LoadDescription(Body());
+    AnimationPlayer player(*definition);
+    for (const char* name : {"AimUp", "AimFront", "AimDown"}) {
+        AnimationPlayer::Request request;
+        request.name = name;
+        request.layer = static_cast<std::uint32_t>(player.tracks.size());
+        player.Play(request);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        const std::size_t before = player.GetRecords().size();
         RigidCharacterSimulator::SetAimBlend(player, c.angle);
-        ASSERT_EQ(player.GetRecords().size(), before + 3);
+        ASSERT_EQ(player.tracks.size(), 3u);
         EXPECT_NEAR(LayerWeight(player, 0), c.up, 1e-6f);
         EXPECT_NEAR(LayerWeight(player, 1), c.front, 1e-6f);
         EXPECT_NEAR(LayerWeight(player, 2), c.down, 1e-6f);
@@ -102,17 +104,21 @@ TEST_F(AimTest, ARotateBoneTurnsAgainstTheFacingElseTheCompoundBlends)
     turner.direction = {-1.0f, 0.0f};
     CharacterEntry& entry = AddUnitCharacter(turner, Body(), {0.0f, 0.0f});
     simulator->ApplyAimAngle(turner, entry, 0, 0.25f);
-    const BoneTransform* arm = entry.character->FindBoneOverride("Arm");
+    const fpMatrix43* arm = entry.character->FindBoneOverride("Arm");
     ASSERT_NE(arm, nullptr);
     EXPECT_NEAR(WrapAngle(Angle(*arm)), WrapAngle(0.25f - kPi), 1e-5f);
 
     Actor& blender = AddUnit();
     CharacterEntry& blended = AddUnitCharacter(blender, Body(), {0.0f, 0.0f}, "blended");
-    blended.character->AddAimedCompounds();
+    blended.character->player.AddNestedPlayers();
+    AnimationPlayer::Request request;
+    simulator->PlayAimedCompound(blended, PlayMode::Loop, 1, request, "Aim");
+    EXPECT_EQ(request.index, 1u);
     simulator->ApplyAimAngle(blender, blended, 1, kPi / 4.0f);
     EXPECT_EQ(blended.character->FindBoneOverride("Arm"), nullptr);
-    EXPECT_NEAR(LayerWeight(*blended.character->GetAimedCompound(1), 2), 0.5f, 1e-6f);
-    EXPECT_TRUE(blended.character->GetAimedCompound(0)->GetRecords().empty());
+    EXPECT_NEAR(LayerWeight(blended.character->player.nested[1], 2), 0.5f, 1e-6f);
+    EXPECT_NEAR(LayerWeight(blended.character->player.nested[1], 0), 0.0f, 1e-6f);
+    EXPECT_TRUE(blended.character->player.nested[0].tracks.empty());
 }
 
 TEST_F(AimTest, TheSpeakerNodsAndTalksThenFadesBackToTheAnimation)
@@ -129,8 +135,8 @@ TEST_F(AimTest, TheSpeakerNodsAndTalksThenFadesBackToTheAnimation)
 
     simulator->UpdateTalkHead(entry, unit, 0.1f);
     EXPECT_FLOAT_EQ(entry.unit->talkWeight, 0.5f);
-    const BoneTransform* head = entry.character->FindBoneOverride("Head");
-    const BoneTransform* jaw = entry.character->FindBoneOverride("Jaw");
+    const fpMatrix43* head = entry.character->FindBoneOverride("Head");
+    const fpMatrix43* jaw = entry.character->FindBoneOverride("Jaw");
     ASSERT_NE(head, nullptr);
     ASSERT_NE(jaw, nullptr);
     // The nod stays within half the weight either way; the jaw only opens (turns back).
@@ -172,30 +178,27 @@ TEST_F(AimTest, EyesCloseForATenthOfASecondAtEachBlink)
 
     const float timer = entry.unit->blinkTimer;
     simulator->UpdateBlink(entry, timer - 0.01f);
-    EXPECT_FALSE(entry.character->IsPartHidden(1));
+    EXPECT_FALSE(IsQuadHidden(*entry.character, 1));
     simulator->UpdateBlink(entry, 0.06f);
-    EXPECT_TRUE(entry.character->IsPartHidden(1));
-    EXPECT_TRUE(entry.character->IsPartHidden(2));
-    EXPECT_FALSE(entry.character->IsPartHidden(0));
+    EXPECT_TRUE(IsQuadHidden(*entry.character, 1));
+    EXPECT_TRUE(IsQuadHidden(*entry.character, 2));
+    EXPECT_FALSE(IsQuadHidden(*entry.character, 0));
     entry.character->Update(0.0f);
     simulator->UpdateBlink(entry, 0.06f);
-    EXPECT_FALSE(entry.character->IsPartHidden(1));
+    EXPECT_FALSE(IsQuadHidden(*entry.character, 1));
     EXPECT_GE(entry.unit->blinkTimer, 3.0f);
     EXPECT_LE(entry.unit->blinkTimer, 12.0f);
 
     // Without eyes a blink hides nothing.
-    auto eyeless = std::make_shared<RigidCharacterDefinition>();
-    eyeless->AddBone("Root", -1, BoneTransform());
-    CharacterPart torso;
-    torso.name = "Torso";
-    eyeless->AddPart(torso);
+    test::CharacterSketch eyeless;
+    eyeless.AddQuad("Torso", eyeless.AddBone("Root", 0));
     Actor& other = AddUnit();
-    CharacterEntry& plain = AddUnitCharacter(other, eyeless, {0.0f, 0.0f}, "eyeless");
+    CharacterEntry& plain = AddUnitCharacter(other, eyeless.Build(), {0.0f, 0.0f}, "eyeless");
     simulator->InitBlink(plain);
     EXPECT_EQ(plain.unit->leftEyePart, -1);
     EXPECT_EQ(plain.unit->rightEyePart, -1);
     simulator->UpdateBlink(plain, plain.unit->blinkTimer + 0.05f);
-    EXPECT_FALSE(plain.character->IsPartHidden(0));
+    EXPECT_FALSE(IsQuadHidden(*plain.character, 0));
 }
 
 TEST_F(AimTest, AimCalibrationWithoutAMuzzleUsesHalfTheCollisionBox)
@@ -206,30 +209,24 @@ TEST_F(AimTest, AimCalibrationWithoutAMuzzleUsesHalfTheCollisionBox)
     unit.direction = {-1.0f, 0.0f};
     unit.SetPosition({400.0f, 300.0f});
     CharacterEntry& entry = AddUnitCharacter(unit, Body(), {400.0f, 300.0f});
-    entry.character->AddAimedCompounds();
+    entry.character->player.AddNestedPlayers();
+    // The layer the calibration plays on holds a track of its own that must survive it.
+    AnimationPlayer::Request other;
+    other.name = "Aim";
+    other.layer = 1;
+    other.mode = PlayMode::Loop;
+    entry.character->player.Play(other);
     simulator->UpdateAim(unit);
     EXPECT_FLOAT_EQ(unit.aimHeight, 70.0f);
     EXPECT_FALSE(unit.allRoundAim);
     EXPECT_EQ(unit.direction, fpVector2(-1.0f, 0.0f));
 
-    // The main player played compound 2 on layer 2 and stopped it at once.
-    const auto& records = entry.character->GetPlayer().GetRecords();
-    ASSERT_GE(records.size(), 2u);
-    const auto& play = records[records.size() - 2];
-    EXPECT_EQ(play.kind, AnimationPlayer::Record::Play);
-    EXPECT_EQ(play.request.layer, 2);
-    EXPECT_EQ(play.request.animationIndex, 2);
-    EXPECT_TRUE(play.request.animationName.empty());
-    EXPECT_EQ(play.request.playMode, PlayMode::Loop);
-    EXPECT_EQ(records.back().kind, AnimationPlayer::Record::Stop);
-    EXPECT_EQ(records.back().stop.layer, 2);
-    EXPECT_EQ(records.back().stop.flags, kStopAtOnce);
-    // The compound swept its blend and then stopped every layer.
-    const auto& compound = entry.character->GetAimedCompound(2)->GetRecords();
-    ASSERT_FALSE(compound.empty());
-    EXPECT_EQ(compound.back().kind, AnimationPlayer::Record::Stop);
-    EXPECT_EQ(compound.back().stop.flags, kStopAtOnce | kStopAllLayers);
-    EXPECT_TRUE(entry.character->GetAimedCompound(2)->GetTracks().empty());
+    // The main player's layer 2 (where compound 2 played) was stopped at once; other layers stay.
+    const auto& tracks = entry.character->player.tracks;
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].layer, 1u);
+    // The compound played its three layers and then stopped every one.
+    EXPECT_TRUE(entry.character->player.nested[2].tracks.empty());
 }
 
 TEST_F(AimTest, AimCalibrationRecordsTheMuzzleOverAFullTurnForARotateBone)
@@ -242,10 +239,10 @@ TEST_F(AimTest, AimCalibrationRecordsTheMuzzleOverAFullTurnForARotateBone)
     unit.aimAngle = 0.3f;
     CharacterEntry& entry = AddUnitCharacter(unit, Body(), {400.0f, 300.0f});
     // The weapon's muzzle 50 along the arm.
-    auto weaponDefinition = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t grip = weaponDefinition->AddBone("Grip", -1, BoneTransform());
-    weaponDefinition->AddBone("Muzzle", grip, At(50.0f, 0.0f));
-    entry.character->Attach("Weapon", "Arm", 1, std::make_shared<RigidCharacter>(weaponDefinition, "weapon"), "", 0.0f);
+    test::CharacterSketch weapon;
+    weapon.AddBone("Muzzle", weapon.AddBone("Grip", 0), At(50.0f, 0.0f));
+    weapon.AddAnimation("Idle", 0.0f);
+    entry.character->Attach("Weapon", "Arm", 1, SpawnCharacter(weapon.Build(), "weapon"), "", 0.0f);
 
     simulator->UpdateAim(unit);
     EXPECT_TRUE(unit.allRoundAim);
@@ -260,7 +257,7 @@ TEST_F(AimTest, AimCalibrationRecordsTheMuzzleOverAFullTurnForARotateBone)
         EXPECT_NEAR(std::sin(unit.aimTable[i].angle), std::sin(angle), 1e-4f);
     }
     // Left aiming at the unit's own angle.
-    const BoneTransform* arm = entry.character->FindBoneOverride("Arm");
+    const fpMatrix43* arm = entry.character->FindBoneOverride("Arm");
     ASSERT_NE(arm, nullptr);
     EXPECT_NEAR(Angle(*arm), 0.3f, 1e-5f);
 }

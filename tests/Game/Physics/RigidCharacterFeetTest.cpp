@@ -18,13 +18,18 @@ using test::ExpectNear;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A root at the origin with two legs (see test::AddLegs) and an "Idle" that leaves the bones at rest.
-std::shared_ptr<RigidCharacterDefinition> Legs()
+test::CharacterSketch LegSketch()
 {
-    auto definition = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
-    test::AddLegs(*definition, root);
-    definition->AddAnimation({"Idle", 1.0f, {}, {}});
-    return definition;
+    test::CharacterSketch sketch;
+    test::AddLegs(sketch, sketch.AddBone("Root", 0));
+    return sketch;
+}
+
+IrcDescription Legs()
+{
+    test::CharacterSketch sketch = LegSketch();
+    sketch.AddAnimation("Idle", 1.0f);
+    return sketch.Build();
 }
 
 class FeetTest : public test::CharacterFixture
@@ -34,12 +39,12 @@ protected:
 
     // A unit standing on the node with the legs posed at the position, foot planting on.
     CharacterEntry& Stand(Actor& unit, GraphNode& node, const fpVector2& position,
-                          const std::shared_ptr<RigidCharacterDefinition>& definition = Legs(),
-                          const fpVector2& scale = {1.0f, 1.0f})
+                          const IrcDescription& definition = Legs(), const fpVector2& scale = {1.0f, 1.0f},
+                          const std::string& name = "unit")
     {
         unit.locomotion.node = &node;
         unit.SetPosition(position);
-        CharacterEntry& entry = AddUnitCharacter(unit, definition, position);
+        CharacterEntry& entry = AddUnitCharacter(unit, definition, position, name);
         entry.character->scale = scale;
         entry.character->Update(0.0f);
         simulator->InitFootPlanting(entry);
@@ -47,14 +52,18 @@ protected:
         return entry;
     }
 
-    static const BoneTransform& Bone(const CharacterEntry& entry, const char* name)
+    static std::size_t BoneIndex(const CharacterEntry& entry, const char* name)
     {
-        const std::int32_t index = entry.character->GetDefinition().FindBone(name);
-        EXPECT_GE(index, 0) << name;
-        return entry.character->GetBoneTransforms()[static_cast<std::size_t>(index)];
+        const std::uint32_t index = RigidCharacterDefinition::Find(entry.character->GetDefinition().boneIndex, name);
+        EXPECT_NE(index, RigidCharacterDefinition::kNotFound) << name;
+        return index;
+    }
+    static const fpMatrix43& Bone(const CharacterEntry& entry, const char* name)
+    {
+        return entry.character->boneTransforms.at(BoneIndex(entry, name));
     }
 
-    static float Angle(const BoneTransform& transform) { return std::atan2(transform.m[0][1], transform.m[0][0]); }
+    static float Angle(const fpMatrix43& transform) { return std::atan2(transform.m[0][1], transform.m[0][0]); }
 };
 
 TEST_F(FeetTest, GroundOfACellFollowsItsFloorOrSlope)
@@ -137,22 +146,19 @@ TEST_F(FeetTest, GroundUnderFootAsksTheUnitsNodesInOrderThenTheNearestEdge)
 
 TEST_F(FeetTest, RestFeetComeFromTheFirstFrameOfIdleComposedUpTheBones)
 {
-    auto definition = Legs();
+    test::CharacterSketch withIdle = LegSketch();
     // The first frame moves the root by (7, -2) and turns the right thigh a quarter turn.
-    std::vector<BoneTransform> frame;
-    for (const CharacterBone& bone : definition->GetBones())
-        frame.push_back(bone.rest);
+    std::vector<fpMatrix43> frame = withIdle.GetRest();
     frame[0] = At(7.0f, -2.0f);
-    BoneTransform turned = RotationTransform(kPi / 2.0f);
+    fpMatrix43 turned = RotationTransform(kPi / 2.0f);
     turned.SetTranslation({0.0f, -90.0f});
-    frame[static_cast<std::size_t>(definition->FindBone("Thigh.R"))] = turned;
-    auto withIdle = std::make_shared<RigidCharacterDefinition>();
-    for (const CharacterBone& bone : definition->GetBones())
-        withIdle->AddBone(bone.name, bone.parent, bone.rest);
-    withIdle->AddAnimation({"Idle", 1.0f, {}, frame});
+    frame[withIdle.FindBone("Thigh.R")] = turned;
+    // A first animation that is not "Idle" does not count.
+    withIdle.AddAnimation("Walk", 1.0f);
+    withIdle.AddAnimation("Idle", 1.0f, frame);
 
     Actor& unit = AddUnit();
-    CharacterEntry& entry = AddUnitCharacter(unit, withIdle, {0.0f, 0.0f});
+    CharacterEntry& entry = AddUnitCharacter(unit, withIdle.Build(), {0.0f, 0.0f});
     simulator->InitFootPlanting(entry);
     // Right: the knee-to-foot chain (0, 80) turned a quarter becomes (-80, 0) below the thigh.
     EXPECT_NEAR(entry.unit->restRightFootX, 7.0f - 80.0f, 1e-3f);
@@ -160,9 +166,9 @@ TEST_F(FeetTest, RestFeetComeFromTheFirstFrameOfIdleComposedUpTheBones)
     EXPECT_NEAR(entry.unit->restLeftFootX, 27.0f, 1e-3f);
 
     Actor& plain = AddUnit();
-    auto noIdle = std::make_shared<RigidCharacterDefinition>();
-    test::AddLegs(*noIdle, noIdle->AddBone("Root", -1, BoneTransform()));
-    CharacterEntry& bare = AddUnitCharacter(plain, noIdle, {0.0f, 0.0f}, "bare");
+    test::CharacterSketch noIdle = LegSketch();
+    noIdle.AddAnimation("Walk", 1.0f);
+    CharacterEntry& bare = AddUnitCharacter(plain, noIdle.Build(), {0.0f, 0.0f}, "bare");
     simulator->InitFootPlanting(bare);
     EXPECT_EQ(bare.unit->restFootLift, 0.0f);
     EXPECT_EQ(bare.unit->restRightFootX, 0.0f);
@@ -206,10 +212,10 @@ TEST_F(FeetTest, AFootAtRestHeightStaysAndOneAUnitHigherIsPlanted)
     // E = 90: the ankle is exactly at its rest height above the floor.
     Actor& resting = AddUnit();
     CharacterEntry& rest = Stand(resting, floor, {290.0f, 240.0f});
-    const std::vector<BoneTransform> before = rest.character->GetBoneTransforms();
+    const std::vector<fpMatrix43> before = rest.character->boneTransforms;
     simulator->UpdateFootPlanting(rest, resting, 0.2f);
     EXPECT_FLOAT_EQ(rest.unit->footPlantWeight, 1.0f);
-    const std::vector<BoneTransform>& after = rest.character->GetBoneTransforms();
+    const std::vector<fpMatrix43>& after = rest.character->boneTransforms;
     for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(i);
         ExpectNear(after[i].GetTranslation(), before[i].GetTranslation(), 1e-4f);
@@ -263,10 +269,10 @@ TEST_F(FeetTest, GroundAboveTheReachOrTooFarBelowLeavesTheLegAlone)
         SCOPED_TRACE(c.name);
         Actor& unit = AddUnit();
         CharacterEntry& entry = Stand(unit, floor, {290.0f, c.y}, Legs(), {1.0f, 1.0f});
-        const std::vector<BoneTransform> before = entry.character->GetBoneTransforms();
+        const std::vector<fpMatrix43> before = entry.character->boneTransforms;
         simulator->UpdateFootPlanting(entry, unit, 0.2f);
         EXPECT_FLOAT_EQ(entry.unit->footPlantWeight, 1.0f);
-        const std::vector<BoneTransform>& after = entry.character->GetBoneTransforms();
+        const std::vector<fpMatrix43>& after = entry.character->boneTransforms;
         for (std::size_t i = 0; i < before.size(); ++i) {
             ExpectNear(after[i].GetTranslation(), before[i].GetTranslation(), 0.0f);
             EXPECT_EQ(after[i].m[0][0], before[i].m[0][0]);
@@ -292,12 +298,10 @@ TEST_F(FeetTest, ADropFadesThePlantingOutUntilSevenTenthsOfTheLink)
     EXPECT_FLOAT_EQ(entry.unit->footPlantWeight, 0.5f);
     // Faded out: the pose is the animation's.
     entry.character->Update(0.0f);
-    const std::vector<BoneTransform> animated = entry.character->GetBoneTransforms();
+    const std::vector<fpMatrix43> animated = entry.character->boneTransforms;
     simulator->UpdateFootPlanting(entry, unit, 0.1f);
     EXPECT_FLOAT_EQ(entry.unit->footPlantWeight, 0.0f);
-    ExpectNear(Bone(entry, "Foot.R").GetTranslation(),
-               animated[static_cast<std::size_t>(entry.character->GetDefinition().FindBone("Foot.R"))].GetTranslation(),
-               0.0f);
+    ExpectNear(Bone(entry, "Foot.R").GetTranslation(), animated[BoneIndex(entry, "Foot.R")].GetTranslation(), 0.0f);
 
     unit.locomotion.linkTime = 0.7f;
     simulator->UpdateFootPlanting(entry, unit, 0.1f);
@@ -333,35 +337,35 @@ TEST_F(FeetTest, AFootWithoutAWholeLegIsLeftAsAnimated)
     struct Case
     {
         const char* name;
-        std::shared_ptr<RigidCharacterDefinition> definition;
+        IrcDescription definition;
     };
     std::vector<Case> cases;
     {
-        // The right foot hangs from the root (no grandparent), the left foot is a root itself.
-        auto definition = std::make_shared<RigidCharacterDefinition>();
-        const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
-        definition->AddBone("Foot.R", root, At(0.0f, -10.0f));
-        definition->AddBone("Foot.L", -1, At(20.0f, -10.0f));
-        definition->AddAnimation({"Idle", 1.0f, {}, {}});
-        cases.push_back({"no parent or grandparent", definition});
+        // The right foot hangs from the root (no grandparent), the left foot too.
+        test::CharacterSketch sketch;
+        const std::uint32_t root = sketch.AddBone("Root", 0);
+        sketch.AddBone("Foot.R", root, At(0.0f, -10.0f));
+        sketch.AddBone("Foot.L", root, At(20.0f, -10.0f));
+        sketch.AddAnimation("Idle", 1.0f);
+        cases.push_back({"no_grandparent", sketch.Build()});
     }
     {
         // The knee sits on the hip: a thigh of length 0.
-        auto definition = std::make_shared<RigidCharacterDefinition>();
-        const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
-        const std::int32_t hip = definition->AddBone("Thigh.R", root, At(0.0f, -90.0f));
-        const std::int32_t knee = definition->AddBone("Shin.R", hip, At(0.0f, 0.0f));
-        definition->AddBone("Foot.R", knee, At(0.0f, 80.0f));
-        definition->AddAnimation({"Idle", 1.0f, {}, {}});
-        cases.push_back({"zero thigh", definition});
+        test::CharacterSketch sketch;
+        const std::uint32_t root = sketch.AddBone("Root", 0);
+        const std::uint32_t hip = sketch.AddBone("Thigh.R", root, At(0.0f, -90.0f));
+        const std::uint32_t knee = sketch.AddBone("Shin.R", hip, At(0.0f, 0.0f));
+        sketch.AddBone("Foot.R", knee, At(0.0f, 80.0f));
+        sketch.AddAnimation("Idle", 1.0f);
+        cases.push_back({"zero_thigh", sketch.Build()});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Actor& unit = AddUnit();
-        CharacterEntry& entry = Stand(unit, floor, {290.0f, 241.0f}, c.definition);
-        const std::vector<BoneTransform> before = entry.character->GetBoneTransforms();
+        CharacterEntry& entry = Stand(unit, floor, {290.0f, 241.0f}, c.definition, {1.0f, 1.0f}, c.name);
+        const std::vector<fpMatrix43> before = entry.character->boneTransforms;
         simulator->UpdateFootPlanting(entry, unit, 0.2f);
-        const std::vector<BoneTransform>& after = entry.character->GetBoneTransforms();
+        const std::vector<fpMatrix43>& after = entry.character->boneTransforms;
         for (std::size_t i = 0; i < before.size(); ++i) {
             for (int row = 0; row < 3; ++row) {
                 for (int col = 0; col < 3; ++col)

@@ -21,26 +21,22 @@ using test::At;
 using test::ExpectNear;
 
 // A square of the half size around the bone's origin, clockwise on screen (positive area).
-HitShape Square(std::int32_t identifier, std::int32_t bone, float half, std::uint32_t flags = 0)
+std::vector<fpVector3> Square(float half)
 {
-    HitShape shape;
-    shape.identifier = identifier;
-    shape.bone = bone;
-    shape.flags = flags;
-    shape.points = {{-half, -half, 0.0f}, {half, -half, 0.0f}, {half, half, 0.0f}, {-half, half, 0.0f}};
-    return shape;
+    return {{-half, -half, 0.0f}, {half, -half, 0.0f}, {half, half, 0.0f}, {-half, half, 0.0f}};
 }
 
-// One part on the bone carrying the shape.
-std::int32_t AddShapedPart(RigidCharacterDefinition& definition, const std::string& name, std::int32_t bone,
-                           const HitShape& shape)
+// One quad on the bone carrying the shape of its name.
+std::uint32_t AddShapedPart(test::CharacterSketch& sketch, const std::string& name, std::uint32_t bone,
+                            std::vector<fpVector3> points)
 {
-    CharacterPart part;
-    part.name = name;
-    part.bone = bone;
-    part.hitShape = definition.AddHitShape(name, shape);
-    part.texture = name + ".png";
-    return definition.AddPart(part);
+    sketch.AddShape(name, bone, std::move(points));
+    return sketch.AddQuad(name, bone);
+}
+
+void HideQuad(RigidCharacter& character, std::size_t quad)
+{
+    character.player.visibility.at(quad) = true;
 }
 
 // A physical-object definition with a body of 20 x 20 units, added once.
@@ -117,16 +113,17 @@ protected:
     std::vector<std::unique_ptr<PhysicalObject>> spawned;
 };
 
-// The target: a 100 x 100 body around (1000, 500) and, beside it, a 40 x 40 box around (1200, 500)
-// that is always tested and has no part.
-std::shared_ptr<RigidCharacterDefinition> Target()
+// The target: a 100 x 100 body (shape 0) around (1000, 500) and, beside it, a 40 x 40 box (shape 1)
+// around (1200, 500) that no quad links, so it is always tested.
+IrcDescription Target()
 {
-    auto definition = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = definition->AddBone("Root", -1, BoneTransform());
-    const std::int32_t side = definition->AddBone("Side", root, At(200.0f, 0.0f));
-    AddShapedPart(*definition, "Body", root, Square(7, root, 50.0f));
-    definition->AddHitShape("Box", Square(9, side, 20.0f, 1));
-    return definition;
+    test::CharacterSketch sketch;
+    const std::uint32_t root = sketch.AddBone("Root", 0);
+    const std::uint32_t side = sketch.AddBone("Side", root, At(200.0f, 0.0f));
+    AddShapedPart(sketch, "Body", root, Square(50.0f));
+    sketch.AddShape("Box", side, Square(20.0f));
+    sketch.AddAnimation("Idle", 0.0f);
+    return sketch.Build();
 }
 
 TEST_F(ShapesTest, ASegmentHitsTheFirstEdgeItCrosses)
@@ -138,7 +135,7 @@ TEST_F(ShapesTest, ASegmentHitsTheFirstEdgeItCrosses)
     ASSERT_TRUE(simulator->RayCastShapes(unit.id, {800.0f, 500.0f}, {400.0f, 0.0f}, hit, -1));
     ExpectNear(hit.point, {950.0f, 500.0f});
     ExpectNear(hit.normal, {-1.0f, 0.0f}, 1e-6f);
-    EXPECT_EQ(hit.shape, 7);
+    EXPECT_EQ(hit.shape, 0);
     EXPECT_NEAR(hit.remaining, 0.625f, 1e-6f);
     EXPECT_EQ(hit.attachment, nullptr);
 
@@ -155,9 +152,9 @@ TEST_F(ShapesTest, ASegmentHitsTheFirstEdgeItCrosses)
     EXPECT_FALSE(simulator->RayCastShapes(unit.id, {800.0f, 500.0f}, {140.0f, 0.0f}, hit, -1));
 
     // A hidden part's shape is not tested; the always-tested box still is.
-    entry.character->HidePart(0);
+    HideQuad(*entry.character, 0);
     ASSERT_TRUE(simulator->RayCastShapes(unit.id, {800.0f, 500.0f}, {600.0f, 0.0f}, hit, -1));
-    EXPECT_EQ(hit.shape, 9);
+    EXPECT_EQ(hit.shape, 1);
     ExpectNear(hit.point, {1180.0f, 500.0f});
 
     EXPECT_FALSE(simulator->RayCastShapes(Entity::ID(9999), {800.0f, 500.0f}, {400.0f, 0.0f}, hit, -1));
@@ -172,17 +169,16 @@ TEST_F(ShapesTest, AStartInsideAShapeGivesItsNearestOutlinePoint)
     ASSERT_TRUE(simulator->RayCastShapes(unit.id, {1000.0f, 520.0f}, {400.0f, 0.0f}, hit, -1));
     ExpectNear(hit.point, {1000.0f, 550.0f});
     EXPECT_EQ(hit.remaining, 0.0f);
-    EXPECT_EQ(hit.shape, 7);
+    EXPECT_EQ(hit.shape, 0);
     ExpectNear(hit.normal, {0.0f, 1.0f}, 1e-6f);
 
     // The same outline wound the other way keeps its normals pointing out.
-    auto reversed = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = reversed->AddBone("Root", -1, BoneTransform());
-    HitShape shape = Square(3, root, 50.0f);
-    std::reverse(shape.points.begin(), shape.points.end());
-    AddShapedPart(*reversed, "Body", root, shape);
+    test::CharacterSketch reversed;
+    std::vector<fpVector3> points = Square(50.0f);
+    std::reverse(points.begin(), points.end());
+    AddShapedPart(reversed, "Body", reversed.AddBone("Root", 0), points);
     Actor& other = AddUnit();
-    AddUnitCharacter(other, reversed, {1000.0f, 500.0f}, "reversed");
+    AddUnitCharacter(other, reversed.Build(), {1000.0f, 500.0f}, "reversed");
     ASSERT_TRUE(simulator->RayCastShapes(other.id, {1000.0f, 520.0f}, {400.0f, 0.0f}, hit, -1));
     ExpectNear(hit.normal, {0.0f, 1.0f}, 1e-6f);
     ASSERT_TRUE(simulator->RayCastShapes(other.id, {800.0f, 500.0f}, {400.0f, 0.0f}, hit, -1));
@@ -193,21 +189,21 @@ TEST_F(ShapesTest, TheMaskChoosesTheCharacterAndTheAttachmentsTested)
 {
     // Attachments along the x axis at 100, 200, 300 and 400 with masks 2, 4, 6 and 1; the owner's body
     // at 500.
-    auto owner = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = owner->AddBone("Root", -1, BoneTransform());
-    AddShapedPart(*owner, "Body", root, Square(1, root, 10.0f));
-    const std::int32_t masks[4] = {2, 4, 6, 1};
+    test::CharacterSketch owner;
+    const std::uint32_t root = owner.AddBone("Root", 0);
+    AddShapedPart(owner, "Body", root, Square(10.0f));
+    const std::uint32_t masks[4] = {2, 4, 6, 1};
     for (int i = 0; i < 4; ++i)
-        owner->AddBone("Slot" + std::to_string(i), root, At(-400.0f + 100.0f * static_cast<float>(i), 0.0f));
-    auto trinket = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t trinketRoot = trinket->AddBone("Root", -1, BoneTransform());
-    AddShapedPart(*trinket, "Trinket", trinketRoot, Square(2, trinketRoot, 10.0f));
+        owner.AddBone("Slot" + std::to_string(i), root, At(-400.0f + 100.0f * static_cast<float>(i), 0.0f));
+    owner.AddAnimation("Idle", 0.0f);
+    test::CharacterSketch trinket;
+    AddShapedPart(trinket, "Trinket", trinket.AddBone("Root", 0), Square(10.0f));
 
     Actor& unit = AddUnit();
-    CharacterEntry& entry = AddUnitCharacter(unit, owner, {500.0f, 0.0f});
+    CharacterEntry& entry = AddUnitCharacter(unit, owner.Build(), {500.0f, 0.0f});
     for (int i = 0; i < 4; ++i) {
         entry.character->Attach("A" + std::to_string(masks[i]), "Slot" + std::to_string(i), masks[i],
-                                std::make_shared<RigidCharacter>(trinket, "trinket"), "", 0.0f);
+                                SpawnCharacter(trinket.Build(), "trinket"), "", 0.0f);
     }
     entry.character->Update(0.0f);
     CharacterRayHit hit;
@@ -236,10 +232,10 @@ TEST_F(ShapesTest, TheNearestShapeCountsInsideAsCloserThanAnyOutline)
     // Just inside the body's edge: inside wins over any outline outside.
     EXPECT_EQ(FindNearestShape(character, {1049.0f, 500.0f}), Result(true, 0));
 
-    auto shapeless = std::make_shared<RigidCharacterDefinition>();
-    shapeless->AddBone("Root", -1, BoneTransform());
+    test::CharacterSketch shapeless;
+    shapeless.AddBone("Root", 0);
     Actor& other = AddUnit();
-    CharacterEntry& plain = AddUnitCharacter(other, shapeless, {0.0f, 0.0f}, "shapeless");
+    CharacterEntry& plain = AddUnitCharacter(other, shapeless.Build(), {0.0f, 0.0f}, "shapeless");
     EXPECT_FALSE(FindNearestShape(*plain.character, {0.0f, 0.0f}).first);
 }
 
@@ -259,22 +255,21 @@ protected:
                                  : test::Define<HatDefinition>("debris_test_hat");
         hat.CommonHat = mapped_const_string_ref::Intern("debris_test_common_hat");
 
-        body = std::make_shared<RigidCharacterDefinition>();
-        std::int32_t bone = body->AddBone("Link0", -1, BoneTransform());
-        AddShapedPart(*body, "Link0", bone, Square(10, bone, 10.0f));
+        test::CharacterSketch sketch;
+        std::uint32_t bone = sketch.AddBone("Link0", 0);
+        AddShapedPart(sketch, "Link0", bone, Square(10.0f));
         for (int i = 1; i < 7; ++i) {
-            bone = body->AddBone("Link" + std::to_string(i), bone, At(100.0f, 0.0f));
-            AddShapedPart(*body, "Link" + std::to_string(i), bone, Square(10 + i, bone, 10.0f));
+            bone = sketch.AddBone("Link" + std::to_string(i), bone, At(100.0f, 0.0f));
+            AddShapedPart(sketch, "Link" + std::to_string(i), bone, Square(10.0f));
         }
-        CharacterPart bare;
-        bare.name = "Bare";
-        body->AddPart(bare);
-        hidden = AddShapedPart(*body, "Hidden", 0, Square(20, 0, 5.0f));
+        sketch.AddQuad("Bare", 0);
+        hidden = AddShapedPart(sketch, "Hidden", 0, Square(5.0f));
+        sketch.AddAnimation("Idle", 0.0f);
+        body = sketch.Build();
 
-        auto hatDefinition = std::make_shared<RigidCharacterDefinition>();
-        const std::int32_t hatRoot = hatDefinition->AddBone("Root", -1, BoneTransform());
-        AddShapedPart(*hatDefinition, "Brim", hatRoot, Square(30, hatRoot, 5.0f));
-        hatCharacter = std::make_shared<RigidCharacter>(hatDefinition, "hat_character");
+        test::CharacterSketch hatSketch;
+        AddShapedPart(hatSketch, "Brim", hatSketch.AddBone("Root", 0), Square(5.0f));
+        hatCharacter = SpawnCharacter(hatSketch.Build(), "hat_character");
 
         definition = std::make_shared<ActorDefinition>();
         definition->Visuals.RenderPriority = 40;
@@ -288,7 +283,7 @@ protected:
         entry.character->scale = scale;
         entry.character->Attach("DebrisHat", "Link3", 1, hatCharacter, "", 0.0f);
         entry.character->Update(0.0f);
-        entry.character->HidePart(hidden);
+        HideQuad(*entry.character, hidden);
         VisualAttachment request;
         request.name = mapped_const_string_ref::Intern("DebrisHat");
         unit.AddAttachment(request);
@@ -296,10 +291,10 @@ protected:
         return entry;
     }
 
-    std::shared_ptr<RigidCharacterDefinition> body;
+    IrcDescription body;
     std::shared_ptr<RigidCharacter> hatCharacter;
     std::shared_ptr<ActorDefinition> definition;
-    std::int32_t hidden = -1;
+    std::uint32_t hidden = 0;
 };
 
 TEST_F(DebrisTest, EveryVisibleShapedPartBecomesDebrisNamedByItsReplacementOrItsPart)
@@ -318,7 +313,7 @@ TEST_F(DebrisTest, EveryVisibleShapedPartBecomesDebrisNamedByItsReplacementOrIts
         ASSERT_NE(part.body, nullptr);
         ExpectNear(part.GetPosition(), {100.0f * static_cast<float>(i), 0.0f}, 1e-2f);
         EXPECT_EQ(part.renderPriority, 40 + static_cast<std::int32_t>(i));
-        EXPECT_EQ(part.partImage.str(), "Link" + std::to_string(i) + ".png");
+        EXPECT_EQ(part.partImage.str(), "Characters/Link" + std::to_string(i));
         // The outline around the part's own position.
         ASSERT_EQ(part.points.size(), 4u);
         ExpectNear(part.points[0], {-10.0f, -10.0f});
@@ -329,7 +324,7 @@ TEST_F(DebrisTest, EveryVisibleShapedPartBecomesDebrisNamedByItsReplacementOrIts
     }
     // The hat came off too, never to be replaced, and every piece flashes like the unit did.
     EXPECT_FALSE(spawned.back()->settles);
-    EXPECT_EQ(spawned.back()->rigidCharacter.str(), "hat_character");
+    EXPECT_EQ(spawned.back()->rigidCharacter.str(), "Characters/hat_character.irc");
     EXPECT_EQ(world.hitFlashes.size(), 1 + spawned.size());
     for (std::size_t i = 0; i < spawned.size(); ++i) {
         EXPECT_EQ(world.hitFlashes[i + 1].entity, spawned[i]->id);
@@ -396,11 +391,11 @@ TEST_F(DebrisTest, AHatKnockedOffLeavesAsItsCommonHatAndIsKickedUp)
     ASSERT_NE(hat, nullptr);
     ExpectNear(hat->GetPosition(), {-300.0f, 0.0f}, 1e-2f);
     EXPECT_EQ(hat->lootName.str(), "debris_test_common_hat");
-    EXPECT_EQ(hat->rigidCharacter.str(), "hat_character");
+    EXPECT_EQ(hat->rigidCharacter.str(), "Characters/hat_character.irc");
     ExpectNear(hat->scale, {-1.0f, 1.0f}, 1e-6f);
     EXPECT_NEAR(hat->angle, 0.0f, 1e-5f);
     // Drawn in front of the whole body when it names a part to stand behind.
-    EXPECT_EQ(hat->renderPriority, 40 + static_cast<std::int32_t>(body->GetParts().size()));
+    EXPECT_EQ(hat->renderPriority, 40 + static_cast<std::int32_t>(body.quads.size()));
     EXPECT_TRUE(unit.hat.empty());
     ASSERT_EQ(unit.attachments.size(), 1u);
     EXPECT_EQ(unit.attachments[0].name.str(), "DebrisHat");
@@ -432,31 +427,27 @@ TEST_F(DebrisTest, AnAttachmentWithoutADefinitionSpawnsNothingButIsStillRemoved)
     EXPECT_TRUE(unit.attachmentsChanged);
 }
 
-TEST_F(DebrisTest, ALoopInTheBoneParentsEndsTheHopWalk)
+TEST_F(DebrisTest, ACharacterWhoseBoneParentsLoopGetsNoEntryAndLeavesNoDebris)
 {
-    // Bones 1 and 2 name each other as parents.
-    auto looped = std::make_shared<RigidCharacterDefinition>();
-    looped->AddBone("Root", -1, BoneTransform());
-    looped->AddBone("A", 2, At(100.0f, 0.0f));
-    looped->AddBone("B", 1, At(200.0f, 0.0f));
-    AddShapedPart(*looped, "A", 1, Square(1, 1, 10.0f));
-    AddShapedPart(*looped, "B", 2, Square(2, 2, 10.0f));
+    // Bones 1 and 2 name each other as parents: the file does not load.
+    test::CharacterSketch looped;
+    looped.AddBone("Root", 0);
+    looped.AddBone("A", 2, At(100.0f, 0.0f));
+    looped.AddBone("B", 1, At(200.0f, 0.0f));
+    AddShapedPart(looped, "A", 1, Square(10.0f));
+    AddShapedPart(looped, "B", 2, Square(10.0f));
     Actor& unit = AddUnit(definition);
-    AddUnitCharacter(unit, looped, {0.0f, 0.0f}, "looped");
+    EXPECT_EQ(simulator->CreateEntry(unit.id, WriteCharacter(looped.Build(), "looped")), nullptr);
     simulator->SpawnBodyParts(unit, 0.0f, false, {"A", {100.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, 0.0f}});
-    EXPECT_EQ(SpawnedNames(), (std::vector<std::string>{"body_part", "body_part"}));
+    EXPECT_TRUE(spawned.empty());
 }
 
 TEST_F(DebrisTest, ACharacterWithoutShapesLeavesNoDebris)
 {
-    auto shapeless = std::make_shared<RigidCharacterDefinition>();
-    const std::int32_t root = shapeless->AddBone("Root", -1, BoneTransform());
-    CharacterPart part;
-    part.name = "Link1";
-    part.bone = root;
-    shapeless->AddPart(part);
+    test::CharacterSketch shapeless;
+    shapeless.AddQuad("Link1", shapeless.AddBone("Root", 0));
     Actor& unit = AddUnit(definition);
-    AddUnitCharacter(unit, shapeless, {0.0f, 0.0f}, "shapeless");
+    AddUnitCharacter(unit, shapeless.Build(), {0.0f, 0.0f}, "shapeless");
     simulator->SpawnBodyParts(unit, 1.0f, false, {"", {0.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, 0.0f}});
     EXPECT_TRUE(spawned.empty());
 }

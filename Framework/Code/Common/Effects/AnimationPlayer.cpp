@@ -2,163 +2,444 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 
 namespace qrn {
+
+namespace {
+
+constexpr std::uint32_t kNestedPlayerBatch = 3;
+constexpr std::string_view kNoInterpolationMarker = "nointerp";
+
+fpVector3 Row(const fpMatrix43& m, int row)
+{
+    return {m.m[row][0], m.m[row][1], m.m[row][2]};
+}
+
+void SetRow(fpMatrix43& m, int row, const fpVector3& v)
+{
+    m.m[row][0] = v.x;
+    m.m[row][1] = v.y;
+    m.m[row][2] = v.z;
+}
+
+fpVector3 Translation(const fpMatrix43& m)
+{
+    return {m.t[0], m.t[1], m.t[2]};
+}
+
+void SetTranslation(fpMatrix43& m, const fpVector3& v)
+{
+    m.t[0] = v.x;
+    m.t[1] = v.y;
+    m.t[2] = v.z;
+}
+
+// Moves every row toward the sample's by w: axes along the sphere, the translation straight.
+void BlendToward(fpMatrix43& pose, const fpMatrix43& sample, float w)
+{
+    for (int row = 0; row < 3; ++row)
+        SetRow(pose, row, fpVector3::Slerp(Row(pose, row), Row(sample, row), w));
+    const fpVector3 t = Translation(pose);
+    SetTranslation(pose, t + (Translation(sample) - t) * w);
+}
+
+// floor(time * frameRate) as a frame below count: a negative time gives the last frame, NaN the first.
+std::uint32_t FrameAt(float time, float frameRate, std::uint32_t count)
+{
+    const double position = std::floor(static_cast<double>(time * frameRate));
+    const std::uint32_t last = count == 0 ? 0 : count - 1;
+    if (std::isnan(position))
+        return 0;
+    if (position < 0.0 || position >= static_cast<double>(last))
+        return last;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(position));
+}
+
+bool IsNoInterpolation(mapped_const_string_ref marker)
+{
+    return std::string_view(marker) == kNoInterpolationMarker;
+}
+
+} // namespace
 
 PlayMode ParsePlayMode(const std::string& text)
 {
     return ParseWord<PlayMode>(text, PlayMode::OnceStop);
 }
 
-AnimationPlayer::AnimationPlayer(std::shared_ptr<const RigidCharacterDefinition> definition)
-    : definition_(std::move(definition))
+AnimationPlayer::AnimationPlayer(const RigidCharacterDefinition& definition_)
+    : definition(&definition_), pose(definition_.bones.size()),
+      visibility(definition_.quads.size() + definition_.empties.size(), false)
 {}
 
-void AnimationPlayer::Play(const AnimationRequest& request)
+void AnimationPlayer::Play(const Request& request)
 {
-    records_.push_back({Record::Play, request, {}});
-    if (request.playMode == PlayMode::Stop) {
-        std::erase_if(tracks_, [&](const AnimationTrack& t) { return t.request.layer == request.layer; });
-        return;
-    }
-    const CharacterAnimation* animation = nullptr;
-    if (!request.animationName.empty()) {
-        animation = definition_ ? definition_->FindAnimation(request.animationName) : nullptr;
-        if (animation == nullptr)
+    Track track;
+    track.layer = request.layer;
+    if (request.name.empty()) {
+        if (request.index >= nested.size())
             return;
+        track.nested = true;
+        track.index = request.index;
+        track.time = request.start;
+    } else {
+        const std::uint32_t index = RigidCharacterDefinition::Find(definition->animationIndex, request.name);
+        if (index == RigidCharacterDefinition::kNotFound || definition->animations[index].frameCount == 0)
+            return;
+        track.index = index;
+        track.time = request.start < 0.0f ? definition->animations[index].duration + request.start : request.start;
     }
-    std::erase_if(tracks_, [&](const AnimationTrack& t) { return t.request.layer == request.layer; });
-    AnimationTrack track;
-    track.request = request;
-    track.animation = animation;
-    track.time = request.startTime;
-    if (animation != nullptr && track.time < 0.0f)
-        track.time = std::max(animation->length + track.time, 0.0f);
-    tracks_.push_back(track);
+    track.rate = request.rate;
+    track.easing = request.easing;
+    track.mode = request.mode;
+    track.weight = request.weight;
+    track.fadeOutTime = request.fadeOut;
+    track.queued = request.queued;
+    track.fadePosition = -request.fadeIn;
+    track.fadeLength = request.fadeIn == 0.0f ? -1.0f : -request.fadeIn;
+    const auto at = std::upper_bound(tracks.begin(), tracks.end(), track.layer,
+                                     [](std::uint32_t layer, const Track& t) { return layer < t.layer; });
+    tracks.insert(at, track);
 }
 
-void AnimationPlayer::ModifyTracks(const AnimationRequest& request)
+void AnimationPlayer::ModifyTracks(const Request& request)
 {
-    records_.push_back({Record::Modify, request, {}});
-    for (AnimationTrack& track : tracks_) {
-        if (track.request.layer != request.layer)
+    const ModifyTrackFlags flags = request.flags;
+    for (Track& track : tracks) {
+        if (track.layer != request.layer)
             continue;
-        if ((request.flags & kModifyRate) != 0)
-            track.request.rate = request.rate;
-        if ((request.flags & kModifyWeight) != 0)
-            track.request.weight = request.weight;
+        if (HasAny(flags, ModifyTrackFlags::Mode))
+            track.mode = request.mode;
+        if (HasAny(flags, ModifyTrackFlags::Time))
+            track.time = request.start;
+        if (HasAny(flags, ModifyTrackFlags::Rate))
+            track.rate = request.rate;
+        if (HasAny(flags, ModifyTrackFlags::FadeIn) && track.queued) {
+            track.fadePosition = -request.fadeIn;
+            track.fadeLength = request.fadeIn == 0.0f ? -1.0f : -request.fadeIn;
+        }
+        if (HasAny(flags, ModifyTrackFlags::Easing) && track.queued)
+            track.easing = request.easing;
+        if (HasAny(flags, ModifyTrackFlags::FadeOut) && track.fadeLength < 0.0f)
+            track.fadeOutTime = request.fadeOut;
+        if (HasAny(flags, ModifyTrackFlags::Weight))
+            track.weight = request.weight;
     }
 }
 
 void AnimationPlayer::StopTracks(const StopRequest& request)
 {
-    records_.push_back({Record::Stop, {}, request});
-    const bool allLayers = (request.flags & kStopAllLayers) != 0;
-    const bool fade = (request.flags & kStopOverTime) != 0 && (request.flags & kStopAtOnce) == 0 && request.time > 0.0f;
-    std::erase_if(tracks_, [&](AnimationTrack& track) {
-        if (!allLayers && track.request.layer != request.layer)
-            return false;
-        if (!fade)
+    auto first = tracks.begin();
+    auto last = tracks.end();
+    if (!HasAny(request.flags, StopTrackFlags::AllLayers)) {
+        const auto byLayer = [](const Track& t, std::uint32_t layer) { return t.layer < layer; };
+        first = std::lower_bound(tracks.begin(), tracks.end(), request.layer, byLayer);
+        last = std::upper_bound(first, tracks.end(), request.layer,
+                                [](std::uint32_t layer, const Track& t) { return layer < t.layer; });
+    }
+    const bool overTime = HasAny(request.flags, StopTrackFlags::OverTime);
+    if (HasAny(request.flags, StopTrackFlags::AtOnce) || (overTime && request.time <= 0.0f)) {
+        tracks.erase(first, last);
+        return;
+    }
+    const bool removeUnfaded = HasAny(request.flags, StopTrackFlags::RemoveUnfaded);
+    const auto kept = std::remove_if(first, last, [&](Track& track) {
+        if (track.queued || (removeUnfaded && track.fadeOutTime <= 0.0f))
             return true;
-        if (track.fadeOutLeft < 0.0f || track.fadeOutLeft > request.time)
-            track.fadeOutLeft = request.time;
+        const float a = overTime ? request.time : track.fadeOutTime;
+        // A fade over no time has no fade value (0 / 0): the track ends now.
+        if (!(a > 0.0f))
+            return true;
+        if (track.fadePosition == 0.0f) {
+            track.fadeLength = a;
+            track.fadePosition = a;
+        } else if (track.fadePosition < 0.0f || track.fadePosition > a) {
+            track.fadePosition = track.fadePosition / track.fadeLength * a;
+            track.fadeLength = a;
+        }
         return false;
     });
+    tracks.erase(kept, last);
 }
 
-void AnimationPlayer::RaiseMarkers(const AnimationTrack& track, float from, float to)
+std::uint32_t AnimationPlayer::AddNestedPlayers()
 {
-    if (track.animation == nullptr)
-        return;
-    const auto& list = track.animation->markers;
-    if (from <= to) {
-        for (const AnimationMarker& marker : list) {
-            if (marker.time > from && marker.time <= to)
-                pendingMarkers_.push_back(marker.name);
-        }
-        return;
-    }
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (it->time < from && it->time >= to)
-            pendingMarkers_.push_back(it->name);
-    }
+    const auto first = static_cast<std::uint32_t>(nested.size());
+    for (std::uint32_t i = 0; i < kNestedPlayerBatch; ++i)
+        nested.emplace_back(*definition);
+    return first;
 }
 
-float AnimationPlayer::AdvanceLoop(const AnimationTrack& track, float from, float delta)
+void AnimationPlayer::UpdateNested(float dt)
 {
-    const float length = track.animation->length;
-    // Whole laps beyond the last one raise nothing more.
-    if (std::abs(delta) > 2.0f * length)
-        delta = std::fmod(delta, length) + (delta > 0.0f ? length : -length);
-    float t = from;
-    if (delta >= 0.0f) {
-        while (t + delta > length) {
-            RaiseMarkers(track, t, length);
-            delta -= length - t;
-            // Below 0, so that a marker at time 0 counts on the next lap.
-            t = -1.0f;
-            delta += 1.0f;
+    duration = 0.0f;
+    std::uint32_t handled = 0;
+    for (auto it = tracks.rbegin(); it != tracks.rend(); ++it) {
+        const Track& track = *it;
+        if (track.nested) {
+            const std::uint32_t bit = 1u << (track.index % 32u);
+            if ((handled & bit) == 0) {
+                handled |= bit;
+                AnimationPlayer& player = nested[track.index];
+                player.UpdateNested(dt);
+                player.Update(dt);
+                player.Evaluate();
+                duration = std::max(duration, player.duration);
+            }
         }
-        RaiseMarkers(track, t, t + delta);
-        return std::max(t + delta, 0.0f);
+        const bool fullyIn = track.weight == 1.0f && track.fadePosition == 0.0f && track.fadeLength < 0.0f;
+        if (fullyIn && !(track.mode == PlayMode::OnceRemove && IsTrackFinished(track)))
+            break;
     }
-    while (t + delta < 0.0f) {
-        RaiseMarkers(track, t, 0.0f);
-        delta += t;
-        // Above the length, so that a marker at the end counts on the next lap.
-        t = length + 1.0f;
-        delta -= 1.0f;
-    }
-    RaiseMarkers(track, t, t + delta);
-    return std::min(t + delta, length);
 }
 
 void AnimationPlayer::Update(float dt)
 {
-    pendingMarkers_.clear();
-    for (AnimationTrack& track : tracks_) {
-        if (track.fadeOutLeft >= 0.0f)
-            track.fadeOutLeft = std::max(track.fadeOutLeft - dt, 0.0f);
-        if (track.animation == nullptr || track.finished)
-            continue;
-        const float length = track.animation->length;
-        const float from = track.time;
-        float to = from + dt * track.request.rate;
-        if (track.request.playMode == PlayMode::Loop && length > 0.0f) {
-            track.time = AdvanceLoop(track, from, to - from);
-            continue;
+    // Removal: a finished OnceRemove track, a complete fade-out, or a track covered by a later one of
+    // its layer that is fully in (a queued track in between shields it).
+    std::vector<bool> remove(tracks.size(), false);
+    bool covered = false;
+    for (std::size_t i = tracks.size(); i-- > 0;) {
+        const Track& track = tracks[i];
+        if (i + 1 == tracks.size() || tracks[i + 1].layer != track.layer)
+            covered = false;
+        remove[i] = (track.mode == PlayMode::OnceRemove && IsTrackFinished(track)) ||
+                    (track.fadeLength > 0.0f && track.fadePosition == track.fadeLength) || covered;
+        covered = track.queued ? false : covered || track.fadePosition == 0.0f;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (!remove[i])
+            tracks[kept++] = tracks[i];
+    }
+    tracks.resize(kept);
+
+    // Listeners may play or stop tracks, so markers are reported after the pass.
+    std::vector<mapped_const_string_ref> markers;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        Track& track = tracks[i];
+        if (track.queued) {
+            const Track* before = i == 0 ? nullptr : &tracks[i - 1];
+            const bool starts = before == nullptr || before->layer != track.layer || before->fadeLength > 0.0f ||
+                                before->mode == PlayMode::Stop || before->mode == PlayMode::Loop;
+            if (!starts)
+                continue;
+            track.queued = false;
         }
-        const float end = std::clamp(to, 0.0f, length);
-        RaiseMarkers(track, from, end);
-        track.time = end;
-        if (to >= length || (to <= 0.0f && track.request.rate < 0.0f))
-            track.finished = true;
+        if (track.fadePosition != 0.0f)
+            track.fadePosition = std::min(track.fadePosition + dt, track.fadeLength > 0.0f ? track.fadeLength : 0.0f);
+        const float before = track.time;
+        if (track.mode != PlayMode::Stop)
+            track.time += track.rate * dt;
+        const float d = GetTrackDuration(track);
+        duration = std::max(duration, d);
+        bool stillFrame = false;
+        if (track.mode == PlayMode::Loop) {
+            if (!(d > 0.0f) || !std::isfinite(d)) {
+                // One frame (or no length) has nothing to wrap around.
+                track.time = before;
+                stillFrame = true;
+            } else if (track.rate < 0.0f && track.time < 0.0f) {
+                track.time = std::fmod(track.time, d);
+                if (track.time < 0.0f)
+                    track.time += d;
+            } else if (track.rate >= 0.0f) {
+                track.time = std::fmod(track.time, d);
+            }
+        } else {
+            const bool pastEnd = track.rate > 0.0f && track.time + track.fadeOutTime > d;
+            const bool pastStart = track.rate < 0.0f && track.time - track.fadeOutTime < 0.0f;
+            if (track.fadeLength < 0.0f && track.fadeOutTime > 0.0f && (pastEnd || pastStart)) {
+                track.fadePosition = track.fadeOutTime;
+                track.fadeLength = track.fadeOutTime;
+            }
+            if (track.mode == PlayMode::OnceStop &&
+                ((track.rate > 0.0f && track.time >= d) || (track.rate < 0.0f && track.time <= 0.0f)))
+                track.mode = PlayMode::Stop;
+        }
+        if (!track.nested) {
+            AdvanceFrame(track, markers);
+            if (stillFrame)
+                track.frameFraction = 0.0f;
+        }
     }
-    std::erase_if(tracks_, [](const AnimationTrack& track) {
-        return track.fadeOutLeft == 0.0f || (track.finished && track.request.playMode == PlayMode::OnceRemove);
-    });
-    // Listeners may play or stop tracks.
-    std::vector<std::string> markers;
-    markers.swap(pendingMarkers_);
-    for (const std::string& name : markers)
-        markerEvent.Raise(name);
+    if (markerCallback) {
+        for (const mapped_const_string_ref& marker : markers)
+            markerCallback(marker);
+    }
 }
 
-bool AnimationPlayer::IsBaseLayerFinished() const
+void AnimationPlayer::AdvanceFrame(Track& track, std::vector<mapped_const_string_ref>& markers) const
 {
-    const AnimationTrack* track = FindTrack(0);
-    return track != nullptr && track->finished && track->request.playMode == PlayMode::OnceStop;
+    const RigidCharacterDefinition::Animation& animation = definition->animations[track.index];
+    const float position = track.time * definition->frameRate;
+    const float fraction = std::fmod(position, 1.0f);
+    track.frameFraction = std::isfinite(fraction) ? fraction : 0.0f;
+    const std::uint32_t previous = track.frame;
+    const std::uint32_t next = FrameAt(track.time, definition->frameRate, animation.frameCount);
+    track.frame = next;
+    if (next == previous || !markerCallback || !MayReportMarkers(track))
+        return;
+    const auto report = [&](std::uint32_t frame) {
+        const mapped_const_string_ref marker = definition->frames[animation.firstFrame + frame].marker;
+        if (!marker.empty() && !IsNoInterpolation(marker))
+            markers.push_back(marker);
+    };
+    if (next > previous) {
+        for (std::uint32_t f = previous + 1; f <= next; ++f)
+            report(f);
+        return;
+    }
+    for (std::uint32_t f = previous + 1; f < animation.frameCount; ++f)
+        report(f);
+    for (std::uint32_t f = 0; f <= next; ++f)
+        report(f);
 }
 
-const AnimationTrack* AnimationPlayer::FindTrack(std::int32_t layer) const
+bool AnimationPlayer::MayReportMarkers(const Track& track) const
 {
-    for (auto it = tracks_.rbegin(); it != tracks_.rend(); ++it) {
-        if (it->request.layer == layer)
-            return &*it;
+    if (track.fadePosition != 0.0f && track.fadeLength < 0.0f)
+        return true;
+    return std::none_of(tracks.begin(), tracks.end(),
+                        [&](const Track& t) { return t.layer == track.layer && t.fadePosition != 0.0f; });
+}
+
+void AnimationPlayer::SetRestPose()
+{
+    const auto& keys = definition->boneKeys;
+    for (std::size_t b = 0; b < pose.size(); ++b)
+        pose[b] = b < keys.size() ? definition->GetKeyTransform(keys[b]) : fpMatrix43{};
+}
+
+void AnimationPlayer::Evaluate()
+{
+    std::size_t start = tracks.size();
+    for (std::size_t i = tracks.size(); i-- > 0;) {
+        if (!tracks[i].queued && GetEffectiveWeight(tracks[i]) >= 1.0f) {
+            start = i;
+            break;
+        }
     }
-    return nullptr;
+    if (start == tracks.size()) {
+        SetRestPose();
+        start = 0;
+    }
+    for (std::size_t i = start; i < tracks.size(); ++i) {
+        if (!tracks[i].queued)
+            Blend(pose, tracks[i], GetEffectiveWeight(tracks[i]));
+    }
+
+    const std::vector<bool>* set = nullptr;
+    for (std::size_t i = tracks.size(); i-- > 0;) {
+        const Track& track = tracks[i];
+        if (track.queued || GetEffectiveWeight(track) < 0.5f)
+            continue;
+        if (track.nested) {
+            set = &nested[track.index].visibility;
+        } else {
+            const auto& animation = definition->animations[track.index];
+            set = &definition->visibilitySets[definition->frames[animation.firstFrame + track.frame].visibilitySet];
+        }
+        break;
+    }
+    if (set == nullptr && !definition->visibilitySets.empty())
+        set = &definition->visibilitySets[0];
+    // Without sets nothing is hidden; a short set leaves the rest clear.
+    const std::size_t bits = visibility.size();
+    std::fill(visibility.begin(), visibility.end(), false);
+    if (set != nullptr)
+        std::copy_n(set->begin(), std::min(bits, set->size()), visibility.begin());
+}
+
+fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track,
+                      std::uint32_t bone)
+{
+    const RigidCharacterDefinition::Animation& animation = definition.animations[track.index];
+    QRN_ASSERT(track.frame < animation.frameCount, "a track's frame lies inside its animation");
+    const std::uint32_t f = track.frame;
+    const std::uint32_t n = std::min(f + 1, animation.frameCount - 1);
+    const RigidCharacterDefinition::Frame& frameA = definition.frames[animation.firstFrame + f];
+    const RigidCharacterDefinition::Frame& frameB = definition.frames[animation.firstFrame + n];
+    const RigidCharacterDefinition::BoneKey& keyA = definition.boneKeys[frameA.firstBoneKey + bone];
+    const RigidCharacterDefinition::BoneKey& keyB = definition.boneKeys[frameB.firstBoneKey + bone];
+    const float fraction = track.frameFraction;
+    fpMatrix43 sample = definition.GetKeyTransform(keyA);
+    const fpVector3 tA = definition.translations[keyA.translation];
+    const fpVector3 tB = definition.translations[keyB.translation];
+    SetTranslation(sample, tA + (tB - tA) * fraction);
+    if (n == f || fraction == 0.0f || keyA.matrix == keyB.matrix || IsNoInterpolation(frameB.marker))
+        return sample;
+    const fpMatrix43 end = definition.GetKeyTransform(keyB);
+    for (int row = 0; row < 3; ++row) {
+        const fpVector3 a = Row(sample, row);
+        const fpVector3 c = Row(end, row);
+        const float length = a.Length() + (c.Length() - a.Length()) * fraction;
+        SetRow(sample, row, (a + (c - a) * fraction).Normalized() * length);
+    }
+    return sample;
+}
+
+void AnimationPlayer::Blend(std::vector<fpMatrix43>& into, const Track& track, float w) const
+{
+    if (w == 0.0f)
+        return;
+    if (track.nested) {
+        const std::vector<fpMatrix43>& source = nested[track.index].pose;
+        if (w == 1.0f) {
+            into = source;
+            return;
+        }
+        for (std::size_t b = 0; b < into.size() && b < source.size(); ++b)
+            BlendToward(into[b], source[b], w);
+        return;
+    }
+    for (std::uint32_t b = 0; b < into.size(); ++b) {
+        const fpMatrix43 sample = SampleBone(*definition, track, b);
+        if (w == 1.0f)
+            into[b] = sample;
+        else
+            BlendToward(into[b], sample, w);
+    }
+}
+
+float AnimationPlayer::GetTrackDuration(const Track& track) const
+{
+    return track.nested ? nested[track.index].duration : definition->animations[track.index].duration;
+}
+
+bool AnimationPlayer::IsTrackFinished(const Track& track) const
+{
+    return (track.rate > 0.0f && track.time >= GetTrackDuration(track)) || (track.rate < 0.0f && track.time <= 0.0f);
+}
+
+bool AnimationPlayer::IsBaseLayerDone() const
+{
+    const Track* last = nullptr;
+    for (const Track& track : tracks) {
+        if (track.layer != 0)
+            break;
+        last = &track;
+    }
+    return last == nullptr || (last->mode == PlayMode::Stop && IsTrackFinished(*last));
+}
+
+bool AnimationPlayer::IsLayerFading(std::uint32_t layer) const
+{
+    return std::any_of(tracks.begin(), tracks.end(),
+                       [&](const Track& t) { return t.layer == layer && t.fadePosition != 0.0f; });
+}
+
+float AnimationPlayer::GetEffectiveWeight(const Track& track)
+{
+    const float fade = track.fadePosition == 0.0f ? 1.0f : 1.0f - track.fadePosition / track.fadeLength;
+    if (!std::isfinite(fade))
+        return 0.0f;
+    const float w = track.weight * EvaluateEasing(track.easing, fade);
+    return std::isnan(w) ? 0.0f : std::clamp(w, 0.0f, 1.0f);
 }
 
 } // namespace qrn

@@ -1,20 +1,21 @@
 #pragma once
-// Plays a rigid character's animations as layered tracks. This model keeps the requests it was given
-// and the tracks they made, runs track time, finishes a OnceStop track at its animation's length and
-// raises the markers a track passes; it blends no poses yet.
+// Poses one rigid character: a list of tracks, sorted by layer, each playing an animation of the
+// definition or the pose of a nested player; tracks fade in and out with eased weights and blend
+// layer over layer into one pose (each bone relative to its parent), the hidden bits of quads and
+// empties, and the markers of the frames passed.
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Easing.h"
-#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Framework/Code/Common/Effects/BoneTransform.h"
 
 namespace qrn {
 
 class RigidCharacterDefinition;
-struct CharacterAnimation;
 
 #define QRN_PLAY_MODE_WORDS(X)                                                                                         \
     X(OnceStop, 0, "OnceStop")                                                                                         \
@@ -26,105 +27,129 @@ QRN_VOCABULARY(PlayMode, std::int32_t, QRN_PLAY_MODE_WORDS)
 // Exact names; anything else is OnceStop.
 PlayMode ParsePlayMode(const std::string& text);
 
-// What ModifyTracks changes and how StopTracks stops.
-enum AnimationRequestFlags : std::int32_t
-{
-    kStopAtOnce = 0x1,
-    kStopOverTime = 0x4,
-    kStopAllLayers = 0x8,
-    kModifyRate = 0x10,
-    kModifyWeight = 0x100,
-};
+// What ModifyTracks changes on the tracks of a layer.
+#define QRN_MODIFY_TRACK_WORDS(X)                                                                                      \
+    X(None, 0x0, nullptr)                                                                                              \
+    X(Mode, 0x4, "Mode")                                                                                               \
+    X(Time, 0x8, "Time")                                                                                               \
+    X(Rate, 0x10, "Rate")                                                                                              \
+    X(FadeIn, 0x20, "FadeIn")                                                                                          \
+    X(Easing, 0x40, "Easing")                                                                                          \
+    X(FadeOut, 0x80, "FadeOut")                                                                                        \
+    X(Weight, 0x100, "Weight")
+QRN_FLAGS(ModifyTrackFlags, std::uint32_t, QRN_MODIFY_TRACK_WORDS)
 
-struct AnimationRequest
-{
-    std::int32_t layer = 0;
-    // Used when the name is empty: the aimed compound to play.
-    std::int32_t animationIndex = 0;
-    std::string animationName;
-    PlayMode playMode = PlayMode::OnceStop;
-    EasingType fadeEasing = EasingType::SmoothStep;
-    // Seconds; negative counts back from the animation's end.
-    float startTime = 0.0f;
-    // 1 is normal speed; negative plays backward.
-    float rate = 1.0f;
-    float fadeInTime = 0.0f;
-    float fadeOutTime = 0.0f;
-    float weight = 1.0f;
-    std::uint8_t reserved = 0;
-    std::int32_t flags = 0;
-};
-
-struct StopRequest
-{
-    std::int32_t layer = 0;
-    float time = 0.0f;
-    std::int32_t flags = 0;
-};
-
-struct AnimationTrack
-{
-    AnimationRequest request;
-    // Null for an aimed compound, which has no length of its own.
-    const CharacterAnimation* animation = nullptr;
-    float time = 0.0f;
-    // Seconds left of a fade-out; negative while the track is not fading out.
-    float fadeOutLeft = -1.0f;
-    bool finished = false;
-};
+// How StopTracks stops.
+#define QRN_STOP_TRACK_WORDS(X)                                                                                        \
+    X(None, 0x0, nullptr)                                                                                              \
+    X(AtOnce, 0x1, "AtOnce")                                                                                           \
+    X(RemoveUnfaded, 0x2, "RemoveUnfaded")                                                                             \
+    X(OverTime, 0x4, "OverTime")                                                                                       \
+    X(AllLayers, 0x8, "AllLayers")
+QRN_FLAGS(StopTrackFlags, std::uint32_t, QRN_STOP_TRACK_WORDS)
 
 class AnimationPlayer
 {
 public:
-    // What the player was asked, in order.
-    struct Record
+    struct Track
     {
-        enum Kind
-        {
-            Play,
-            Modify,
-            Stop,
-        };
-        Kind kind = Play;
-        AnimationRequest request;
-        StopRequest stop;
+        std::uint32_t layer = 0;
+        // Into the definition's animations, or into nested for a nested track.
+        std::uint32_t index = 0;
+        std::uint32_t frame = 0;
+        // Seconds.
+        float time = 0.0f;
+        // Between frame and the next one, 0..1.
+        float frameFraction = 0.0f;
+        float rate = 1.0f;
+        EasingType easing = EasingType::SmoothStep;
+        // Elapsed part of the fade: rises from -fadeIn to 0 while fading in, from 0 to fadeLength
+        // while fading out; 0 when no fade runs.
+        float fadePosition = 0.0f;
+        // Negative: fading in (-1: no fade); positive: fading out.
+        float fadeLength = -1.0f;
+        float weight = 1.0f;
+        // Seconds of the end fade and of StopTracks.
+        float fadeOutTime = 0.0f;
+        bool nested = false;
+        // Waits for the track before it.
+        bool queued = false;
+        PlayMode mode = PlayMode::OnceStop;
     };
 
-    explicit AnimationPlayer(std::shared_ptr<const RigidCharacterDefinition> definition);
-    AnimationPlayer(const AnimationPlayer&) = delete;
-    AnimationPlayer& operator=(const AnimationPlayer&) = delete;
+    struct Request
+    {
+        std::uint32_t layer = 0;
+        // The nested player to play when name is empty.
+        std::uint32_t index = 0;
+        std::string name;
+        PlayMode mode = PlayMode::OnceStop;
+        EasingType easing = EasingType::SmoothStep;
+        // Seconds; for a named animation a negative value counts back from its end.
+        float start = 0.0f;
+        float rate = 1.0f;
+        float fadeIn = 0.0f;
+        float fadeOut = 0.0f;
+        float weight = 1.0f;
+        bool queued = false;
+        // ModifyTracks only.
+        ModifyTrackFlags flags = ModifyTrackFlags::None;
+    };
 
-    // A new track on the request's layer replaces the tracks there. An unknown animation name makes
-    // no track; mode Stop stops the layer at once.
-    void Play(const AnimationRequest& request);
-    // Changes the rate (flag 0x10) and the weight (0x100) of the tracks of the request's layer.
-    void ModifyTracks(const AnimationRequest& request);
-    // Flag 1 removes at once, 4 fades out over the time (removing at once when it is 0 or less),
-    // 8 takes every layer instead of the one given.
+    struct StopRequest
+    {
+        std::uint32_t layer = 0;
+        // Seconds.
+        float time = 0.0f;
+        StopTrackFlags flags = StopTrackFlags::None;
+    };
+
+    // The definition must outlive the player (the character holds it).
+    explicit AnimationPlayer(const RigidCharacterDefinition& definition);
+
+    // An unknown name, an animation without frames or a nested index past nested adds nothing.
+    void Play(const Request& request);
+    void ModifyTracks(const Request& request);
     void StopTracks(const StopRequest& request);
-    // Runs track time and fade-outs, raising the markers passed.
+    // Three new players for the same definition; the index of the first.
+    std::uint32_t AddNestedPlayers();
+
+    // One step, in this order.
+    void UpdateNested(float dt);
     void Update(float dt);
+    void Evaluate();
 
-    // The newest track of layer 0 is a finished OnceStop track.
-    bool IsBaseLayerFinished() const;
-    // Null when the layer has no track.
-    const AnimationTrack* FindTrack(std::int32_t layer) const;
-    const std::vector<AnimationTrack>& GetTracks() const { return tracks_; }
-    const std::vector<Record>& GetRecords() const { return records_; }
+    // Blends one track into the pose with weight w.
+    void Blend(std::vector<fpMatrix43>& into, const Track& track, float w) const;
 
-    // The name of each marker a track passes.
-    Event<const std::string&> markerEvent;
+    bool IsTrackFinished(const Track& track) const;
+    bool IsBaseLayerDone() const;
+    bool IsLayerFading(std::uint32_t layer) const;
+    // The animation's duration, or the nested player's.
+    float GetTrackDuration(const Track& track) const;
+    // weight times the eased fade value, limited to 0..1; 0 when the fade value is undefined.
+    static float GetEffectiveWeight(const Track& track);
+
+    const RigidCharacterDefinition* definition;
+    std::vector<Track> tracks;
+    // Per bone, relative to its parent.
+    std::vector<fpMatrix43> pose;
+    // Bit q for quad q, then one bit per empty; set means hidden.
+    std::vector<bool> visibility;
+    std::vector<AnimationPlayer> nested;
+    // The longest duration among the current tracks.
+    float duration = 0.0f;
+    std::function<void(mapped_const_string_ref)> markerCallback;
 
 private:
-    // Markers in (from, to] going forward, [to, from) going backward.
-    void RaiseMarkers(const AnimationTrack& track, float from, float to);
-    // The new time of a looping track; raises the markers of each lap.
-    float AdvanceLoop(const AnimationTrack& track, float from, float delta);
-
-    std::shared_ptr<const RigidCharacterDefinition> definition_;
-    std::vector<AnimationTrack> tracks_;
-    std::vector<Record> records_;
-    std::vector<std::string> pendingMarkers_;
+    // Frame and fraction from the time; collects the markers passed.
+    void AdvanceFrame(Track& track, std::vector<mapped_const_string_ref>& markers) const;
+    bool MayReportMarkers(const Track& track) const;
+    void SetRestPose();
 };
+
+// The sample of the animation track's bone: the two frames' keys interpolated by frameFraction.
+fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track,
+                      std::uint32_t bone);
 
 } // namespace qrn

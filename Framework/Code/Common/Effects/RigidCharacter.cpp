@@ -1,189 +1,261 @@
 #include "Framework/Code/Common/Effects/RigidCharacter.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
+#include "Framework/Code/Common/Graphics/TextureBatch.h"
 
 namespace qrn {
 
-RigidCharacter::RigidCharacter(std::shared_ptr<const RigidCharacterDefinition> definition, std::string assetName)
-    : definition_(std::move(definition)), assetName_(std::move(assetName)),
-      player_(std::make_unique<AnimationPlayer>(definition_)), bones_(definition_->GetBones().size()),
-      parts_(definition_->GetParts().size()), partTextures_(definition_->GetParts().size()),
-      hiddenParts_(definition_->GetParts().size(), false)
-{
-    ResetHiddenParts();
-    Pose(PlacementTransform(position, rotation, scale));
-}
+namespace {
 
-AnimationPlayer* RigidCharacter::GetAimedCompound(std::int32_t index)
+// Scale, then rotation, then the move to (position, depth).
+fpMatrix43 RootPlacement(const fpVector2& position, float depth, const fpVector2& scale, float angle)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= aimedCompounds_.size())
-        return nullptr;
-    return aimedCompounds_[static_cast<std::size_t>(index)].get();
-}
-
-void RigidCharacter::AddAimedCompounds()
-{
-    for (std::size_t i = 0; i < kAimedCompoundBatch; ++i)
-        aimedCompounds_.push_back(std::make_unique<AnimationPlayer>(definition_));
-}
-
-void RigidCharacter::Advance(float dt)
-{
-    player_->Update(dt);
-    for (auto& compound : aimedCompounds_)
-        compound->Update(dt);
-    ResetHiddenParts();
-    for (CharacterAttachment& attachment : attachments_)
-        attachment.character->Advance(dt);
-}
-
-void RigidCharacter::Update(float dt)
-{
-    Advance(dt);
-    Pose(PlacementTransform(position, rotation, scale));
-}
-
-void RigidCharacter::ResetHiddenParts()
-{
-    const auto& parts = definition_->GetParts();
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        hiddenParts_[i] = parts[i].hiddenByDefault;
-}
-
-void RigidCharacter::Pose(const BoneTransform& placement)
-{
-    placement_ = placement;
-    const auto& bones = definition_->GetBones();
-    // The base layer's animation holds its first frame; the other layers blend nothing yet.
-    const AnimationTrack* base = player_->FindTrack(0);
-    const CharacterAnimation* animation = base != nullptr ? base->animation : nullptr;
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        BoneTransform local =
-            animation != nullptr && i < animation->firstFrame.size() ? animation->firstFrame[i] : bones[i].rest;
-        if (const BoneTransform* extra = FindBoneOverride(bones[i].name))
-            local = ComposeTransform(*extra, local);
-        bones_[i] = ComposeTransform(local, ParentTransform(bones[i].parent, static_cast<std::int32_t>(i)));
+    float c = 1.0f;
+    float s = 0.0f;
+    if (angle != 0.0f) {
+        c = std::cos(angle);
+        s = std::sin(angle);
     }
-    RebuildParts();
+    fpMatrix43 w;
+    w.m[0][0] = scale.x * c;
+    w.m[0][1] = scale.x * s;
+    w.m[1][0] = -scale.y * s;
+    w.m[1][1] = scale.y * c;
+    w.t[0] = position.x;
+    w.t[1] = position.y;
+    w.t[2] = depth;
+    return w;
 }
 
-const BoneTransform& RigidCharacter::ParentTransform(std::int32_t parent, std::int32_t child) const
+// The batch's matrix of a quad transform: its rows, with the homogeneous column (0, 0, 0, 1).
+Matrix4 QuadMatrix(const fpMatrix43& t)
 {
-    // A parent index that does not come before its child is taken as none.
-    if (parent < 0 || parent >= child)
-        return placement_;
-    return bones_[static_cast<std::size_t>(parent)];
-}
-
-const BoneTransform& RigidCharacter::BoneOrPlacement(std::int32_t bone) const
-{
-    return ParentTransform(bone, static_cast<std::int32_t>(bones_.size()));
-}
-
-void RigidCharacter::RebuildParts()
-{
-    const auto& parts = definition_->GetParts();
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        parts_[i] = ComposeTransform(parts[i].transform, BoneOrPlacement(parts[i].bone));
-    for (CharacterAttachment& attachment : attachments_)
-        attachment.character->Pose(BoneOrPlacement(attachment.bone));
-}
-
-void RigidCharacter::SetBoneOverride(const std::string& bone, const BoneTransform& transform)
-{
-    for (auto& entry : overrides_) {
-        if (entry.first == bone) {
-            entry.second = transform;
-            return;
-        }
+    Matrix4 matrix;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            matrix.m[row * 4 + col] = t.m[row][col];
+        matrix.m[row * 4 + 3] = 0.0f;
     }
-    overrides_.emplace_back(bone, transform);
+    for (int col = 0; col < 3; ++col)
+        matrix.m[12 + col] = t.t[col];
+    matrix.m[15] = 1.0f;
+    return matrix;
 }
 
-void RigidCharacter::RemoveBoneOverride(const std::string& bone)
+} // namespace
+
+RigidCharacter::RigidCharacter(std::shared_ptr<const RigidCharacterDefinition> definition)
+    : player(*definition), boneTransforms(definition->bones.size()), quadTransforms(definition->quads.size()),
+      definition_(std::move(definition))
+{}
+
+RigidCharacter::~RigidCharacter()
 {
-    std::erase_if(overrides_, [&](const auto& entry) { return entry.first == bone; });
+    // Children go before the parent's own state.
+    attachments.clear();
 }
 
-const BoneTransform* RigidCharacter::FindBoneOverride(const std::string& bone) const
+void RigidCharacter::Update(float dt, const fpMatrix43* parent)
 {
-    for (const auto& entry : overrides_) {
-        if (entry.first == bone)
-            return &entry.second;
+    player.UpdateNested(dt);
+    player.Update(dt);
+    player.Evaluate();
+    const auto& bones = definition_->bones;
+    if (!bones.empty()) {
+        boneTransforms[0] = ComposeTransform(player.pose[0], RootPlacement(position, depth, scale, angle));
+        if (parent != nullptr)
+            boneTransforms[0] = ComposeTransform(boneTransforms[0], *parent);
     }
-    return nullptr;
-}
-
-void RigidCharacter::SetPartTexture(const std::string& part, const std::string& texture)
-{
-    const std::int32_t index = definition_->FindPart(part);
-    if (index >= 0)
-        partTextures_[static_cast<std::size_t>(index)] = texture;
-}
-
-const std::string& RigidCharacter::GetPartTexture(std::int32_t part) const
-{
-    const std::string& replacement = partTextures_.at(static_cast<std::size_t>(part));
-    return replacement.empty() ? definition_->GetParts()[static_cast<std::size_t>(part)].texture : replacement;
-}
-
-void RigidCharacter::HidePart(std::int32_t part)
-{
-    if (part >= 0 && static_cast<std::size_t>(part) < hiddenParts_.size())
-        hiddenParts_[static_cast<std::size_t>(part)] = true;
-}
-
-bool RigidCharacter::IsPartHidden(std::int32_t part) const
-{
-    return part >= 0 && static_cast<std::size_t>(part) < hiddenParts_.size() &&
-           hiddenParts_[static_cast<std::size_t>(part)];
-}
-
-bool RigidCharacter::FindBoneTransform(const std::string& name, BoneTransform& out, std::int32_t mask) const
-{
-    if (mask < 0) {
-        const std::int32_t bone = definition_->FindBone(name);
-        if (bone >= 0) {
-            out = bones_[static_cast<std::size_t>(bone)];
-            return true;
-        }
+    for (std::uint32_t i = 1; i < bones.size(); ++i) {
+        QRN_ASSERT(bones[i].parent < i, "a bone's parent comes before it");
+        boneTransforms[i] = ComposeTransform(GetBoneLocalTransform(i), boneTransforms[bones[i].parent]);
     }
-    for (const CharacterAttachment& attachment : attachments_) {
-        if ((attachment.mask & mask) != 0 && attachment.character->FindBoneTransform(name, out, -1))
-            return true;
-    }
-    return false;
+    UpdateQuadTransforms();
+    for (Attachment& attachment : attachments)
+        attachment.character->Update(dt, &boneTransforms[attachment.bone]);
 }
 
-CharacterAttachment* RigidCharacter::FindAttachment(const std::string& name)
+void RigidCharacter::UpdateQuadTransforms()
 {
-    for (CharacterAttachment& attachment : attachments_) {
+    const auto& quads = definition_->quads;
+    for (std::size_t q = 0; q < quads.size(); ++q) {
+        // Quads lie flat in the character's plane at its depth.
+        fpMatrix43 t = ComposeTransform(quads[q].transform, boneTransforms[quads[q].bone]);
+        t.m[0][2] = 0.0f;
+        t.m[1][2] = 0.0f;
+        t.m[2][2] = 0.0f;
+        t.t[2] = depth;
+        quadTransforms[q] = t;
+    }
+}
+
+fpMatrix43 RigidCharacter::GetBoneLocalTransform(std::uint32_t bone) const
+{
+    if (!boneOverrides_.empty()) {
+        if (const fpMatrix43* extra = boneOverrides_.find_value(bone))
+            return ComposeTransform(*extra, player.pose[bone]);
+    }
+    return player.pose[bone];
+}
+
+void RigidCharacter::SetBoneOverride(std::string_view bone, const fpMatrix43& transform)
+{
+    const std::uint32_t index = RigidCharacterDefinition::Find(definition_->boneIndex, bone);
+    if (index != RigidCharacterDefinition::kNotFound)
+        boneOverrides_[index] = transform;
+}
+
+void RigidCharacter::ClearBoneOverride(std::string_view bone)
+{
+    const std::uint32_t index = RigidCharacterDefinition::Find(definition_->boneIndex, bone);
+    if (index != RigidCharacterDefinition::kNotFound)
+        boneOverrides_.erase(index);
+}
+
+const fpMatrix43* RigidCharacter::FindBoneOverride(std::string_view bone) const
+{
+    const std::uint32_t index = RigidCharacterDefinition::Find(definition_->boneIndex, bone);
+    return index == RigidCharacterDefinition::kNotFound ? nullptr : boneOverrides_.find_value(index);
+}
+
+void RigidCharacter::SetQuadTexture(std::string_view quad, const Texture& texture)
+{
+    const std::uint32_t index = RigidCharacterDefinition::Find(definition_->quadIndex, quad);
+    if (index == RigidCharacterDefinition::kNotFound)
+        return;
+    if (quadTextures_.size() <= index)
+        quadTextures_.resize(index + 1);
+    quadTextures_[index] = texture;
+}
+
+const Texture& RigidCharacter::GetQuadTexture(std::uint32_t quad) const
+{
+    if (quad < quadTextures_.size() && quadTextures_[quad].physical != nullptr)
+        return quadTextures_[quad];
+    return definition_->textures[definition_->quads[quad].texture];
+}
+
+void RigidCharacter::Attach(const std::string& name, std::string_view bone, std::uint32_t mask,
+                            std::shared_ptr<RigidCharacter> character, std::string_view quad, float depth_)
+{
+    QRN_ASSERT(character != nullptr, "an attachment has a character");
+    const std::uint32_t boneIndex = RigidCharacterDefinition::Find(definition_->boneIndex, bone);
+    if (boneIndex == RigidCharacterDefinition::kNotFound || character == nullptr)
+        return;
+    std::uint32_t slot = kNoSlot;
+    if (!quad.empty()) {
+        const std::uint32_t quadIndex = RigidCharacterDefinition::Find(definition_->quadIndex, quad);
+        if (quadIndex != RigidCharacterDefinition::kNotFound)
+            slot = quadIndex;
+    }
+    Attachment* attachment = FindAttachment(name);
+    if (attachment == nullptr) {
+        attachments.emplace_back();
+        attachment = &attachments.back();
+        attachment->name = name;
+    }
+    attachment->bone = boneIndex;
+    attachment->mask = mask;
+    attachment->slot = slot;
+    attachment->hidden = false;
+    attachment->character = std::move(character);
+    attachment->character->depth = depth_;
+    std::stable_sort(attachments.begin(), attachments.end(),
+                     [](const Attachment& a, const Attachment& b) { return a.slot < b.slot; });
+}
+
+RigidCharacter::Attachment* RigidCharacter::FindAttachment(std::string_view name)
+{
+    for (Attachment& attachment : attachments) {
         if (attachment.name == name)
             return &attachment;
     }
     return nullptr;
 }
 
-void RigidCharacter::Attach(const std::string& name, const std::string& bone, std::int32_t mask,
-                            std::shared_ptr<RigidCharacter> child, const std::string& drawBehindPart, float depth)
+bool RigidCharacter::FindBoneTransform(std::string_view bone, fpMatrix43& out, std::uint32_t mask) const
 {
-    CharacterAttachment attachment;
-    attachment.name = name;
-    attachment.bone = definition_->FindBone(bone);
-    attachment.mask = mask;
-    attachment.drawBehindPart = definition_->FindPart(drawBehindPart);
-    attachment.depth = depth;
-    attachment.character = std::move(child);
-    attachment.character->Pose(BoneOrPlacement(attachment.bone));
-    if (CharacterAttachment* existing = FindAttachment(name))
-        *existing = std::move(attachment);
-    else
-        attachments_.push_back(std::move(attachment));
+    if ((mask & kOwnMask) != 0) {
+        const std::uint32_t index = RigidCharacterDefinition::Find(definition_->boneIndex, bone);
+        if (index != RigidCharacterDefinition::kNotFound) {
+            out = boneTransforms[index];
+            return true;
+        }
+    }
+    if ((mask & ~kOwnMask) == 0)
+        return false;
+    for (const Attachment& attachment : attachments) {
+        if ((attachment.mask & mask) != 0 && attachment.character->FindBoneTransform(bone, out, kEverything))
+            return true;
+    }
+    return false;
 }
 
-void RigidCharacter::ClearAttachments()
+void RigidCharacter::AddQuadBounds(fpBox& box) const
 {
-    attachments_.clear();
+    for (std::uint32_t q = 0; q < quadTransforms.size(); ++q) {
+        if (q < player.visibility.size() && player.visibility[q])
+            continue;
+        const fpRect& rect = GetQuadTexture(q).rect;
+        const fpMatrix43& t = quadTransforms[q];
+        const float hx = std::fabs(t.m[0][0]) * rect.width / 2.0f + std::fabs(t.m[1][0]) * rect.height / 2.0f;
+        const float hy = std::fabs(t.m[0][1]) * rect.width / 2.0f + std::fabs(t.m[1][1]) * rect.height / 2.0f;
+        ExtendBounds(box, {t.t[0] - hx, t.t[1] - hy});
+        ExtendBounds(box, {t.t[0] + hx, t.t[1] + hy});
+    }
+}
+
+fpRect RigidCharacter::GetBounds(std::uint32_t mask) const
+{
+    fpBox box = fpBox::Empty();
+    if ((mask & kOwnMask) != 0)
+        AddQuadBounds(box);
+    if ((mask & ~kOwnMask) != 0) {
+        for (const Attachment& attachment : attachments) {
+            if (attachment.hidden || (attachment.mask & mask) == 0)
+                continue;
+            const fpRect child = attachment.character->GetBounds(mask | kOwnMask);
+            ExtendBounds(box, {child.x, child.y});
+            ExtendBounds(box, {child.x + child.width, child.y + child.height});
+        }
+    }
+    if (box.IsEmpty())
+        return {position.x, position.y, 0.0f, 0.0f};
+    return {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY};
+}
+
+void RigidCharacter::Draw(ITextureBatch& batch, const Color4& tint_) const
+{
+    const Color4 colour = tint_ * tint;
+    const PackedColor packed = colour.ToPremultipliedRGBA8();
+    std::size_t cursor = 0;
+    const auto drawAttachment = [&](const Attachment& attachment) {
+        if (!attachment.hidden)
+            attachment.character->Draw(batch, colour);
+    };
+    for (std::uint32_t q = 0; q < quadTransforms.size(); ++q) {
+        if (cursor < attachments.size() && attachments[cursor].slot == q)
+            drawAttachment(attachments[cursor++]);
+        if (q < player.visibility.size() && player.visibility[q])
+            continue;
+        const Texture& texture = GetQuadTexture(q);
+        if (texture.physical == nullptr)
+            continue;
+        const fpRect& rect = texture.rect;
+        batch.AddTransformed(texture, QuadMatrix(quadTransforms[q]), rect, packed, PackedColor(),
+                             {rect.width / 2.0f, rect.height / 2.0f}, 0);
+    }
+    for (; cursor < attachments.size(); ++cursor)
+        drawAttachment(attachments[cursor]);
+}
+
+void RigidCharacter::DrawWhite(ITextureBatch& batch) const
+{
+    Draw(batch, Color4{1.0f, 1.0f, 1.0f, 1.0f});
 }
 
 } // namespace qrn

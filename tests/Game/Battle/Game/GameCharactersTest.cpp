@@ -1,17 +1,19 @@
-// The running game's character simulator reaches the battle: a unit that falls apart leaves
-// debris that joins the World with bodies traced from its hit shapes, and a character's
-// texture deck asks the game's texture handler.
+// The running game's character simulator reaches the battle with the bundle's character files: a
+// unit that falls apart leaves debris that joins the World with bodies traced from its hit shapes.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Effects/IngameEffects.h"
+#include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/Simulator.h"
@@ -25,29 +27,6 @@
 
 namespace qrn {
 namespace game_characters_test {
-
-// One bone with one part carrying a square hit shape of the half size (units).
-std::shared_ptr<RigidCharacterDefinition> ShapedCharacter(float half)
-{
-    auto definition = std::make_shared<RigidCharacterDefinition>();
-    definition->SetPath("Characters/Royalists/Gunner.irc");
-    const std::int32_t bone = definition->AddBone("Root", -1, BoneTransform());
-    HitShape shape;
-    shape.identifier = 1;
-    shape.bone = bone;
-    shape.points = {{-half, -half, 0.0f}, {half, -half, 0.0f}, {half, half, 0.0f}, {-half, half, 0.0f}};
-    CharacterPart part;
-    part.name = "Torso";
-    part.bone = bone;
-    part.hitShape = definition->AddHitShape("Torso", shape);
-    part.texture = "torso.png";
-    definition->AddPart(part);
-    CharacterAnimation idle;
-    idle.name = "Idle";
-    idle.length = 1.0f;
-    definition->AddAnimation(idle);
-    return definition;
-}
 
 // The largest extent of the body's polygon fixtures along x (metres).
 float PolygonWidth(const b2Body& body)
@@ -68,7 +47,26 @@ float PolygonWidth(const b2Body& body)
     return high - low;
 }
 
-using GameCharactersTest = test::GameFixture;
+// A Game whose asset cache reads the bundle's character and particle files.
+class GameCharactersTest : public test::GameFixture
+{
+protected:
+    GameCharactersTest()
+    {
+        AssetHandler::RegisterAssetType<RigidCharacterDefinition>("Character");
+        AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
+        assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+        context.assets = assets.get();
+    }
+    ~GameCharactersTest() override
+    {
+        game.reset();
+        assets.reset();
+        AssetHandler::ClearAssetTypes();
+    }
+
+    std::unique_ptr<AssetHandler> assets;
+};
 
 TEST_F(GameCharactersTest, AUnitThatFallsApartLeavesDebrisWithBodiesOfItsHitShapes)
 {
@@ -76,13 +74,13 @@ TEST_F(GameCharactersTest, AUnitThatFallsApartLeavesDebrisWithBodiesOfItsHitShap
     World& world = game->GetWorld();
     ASSERT_NE(world.rigidCharacters, nullptr);
     const Constants& constants = Constants::GetDefault();
-    // Twice the size of the fallback debris' collision box, so the body shows which one it took.
-    world.rigidCharacters->GetEffects().Register("Characters/Royalists/Gunner", ShapedCharacter(20.0f));
 
     Actor* unit =
         game->GetSimulator().GetEntitySimulator().SpawnActorAt({0.0f, -600.0f}, constants.Captain.str(), false);
     ASSERT_NE(unit, nullptr);
-    ASSERT_NE(world.rigidCharacters->FindEntry(unit->id), nullptr);
+    const CharacterEntry* entry = world.rigidCharacters->FindEntry(unit->id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->character->GetDefinition().GetName(), "Characters/Royalists/Gunner.irc");
     Run(1);
 
     const std::size_t entitiesBefore = world.registry.All().size();
@@ -97,13 +95,19 @@ TEST_F(GameCharactersTest, AUnitThatFallsApartLeavesDebrisWithBodiesOfItsHitShap
         if (object != nullptr && object->GetDefinition().Name.str() == "body_part")
             debris.push_back(object);
     }
-    ASSERT_EQ(debris.size(), 1u);
-    const PhysicalObject& piece = *debris.front();
-    EXPECT_EQ(piece.partImage.str(), "torso.png");
+    // One piece for every quad that links a shape: both legs, torso, head, both arm parts, rifle.
+    ASSERT_EQ(debris.size(), 7u);
+    const auto torso = std::find_if(debris.begin(), debris.end(), [](const PhysicalObject* piece) {
+        return piece->partImage.str() == "Characters/Royalists/gunner_torso";
+    });
+    ASSERT_NE(torso, debris.end());
+    const PhysicalObject& piece = **torso;
     ASSERT_EQ(piece.points.size(), 4u);
     ASSERT_NE(piece.body, nullptr);
-    // 40 units across: the outline of the hit shape, not the 20-unit collision box.
-    EXPECT_NEAR(PolygonWidth(*piece.body), ToMetres(40.0f), 1e-4f);
+    // The torso shape's 12 units across at the character's scale: the outline of the hit shape, not
+    // the fallback debris' collision box.
+    const float scale = std::fabs(entry->character->scale.x);
+    EXPECT_NEAR(PolygonWidth(*piece.body), ToMetres(12.0f * scale), 1e-4f);
 }
 
 } // namespace game_characters_test

@@ -67,7 +67,35 @@ protected:
         Step(0.01f);
     }
 
-    const AnimationPlayer& Player() const { return character->GetPlayer(); }
+    const AnimationPlayer& Player() const { return character->player; }
+
+    // The tracks of the layer, in order.
+    std::vector<const AnimationPlayer::Track*> Layer(std::uint32_t layer) const
+    {
+        std::vector<const AnimationPlayer::Track*> found;
+        for (const AnimationPlayer::Track& track : Player().tracks) {
+            if (track.layer == layer)
+                found.push_back(&track);
+        }
+        return found;
+    }
+
+    std::uint32_t AnimationIndex(const char* name) const
+    {
+        return RigidCharacterDefinition::Find(character->GetDefinition().animationIndex, name);
+    }
+
+    // A looping track on the layer, half faded in over a second, so that a stop shows how it fades.
+    void PlayHalfFadedLoop(std::uint32_t layer)
+    {
+        AnimationPlayer::Request loop;
+        loop.name = "Loop";
+        loop.layer = layer;
+        loop.mode = PlayMode::Loop;
+        loop.fadeIn = 1.0f;
+        character->player.Play(loop);
+        character->player.Update(0.5f);
+    }
 
     GameObject* object = nullptr;
     RigidCharacter* character = nullptr;
@@ -75,37 +103,38 @@ protected:
 
 TEST_F(CharacterAnimationTest, StopStatesStopTheirChannel)
 {
-    AnimationRequest loop;
-    loop.animationName = "Loop";
-    loop.layer = 2;
-    loop.playMode = PlayMode::Loop;
-    character->GetPlayer().Play(loop);
+    PlayHalfFadedLoop(2);
     Input("stop2");
-    ASSERT_EQ(Player().GetRecords().back().kind, AnimationPlayer::Record::Stop);
-    EXPECT_EQ(Player().GetRecords().back().stop.layer, 2);
-    EXPECT_FLOAT_EQ(Player().GetRecords().back().stop.time, 0.5f);
-    EXPECT_EQ(Player().GetRecords().back().stop.flags, kStopOverTime);
-    ASSERT_NE(Player().FindTrack(2), nullptr); // fading out
+    // Faded out over the state's 0.5 s from where the fade-in stood.
+    ASSERT_EQ(Layer(2).size(), 1u);
+    EXPECT_FLOAT_EQ(Layer(2)[0]->fadeLength, 0.5f);
+    EXPECT_GT(Layer(2)[0]->fadePosition, 0.0f);
     Step(0.5f);
-    EXPECT_EQ(Player().FindTrack(2), nullptr);
+    ASSERT_EQ(Layer(2).size(), 1u);
+    EXPECT_EQ(AnimationPlayer::GetEffectiveWeight(*Layer(2)[0]), 0.0f);
+    // A complete fade-out goes at the next update.
+    Step(0.01f);
+    EXPECT_TRUE(Layer(2).empty());
     EXPECT_TRUE(object->animationMachine->TestCondition("start", false));
 
+    // Without properties the base layer stops at once.
     Input("back");
-    character->GetPlayer().Play(loop);
-    const std::size_t before = Player().GetRecords().size();
+    PlayHalfFadedLoop(0);
+    PlayHalfFadedLoop(2);
     Input("stop");
-    ASSERT_EQ(Player().GetRecords().size(), before + 1);
-    EXPECT_EQ(Player().GetRecords().back().stop.layer, 0);
-    EXPECT_EQ(Player().GetRecords().back().stop.flags, kStopAtOnce);
+    EXPECT_TRUE(Layer(0).empty());
+    EXPECT_EQ(Layer(2).size(), 1u);
 }
 
 TEST_F(CharacterAnimationTest, OtherColonStatesChangeNothingButStillStart)
 {
-    const std::size_t before = Player().GetRecords().size();
+    PlayHalfFadedLoop(1);
+    const float fade = Layer(1)[0]->fadePosition;
     object->animationMachine->ClearConditions();
     Input("mark");
     EXPECT_EQ(object->animationMachine->GetCurrentState()->GetName(), ":Mark");
-    EXPECT_EQ(Player().GetRecords().size(), before);
+    ASSERT_EQ(Player().tracks.size(), 1u);
+    EXPECT_FLOAT_EQ(Layer(1)[0]->fadePosition, fade + 0.01f);
     EXPECT_TRUE(object->animationMachine->TestCondition("start", false));
 }
 
@@ -138,46 +167,48 @@ TEST_F(CharacterAnimationTest, AnInputIsSetOnlyWhenTheMachineKnowsIt)
 TEST_F(CharacterAnimationTest, StatePropertiesFillTheRequest)
 {
     Input("wave");
-    const AnimationRequest& request = Player().GetRecords().back().request;
-    EXPECT_EQ(request.animationName, "Wave");
-    EXPECT_EQ(request.layer, 1);
-    EXPECT_EQ(request.playMode, PlayMode::Loop);
-    EXPECT_FLOAT_EQ(request.rate, 2.0f);
-    EXPECT_FLOAT_EQ(request.weight, 0.5f);
-    EXPECT_FLOAT_EQ(request.fadeInTime, 0.25f);
-    EXPECT_EQ(request.fadeEasing, EasingType::Linear);
+    ASSERT_EQ(Layer(1).size(), 1u);
+    const AnimationPlayer::Track& track = *Layer(1)[0];
+    EXPECT_EQ(track.index, AnimationIndex("Wave"));
+    EXPECT_EQ(track.mode, PlayMode::Loop);
+    EXPECT_FLOAT_EQ(track.rate, 2.0f);
+    EXPECT_FLOAT_EQ(track.weight, 0.5f);
+    // The 0.25 s fade-in has run one 0.01 s step.
+    EXPECT_FLOAT_EQ(track.fadeLength, -0.25f);
+    EXPECT_FLOAT_EQ(track.fadePosition, -0.24f);
+    EXPECT_EQ(track.easing, EasingType::Linear);
 }
 
 TEST_F(CharacterAnimationTest, ReenteringTheSameAnimationRestartsOnlyWithRestart)
 {
     Input("wave");
-    const std::size_t played = Player().GetRecords().size();
     Input("again");
     EXPECT_EQ(object->animationMachine->GetCurrentState()->GetName(), "wave_again");
-    EXPECT_EQ(Player().GetRecords().size(), played);
+    EXPECT_EQ(Layer(1).size(), 1u);
+    EXPECT_EQ(Layer(1)[0]->mode, PlayMode::Loop);
     Input("restart");
-    ASSERT_EQ(Player().GetRecords().size(), played + 1);
-    EXPECT_EQ(Player().GetRecords().back().request.animationName, "Wave");
+    // The new track (the restarting state plays once, without a fade) covers the old one at once.
+    ASSERT_EQ(Layer(1).size(), 1u);
+    EXPECT_EQ(Layer(1)[0]->index, AnimationIndex("Wave"));
+    EXPECT_EQ(Layer(1)[0]->mode, PlayMode::OnceStop);
+    EXPECT_FLOAT_EQ(Layer(1)[0]->time, 0.01f);
 }
 
 TEST_F(CharacterAnimationTest, UnknownAnimationsFallBackOrReportDone)
 {
     Input("fallback");
-    EXPECT_EQ(Player().GetRecords().back().request.animationName, "Idle");
+    ASSERT_EQ(Layer(0).size(), 1u);
+    EXPECT_EQ(Layer(0)[0]->index, AnimationIndex("Idle"));
     ASSERT_EQ(session.soundRequests.size(), 1u);
     EXPECT_EQ(session.soundRequests[0].cue, Name("whoosh"));
 
     ResetAnimationMachines();
     BuildAnimationMachines();
     object->animationMachine = std::make_shared<BehaviorMachine>(*GetAnimationMachineTemplates().at("machine"));
-    const std::size_t before = Player().GetRecords().size();
-    const AnimationTrack* base = Player().FindTrack(0);
-    ASSERT_NE(base, nullptr);
-    const std::string kept = base->request.animationName;
     object->animationMachine->ClearConditions();
     Input("nothing");
-    EXPECT_EQ(Player().GetRecords().size(), before);
-    EXPECT_EQ(Player().FindTrack(0)->request.animationName, kept);
+    ASSERT_EQ(Player().tracks.size(), 1u);
+    EXPECT_EQ(Layer(0)[0]->index, AnimationIndex("Idle"));
     EXPECT_TRUE(object->animationMachine->TestCondition("done", false));
 }
 
@@ -185,19 +216,19 @@ TEST_F(CharacterAnimationTest, MovementSpeedSetsTheRate)
 {
     object->movementSpeed = 50.0f;
     Input("walk");
-    ASSERT_EQ(Player().GetRecords().back().kind, AnimationPlayer::Record::Modify);
-    EXPECT_FLOAT_EQ(Player().GetRecords().back().request.rate, 0.5f);
-    EXPECT_EQ(Player().GetRecords().back().request.flags, kModifyRate);
+    ASSERT_EQ(Layer(0).size(), 1u);
+    EXPECT_EQ(Layer(0)[0]->index, AnimationIndex("Loop"));
+    EXPECT_FLOAT_EQ(Layer(0)[0]->rate, 0.5f);
     object->movementSpeed = -50.0f;
     Step(0.01f);
-    EXPECT_FLOAT_EQ(Player().FindTrack(0)->request.rate, -0.5f);
+    EXPECT_FLOAT_EQ(Layer(0)[0]->rate, -0.5f);
 }
 
 TEST_F(CharacterAnimationTest, AFinishedBaseLayerSendsDoneOnce)
 {
-    AnimationRequest wave;
-    wave.animationName = "Wave";
-    character->GetPlayer().Play(wave);
+    AnimationPlayer::Request wave;
+    wave.name = "Wave";
+    character->player.Play(wave);
     object->animationMachine->ClearConditions();
     Step(0.3f);
     EXPECT_FALSE(object->animationMachine->TestCondition("done", false));
@@ -222,7 +253,7 @@ protected:
                                                "<FrameSkipCount>0</FrameSkipCount><MinRepeatTime>0.5</MinRepeatTime>"));
         auto definition = std::make_shared<ActorDefinition>();
         definition->Name = Name("walker");
-        definition->Visuals.RigidCharacter = Name("box");
+        definition->Visuals.RigidCharacter = Name(kBox);
         definition->WalkSound = Name("tap");
         definition->ClimbSound = Name("clank");
         unit = &Add(std::make_unique<Actor>(definition), {100.0f, 100.0f});
@@ -235,37 +266,37 @@ protected:
 
 TEST_F(FootstepTest, TheFirstMarkerAfterAPauseIsSilentAndTheSecondSounds)
 {
-    simulator->OnAnimationMarker("step", unit->id);
+    simulator->OnAnimationMarker(Name("step"), unit->id);
     EXPECT_TRUE(session.soundRequests.empty());
     ASSERT_EQ(simulator->FindEntry(unit->id)->markerCounters.size(), 1u);
-    simulator->OnAnimationMarker("step", unit->id);
+    simulator->OnAnimationMarker(Name("step"), unit->id);
     ASSERT_EQ(session.soundRequests.size(), 1u);
     EXPECT_EQ(session.soundRequests[0].cue, Name("tap"));
     // A second without the marker drops the counter: the count starts again.
     Step(1.1f);
     EXPECT_TRUE(simulator->FindEntry(unit->id)->markerCounters.empty());
-    simulator->OnAnimationMarker("step", unit->id);
+    simulator->OnAnimationMarker(Name("step"), unit->id);
     EXPECT_EQ(session.soundRequests.size(), 1u);
 }
 
 TEST_F(FootstepTest, ARepeatWaitsUntilTheTimerFallsToTheRepeatTime)
 {
-    simulator->OnAnimationMarker("scrape", unit->id);
+    simulator->OnAnimationMarker(Name("scrape"), unit->id);
     ASSERT_EQ(session.soundRequests.size(), 1u);
     EXPECT_EQ(session.soundRequests[0].cue, Name("clank"));
-    simulator->OnAnimationMarker("scrape", unit->id); // timer 1 above 0.5
+    simulator->OnAnimationMarker(Name("scrape"), unit->id); // timer 1 above 0.5
     EXPECT_EQ(session.soundRequests.size(), 1u);
     Step(0.6f);
-    simulator->OnAnimationMarker("scrape", unit->id);
+    simulator->OnAnimationMarker(Name("scrape"), unit->id);
     EXPECT_EQ(session.soundRequests.size(), 2u);
 }
 
 TEST_F(FootstepTest, AnUnknownMarkerIsSkippedWithOneWarningPerName)
 {
     LogCapture log;
-    EXPECT_NO_THROW(simulator->OnAnimationMarker("squeak", unit->id));
-    EXPECT_NO_THROW(simulator->OnAnimationMarker("squeak", unit->id));
-    EXPECT_NO_THROW(simulator->OnAnimationMarker("creak", unit->id));
+    EXPECT_NO_THROW(simulator->OnAnimationMarker(Name("squeak"), unit->id));
+    EXPECT_NO_THROW(simulator->OnAnimationMarker(Name("squeak"), unit->id));
+    EXPECT_NO_THROW(simulator->OnAnimationMarker(Name("creak"), unit->id));
     EXPECT_TRUE(simulator->FindEntry(unit->id)->markerCounters.empty());
     EXPECT_TRUE(session.soundRequests.empty());
     int squeaks = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// A World with a character simulator over it, characters built in code and registered by name, and
-// helpers that add entities to the World's registry.
+// A World with a character simulator over it, characters sketched in code and written as character
+// files into its content folder, and helpers that add entities to the World's registry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "Game/World/GameObject.h"
 #include "Game/World/World.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Game/Physics/CharacterTestSupport.h"
 
 namespace qrn::test {
 
@@ -26,32 +27,23 @@ inline mapped_const_string_ref Name(const char* text)
     return mapped_const_string_ref::Intern(text);
 }
 
-// A box 40 wide and 20 high centred on its one bone, with animations "Idle" (1 s), "Wave" (0.5 s) and
-// "Loop" (100 s).
-inline std::shared_ptr<RigidCharacterDefinition> BoxCharacter(const std::string& path = "Characters/box.irc")
+// A box on its one bone: "Body" (picture 40 x 20) and "Lid" (4 x 4), with animations "Idle" (1 s),
+// "Wave" (0.5 s) and "Loop" (100 s).
+inline IrcDescription BoxCharacter()
 {
-    auto def = std::make_shared<RigidCharacterDefinition>();
-    def->SetPath(path);
-    def->AddBone("Root", -1, {});
-    CharacterPart body;
-    body.name = "Body";
-    body.mesh = {{-20.0f, -10.0f}, {20.0f, 10.0f}};
-    body.texture = "body.png";
-    def->AddPart(body);
-    CharacterPart lid;
-    lid.name = "Lid";
-    lid.texture = "lid.png";
-    def->AddPart(lid);
-    for (const auto& [name, length] : {std::pair{"Idle", 1.0f}, {"Wave", 0.5f}, {"Loop", 100.0f}}) {
-        CharacterAnimation animation;
-        animation.name = name;
-        animation.length = length;
-        def->AddAnimation(animation);
-    }
-    return def;
+    CharacterSketch sketch;
+    const std::uint32_t root = sketch.AddBone("Root", 0);
+    sketch.AddQuad("Body", root);
+    sketch.AddQuad("Lid", root);
+    for (const auto& [name, length] : {std::pair{"Idle", 1.0f}, {"Wave", 0.5f}, {"Loop", 100.0f}})
+        sketch.AddAnimation(name, length);
+    return sketch.Build();
 }
 
-class CharacterSimulatorTest : public ::testing::Test
+// The name objects give the box.
+inline constexpr const char* kBox = "Characters/box";
+
+class CharacterSimulatorTest : public ::testing::Test, public CharacterContentFixture
 {
 protected:
     CharacterSimulatorTest() : world(&session)
@@ -65,10 +57,16 @@ protected:
         hooks.activeConversationSpeaker = [this] { return conversationSpeaker; };
         hooks.fetchTexture = [this](const std::string& path) {
             fetched.push_back(path);
-            return path.find("missing") == std::string::npos;
+            Texture texture;
+            texture.name = mapped_const_string_ref::InternString(path);
+            if (path.find("missing") == std::string::npos)
+                texture.physical = std::make_shared<PhysicalTexture>();
+            return texture;
         };
-        simulator = std::make_unique<RigidCharacterSimulator>(nullptr, world, hooks);
-        simulator->GetEffects().Register("box", BoxCharacter());
+        WritePicture("Characters/Body.png", 40, 20);
+        WritePicture("Characters/Lid.png", 4, 4);
+        WriteCharacter(BoxCharacter(), "box");
+        simulator = std::make_unique<RigidCharacterSimulator>(assets.get(), world, hooks);
     }
 
     ~CharacterSimulatorTest() override
@@ -79,7 +77,7 @@ protected:
         ClearTable<Constants>();
     }
 
-    static std::shared_ptr<GameObjectDefinition> ObjectDefinition(const char* name, const char* character = "box")
+    static std::shared_ptr<GameObjectDefinition> ObjectDefinition(const char* name, const char* character = kBox)
     {
         auto definition = std::make_shared<GameObjectDefinition>();
         definition->Name = Name(name);

@@ -43,7 +43,7 @@ TEST_F(RigidCharacterSimulatorTest, RegistersGameObjectsAndPhysicalObjectsOnly)
     debrisDefinition->Visuals.Scale = {2.0f, 3.0f};
     debrisDefinition->Visuals.Depth = 0.25f;
     auto debris = std::make_unique<PhysicalObject>(debrisDefinition);
-    debris->rigidCharacter = Name("box"); // its own name wins over the visual's
+    debris->rigidCharacter = Name(kBox); // its own name wins over the visual's
     debris->scale = {-1.0f, 1.0f};
     PhysicalObject& part = Add(std::move(debris), {300.0f, 200.0f});
     EXPECT_EQ(simulator->AddCharacter(part), 1);
@@ -65,20 +65,20 @@ TEST_F(RigidCharacterSimulatorTest, UnitsGetMotionStateAndAimedCompoundsUnlessTh
 {
     auto definition = std::make_shared<ActorDefinition>();
     definition->Name = Name("trooper");
-    definition->Visuals.RigidCharacter = Name("box");
+    definition->Visuals.RigidCharacter = Name(kBox);
     Actor& trooper = Add(std::make_unique<Actor>(definition), {100.0f, 100.0f});
     EXPECT_NE(simulator->AddCharacter(trooper), 0);
     const CharacterEntry* entry = simulator->FindEntry(trooper.id);
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->unit.has_value());
-    EXPECT_EQ(entry->character->GetAimedCompoundCount(), 3u);
+    EXPECT_EQ(entry->character->player.nested.size(), 3u);
 
     auto turning = std::make_shared<ActorDefinition>(*definition);
     turning->RotateBone = Name("Root");
     Actor& turret = Add(std::make_unique<Actor>(turning), {200.0f, 100.0f});
     simulator->AddCharacter(turret);
     ASSERT_NE(simulator->FindEntry(turret.id), nullptr);
-    EXPECT_EQ(simulator->FindEntry(turret.id)->character->GetAimedCompoundCount(), 0u);
+    EXPECT_TRUE(simulator->FindEntry(turret.id)->character->player.nested.empty());
 }
 
 TEST_F(RigidCharacterSimulatorTest, DefaultAttachmentsReplaceRequestsOfTheirNameAndAreBuilt)
@@ -88,7 +88,7 @@ TEST_F(RigidCharacterSimulatorTest, DefaultAttachmentsReplaceRequestsOfTheirName
     shade.Name = Name("Shade");
     shade.Bone = Name("Root");
     shade.Kind = AttachmentKind::Definition;
-    shade.Content = Name("box");
+    shade.Content = Name(kBox);
     shade.Depth = 0.5f;
     definition->Attachments.push_back(shade);
     GameObject& lamp = AddObject(definition, {100.0f, 100.0f});
@@ -103,22 +103,24 @@ TEST_F(RigidCharacterSimulatorTest, DefaultAttachmentsReplaceRequestsOfTheirName
 
     simulator->AddCharacter(lamp);
     ASSERT_EQ(lamp.attachments.size(), 2u);
-    EXPECT_EQ(lamp.attachments[0].visual.RigidCharacter, Name("box"));
+    EXPECT_EQ(lamp.attachments[0].visual.RigidCharacter, Name(kBox));
     EXPECT_FALSE(lamp.attachmentsChanged);
     RigidCharacter* character = simulator->FindCharacter(lamp.id);
-    ASSERT_EQ(character->GetAttachments().size(), 1u); // the unknown bulb is skipped
-    const CharacterAttachment& attached = character->GetAttachments()[0];
+    ASSERT_EQ(character->attachments.size(), 1u); // the unknown bulb is skipped
+    const RigidCharacter::Attachment& attached = character->attachments[0];
     EXPECT_EQ(attached.name, "Shade");
-    EXPECT_EQ(attached.mask, static_cast<std::int32_t>(AttachmentKind::Definition));
-    EXPECT_FLOAT_EQ(attached.depth, 0.5f);
-    ASSERT_NE(attached.character->GetPlayer().FindTrack(0), nullptr);
-    EXPECT_EQ(attached.character->GetPlayer().FindTrack(0)->request.animationName, "Idle");
-    EXPECT_EQ(attached.character->GetPlayer().FindTrack(0)->request.playMode, PlayMode::Loop);
+    EXPECT_EQ(attached.mask, static_cast<std::uint32_t>(AttachmentKind::Definition));
+    EXPECT_FLOAT_EQ(attached.character->depth, 0.5f);
+    const AnimationPlayer& player = attached.character->player;
+    ASSERT_EQ(player.tracks.size(), 1u);
+    EXPECT_EQ(player.tracks[0].index,
+              RigidCharacterDefinition::Find(attached.character->GetDefinition().animationIndex, "Idle"));
+    EXPECT_EQ(player.tracks[0].mode, PlayMode::Loop);
 
     // A changed request list is rebuilt at the next update.
     lamp.RemoveAttachments(Name("Shade"));
     Step(0.1f);
-    EXPECT_TRUE(character->GetAttachments().empty());
+    EXPECT_TRUE(character->attachments.empty());
 }
 
 TEST_F(RigidCharacterSimulatorTest, ChildrenAreUpdatedAfterTheirParentAndTakeItsColour)
@@ -139,7 +141,7 @@ TEST_F(RigidCharacterSimulatorTest, ChildrenAreUpdatedAfterTheirParentAndTakeIts
     EXPECT_EQ(simulator->FindEntry(parent.id)->lastUpdateTime, 1.0);
     simulator->UpdateChildren(frame);
     EXPECT_EQ(simulator->FindEntry(child.id)->lastUpdateTime, 1.0);
-    const Color4 colour = simulator->FindCharacter(child.id)->colour;
+    const Color4 colour = simulator->FindCharacter(child.id)->tint;
     EXPECT_FLOAT_EQ(colour.r, 0.0f); // times the black parent
     EXPECT_FLOAT_EQ(colour.a, 1.0f);
 }
@@ -165,7 +167,7 @@ TEST_F(RigidCharacterSimulatorTest, TextureDecksPickTheSameSetForTheSameIdAndSee
     EXPECT_EQ(fetched.size(), 2u);
     EXPECT_EQ(fetched.at(0), "Characters/a1.png");
     const std::string secondPick = fetched.at(1);
-    EXPECT_EQ(simulator->FindCharacter(first.id)->GetPartTexture(0), secondPick);
+    EXPECT_EQ(simulator->FindCharacter(first.id)->GetQuadTexture(0).name.str(), secondPick);
     simulator->RemoveCharacter(first.id);
     world.registry.Unregister(first);
 
@@ -181,7 +183,7 @@ TEST_F(RigidCharacterSimulatorTest, TextureDecksPickTheSameSetForTheSameIdAndSee
     missing->Visuals.TextureDecks = {deck({"missing.png"})};
     GameObject& third = AddObject(missing, {0.0f, 0.0f});
     simulator->AddCharacter(third);
-    EXPECT_EQ(simulator->FindCharacter(third.id)->GetPartTexture(0), "body.png");
+    EXPECT_EQ(simulator->FindCharacter(third.id)->GetQuadTexture(0).name.str(), "Characters/Body");
 }
 
 TEST_F(RigidCharacterSimulatorTest, AnEntryOffScreenCatchesUpInOneUpdate)
@@ -192,17 +194,18 @@ TEST_F(RigidCharacterSimulatorTest, AnEntryOffScreenCatchesUpInOneUpdate)
     simulator->AddCharacter(crate);
     RigidCharacter& character = *simulator->FindCharacter(crate.id);
     Step(0.1f);
-    EXPECT_NEAR(character.GetPlayer().FindTrack(0)->time, 0.1f, 1e-5f);
+    ASSERT_EQ(character.player.tracks.size(), 1u);
+    EXPECT_NEAR(character.player.tracks[0].time, 0.1f, 1e-5f);
 
     // Off screen for 10 s: the grown view ends 60 beyond the visible rectangle.
     crate.SetPosition({2000.0f, 100.0f});
     Step(0.1f); // the bounds of the last update still overlap
-    const float left = character.GetPlayer().FindTrack(0)->time;
+    const float left = character.player.tracks[0].time;
     Step(0.1f, 100);
-    EXPECT_FLOAT_EQ(character.GetPlayer().FindTrack(0)->time, left);
+    EXPECT_FLOAT_EQ(character.player.tracks[0].time, left);
     crate.SetPosition({100.0f, 100.0f});
     Step(0.1f);
-    EXPECT_NEAR(character.GetPlayer().FindTrack(0)->time, left + 10.1f, 1e-3f);
+    EXPECT_NEAR(character.player.tracks[0].time, left + 10.1f, 1e-3f);
     EXPECT_EQ(simulator->FindEntry(crate.id)->lastUpdateTime, simulator->GetClock());
 
     // Just inside the grown view counts; active entities count wherever they are.
@@ -262,7 +265,7 @@ TEST_F(RigidCharacterSimulatorTest, GreyOutMovesAtFadeSpeedAndStopsAtTheTarget)
     Step(dt, 10);
     EXPECT_FLOAT_EQ(entry.grayOutAmount, 0.4f);
     // Blended toward black by the amount.
-    EXPECT_NEAR(simulator->FindCharacter(crate.id)->colour.g, 0.6f, 1e-6f);
+    EXPECT_NEAR(simulator->FindCharacter(crate.id)->tint.g, 0.6f, 1e-6f);
     crate.grayedOutAmount = 0.0f;
     Step(dt);
     EXPECT_NEAR(entry.grayOutAmount, 0.4f - constants.GrayedOutFadeSpeed * dt, 1e-6f);
@@ -276,7 +279,7 @@ TEST_F(RigidCharacterSimulatorTest, ObjectsAShotPassesThroughAreGreyedWhileThePl
     GameObject& other = AddObject(ObjectDefinition("lamp"), {300.0f, 100.0f});
     auto unitDefinition = std::make_shared<ActorDefinition>();
     unitDefinition->Name = Name("crate");
-    unitDefinition->Visuals.RigidCharacter = Name("box");
+    unitDefinition->Visuals.RigidCharacter = Name(kBox);
     Actor& busyUnit = Add(std::make_unique<Actor>(unitDefinition), {400.0f, 100.0f});
     busyUnit.busy = true;
     Actor& active = Add(std::make_unique<Actor>(unitDefinition), {500.0f, 100.0f});
@@ -314,7 +317,7 @@ TEST_F(RigidCharacterSimulatorTest, AlphaFollowsFadeTransparencyAndHitFlash)
     RigidCharacter& character = *simulator->FindCharacter(crate.id);
     // A timer that never started (0.8 of 0.8 left) draws fully.
     Step(0.1f);
-    EXPECT_FLOAT_EQ(character.colour.a, 1.0f);
+    EXPECT_FLOAT_EQ(character.tint.a, 1.0f);
 
     struct Case
     {
@@ -329,16 +332,16 @@ TEST_F(RigidCharacterSimulatorTest, AlphaFollowsFadeTransparencyAndHitFlash)
         crate.fade.kind = c.kind;
         crate.fadeOutLevel = c.transparency;
         Step(0.1f);
-        EXPECT_FLOAT_EQ(character.colour.a, c.alpha) << c.timeLeft << " " << int(c.kind) << " " << c.transparency;
+        EXPECT_FLOAT_EQ(character.tint.a, c.alpha) << c.timeLeft << " " << int(c.kind) << " " << c.transparency;
     }
 
     crate.fade = FadeTimer{};
     crate.fadeOutLevel = 0.0f;
     world.hitFlashes.push_back({crate.id, 0.25f, 1.0f});
     Step(0.1f);
-    EXPECT_FLOAT_EQ(character.colour.r, 1.0f);
-    EXPECT_FLOAT_EQ(character.colour.g, 0.75f);
-    EXPECT_FLOAT_EQ(character.colour.b, 0.75f);
+    EXPECT_FLOAT_EQ(character.tint.r, 1.0f);
+    EXPECT_FLOAT_EQ(character.tint.g, 0.75f);
+    EXPECT_FLOAT_EQ(character.tint.b, 0.75f);
 }
 
 TEST_F(RigidCharacterSimulatorTest, FacingTurnsOrMirrorsByDirectionMode)
@@ -354,9 +357,9 @@ TEST_F(RigidCharacterSimulatorTest, FacingTurnsOrMirrorsByDirectionMode)
     sign.direction = {-1.0f, 0.0f};
     simulator->AddCharacter(turret);
     simulator->AddCharacter(sign);
-    EXPECT_FLOAT_EQ(simulator->FindCharacter(turret.id)->rotation, 0.5f + 1.5f * std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(simulator->FindCharacter(turret.id)->angle, 0.5f + 1.5f * std::numbers::pi_v<float>);
     EXPECT_EQ(simulator->FindCharacter(sign.id)->scale, (fpVector2{-2.0f, 1.0f}));
-    EXPECT_FLOAT_EQ(simulator->FindCharacter(sign.id)->rotation, 0.0f);
+    EXPECT_FLOAT_EQ(simulator->FindCharacter(sign.id)->angle, 0.0f);
 }
 
 TEST_F(RigidCharacterSimulatorTest, HoverBobsAndACharacterWithoutVisiblePartsHasZeroBounds)
@@ -372,10 +375,10 @@ TEST_F(RigidCharacterSimulatorTest, HoverBobsAndACharacterWithoutVisiblePartsHas
     EXPECT_NEAR(character.position.x, 105.0f, 1e-4f);
     EXPECT_NEAR(character.position.y, 100.0f - (wave * 0.15f + 0.4f) * 60.0f, 1e-3f);
 
-    auto bare = std::make_shared<RigidCharacterDefinition>();
-    bare->AddBone("Root", -1, {});
-    simulator->GetEffects().Register("bare", bare);
-    GameObject& marker = AddObject(ObjectDefinition("marker", "bare"), {300.0f, 200.0f});
+    CharacterSketch bare;
+    bare.AddBone("Root", 0);
+    const std::string bareName = WriteCharacter(bare.Build(), "bare");
+    GameObject& marker = AddObject(ObjectDefinition("marker", bareName.c_str()), {300.0f, 200.0f});
     simulator->AddCharacter(marker);
     const fpRect bounds = simulator->FindEntry(marker.id)->worldBounds;
     EXPECT_EQ(bounds.x, 300.0f);
@@ -391,7 +394,7 @@ TEST_F(RigidCharacterSimulatorTest, BoneTransformsOfOwnBonesAndAttachments)
     shade.Name = Name("Shade");
     shade.Bone = Name("Root");
     shade.Kind = AttachmentKind::Hat;
-    shade.Content = Name("box");
+    shade.Content = Name(kBox);
     definition->Attachments.push_back(shade);
     GameObject& lamp = AddObject(definition, {100.0f, 50.0f});
     simulator->AddCharacter(lamp);
