@@ -4,6 +4,7 @@
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -58,6 +59,8 @@ void RegisterGameTypes()
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    // Before any level loads; the game's own node types register after the engine's.
+    RegisterEngineScriptNodes();
     RegisterSequenceTypes();
     RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist; a battle named on the
