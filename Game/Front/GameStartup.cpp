@@ -19,6 +19,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/Leaderboards.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Script/GameScriptNodes.h"
 #include "Game/World/FringeSet.h"
 
 namespace qrn {
@@ -61,6 +62,7 @@ void RegisterGameTypes()
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
     // Before any level loads; the game's own node types register after the engine's.
     RegisterEngineScriptNodes();
+    RegisterGameScriptNodes();
     RegisterSequenceTypes();
     RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist; a battle named on the
