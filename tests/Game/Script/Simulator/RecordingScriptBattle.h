@@ -3,10 +3,10 @@
 // and every question is answered from a public field the test sets.
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Framework/Code/Common/Engine/DebugDraw.h"
@@ -174,10 +174,7 @@ public:
     }
     void ShowTutorial(const std::string& name) override { Log("ShowTutorial", name); }
     void ShowTutorialPopup(const std::string& name) override { Log("ShowTutorialPopup", name); }
-    void ShowTutorialAt(const std::string& name, const fpVector2& p) override
-    {
-        Log("ShowTutorialAt", name, Point(p));
-    }
+    void ShowTutorialAt(const std::string& name, const fpVector2& p) override { Log("ShowTutorialAt", name, Point(p)); }
     void ShowButtonHint() override { Log("ShowButtonHint"); }
     void ShowForceMoveHint(const std::string& tutorial, const fpVector2& p) override
     {

@@ -1,6 +1,7 @@
 // The script member's callbacks against a recording battle: what each asks the battle to do.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,8 @@ TEST_F(CallbackFixture, CameraTargetPostsTheMoveThenTheReturnAndFinishes)
     battle.cameraStep = ScriptCameraStep{0.1f, 1.0f, 1.0f, {0.0f, 0.0f}};
     EXPECT_TRUE(simulator.NodeCameraTarget(node));
     EXPECT_EQ(node.state, CameraTargetState::Finished);
-    EXPECT_EQ(battle.log,
-              Lines({"PostCamera (300,60) 1 look", "PostCamera (5,6) 1 return", "MarkFrontStepDone", "MarkFrontStepDone"}));
+    EXPECT_EQ(battle.log, Lines({"PostCamera (300,60) 1 look", "PostCamera (5,6) 1 return", "MarkFrontStepDone",
+                                 "MarkFrontStepDone"}));
 }
 
 TEST_F(CallbackFixture, CameraTargetWithoutReturnKeepsTheCameraAndFinishesAtOnce)
@@ -182,9 +183,9 @@ TEST_F(CallbackFixture, SuppressActionDeselectsTheCurrentActionOfThePlayersUnit)
     EXPECT_TRUE(simulator.NodeSuppressAction(node));
     battle.activeUnitPlayers = false;
     EXPECT_TRUE(simulator.NodeSuppressAction(node));
-    EXPECT_EQ(battle.log, Lines({"SetActionSuppressed shoot 1", "DeselectActiveUnitAction",
-                                 "RefreshActiveUnitActionFlags", "SetActionSuppressed shoot 0",
-                                 "RefreshActiveUnitActionFlags", "SetActionSuppressed shoot 0"}));
+    EXPECT_EQ(battle.log,
+              Lines({"SetActionSuppressed shoot 1", "DeselectActiveUnitAction", "RefreshActiveUnitActionFlags",
+                     "SetActionSuppressed shoot 0", "RefreshActiveUnitActionFlags", "SetActionSuppressed shoot 0"}));
 }
 
 TEST_F(CallbackFixture, ShowCardFreezesWhileOpenAndLiftsTheFreezeWhenClosed)
@@ -242,6 +243,129 @@ TEST_F(CallbackFixture, ConversationWaitsForTheQueueThenRunsUntilItsStepEnds)
     battle.conversationActive = false;
     EXPECT_TRUE(simulator.NodeConversation(node));
     EXPECT_EQ(battle.log, Lines({"StartConversation talk"}));
+}
+
+TEST_F(CallbackFixture, OneCallActionsForwardTheirFieldsAndAnswerTrue)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(ScriptSimulator&)> run;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"Enable",
+         [](ScriptSimulator& s) {
+             ScriptNodeEnable n;
+             n.target = Entity::ID(3);
+             n.silent = true;
+             return s.NodeEnable(n);
+         },
+         {"SetEnabled 3 1 1"}},
+        {"Disable without target",
+         [](ScriptSimulator& s) {
+             ScriptNodeDisable n;
+             return s.NodeDisable(n);
+         },
+         {}},
+        {"Tutorial",
+         [](ScriptSimulator& s) {
+             ScriptNodeTutorial n;
+             n.text = "t1";
+             return s.NodeTutorial(n);
+         },
+         {"ShowTutorial t1", "ShowTutorialPopup t1"}},
+        {"TutorialLocator without shape",
+         [](ScriptSimulator& s) {
+             ScriptNodeTutorialLocator n;
+             n.tutorial = "t2";
+             n.target = Entity::ID(77);
+             return s.NodeTutorialLocator(n);
+         },
+         {"ShowTutorial t2"}},
+        {"ShowIndicator",
+         [](ScriptSimulator& s) {
+             ScriptNodeShowIndicator n;
+             n.action = "fire";
+             n.text = "hint";
+             return s.NodeShowIndicator(n);
+         },
+         {"ShowButtonPrompt fire <hint>"}},
+        {"ShowBanner with an empty header",
+         [](ScriptSimulator& s) {
+             ScriptNodeShowBanner n;
+             n.banner = "big";
+             n.text = "body";
+             return s.NodeShowBanner(n);
+         },
+         {"ShowBanner big  <body>"}},
+        {"SetAnimation empty",
+         [](ScriptSimulator& s) {
+             ScriptNodeSetAnimation n;
+             n.target = Entity::ID(3);
+             return s.NodeSetAnimation(n);
+         },
+         {}},
+        {"FreezeInput active without camera",
+         [](ScriptSimulator& s) {
+             ScriptNodeFreezeInput n;
+             n.active = true;
+             n.freezeCamera = false;
+             return s.NodeFreezeInput(n);
+         },
+         {"SetScriptFreezeMode 1"}},
+        {"UnfreezeInput when not frozen",
+         [](ScriptSimulator& s) {
+             ScriptNodeUnfreezeInput n;
+             return s.NodeUnfreezeInput(n);
+         },
+         {}},
+        {"ObjectiveDone",
+         [](ScriptSimulator& s) {
+             ScriptNodeObjectiveDone n;
+             n.text = "goal";
+             return s.NodeObjectiveDone(n);
+         },
+         {"CompleteScriptObjective goal"}},
+    };
+    for (const Case& c : cases) {
+        RecordingScriptBattle fake;
+        ScriptSimulator sim{fake};
+        EXPECT_TRUE(c.run(sim)) << c.name;
+        EXPECT_EQ(fake.log, c.expected) << c.name;
+    }
+}
+
+TEST_F(CallbackFixture, EndTurnWaitsForTheIdleSessionMode)
+{
+    ScriptNodeEndTurn node;
+    battle.sessionIdle = false;
+    EXPECT_TRUE(simulator.NodeEndTurn(node));
+    battle.sessionIdle = true;
+    EXPECT_TRUE(simulator.NodeEndTurn(node));
+    EXPECT_EQ(battle.log, Lines({"EndTurn"}));
+}
+
+TEST_F(CallbackFixture, TargetLinkDrawsToTheTargetOrTheTextBesideTheNode)
+{
+    ScriptNodeSpawn node;
+    node.SetRect({0.0f, 0.0f, 10.0f, 10.0f});
+    simulator.DrawNodeSpawn(battle.draw, node);
+    EXPECT_EQ(battle.draw.GetTextCount(), 1u); // "No shape object"
+    EXPECT_EQ(battle.draw.GetLineCount(), 0u);
+
+    node.target = Entity::ID(5);
+    battle.positions[5] = {100.0f, 100.0f};
+    battle.boxes[5] = {0.0f, 0.0f, 20.0f, 20.0f};
+    simulator.DrawNodeSpawn(battle.draw, node);
+    EXPECT_EQ(battle.draw.GetTextCount(), 1u);
+    EXPECT_EQ(battle.draw.GetLineCount(), 5u); // the link and the box
+
+    // Without a text nothing is drawn for a missing target.
+    ScriptNodeActivate activate;
+    simulator.DrawNodeActivate(battle.draw, activate);
+    EXPECT_EQ(battle.draw.GetTextCount(), 1u);
+    EXPECT_EQ(battle.draw.GetLineCount(), 5u);
 }
 
 } // namespace

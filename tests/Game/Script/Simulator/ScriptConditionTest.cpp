@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameStagedNodes.h"
-#include "Game/Script/GameActionNodes.h"
 #include "Game/Script/ScriptSimulator.h"
 #include "tests/Game/Script/Simulator/RecordingScriptBattle.h"
 
@@ -32,8 +32,8 @@ TEST_F(ConditionFixture, OnEnterAnswersOncePerEntryUnlessInArea)
             battle.occupied[6] = occupied;
             answers.push_back(simulator.NodeOnEnter(node));
         }
-        const std::vector<bool> expected =
-            inArea ? std::vector<bool>{true, true, true, false, true} : std::vector<bool>{true, false, false, false, true};
+        const std::vector<bool> expected = inArea ? std::vector<bool>{true, true, true, false, true}
+                                                  : std::vector<bool>{true, false, false, false, true};
         EXPECT_EQ(answers, expected) << "InArea " << inArea;
     }
 }

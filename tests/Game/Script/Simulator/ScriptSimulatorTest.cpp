@@ -59,8 +59,8 @@ struct SimulatorFixture : ::testing::Test
         };
         for (const std::int32_t placement : {kFirstPlacement, kSecondPlacement})
             for (const auto& record : records)
-                map.ScriptEntities.push_back({record, {1000.0f * static_cast<float>(placement), 0.0f}, placement,
-                                              record->Id});
+                map.ScriptEntities.push_back(
+                    {record, {1000.0f * static_cast<float>(placement), 0.0f}, placement, record->Id});
         battle.placed[{kFirstPlacement, kDoorLevelId, map.id.value}] = &doorOne;
         battle.placed[{kSecondPlacement, kDoorLevelId, map.id.value}] = &doorTwo;
         battle.spawnableDefaultActor = &hero;
