@@ -48,14 +48,13 @@ bool Call(ScriptSimulator& simulator, ScriptNode& node)
 
 using Thunk = ScriptSimulator::Action;
 
+// Types whose callbacks read nothing of their node take the base class.
+
 struct ActionEntry
 {
     GameScriptNodeKey key;
     Thunk thunk;
 };
-
-// Types whose callbacks read nothing of their node take the base.
-#define QRN_SCRIPT_PLAIN(Key) {GameScriptNodeKey::Key, &Call<ScriptNode, &ScriptSimulator::Node##Key>}
 
 const ActionEntry kActionTable[] = {
     {GameScriptNodeKey::OnActivate, &Call<ScriptNodeOnActivate, &ScriptSimulator::NodeOnActivate>},
@@ -65,15 +64,15 @@ const ActionEntry kActionTable[] = {
     {GameScriptNodeKey::Disable, &Call<ScriptNodeSetEnabled, &ScriptSimulator::NodeDisable>},
     {GameScriptNodeKey::SetActivationBlock,
      &Call<ScriptNodeSetActivationBlock, &ScriptSimulator::NodeSetActivationBlock>},
-    QRN_SCRIPT_PLAIN(Alarm),
+    {GameScriptNodeKey::Alarm, &Call<ScriptNode, &ScriptSimulator::NodeAlarm>},
     {GameScriptNodeKey::Conversation, &Call<ScriptNodeConversation, &ScriptSimulator::NodeConversation>},
     {GameScriptNodeKey::Crew, &Call<ScriptNodeCrew, &ScriptSimulator::NodeCrew>},
-    QRN_SCRIPT_PLAIN(EndTurn),
+    {GameScriptNodeKey::EndTurn, &Call<ScriptNode, &ScriptSimulator::NodeEndTurn>},
     {GameScriptNodeKey::Spawn, &Call<ScriptNodeSpawn, &ScriptSimulator::NodeSpawn>},
     {GameScriptNodeKey::Speak, &Call<ScriptNodeSpeak, &ScriptSimulator::NodeSpeak>},
     {GameScriptNodeKey::MoveTo, &Call<ScriptNodeMoveTo, &ScriptSimulator::NodeMoveTo>},
     {GameScriptNodeKey::Tutorial, &Call<ScriptNodeTutorial, &ScriptSimulator::NodeTutorial>},
-    QRN_SCRIPT_PLAIN(TutorialButtons),
+    {GameScriptNodeKey::TutorialButtons, &Call<ScriptNode, &ScriptSimulator::NodeTutorialButtons>},
     {GameScriptNodeKey::TutorialLocator, &Call<ScriptNodeTutorialLocator, &ScriptSimulator::NodeTutorialLocator>},
     {GameScriptNodeKey::SkipIntro, &Call<ScriptNodeSkipIntro, &ScriptSimulator::NodeSkipIntro>},
     {GameScriptNodeKey::ShowIndicator, &Call<ScriptNodeShowIndicator, &ScriptSimulator::NodeShowIndicator>},
@@ -87,20 +86,19 @@ const ActionEntry kActionTable[] = {
     {GameScriptNodeKey::Sound, &Call<ScriptNodeSound, &ScriptSimulator::NodeSound>},
     {GameScriptNodeKey::Music, &Call<ScriptNodeMusic, &ScriptSimulator::NodeMusic>},
     {GameScriptNodeKey::FreezeInput, &Call<ScriptNodeFreezeInput, &ScriptSimulator::NodeFreezeInput>},
-    QRN_SCRIPT_PLAIN(UnfreezeInput),
+    {GameScriptNodeKey::UnfreezeInput, &Call<ScriptNode, &ScriptSimulator::NodeUnfreezeInput>},
     {GameScriptNodeKey::OnScreen, &Call<ScriptNodeOnScreen, &ScriptSimulator::NodeOnScreen>},
     {GameScriptNodeKey::OnDamaged, &Call<ScriptNodeOnDamaged, &ScriptSimulator::NodeOnDamaged>},
     {GameScriptNodeKey::SetAnimation, &Call<ScriptNodeSetAnimation, &ScriptSimulator::NodeSetAnimation>},
     {GameScriptNodeKey::ObjectiveDone, &Call<ScriptNodeObjectiveDone, &ScriptSimulator::NodeObjectiveDone>},
-    QRN_SCRIPT_PLAIN(IsAiming),
+    {GameScriptNodeKey::IsAiming, &Call<ScriptNode, &ScriptSimulator::NodeIsAiming>},
     {GameScriptNodeKey::IsFacing, &Call<ScriptNodeIsFacing, &ScriptSimulator::NodeIsFacing>},
-    QRN_SCRIPT_PLAIN(IsTouchOrMouse),
+    {GameScriptNodeKey::IsTouchOrMouse, &Call<ScriptNode, &ScriptSimulator::NodeIsTouchOrMouse>},
     {GameScriptNodeKey::HasRecruited, &Call<ScriptNodeHasRecruited, &ScriptSimulator::NodeHasRecruited>},
-    QRN_SCRIPT_PLAIN(IsInputFrozen),
+    {GameScriptNodeKey::IsInputFrozen, &Call<ScriptNode, &ScriptSimulator::NodeIsInputFrozen>},
     {GameScriptNodeKey::AwaitControl, &Call<ScriptNodeAwaitControl, &ScriptSimulator::NodeAwaitControl>},
     {GameScriptNodeKey::OnNewRound, &Call<ScriptNodeOnNewRound, &ScriptSimulator::NodeOnNewRound>},
 };
-#undef QRN_SCRIPT_PLAIN
 
 struct DrawEntry
 {
@@ -339,8 +337,8 @@ bool ScriptSimulator::NodeSpawn(ScriptNodeSpawn& node)
     const auto row = static_cast<float>(tile->y);
     switch (battle_.GetSpawnKind(node.type)) {
     case ScriptSpawnKind::GameObject:
-        battle_.SpawnGameObject(node.type, {column * kTileWidthUnits + kTileWidthUnits / 2.0f,
-                                            row * kTileHeightUnits + kTileHeightUnits});
+        battle_.SpawnGameObject(
+            node.type, {column * kTileWidthUnits + kTileWidthUnits / 2.0f, row * kTileHeightUnits + kTileHeightUnits});
         break;
     case ScriptSpawnKind::Actor: {
         const fpVector2 corner{column * kTileWidthUnits, row * kTileHeightUnits};
@@ -646,8 +644,8 @@ bool ScriptSimulator::NodeOnDamaged(ScriptNodeOnDamaged& node)
         return false;
     if (const std::optional<fpVector2> hitPoints = battle_.GetHitPoints(node.target)) {
         // Without a maximum there is no ratio: the object counts as damaged at 0 hit points or below.
-        const bool damaged = hitPoints->y > 0.0f ? hitPoints->x / hitPoints->y <= node.hitPointFraction
-                                                 : hitPoints->x <= 0.0f;
+        const bool damaged =
+            hitPoints->y > 0.0f ? hitPoints->x / hitPoints->y <= node.hitPointFraction : hitPoints->x <= 0.0f;
         if (!damaged)
             return false;
     }
