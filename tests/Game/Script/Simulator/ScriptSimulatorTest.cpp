@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
+#include "Framework/Code/Common/Engine/Script/ScriptNodeFactory.h"
 #include "Framework/Code/Common/Engine/Script/ScriptSystem.h"
 #include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameConditionNodes.h"
+#include "Game/Script/GameScriptNodeKeys.h"
 #include "Game/Script/GameScriptNodes.h"
 #include "Game/Script/ScriptSimulator.h"
 #include "Game/World/TileMap.h"
@@ -179,6 +183,20 @@ TEST_F(SimulatorFixture, UpdateRunsTheGraphAndClearsOccupiedShapes)
     EXPECT_TRUE(battle.occupied.empty());
     simulator.Update(0.5f);
     EXPECT_FALSE(dynamic_cast<ScriptNodeOnEnter&>(*area.Scripts->GetNode(0)).entered);
+}
+
+TEST_F(SimulatorFixture, EveryGameKeyGetsItsActionAndOnlyTheTargetKindsADrawer)
+{
+    const std::set<std::string> drawn = {"OnActivate", "OnEnter", "Activate", "Spawn", "OnScreen", "OnDamaged"};
+    ScriptSystem graph;
+    for (const auto& word : kGameScriptNodeKeyWords)
+        graph.AddNode(CreateScriptNodeByType(word.Word), word.Word);
+    simulator.BindCallbacks(graph);
+    for (const auto& node : graph.GetNodes()) {
+        const auto& game = dynamic_cast<const ScriptNode_WithCallback&>(*node);
+        EXPECT_TRUE(static_cast<bool>(game.action)) << node->GetTypeName();
+        EXPECT_EQ(static_cast<bool>(game.debugDrawer), drawn.count(node->GetTypeName()) == 1) << node->GetTypeName();
+    }
 }
 
 } // namespace
