@@ -8,7 +8,6 @@
 namespace qrn::test {
 namespace {
 
-
 // source -> node under test -> probe; the probe's record is the node's output per step.
 struct Chain
 {
@@ -121,10 +120,8 @@ TEST(EngineScriptNodesTest, GatesCombineTheInputsOfThePass)
         const char* type;
         Outputs expected; // for the inputs (F,F), (F,T), (T,F), (T,T)
     } gates[] = {
-        {"And", {false, false, false, true}},
-        {"Or", {false, true, true, true}},
-        {"Not", {true, false, false, false}},
-        {"Xor", {false, true, true, false}},
+        {"And", {false, false, false, true}},   {"Or", {false, true, true, true}},
+        {"Not", {true, false, false, false}},   {"Xor", {false, true, true, false}},
         {"Comment", {false, true, true, true}},
     };
     for (const auto& gate : gates) {

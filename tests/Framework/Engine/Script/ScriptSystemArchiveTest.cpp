@@ -199,7 +199,11 @@ TEST(ScriptSystemArchiveTest, CountsAndVersionsBeyondTheDataAreRefused)
              return Write(g);
          },
          "Invalid ScriptNodeAlternate port"},
-        {"node count beyond the bytes", [] { return Bytes{0, 0xff, 0xff, 0xff, 0x7f}; }, "Size invalid or out of range"},
+        {"node count beyond the bytes",
+         [] {
+             return Bytes{0, 0xff, 0xff, 0xff, 0x7f};
+         },
+         "Size invalid or out of range"},
         {"source count beyond the bytes", [] { return Bytes{0, 0, 0xff, 0xff, 0x0f, 0}; },
          "Size invalid or out of range"},
         {"connection count beyond the bytes", [] { return Bytes{0, 0, 0, 0xff, 0xff, 0x0f}; },

@@ -9,7 +9,6 @@
 namespace qrn::test {
 namespace {
 
-
 TEST(ScriptSystemTest, AnEmptySourceListLeavesTheFrame)
 {
     TestGraph t;

@@ -97,7 +97,10 @@ public:
         added.ReadProperties(properties);
         return index;
     }
-    std::int32_t Source(bool value = true) { return Add(TestSourceNode::kTypeName, Props({{"Value", value ? "1" : "0"}})); }
+    std::int32_t Source(bool value = true)
+    {
+        return Add(TestSourceNode::kTypeName, Props({{"Value", value ? "1" : "0"}}));
+    }
     std::int32_t Probe() { return Add(ProbeNode::kTypeName); }
     std::int32_t Connect(std::int32_t from, std::int32_t to, std::string_view contact = {})
     {
