@@ -190,6 +190,17 @@ TEST_F(FuzzTargetsTest, AGameSaveLoadsWholeOrTakesTheBrokenProfilePath)
     EXPECT_TRUE(FuzzEnvironment::Get().ReadSaveFile(ProfileSaveFileName(0)).empty()) << "nothing left behind";
 }
 
+TEST_F(FuzzTargetsTest, AScriptGraphReadsWholeOrIsRefused)
+{
+    const Bytes graph = WriteSampleScriptGraph(false);
+    EXPECT_EQ(Feed(FuzzScript, WriteSampleScriptGraph(true)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, graph), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, Bytes(graph.begin(), graph.end() - 1)), FuzzOutcome::Refused);
+    Bytes unknown = graph;
+    unknown[3] = 'X'; // the first type name, "Always", no longer names a type
+    EXPECT_EQ(Feed(FuzzScript, unknown), FuzzOutcome::Refused);
+}
+
 TEST_F(FuzzTargetsTest, ProgressFilesAreReadScrambledOrSealedFromPlainBytes)
 {
     Achievements::UpdateCounter("kills", 7, true, false);

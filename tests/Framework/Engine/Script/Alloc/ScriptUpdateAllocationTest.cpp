@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kChains = 111;
 constexpr int kNodesPerLink = 3; // And, Delay, Toggle
-constexpr int kChainLength = 3;   // links per chain
+constexpr int kChainLength = 3;  // links per chain
 constexpr float kStep = 1.0f / 60.0f;
 
 TEST(ScriptUpdateAllocationTest, ASteadyPassOverAThousandNodesAllocatesNothing)
