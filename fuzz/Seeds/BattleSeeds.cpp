@@ -123,6 +123,7 @@ void WriteBattleSeeds(const SeedWriter& seeds)
 
     seeds.Write("script", "empty", WriteSampleScriptGraph(true), true);
     seeds.Write("script", "every-engine-type", WriteSampleScriptGraph(false), true);
+    seeds.Write("script", "every-game-type", WriteSampleGameScriptGraph(), true);
 
     SeedBattle fresh;
     seeds.Write("battle", "fresh", fresh.Saved(), true);

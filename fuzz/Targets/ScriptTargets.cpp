@@ -5,9 +5,12 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
-#include "Framework/Code/Common/Engine/Script/ScriptNodeFactory.h"
 #include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
+#include "Framework/Code/Common/Engine/Script/ScriptNodeFactory.h"
 #include "Framework/Code/Common/Engine/Script/ScriptSystem.h"
+#include "Game/Script/GameScriptNodeKeys.h"
+#include "Game/Script/GameScriptNodes.h"
+#include "Game/Script/ScriptNodeWithCallback.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
 #include "fuzz/Targets/FuzzTargets.h"
 
@@ -25,7 +28,48 @@ std::vector<std::uint8_t> GraphWritten(const ScriptSystem& graph)
     return std::vector<std::uint8_t>(archive.GetData(), archive.GetData() + archive.GetLength());
 }
 
+// As the battle does before a graph runs, new or loaded: every game node gets its action. The
+// answer alternates so that the staged nodes move through their states.
+void BindGameNodes(ScriptSystem& graph)
+{
+    for (const auto& node : graph.GetNodes()) {
+        if (auto* game = dynamic_cast<ScriptNode_WithCallback*>(node.get())) {
+            game->action = [answer = false](ScriptNode&) mutable {
+                answer = !answer;
+                return answer;
+            };
+        }
+    }
+}
+
+void RegisterAllScriptNodes()
+{
+    // Registration keeps the first creators, so calling it per input changes nothing.
+    RegisterEngineScriptNodes();
+    RegisterGameScriptNodes();
+}
+
 } // namespace
+
+std::vector<std::uint8_t> WriteSampleGameScriptGraph()
+{
+    RegisterAllScriptNodes();
+    ScriptSystem graph;
+    // An engine source, then one node of every game key in a chain.
+    std::int32_t previous = graph.AddNode(CreateScriptNodeByType("Always"), "Always");
+    graph.GetNode(previous)->ReadProperties(PropertyMap());
+    for (const auto& word : kGameScriptNodeKeyWords) {
+        const std::int32_t index = graph.AddNode(CreateScriptNodeByType(word.Word), word.Word);
+        graph.GetNode(index)->SetName(word.Word);
+        graph.GetNode(index)->ReadProperties(PropertyMap());
+        graph.Connect(previous, index);
+        previous = index;
+    }
+    BindGameNodes(graph);
+    for (int pass = 0; pass < kFuzzPasses; ++pass)
+        graph.Update(kFuzzStepSeconds);
+    return GraphWritten(graph);
+}
 
 std::vector<std::uint8_t> WriteSampleScriptGraph(bool empty)
 {
@@ -74,8 +118,7 @@ std::vector<std::uint8_t> WriteSampleScriptGraph(bool empty)
 FuzzOutcome FuzzScript(const std::uint8_t* data, std::size_t size)
 {
     FuzzEnvironment::Get();
-    // Registration keeps the first creators, so calling it per input changes nothing.
-    RegisterEngineScriptNodes();
+    RegisterAllScriptNodes();
     const SharedBytes bytes = ExactCopy(data, size);
     return Refusing<InputArchive::CorruptData>::Run([&] {
         InputArchive input(bytes, static_cast<std::uint32_t>(size));
@@ -89,6 +132,7 @@ FuzzOutcome FuzzScript(const std::uint8_t* data, std::size_t size)
         if (reread.GetRemaining() != 0 || GraphWritten(again) != first)
             std::abort();
         // A graph that loads runs within its lists.
+        BindGameNodes(graph);
         for (int pass = 0; pass < kFuzzPasses; ++pass)
             graph.Update(kFuzzStepSeconds);
     });

@@ -199,6 +199,11 @@ TEST_F(FuzzTargetsTest, AScriptGraphReadsWholeOrIsRefused)
     Bytes unknown = graph;
     unknown[3] = 'X'; // the first type name, "Always", no longer names a type
     EXPECT_EQ(Feed(FuzzScript, unknown), FuzzOutcome::Refused);
+
+    // Game nodes read their own blocks; a cut one is refused.
+    const Bytes game = WriteSampleGameScriptGraph();
+    EXPECT_EQ(Feed(FuzzScript, game), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, Bytes(game.begin(), game.end() - 1)), FuzzOutcome::Refused);
 }
 
 TEST_F(FuzzTargetsTest, ProgressFilesAreReadScrambledOrSealedFromPlainBytes)
