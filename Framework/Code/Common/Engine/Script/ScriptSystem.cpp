@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Engine/Script/ScriptNodeAlternate.h"
@@ -62,11 +63,15 @@ fpVector2 Centre(const fpRect& r)
 
 } // namespace
 
+const DebugCommandKey& ScriptSystem::GetDebugSwitch()
+{
+    static const DebugCommandKey debugSwitch(0, "game debug", "script");
+    return debugSwitch;
+}
+
 ScriptSystem::ScriptSystem() : id_(NextGraphId())
 {
-    // Declared so the debug menu can list it; nothing turns it on yet.
-    static const DebugCommandKey debugSwitch(0, "game debug", "script");
-    (void)debugSwitch;
+    GetDebugSwitch();
     if (LogHandler* log = LogHandler::GetInstance()) {
         // The listener holds the id, never the graph, so a line logged on another thread while the
         // graph dies touches nothing freed.
@@ -94,6 +99,7 @@ void ScriptSystem::OnLogLine(const std::string& text, std::int32_t level) const
 
 std::int32_t ScriptSystem::AddNode(std::unique_ptr<ScriptNode> node, std::string_view typeName)
 {
+    QRN_ASSERT(node != nullptr, "a graph is built from made nodes only");
     node->typeName_ = std::string(typeName);
     node->index_ = static_cast<std::int32_t>(nodes_.size());
     node->graph_ = this;
@@ -103,6 +109,7 @@ std::int32_t ScriptSystem::AddNode(std::unique_ptr<ScriptNode> node, std::string
 
 std::int32_t ScriptSystem::Connect(std::int32_t source, std::int32_t target, std::string_view sourceContact)
 {
+    QRN_ASSERT(InList(source, nodes_.size()) && InList(target, nodes_.size()), "connection ends name nodes");
     const auto index = static_cast<std::int32_t>(connections_.size());
     connections_.push_back({source, target, false, 0});
     ScriptNode& from = *nodes_[static_cast<std::size_t>(source)];

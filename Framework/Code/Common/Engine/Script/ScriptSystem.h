@@ -13,6 +13,7 @@
 namespace qrn {
 
 class DebugDraw;
+struct DebugCommandKey;
 class InputArchive;
 class OutputArchive;
 
@@ -33,8 +34,10 @@ public:
 
     // One propagation pass with the battle step's time in seconds.
     void Update(float stepTime);
-    // Shapes of the nodes and connections for this frame, while the "script" debug switch is on.
+    // Shapes of the nodes and connections for this frame; the caller draws while the switch is on.
     void DebugDraw(qrn::DebugDraw& draw);
+    // The debug switch {"game debug", "script"}, off by default.
+    static const DebugCommandKey& GetDebugSwitch();
     void Save(OutputArchive& archive) const;
     // Replaces the graph; every index read is checked against the lists.
     void Load(InputArchive& archive);
