@@ -248,7 +248,8 @@ void ScriptSimulator::Update(float stepTime)
         if (map == nullptr || map->Scripts == nullptr)
             continue;
         map->Scripts->Update(stepTime);
-        map->Scripts->DebugDraw(battle_.GetDebugDraw());
+        if (battle_.IsScriptDebugOn())
+            map->Scripts->DebugDraw(battle_.GetDebugDraw());
     }
     battle_.ClearShapeOccupiedFlags();
 }
