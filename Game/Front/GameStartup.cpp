@@ -4,6 +4,7 @@
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -18,6 +19,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/Leaderboards.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Script/GameScriptNodes.h"
 #include "Game/World/FringeSet.h"
 
 namespace qrn {
@@ -58,6 +60,9 @@ void RegisterGameTypes()
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    // Before any level loads; the game's own node types register after the engine's.
+    RegisterEngineScriptNodes();
+    RegisterGameScriptNodes();
     RegisterSequenceTypes();
     RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist; a battle named on the

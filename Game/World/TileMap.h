@@ -11,11 +11,11 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Framework/Code/Common/Engine/Script/ScriptSystem.h"
 #include "Game/World/Entity.h"
 #include "Game/World/Graph.h"
 #include "Game/World/PlayerStart.h"
 #include "Game/World/RoomInfo.h"
-#include "Game/World/ScriptSystem.h"
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/TileMapZone.h"
 

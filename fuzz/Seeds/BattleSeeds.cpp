@@ -1,4 +1,4 @@
-// Seeds of the battle's readers: saved sequence queues and saved battles.
+// Seeds of the battle's readers: saved sequence queues, script graphs and saved battles.
 #include <string>
 
 #include "Framework/Code/Common/Core/Archive.h"
@@ -120,6 +120,10 @@ void WriteBattleSeeds(const SeedWriter& seeds)
         all.push_back(step);
     }
     seeds.Write("sequence", "all-kinds", SavedQueue(all), true);
+
+    seeds.Write("script", "empty", WriteSampleScriptGraph(true), true);
+    seeds.Write("script", "every-engine-type", WriteSampleScriptGraph(false), true);
+    seeds.Write("script", "every-game-type", WriteSampleGameScriptGraph(), true);
 
     SeedBattle fresh;
     seeds.Write("battle", "fresh", fresh.Saved(), true);

@@ -76,7 +76,8 @@ void RaiseSampleCounters();
 void WriteContentSeeds(const SeedWriter& seeds);
 // The sample tilesets and patch files, and tile maps built from the sample ships.
 void WriteWorldSeeds(const SeedWriter& seeds);
-// Saved sequence queues (one step of each kind, and all kinds in one queue) and saved battles (a
+// Saved sequence queues (one step of each kind, and all kinds in one queue), script graphs (empty,
+// and one of every engine node type) and saved battles (a
 // fresh World's, and one with every world-state item and an entity of each kind).
 void WriteBattleSeeds(const SeedWriter& seeds);
 // Saves of a running game over the null parts: a new campaign as it is written at once, and a

@@ -24,6 +24,7 @@ const FuzzTarget kTargets[] = {
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},
     {"sequence", &FuzzSequence},
+    {"script", &FuzzScript},
     {"battle", &FuzzBattle},
     {"game", &FuzzGame},
     {"spriteset", &FuzzSpriteSet},

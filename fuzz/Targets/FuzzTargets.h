@@ -89,6 +89,14 @@ FuzzOutcome FuzzEntity(const std::uint8_t* data, std::size_t size);
 
 // A saved sequence queue with its steps; what is read must write and read back to the same bytes.
 FuzzOutcome FuzzSequence(const std::uint8_t* data, std::size_t size);
+// A saved script graph of the engine's and the game's node types; what reads must write, read and
+// write again to the same bytes, and run with its game nodes bound.
+FuzzOutcome FuzzScript(const std::uint8_t* data, std::size_t size);
+// A saved script graph with a node of every engine type after a few passes, or an empty one; for
+// the seeds and the target's test.
+std::vector<std::uint8_t> WriteSampleScriptGraph(bool empty);
+// One node of every game type after a few passes, run states included.
+std::vector<std::uint8_t> WriteSampleGameScriptGraph();
 // A saved battle: the world-state block (its sequence queue included), then the entity block, read
 // into a World with a Simulator over inert members; what is read must write and read back.
 FuzzOutcome FuzzBattle(const std::uint8_t* data, std::size_t size);

@@ -190,6 +190,22 @@ TEST_F(FuzzTargetsTest, AGameSaveLoadsWholeOrTakesTheBrokenProfilePath)
     EXPECT_TRUE(FuzzEnvironment::Get().ReadSaveFile(ProfileSaveFileName(0)).empty()) << "nothing left behind";
 }
 
+TEST_F(FuzzTargetsTest, AScriptGraphReadsWholeOrIsRefused)
+{
+    const Bytes graph = WriteSampleScriptGraph(false);
+    EXPECT_EQ(Feed(FuzzScript, WriteSampleScriptGraph(true)), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, graph), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, Bytes(graph.begin(), graph.end() - 1)), FuzzOutcome::Refused);
+    Bytes unknown = graph;
+    unknown[3] = 'X'; // the first type name, "Always", no longer names a type
+    EXPECT_EQ(Feed(FuzzScript, unknown), FuzzOutcome::Refused);
+
+    // Game nodes read their own blocks; a cut one is refused.
+    const Bytes game = WriteSampleGameScriptGraph();
+    EXPECT_EQ(Feed(FuzzScript, game), FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzScript, Bytes(game.begin(), game.end() - 1)), FuzzOutcome::Refused);
+}
+
 TEST_F(FuzzTargetsTest, ProgressFilesAreReadScrambledOrSealedFromPlainBytes)
 {
     Achievements::UpdateCounter("kills", 7, true, false);

@@ -303,18 +303,27 @@ TEST_F(TileMapBlockTest, EachErrorFromAFixture)
     }
 }
 
-TEST_F(TileMapBlockTest, ScriptGraphSlotTakesOnlyAnEmptyGraph)
+TEST_F(TileMapBlockTest, ScriptGraphSlotReadsTheGraphBody)
 {
     ScriptSystem empty;
     EXPECT_EQ(test::WriteBytes(empty), (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    const std::vector<std::uint8_t> stored[] = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    for (const auto& bytes : stored) {
+    // A node of a type nobody registered, then counts that the remaining bytes cannot hold.
+    const struct
+    {
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    } stored[] = {
+        {{0, 1, 0, 0}, "Invalid ScriptNode type."},
+        {{0, 0, 1, 0}, "Size invalid or out of range"},
+        {{0, 0, 0, 1}, "Size invalid or out of range"},
+    };
+    for (const auto& c : stored) {
         ScriptSystem scripts;
         EXPECT_EQ(test::CorruptText([&] {
-                      InputArchive input(bytes);
+                      InputArchive input(c.bytes);
                       scripts.Read(input);
                   }),
-                  "CorruptData");
+                  c.error);
     }
 }
 

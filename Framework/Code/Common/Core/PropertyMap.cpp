@@ -14,6 +14,24 @@ int PropertyMap::GetInt(const char* name, int defaultValue) const
     return v != nullptr ? v->ToInt() : defaultValue;
 }
 
+bool PropertyMap::GetBool(const char* name, bool defaultValue) const
+{
+    const Variant* v = Find(name);
+    return v != nullptr ? v->ToBool() : defaultValue;
+}
+
+float PropertyMap::GetFloat(const char* name, float defaultValue) const
+{
+    const Variant* v = Find(name);
+    return v != nullptr ? v->ToFloat() : defaultValue;
+}
+
+std::string PropertyMap::GetString(const char* name, const std::string& defaultValue) const
+{
+    const Variant* v = Find(name);
+    return v != nullptr ? v->ToString() : defaultValue;
+}
+
 const Variant* PropertyMap::Find(const char* name) const
 {
     const auto it = find(std::string_view(name));

@@ -22,6 +22,10 @@ class PropertyMap : public std::unordered_map<std::string, Variant, StringRefsHa
 public:
     // ToInt of the named value, or the default when the name is absent.
     int GetInt(const char* name, int defaultValue) const;
+    // ToBool, ToFloat or ToString of the named value, or the default when the name is absent.
+    bool GetBool(const char* name, bool defaultValue) const;
+    float GetFloat(const char* name, float defaultValue) const;
+    std::string GetString(const char* name, const std::string& defaultValue) const;
     // The named value, or null.
     const Variant* Find(const char* name) const;
     // Adds every entry of the source into this map, making missing ones: an int sums as int, a

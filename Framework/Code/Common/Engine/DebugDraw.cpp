@@ -31,6 +31,8 @@ ViewProjection ViewOfScreen(int32_t viewIndex)
     return vp;
 }
 
+constexpr int32_t kLogAlignTopLeft = 8;
+
 template <class List>
 void Age(List& list, float step)
 {
@@ -143,6 +145,36 @@ void DebugDraw::AddText(const fpRect& rect, const std::string& text, int32_t ali
     texts_.emplace_back(new MessageData(std::max(0.0f, lifetime), rect, layout.get(), color));
 }
 
+void DebugDraw::AddLog(int32_t key, const fpRect& rect, const std::string& text, float lifetime, PackedColor color)
+{
+    BusyLock guard(lock_);
+    TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
+    // Laid out at the rectangle's top once; drawing moves it down below the older lines.
+    boost::intrusive_ptr<TextLayout> layout(TextLayout::CreateLines(text, textures, font_, rect, kLogAlignTopLeft, 0));
+    const float height = layout != nullptr ? layout->bounds.height : 0.0f;
+    auto log = std::find_if(logs_.begin(), logs_.end(), [key](const LogData& l) { return l.key == key; });
+    if (log == logs_.end())
+        log = logs_.insert(logs_.end(), LogData{key, rect, {}});
+    log->rect = rect;
+    log->lines.push_back({std::max(0.0f, lifetime), layout, height, color});
+}
+
+void DebugDraw::ClearLog(int32_t key)
+{
+    BusyLock guard(lock_);
+    logs_.erase(std::remove_if(logs_.begin(), logs_.end(), [key](const LogData& l) { return l.key == key; }),
+                logs_.end());
+}
+
+size_t DebugDraw::GetLogLineCount(int32_t key)
+{
+    BusyLock guard(lock_);
+    for (const LogData& log : logs_)
+        if (log.key == key)
+            return log.lines.size();
+    return 0;
+}
+
 void DebugDraw::Update(float step)
 {
     if (step <= 0.0f)
@@ -151,6 +183,13 @@ void DebugDraw::Update(float step)
     Age(lines_, step);
     Age(fills_, step);
     Age(texts_, step);
+    for (LogData& log : logs_) {
+        for (LogLine& line : log.lines)
+            line.remainingTime -= step;
+        log.lines.erase(std::remove_if(log.lines.begin(), log.lines.end(),
+                                       [](const LogLine& line) { return line.remainingTime < 0.0f; }),
+                        log.lines.end());
+    }
 }
 
 void DebugDraw::Render(RenderContext& context)
@@ -173,6 +212,16 @@ void DebugDraw::Render(RenderContext& context)
         quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha), nullptr);
         for (const auto& text : texts_)
             TextLayout::Draw(*text->layout, *quads, text->color, Matrix4::Identity());
+        for (const LogData& log : logs_) {
+            float offset = 0.0f;
+            for (const LogLine& line : log.lines) {
+                if (offset + line.height > log.rect.height)
+                    break;
+                if (line.layout != nullptr)
+                    TextLayout::Draw(*line.layout, *quads, line.color, Matrix4::Translation(0.0f, offset, 0.0f));
+                offset += line.height;
+            }
+        }
         quads->Flush();
         quads->viewProjection = screen;
     }

@@ -66,6 +66,21 @@ public:
         PackedColor color;
     };
 
+    // One timed line of a keyed on-screen log.
+    struct LogLine
+    {
+        float remainingTime;
+        boost::intrusive_ptr<TextLayout> layout;
+        float height;
+        PackedColor color;
+    };
+    struct LogData
+    {
+        int32_t key;
+        fpRect rect;
+        std::vector<LogLine> lines;
+    };
+
     DebugDraw(AssetHandler* assets, const Font* font);
     DebugDraw(const DebugDraw&) = delete;
     DebugDraw& operator=(const DebugDraw&) = delete;
@@ -88,6 +103,11 @@ public:
     void AddFilledRect(const fpRect& rect, float lifetime, PackedColor color);
     void AddText(const fpRect& rect, const std::string& text, int32_t alignment, float lifetime, PackedColor color);
 
+    // Appends a line to the log of the key, drawn in the rectangle oldest first, top down.
+    void AddLog(int32_t key, const fpRect& rect, const std::string& text, float lifetime, PackedColor color);
+    void ClearLog(int32_t key);
+    size_t GetLogLineCount(int32_t key);
+
     // Ages every item; a step of 0 or less does nothing.
     void Update(float step);
     void Render(RenderContext& context);
@@ -102,6 +122,7 @@ private:
     std::vector<boost::intrusive_ptr<LineData>> lines_;
     std::vector<boost::intrusive_ptr<FillData>> fills_;
     std::vector<boost::intrusive_ptr<MessageData>> texts_;
+    std::vector<LogData> logs_;
     ViewProjection viewProjection_;
     BusyCriticalSection lock_;
 };

@@ -1,0 +1,7 @@
+#include "Game/Script/IScriptBattle.h"
+
+namespace qrn {
+
+IScriptBattle::~IScriptBattle() = default;
+
+} // namespace qrn

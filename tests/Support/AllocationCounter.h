@@ -1,0 +1,64 @@
+#pragma once
+// Counts the allocations of a test program through the replaced global operator new, while
+// counting is on. Include it in exactly one source file of a program of its own: the replacement
+// holds for the whole program.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace qrn::test {
+
+inline std::atomic<bool> g_countAllocations{false};
+inline std::atomic<long> g_allocations{0};
+
+inline void* CountedAllocate(std::size_t size)
+{
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+// The allocations fn makes.
+template <class Fn>
+long AllocationsOf(Fn&& fn)
+{
+    g_allocations = 0;
+    g_countAllocations = true;
+    fn();
+    g_countAllocations = false;
+    return g_allocations.load();
+}
+
+} // namespace qrn::test
+
+void* operator new(std::size_t size)
+{
+    return qrn::test::CountedAllocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return qrn::test::CountedAllocate(size);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
