@@ -1,23 +1,78 @@
 #include "Game/Actions/ActionRegistry.h"
 
+#include <unordered_map>
+
+#include "Game/Actions/ActionKinds.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 
 namespace qrn {
 
-void ActionRegistry::Register(const std::string& name, Maker maker)
+namespace {
+
+struct Creators
 {
-    makers_[name] = std::move(maker);
+    std::unordered_map<std::string, ActionRegistry::Creator> byName;
+    std::vector<std::string> order;
+};
+
+Creators& GetCreators()
+{
+    static Creators creators;
+    return creators;
 }
 
-ActionPtr ActionRegistry::Create(mapped_const_string_ref name) const
+template <class Kind>
+Action* CreateKind(std::shared_ptr<const ActionDefinition> definition)
 {
-    std::shared_ptr<const ActionDefinition> definition = ActionDefinition::GetShared(name.c_str());
-    if (definition == nullptr)
+    return new Kind(std::move(definition));
+}
+
+} // namespace
+
+bool ActionRegistry::Register(const std::string& className, Creator creator)
+{
+    Creators& creators = GetCreators();
+    if (!creators.byName.emplace(className, creator).second)
+        return false;
+    creators.order.push_back(className);
+    return true;
+}
+
+void ActionRegistry::RegisterAll()
+{
+    Register("Activate", &CreateKind<ActionActivate>);
+    Register("AddObject", &CreateKind<ActionAddObject>);
+    Register("ChargeBeam", &CreateKind<ActionChargeBeam>);
+    Register("ChargeHeal", &CreateKind<ActionChargeHeal>);
+    Register("FreeFire", &CreateKind<ActionFreeFire>);
+    Register("Guard", &CreateKind<ActionGuard>);
+    Register("Heal", &CreateKind<ActionHeal>);
+    Register("Taunt", &CreateKind<ActionTaunt>);
+    Register("SetModifier", &CreateKind<ActionSetModifier>);
+    Register("Roam", &CreateKind<ActionRoam>);
+    Register("Walk", &CreateKind<ActionWalk>);
+    Register("Melee", &CreateKind<ActionMelee>);
+    Register("SpawnReinforcements", &CreateKind<ActionSpawnReinforcements>);
+    Register("SpawnGroup", &CreateKind<ActionSpawnGroup>);
+    Register("SpawnChildObjects", &CreateKind<ActionSpawnChildObjects>);
+    Register("ActivateTurret", &CreateKind<ActionActivateTurret>);
+    Register("Teleport", &CreateKind<ActionTeleport>);
+    Register("SpawnActor", &CreateKind<ActionSpawnActor>);
+    Register("SelfDestruct", &CreateKind<ActionSelfDestruct>);
+}
+
+Action* ActionRegistry::Create(std::shared_ptr<const ActionDefinition> definition, mapped_const_string_ref className)
+{
+    const Creators& creators = GetCreators();
+    const auto found = creators.byName.find(std::string(className.c_str()));
+    if (found == creators.byName.end() || found->second == nullptr)
         return nullptr;
-    const auto found = makers_.find(std::string(name.c_str()));
-    if (found == makers_.end() || !found->second)
-        return ActionPtr(new Action(std::move(definition)));
     return found->second(std::move(definition));
+}
+
+const std::vector<std::string>& ActionRegistry::GetClassNames()
+{
+    return GetCreators().order;
 }
 
 } // namespace qrn

@@ -1,30 +1,31 @@
 #pragma once
-// Makers of the action kinds by definition name. A name without a maker makes a plain action.
-// One registry belongs to each battle's action part; tests register scripted kinds into it.
-#include <functional>
+// The creators of the action kinds by class name (the "Class" of an action definition). Filled once
+// at start-up and only read afterwards; the first registration of a name wins.
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Game/Actions/Action.h"
 
 namespace qrn {
 
+class Action;
 class ActionDefinition;
 
 class ActionRegistry
 {
 public:
-    using Maker = std::function<ActionPtr(std::shared_ptr<const ActionDefinition>)>;
+    // A new pooled action of the creator's class with no reference yet, or null without pool memory.
+    using Creator = Action* (*)(std::shared_ptr<const ActionDefinition> definition);
 
-    // Replaces an earlier maker of the name.
-    void Register(const std::string& name, Maker maker);
-    // Null for a name without an action definition; a plain action for a name without a maker.
-    ActionPtr Create(mapped_const_string_ref name) const;
-
-private:
-    std::unordered_map<std::string, Maker> makers_;
+    // False, changing nothing, when the name is already registered.
+    static bool Register(const std::string& className, Creator creator);
+    // The game's action kinds, in their fixed order.
+    static void RegisterAll();
+    // Null for an unknown class name.
+    static Action* Create(std::shared_ptr<const ActionDefinition> definition, mapped_const_string_ref className);
+    // The registered class names in registration order.
+    static const std::vector<std::string>& GetClassNames();
 };
 
 } // namespace qrn

@@ -1,7 +1,11 @@
 #pragma once
-// The record handed to every operation of a unit's action: who runs it, and the three answers the
-// action gives back. Built on the stack for each call, all answers clear.
+// The record handed to every operation of a unit's action that runs inside the driver's update:
+// who runs it, and the three answers the action gives back. Built on the stack for each call, all
+// answers clear. Beside it the snapshot of a unit that availability tests and target collection see.
 #include <cstdint>
+#include <unordered_set>
+
+#include "Framework/Code/Common/Core/Geometry.h"
 
 namespace qrn {
 
@@ -16,18 +20,32 @@ struct ActionStep
     Actor* unit = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
-    // The action has finished its current phase (confirmed, or performed).
+    // The selected step or the perform step is finished.
     bool done = false;
     // After performing, the action stays selected for another use.
-    bool staySelected = false;
+    bool keepSelected = false;
 };
 
-// What an action's availability test sees of the battle: the unit and its surroundings.
 struct ActionContext
 {
+    ActionContext() = default;
+    ActionContext(Simulator* simulator, World* world, Actor* unit);
+
     Simulator* simulator = nullptr;
     World* world = nullptr;
     Actor* unit = nullptr;
+    // The unit's collision box in the world: x, y, width, height.
+    fpRect bounds;
+    fpVector2 position;
+    iVector2 tile;
+    bool moved = false;
+    std::int32_t shotsFired = 0;
+    std::int32_t actionPoints = 0;
+    float movementLeft = 0.0f;
+    // Candidates that target queries use instead of the unit's known targets; null for a unit's own.
+    const std::unordered_set<std::int32_t>* targets = nullptr;
+    // The driver's test that the unit may act now; the driver's own contexts fill it.
+    bool canAct = true;
 };
 
 } // namespace qrn

@@ -75,6 +75,13 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     return step;
 }
 
+ActionContext ActorActionSimulator::MakeContext(Actor& unit) const
+{
+    ActionContext context(simulator_, world_, &unit);
+    context.canAct = CanAct(unit);
+    return context;
+}
+
 bool ActorActionSimulator::IsPlayerUnit(const Actor& unit) const
 {
     return unit.faction == world_->playerFactionName.c_str();
@@ -132,18 +139,18 @@ void ActorActionSimulator::UpdateUnit(Actor& unit, float dt)
         ActionStep step = MakeStep(unit);
         ActionPtr action = unit.currentAction;
         action->Confirm(step);
-        action->inputReceived = true;
+        action->driverConfirmed = true;
         BeginPerform(unit, step);
     }
-    if (unit.actionPhase == kSelected && unit.currentAction != nullptr && unit.currentAction->inputReceived) {
+    if (unit.actionPhase == kSelected && unit.currentAction != nullptr && unit.currentAction->driverConfirmed) {
         ActionStep step = MakeStep(unit);
         ActionPtr action = unit.currentAction;
-        action->UpdateSelected(step, dt);
+        action->UpdateSelected(dt, step);
         BeginPerform(unit, step);
     }
     if (unit.actionPhase == kPerforming && unit.currentAction != nullptr) {
         ActionStep step = MakeStep(unit);
-        if (unit.finishNow)
+        if (unit.abortAction)
             step.done = true;
         else
             unit.currentAction->UpdatePerform(dt, step);
@@ -168,14 +175,14 @@ bool ActorActionSimulator::ShouldShowCancel(const Actor& unit) const
 
 void ActorActionSimulator::RefreshAvailability(Actor& unit)
 {
-    ActionContext context{simulator_, world_, &unit};
+    const ActionContext context = MakeContext(unit);
     const bool controlFree = !world_->control.controlLock && world_->inputFreeze == 0;
     const mapped_const_string_ref defaultMove = GetDefaultMoveAction();
     for (const ActionPtr& action : unit.actions) {
         const bool inUse = (unit.hasPerformedAnyAction || unit.actionPhase == kPerforming) &&
-                           unit.currentAction != nullptr && unit.currentAction->key == action->key;
+                           unit.currentAction != nullptr && unit.currentAction->id == action->id;
         action->available = controlFree && action->GetName() != defaultMove && (inUse || action->CanPerform(context));
-        action->disabled = world_->control.disabledActions.contains(action->GetName().c_str());
+        action->suppressed = world_->control.disabledActions.contains(action->GetName().c_str());
     }
     if (unit.currentAction == nullptr && CanAct(unit)) {
         ActionPtr move = defaultMove != "" ? unit.FindAction(defaultMove.c_str()) : nullptr;
@@ -191,7 +198,7 @@ bool ActorActionSimulator::TrySelectAction(Actor& unit, mapped_const_string_ref 
     ActionPtr action = unit.FindAction(name.c_str());
     if (action == nullptr)
         return false;
-    ActionContext context{simulator_, world_, &unit};
+    const ActionContext context = MakeContext(unit);
     if (!action->CanPerform(context))
         return false;
     SelectAction(unit, *action);
@@ -207,9 +214,9 @@ void ActorActionSimulator::SelectAction(Actor& unit, Action& action)
     const ActionDefinition& definition = action.GetDefinition();
     if (!definition.IsBaseAction && (unit.currentAction == nullptr || unit.currentAction->GetDefinition().IsBaseAction))
         standIns_->camera.ReleaseActorFocus(unit);
-    bool classSwitch = true;
+    bool freshSelect = true;
     if (unit.currentAction != nullptr) {
-        classSwitch = unit.currentAction->GetDefinition().Class != definition.Class;
+        freshSelect = unit.currentAction->GetDefinition().Class != definition.Class;
         DeselectAction(unit, &action);
     }
     unit.currentAction = chosen;
@@ -221,10 +228,10 @@ void ActorActionSimulator::SelectAction(Actor& unit, Action& action)
         unit.PlayAnimation(definition.AnimationSelect.c_str());
     unit.actionPhase = kSelected;
     unit.refresh = true;
-    action.classSwitch = classSwitch;
+    action.freshSelect = freshSelect;
     ActionStep step = MakeStep(unit);
     action.OnSelected(step);
-    action.inputReceived = false;
+    action.driverConfirmed = false;
 }
 
 void ActorActionSimulator::DeselectAction(Actor& unit, Action* next)
@@ -243,7 +250,7 @@ void ActorActionSimulator::DeselectAction(Actor& unit, Action* next)
     unit.actionPhase = kIdle;
     unit.currentAction.reset();
     unit.hasPerformedAnyAction = false;
-    unit.finishNow = false;
+    unit.abortAction = false;
     unit.refresh = true;
     if (current != nullptr && std::find(changed_.begin(), changed_.end(), unit.id) == changed_.end())
         changed_.push_back(unit.id);
@@ -265,7 +272,7 @@ bool ActorActionSimulator::HandleInput(Actor& unit, UserInput& input)
         const ActionPtr action = unit.currentAction;
         ActionStep step = MakeStep(unit);
         const bool used = action->HandleInput(input, step);
-        action->inputReceived = true;
+        action->driverConfirmed = true;
         BeginPerform(unit, step);
         return used;
     }
@@ -348,9 +355,9 @@ void ActorActionSimulator::FinishAction(Actor& unit, ActionStep& step)
     const ActionDefinition& definition = action->GetDefinition();
     if (step.done) {
         if (definition.Cooldown != 0)
-            unit.cooldowns[action->key] = definition.Cooldown;
+            unit.cooldowns[action->id] = definition.Cooldown;
         if (definition.UsesPerMission != 0)
-            ++unit.useCounts[action->key];
+            ++unit.useCounts[action->id];
         if (!definition.Free) {
             unit.actionPoints = std::max(0, unit.actionPoints - 1);
             if (!HasFlagProperty(unit.GetActorDefinition(), "WalkAfterAction"))
@@ -366,9 +373,9 @@ void ActorActionSimulator::FinishAction(Actor& unit, ActionStep& step)
         }
         tactics_->GetBarks().BarkActionPerformed(unit);
     }
-    if (step.staySelected) {
+    if (step.keepSelected) {
         unit.actionPhase = kSelected;
-        action->inputReceived = false;
+        action->driverConfirmed = false;
     } else if (step.done || step.cancel) {
         if (world_->GetActiveActor() == &unit) {
             standIns_->hud.refreshActions = true;
@@ -459,10 +466,10 @@ bool ActorActionSimulator::CanAct(const Actor& unit) const
 
 void ActorActionSimulator::AddAction(Actor& unit, mapped_const_string_ref name)
 {
-    ActionPtr action = registry_.Create(name);
+    ActionPtr action = Action::Create(name);
     if (action == nullptr)
         return;
-    action->key = world_->TakeActionId();
+    action->id = world_->TakeActionId();
     unit.actions.push_back(std::move(action));
 }
 

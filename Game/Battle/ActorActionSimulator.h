@@ -11,7 +11,6 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Game/Actions/Action.h"
-#include "Game/Actions/ActionRegistry.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -36,9 +35,6 @@ public:
     ~ActorActionSimulator();
     ActorActionSimulator(const ActorActionSimulator&) = delete;
     ActorActionSimulator& operator=(const ActorActionSimulator&) = delete;
-
-    // Where the action kinds are made; tests register scripted ones before units are registered.
-    ActionRegistry& GetRegistry() { return registry_; }
 
     // Once a frame while the sequence gate lets units act.
     void Update(float dt);
@@ -83,6 +79,10 @@ public:
     // Ids of units whose current action was dropped this frame.
     const std::vector<Entity::ID>& GetChanged() const { return changed_; }
 
+    // The unit's snapshot for availability tests and target collection, with this driver's
+    // `CanAct` answer.
+    ActionContext MakeContext(Actor& unit) const;
+
 private:
     ActionStep MakeStep(Actor& unit) const;
     bool IsPlayerUnit(const Actor& unit) const;
@@ -93,7 +93,6 @@ private:
     BattleStandIns* standIns_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
-    ActionRegistry registry_;
     std::vector<EventConnection> connections_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Game/Actions/ActionStep.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -39,12 +40,6 @@ AiTurnSimulator::AiTurnSimulator(World& world, Simulator& simulator, TacticsCont
                                  BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
 {}
-
-const AIDefinition& AiTurnSimulator::GetAIDefinition(const Actor& unit)
-{
-    const AIDefinition* definition = TableOf<AIDefinition>().Find(unit.GetActorDefinition().AI.str());
-    return definition != nullptr ? *definition : AIDefinition::Default();
-}
 
 bool AiTurnSimulator::SelectAction(Actor& unit, std::string_view name)
 {
@@ -104,7 +99,7 @@ void AiTurnSimulator::CarryOutOrder(Actor& unit, bool cameraReady)
     case AIOrderKind::Ability: {
         if (!cameraReady)
             return;
-        const std::vector<AIAbility>& abilities = GetAIDefinition(unit).Abilities;
+        const std::vector<AIAbility>& abilities = unit.GetAIDefinition().Abilities;
         // An index from outside the list (a changed definition) names no ability: the unit guards.
         if (order.abilityIndex < 0 || static_cast<std::size_t>(order.abilityIndex) >= abilities.size()) {
             Guard(unit);
@@ -152,7 +147,7 @@ void AiTurnSimulator::TryEscape(Actor& unit)
 {
     if (!SelectAction(unit, "teleport"))
         SelectAction(unit, "smoke_bomb");
-    const std::int32_t maxPositions = GetAIDefinition(unit).MaxLastPositions;
+    const std::int32_t maxPositions = unit.GetAIDefinition().MaxLastPositions;
     if (maxPositions < 1)
         return;
     unit.lastPositions.insert(unit.lastPositions.begin(), unit.GetTilePosition());
@@ -173,15 +168,16 @@ void AiTurnSimulator::RevealToEnemies(Entity::ID unitId)
 
 void AiTurnSimulator::UpdateKnownTargets(Actor& unit)
 {
-    const AIDefinition& ai = GetAIDefinition(unit);
+    const AIDefinition& ai = unit.GetAIDefinition();
     const float range = ai.MaxTargetRange;
     const fpVector2 position = unit.GetPosition();
     found_.clear();
     tactics_->GetPhysics().GetObjectsInRect(
         ToNumber(CollisionType::Actor),
-        {position.x - range, position.y - unit.aimHeight - range, range * 2.0f, range * 2.0f}, found_);
+        {position.x - range, position.y - unit.aimTable.pivotHeight - range, range * 2.0f, range * 2.0f}, found_);
     const RoomInfo* room = FindRoom(*world_, unit);
     const iVector2 tile = unit.GetTilePosition();
+    const ActionContext context(simulator_, world_, &unit);
     for (Entity* entity : found_) {
         if (!entity->IsActor() || entity == &unit)
             continue;
@@ -190,7 +186,8 @@ void AiTurnSimulator::UpdateKnownTargets(Actor& unit)
         if (unit.knownTargets.Contains(key) || !other.IsHostileTarget(unit))
             continue;
         const bool sameRoom = room != nullptr && FindRoom(*world_, other) == room;
-        if (sameRoom || standIns_->targeting.EvaluateLineOfFire(tile, other.GetTilePosition(), range) > 1)
+        if (sameRoom || standIns_->targeting.EvaluateLineOfFire(unit, context, range, tile, other,
+                                                                other.GetTilePosition()) >= LineOfFire::Covered)
             unit.knownTargets.insert(key);
     }
 }
@@ -229,11 +226,11 @@ void AiTurnSimulator::FaceNearestTarget(Actor& unit)
 void AiTurnSimulator::AimAtNearestTarget(Actor& unit)
 {
     UpdateKnownTargets(unit);
-    const Actor* target = FindNearestTarget(unit, GetAIDefinition(unit).MaxTargetRange);
+    const Actor* target = FindNearestTarget(unit, unit.GetAIDefinition().MaxTargetRange);
     if (target == nullptr)
         return;
-    const fpVector2 from{unit.GetPosition().x, unit.GetPosition().y - unit.aimHeight};
-    const fpVector2 to{target->GetPosition().x, target->GetPosition().y - target->aimHeight};
+    const fpVector2 from{unit.GetPosition().x, unit.GetPosition().y - unit.aimTable.pivotHeight};
+    const fpVector2 to{target->GetPosition().x, target->GetPosition().y - target->aimTable.pivotHeight};
     unit.targetAimAngle = std::atan2(to.y - from.y, to.x - from.x);
     if (to.x > from.x)
         unit.direction = {1.0f, 0.0f};

@@ -48,9 +48,6 @@ public:
     // Drops the order and selects "guard"; false when that cannot be selected.
     bool Guard(Actor& unit);
 
-    // The unit's AI tuning: its named definition, else the built-in one.
-    static const AIDefinition& GetAIDefinition(const Actor& unit);
-
 private:
     bool SelectAction(Actor& unit, std::string_view name);
     bool IsCameraReady(const Actor& unit) const;

@@ -13,13 +13,6 @@ void AimSimulator::Update(float /*dt*/)
     ++updates;
 }
 
-void AimSimulator::TurnAim(Actor& unit, float dt)
-{
-    const float gap = unit.targetAimAngle - unit.aimAngle;
-    const float step = kTurnRateRadiansPerSecond * dt;
-    unit.aimAngle = std::abs(gap) <= step ? unit.targetAimAngle : unit.aimAngle + std::copysign(step, gap);
-}
-
 void AimSimulator::SetTarget(Actor& unit, const fpVector2& point)
 {
     const fpVector2 from = unit.GetCenter();

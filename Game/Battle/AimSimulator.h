@@ -1,7 +1,7 @@
 #pragma once
 // The part of the tactics controller that keeps the units' aim: the aim angle turning toward its
-// target, the target point and the trajectory preview. A stand-in for now: it turns the aim at
-// a fixed rate and records the rest.
+// target point and the trajectory preview. A stand-in for now: it records them; the unit turns its
+// own aim (`Actor::TurnAimToward`).
 #include <cstdint>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -16,14 +16,9 @@ class World;
 class AimSimulator
 {
 public:
-    // Radians per second of the aim turn.
-    static constexpr float kTurnRateRadiansPerSecond = 6.0f;
-
     AimSimulator(World& world, Simulator& simulator);
 
     void Update(float dt);
-    // Moves the aim angle toward the target angle, never past it.
-    void TurnAim(Actor& unit, float dt);
     void SetTarget(Actor& unit, const fpVector2& point);
     // Removes the unit's trajectory preview entity.
     void RemovePreview(Actor& unit);

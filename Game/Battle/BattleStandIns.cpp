@@ -275,16 +275,6 @@ void WorldTexts::ShowActorWorldTextFormatted(const Actor& unit, const std::strin
     log.Record(definition, unit.id, text + " " + argument);
 }
 
-bool Targeting::EvaluateLineOfFire(const Actor& from, const Actor& to) const
-{
-    return lineOfFire ? lineOfFire(from, to) : true;
-}
-
-std::int32_t Targeting::EvaluateLineOfFire(const iVector2& from, const iVector2& to, float rangeUnits) const
-{
-    return lineOfFireTiles ? lineOfFireTiles(from, to, rangeUnits) : kLineOfFireClear;
-}
-
 // ---- OrderPlanner ----
 
 void OrderPlanner::Reset()

@@ -12,6 +12,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/Targeting.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
 
@@ -190,24 +191,6 @@ public:
     Entity::ID nextTextId;
     StandInLog log;
 };
-
-// Line of fire between two units; a test decides it, else it is clear.
-class Targeting
-{
-public:
-    bool EvaluateLineOfFire(const Actor& from, const Actor& to) const;
-    // From one tile to another within the range: one of the line-of-fire answers below, decided by
-    // `lineOfFireTiles`, else clear.
-    std::int32_t EvaluateLineOfFire(const iVector2& from, const iVector2& to, float rangeUnits) const;
-    std::function<bool(const Actor&, const Actor&)> lineOfFire;
-    std::function<std::int32_t(const iVector2&, const iVector2&, float)> lineOfFireTiles;
-};
-
-// The answers of a line-of-fire test between tiles.
-inline constexpr std::int32_t kLineOfFireOutOfRange = 0;
-inline constexpr std::int32_t kLineOfFireBlocked = 1;
-inline constexpr std::int32_t kLineOfFireCovered = 2;
-inline constexpr std::int32_t kLineOfFireClear = 3;
 
 // The AI's order planner, scripted: each unit draws the orders queued for it in turn; a unit
 // without queued orders idles.

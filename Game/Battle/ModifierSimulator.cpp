@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Actions/ActionStep.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -345,6 +346,7 @@ void ModifierSimulator::ApplyModifierInRadius(Actor& source, const std::string& 
     // The rectangle query may report a unit once per fixture.
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    const ActionContext context(simulator_, world_, &source);
     for (Entity* entity : found) {
         if (!entity->IsActor())
             continue;
@@ -354,8 +356,8 @@ void ModifierSimulator::ApplyModifierInRadius(Actor& source, const std::string& 
         const fpVector2 offset = unit.GetPosition() - source.GetPosition();
         const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
         if (distance > innerDistanceUnits &&
-            standIns_->targeting.EvaluateLineOfFire(source.GetTilePosition(), unit.GetTilePosition(), radiusUnits) ==
-                kLineOfFireBlocked)
+            standIns_->targeting.EvaluateLineOfFire(source, context, radiusUnits, source.GetTilePosition(), unit,
+                                                    unit.GetTilePosition()) == LineOfFire::Blocked)
             continue;
         if (ModifierInstance* instance = ApplyModifier(unit, name))
             instance->value = static_cast<std::int32_t>(source.id.value);

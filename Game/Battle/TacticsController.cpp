@@ -271,7 +271,7 @@ void TacticsController::UpdateUnits(float dt, bool& adjacencyDirty)
         UpdateChargeEffect(*unit);
         if (unit->alerted && unit->aimTurning &&
             std::abs(unit->aimAngle - unit->targetAimAngle) > kAimAngleEpsilonRadians)
-            GetAim().TurnAim(*unit, dt);
+            unit->TurnAimToward(dt);
         if (unit->refresh || (unit->inCover && unit->locomotion.HasPath())) {
             const std::string animation =
                 world_->rigidCharacters ? world_->rigidCharacters->GetCurrentAnimation(*unit) : std::string();

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/IngameState.h"
@@ -64,6 +65,7 @@ void RegisterGameTypes()
     RegisterEngineScriptNodes();
     RegisterGameScriptNodes();
     RegisterSequenceTypes();
+    ActionRegistry::RegisterAll();
     RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist; a battle named on the
     // command line starts at once.

@@ -162,7 +162,7 @@ bool RigidCharacterSimulator::UpdateAim(Actor& unit)
         unit.direction = {1.0f, 0.0f};
     const FrameTime still;
     UpdateCharacter(still, 0.0f, unit, *entry, Entity::ID());
-    unit.allRoundAim = simple;
+    unit.aimTable.fullCircle = simple;
 
     float sum = 0.0f;
     bool found = false;
@@ -173,7 +173,7 @@ bool RigidCharacterSimulator::UpdateAim(Actor& unit)
         character->Update(0.0f);
         BoneTransform muzzle;
         if (character->FindBoneTransform("Muzzle", muzzle, kMuzzleMask)) {
-            unit.aimTable[i] = {muzzle.t[0], muzzle.t[1], std::atan2(muzzle.m[0][1], muzzle.m[0][0])};
+            unit.aimTable.keys[i] = {muzzle.t[0], muzzle.t[1], std::atan2(muzzle.m[0][1], muzzle.m[0][0])};
             sum += muzzle.t[1];
             found = true;
         }
@@ -181,13 +181,13 @@ bool RigidCharacterSimulator::UpdateAim(Actor& unit)
     if (found) {
         const fpVector2 base = unit.GetPosition() + world_->GetTileMapOffset(unit);
         const float meanY = sum / static_cast<float>(kAimSamples);
-        unit.aimHeight = base.y - meanY;
-        for (AimSample& sample : unit.aimTable) {
+        unit.aimTable.pivotHeight = base.y - meanY;
+        for (AimSample& sample : unit.aimTable.keys) {
             sample.x -= base.x;
             sample.y -= meanY;
         }
     } else {
-        unit.aimHeight = unit.GetDefinition().CollisionBox.height / 2.0f;
+        unit.aimTable.pivotHeight = unit.GetDefinition().CollisionBox.height / 2.0f;
     }
 
     character->player.StopTracks({kAimLayer, 0.0f, StopTrackFlags::AtOnce});

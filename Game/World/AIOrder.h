@@ -1,12 +1,16 @@
 #pragma once
 // The order an AI unit carries out, as its planner chose it.
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
+
+struct AIWeight;
 
 #define QRN_AI_ORDER_KIND_WORDS(X)                                                                                     \
     X(Idle, 0, "idle")                                                                                                 \
@@ -18,8 +22,18 @@ namespace qrn {
     X(Ability, 6, "ability")
 QRN_VOCABULARY(AIOrderKind, int32_t, QRN_AI_ORDER_KIND_WORDS)
 
+// One weight applied to an order: the weight and the value it was applied with.
+struct AIScoreTerm
+{
+    const AIWeight* weight = nullptr;
+    float value = 0.0f;
+};
+
 struct AIOrder
 {
+    // The order kind's display name ("Idle" ... "Ability"); empty for a kind outside the list.
+    static std::string_view GetKindName(const AIOrder& order);
+
     AIOrderKind kind = AIOrderKind::Idle;
     // Still to be carried out.
     bool active = false;
@@ -27,6 +41,9 @@ struct AIOrder
     Entity::ID targetId;
     // Into the AI definition's "Abilities" list.
     std::int32_t abilityIndex = 0;
+    float score = 0.0f;
+    float weight = 1.0f;
+    std::vector<AIScoreTerm> terms;
 };
 
 } // namespace qrn

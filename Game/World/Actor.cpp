@@ -280,7 +280,7 @@ void Actor::Write(OutputArchive& archive) const
     archive.WriteRaw4(static_cast<std::uint32_t>(actions.size()));
     for (const ActionPtr& action : actions) {
         archive.WriteCString(action->GetDefinition().Name.c_str());
-        archive.WriteRaw4(action->key);
+        archive.WriteRaw4(action->id);
     }
 }
 
@@ -365,7 +365,7 @@ void Actor::Read(InputArchive& archive)
         archive.ReadRaw4(key);
         // An action the registry cannot make any more is dropped.
         if (ActionPtr action = Action::Create(name)) {
-            action->key = key;
+            action->id = key;
             actions.push_back(std::move(action));
         }
     }

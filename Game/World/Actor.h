@@ -18,22 +18,16 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Rules/PerkData.h"
 #include "Game/World/AIOrder.h"
+#include "Game/World/AimTable.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Locomotion.h"
 #include "Game/World/ModifierInstance.h"
 
 namespace qrn {
 
+class AIDefinition;
 class ModifierDefinition;
 class WeaponDefinition;
-
-// Where the muzzle points at one calibrated aim angle: its offset from the unit and its direction.
-struct AimSample
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float angle = 0.0f;
-};
 
 class Actor : public GameObject
 {
@@ -89,18 +83,19 @@ public:
     bool busy = false;
     bool lateFlag = false;
     std::array<bool, 10> workingFlags{true, true};
-    // Not saved: other parts set it to end a performing action at once; cleared with the acted flag.
-    bool finishNow = false;
+    // Not saved: ends a performing action at once (finish-now, a dropped shot, an ability's abort);
+    // cleared with the acted flag.
+    bool abortAction = false;
+    // Not saved: walked this turn; stationary actions are then unavailable.
+    bool moved = false;
     // Not saved: the free-fire action holds effects at the muzzle back while it runs.
     bool muzzleEffectsSuspended = false;
     // Not saved: the player's side has seen the unit since the fog was last reset.
     bool seenByPlayer = false;
     float aimAngle = 0.0f;
     std::array<float, 2> aimValues{};
-    // Not saved: the character's aim calibration fills them at registration and on a weapon change.
-    std::array<AimSample, 9> aimTable{};
-    float aimHeight = 0.0f;
-    bool allRoundAim = false;
+    // Not saved: the character's aim calibration fills it at registration and on a weapon change.
+    AimTable aimTable;
     std::int32_t aimTarget = 0;
     std::int32_t shotCount = 0; // shots of the current free-fire action
     float aimScale = 1.0f;
@@ -167,6 +162,8 @@ public:
     HashSetRH<std::int32_t> knownTargets{0, 0.9f};
     std::vector<iVector2> lastPositions;
     IDType<Entity> lastTargetId;
+    // Action names the unit may not use (event actions add them).
+    std::unordered_set<mapped_const_string_ref> disabledActionNames;
     // From the modifiers' change sets: the allowed action types and the bonus damages.
     std::vector<std::string> actionTypeFilter;
     std::vector<DamageInfo> bonusDamageDefault;
@@ -206,6 +203,23 @@ public:
     bool IsMoveOrActionDisabled() const;
     bool IsActionDisabled() const;
     bool IsCoverDisabled() const;
+
+    // ---- Aim and attack (ActorAim.cpp) ----
+    // The AI definition the unit's "AI" names, else the built-in default.
+    const AIDefinition& GetAIDefinition() const;
+    // Mirrored (pi - a) while a "flip_x" unit faces left; wrapped into [0, 2pi).
+    float GetFacingAimAngle(float angle) const;
+    fpVector2 GetMuzzlePosition() const;
+    // The aim angle whose muzzle line from a unit standing at `unitPosition` passes through `point`;
+    // the correction never carries it across a vertical.
+    static float GetAimAngleThroughPoint(const fpVector2& point, const fpVector2& unitPosition, const AimTable& table);
+    // Turns the current aim angle toward the wanted one by `dt` seconds; true once it is reached.
+    bool TurnAimToward(float dt);
+    // The damage record of an attack ("Default" is the weapon's); the default record without one.
+    DamageInfo GetAttackDamage(std::string_view attackName) const;
+    bool AppliesDamageBonuses() const;
+    // The attack's damage with the unit's damage modifiers added when bonuses apply.
+    DamageInfo GetModifiedAttackDamage(std::string_view attackName) const;
 
 private:
     std::shared_ptr<const ActorDefinition> m_actorDefinition;

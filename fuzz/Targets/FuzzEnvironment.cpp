@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -115,6 +116,8 @@ FuzzEnvironment::FuzzEnvironment() : root_(MakePrivateFolder()), content_(root_ 
     DefinitionTableBase::ResetRegistry();
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
+    // As the program's start-up does: saved units name their actions' kinds.
+    ActionRegistry::RegisterAll();
     for (int group = 0; group <= 3; ++group)
         DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();

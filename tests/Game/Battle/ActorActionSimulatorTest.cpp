@@ -49,8 +49,8 @@ TEST_F(ActorActionSimulatorTest, PlayerActionRunsThroughItsPhases)
     EXPECT_EQ(unit.actionPoints, 1);
     EXPECT_EQ(unit.movementLeft, 0.0f);
     const ActionPtr attack = unit.FindAction("attack");
-    EXPECT_EQ(unit.cooldowns.at(attack->key), 2);
-    EXPECT_EQ(unit.useCounts.at(attack->key), 1);
+    EXPECT_EQ(unit.cooldowns.at(attack->id), 2);
+    EXPECT_EQ(unit.useCounts.at(attack->id), 1);
     EXPECT_EQ(script.Count("OnDeselected attack"), 1);
 }
 
@@ -66,12 +66,12 @@ TEST_F(ActorActionSimulatorTest, OtherFactionsConfirmAtOnceAndFinishNowEndsThePe
     EXPECT_EQ(script.Count("Confirm attack"), 1);
     // Confirmed and performed in the same frame: a perform frame without an answer ran too.
     EXPECT_EQ(unit.actionPhase, ActorActionSimulator::kPerforming);
-    unit.finishNow = true;
+    unit.abortAction = true;
     Actions().Update(kFrame);
     EXPECT_EQ(script.Count("UpdatePerform attack"), 1);
     EXPECT_EQ(unit.actionPhase, ActorActionSimulator::kIdle);
     EXPECT_EQ(unit.actionPoints, 0);
-    EXPECT_FALSE(unit.finishNow);
+    EXPECT_FALSE(unit.abortAction);
 }
 
 // A stay-selected answer leaves the action selected for another use, with the acted flag set.
@@ -89,7 +89,7 @@ TEST_F(ActorActionSimulatorTest, StaySelectedKeepsTheActionForAnotherUse)
     Actions().Update(kFrame);
     EXPECT_EQ(unit.actionPhase, ActorActionSimulator::kSelected);
     EXPECT_TRUE(unit.hasPerformedAnyAction);
-    EXPECT_FALSE(unit.currentAction->inputReceived);
+    EXPECT_FALSE(unit.currentAction->driverConfirmed);
     EXPECT_EQ(unit.actionPoints, 2);
     // Having acted, the unit cannot switch to another action.
     EXPECT_FALSE(Actions().TrySelectAction(unit, mapped_const_string_ref::Intern("shoot")));
@@ -100,7 +100,7 @@ TEST_F(ActorActionSimulatorTest, StaySelectedKeepsTheActionForAnotherUse)
 TEST_F(ActorActionSimulatorTest, CooldownCountsDownAtItsFactionsTurnStarts)
 {
     Actor& unit = Spawn("crewman");
-    const std::int32_t key = unit.FindAction("attack")->key;
+    const std::int32_t key = unit.FindAction("attack")->id;
     unit.cooldowns[key] = 2;
     Actions().StartFactionTurn(kEnemyFaction);
     EXPECT_EQ(unit.cooldowns.at(key), 2);
@@ -158,13 +158,13 @@ TEST_F(ActorActionSimulatorTest, FinishingBooksPointsMovementAndTheActedFlag)
         unit.actionPhase = ActorActionSimulator::kPerforming;
         ActionStep step{simulator.get(), &world, &unit};
         step.done = true;
-        step.staySelected = true; // keeps the acted flag in view
+        step.keepSelected = true; // keeps the acted flag in view
         Actions().FinishAction(unit, step);
         EXPECT_EQ(unit.actionPoints, c.pointsAfter) << c.name;
         EXPECT_EQ(unit.movementLeft, c.movementAfter) << c.name;
         EXPECT_EQ(unit.hasPerformedAnyAction, c.acted) << c.name;
-        EXPECT_EQ(unit.cooldowns.at(attack->key), 2) << c.name;
-        EXPECT_EQ(unit.useCounts.at(attack->key), 1) << c.name;
+        EXPECT_EQ(unit.cooldowns.at(attack->id), 2) << c.name;
+        EXPECT_EQ(unit.useCounts.at(attack->id), 1) << c.name;
         Actions().DeselectAction(unit);
     }
 }
@@ -206,7 +206,7 @@ TEST_F(ActorActionSimulatorTest, SharedSelectAnimationIsKept)
     Inputs(unit).clear();
     Actions().SelectAction(unit, *unit.FindAction("wave"));
     EXPECT_EQ(Inputs(unit), (std::vector<std::string>{"done", "wave"}));
-    EXPECT_TRUE(unit.FindAction("wave")->classSwitch == false);
+    EXPECT_TRUE(unit.FindAction("wave")->freshSelect == false);
 }
 
 struct CancelCase
@@ -304,9 +304,9 @@ TEST_F(ActorActionSimulatorTest, AddedActionsTakeFreshIds)
     Actor& unit = Spawn("crewman");
     world.nextActionId = 0xFFFFFFFFu;
     Actions().AddAction(unit, mapped_const_string_ref::Intern("melee"));
-    EXPECT_EQ(unit.actions.back()->key, 1);
+    EXPECT_EQ(unit.actions.back()->id, 1);
     Actions().AddAction(unit, mapped_const_string_ref::Intern("no such action"));
-    EXPECT_EQ(unit.actions.back()->key, 1);
+    EXPECT_EQ(unit.actions.back()->id, 1);
 }
 
 } // namespace

@@ -29,8 +29,10 @@ protected:
         ai.MaxTargetRange = 900.0f;
         ai.MaxLastPositions = 2;
         ai.Abilities.push_back({"blast", {}});
-        map = &AddMap({"111111222222222", "111111222222222", "###############"});
+        map = &AddMap({"1111112W2222222", "111111222222222", "###############"});
         ai_ = &tactics->GetAiTurn();
+        // As every frame does before units act: the action driver looks for blocking actions.
+        tactics->GetActions().UpdateBlocking();
         // The camera stands far away and moves.
         world.camera.position = {5000.0f, 5000.0f};
         world.control.cameraSpeed = 100.0f;
@@ -206,23 +208,16 @@ TEST_F(AiTurnSimulatorTest, KnownTargetsComeByRoomAndByLineOfFire)
     Actor& unit = AddEnemy(1, 1);
     Actor& sameRoomBlocked = AddUnit(4, 1, "crew");
     Actor& otherRoomClear = AddUnit(7, 1, "crew");
-    Actor& otherRoomCovered = AddUnit(8, 1, "crew");
-    Actor& otherRoomBlocked = AddUnit(9, 1, "crew");
+    // Above the row, behind the wall cell at (7, 0).
+    Actor& otherRoomBlocked = AddUnit(8, 0, "crew");
     Actor& outOfRange = AddUnit(14, 1, "crew");
     Actor& friendInRoom = AddUnit(3, 1, "cowbots");
-    standIns->targeting.lineOfFireTiles = [&](const iVector2&, const iVector2& to, float range) {
-        EXPECT_FLOAT_EQ(range, 900.0f);
-        if (to == otherRoomCovered.GetTilePosition())
-            return kLineOfFireCovered;
-        return to == otherRoomClear.GetTilePosition() ? kLineOfFireClear : kLineOfFireBlocked;
-    };
     ai_->UpdateKnownTargets(unit);
     const auto known = [&](const Actor& other) {
         return unit.knownTargets.Contains(static_cast<std::int32_t>(other.id.value));
     };
     EXPECT_TRUE(known(sameRoomBlocked));
     EXPECT_TRUE(known(otherRoomClear));
-    EXPECT_TRUE(known(otherRoomCovered));
     EXPECT_FALSE(known(otherRoomBlocked));
     EXPECT_FALSE(known(outOfRange));
     EXPECT_FALSE(known(friendInRoom));

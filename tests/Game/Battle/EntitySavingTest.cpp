@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -123,7 +124,8 @@ protected:
         Define<ModifierDefinition>("shielded");
         Define<ModifierDefinition>("stunned");
         Define<PerkDefinition>("steady_aim");
-        Define<ActionDefinition>("shoot");
+        Define<ActionDefinition>("shoot").Class = mapped_const_string_ref::Intern("FreeFire");
+        ActionRegistry::RegisterAll();
         Define<WeaponDefinition>("pistol");
         Define<EncounterDefinition>("raid");
     }

@@ -281,7 +281,7 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     ActionScript script;
     TacticsController& tactics = b.simulator.GetTacticsController();
     ActorActionSimulator& actions = tactics.GetActions();
-    RegisterScriptedActions(actions.GetRegistry(), script, {"walk", "roam", "shoot", "attack", "melee", "guard"});
+    const ScriptedActionClasses scripted(script, {"walk", "roam", "shoot", "attack", "melee", "guard"});
     b.simulator.BeginLevel();
     b.Request("cowbot_outpost");
     for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step)

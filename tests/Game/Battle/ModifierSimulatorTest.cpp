@@ -25,7 +25,7 @@ protected:
     ModifierSimulatorTest()
     {
         test::ClearTable<ModifierDefinition>();
-        map = &AddMap({"..........", "..........", "##########"});
+        map = &AddMap({".....W....", "..........", "##########"});
         modifiers = &tactics->GetModifiers();
     }
     ~ModifierSimulatorTest() override { test::ClearTable<ModifierDefinition>(); }
@@ -342,16 +342,14 @@ TEST_F(ModifierSimulatorTest, AreaModifiersReachAlertedUnitsOfTheChosenSideInThe
     DefineModifier("inspired", 1);
     Actor& source = AddUnit(2, 1, "crew");
     Actor& close = AddUnit(3, 1, "crew");
-    Actor& behindCover = AddUnit(6, 1, "crew");
+    // Above the row, behind the wall cell at (5, 0).
+    Actor& behindCover = AddUnit(6, 0, "crew");
     Actor& inSight = AddUnit(7, 1, "crew");
     Actor& enemy = AddUnit(4, 1, "cowbots");
     Actor& calm = AddUnit(5, 1, "crew");
     Actor& outside = AddUnit(9, 1, "crew");
     for (Actor* unit : {&close, &behindCover, &inSight, &enemy, &outside})
         unit->alerted = true;
-    standIns->targeting.lineOfFireTiles = [&](const iVector2&, const iVector2& to, float) {
-        return to == behindCover.GetTilePosition() ? 1 : 3;
-    };
     // Inner distance: one and a half cells; radius: six cells.
     modifiers->ApplyModifierInRadius(source, "inspired", true, 180.0f, 720.0f);
     EXPECT_EQ(CountOf(close, "inspired"), 1u);

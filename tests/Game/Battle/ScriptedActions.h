@@ -10,6 +10,8 @@
 
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionRegistry.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
+#include "Game/Definitions/DefinitionTables.h"
 
 namespace qrn::test {
 
@@ -18,7 +20,7 @@ struct StepAnswer
 {
     bool done = false;
     bool cancel = false;
-    bool staySelected = false;
+    bool keepSelected = false;
 };
 
 // The script of every scripted action of one battle: the operations called ("OnSelected attack"),
@@ -56,7 +58,7 @@ public:
     void OnSelected(ActionStep& step) override { Run("OnSelected", step); }
     void OnDeselected(ActionStep& step) override { Run("OnDeselected", step); }
     void Confirm(ActionStep& step) override { Run("Confirm", step); }
-    void UpdateSelected(ActionStep& step, float) override { Run("UpdateSelected", step); }
+    void UpdateSelected(float, ActionStep& step) override { Run("UpdateSelected", step); }
     void UpdatePerform(float, ActionStep& step) override { Run("UpdatePerform", step); }
     bool HandleInput(UserInput&, ActionStep& step) override
     {
@@ -84,21 +86,54 @@ private:
         queue.pop_front();
         step.done = answer.done;
         step.cancel = answer.cancel;
-        step.staySelected = answer.staySelected;
+        step.keepSelected = answer.keepSelected;
     }
 
     ActionScript* script_;
 };
 
-// Every name gets a scripted action in the registry.
-inline void RegisterScriptedActions(ActionRegistry& registry, ActionScript& script,
-                                    const std::vector<std::string>& names)
+// The script that scripted actions made from now on follow.
+inline ActionScript*& CurrentActionScript()
 {
-    for (const std::string& name : names) {
-        registry.Register(name, [&script](std::shared_ptr<const ActionDefinition> definition) {
-            return ActionPtr(new ScriptedAction(std::move(definition), script));
-        });
-    }
+    static ActionScript* script = nullptr;
+    return script;
 }
+
+inline constexpr const char* kScriptedClass = "Scripted";
+
+// While it lives, the action definitions of the names are of the scripted class, whose actions
+// follow `script`; their own classes come back at its end.
+class ScriptedActionClasses
+{
+public:
+    ScriptedActionClasses(ActionScript& script, const std::vector<std::string>& names)
+    {
+        CurrentActionScript() = &script;
+        ActionRegistry::Register(kScriptedClass, [](std::shared_ptr<const ActionDefinition> definition) -> Action* {
+            return new ScriptedAction(std::move(definition), *CurrentActionScript());
+        });
+        DefinitionTable<ActionDefinition>& table = TableOf<ActionDefinition>();
+        for (const std::string& name : names) {
+            const std::ptrdiff_t index = table.FindIndex(name);
+            if (index < 0)
+                continue;
+            auto definition =
+                std::static_pointer_cast<ActionDefinition>(table.Definitions[static_cast<std::size_t>(index)]);
+            saved_.emplace_back(definition, definition->Class);
+            definition->Class = mapped_const_string_ref::Intern(kScriptedClass);
+        }
+    }
+    ~ScriptedActionClasses()
+    {
+        for (auto& [definition, className] : saved_)
+            definition->Class = className;
+        CurrentActionScript() = nullptr;
+    }
+    ScriptedActionClasses(const ScriptedActionClasses&) = delete;
+    ScriptedActionClasses& operator=(const ScriptedActionClasses&) = delete;
+
+private:
+    std::vector<std::pair<std::shared_ptr<ActionDefinition>, mapped_const_string_ref>> saved_;
+};
 
 } // namespace qrn::test

@@ -33,7 +33,7 @@ protected:
         std::vector<std::int32_t> keys;
         for (const ActionPtr& action : unit.actions) {
             if (action->GetName() == name.c_str())
-                keys.push_back(action->key);
+                keys.push_back(action->id);
         }
         return keys;
     }

@@ -75,8 +75,8 @@ protected:
         simulator = std::make_unique<Simulator>(world);
         simulator->Init();
         world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
-        RegisterScriptedActions(Actions().GetRegistry(), script,
-                                {"walk", "roam", "attack", "melee", "guard", "shoot", "wave"});
+        scripted = std::make_unique<ScriptedActionClasses>(
+            script, std::vector<std::string>{"walk", "roam", "attack", "melee", "guard", "shoot", "wave"});
         session.gameState = GameState::Tactics;
     }
     ~TacticsBattle() override
@@ -173,6 +173,7 @@ protected:
 
     Random random{3, 5};
     ActionScript script;
+    std::unique_ptr<ScriptedActionClasses> scripted;
     GameSession session{Campaign()};
     World world{&session};
     std::unique_ptr<Simulator> simulator;

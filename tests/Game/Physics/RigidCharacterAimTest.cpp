@@ -217,8 +217,8 @@ TEST_F(AimTest, AimCalibrationWithoutAMuzzleUsesHalfTheCollisionBox)
     other.mode = PlayMode::Loop;
     entry.character->player.Play(other);
     simulator->UpdateAim(unit);
-    EXPECT_FLOAT_EQ(unit.aimHeight, 70.0f);
-    EXPECT_FALSE(unit.allRoundAim);
+    EXPECT_FLOAT_EQ(unit.aimTable.pivotHeight, 70.0f);
+    EXPECT_FALSE(unit.aimTable.fullCircle);
     EXPECT_EQ(unit.direction, fpVector2(-1.0f, 0.0f));
 
     // The main player's layer 2 (where compound 2 played) was stopped at once; other layers stay.
@@ -245,16 +245,16 @@ TEST_F(AimTest, AimCalibrationRecordsTheMuzzleOverAFullTurnForARotateBone)
     entry.character->Attach("Weapon", "Arm", 1, SpawnCharacter(weapon.Build(), "weapon"), "", 0.0f);
 
     simulator->UpdateAim(unit);
-    EXPECT_TRUE(unit.allRoundAim);
+    EXPECT_TRUE(unit.aimTable.fullCircle);
     // The muzzle circles the shoulder 60 above the unit: the mean height is the shoulder's.
-    EXPECT_NEAR(unit.aimHeight, 60.0f, 1e-3f);
-    for (std::size_t i = 0; i < unit.aimTable.size(); ++i) {
+    EXPECT_NEAR(unit.aimTable.pivotHeight, 60.0f, 1e-3f);
+    for (std::size_t i = 0; i < unit.aimTable.keys.size(); ++i) {
         SCOPED_TRACE(i);
         const float angle = static_cast<float>(i) * kPi / 4.0f;
-        EXPECT_NEAR(unit.aimTable[i].x, 50.0f * std::cos(angle), 1e-3f);
-        EXPECT_NEAR(unit.aimTable[i].y, 50.0f * std::sin(angle), 1e-3f);
-        EXPECT_NEAR(std::cos(unit.aimTable[i].angle), std::cos(angle), 1e-4f);
-        EXPECT_NEAR(std::sin(unit.aimTable[i].angle), std::sin(angle), 1e-4f);
+        EXPECT_NEAR(unit.aimTable.keys[i].x, 50.0f * std::cos(angle), 1e-3f);
+        EXPECT_NEAR(unit.aimTable.keys[i].y, 50.0f * std::sin(angle), 1e-3f);
+        EXPECT_NEAR(std::cos(unit.aimTable.keys[i].angle), std::cos(angle), 1e-4f);
+        EXPECT_NEAR(std::sin(unit.aimTable.keys[i].angle), std::sin(angle), 1e-4f);
     }
     // Left aiming at the unit's own angle.
     const fpMatrix43* arm = entry.character->FindBoneOverride("Arm");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/ModifierDefinition.h"
@@ -53,8 +54,9 @@ protected:
         test::LoadElements<ModifierDefinition>(test::Element<ModifierDefinition>("stunned", "") +
                                                test::Element<ModifierDefinition>("burning", ""));
         test::LoadElements<PerkDefinition>(test::Element<PerkDefinition>("steady_aim", ""));
-        test::LoadElements<ActionDefinition>(test::Element<ActionDefinition>("shoot", "") +
-                                             test::Element<ActionDefinition>("reload", ""));
+        test::LoadElements<ActionDefinition>(test::Element<ActionDefinition>("shoot", "<Class>FreeFire</Class>") +
+                                             test::Element<ActionDefinition>("reload", "<Class>Activate</Class>"));
+        ActionRegistry::RegisterAll();
         test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>("pistol", "") +
                                              test::Element<WeaponDefinition>("rifle", ""));
         test::LoadElements<AnimationDefinition>(test::Element<AnimationDefinition>(
@@ -89,7 +91,7 @@ protected:
     static ActionPtr MakeAction(const char* name, std::int32_t key)
     {
         ActionPtr action = Action::Create(Intern(name));
-        action->key = key;
+        action->id = key;
         return action;
     }
 
@@ -241,7 +243,7 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(read.perks[0]->name, "steady_aim");
     ASSERT_EQ(read.actions.size(), 2u);
     EXPECT_EQ(read.actions[1]->GetDefinition().Name, "reload");
-    EXPECT_EQ(read.actions[1]->key, 6);
+    EXPECT_EQ(read.actions[1]->id, 6);
     // The current action and the unsaved state start afresh.
     EXPECT_EQ(read.currentAction, nullptr);
     EXPECT_EQ(read.actionPhase, 0);
@@ -389,7 +391,7 @@ TEST_F(ActorTest, AnActionTheRegistryCannotMakeIsDropped)
     Actor actor(MakeUnit());
     const auto retired = Dropped<ActionDefinition>("retired");
     ActionPtr gone(new Action(retired));
-    gone->key = 9;
+    gone->id = 9;
     actor.actions = {MakeAction("shoot", 4), gone, MakeAction("reload", 11)};
     Actor read(MakeUnit());
     InputArchive input(test::WriteBytes(actor));
@@ -397,9 +399,9 @@ TEST_F(ActorTest, AnActionTheRegistryCannotMakeIsDropped)
     EXPECT_EQ(input.GetRemaining(), 0u);
     ASSERT_EQ(read.actions.size(), 2u);
     EXPECT_EQ(read.actions[0]->GetDefinition().Name, "shoot");
-    EXPECT_EQ(read.actions[0]->key, 4);
+    EXPECT_EQ(read.actions[0]->id, 4);
     EXPECT_EQ(read.actions[1]->GetDefinition().Name, "reload");
-    EXPECT_EQ(read.actions[1]->key, 11);
+    EXPECT_EQ(read.actions[1]->id, 11);
     EXPECT_EQ(Action::Create(Intern("retired")), nullptr);
 }
 
