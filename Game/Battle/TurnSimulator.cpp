@@ -17,8 +17,8 @@
 #include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
-#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
@@ -270,9 +270,8 @@ void TurnSimulator::JumpAlarmToLabel(const std::string& label)
     if (world_->encounter == nullptr)
         return;
     const std::vector<AlarmEvent>& script = world_->encounter->AlarmEvents;
-    const auto found = std::find_if(script.begin(), script.end(), [&](const AlarmEvent& step) {
-        return step.Label == label;
-    });
+    const auto found =
+        std::find_if(script.begin(), script.end(), [&](const AlarmEvent& step) { return step.Label == label; });
     if (found == script.end())
         return;
     world_->alarmTierIndex = static_cast<std::int32_t>(found - script.begin());
@@ -291,7 +290,7 @@ void TurnSimulator::SpawnWave(bool processNow)
     float spent = 0.0f;
     if (tactics_ != nullptr && tactics_->HasParts())
         spent = tactics_->GetStandIns().combat.SpawnReinforcements(state.first, state.value, world_->enemyShipId,
-                                                                    state.third);
+                                                                   state.third);
     log.Record("spawn reinforcements", Entity::ID(), {}, static_cast<float>(state.first));
     state.value -= spent;
     if (processNow && tactics_ != nullptr && tactics_->HasParts())
@@ -321,7 +320,8 @@ void TurnSimulator::UpdateAlarmScript()
     const EncounterDefinition* encounter = world_->encounter.get();
     if (encounter == nullptr || IsRoaming())
         return;
-    if (const Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue); front != nullptr && front->key == "evac")
+    if (const Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
+        front != nullptr && front->key == "evac")
         return;
     const std::vector<AlarmEvent>& script = encounter->AlarmEvents;
     std::int32_t& position = world_->alarmTierIndex;
@@ -412,7 +412,8 @@ void TurnSimulator::Update(float frameTime)
         alarmToggleRequested = false;
         world_->alarmTierState.first = -world_->alarmTierState.first;
     }
-    if (Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue); front != nullptr && front->key == "selfDestruct")
+    if (Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
+        front != nullptr && front->key == "selfDestruct")
         UpdateSelfDestruct(static_cast<SequenceSelfDestruct&>(*front), frameTime);
     if (world_->gameSession != nullptr && world_->gameSession->defeatState != kNoDefeat)
         return;

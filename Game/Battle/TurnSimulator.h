@@ -15,8 +15,8 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {

@@ -70,8 +70,9 @@ protected:
     BattleStandIns& StandIns() const { return simulator->GetTacticsController().GetStandIns(); }
     std::int32_t Sounds(const char* cue) const
     {
-        return static_cast<std::int32_t>(std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
-                                                       [&](const SoundRequest& request) { return request.cue == cue; }));
+        return static_cast<std::int32_t>(
+            std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                          [&](const SoundRequest& request) { return request.cue == cue; }));
     }
 };
 
@@ -84,7 +85,8 @@ std::vector<std::string> TurnTrace(const StandInLog& log, const World& world)
         if (call.what == "ran turn step" || call.what == "post wait")
             trace.push_back(call.what + " " + call.text);
         else if (call.what == "activate")
-            trace.push_back("activate " + std::string(world.registry.FindActor(call.unit)->GetActorDefinition().Name.c_str()));
+            trace.push_back("activate " +
+                            std::string(world.registry.FindActor(call.unit)->GetActorDefinition().Name.c_str()));
         else if (call.what == "save request")
             trace.push_back(call.what);
     }
@@ -160,12 +162,9 @@ TEST_F(TurnSimulatorTest, NextActorByDeltaWrapsAndSkipsUnitsThatCannotAct)
     for (int x = 0; x < 4; ++x)
         units.push_back(&Crew({2 * x, 0}));
     const std::vector<TurnDeltaCase> cases = {
-        {"-1 from the first wraps to the last", 0, -1, 3},
-        {"+1 from none takes the first", -1, 1, 0},
-        {"+1 from the last wraps to the first", 3, 1, 0},
-        {"+1 skips the unit with nothing left", 0, 1, 2},
-        {"-1 skips it the other way", 2, -1, 0},
-        {"a step larger than the list", 0, 5, 2},
+        {"-1 from the first wraps to the last", 0, -1, 3}, {"+1 from none takes the first", -1, 1, 0},
+        {"+1 from the last wraps to the first", 3, 1, 0},  {"+1 skips the unit with nothing left", 0, 1, 2},
+        {"-1 skips it the other way", 2, -1, 0},           {"a step larger than the list", 0, 5, 2},
     };
     for (const TurnDeltaCase& c : cases) {
         PlayerTurn(units);
