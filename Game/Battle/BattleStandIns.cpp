@@ -37,132 +37,6 @@ std::vector<std::string> StandInLog::Texts(const std::string& what) const
     return texts;
 }
 
-// ---- TurnSimulator ----
-
-namespace {
-
-Actor* LiveUnit(const World& world, std::int32_t id)
-{
-    Entity* entity = world.registry.Find(Entity::ID(static_cast<std::uint32_t>(id)));
-    if (entity == nullptr || !entity->IsActor() || entity->destroyState != 0)
-        return nullptr;
-    return static_cast<Actor*>(entity);
-}
-
-} // namespace
-
-TurnSimulator::TurnSimulator(World& world, SequenceSimulator* sequence) : world_(&world), sequence_(sequence) {}
-
-bool TurnSimulator::IsQueued(TurnEvent event) const
-{
-    for (const std::shared_ptr<Sequence>& step : world_->sequenceQueue) {
-        if (step->done || step->key != "turn")
-            continue;
-        if (static_cast<const SequenceTurn&>(*step).event == event)
-            return true;
-    }
-    return false;
-}
-
-void TurnSimulator::PostTurnStart()
-{
-    log.Record("turn start");
-    if (sequence_ != nullptr && !IsQueued(TurnEvent::TurnStart))
-        sequence_->PostTurn(TurnEvent::TurnStart, Entity::ID(), 0, "turn start");
-}
-
-void TurnSimulator::PostNextActorDelta(std::int32_t delta)
-{
-    log.Record("next actor delta", Entity::ID(), {}, static_cast<float>(delta));
-    if (sequence_ != nullptr && !IsQueued(TurnEvent::NextActor))
-        sequence_->PostTurn(TurnEvent::NextActor, Entity::ID(), delta, "next actor delta");
-}
-
-void TurnSimulator::PostNextActorIndex(std::int32_t index)
-{
-    log.Record("next actor index", Entity::ID(), {}, static_cast<float>(index));
-    if (sequence_ == nullptr || IsQueued(TurnEvent::NextActor) || index < 0 ||
-        index >= static_cast<std::int32_t>(world_->turnOrder.size()))
-        return;
-    sequence_->PostTurn(TurnEvent::NextActor, Entity::ID(static_cast<std::uint32_t>(world_->turnOrder[index])), 0,
-                        "next actor index");
-}
-
-bool TurnSimulator::PostNextActorId(Entity::ID unit)
-{
-    log.Record("next actor id", unit);
-    const auto& order = world_->turnOrder;
-    const auto found = std::find(order.begin(), order.end(), static_cast<std::int32_t>(unit.value));
-    if (sequence_ == nullptr || IsQueued(TurnEvent::NextActor) || found == order.end() ||
-        !CanActivateIndex(static_cast<std::int32_t>(found - order.begin())))
-        return false;
-    sequence_->PostTurn(TurnEvent::NextActor, unit, 0, "next actor id");
-    return true;
-}
-
-bool TurnSimulator::CanActivateIndex(std::int32_t index) const
-{
-    if (index < 0 || index >= static_cast<std::int32_t>(world_->turnOrder.size()))
-        return false;
-    const Actor* unit = LiveUnit(*world_, world_->turnOrder[index]);
-    return unit != nullptr && (unit->actionPoints > 0 || unit->movementLeft > 0.0f);
-}
-
-void TurnSimulator::ResetUnit(Actor& unit) const
-{
-    const ActorDefinition& definition = unit.GetActorDefinition();
-    unit.actionPoints = definition.ActionsPerTurn;
-    unit.movementLeft = definition.WalkDistance;
-    unit.aiTurnState = 0;
-    unit.turnDone = false;
-    unit.busy = false;
-    unit.postCharge = false;
-    unit.targetFlag = false;
-    unit.refresh = true;
-}
-
-void TurnSimulator::Activate(std::int32_t index)
-{
-    const auto count = static_cast<std::int32_t>(world_->turnOrder.size());
-    if (count == 0)
-        return;
-    world_->turnIndex = ((index % count) + count) % count;
-    Actor* unit = LiveUnit(*world_, world_->turnOrder[world_->turnIndex]);
-    if (unit == nullptr)
-        return;
-    ResetUnit(*unit);
-    log.Record("activate", unit->id);
-}
-
-void TurnSimulator::Update()
-{
-    Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
-    if (front == nullptr || front->key != "turn")
-        return;
-    auto& turn = static_cast<SequenceTurn&>(*front);
-    if (turn.event == TurnEvent::TurnStart && tactics_ != nullptr && tactics_->HasParts()) {
-        const std::string faction = world_->GetActiveFactionName();
-        tactics_->ClearGuard(faction);
-        tactics_->GetActions().StartFactionTurn(faction);
-        tactics_->GetModifiers().TickModifiers(faction, ModifierRemoveTime::TurnStart);
-        Activate(world_->turnIndex);
-    } else if (turn.event == TurnEvent::NextActor) {
-        Actor* previous = world_->GetActiveActor();
-        if (previous != nullptr && tactics_ != nullptr && tactics_->HasParts())
-            tactics_->GetActions().DeselectUnlessPerforming(*previous);
-        if (turn.actorId.value != 0) {
-            const auto& order = world_->turnOrder;
-            const auto found = std::find(order.begin(), order.end(), static_cast<std::int32_t>(turn.actorId.value));
-            if (found != order.end())
-                Activate(static_cast<std::int32_t>(found - order.begin()));
-        } else {
-            Activate(world_->turnIndex + turn.delta);
-        }
-    }
-    log.Record("ran turn step", turn.actorId, WordOf(turn.event));
-    turn.done = true;
-}
-
 // ---- TacticsCamera ----
 
 TacticsCamera::TacticsCamera(World& world) : world_(&world) {}
@@ -229,6 +103,13 @@ void CombatSimulator::ApplyDamage(GameObject& target, std::int32_t amount, Entit
 {
     log.Record("damage", target.id, {}, static_cast<float>(amount));
     (void)source;
+}
+
+float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)
+{
+    log.Record("reinforcements", ship, std::to_string(tier), budget);
+    (void)priority;
+    return reinforcementsSpent;
 }
 
 void ConversationSimulator::StartConversation(const std::string& name)

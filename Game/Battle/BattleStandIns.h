@@ -1,9 +1,8 @@
 #pragma once
-// Small stand-ins for the battle members and HUD pieces that later work builds: the turn member,
-// the tactics camera, the HUD's action events, interaction, combat damage, conversations, event
-// actions, abilities, tutorials, world texts, targeting and the AI's order planner. Each records
-// what it was asked (calls made once a frame only count, so a steady frame allocates nothing)
-// and answers from values a test may set. The turn member runs the real "turn" steps.
+// Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera, the HUD's action
+// events, interaction, combat damage, conversations, event actions, abilities, tutorials, world texts, targeting and
+// the AI's order planner. Each records what it was asked (calls made once a frame only count, so a steady frame
+// allocates nothing) and answers from values a test may set. The turn member is the real one (TurnSimulator.h).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,7 +11,9 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/Targeting.h"
+#include "Game/Battle/TurnSimulator.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
 
@@ -23,58 +24,8 @@ class Actor;
 class GameObject;
 class SequenceSimulator;
 class TacticsController;
-enum class TurnEvent : std::int32_t;
 class World;
 struct EventAction;
-
-// One recorded call: what was asked, of which unit, with which text and number.
-struct StandInCall
-{
-    std::string what;
-    Entity::ID unit;
-    std::string text;
-    float value = 0.0f;
-};
-
-class StandInLog
-{
-public:
-    void Record(std::string what, Entity::ID unit = Entity::ID(), std::string text = {}, float value = 0.0f);
-    std::int32_t Count(const std::string& what) const;
-    // Texts of the calls of that kind, in order.
-    std::vector<std::string> Texts(const std::string& what) const;
-
-    std::vector<StandInCall> calls;
-};
-
-// The turn member: posts "turn" steps and runs them when they reach the front of the queue.
-class TurnSimulator
-{
-public:
-    TurnSimulator(World& world, SequenceSimulator* sequence);
-
-    void SetTactics(TacticsController* tactics) { tactics_ = tactics; }
-    void SetSequence(SequenceSimulator* sequence) { sequence_ = sequence; }
-    void PostTurnStart();
-    void PostNextActorDelta(std::int32_t delta);
-    void PostNextActorIndex(std::int32_t index);
-    bool PostNextActorId(Entity::ID unit);
-    bool CanActivateIndex(std::int32_t index) const;
-    // A new activation: action points, movement, AI state and the per-activation flags.
-    void ResetUnit(Actor& unit) const;
-    // Runs the front "turn" step when it is the first unfinished one.
-    void Update();
-
-    StandInLog log;
-
-private:
-    bool IsQueued(TurnEvent event) const;
-    void Activate(std::int32_t index);
-
-    World* world_;
-    SequenceSimulator* sequence_;
-    TacticsController* tactics_ = nullptr;
-};
 
 // The tactics camera as the battle's units see it.
 class TacticsCamera
@@ -135,9 +86,12 @@ public:
     explicit CombatSimulator(World& world) : world_(&world) {}
 
     void ApplyDamage(GameObject& target, std::int32_t amount, Entity::ID source);
+    // A reinforcement wave of the tier within the budget; the units spent, `reinforcementsSpent`.
+    float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
     // Every unit the given one would take as a hostile target joins its known targets.
     void RevealActorsTo(Actor& unit);
 
+    float reinforcementsSpent = 0.0f;
     StandInLog log;
 
 private:

@@ -166,7 +166,7 @@ void Simulator::Update(const FrameTime& frame)
     // Combat, then the tactics controller, which moves every unit along its path, then turns.
     if (members_ && members_->tactics) {
         members_->tactics->Update(frame.dt);
-        members_->standIns->turn.Update();
+        members_->standIns->turn.Update(frame.dt);
     } else {
         UpdateUnits(frame.dt);
     }

@@ -669,4 +669,14 @@ void TacticsController::ClearGuard(const std::string& faction)
     }
 }
 
+void TacticsController::BeginFactionTurn(const std::string& faction)
+{
+    for (const auto& [id, unit] : world_->registry.Actors()) {
+        if (unit->faction != faction.c_str())
+            continue;
+        unit->hasPerformedAnyAction = false;
+        unit->refresh = true;
+    }
+}
+
 } // namespace qrn

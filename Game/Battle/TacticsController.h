@@ -100,6 +100,8 @@ public:
     bool TrySelectActor(GameObject& object);
     void ActivateTurrets();
     void ClearGuard(const std::string& faction);
+    // The faction's turn begins: its units' acted marks go, each is asked to re-aim.
+    void BeginFactionTurn(const std::string& faction);
 
     // ---- Loadout, action list and cover (TacticsLoadout.cpp) ----
     void RefreshActions(Actor& unit);

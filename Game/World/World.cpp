@@ -197,6 +197,19 @@ bool IsAudible(mapped_const_string_ref cue, float volume)
 
 } // namespace
 
+void World::ShakeCamera(float timeSeconds, float strength, EasingType easing)
+{
+    CameraShake& shake = camera.shake;
+    if (timeSeconds != 0.0f && shake.secondsLeft >= timeSeconds) {
+        shake.amplitudeUnits = std::max(shake.amplitudeUnits, strength);
+        return;
+    }
+    shake.secondsLeft = timeSeconds;
+    shake.durationSeconds = timeSeconds;
+    shake.amplitudeUnits = strength;
+    shake.easing = easing;
+}
+
 void World::PlaySound(mapped_const_string_ref cue, float volume, float pitch)
 {
     if (IsAudible(cue, volume))

@@ -156,6 +156,10 @@ public:
     // The pedestal's "ShopIndex" property; -1 without one.
     static std::int32_t GetShopIndex(const GameObject& pedestal);
 
+    // The battle's one camera shake request (seconds, world units, easing): a longer running shake
+    // only takes the larger strength; otherwise the request replaces it (time 0 stops it).
+    void ShakeCamera(float timeSeconds, float strength, EasingType easing);
+
     // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
     void PlaySound(mapped_const_string_ref cue, float volume, float pitch);
     void PlaySoundAt(const fpVector2& position, float volume, mapped_const_string_ref cue, float pitch);
@@ -224,6 +228,9 @@ public:
     bool enemiesAlerted = false;
     bool missionComplete = false;
     bool playerTurnEndHandled = false;
+    // Set when the player's faction turn ends; the evacuation and the zone check consume them. Not saved.
+    bool evacTurnEndPending = false;
+    bool zoneTurnEndPending = false;
     std::array<std::int32_t, 3> hudCounters{};
     // The money the HUD shows while it counts up towards the campaign's (per second).
     std::int32_t displayedMoney = 0;

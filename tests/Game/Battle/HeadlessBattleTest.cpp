@@ -274,7 +274,7 @@ TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
-// his shot ends his activation, and after the shot's camera hold the turn passes to the enemy.
+// his shot ends his activation, and after the shot's camera hold the turn passes on.
 TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
 {
     Battle& b = *battle;
@@ -288,19 +288,15 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
         b.Step();
     ASSERT_EQ(b.session.GetGameState(), GameState::Tactics);
 
-    // The turn order the turn member keeps: the captain, then an enemy; the captain's activation.
+    // The captain counts as crew, so the player's faction turn takes him; his activation.
     Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
     ASSERT_NE(captain, nullptr);
-    Actor* enemy = nullptr;
-    for (const auto& [id, unit] : b.world.registry.Actors()) {
-        if (unit->faction == "cowbots" && enemy == nullptr)
-            enemy = unit;
-    }
-    ASSERT_NE(enemy, nullptr);
-    b.world.turnOrder = {static_cast<std::int32_t>(captain->id.value), static_cast<std::int32_t>(enemy->id.value)};
-    b.world.turnIndex = 0;
-    tactics.GetStandIns().turn.ResetUnit(*captain);
-    for (int step = 0; step < 30 && captain->GetCurrentActionName() != "walk"; ++step)
+    b.world.crewIds.assign(1, static_cast<std::int32_t>(captain->id.value));
+    const auto ready = [&] {
+        const ActionPtr shot = captain->FindAction("shoot");
+        return captain->GetCurrentActionName() == "walk" && shot != nullptr && shot->IsUsable();
+    };
+    for (int step = 0; step < 240 && !ready(); ++step)
         b.Step();
     ASSERT_EQ(b.world.GetActiveActor(), captain);
     EXPECT_EQ(captain->actionPoints, 1);
@@ -323,11 +319,11 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     EXPECT_EQ(captain->movementLeft, 0.0f);
     EXPECT_TRUE(captain->turnDone);
 
-    // The shot's camera hold runs first, then the turn step hands over.
+    // The shot's camera hold runs first, then the turn step hands over: no one else of his
+    // faction can act, so the turn passes to the next faction.
     for (int step = 0; step < 240 && b.world.GetActiveActor() == captain; ++step)
         b.Step();
-    EXPECT_EQ(b.world.GetActiveActor(), enemy);
-    EXPECT_EQ(enemy->actionPoints, enemy->GetActorDefinition().ActionsPerTurn);
+    EXPECT_NE(b.world.GetActiveActor(), captain);
     EXPECT_EQ(tactics.GetStandIns().turn.log.Count("next actor delta"), requestsBefore + 1);
 }
 

@@ -132,21 +132,22 @@ TEST_F(TacticsTurnTest, AnActivationEndsOnlyWithNothingLeft)
     }
 }
 
-// The turn moves on: the request's step activates the next unit of the order with a fresh
-// activation, and the one before drops its selection.
+// The turn moves on: the request's step activates the next unit of the order that can still act,
+// with its default move selected, and the one before drops its selection.
 TEST_F(TacticsTurnTest, TheTurnStepHandsTheTurnOn)
 {
     Actor& first = Spawn("crewman");
     Actor& second = Spawn("crewman", {3, 0});
     Activate(first);
-    second.actionPoints = 0;
-    second.movementLeft = 0.0f;
+    StandIns().turn.ResetTurnResources(second);
     first.actionPoints = 0;
     first.movementLeft = 0.0f;
     simulator->Update({kFrame, 0.0, false});
     EXPECT_EQ(world.GetActiveActor(), &second);
     EXPECT_EQ(second.actionPoints, 1);
     EXPECT_EQ(second.movementLeft, 4.0f);
+    EXPECT_EQ(second.GetCurrentActionName(), "walk");
+    EXPECT_EQ(first.actionPhase, ActorActionSimulator::kIdle);
     EXPECT_EQ(StandIns().turn.log.Count("activate"), 1);
 }
 

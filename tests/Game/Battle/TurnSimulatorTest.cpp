@@ -1,0 +1,528 @@
+// The turn member: the order of turn events over rounds and factions, moving between units, and
+// the encounter's alarm (script, waves, announcement) and self-destruct.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Game/Battle/SequenceSteps.h"
+#include "Game/Battle/TurnSimulator.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
+
+namespace qrn::test {
+namespace {
+
+constexpr float kTurnTestFrame = 1.0f / 60.0f;
+
+class TurnSimulatorTest : public TacticsBattle
+{
+protected:
+    TurnSimulatorTest()
+    {
+        session.persistent->Summary.DifficultyName = "hard";
+        Define<DifficultyDefinition>("hard").EnemyReinforcementMultiplier = 2.0f;
+    }
+    ~TurnSimulatorTest() override { ClearTable<DifficultyDefinition>(); }
+
+    TurnSimulator& Turn() { return StandIns().turn; }
+
+    // An alerted unit of the crew, in the crew list; not in any turn order yet.
+    Actor& Crew(const iVector2& tile)
+    {
+        Actor& unit = Spawn("crewman", tile);
+        world.turnOrder.pop_back();
+        unit.alerted = true;
+        world.crewIds.push_back(static_cast<std::int32_t>(unit.id.value));
+        return unit;
+    }
+    // The player's faction turn with these units able to act, none active.
+    void PlayerTurn(const std::vector<Actor*>& units)
+    {
+        world.factionOrder = {kPlayerFaction};
+        world.factionIndex = 0;
+        world.turnOrder.clear();
+        for (Actor* unit : units) {
+            world.turnOrder.push_back(static_cast<std::int32_t>(unit->id.value));
+            Turn().ResetTurnResources(*unit);
+        }
+        world.turnIndex = -1;
+    }
+    void Encounter(std::vector<AlarmEvent> script, std::vector<ReinforcementTier> tiers, bool manual = false)
+    {
+        auto encounter = std::make_shared<EncounterDefinition>();
+        encounter->AlarmEvents = std::move(script);
+        encounter->Reinforcements = std::move(tiers);
+        encounter->ManualSpawnTrigger = manual;
+        world.encounter = encounter;
+        Turn().ResetAlarm();
+    }
+    static ReinforcementTier Tier(std::int32_t tier, float start, float round)
+    {
+        ReinforcementTier entry;
+        entry.Tier = tier;
+        entry.DisplayTier = tier;
+        entry.StartUnits = start;
+        entry.RoundUnits = round;
+        return entry;
+    }
+    std::int32_t Waves() const { return StandIns().combat.log.Count("reinforcements"); }
+    BattleStandIns& StandIns() const { return simulator->GetTacticsController().GetStandIns(); }
+    std::int32_t Sounds(const char* cue) const
+    {
+        return static_cast<std::int32_t>(
+            std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                          [&](const SoundRequest& request) { return request.cue == cue; }));
+    }
+};
+
+// What the turn member did, in order: the steps it carried out, the waits it posted, the units it
+// activated and the saves it asked for.
+std::vector<std::string> TurnTrace(const StandInLog& log, const World& world)
+{
+    std::vector<std::string> trace;
+    for (const StandInCall& call : log.calls) {
+        if (call.what == "ran turn step" || call.what == "post wait")
+            trace.push_back(call.what + " " + call.text);
+        else if (call.what == "activate")
+            trace.push_back("activate " +
+                            std::string(world.registry.FindActor(call.unit)->GetActorDefinition().Name.c_str()));
+        else if (call.what == "save request")
+            trace.push_back(call.what);
+    }
+    return trace;
+}
+
+// A battle of one crew unit and one enemy: the start, round 1 with the player's faction and then
+// the enemy's, the round's end with its save request, and round 2 beginning with the crew unit.
+TEST_F(TurnSimulatorTest, TurnEventsRunInRoundFactionAndUnitOrder)
+{
+    Actor& crewman = Crew({0, 0});
+    Actor& raider = Spawn("raider", {4, 0});
+    world.turnOrder.clear();
+    raider.alerted = true;
+    world.factionOrder.clear();
+    world.factionIndex = 0;
+    Turn().PostTurnStart();
+    const auto run = [&](const std::function<bool()>& until) {
+        for (int frame = 0; frame < 600 && !until(); ++frame) {
+            // Units that get a turn use it up at once.
+            if (Actor* active = world.GetActiveActor();
+                active != nullptr && active->actionPhase != ActorActionSimulator::kPerforming) {
+                Actions().DeselectAction(*active);
+                active->actionPoints = 0;
+                active->movementLeft = 0.0f;
+            }
+            simulator->Update({kTurnTestFrame, 0.0, false});
+        }
+    };
+    run([&] { return world.roundCounter == 2; });
+    ASSERT_EQ(world.roundCounter, 2) << ::testing::PrintToString(TurnTrace(Turn().log, world));
+    const std::vector<std::string> expected = {
+        "ran turn step turn start",
+        "post wait next round",
+        "ran turn step next round",
+        "ran turn step next faction",
+        "ran turn step next actor",
+        "activate crewman",
+        "ran turn step next actor",
+        "post wait next faction",
+        "ran turn step next faction",
+        "ran turn step next actor",
+        "activate raider",
+        "ran turn step next actor",
+        "ran turn step next faction",
+        "save request",
+        "post wait next round",
+        "ran turn step next round",
+        "ran turn step next faction",
+        "ran turn step next actor",
+        "activate crewman",
+    };
+    EXPECT_EQ(TurnTrace(Turn().log, world), expected);
+    EXPECT_EQ(world.factionOrder, (std::vector<std::string>{kPlayerFaction, kEnemyFaction}));
+    EXPECT_EQ(world.factionIndex, 0);
+    // Every unit starts the round with its resources back.
+    EXPECT_EQ(crewman.actionPoints, 1);
+    EXPECT_EQ(raider.movementLeft, 4.0f);
+}
+
+struct TurnDeltaCase
+{
+    const char* name;
+    std::int32_t from;
+    std::int32_t delta;
+    std::int32_t expected;
+};
+
+// Units 0, 2 and 3 can act, unit 1 has nothing left: the index wraps both ways and skips unit 1.
+TEST_F(TurnSimulatorTest, NextActorByDeltaWrapsAndSkipsUnitsThatCannotAct)
+{
+    std::vector<Actor*> units;
+    for (int x = 0; x < 4; ++x)
+        units.push_back(&Crew({2 * x, 0}));
+    const std::vector<TurnDeltaCase> cases = {
+        {"-1 from the first wraps to the last", 0, -1, 3}, {"+1 from none takes the first", -1, 1, 0},
+        {"+1 from the last wraps to the first", 3, 1, 0},  {"+1 skips the unit with nothing left", 0, 1, 2},
+        {"-1 skips it the other way", 2, -1, 0},           {"a step larger than the list", 0, 5, 2},
+    };
+    for (const TurnDeltaCase& c : cases) {
+        PlayerTurn(units);
+        units[1]->actionPoints = 0;
+        units[1]->movementLeft = 0.0f;
+        world.turnIndex = c.from;
+        Turn().PostNextActorDelta(c.delta);
+        Turn().Update(0.0f);
+        EXPECT_EQ(world.turnIndex, c.expected) << c.name;
+        EXPECT_EQ(world.GetActiveActor(), units[c.expected]) << c.name;
+        world.sequenceQueue.clear();
+    }
+}
+
+// Choosing the active unit again, by id or because it is the only one left, keeps its selection.
+TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
+{
+    Actor& first = Crew({0, 0});
+    Actor& second = Crew({3, 0});
+    PlayerTurn({&first, &second});
+    Turn().PostNextActorDelta(1);
+    Turn().Update(0.0f);
+    ASSERT_EQ(world.GetActiveActor(), &first);
+    ASSERT_TRUE(Actions().TrySelectAction(first, mapped_const_string_ref::Intern("attack")));
+    second.actionPoints = 0;
+    second.movementLeft = 0.0f;
+    const std::int32_t releases = StandIns().camera.log.Count("release focus");
+
+    EXPECT_TRUE(Turn().PostNextActorId(first.id));
+    Turn().Update(0.0f);
+    EXPECT_EQ(world.GetActiveActor(), &first);
+    EXPECT_EQ(first.GetCurrentActionName(), "attack");
+
+    Turn().PostNextActorDelta(1);
+    Turn().Update(0.0f);
+    EXPECT_EQ(world.GetActiveActor(), &first);
+    EXPECT_EQ(first.GetCurrentActionName(), "attack");
+    EXPECT_EQ(StandIns().camera.log.Count("release focus"), releases + 2);
+
+    // A unit with nothing left cannot be chosen by id.
+    EXPECT_FALSE(Turn().PostNextActorId(second.id));
+    EXPECT_FALSE(Turn().PostNextActorId(Entity::ID(9999)));
+}
+
+// The active unit's removal posts the next actor, which activates the next unit of the turn.
+TEST_F(TurnSimulatorTest, TheActiveUnitsDeathPassesTheTurn)
+{
+    Actor& first = Crew({0, 0});
+    Actor& second = Crew({3, 0});
+    PlayerTurn({&first, &second});
+    Turn().PostNextActorDelta(1);
+    Turn().Update(0.0f);
+    ASSERT_EQ(world.GetActiveActor(), &first);
+    world.sequenceQueue.clear();
+    simulator->GetEntitySimulator().DestroyEntityImmediate(first);
+    simulator->GetEntitySimulator().ProcessDestroyQueue();
+    ASSERT_NE(FindUnfinishedStep(world.sequenceQueue, "turn"), nullptr);
+    Turn().Update(0.0f);
+    EXPECT_EQ(world.GetActiveActor(), &second);
+}
+
+// No unit of the faction can act: the next faction follows, with a wait unless the round ends.
+TEST_F(TurnSimulatorTest, AFactionWithNothingLeftPassesItsTurn)
+{
+    Actor& crewman = Crew({0, 0});
+    for (const bool last : {false, true}) {
+        PlayerTurn({&crewman});
+        world.factionOrder = {kPlayerFaction, kEnemyFaction};
+        world.factionIndex = last ? 1 : 0;
+        crewman.faction = mapped_const_string_ref::Intern(last ? kEnemyFaction : kPlayerFaction);
+        world.turnIndex = 0;
+        crewman.actionPoints = 0;
+        crewman.movementLeft = 0.0f;
+        world.sequenceQueue.clear();
+        Turn().PostNextActorDelta(1);
+        Turn().Update(0.0f);
+        ASSERT_FALSE(world.sequenceQueue.empty());
+        const Sequence& front = *FindFirstUnfinishedStep(world.sequenceQueue);
+        if (last) {
+            // The next faction event ran at once and ended the round.
+            EXPECT_EQ(front.label, "next round") << "last";
+        } else {
+            EXPECT_EQ(front.label, "next faction") << "first";
+            EXPECT_NE(FindUnfinishedStep(world.sequenceQueue, "turn"), nullptr);
+        }
+    }
+}
+
+// Requests are not doubled: a second post of a queued event adds nothing.
+TEST_F(TurnSimulatorTest, APostedEventIsNotQueuedTwice)
+{
+    Turn().PostNextRound();
+    Turn().PostNextRound();
+    Turn().PostNextActorDelta(1);
+    Turn().PostNextActorDelta(-1);
+    Turn().PostTurnStart();
+    Turn().PostTurnStart();
+    std::vector<std::string> keys;
+    for (const auto& step : world.sequenceQueue)
+        keys.push_back(step->key + " " + step->label);
+    EXPECT_EQ(keys, (std::vector<std::string>{"wait next round", "turn ", "turn next actor delta", "turn "}));
+    EXPECT_TRUE(Turn().IsTurnEventQueued(TurnEvent::NextRound));
+    EXPECT_FALSE(Turn().IsTurnEventQueued(TurnEvent::NextFaction));
+    // The per-round hooks ran for both requests.
+    EXPECT_EQ(Turn().log.Count("combat new round"), 2);
+}
+
+// A unit joining mid-battle: its faction is added for later, or it joins the active faction's turn.
+TEST_F(TurnSimulatorTest, AddingAUnitToTheTurnOrder)
+{
+    Actor& crewman = Crew({0, 0});
+    Actor& raider = Spawn("raider", {4, 0});
+    world.turnOrder.clear();
+    PlayerTurn({&crewman});
+    Actor& joining = Crew({2, 0});
+    Turn().AddActorToTurnOrder(joining.id);
+    EXPECT_EQ(world.turnOrder.size(), 2u);
+    EXPECT_EQ(joining.actionPoints, 1);
+    raider.alerted = false;
+    Turn().AddActorToTurnOrder(raider.id);
+    EXPECT_EQ(world.factionOrder.size(), 1u);
+    raider.alerted = true;
+    Turn().AddActorToTurnOrder(raider.id);
+    EXPECT_EQ(world.factionOrder, (std::vector<std::string>{kPlayerFaction, kEnemyFaction}));
+    EXPECT_EQ(world.turnOrder.size(), 2u);
+}
+
+struct AlarmTimerCase
+{
+    const char* name;
+    bool raised;
+    std::int32_t playerTurns;
+    std::int32_t countdown;
+    std::int32_t position;
+};
+
+// "Timer" 2 counts player turns only while the alarm is raised, then the script moves on to "Stop".
+TEST_F(TurnSimulatorTest, AnAlarmTimerCountsPlayerTurnsOnlyOnceRaised)
+{
+    const std::vector<AlarmTimerCase> cases = {
+        {"not raised, no turns", false, 0, 2, 0},
+        {"not raised, three turns", false, 3, 2, 0},
+        {"raised, one turn", true, 1, 1, 0},
+        {"raised, two turns", true, 2, -1, 1},
+    };
+    for (const AlarmTimerCase& c : cases) {
+        Encounter({{AlarmEventType::Timer, "", 2}, {AlarmEventType::Stop, "", 0}}, {});
+        Turn().UpdateAlarmScript();
+        world.alarmActive = c.raised;
+        for (std::int32_t turn = 0; turn < c.playerTurns; ++turn)
+            Turn().OnPlayerTurnEnd();
+        Turn().UpdateAlarmScript();
+        EXPECT_EQ(world.alarmCountdown, c.countdown) << c.name;
+        EXPECT_EQ(world.alarmTierIndex, c.position) << c.name;
+    }
+    // A "Timer" of 0 advances at the next update.
+    Encounter({{AlarmEventType::Timer, "", 0}, {AlarmEventType::Stop, "", 0}}, {});
+    Turn().UpdateAlarmScript();
+    EXPECT_EQ(world.alarmTierIndex, 0);
+    Turn().UpdateAlarmScript();
+    EXPECT_EQ(world.alarmTierIndex, 1);
+}
+
+// A tier step announces its threat level; it spawns a first wave unless the encounter spawns by
+// hand, when only forced waves come.
+TEST_F(TurnSimulatorTest, ManualSpawnTriggerLeavesWavesToForcedCalls)
+{
+    for (const bool manual : {false, true}) {
+        const std::int32_t before = Waves();
+        const std::int32_t banners = Turn().log.Count("banner");
+        ReinforcementTier tier = Tier(2, 3.0f, 1.5f);
+        tier.DisplayTier = 7;
+        Encounter({{AlarmEventType::Reinforcements, "", 2}, {AlarmEventType::Stop, "", 0}}, {tier}, manual);
+        Turn().UpdateAlarmScript();
+        EXPECT_EQ(Turn().log.Count("banner"), banners + 1);
+        EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_threat_level_5 ", 0), 0u);
+        EXPECT_EQ(world.alarmTierState.first, 2);
+        EXPECT_EQ(world.alarmTierState.value, 3.0f);
+        EXPECT_EQ(Waves() - before, manual ? 0 : 1) << manual;
+        world.alarmTierState.second = 0;
+        Turn().SpawnReinforcementWave(false, false);
+        EXPECT_EQ(Waves() - before, manual ? 0 : 2) << manual;
+        Turn().SpawnReinforcementWave(true, false);
+        EXPECT_EQ(Waves() - before, manual ? 1 : 3) << manual;
+    }
+}
+
+// The per-round tick: the budget grows every round by the tier's units times the difficulty's
+// multiplier (2 here), a wave comes when the countdown runs out.
+TEST_F(TurnSimulatorTest, ThePlayerTurnEndGrowsTheBudgetAndSpawnsWhenDue)
+{
+    Encounter({{AlarmEventType::Reinforcements, "", 1}, {AlarmEventType::Stop, "", 0}}, {Tier(1, 2.0f, 0.5f)});
+    Turn().UpdateAlarmScript();
+    const std::int32_t waves = Waves();
+    world.alarmTierState.second = 2;
+    Turn().OnPlayerTurnEnd();
+    EXPECT_EQ(world.alarmTierState.value, 3.0f);
+    EXPECT_EQ(Waves(), waves);
+    Turn().OnPlayerTurnEnd();
+    EXPECT_EQ(world.alarmTierState.value, 4.0f);
+    EXPECT_EQ(Waves(), waves + 1);
+    // The "alarmToggle" command negates the tier: no tier matches, no more waves.
+    Turn().alarmToggleRequested = true;
+    Turn().Update(0.0f);
+    EXPECT_EQ(world.alarmTierState.first, -1);
+    world.alarmTierState.second = 0;
+    Turn().OnPlayerTurnEnd();
+    EXPECT_EQ(Waves(), waves + 1);
+}
+
+// The delay after a wave: one draw of the global generator decides it (below 0.25: 1, below 0.5:
+// 3, else 2), and a wave that spent nothing waits 1 though it still draws.
+TEST_F(TurnSimulatorTest, TheWaveDelayIsDrawnFromTheSeededGenerator)
+{
+    Encounter({{AlarmEventType::Stop, "", 0}}, {Tier(1, 2.0f, 0.5f)});
+    world.alarmTierState.first = 1;
+    const auto drawOf = [](Random generator) { return static_cast<double>(generator.NextUInt()) / 4294967296.0; };
+    struct Band
+    {
+        double low;
+        double high;
+        std::int32_t delay;
+    };
+    for (const float spent : {2.0f, 0.0f}) {
+        for (const Band band : {Band{0.0, 0.25, 1}, Band{0.25, 0.5, 3}, Band{0.5, 1.0, 2}}) {
+            // A seed whose next draw falls in the band.
+            std::uint32_t seed = 1;
+            while (!(drawOf(Random(7, seed)) >= band.low && drawOf(Random(7, seed)) < band.high))
+                ++seed;
+            random = Random(7, seed);
+            Random after = random;
+            after.NextUInt();
+            StandIns().combat.reinforcementsSpent = spent;
+            world.alarmTierState.second = 0;
+            Turn().SpawnReinforcementWave(false, false);
+            EXPECT_EQ(world.alarmTierState.second, spent > 0.0f ? band.delay : 1) << spent << " " << band.low;
+            EXPECT_EQ(random, after) << "one draw";
+        }
+    }
+}
+
+// The alarm is posted once; its step raises the alarm with a banner and lasts 2.5 s; without an
+// encounter it ends at once, silently.
+TEST_F(TurnSimulatorTest, TheAlarmStepAnnouncesAndRaisesTheAlarm)
+{
+    Turn().TriggerAlarm();
+    EXPECT_TRUE(world.sequenceQueue.empty());
+    Encounter({}, {});
+    Turn().TriggerAlarm();
+    ASSERT_EQ(world.sequenceQueue.size(), 1u);
+    Turn().Update(1.0f);
+    EXPECT_TRUE(world.alarmActive);
+    EXPECT_EQ(Turn().log.Count("banner"), 1);
+    EXPECT_FALSE(world.sequenceQueue[0]->done);
+    Turn().Update(1.0f);
+    EXPECT_FALSE(world.sequenceQueue[0]->done);
+    Turn().Update(0.5f);
+    EXPECT_TRUE(world.sequenceQueue[0]->done);
+    Turn().TriggerAlarm();
+    EXPECT_EQ(world.sequenceQueue.size(), 1u) << "raised already";
+
+    world.sequenceQueue.clear();
+    Turn().ResetAlarm();
+    EXPECT_FALSE(world.alarmActive);
+    EXPECT_EQ(world.alarmTierState.third, std::numeric_limits<std::int32_t>::max());
+    Turn().TriggerAlarm();
+    world.encounter = nullptr;
+    Turn().Update(kTurnTestFrame);
+    EXPECT_TRUE(world.sequenceQueue[0]->done);
+    EXPECT_FALSE(world.alarmActive);
+    EXPECT_EQ(Turn().log.Count("banner"), 1);
+}
+
+// Labels move the script; an unknown label changes nothing.
+TEST_F(TurnSimulatorTest, JumpingToAnAlarmLabel)
+{
+    Encounter({{AlarmEventType::Stop, "", 0}, {AlarmEventType::Timer, "late", 3}}, {});
+    world.alarmCountdown = 2;
+    Turn().JumpAlarmToLabel("nowhere");
+    EXPECT_EQ(world.alarmTierIndex, -1);
+    EXPECT_EQ(world.alarmCountdown, 2);
+    Turn().JumpAlarmToLabel("late");
+    EXPECT_EQ(world.alarmTierIndex, 1);
+    EXPECT_EQ(world.alarmCountdown, -1);
+}
+
+// The self-destruct: banner, first blast and shake at once; the defeat and the big shake after
+// 1.2 s; the second blast after 1.7 s; the step ends after its 2 s. Turns stop with the defeat.
+TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
+{
+    Encounter({{AlarmEventType::SelfDestruct, "", 0}}, {});
+    Turn().UpdateAlarmScript();
+    ASSERT_EQ(world.sequenceQueue.size(), 1u);
+    const auto& step = static_cast<const SequenceSelfDestruct&>(*world.sequenceQueue[0]);
+    ASSERT_EQ(step.key, "selfDestruct");
+    const float tick = 0.1f;
+    float defeatAt = -1.0f;
+    float secondBlastAt = -1.0f;
+    float elapsed = 0.0f;
+    for (int frame = 0; frame < 30 && !step.done; ++frame) {
+        Turn().Update(tick);
+        if (frame == 0) {
+            EXPECT_EQ(Sounds("generator_destroyed"), 1);
+            EXPECT_EQ(world.camera.shake.secondsLeft, 1.2f);
+            EXPECT_EQ(world.camera.shake.amplitudeUnits, 10.0f);
+            EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_self_destruct", 0), 0u);
+        }
+        if (defeatAt < 0.0f && session.defeatState != 0)
+            defeatAt = elapsed;
+        if (secondBlastAt < 0.0f && Sounds("self_destruct") == 2)
+            secondBlastAt = elapsed;
+        elapsed += tick;
+    }
+    EXPECT_TRUE(step.done);
+    EXPECT_GT(defeatAt, 1.2f);
+    EXPECT_LT(defeatAt, 1.2f + tick + 0.001f);
+    EXPECT_GT(secondBlastAt, 1.7f);
+    EXPECT_LT(secondBlastAt, 1.7f + tick + 0.001f);
+    EXPECT_EQ(session.defeatState, 1);
+    EXPECT_EQ(session.defeatTimer, 2.0f);
+    EXPECT_EQ(world.camera.shake.amplitudeUnits, 40.0f);
+    // With the defeat set, turn steps wait.
+    Turn().PostNextActorDelta(1);
+    Turn().Update(tick);
+    EXPECT_FALSE(world.sequenceQueue.back()->done);
+}
+
+struct CameraShakeCase
+{
+    const char* name;
+    float runningLeft;
+    float runningStrength;
+    float time;
+    float strength;
+    float left;
+    float expectedStrength;
+};
+
+// A shorter request leaves a running shake and only raises its strength; a longer one or time 0
+// replaces it.
+TEST_F(TurnSimulatorTest, CameraShakeRequestsCombine)
+{
+    const std::vector<CameraShakeCase> cases = {
+        {"idle camera", 0.0f, 0.0f, 1.2f, 10.0f, 1.2f, 10.0f},
+        {"shorter, stronger", 3.0f, 5.0f, 1.0f, 8.0f, 3.0f, 8.0f},
+        {"shorter, weaker", 3.0f, 5.0f, 1.0f, 2.0f, 3.0f, 5.0f},
+        {"longer replaces", 1.0f, 40.0f, 4.0f, 10.0f, 4.0f, 10.0f},
+        {"time 0 stops it", 3.0f, 5.0f, 0.0f, 7.0f, 0.0f, 7.0f},
+    };
+    for (const CameraShakeCase& c : cases) {
+        world.camera.shake.secondsLeft = c.runningLeft;
+        world.camera.shake.durationSeconds = c.runningLeft;
+        world.camera.shake.amplitudeUnits = c.runningStrength;
+        world.ShakeCamera(c.time, c.strength, EasingType{});
+        EXPECT_EQ(world.camera.shake.secondsLeft, c.left) << c.name;
+        EXPECT_EQ(world.camera.shake.amplitudeUnits, c.expectedStrength) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qrn::test
