@@ -25,6 +25,7 @@ class TacticsController;
 enum class TurnEvent : std::int32_t;
 class World;
 struct EventAction;
+struct FrameTime;
 
 // One recorded call: what was asked, of which unit, with which text and number.
 struct StandInCall
@@ -121,6 +122,7 @@ public:
 class InteractionSimulator
 {
 public:
+    void Update() {}
     // Records the test; the answer is `canInteract`.
     bool CanInteract(Actor& unit, GameObject& object, bool test, bool forced, bool activate);
 
@@ -132,6 +134,8 @@ class CombatSimulator
 {
 public:
     explicit CombatSimulator(World& world) : world_(&world) {}
+
+    void Update(const FrameTime&) {}
 
     void ApplyDamage(GameObject& target, std::int32_t amount, Entity::ID source);
     // Every unit the given one would take as a hostile target joins its known targets.
@@ -146,6 +150,7 @@ private:
 class ConversationSimulator
 {
 public:
+    void Update() {}
     void StartConversation(const std::string& name);
     StandInLog log;
 };
@@ -153,6 +158,7 @@ public:
 class EventActionSimulator
 {
 public:
+    void Update(const FrameTime&) {}
     void RunActions(const std::vector<std::string>& actions);
     // A unit's trigger list (its alert triggers): each action is recorded by its kind's word.
     void RunActions(const std::vector<EventAction>& actions, Actor& unit);
@@ -162,6 +168,7 @@ public:
 class AbilitySimulator
 {
 public:
+    void Update() {}
     void OnActionPerformed(Actor& unit, Action& action);
     // Once per adjacency refresh: only counted.
     void RefreshLeaderRanges();
@@ -172,6 +179,7 @@ public:
 class TutorialSimulator
 {
 public:
+    void Update() {}
     void UpdateEndTurnIndicator() { ++endTurnIndicatorUpdates; }
     void ShowModifierHint(const Actor& unit, const std::string& modifier);
     std::int32_t endTurnIndicatorUpdates = 0;
@@ -179,9 +187,10 @@ public:
 };
 
 // World texts above units ("interact_failed", "action_performed", modifier and bark texts).
-class WorldTexts
+class WorldTextSimulator
 {
 public:
+    void Update(const FrameTime&) {}
     // The text made, `nextTextId` (none unless a test sets it).
     Entity::ID ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text);
     // With one format argument; recorded as the text, a space and the argument.
@@ -251,7 +260,7 @@ struct BattleStandIns
     EventActionSimulator eventActions;
     AbilitySimulator abilities;
     TutorialSimulator tutorials;
-    WorldTexts worldTexts;
+    WorldTextSimulator worldTexts;
     Targeting targeting;
     OrderPlanner planner;
 };

@@ -197,6 +197,11 @@ bool IsAudible(mapped_const_string_ref cue, float volume)
 
 } // namespace
 
+void World::ShakeCamera(float seconds, float strength, EasingType easing)
+{
+    camera.shake.Start(seconds, strength, easing);
+}
+
 void World::PlaySound(mapped_const_string_ref cue, float volume, float pitch)
 {
     if (IsAudible(cue, volume))

@@ -18,6 +18,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -161,12 +162,13 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     Battle& b = *battle;
     b.simulator.BeginLevel();
     EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
-    // The camera is on the captain at once.
+    // The camera is on the captain at once, raised by the camera's height offset.
     const Entity* placed = b.world.registry.Find(b.world.playerActorId);
     ASSERT_NE(placed, nullptr);
     const fpRect bounds = placed->GetBounds();
     EXPECT_FLOAT_EQ(b.world.camera.position.x, bounds.x + bounds.width * 0.5f);
-    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y, bounds.y + bounds.height * 0.5f);
+    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y,
+                    bounds.y + bounds.height * 0.5f - Constants::GetDefault().CameraHeightOffset);
     b.Request(GetParam());
     b.Step();
 
@@ -265,7 +267,7 @@ TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
         auto loaded = std::make_unique<Battle>();
         loaded->session.mapOpen = mapWasOpen;
         InputArchive input(bytes);
-        loaded->simulator.LoadState(input);
+        loaded->simulator.OnWorldLoaded(input);
         EXPECT_EQ(Describe(loaded->world, false), saved);
         EXPECT_EQ(loaded->world.enemyShipId, enemyShip);
         EXPECT_EQ(loaded->world.encounterPhase, EncounterState::Docking);
