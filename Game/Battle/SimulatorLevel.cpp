@@ -258,12 +258,21 @@ TileMap& Simulator::GetPlayerShip(float dockTime)
     if (TileMap* current = FindMap(*world_, world_->playerShipId))
         return *current;
     const Constants& constants = Constants::GetDefault();
-    TileMap* ship = BuildShip("ship", constants.PlayerShipPatchset, constants.PlayerShipPatch, constants.PlayerShipHull,
-                              dockTime, true);
-    // The map may be built without being recorded as the player's ship.
-    if (ship == nullptr || FindMap(*world_, world_->playerShipId) != ship)
-        ThrowAssertReleaseError("The \"PlayerShip\" patch could not be built as the player's ship: " +
-                                constants.PlayerShipPatchset.str() + "/" + constants.PlayerShipPatch.str());
+    const std::string patch = constants.PlayerShipPatchset.str() + "/" + constants.PlayerShipPatch.str();
+    TileMap* ship = nullptr;
+    std::string reason = "no map was made";
+    try {
+        ship = BuildShip("ship", constants.PlayerShipPatchset, constants.PlayerShipPatch, constants.PlayerShipHull,
+                         dockTime, true);
+    } catch (const AssertReleaseError& error) {
+        reason = error.what();
+    }
+    // The build may fail, or record an id without a map behind it.
+    if (ship == nullptr || FindMap(*world_, world_->playerShipId) != ship) {
+        if (FindMap(*world_, world_->playerShipId) == nullptr)
+            world_->playerShipId = Entity::ID();
+        ThrowAssertReleaseError("The \"PlayerShip\" patch " + patch + " could not be built: " + reason);
+    }
     return *ship;
 }
 
@@ -321,6 +330,18 @@ void Simulator::OnWorldLoaded(InputArchive& archive)
             FocusCamera(static_cast<const Actor&>(*first));
     }
     GameSession* session = world_->gameSession;
+    // A roaming save may hold the captain beside the default unit; one is enough.
+    if (session != nullptr && session->GetGameState() == GameState::Roaming && world_->playerActorId.IsValid()) {
+        const Constants& constants = Constants::GetDefault();
+        unitScratch_.clear();
+        for (const auto& [id, unit] : world_->registry.Actors()) {
+            if (unit->id != world_->playerActorId && unit->faction == world_->playerFactionName.c_str() &&
+                unit->GetActorDefinition().Name == constants.Captain)
+                unitScratch_.push_back(unit->id);
+        }
+        for (const Entity::ID id : unitScratch_)
+            GetEntitySimulator().DestroyEntityById(id);
+    }
     if (session != nullptr && session->mapOpen)
         session->mapOpened.Raise();
     if (members_ != nullptr)

@@ -23,8 +23,8 @@
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/SequenceSteps.h"
-#include "Game/Battle/Simulator.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -63,8 +63,7 @@ public:
             }
             const std::int32_t answer = next_ < answers_.size() ? answers_[next_] : 0;
             ++next_;
-            *out_ << *frame_ << " popup \"" << popup->title << "\" \"" << popup->text << "\" answer " << answer
-                  << "\n";
+            *out_ << *frame_ << " popup \"" << popup->title << "\" \"" << popup->text << "\" answer " << answer << "\n";
             if (!popup->Choose(answer))
                 popup->Close();
             shownPopups.push_back(popup);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/GameEvents.h"
@@ -106,19 +107,40 @@ protected:
 // through the stand-ins are built together, before the tactics controller that holds them.
 TEST_F(RunningBattle, InitBuildsTheMembersInTheirOrder)
 {
-    const std::vector<std::string> expected = {
-        "ScriptSimulator",       "PhysicsSimulator",      "EntitySimulator",
-        "TileMapSimulator",      "TurnSimulator",         "CombatSimulator",
-        "InteractionSimulator",  "TacticsCamera",         "WorldTextSimulator",
-        "ConversationSimulator", "AbilitySimulator",      "TutorialSimulator",
-        "EventActionSimulator",  "TacticsController",     "EncounterSimulator",
-        "ProjectileSimulator",   "CrewSimulator",         "ExperienceSimulator",
-        "EffectSimulator",       "LootSimulator",         "MissionCompleteSimulator",
-        "ModalSimulator",        "MissionSimulator",      "AvailabilitySimulator",
-        "EvacuationSimulator",   "TweenSimulator",        "SequenceSimulator",
-        "TrapSimulator",         "TipSimulator",          "PointerSimulator",
-        "ProximityModifierSimulator", "ChildSpawnSimulator", "BattleMusic",
-        "MarkerSimulator"};
+    const std::vector<std::string> expected = {"ScriptSimulator",
+                                               "PhysicsSimulator",
+                                               "EntitySimulator",
+                                               "TileMapSimulator",
+                                               "TurnSimulator",
+                                               "CombatSimulator",
+                                               "InteractionSimulator",
+                                               "TacticsCamera",
+                                               "WorldTextSimulator",
+                                               "ConversationSimulator",
+                                               "AbilitySimulator",
+                                               "TutorialSimulator",
+                                               "EventActionSimulator",
+                                               "TacticsController",
+                                               "EncounterSimulator",
+                                               "ProjectileSimulator",
+                                               "CrewSimulator",
+                                               "ExperienceSimulator",
+                                               "EffectSimulator",
+                                               "LootSimulator",
+                                               "MissionCompleteSimulator",
+                                               "ModalSimulator",
+                                               "MissionSimulator",
+                                               "AvailabilitySimulator",
+                                               "EvacuationSimulator",
+                                               "TweenSimulator",
+                                               "SequenceSimulator",
+                                               "TrapSimulator",
+                                               "TipSimulator",
+                                               "PointerSimulator",
+                                               "ProximityModifierSimulator",
+                                               "ChildSpawnSimulator",
+                                               "BattleMusic",
+                                               "MarkerSimulator"};
     EXPECT_EQ(trace.created, expected);
     const std::vector<DebugCommandKey>& commands = simulator->GetDebugCommands();
     ASSERT_EQ(commands.size(), 4u);
@@ -182,12 +204,9 @@ struct FreezeCase
 TEST_F(RunningBattle, TheFreezeSettlesTwoStepsAfterARequestChanges)
 {
     const std::vector<FreezeCase> cases = {
-        {"encounter asks for all", 2, 0, 0, 2, {0, 2, 2}},
-        {"largest of script and encounter", 1, 2, 0, 2, {0, 2, 2}},
-        {"no countdown, no change", 2, 2, 0, 0, {0, 0, 0}},
-        {"countdown of one", 1, 0, 0, 1, {1, 1, 1}},
-        {"requests cleared", 0, 0, 0, 2, {0, 0, 0}},
-        {"negative requests count as none", -1, 0, 0, 2, {0, 0, 0}},
+        {"encounter asks for all", 2, 0, 0, 2, {0, 2, 2}},  {"largest of script and encounter", 1, 2, 0, 2, {0, 2, 2}},
+        {"no countdown, no change", 2, 2, 0, 0, {0, 0, 0}}, {"countdown of one", 1, 0, 0, 1, {1, 1, 1}},
+        {"requests cleared", 0, 0, 0, 2, {0, 0, 0}},        {"negative requests count as none", -1, 0, 0, 2, {0, 0, 0}},
     };
     for (const FreezeCase& c : cases) {
         world.inputFreeze = 0;
@@ -423,6 +442,23 @@ TEST_F(RunningBattle, ARestartEndsTheGameWithoutAPopup)
     ASSERT_EQ(restarts.size(), 1u);
     ExpectLeftAfter(restarts.front() - handledAt);
     EXPECT_EQ(session.persistent->Stash.Money, 1000);
+}
+
+// A player's ship that cannot be built stops the game with the patch it came from, never a map
+// that is not there.
+TEST_F(RunningBattle, APlayerShipThatCannotBeBuiltNamesItsPatch)
+{
+    Constants& constants = Define<Constants>("default");
+    constants.PlayerShipPatchset = Interned("no_such_patchset");
+    constants.PlayerShipPatch = Interned("no_such_patch");
+    try {
+        simulator->GetPlayerShip(0.0f);
+        ADD_FAILURE() << "a ship was built";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("PlayerShip"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("no_such_patch"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(world.playerShipId.IsValid());
 }
 
 } // namespace
