@@ -18,6 +18,7 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Actions/Action.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
@@ -33,6 +34,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -127,6 +129,39 @@ private:
 
     // Held while queued, so that a finished step's address is not taken by a new one meanwhile.
     std::vector<Seen> seen_;
+};
+
+// The units' action phases and the active unit, each line when it changes.
+class ActionWatch
+{
+public:
+    void Observe(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        const Actor* active = world.GetActiveActor();
+        const std::uint32_t activeId = active != nullptr ? active->id.value : 0;
+        if (activeId != activeId_) {
+            activeId_ = activeId;
+            out << frame << " active unit " << activeId << " faction " << world.GetActiveFactionName() << "\n";
+        }
+        for (const auto& [id, unit] : world.registry.Actors()) {
+            const std::string action = unit->currentAction != nullptr ? unit->currentAction->GetName().str() : "";
+            Phase& known = phases_[unit->id.value];
+            if (known.phase == unit->actionPhase && known.action == action)
+                continue;
+            known = {unit->actionPhase, action};
+            out << frame << " unit " << unit->id.value << " action phase " << unit->actionPhase << " \"" << action
+                << "\"\n";
+        }
+    }
+
+private:
+    struct Phase
+    {
+        std::int32_t phase = 0;
+        std::string action;
+    };
+    std::uint32_t activeId_ = 0;
+    std::map<std::uint32_t, Phase> phases_;
 };
 
 // Looks at the queue at every step of the battle, since a step may be posted and run in one frame.
@@ -250,6 +285,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
         campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
         Game game(campaign, context);
         SequenceWatch watch;
+        ActionWatch actions;
         QueueTrace trace(game.GetWorld(), watch, out, frame);
         game.GetSimulator().SetTrace(&trace);
         double clock = 0.0;
@@ -269,6 +305,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
                 game.Update({kStepSeconds, clock, false});
             }
             watch.Observe(game.GetWorld().sequenceQueue, frame, out);
+            actions.Observe(game.GetWorld(), frame, out);
             if (audio != nullptr) {
                 for (const SoundRequest& sound : audio->lastFrameSounds)
                     out << frame << " sound " << sound.cue.str() << "\n";
