@@ -181,6 +181,7 @@ class TutorialSimulator
 public:
     void Update() {}
     void UpdateEndTurnIndicator() { ++endTurnIndicatorUpdates; }
+    void ResetTutorials() { log.Record("reset tutorials"); }
     void ShowModifierHint(const Actor& unit, const std::string& modifier);
     std::int32_t endTurnIndicatorUpdates = 0;
     StandInLog log;

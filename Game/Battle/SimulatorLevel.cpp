@@ -309,13 +309,17 @@ void Simulator::BeginLevel()
 {
     Actor& unit = GetOrSpawnDefaultActor();
     GameSession* session = world_->gameSession;
-    if (session == nullptr || !session->resetRequest)
+    const bool questStarted = members_ != nullptr && members_->missions->StartPendingQuestEncounter();
+    if ((session == nullptr || !session->resetRequest) && !questStarted)
         GetPlayerShip(0.0f);
     GetLocomotion().PlaceActor(unit, GetPlayerStartPosition());
     GetScripts().InitPendingScripts();
     if (session != nullptr)
         session->SetGameState(GameState::Roaming);
     FocusCamera(unit);
+    if (session != nullptr && session->persistent != nullptr && session->persistent->CampaignRestart &&
+        members_ != nullptr)
+        members_->standIns->tutorials.ResetTutorials();
 }
 
 void Simulator::OnWorldLoaded(InputArchive& archive)

@@ -14,6 +14,8 @@ public:
     MissionSimulator& operator=(const MissionSimulator&) = delete;
 
     void Update(const FrameTime&) {}
+    // Starts the encounter of a quest that asks to begin at once; quests arrive later, so never.
+    bool StartPendingQuestEncounter() { return false; }
 
 private:
     [[maybe_unused]] Simulator* simulator_;

@@ -301,6 +301,11 @@ TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->faction, b.world.playerFactionName.c_str());
     EXPECT_EQ(b.world.crewIds, std::vector<std::int32_t>{static_cast<std::int32_t>(captain.value)});
+    // Only a campaign that starts over shows its tutorials again.
+    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 0);
+    b.session.persistent->CampaignRestart = true;
+    b.simulator.BeginLevel();
+    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 1);
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
