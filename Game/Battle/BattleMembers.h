@@ -1,12 +1,32 @@
 #pragma once
-// The real battle members of a running game's Simulator and the adapters through which the entity
-// life cycle reaches them. The members not built yet are the inert ones.
+// The battle members of a running game's Simulator, declared in the battle's member order so they
+// go in its reverse, and the adapters through which the entity life cycle reaches them. The entity,
+// effect and child-spawn members are the Simulator's own (tools build them without the rest); the
+// members that the unit turn reaches through the stand-ins live in the stand-in record until their
+// own work replaces it. The members not built yet answer through the inert ports.
 #include <memory>
 
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/LocomotionSimulator.h"
+#include "Game/Battle/Members/AvailabilitySimulator.h"
+#include "Game/Battle/Members/BattleMusic.h"
+#include "Game/Battle/Members/CrewSimulator.h"
+#include "Game/Battle/Members/EvacuationSimulator.h"
+#include "Game/Battle/Members/ExperienceSimulator.h"
+#include "Game/Battle/Members/LootSimulator.h"
+#include "Game/Battle/Members/MarkerSimulator.h"
+#include "Game/Battle/Members/MissionCompleteSimulator.h"
+#include "Game/Battle/Members/MissionSimulator.h"
+#include "Game/Battle/Members/ModalSimulator.h"
+#include "Game/Battle/Members/PointerSimulator.h"
+#include "Game/Battle/Members/ProjectileSimulator.h"
+#include "Game/Battle/Members/ProximityModifierSimulator.h"
+#include "Game/Battle/Members/ScriptSimulator.h"
+#include "Game/Battle/Members/TipSimulator.h"
+#include "Game/Battle/Members/TrapSimulator.h"
+#include "Game/Battle/Members/TweenSimulator.h"
 #include "Game/Battle/PhysicsSimulatorPort.h"
 #include "Game/Battle/RigidCharacterSimulatorPort.h"
 #include "Game/Battle/SequenceSimulator.h"
@@ -20,28 +40,46 @@
 
 namespace qrn {
 
-// Built by Simulator::Init in its order; destroyed after the entities are gone.
 struct BattleMembers
 {
     // What the members not built yet answer: nothing changes.
     InertBattleMembers inert;
+    PatchsetCache patches;
+    std::unique_ptr<ShipGeneration> shipGeneration;
+    std::unique_ptr<RigidCharacterSimulatorPort> rigidCharacterPort;
+    std::unique_ptr<WorldSequencePort> sequenceWorld;
+    std::unique_ptr<WorldCameraFocus> sequenceCamera;
+
     std::unique_ptr<PhysicsSimulator> physics;
     std::unique_ptr<PhysicsSimulatorPort> physicsPort;
     // The session's mode and travel as the navigation member flies ships by them.
     ShipTravel travel;
     std::unique_ptr<TileMapSimulator> tileMaps;
     std::unique_ptr<TileMapSimulatorPort> tileMapPort;
-    // The members the unit turn reaches that later work builds; they outlive the controller.
+    // The turn member, the tactics camera, combat, interaction, world texts, conversations,
+    // abilities, tutorials and event actions; they outlive the controller that holds them.
     std::unique_ptr<BattleStandIns> standIns;
     // Owns the locomotion member.
     std::unique_ptr<TacticsController> tactics;
-    std::unique_ptr<RigidCharacterSimulatorPort> rigidCharacterPort;
-    PatchsetCache patches;
-    std::unique_ptr<ShipGeneration> shipGeneration;
-    std::unique_ptr<WorldSequencePort> sequenceWorld;
-    std::unique_ptr<WorldCameraFocus> sequenceCamera;
-    std::unique_ptr<SequenceSimulator> sequence;
     std::unique_ptr<EncounterSimulator> encounter;
+    std::unique_ptr<MissionCompleteSimulator> missionComplete;
+    std::unique_ptr<ProjectileSimulator> projectiles;
+    std::unique_ptr<CrewSimulator> crew;
+    std::unique_ptr<ExperienceSimulator> experience;
+    std::unique_ptr<ScriptSimulator> scripts;
+    std::unique_ptr<LootSimulator> loot;
+    std::unique_ptr<ModalSimulator> modal;
+    std::unique_ptr<MissionSimulator> missions;
+    std::unique_ptr<AvailabilitySimulator> availability;
+    std::unique_ptr<EvacuationSimulator> evacuation;
+    std::unique_ptr<TweenSimulator> tweens;
+    std::unique_ptr<SequenceSimulator> sequence;
+    std::unique_ptr<TrapSimulator> traps;
+    std::unique_ptr<TipSimulator> tips;
+    std::unique_ptr<PointerSimulator> pointers;
+    std::unique_ptr<ProximityModifierSimulator> proximityModifiers;
+    std::unique_ptr<BattleMusic> music;
+    std::unique_ptr<MarkerSimulator> markers;
 
     // The ports of the Simulator: the real members where they exist.
     SimulatorPorts Ports();

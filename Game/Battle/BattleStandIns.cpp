@@ -60,6 +60,18 @@ void TacticsCamera::Update(float dt)
     if (world_->gameSession != nullptr)
         world_->gameSession->timeScale = 1.0f;
     Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
+    // Without the camera's flights a move ends at once; its linger still runs, and input waits.
+    CameraMove* move = front != nullptr ? front->GetCameraMove() : nullptr;
+    const std::int32_t freeze = move != nullptr ? kFullInputFreeze : 0;
+    if (move != nullptr) {
+        move->started = true;
+        move->elapsed = move->duration;
+        move->linger += dt;
+    }
+    if (world_->cameraInputFreeze != freeze) {
+        world_->cameraInputFreeze = freeze;
+        world_->inputFreezeCountdown = kInputFreezeSettleSteps;
+    }
     const bool timed = front != nullptr && (front->key == "actorEffect" || front->key == "teleport");
     if (!timed) {
         timedStep_ = nullptr;
@@ -144,14 +156,15 @@ void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& m
     log.Record("modifier hint", unit.id, modifier);
 }
 
-Entity::ID WorldTexts::ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text)
+Entity::ID WorldTextSimulator::ShowActorWorldText(const Actor& unit, const std::string& definition,
+                                                  const std::string& text)
 {
     log.Record(definition, unit.id, text);
     return nextTextId;
 }
 
-void WorldTexts::ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition, const std::string& text,
-                                             const std::string& argument)
+void WorldTextSimulator::ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition,
+                                                     const std::string& text, const std::string& argument)
 {
     log.Record(definition, unit.id, text + " " + argument);
 }

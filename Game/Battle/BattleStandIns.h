@@ -26,6 +26,7 @@ class SequenceSimulator;
 class TacticsController;
 class World;
 struct EventAction;
+struct FrameTime;
 
 // The tactics camera as the battle's units see it.
 class TacticsCamera
@@ -73,6 +74,7 @@ public:
 class InteractionSimulator
 {
 public:
+    void Update() {}
     // Records the test; the answer is `canInteract`.
     bool CanInteract(Actor& unit, GameObject& object, bool test, bool forced, bool activate);
 
@@ -84,6 +86,8 @@ class CombatSimulator
 {
 public:
     explicit CombatSimulator(World& world) : world_(&world) {}
+
+    void Update(const FrameTime&) {}
 
     void ApplyDamage(GameObject& target, std::int32_t amount, Entity::ID source);
     // A reinforcement wave of the tier within the budget; the units spent, `reinforcementsSpent`.
@@ -101,6 +105,7 @@ private:
 class ConversationSimulator
 {
 public:
+    void Update() {}
     void StartConversation(const std::string& name);
     StandInLog log;
 };
@@ -108,6 +113,7 @@ public:
 class EventActionSimulator
 {
 public:
+    void Update(const FrameTime&) {}
     void RunActions(const std::vector<std::string>& actions);
     // A unit's trigger list (its alert triggers): each action is recorded by its kind's word.
     void RunActions(const std::vector<EventAction>& actions, Actor& unit);
@@ -117,6 +123,7 @@ public:
 class AbilitySimulator
 {
 public:
+    void Update() {}
     void OnActionPerformed(Actor& unit, Action& action);
     // Once per adjacency refresh: only counted.
     void RefreshLeaderRanges();
@@ -127,16 +134,19 @@ public:
 class TutorialSimulator
 {
 public:
+    void Update() {}
     void UpdateEndTurnIndicator() { ++endTurnIndicatorUpdates; }
+    void ResetTutorials() { log.Record("reset tutorials"); }
     void ShowModifierHint(const Actor& unit, const std::string& modifier);
     std::int32_t endTurnIndicatorUpdates = 0;
     StandInLog log;
 };
 
 // World texts above units ("interact_failed", "action_performed", modifier and bark texts).
-class WorldTexts
+class WorldTextSimulator
 {
 public:
+    void Update(const FrameTime&) {}
     // The text made, `nextTextId` (none unless a test sets it).
     Entity::ID ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text);
     // With one format argument; recorded as the text, a space and the argument.
@@ -188,7 +198,7 @@ struct BattleStandIns
     EventActionSimulator eventActions;
     AbilitySimulator abilities;
     TutorialSimulator tutorials;
-    WorldTexts worldTexts;
+    WorldTextSimulator worldTexts;
     Targeting targeting;
     OrderPlanner planner;
 };

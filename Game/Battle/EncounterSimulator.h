@@ -25,11 +25,14 @@ public:
 
     // Takes a pending request that has not started, then watches the encounter's ship dock.
     void Update(const FrameTime& frame);
-    // The ship is built within one update, so the set-up never holds the frame back.
-    bool IsBusy() const { return false; }
+    // Set while a level is built on the worker; the battle and the game hold still meanwhile.
+    bool IsBusy() const { return busy; }
     bool IsShowingLoadingScreen() const { return false; }
     // Ends the encounter: phase 0 and roaming.
     void LeaveEncounter(bool flag);
+
+    // The ship is built within one update today, so nothing sets it yet but tests.
+    bool busy = false;
 
 private:
     // Builds the named encounter; false when no encounter has that name.

@@ -94,7 +94,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     worldAudio_ = make.createWorldAudio(context, *world_);
     userInterface_ = make.createUserInterface(*world_, context);
     session_->popups = &userInterface_->GetPopups();
-    simulator_ = std::make_unique<Simulator>(*world_);
+    simulator_ = std::make_unique<Simulator>(*world_, userInterface_.get());
     userInterface_->Init(*spaceGame_, *simulator_);
     simulator_->Init();
     RigidCharacterHooks characterHooks;

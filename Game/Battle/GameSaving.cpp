@@ -82,7 +82,7 @@ public:
         Persistent::AddMissingPickupDecks(campaign.PickupDecks);
         Persistent::AddMissingLootDecks(campaign.LootDecks);
         game_->GetSpaceGame().Load(archive);
-        game_->GetSimulator().LoadState(archive);
+        game_->GetSimulator().OnWorldLoaded(archive);
     }
 
 private:

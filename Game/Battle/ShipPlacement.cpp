@@ -31,14 +31,7 @@ bool IsLadderCell(const TileMapLayer& layer, std::int32_t column, std::int32_t r
 
 void StartApproachShake(CameraShake& shake, float approachTime)
 {
-    if (approachTime != 0.0f && shake.secondsLeft >= approachTime) {
-        shake.amplitudeUnits = std::max(shake.amplitudeUnits, kApproachShakeUnits);
-        return;
-    }
-    shake.secondsLeft = approachTime;
-    shake.durationSeconds = approachTime;
-    shake.amplitudeUnits = kApproachShakeUnits;
-    shake.easing = EasingType::InvLinear;
+    shake.Start(approachTime, kApproachShakeUnits, EasingType::InvLinear);
 }
 
 DockingPath PlanDockingPath(const iVector2& exitTile, bool playerShip, Random& random)

@@ -1,5 +1,7 @@
 #include "Game/Battle/Simulator.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,18 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
 namespace qrn {
 
 namespace {
+
+// What the "cash" debug command adds.
+constexpr std::int32_t kCashCheatMoney = 5000;
 
 template <class Member>
 Member& Require(Member* member, const char* name)
@@ -36,7 +43,9 @@ Member& Require(const std::unique_ptr<BattleMembers>& members, std::unique_ptr<M
 
 } // namespace
 
-Simulator::Simulator(World& world) : world_(&world) {}
+BattleTrace::~BattleTrace() = default;
+
+Simulator::Simulator(World& world, UserInterface* userInterface) : world_(&world), userInterface_(userInterface) {}
 
 Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world), ports_(ports)
 {
@@ -53,6 +62,12 @@ Simulator::~Simulator()
 {
     if (entities_)
         entities_->DestroyAllEntities();
+    // The entity-side members go first (nothing is left for them), then the rest in reverse.
+    effects_.reset();
+    childSpawn_.reset();
+    entities_.reset();
+    members_.reset();
+    connections_.clear();
 }
 
 EntitySimulator& Simulator::GetEntitySimulator() const
@@ -72,32 +87,167 @@ EffectSimulator& Simulator::GetEffectSimulator() const
 
 PhysicsSimulator& Simulator::GetPhysicsSimulator() const
 {
-    return Require(members_, &BattleMembers::physics, "physics");
+    return Require(members_, &BattleMembers::physics, "PhysicsSimulator");
 }
 
 TileMapSimulator& Simulator::GetTileMapSimulator() const
 {
-    return Require(members_, &BattleMembers::tileMaps, "tile-map");
+    return Require(members_, &BattleMembers::tileMaps, "TileMapSimulator");
 }
 
 TacticsController& Simulator::GetTacticsController() const
 {
-    return Require(members_, &BattleMembers::tactics, "tactics");
+    return Require(members_, &BattleMembers::tactics, "TacticsController");
+}
+
+EncounterSimulator& Simulator::GetEncounterSimulator() const
+{
+    return Require(members_, &BattleMembers::encounter, "EncounterSimulator");
+}
+
+MissionCompleteSimulator& Simulator::GetMissionCompleteSimulator() const
+{
+    return Require(members_, &BattleMembers::missionComplete, "MissionCompleteSimulator");
+}
+
+ProjectileSimulator& Simulator::GetProjectileSimulator() const
+{
+    return Require(members_, &BattleMembers::projectiles, "ProjectileSimulator");
+}
+
+CrewSimulator& Simulator::GetCrewSimulator() const
+{
+    return Require(members_, &BattleMembers::crew, "CrewSimulator");
+}
+
+ExperienceSimulator& Simulator::GetExperienceSimulator() const
+{
+    return Require(members_, &BattleMembers::experience, "ExperienceSimulator");
+}
+
+ScriptSimulator& Simulator::GetScriptSimulator() const
+{
+    return Require(members_, &BattleMembers::scripts, "ScriptSimulator");
+}
+
+LootSimulator& Simulator::GetLootSimulator() const
+{
+    return Require(members_, &BattleMembers::loot, "LootSimulator");
+}
+
+ModalSimulator& Simulator::GetModalSimulator() const
+{
+    return Require(members_, &BattleMembers::modal, "ModalSimulator");
+}
+
+MissionSimulator& Simulator::GetMissionSimulator() const
+{
+    return Require(members_, &BattleMembers::missions, "MissionSimulator");
+}
+
+AvailabilitySimulator& Simulator::GetAvailabilitySimulator() const
+{
+    return Require(members_, &BattleMembers::availability, "AvailabilitySimulator");
+}
+
+EvacuationSimulator& Simulator::GetEvacuationSimulator() const
+{
+    return Require(members_, &BattleMembers::evacuation, "EvacuationSimulator");
+}
+
+TweenSimulator& Simulator::GetTweenSimulator() const
+{
+    return Require(members_, &BattleMembers::tweens, "TweenSimulator");
+}
+
+SequenceSimulator& Simulator::GetSequenceSimulator() const
+{
+    return Require(members_, &BattleMembers::sequence, "SequenceSimulator");
+}
+
+TrapSimulator& Simulator::GetTrapSimulator() const
+{
+    return Require(members_, &BattleMembers::traps, "TrapSimulator");
+}
+
+TipSimulator& Simulator::GetTipSimulator() const
+{
+    return Require(members_, &BattleMembers::tips, "TipSimulator");
+}
+
+PointerSimulator& Simulator::GetPointerSimulator() const
+{
+    return Require(members_, &BattleMembers::pointers, "PointerSimulator");
+}
+
+ProximityModifierSimulator& Simulator::GetProximityModifierSimulator() const
+{
+    return Require(members_, &BattleMembers::proximityModifiers, "ProximityModifierSimulator");
+}
+
+BattleMusic& Simulator::GetBattleMusic() const
+{
+    return Require(members_, &BattleMembers::music, "BattleMusic");
+}
+
+MarkerSimulator& Simulator::GetMarkerSimulator() const
+{
+    return Require(members_, &BattleMembers::markers, "MarkerSimulator");
+}
+
+TurnSimulator& Simulator::GetTurnSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "TurnSimulator").turn;
+}
+
+CombatSimulator& Simulator::GetCombatSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "CombatSimulator").combat;
+}
+
+InteractionSimulator& Simulator::GetInteractionSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "InteractionSimulator").interaction;
+}
+
+TacticsCamera& Simulator::GetTacticsCamera() const
+{
+    return Require(members_, &BattleMembers::standIns, "TacticsCamera").camera;
+}
+
+WorldTextSimulator& Simulator::GetWorldTextSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "WorldTextSimulator").worldTexts;
+}
+
+ConversationSimulator& Simulator::GetConversationSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "ConversationSimulator").conversations;
+}
+
+AbilitySimulator& Simulator::GetAbilitySimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "AbilitySimulator").abilities;
+}
+
+TutorialSimulator& Simulator::GetTutorialSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "TutorialSimulator").tutorials;
+}
+
+EventActionSimulator& Simulator::GetEventActionSimulator() const
+{
+    return Require(members_, &BattleMembers::standIns, "EventActionSimulator").eventActions;
+}
+
+RigidCharacterSimulator& Simulator::GetRigidCharacterSimulator() const
+{
+    return Require(world_->rigidCharacters.get(), "rigid-character");
 }
 
 LocomotionSimulator& Simulator::GetLocomotionSimulator() const
 {
     return Require(members_, &BattleMembers::tactics, "locomotion").GetLocomotion();
-}
-
-SequenceSimulator& Simulator::GetSequenceSimulator() const
-{
-    return Require(members_, &BattleMembers::sequence, "sequence");
-}
-
-EncounterSimulator& Simulator::GetEncounterSimulator() const
-{
-    return Require(members_, &BattleMembers::encounter, "encounter");
 }
 
 PatchsetCache& Simulator::GetPatchsetCache() const
@@ -153,40 +303,180 @@ void Simulator::Update(const FrameTime& frame)
 {
     if (!entities_)
         ThrowAssertReleaseError("Simulator: updated before its members were built");
-    // The members not built yet keep their places in the order as notes. First the encounter,
-    // whose busy flag holds back everything below.
-    if (members_ && members_->encounter) {
-        members_->encounter->Update(frame);
-        if (members_->encounter->IsBusy())
+    BattleMembers* m = members_.get();
+    // The level build runs on the worker: nothing may touch the World meanwhile.
+    if (m != nullptr && m->encounter->IsBusy())
+        return;
+    Note(1);
+    ProcessDebugRequests();
+    Note(2);
+    ConfirmDefeat(frame);
+    Note(3);
+    if (m != nullptr) {
+        m->encounter->Update(frame);
+        // The step in which the build was posted ends here.
+        if (m->encounter->IsBusy())
             return;
     }
+    Note(4);
     ports_.physics->UpdateActiveEntities();
-    // The loot member.
+    Note(5);
+    if (m != nullptr)
+        m->loot->Update();
+    Note(6);
     UpdateTileMaps(frame);
-    // Combat, then the tactics controller, which moves every unit along its path, then turns.
-    if (members_ && members_->tactics) {
-        members_->tactics->Update(frame.dt);
-        members_->standIns->turn.Update(frame.dt);
-    } else {
+    Note(7);
+    if (m != nullptr)
+        m->standIns->combat.Update(frame);
+    Note(8);
+    if (m != nullptr)
+        m->tactics->Update(frame.dt);
+    else
         UpdateUnits(frame.dt);
-    }
+    Note(9);
+    if (m != nullptr)
+        m->standIns->turn.Update(frame.dt);
+    Note(10);
     ports_.physics->Step(frame);
-    // Projectiles and timers, then the first pass over the queues.
-    ProcessQueues();
-    // Camera, conversations, experience, interaction, evacuation, mission completion.
-    if (members_ && members_->standIns)
-        members_->standIns->camera.Update(frame.dt);
-    if (members_ && members_->sequence)
-        members_->sequence->Update(frame.dt);
-    // Tips, tutorials, music, event actions, abilities, markers and the crew.
+    Note(11);
+    if (m != nullptr)
+        m->projectiles->Update(frame);
+    Note(12);
+    if (m != nullptr)
+        m->standIns->worldTexts.Update(frame);
+    Note(13);
+    entities_->ProcessDestroyQueue();
+    Note(14);
+    entities_->ProcessPendingEntities();
+    Note(15);
+    if (m != nullptr)
+        m->standIns->camera.Update(frame.dt);
+    Note(16);
+    if (m != nullptr)
+        m->standIns->conversations.Update();
+    Note(17);
+    if (m != nullptr)
+        m->experience->Update();
+    Note(18);
+    if (m != nullptr)
+        m->standIns->interaction.Update();
+    Note(19);
+    if (m != nullptr)
+        m->evacuation->Update(frame);
+    if (world_->missionComplete) {
+        Note(20);
+        if (m != nullptr)
+            m->missionComplete->Update();
+    }
+    Note(21);
+    if (m != nullptr)
+        m->sequence->Update(frame.dt);
+    Note(22);
+    if (m != nullptr)
+        m->traps->Update();
+    Note(23);
+    if (m != nullptr)
+        m->tips->Update(frame);
+    Note(24);
+    if (m != nullptr)
+        m->standIns->tutorials.Update();
+    Note(25);
+    if (m != nullptr)
+        m->music->Update(frame);
+    Note(26);
+    if (m != nullptr)
+        m->standIns->eventActions.Update(frame);
+    Note(27);
+    if (m != nullptr)
+        m->standIns->abilities.Update();
+    Note(28);
+    if (m != nullptr)
+        m->markers->Update();
+    Note(29);
+    if (m != nullptr)
+        m->crew->Update();
+    Note(30);
     ports_.tileMaps->UpdateReveal();
-    // Missions, scripts, tweens and pointers.
+    Note(31);
+    if (m != nullptr)
+        m->missions->Update(frame);
+    Note(32);
+    if (m != nullptr)
+        m->scripts->Update(frame);
+    Note(33);
+    if (m != nullptr)
+        m->tweens->Update(frame.dt);
+    Note(34);
+    if (m != nullptr)
+        m->pointers->Update(frame);
+    Note(35);
     ports_.rigidCharacters->UpdateCharacters(frame);
+    Note(36);
     childSpawn_->Update();
+    Note(37);
+    if (m != nullptr)
+        m->proximityModifiers->Update();
+    Note(38);
     ports_.rigidCharacters->UpdateChildren(frame);
+    Note(39);
     effects_->Update();
+    Note(40);
+    Note(41);
+    Note(42);
+    UpdateInputFreeze(frame.dt);
+    Note(43);
     ProcessQueues();
+    Note(44);
     ports_.physics->PostStep();
+}
+
+void Simulator::UpdateInputFreeze(float dt)
+{
+    World& world = *world_;
+    world.interfaceTookInput = false;
+    if (world.actionHoldTimer > 0.0f)
+        world.actionHoldTimer -= dt;
+
+    const bool wasFree = world.inputFreeze == 0;
+    if (world.inputFreezeCountdown > 0) {
+        --world.inputFreezeCountdown;
+        if (world.inputFreezeCountdown <= 0)
+            world.inputFreeze =
+                std::max({0, world.encounterInputFreeze, world.inputFreezeMode, world.cameraInputFreeze});
+    }
+
+    // A freeze that begins while roaming stops the walking unit, unless a ship is docking or boarding.
+    const GameSession* session = world.gameSession;
+    if (session == nullptr || session->GetGameState() != GameState::Roaming || !wasFree || world.inputFreeze == 0)
+        return;
+    if (world.encounterPhase == EncounterState::Docking || world.encounterPhase == EncounterState::Boarding)
+        return;
+    Actor* active = world.GetActiveActor();
+    if (active != nullptr && members_ != nullptr)
+        members_->tactics->GetLocomotion().ClearPath(*active);
+}
+
+void Simulator::ProcessDebugRequests()
+{
+    GameSession* session = world_->gameSession;
+    if (debugRequests_.cash) {
+        debugRequests_.cash = false;
+        if (session != nullptr && session->persistent != nullptr) {
+            std::int32_t& money = session->persistent->Stash.Money;
+            money = std::clamp(money + kCashCheatMoney, 0, CampaignRules::kMaxMoney);
+        }
+    }
+    if (debugRequests_.unfreezeInput) {
+        debugRequests_.unfreezeInput = false;
+        world_->inputFreeze = 0;
+        world_->encounterInputFreeze = 0;
+        world_->inputFreezeMode = 0;
+        world_->cameraInputFreeze = 0;
+    }
+    // The Game has read the request before this step.
+    if (session != nullptr)
+        session->resetRequest = false;
+    UpdateManualPlacement();
 }
 
 } // namespace qrn

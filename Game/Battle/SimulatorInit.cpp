@@ -18,6 +18,14 @@
 
 namespace qrn {
 
+namespace {
+
+// Debug command kinds: a switch stays on, a one-shot request is cleared by its reader.
+constexpr std::int32_t kDebugSwitch = 0;
+constexpr std::int32_t kDebugOneShot = 1;
+
+} // namespace
+
 SimulatorPorts BattleMembers::Ports()
 {
     SimulatorPorts ports = inert.Ports();
@@ -40,6 +48,11 @@ void Simulator::Init()
         world.playerFactionName = constants->PlayerFaction.str();
     members_ = std::make_unique<BattleMembers>();
     BattleMembers& members = *members_;
+    members.sequenceWorld = std::make_unique<WorldSequencePort>(world);
+    members.sequenceCamera = std::make_unique<WorldCameraFocus>(world);
+
+    members.scripts = std::make_unique<ScriptSimulator>(*this, world);
+    NoteCreated("ScriptSimulator");
 
     // The hooks reach members built later only when they are called, after Init.
     PhysicsLifeCycle lifeCycle;
@@ -51,7 +64,9 @@ void Simulator::Init()
     };
     members.physics = std::make_unique<PhysicsSimulator>(world, std::move(lifeCycle));
     members.physicsPort = std::make_unique<PhysicsSimulatorPort>(*members.physics, world);
+    NoteCreated("PhysicsSimulator");
     entities_ = std::make_unique<EntitySimulator>(*this, world);
+    NoteCreated("EntitySimulator");
 
     TileMapHooks tileMapHooks;
     tileMapHooks.leaveEncounter = [this](std::int32_t flag) { members_->encounter->LeaveEncounter(flag != 0); };
@@ -64,6 +79,7 @@ void Simulator::Init()
     tileMapHooks.travel = &members.travel;
     members.tileMaps = std::make_unique<TileMapSimulator>(world, std::move(tileMapHooks));
     members.tileMapPort = std::make_unique<TileMapSimulatorPort>(*members.tileMaps);
+    NoteCreated("TileMapSimulator");
 
     LocomotionHooks locomotionHooks;
     locomotionHooks.currentAnimation = [this](const GameObject& object) {
@@ -95,20 +111,67 @@ void Simulator::Init()
     };
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
+    // The controller holds the stand-ins from its construction, so they are all built before it.
     members.standIns = std::make_unique<BattleStandIns>(world);
+    for (const char* name :
+         {"TurnSimulator", "CombatSimulator", "InteractionSimulator", "TacticsCamera", "WorldTextSimulator",
+          "ConversationSimulator", "AbilitySimulator", "TutorialSimulator", "EventActionSimulator"})
+        NoteCreated(name);
     members.tactics =
         std::make_unique<TacticsController>(*this, world, *members.physics, *members.standIns, std::move(locomotion));
+    NoteCreated("TacticsController");
+    members.encounter = std::make_unique<EncounterSimulator>(*this, world);
+    NoteCreated("EncounterSimulator");
+    members.projectiles = std::make_unique<ProjectileSimulator>(*this, world);
+    NoteCreated("ProjectileSimulator");
+    members.crew = std::make_unique<CrewSimulator>(*this, world);
+    NoteCreated("CrewSimulator");
+    members.experience = std::make_unique<ExperienceSimulator>(*this, world);
+    NoteCreated("ExperienceSimulator");
+    effects_ = std::make_unique<EffectSimulator>(*this, world);
+    NoteCreated("EffectSimulator");
+    members.loot = std::make_unique<LootSimulator>(*this, world);
+    NoteCreated("LootSimulator");
+    members.missionComplete = std::make_unique<MissionCompleteSimulator>(*this, world);
+    NoteCreated("MissionCompleteSimulator");
+    members.modal = std::make_unique<ModalSimulator>(*this, world);
+    NoteCreated("ModalSimulator");
+    members.missions = std::make_unique<MissionSimulator>(*this, world);
+    NoteCreated("MissionSimulator");
+    members.availability = std::make_unique<AvailabilitySimulator>(*this, world);
+    NoteCreated("AvailabilitySimulator");
+    members.evacuation = std::make_unique<EvacuationSimulator>(*this, world);
+    NoteCreated("EvacuationSimulator");
+    members.tweens = std::make_unique<TweenSimulator>(*this, world);
+    NoteCreated("TweenSimulator");
+    members.sequence = std::make_unique<SequenceSimulator>(*members.sequenceWorld, *members.sequenceCamera);
+    members.standIns->turn.SetSequence(members.sequence.get());
+    NoteCreated("SequenceSimulator");
+    members.traps = std::make_unique<TrapSimulator>(*this, world);
+    NoteCreated("TrapSimulator");
+    members.tips = std::make_unique<TipSimulator>(*this, world);
+    NoteCreated("TipSimulator");
+    members.pointers = std::make_unique<PointerSimulator>(*this, world);
+    NoteCreated("PointerSimulator");
+    members.proximityModifiers = std::make_unique<ProximityModifierSimulator>(*this, world);
+    NoteCreated("ProximityModifierSimulator");
+    childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);
+    NoteCreated("ChildSpawnSimulator");
+    members.music = std::make_unique<BattleMusic>(*this, world);
+    NoteCreated("BattleMusic");
+    members.markers = std::make_unique<MarkerSimulator>(*this, world);
+    NoteCreated("MarkerSimulator");
+
     members.rigidCharacterPort = std::make_unique<RigidCharacterSimulatorPort>(world);
     members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
     ports_ = members.Ports();
 
-    childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);
-    effects_ = std::make_unique<EffectSimulator>(*this, world);
-    members.sequenceWorld = std::make_unique<WorldSequencePort>(world);
-    members.sequenceCamera = std::make_unique<WorldCameraFocus>(world);
-    members.sequence = std::make_unique<SequenceSimulator>(*members.sequenceWorld, *members.sequenceCamera);
-    members.standIns->turn.SetSequence(members.sequence.get());
-    members.encounter = std::make_unique<EncounterSimulator>(*this, world);
+    debugCommands_ = {{kDebugOneShot, "game", "cash"},
+                      {kDebugOneShot, "game debug", "unfreezeInput"},
+                      {kDebugOneShot, "system", "resetSession"},
+                      {kDebugSwitch, "game", "spawnManual"}};
+    if (world.gameSession != nullptr)
+        world.gameSession->resetRequest = false;
 }
 
 } // namespace qrn

@@ -164,16 +164,16 @@ fpRect SimulatorScriptBattle::GetVisibleRect() const
 ScriptCameraShake SimulatorScriptBattle::GetCameraShake() const
 {
     const CameraShake& shake = GetWorld().camera.shake;
-    return {shake.easing, shake.durationSeconds, shake.secondsLeft, shake.amplitudeUnits};
+    return {shake.shakeEasing, shake.shakeDuration, shake.shakeRemaining, shake.shakeStrength};
 }
 
 void SimulatorScriptBattle::SetCameraShake(const ScriptCameraShake& shake)
 {
     CameraShake& target = GetWorld().camera.shake;
-    target.easing = shake.easing;
-    target.durationSeconds = shake.totalTime;
-    target.secondsLeft = shake.timeLeft;
-    target.amplitudeUnits = shake.strength;
+    target.shakeEasing = shake.easing;
+    target.shakeDuration = shake.totalTime;
+    target.shakeRemaining = shake.timeLeft;
+    target.shakeStrength = shake.strength;
 }
 
 } // namespace qrn

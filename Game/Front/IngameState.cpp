@@ -121,7 +121,8 @@ void IngameState::Update(const FrameParams& params)
         restartPending_ = false;
         BuildGame(game_->GetSession().persistent);
     }
-    if (game_ == nullptr || leaving_)
+    // Nothing of the game may run while an encounter's level is built on the worker.
+    if (game_ == nullptr || leaving_ || game_->IsEncounterBusy())
         return;
     game_->Update(FrameTime{params.step, params.runningTime, false});
     ReportProgress();

@@ -180,17 +180,7 @@ void TileMapSimulator::ApplyImpact(float strength)
     if (hooks_.shake)
         hooks_.shake({kImpactForce * strength, 0.0f});
 
-    CameraShake& shake = world_->camera.shake;
-    const float magnitude = kImpactShakeUnits * strength;
-    if (shake.secondsLeft >= kImpactShakeSeconds) {
-        // A shake that has just started is only strengthened.
-        shake.amplitudeUnits = std::max(shake.amplitudeUnits, magnitude);
-    } else {
-        shake.durationSeconds = kImpactShakeSeconds;
-        shake.secondsLeft = kImpactShakeSeconds;
-        shake.amplitudeUnits = magnitude;
-        shake.easing = kImpactEasing;
-    }
+    world_->ShakeCamera(kImpactShakeSeconds, kImpactShakeUnits * strength, kImpactEasing);
 
     CameraKick& kick = world_->camera.kick;
     const float push = kImpactKickUnits * strength;

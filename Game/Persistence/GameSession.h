@@ -74,8 +74,11 @@ public:
     void AssignState(GameSessionState state);
 
     bool endGame = false;
+    // Asks the Game to reset the session before it next updates the battle; the battle clears it
+    // at the start of every step.
+    bool resetRequest = false;
     float timeScale = 1.0f;
-    int32_t defeatState = 0; // 0 none, 1 asks for confirmation, 3 tint run out
+    int32_t defeatState = 0; // 0 none, 1 the crew is lost, 2 the encounter restarts, 3 handled
     float defeatTimer = 0.0f;
     float defeatDuration = 0.0f;
     float leaveTimer = 0.0f;

@@ -110,6 +110,7 @@ public:
     // Kept while the game runs; the saved form has no place for them.
     mapped_const_string_ref AreaName; // consulted by the battle music; "post_ngp" after a new game plus
     int32_t ReputationCompanion = 0;  // counts beside the summary's reputation total
+    bool CampaignRestart = false;     // the campaign starts over at the next level; tutorials reset
 };
 
 } // namespace qrn

@@ -9,10 +9,26 @@ namespace qrn {
 
 struct CameraShake
 {
-    float secondsLeft = 0.0f;
-    float durationSeconds = 0.0f;
-    float amplitudeUnits = 0.0f;
-    EasingType easing = static_cast<EasingType>(0);
+    // A running shake with at least `seconds` left only grows to the strength; otherwise the shake
+    // starts over with these values, so 0 s leaves none running.
+    void Start(float seconds, float strength, EasingType easing)
+    {
+        if (seconds != 0.0f && shakeRemaining >= seconds) {
+            shakeStrength = shakeStrength < strength ? strength : shakeStrength;
+            return;
+        }
+        shakeRemaining = seconds;
+        shakeDuration = seconds;
+        shakeStrength = strength;
+        shakeEasing = easing;
+    }
+
+    // Seconds.
+    float shakeRemaining = 0.0f;
+    float shakeDuration = 0.0f;
+    // World units.
+    float shakeStrength = 0.0f;
+    EasingType shakeEasing = static_cast<EasingType>(0);
 };
 
 // A short push of the view, played by the camera controller.

@@ -197,17 +197,9 @@ bool IsAudible(mapped_const_string_ref cue, float volume)
 
 } // namespace
 
-void World::ShakeCamera(float timeSeconds, float strength, EasingType easing)
+void World::ShakeCamera(float seconds, float strength, EasingType easing)
 {
-    CameraShake& shake = camera.shake;
-    if (timeSeconds != 0.0f && shake.secondsLeft >= timeSeconds) {
-        shake.amplitudeUnits = std::max(shake.amplitudeUnits, strength);
-        return;
-    }
-    shake.secondsLeft = timeSeconds;
-    shake.durationSeconds = timeSeconds;
-    shake.amplitudeUnits = strength;
-    shake.easing = easing;
+    camera.shake.Start(seconds, strength, easing);
 }
 
 void World::PlaySound(mapped_const_string_ref cue, float volume, float pitch)

@@ -100,6 +100,10 @@ struct DeferredCreation
     std::int32_t createOnEndType = 0;
 };
 
+// The largest input freeze a source asks for, and the steps a changed request takes to count.
+inline constexpr std::int32_t kFullInputFreeze = 2;
+inline constexpr std::int32_t kInputFreezeSettleSteps = 2;
+
 class World
 {
 public:
@@ -156,9 +160,9 @@ public:
     // The pedestal's "ShopIndex" property; -1 without one.
     static std::int32_t GetShopIndex(const GameObject& pedestal);
 
-    // The battle's one camera shake request (seconds, world units, easing): a longer running shake
-    // only takes the larger strength; otherwise the request replaces it (time 0 stops it).
-    void ShakeCamera(float timeSeconds, float strength, EasingType easing);
+    // The battle's one camera shake request: a running shake with at least `seconds` left only
+    // grows to the strength; otherwise the shake starts over with these values (0 s stops it).
+    void ShakeCamera(float seconds, float strength, EasingType easing);
 
     // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
     void PlaySound(mapped_const_string_ref cue, float volume, float pitch);
@@ -254,8 +258,10 @@ public:
     Color4 screenFlashColor;
     // The player accepted a new game plus; its transition runs.
     bool newGamePlus = false;
-    // The user interface used this frame's input.
+    // The user interface used this frame's input; the battle clears it at the end of each step.
     bool interfaceTookInput = false;
+    // Seconds an action holds further input (free fire sets it); not saved.
+    float actionHoldTimer = 0.0f;
     float hudFade = 0.0f;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;

@@ -18,7 +18,9 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/MapChains.h"
@@ -161,12 +163,13 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     Battle& b = *battle;
     b.simulator.BeginLevel();
     EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
-    // The camera is on the captain at once.
+    // The camera is on the captain at once, raised by the camera's height offset.
     const Entity* placed = b.world.registry.Find(b.world.playerActorId);
     ASSERT_NE(placed, nullptr);
     const fpRect bounds = placed->GetBounds();
     EXPECT_FLOAT_EQ(b.world.camera.position.x, bounds.x + bounds.width * 0.5f);
-    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y, bounds.y + bounds.height * 0.5f);
+    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y,
+                    bounds.y + bounds.height * 0.5f - Constants::GetDefault().CameraHeightOffset);
     b.Request(GetParam());
     b.Step();
 
@@ -265,12 +268,44 @@ TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
         auto loaded = std::make_unique<Battle>();
         loaded->session.mapOpen = mapWasOpen;
         InputArchive input(bytes);
-        loaded->simulator.LoadState(input);
+        loaded->simulator.OnWorldLoaded(input);
         EXPECT_EQ(Describe(loaded->world, false), saved);
         EXPECT_EQ(loaded->world.enemyShipId, enemyShip);
         EXPECT_EQ(loaded->world.encounterPhase, EncounterState::Docking);
         EXPECT_EQ(loaded->mapOpens, mapWasOpen ? 1 : 0);
+        // Saved again, the world block and the entities are the bytes that were read.
+        OutputArchive again(1024);
+        loaded->world.Save(again);
+        loaded->simulator.GetEntitySimulator().SaveEntities(again);
+        EXPECT_EQ(BytesOf(again), bytes);
     }
+}
+
+// The player's ship is built once: by the first level start, never by the next, nor by asking again.
+TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    const Entity::ID ship = b.world.playerShipId;
+    ASSERT_TRUE(ship.IsValid());
+    const std::size_t maps = TileMapsOf(b.world).size();
+    const Entity::ID captain = b.world.playerActorId;
+    b.simulator.BeginLevel();
+    EXPECT_EQ(&b.simulator.GetPlayerShip(2.0f), b.Map(ship));
+    EXPECT_EQ(b.world.playerShipId, ship);
+    EXPECT_EQ(TileMapsOf(b.world).size(), maps);
+    EXPECT_EQ(b.world.playerActorId, captain);
+    EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
+    // The captain joined the crew, of the player's faction.
+    const Actor* unit = b.world.registry.FindActor(captain);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->faction, b.world.playerFactionName.c_str());
+    EXPECT_EQ(b.world.crewIds, std::vector<std::int32_t>{static_cast<std::int32_t>(captain.value)});
+    // Only a campaign that starts over shows its tutorials again.
+    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 0);
+    b.session.persistent->CampaignRestart = true;
+    b.simulator.BeginLevel();
+    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 1);
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;

@@ -37,10 +37,10 @@ TEST(ShipPlacementTest, ApproachShakeKeepsALongerRunningShakeElseStartsAnew)
         SCOPED_TRACE(c.name);
         CameraShake shake = c.before;
         StartApproachShake(shake, c.approach);
-        EXPECT_EQ(shake.secondsLeft, c.after.secondsLeft);
-        EXPECT_EQ(shake.durationSeconds, c.after.durationSeconds);
-        EXPECT_EQ(shake.amplitudeUnits, c.after.amplitudeUnits);
-        EXPECT_EQ(shake.easing, c.after.easing);
+        EXPECT_EQ(shake.shakeRemaining, c.after.shakeRemaining);
+        EXPECT_EQ(shake.shakeDuration, c.after.shakeDuration);
+        EXPECT_EQ(shake.shakeStrength, c.after.shakeStrength);
+        EXPECT_EQ(shake.shakeEasing, c.after.shakeEasing);
     }
 }
 

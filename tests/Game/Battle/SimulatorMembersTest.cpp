@@ -118,8 +118,8 @@ struct IdleCase
     bool idle;
 };
 
-// Spawns and traps hold a save back whatever comes after them, and so does a walking unit outside
-// roaming.
+// Unfinished spawns and traps hold a save back wherever they are queued, and so does a walking unit
+// in tactics.
 TEST_F(SimulatorMembersTest, IdleUnlessASpawnOrTrapLeadsOrAUnitWalksInTactics)
 {
     Define<ActorDefinition>("walker");
@@ -130,10 +130,16 @@ TEST_F(SimulatorMembersTest, IdleUnlessASpawnOrTrapLeadsOrAUnitWalksInTactics)
         {"spawn", {{"spawn", false}}, GameState::Roaming, false, false},
         {"trap", {{"triggerTrap", false}}, GameState::Tactics, false, false},
         {"finished spawn", {{"spawn", true}, {"wait", false}}, GameState::Tactics, false, true},
-        {"wait before spawn", {{"wait", false}, {"spawn", false}}, GameState::Tactics, false, true},
+        {"wait before spawn", {{"wait", false}, {"spawn", false}}, GameState::Tactics, false, false},
+        {"wait before trap",
+         {{"wait", false}, {"camera", false}, {"triggerTrap", false}},
+         GameState::Roaming,
+         false,
+         false},
+        {"unfinished wait only", {{"wait", false}, {"camera", false}}, GameState::Tactics, false, true},
         {"walking in tactics", {}, GameState::Tactics, true, false},
         {"walking while roaming", {}, GameState::Roaming, true, true},
-        {"walking, no mode", {}, GameState::None, true, false},
+        {"walking before the first level", {}, GameState::None, true, true},
     };
     for (const IdleCase& c : cases) {
         world.sequenceQueue.clear();

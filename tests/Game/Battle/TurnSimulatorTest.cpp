@@ -468,8 +468,8 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
         Turn().Update(tick);
         if (frame == 0) {
             EXPECT_EQ(Sounds("generator_destroyed"), 1);
-            EXPECT_EQ(world.camera.shake.secondsLeft, 1.2f);
-            EXPECT_EQ(world.camera.shake.amplitudeUnits, 10.0f);
+            EXPECT_EQ(world.camera.shake.shakeRemaining, 1.2f);
+            EXPECT_EQ(world.camera.shake.shakeStrength, 10.0f);
             EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_self_destruct", 0), 0u);
         }
         if (defeatAt < 0.0f && session.defeatState != 0)
@@ -485,7 +485,7 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
     EXPECT_LT(secondBlastAt, 1.7f + tick + 0.001f);
     EXPECT_EQ(session.defeatState, 1);
     EXPECT_EQ(session.defeatTimer, 2.0f);
-    EXPECT_EQ(world.camera.shake.amplitudeUnits, 40.0f);
+    EXPECT_EQ(world.camera.shake.shakeStrength, 40.0f);
     // With the defeat set, turn steps wait.
     Turn().PostNextActorDelta(1);
     Turn().Update(tick);
@@ -515,12 +515,12 @@ TEST_F(TurnSimulatorTest, CameraShakeRequestsCombine)
         {"time 0 stops it", 3.0f, 5.0f, 0.0f, 7.0f, 0.0f, 7.0f},
     };
     for (const CameraShakeCase& c : cases) {
-        world.camera.shake.secondsLeft = c.runningLeft;
+        world.camera.shake.shakeRemaining = c.runningLeft;
         world.camera.shake.durationSeconds = c.runningLeft;
-        world.camera.shake.amplitudeUnits = c.runningStrength;
+        world.camera.shake.shakeStrength = c.runningStrength;
         world.ShakeCamera(c.time, c.strength, EasingType{});
-        EXPECT_EQ(world.camera.shake.secondsLeft, c.left) << c.name;
-        EXPECT_EQ(world.camera.shake.amplitudeUnits, c.expectedStrength) << c.name;
+        EXPECT_EQ(world.camera.shake.shakeRemaining, c.left) << c.name;
+        EXPECT_EQ(world.camera.shake.shakeStrength, c.expectedStrength) << c.name;
     }
 }
 

@@ -80,8 +80,8 @@ TEST_F(SimulatorScriptBattleTest, CameraShakeDrivesTheWorldsShake)
     node.strength = 7.0f;
     node.duration = 1.5f;
     EXPECT_FALSE(battle.GetScriptSimulator().NodeCameraShake(node));
-    EXPECT_EQ(world.camera.shake.amplitudeUnits, 7.0f);
-    EXPECT_EQ(world.camera.shake.secondsLeft, 1.5f);
+    EXPECT_EQ(world.camera.shake.shakeStrength, 7.0f);
+    EXPECT_EQ(world.camera.shake.shakeRemaining, 1.5f);
     EXPECT_EQ(world.camera.shake.durationSeconds, 1.5f);
 }
 

@@ -1,0 +1,323 @@
+#include "Tools/BattleSim/BattleSim.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Actions/Action.h"
+#include "Game/Battle/Game.h"
+#include "Game/Battle/GameContext.h"
+#include "Game/Battle/GameEvents.h"
+#include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceSteps.h"
+#include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr float kStepSeconds = 1.0f / 60.0f;
+// The second word of the global generator, mixed from the seed so that seeds 0 and 1 differ.
+constexpr std::uint32_t kSeedMix = 0x9e3779b9u;
+
+// The popups shown, answered from the script in order (0 once it runs out).
+class ScriptedUserInterface final : public NullUserInterface
+{
+public:
+    ScriptedUserInterface(World& world, const std::vector<std::int32_t>& answers, std::ostream& out,
+                          const std::int32_t& frame)
+        : NullUserInterface(world), answers_(answers), out_(&out), frame_(&frame)
+    {}
+
+    void Update(const FrameTime&) override
+    {
+        while (std::shared_ptr<AbstractPopup> oldest = popups.GetOldest()) {
+            popups.RemovePopup(oldest);
+            auto popup = std::dynamic_pointer_cast<BasicPopup>(oldest);
+            if (popup == nullptr) {
+                oldest->Close();
+                continue;
+            }
+            const std::int32_t answer = next_ < answers_.size() ? answers_[next_] : 0;
+            ++next_;
+            *out_ << *frame_ << " popup \"" << popup->title << "\" \"" << popup->text << "\" answer " << answer << "\n";
+            if (!popup->Choose(answer))
+                popup->Close();
+            shownPopups.push_back(popup);
+        }
+    }
+
+private:
+    std::vector<std::int32_t> answers_;
+    std::size_t next_ = 0;
+    std::ostream* out_;
+    const std::int32_t* frame_;
+};
+
+// Watches the sequence queue between frames: each step once when posted and once when done.
+class SequenceWatch
+{
+public:
+    void Observe(const SequenceQueue& queue, std::int32_t frame, std::ostream& out)
+    {
+        for (const std::shared_ptr<Sequence>& step : queue) {
+            if (step == nullptr || Known(*step))
+                continue;
+            seen_.push_back({step, false});
+            out << frame << " posted " << Describe(*step) << "\n";
+        }
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            const bool queued = std::find(queue.begin(), queue.end(), it->step) != queue.end();
+            if (!it->reported && (it->step->done || !queued)) {
+                out << frame << " done " << Describe(*it->step) << "\n";
+                it->reported = true;
+            }
+            it = queued ? it + 1 : seen_.erase(it);
+        }
+    }
+
+private:
+    struct Seen
+    {
+        std::shared_ptr<Sequence> step;
+        bool reported = false;
+    };
+
+    bool Known(const Sequence& step) const
+    {
+        return std::any_of(seen_.begin(), seen_.end(), [&](const Seen& held) { return held.step.get() == &step; });
+    }
+    static std::string Describe(const Sequence& step)
+    {
+        std::string text = step.key;
+        if (const auto* turn = dynamic_cast<const SequenceTurn*>(&step)) {
+            text += std::string(" (") + WordOf(turn->event) + ")";
+            if (turn->actorId.IsValid())
+                text += " unit " + std::to_string(turn->actorId.value);
+            if (turn->delta != 0)
+                text += " by " + std::to_string(turn->delta);
+        }
+        if (!step.label.empty())
+            text += " \"" + step.label + "\"";
+        return text;
+    }
+
+    // Held while queued, so that a finished step's address is not taken by a new one meanwhile.
+    std::vector<Seen> seen_;
+};
+
+// The units' action phases and the active unit, each line when it changes.
+class ActionWatch
+{
+public:
+    void Observe(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        const Actor* active = world.GetActiveActor();
+        const std::uint32_t activeId = active != nullptr ? active->id.value : 0;
+        if (activeId != activeId_) {
+            activeId_ = activeId;
+            out << frame << " active unit " << activeId << " faction " << world.GetActiveFactionName() << "\n";
+        }
+        for (const auto& [id, unit] : world.registry.Actors()) {
+            const std::string action = unit->currentAction != nullptr ? unit->currentAction->GetName().str() : "";
+            Phase& known = phases_[unit->id.value];
+            if (known.phase == unit->actionPhase && known.action == action)
+                continue;
+            known = {unit->actionPhase, action};
+            out << frame << " unit " << unit->id.value << " action phase " << unit->actionPhase << " \"" << action
+                << "\"\n";
+        }
+    }
+
+private:
+    struct Phase
+    {
+        std::int32_t phase = 0;
+        std::string action;
+    };
+    std::uint32_t activeId_ = 0;
+    std::map<std::uint32_t, Phase> phases_;
+};
+
+// Looks at the queue at every step of the battle, since a step may be posted and run in one frame.
+class QueueTrace final : public BattleTrace
+{
+public:
+    QueueTrace(const World& world, SequenceWatch& watch, std::ostream& out, const std::int32_t& frame)
+        : world_(&world), watch_(&watch), out_(&out), frame_(&frame)
+    {}
+    void MemberCreated(const char*) override {}
+    void StepBegins(std::int32_t) override { watch_->Observe(world_->sequenceQueue, *frame_, *out_); }
+
+private:
+    const World* world_;
+    SequenceWatch* watch_;
+    std::ostream* out_;
+    const std::int32_t* frame_;
+};
+
+// The process-wide services a game needs, set up for one run and torn down after it.
+class Services
+{
+public:
+    explicit Services(const BattleSimOptions& options) : random_(options.seed, options.seed ^ kSeedMix)
+    {
+        // Saves stay off, but the save folder still must not be the user's.
+        saveRoot_ = std::filesystem::temp_directory_path() / ("qrn_battlesim_" + std::to_string(::getpid()));
+        setenv("XDG_DATA_HOME", saveRoot_.c_str(), 1);
+        CreateWorkQueues();
+        FileHandler::Initialize(options.bundle);
+        DefinitionTableBase::ResetRegistry();
+        BindPersistenceTables();
+        RegisterDefinitionCatalogue();
+        RegisterSequenceTypes();
+        for (int group = 0; group <= 3; ++group)
+            DefinitionLoader::LoadRegistered(group);
+        BuildAnimationMachines();
+        BuildItemRegistry();
+        SetGlobalRandom(&random_);
+        settings.LoadDeclarations("Definitions/settings.xml");
+        settings.LoadDeclarations("Definitions/settings_game.xml");
+        settings.SetValue(Game::kDisableSavesSetting, Variant(1));
+        settings.SetValue(Game::kSetEncounterSetting, Variant(options.encounter));
+    }
+    ~Services()
+    {
+        SetGlobalRandom(nullptr);
+        ItemRegistry::Clear();
+        ResetAnimationMachines();
+        DefinitionTableBase::ResetRegistry();
+        FileHandler::Shutdown();
+        DestroyWorkQueues();
+        std::error_code ignored;
+        std::filesystem::remove_all(saveRoot_, ignored);
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    SettingsHandler settings;
+
+private:
+    Random random_;
+    std::filesystem::path saveRoot_;
+};
+
+} // namespace
+
+bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error)
+{
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first))
+            continue;
+        std::string word;
+        std::int32_t value = 0;
+        if (first == "answer" && (words >> value)) {
+            options.answers.push_back(value);
+        } else if (std::istringstream(first) >> value && value >= 0 && (words >> word) && word == "press" &&
+                   (words >> word)) {
+            options.presses.emplace(value, word);
+        } else {
+            error = "line " + std::to_string(number) + ": " + line;
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
+{
+    Services services(options);
+    GameEvents events;
+    ProfileSaves profiles;
+    profiles.Slots[0].FileName = ProfileSaveFileName(0);
+    std::int32_t frame = 0;
+
+    GameContext context;
+    context.profiles = &profiles;
+    context.events = &events;
+    context.presentation = MakeNullPresentation();
+    NullWorldAudio* audio = nullptr;
+    context.presentation.createUserInterface = [&](World& world, GameContext&) {
+        return std::make_unique<ScriptedUserInterface>(world, options.answers, out, frame);
+    };
+    context.presentation.createWorldAudio = [&](GameContext&, World& world) {
+        auto made = std::make_unique<NullWorldAudio>(*world.gameSession);
+        audio = made.get();
+        return made;
+    };
+    EventConnection saves = events.saveRequested.Connect(
+        [&](SaveGameFrequency frequency) { out << frame << " save request " << WordOf(frequency) << "\n"; });
+    EventConnection restarts = events.restartGame.Connect([&] { out << frame << " restart game\n"; });
+
+    try {
+        auto campaign = std::make_shared<Persistent>();
+        campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+        Game game(campaign, context);
+        SequenceWatch watch;
+        ActionWatch actions;
+        QueueTrace trace(game.GetWorld(), watch, out, frame);
+        game.GetSimulator().SetTrace(&trace);
+        double clock = 0.0;
+        for (frame = 0; frame < options.frames; ++frame) {
+            MainThreadQueue::Pump();
+            UserInput input;
+            const auto [first, last] = options.presses.equal_range(frame);
+            for (auto it = first; it != last; ++it) {
+                input.GetAction(it->second.c_str()).Press();
+                out << frame << " press " << it->second << "\n";
+            }
+            if (first != last)
+                game.HandleInput(input);
+            // The in-game state holds the game while an encounter builds.
+            if (!game.IsEncounterBusy()) {
+                clock += kStepSeconds;
+                game.Update({kStepSeconds, clock, false});
+            }
+            watch.Observe(game.GetWorld().sequenceQueue, frame, out);
+            actions.Observe(game.GetWorld(), frame, out);
+            if (audio != nullptr) {
+                for (const SoundRequest& sound : audio->lastFrameSounds)
+                    out << frame << " sound " << sound.cue.str() << "\n";
+            }
+        }
+        game.GetSimulator().SetTrace(nullptr);
+        out << frame << " end\n";
+    } catch (const AssertReleaseError& error) {
+        out << frame << " error " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace qrn

@@ -1,0 +1,36 @@
+#pragma once
+// A headless running game on the built bundle, stepped at a fixed 1/60 s the way the in-game state
+// steps it (the main-thread queue pumped first, no game update while an encounter builds), fed
+// scripted input and popup answers, writing one line per thing the battle does: sequence steps
+// posted and done (turn events among them), action phases, popups, save and sound requests.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qrn {
+
+class BattleSimRun;
+
+struct BattleSimOptions
+{
+    std::string bundle;
+    std::string encounter;
+    std::uint32_t seed = 1;
+    std::int32_t frames = 600;
+    // By frame: the input actions pressed in that frame.
+    std::multimap<std::int32_t, std::string> presses;
+    // Answers to the popups, in the order they are shown; a popup without one answers 0.
+    std::vector<std::int32_t> answers;
+};
+
+// Reads "<frame> press <action>" and "answer <index>" lines; '#' starts a comment. False, with the
+// reason in error, for a line it cannot read.
+bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
+
+// Runs the game and writes the trace; returns the process exit code.
+int RunBattleSim(const BattleSimOptions& options, std::ostream& out);
+
+} // namespace qrn
