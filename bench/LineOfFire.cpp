@@ -115,14 +115,14 @@ void BM_EvaluateLineOfFire(benchmark::State& state)
     std::int64_t clear = 0;
     for (auto _ : state) {
         const std::size_t before = qrn::bench::AllocationCount();
-        const qrn::LineOfFire answer = b.targeting.EvaluateLineOfFire(*b.shooter, context, kRangeUnits, from, *b.target, to);
+        const qrn::LineOfFire answer =
+            b.targeting.EvaluateLineOfFire(*b.shooter, context, kRangeUnits, from, *b.target, to);
         allocations += qrn::bench::AllocationCount() - before;
         clear += answer == qrn::LineOfFire::Clear ? 1 : 0;
         benchmark::DoNotOptimize(answer);
     }
     state.counters["clear"] = static_cast<double>(clear) / static_cast<double>(state.iterations());
-    state.counters["allocations_per_call"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EvaluateLineOfFire);
 

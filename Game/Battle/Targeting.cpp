@@ -240,7 +240,8 @@ GameObject* Targeting::FindCoverToDestroy(const ActionContext& context)
             continue;
         const fpRect bounds = candidate->GetBounds();
         const fpRect around{bounds.x - kCoverSearchGrowXUnits, bounds.y - kCoverSearchGrowYUnits,
-                            bounds.width + 2.0f * kCoverSearchGrowXUnits, bounds.height + 2.0f * kCoverSearchGrowYUnits};
+                            bounds.width + 2.0f * kCoverSearchGrowXUnits,
+                            bounds.height + 2.0f * kCoverSearchGrowYUnits};
         found_.clear();
         if (context.world->physics.world != nullptr)
             PhysicsWorld::GetObjectsInRect(kCoverMask, *context.world->physics.world, around, found_);

@@ -80,7 +80,8 @@ bool Actor::TurnAimToward(float dt)
         const float from = barrier * kPi / 180.0f + facing;
         d = WrapAngle(targetAimAngle - from) - WrapAngle(aimAngle - from);
     }
-    const float rate = std::clamp(std::fabs(d) * kTurnGainPerSecond, kMinTurnRadiansPerSecond, kMaxTurnRadiansPerSecond);
+    const float rate =
+        std::clamp(std::fabs(d) * kTurnGainPerSecond, kMinTurnRadiansPerSecond, kMaxTurnRadiansPerSecond);
     const float step = dt * rate;
     if (step > std::fabs(d)) {
         aimAngle = targetAimAngle;
@@ -93,7 +94,8 @@ bool Actor::TurnAimToward(float dt)
 DamageInfo Actor::GetAttackDamage(std::string_view attackName) const
 {
     const ActorDefinition& definition = GetActorDefinition();
-    const auto found = definition.Damage.find(mapped_const_string_ref::InternRange(attackName.data(), attackName.size()));
+    const auto found =
+        definition.Damage.find(mapped_const_string_ref::InternRange(attackName.data(), attackName.size()));
     if (found == definition.Damage.end())
         return DamageInfo();
     if (attackName == "Default") {

@@ -182,8 +182,7 @@ TEST_F(CanPerformTest, ReasonsComeInTheirOrder)
     const auto nothing = [](Actor&, ActionContext&, Action&) {};
     const std::vector<Case> cases{
         {"ready", none, nothing, true, ""},
-        {"used up beats cooldown",
-         [](ActionDefinition& d) { d.UsesPerMission = 2; },
+        {"used up beats cooldown", [](ActionDefinition& d) { d.UsesPerMission = 2; },
          [](Actor& u, ActionContext&, Action& a) {
              u.useCounts[a.id] = 2;
              u.cooldowns[a.id] = 1;
@@ -197,7 +196,9 @@ TEST_F(CanPerformTest, ReasonsComeInTheirOrder)
         {"driver says no", none, [](Actor&, ActionContext& c, Action&) { c.canAct = false; }, false, "not now"},
         {"suppressed", none, [](Actor&, ActionContext&, Action& a) { a.suppressed = true; }, false, "not now"},
         {"disabled for the unit", none,
-         [](Actor& u, ActionContext&, Action&) { u.disabledActionNames.insert(mapped_const_string_ref::Intern("act")); },
+         [](Actor& u, ActionContext&, Action&) {
+             u.disabledActionNames.insert(mapped_const_string_ref::Intern("act"));
+         },
          false, "not now"},
         {"stationary after moving", [](ActionDefinition& d) { d.Stationary = true; },
          [](Actor&, ActionContext& c, Action&) { c.moved = true; }, false, "not now"},
@@ -217,9 +218,12 @@ TEST_F(CanPerformTest, ReasonsComeInTheirOrder)
         {"type not allowed", [](ActionDefinition& d) { d.Type = mapped_const_string_ref::Intern("attack"); },
          [](Actor& u, ActionContext&, Action&) { u.actionTypeFilter = {"defense"}; }, false, "not now"},
         {"type allowed", [](ActionDefinition& d) { d.Type = mapped_const_string_ref::Intern("attack"); },
-         [](Actor& u, ActionContext&, Action&) { u.actionTypeFilter = {"defense", "attack"}; }, true, ""},
-        {"no type with a filter", none,
-         [](Actor& u, ActionContext&, Action&) { u.actionTypeFilter = {"defense"}; }, true, ""},
+         [](Actor& u, ActionContext&, Action&) {
+             u.actionTypeFilter = {"defense", "attack"};
+         },
+         true, ""},
+        {"no type with a filter", none, [](Actor& u, ActionContext&, Action&) { u.actionTypeFilter = {"defense"}; },
+         true, ""},
         {"any type without a filter", [](ActionDefinition& d) { d.Type = mapped_const_string_ref::Intern("attack"); },
          nothing, true, ""},
     };
@@ -320,9 +324,9 @@ TEST(ActionBaseTest, CollectTargetsAddsOneAbilityOrderWithTheBaseWeight)
 
 TEST(ActionBaseTest, KindNames)
 {
-    const std::vector<std::pair<std::int32_t, const char*>> cases{
-        {0, "Idle"}, {1, "Move"}, {2, "Approach"}, {3, "Flee"}, {4, "Fire"}, {5, "Melee"}, {6, "Ability"}, {7, ""},
-        {-1, ""}};
+    const std::vector<std::pair<std::int32_t, const char*>> cases{{0, "Idle"},    {1, "Move"}, {2, "Approach"},
+                                                                  {3, "Flee"},    {4, "Fire"}, {5, "Melee"},
+                                                                  {6, "Ability"}, {7, ""},     {-1, ""}};
     for (const auto& [kind, name] : cases) {
         AIOrder order;
         order.kind = static_cast<AIOrderKind>(kind);

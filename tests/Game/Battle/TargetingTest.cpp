@@ -25,7 +25,8 @@ protected:
         definition->CollisionType = collision;
         definition->CollisionBox = {-60.0f, -60.0f, 120.0f, 60.0f};
         auto made = std::make_unique<GameObject>(0, definition);
-        made->SetPosition({(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
+        made->SetPosition(
+            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
         made->pivot = {0.5f, 1.0f};
         made->faction = mapped_const_string_ref::Intern(faction);
         made->hitPoints = 5;

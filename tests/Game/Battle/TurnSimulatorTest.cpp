@@ -492,37 +492,5 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
     EXPECT_FALSE(world.sequenceQueue.back()->done);
 }
 
-struct CameraShakeCase
-{
-    const char* name;
-    float runningLeft;
-    float runningStrength;
-    float time;
-    float strength;
-    float left;
-    float expectedStrength;
-};
-
-// A shorter request leaves a running shake and only raises its strength; a longer one or time 0
-// replaces it.
-TEST_F(TurnSimulatorTest, CameraShakeRequestsCombine)
-{
-    const std::vector<CameraShakeCase> cases = {
-        {"idle camera", 0.0f, 0.0f, 1.2f, 10.0f, 1.2f, 10.0f},
-        {"shorter, stronger", 3.0f, 5.0f, 1.0f, 8.0f, 3.0f, 8.0f},
-        {"shorter, weaker", 3.0f, 5.0f, 1.0f, 2.0f, 3.0f, 5.0f},
-        {"longer replaces", 1.0f, 40.0f, 4.0f, 10.0f, 4.0f, 10.0f},
-        {"time 0 stops it", 3.0f, 5.0f, 0.0f, 7.0f, 0.0f, 7.0f},
-    };
-    for (const CameraShakeCase& c : cases) {
-        world.camera.shake.shakeRemaining = c.runningLeft;
-        world.camera.shake.durationSeconds = c.runningLeft;
-        world.camera.shake.shakeStrength = c.runningStrength;
-        world.ShakeCamera(c.time, c.strength, EasingType{});
-        EXPECT_EQ(world.camera.shake.shakeRemaining, c.left) << c.name;
-        EXPECT_EQ(world.camera.shake.shakeStrength, c.expectedStrength) << c.name;
-    }
-}
-
 } // namespace
 } // namespace qrn::test

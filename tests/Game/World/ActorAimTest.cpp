@@ -27,12 +27,12 @@ TEST(DamageRangeTest, AddModifierAddsAmountsAndTheMultipliersShareRoundedAwayFro
         std::int32_t expected;
     };
     const std::vector<Case> cases{
-        {1.5f, 0, 3, 5},   // 3 + round(1.5) = 3 + 2
-        {0.5f, 0, 3, 1},   // 3 + round(-1.5) = 3 - 2
-        {1.0f, 2, 3, 5},   // a flat bonus
-        {2.0f, 1, 4, 9},   // 4 + 1 + 4
-        {1.25f, 0, 2, 3},  // 2 + round(0.5)
-        {0.75f, 0, 2, 1},  // 2 + round(-0.5)
+        {1.5f, 0, 3, 5},  // 3 + round(1.5) = 3 + 2
+        {0.5f, 0, 3, 1},  // 3 + round(-1.5) = 3 - 2
+        {1.0f, 2, 3, 5},  // a flat bonus
+        {2.0f, 1, 4, 9},  // 4 + 1 + 4
+        {1.25f, 0, 2, 3}, // 2 + round(0.5)
+        {0.75f, 0, 2, 1}, // 2 + round(-0.5)
     };
     for (const Case& c : cases) {
         DamageInfo accumulator;
@@ -150,8 +150,7 @@ TEST_F(ActorAimTest, TurnRateIsClampedBetweenTwoAndEightRadiansPerSecond)
         {0.05f, 0.01f, 0.02f, false}, // the minimum rate
         {1.0f, 0.01f, 0.08f, false},  // the maximum rate
         {0.4f, 0.01f, 0.04f, false},  // ten times the difference
-        {-1.0f, 0.01f, -0.08f, false},
-        {0.05f, 0.1f, 0.05f, true},
+        {-1.0f, 0.01f, -0.08f, false}, {0.05f, 0.1f, 0.05f, true},
     };
     for (const Case& c : cases) {
         Actor& actor = Unit();

@@ -82,7 +82,7 @@ TEST_F(SimulatorScriptBattleTest, CameraShakeDrivesTheWorldsShake)
     EXPECT_FALSE(battle.GetScriptSimulator().NodeCameraShake(node));
     EXPECT_EQ(world.camera.shake.shakeStrength, 7.0f);
     EXPECT_EQ(world.camera.shake.shakeRemaining, 1.5f);
-    EXPECT_EQ(world.camera.shake.durationSeconds, 1.5f);
+    EXPECT_EQ(world.camera.shake.shakeDuration, 1.5f);
 }
 
 } // namespace
