@@ -23,13 +23,13 @@
 #include "Game/Battle/Members/PointerSimulator.h"
 #include "Game/Battle/Members/ProjectileSimulator.h"
 #include "Game/Battle/Members/ProximityModifierSimulator.h"
-#include "Game/Battle/Members/ScriptSimulator.h"
 #include "Game/Battle/Members/TipSimulator.h"
 #include "Game/Battle/Members/TrapSimulator.h"
 #include "Game/Battle/Members/TweenSimulator.h"
 #include "Game/Battle/PhysicsSimulatorPort.h"
 #include "Game/Battle/RigidCharacterSimulatorPort.h"
 #include "Game/Battle/SequenceSimulator.h"
+#include "Game/Battle/SimulatorScriptBattle.h"
 #include "Game/Battle/ShipGeneration.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TileMapSimulatorPort.h"
@@ -66,7 +66,8 @@ struct BattleMembers
     std::unique_ptr<ProjectileSimulator> projectiles;
     std::unique_ptr<CrewSimulator> crew;
     std::unique_ptr<ExperienceSimulator> experience;
-    std::unique_ptr<ScriptSimulator> scripts;
+    // The level scripts and the battle as their callbacks see it.
+    std::unique_ptr<SimulatorScriptBattle> scripts;
     std::unique_ptr<LootSimulator> loot;
     std::unique_ptr<ModalSimulator> modal;
     std::unique_ptr<MissionSimulator> missions;

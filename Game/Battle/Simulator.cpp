@@ -127,7 +127,7 @@ ExperienceSimulator& Simulator::GetExperienceSimulator() const
 
 ScriptSimulator& Simulator::GetScriptSimulator() const
 {
-    return Require(members_, &BattleMembers::scripts, "ScriptSimulator");
+    return Require(members_, &BattleMembers::scripts, "ScriptSimulator").GetScriptSimulator();
 }
 
 LootSimulator& Simulator::GetLootSimulator() const
@@ -402,7 +402,7 @@ void Simulator::Update(const FrameTime& frame)
         m->missions->Update(frame);
     Note(32);
     if (m != nullptr)
-        m->scripts->Update(frame);
+        m->scripts->Update(frame.dt);
     Note(33);
     if (m != nullptr)
         m->tweens->Update(frame.dt);

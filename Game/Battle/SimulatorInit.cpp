@@ -35,6 +35,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.rigidCharacters = rigidCharacterPort.get();
     ports.tactics = &tactics->GetLocomotion();
     ports.levelBuilding = shipGeneration.get();
+    ports.scripts = scripts.get();
     return ports;
 }
 
@@ -51,7 +52,7 @@ void Simulator::Init()
     members.sequenceWorld = std::make_unique<WorldSequencePort>(world);
     members.sequenceCamera = std::make_unique<WorldCameraFocus>(world);
 
-    members.scripts = std::make_unique<ScriptSimulator>(*this, world);
+    members.scripts = std::make_unique<SimulatorScriptBattle>(*this);
     NoteCreated("ScriptSimulator");
 
     // The hooks reach members built later only when they are called, after Init.
