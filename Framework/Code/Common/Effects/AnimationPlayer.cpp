@@ -333,26 +333,34 @@ void AnimationPlayer::Evaluate()
             Blend(pose, tracks[i], GetEffectiveWeight(tracks[i]));
     }
 
-    const std::vector<bool>* set = nullptr;
+    // The hidden bits come from the top track of at least half weight: a nested player's, or a frame's set.
+    const std::vector<bool>* nestedSet = nullptr;
+    VisibilitySet frameSet;
+    bool chosen = false;
     for (std::size_t i = tracks.size(); i-- > 0;) {
         const Track& track = tracks[i];
         if (track.queued || GetEffectiveWeight(track) < 0.5f)
             continue;
+        chosen = true;
         if (track.nested) {
-            set = &nested[track.index].visibility;
+            nestedSet = &nested[track.index].visibility;
         } else {
             const auto& animation = definition->animations[track.index];
-            set = &definition->visibilitySets[definition->frames[animation.firstFrame + track.frame].visibilitySet];
+            frameSet = definition->visibilitySets[definition->frames[animation.firstFrame + track.frame].visibilitySet];
         }
         break;
     }
-    if (set == nullptr && !definition->visibilitySets.empty())
-        set = &definition->visibilitySets[0];
+    if (!chosen && !definition->visibilitySets.empty())
+        frameSet = definition->visibilitySets[0];
     // Without sets nothing is hidden; a short set leaves the rest clear.
     const std::size_t bits = visibility.size();
     std::fill(visibility.begin(), visibility.end(), false);
-    if (set != nullptr)
-        std::copy_n(set->begin(), std::min(bits, set->size()), visibility.begin());
+    if (nestedSet != nullptr)
+        std::copy_n(nestedSet->begin(), std::min(bits, nestedSet->size()), visibility.begin());
+    else
+        for (std::size_t b = 0, n = std::min(bits, frameSet.size()); b < n; ++b)
+            if (frameSet[b])
+                visibility[b] = true;
 }
 
 fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track,

@@ -322,7 +322,7 @@ IrcDescription DescribeCharacter(const RigidCharacterDefinition& definition, std
             IrcDescription::Frame& outFrame = out.frames.emplace_back();
             for (std::size_t b = 0; b < definition.bones.size(); ++b)
                 outFrame.bones.push_back(definition.GetKeyTransform(definition.boneKeys[frame.firstBoneKey + b]));
-            outFrame.hidden = definition.visibilitySets[frame.visibilitySet];
+            outFrame.hidden = definition.visibilitySets[frame.visibilitySet].ToBools();
             outFrame.marker = frame.marker.c_str();
         }
     }

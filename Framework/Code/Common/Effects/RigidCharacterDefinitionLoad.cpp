@@ -132,8 +132,10 @@ private:
     bool ReadBones(ChunkPayload& payload);
     bool ReadAnimations(ChunkPayload& payload, std::uint8_t version);
     bool ReadShapes(ChunkPayload& payload);
-    bool ReadPackedKeys(const std::uint8_t* bytes, std::size_t count);
-    void SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride);
+    void ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
+                        std::uint32_t& highestTranslation, std::uint32_t& highestMatrix);
+    void SplitKeys(const std::uint8_t* bytes, int stride, std::size_t firstKey, std::size_t firstTranslation,
+                   std::size_t firstMatrix, std::size_t k, std::size_t count);
     void ApplyAtlasScale();
     void LinkShapes();
     void PadVisibilitySets();
@@ -347,10 +349,13 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         def_.translations.reserve(def_.translations.size() + maxFrames * boneCount);
         def_.matrices.reserve(def_.matrices.size() + maxFrames * boneCount);
     }
+    def_.visibilitySets.Reserve(maxFrames, hiddenBits);
     def_.animations.resize(count);
     def_.animationIndex.reserve(count);
     const std::uint8_t* previousHidden = nullptr;
     std::uint32_t previousSet = 0;
+    std::uint32_t highestTranslation = 0;
+    std::uint32_t highestMatrix = 0;
     for (std::uint32_t a = 0; a < count; ++a) {
         Definition::Animation& animation = def_.animations[a];
         animation.name = payload.Name();
@@ -358,17 +363,29 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         animation.frameCount = payload.U16();
         if (payload.Failed() || !payload.Fits(animation.frameCount, frameBytes))
             return false;
+        // The animation's tables are sized once and filled in place.
+        const std::size_t keyCount = std::size_t{animation.frameCount} * boneCount;
+        const std::size_t firstKey = def_.boneKeys.size();
+        def_.boneKeys.resize(firstKey + keyCount);
+        def_.frames.resize(animation.firstFrame + std::size_t{animation.frameCount});
+        // Below version 3 every key brings its own transform; a "TRA" read before keeps its entries.
+        const std::size_t firstTranslation = def_.translations.size();
+        const std::size_t firstMatrix = def_.matrices.size();
+        if (version < 3) {
+            def_.translations.resize(firstTranslation + keyCount);
+            def_.matrices.resize(firstMatrix + keyCount);
+        }
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
-            Definition::Frame frame;
-            frame.firstBoneKey = static_cast<std::uint32_t>(def_.boneKeys.size());
+            Definition::Frame& frame = def_.frames[animation.firstFrame + f];
+            frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
             const std::uint8_t* keys = payload.Take(boneCount * keyBytes);
             if (keys == nullptr)
                 return false;
-            if (version >= 3) {
-                if (!ReadPackedKeys(keys, boneCount))
-                    return false;
-            } else
-                SplitKeys(keys, boneCount, version == 0 ? 4 : 3);
+            if (version >= 3)
+                ReadPackedKeys(keys, boneCount, frame.firstBoneKey, highestTranslation, highestMatrix);
+            else
+                SplitKeys(keys, version == 0 ? 4 : 3, firstKey, firstTranslation, firstMatrix, f * boneCount,
+                          boneCount);
             const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
             if (hiddenBytes == nullptr)
                 return false;
@@ -381,47 +398,40 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 frame.marker = payload.Name();
             if (payload.Failed())
                 return false;
-            def_.frames.push_back(frame);
         }
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
         animation.duration = def_.frameRate > 0.0f ? lastFrame / def_.frameRate : 0.0f;
         def_.animationIndex[animation.name.c_str()] = a;
     }
-    return true;
+    // Packed keys point into the tables of "TRA", which came before.
+    return version < 3 || def_.boneKeys.empty() ||
+           (highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size());
 }
 
-// Keys into the tables of "TRA", which comes before: their bounds are known.
-bool CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count)
+// Raises the highest indexes seen.
+void CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
+                                     std::uint32_t& highestTranslation, std::uint32_t& highestMatrix)
 {
-    const std::size_t first = def_.boneKeys.size();
-    def_.boneKeys.resize(first + count);
-    Definition::BoneKey* key = def_.boneKeys.data() + first;
-    std::uint32_t highestTranslation = 0;
-    std::uint32_t highestMatrix = 0;
+    Definition::BoneKey* key = def_.boneKeys.data() + firstKey;
     for (std::size_t b = 0; b < count; ++b, ++key, bytes += kPackedKeyBytes) {
         key->translation = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
         key->matrix = static_cast<std::uint32_t>(bytes[2] | bytes[3] << 8);
         highestTranslation = std::max(highestTranslation, key->translation);
         highestMatrix = std::max(highestMatrix, key->matrix);
     }
-    return highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size();
 }
 
 // Whole transforms (rows of stride floats): each key gets a translation and a matrix of its own.
-void CharacterReader::SplitKeys(const std::uint8_t* bytes, std::size_t count, int stride)
+// Key firstKey + k uses translation firstTranslation + k and matrix firstMatrix + k.
+void CharacterReader::SplitKeys(const std::uint8_t* bytes, int stride, std::size_t firstKey,
+                                std::size_t firstTranslation, std::size_t firstMatrix, std::size_t k, std::size_t count)
 {
     const std::size_t row = static_cast<std::size_t>(stride) * sizeof(float);
-    const std::size_t firstKey = def_.boneKeys.size();
-    const std::size_t firstTranslation = def_.translations.size();
-    const std::size_t firstMatrix = def_.matrices.size();
-    def_.boneKeys.resize(firstKey + count);
-    def_.translations.resize(firstTranslation + count);
-    def_.matrices.resize(firstMatrix + count);
-    for (std::size_t b = 0; b < count; ++b, bytes += 4 * row) {
-        const std::size_t translation = firstTranslation + b;
-        const std::size_t matrix = firstMatrix + b;
-        def_.boneKeys[firstKey + b] = {static_cast<std::uint32_t>(translation), static_cast<std::uint32_t>(matrix)};
+    for (const std::size_t end = k + count; k < end; ++k, bytes += 4 * row) {
+        const std::size_t translation = firstTranslation + k;
+        const std::size_t matrix = firstMatrix + k;
+        def_.boneKeys[firstKey + k] = {static_cast<std::uint32_t>(translation), static_cast<std::uint32_t>(matrix)};
         float* axes = def_.matrices[matrix].data();
         for (int r = 0; r < 3; ++r)
             std::memcpy(axes + 3 * r, bytes + static_cast<std::size_t>(r) * row, 3 * sizeof(float));
@@ -476,10 +486,7 @@ void CharacterReader::LinkShapes()
 
 void CharacterReader::PadVisibilitySets()
 {
-    const std::size_t bits = def_.quads.size() + def_.empties.size();
-    for (Definition::VisibilitySet& set : def_.visibilitySets)
-        if (set.size() < bits)
-            set.resize(bits, false);
+    def_.visibilitySets.PadTo(def_.quads.size() + def_.empties.size());
 }
 
 bool CharacterReader::IndexesHold() const

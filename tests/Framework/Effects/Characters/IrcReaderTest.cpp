@@ -296,7 +296,7 @@ TEST(IrcReader, AcceptsOlderLayoutsAndSkipsWhatItDoesNotKnow)
     ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(late)), "");
     ASSERT_EQ(definition.GetState(), AssetLoaded);
     ASSERT_EQ(definition.empties.size(), 1u);
-    for (const Definition::VisibilitySet& set : definition.visibilitySets)
+    for (const Definition::VisibilitySet set : definition.visibilitySets)
         EXPECT_EQ(set.size(), 3u);
 
     // A chunk longer than its payload needs is skipped to its end.
@@ -448,22 +448,58 @@ TEST(IrcReader, ATransformTableAfterWholeTransformKeysLeavesThemTheirEntries)
     EXPECT_NEAR(arm.m[0][1], 1.0f, 1e-6f);
 }
 
+TEST(IrcReader, ATransformTableBeforeWholeTransformKeysKeepsItsEntries)
+{
+    // Two translations and one matrix come first; every whole-transform key gets entries after them.
+    IrcDescription d = WithFormat(1, 1, {"TEX", "HEA", "TRA", "QUA", "EMP", "BON", "ACT"});
+    d.format.extra = {{"TRA", 0, Payload([](ByteWriter& o) {
+                           o.Write(std::uint16_t{2});
+                           o.Write(std::uint16_t{1});
+                           for (int i = 0; i < 6 + 9; ++i)
+                               o.Write(-1.0f);
+                       })}};
+    Definition definition;
+    ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(d)), "");
+    ASSERT_EQ(definition.GetState(), AssetLoaded);
+    EXPECT_EQ(definition.translations.size(), definition.boneKeys.size() + 2);
+    EXPECT_EQ(definition.matrices.size(), definition.boneKeys.size() + 1);
+    EXPECT_EQ(definition.boneKeys.front().translation, 2u);
+    EXPECT_EQ(definition.boneKeys.front().matrix, 1u);
+    EXPECT_EQ(definition.boneKeys.back().translation, definition.translations.size() - 1);
+    EXPECT_EQ(definition.boneKeys.back().matrix, definition.matrices.size() - 1);
+    // The poses read back as written, in every animation.
+    const IrcDescription reference = test::SmallCharacter();
+    for (std::size_t a = 0; a < reference.animations.size(); ++a) {
+        const Definition::Animation& animation = definition.animations[a];
+        ASSERT_EQ(animation.frameCount, reference.animations[a].frames.size());
+        for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+            const Definition::Frame& frame = definition.frames[animation.firstFrame + f];
+            for (std::size_t b = 0; b < definition.bones.size(); ++b) {
+                const fpMatrix43 got = definition.GetKeyTransform(definition.boneKeys[frame.firstBoneKey + b]);
+                const fpMatrix43& want = reference.animations[a].frames[f].bones[b];
+                EXPECT_EQ(got.m[0][1], want.m[0][1]) << a << " " << f << " " << b;
+                EXPECT_EQ(got.t[0], want.t[0]) << a << " " << f << " " << b;
+            }
+        }
+    }
+}
+
 TEST(IrcReader, SetsFoundFromBitsAndFromFileBytesAgree)
 {
     Definition definition;
     ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(test::SmallCharacter())), "");
     const std::size_t stored = definition.visibilitySets.size();
     const std::uint32_t armHidden = definition.frames[definition.animations[0].firstFrame + 10].visibilitySet;
-    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{false, true, false}), armHidden);
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(std::vector<bool>{false, true, false}), armHidden);
     const std::uint8_t bytes[] = {0, 7, 0};
     EXPECT_EQ(definition.FindOrAddVisibilitySet(bytes, 3), armHidden);
     EXPECT_EQ(definition.visibilitySets.size(), stored);
     // The same bits in a longer set, and new bits, are new sets.
-    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{false, true, false, false}), stored);
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(std::vector<bool>{false, true, false, false}), stored);
     const std::uint8_t fresh[] = {1, 1, 1};
     EXPECT_EQ(definition.FindOrAddVisibilitySet(fresh, 3), stored + 1);
-    EXPECT_EQ(definition.visibilitySets.back(), (Definition::VisibilitySet{true, true, true}));
-    EXPECT_EQ(definition.FindOrAddVisibilitySet(Definition::VisibilitySet{true, true, true}), stored + 1);
+    EXPECT_EQ(definition.visibilitySets.back().ToBools(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(definition.FindOrAddVisibilitySet(std::vector<bool>{true, true, true}), stored + 1);
 }
 
 TEST(IrcReader, KeyIndexesPastSixteenBitsReachTheirOwnFrames)

@@ -1,0 +1,172 @@
+#include "Framework/Code/Common/Effects/VisibilitySets.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace qrn {
+
+namespace {
+
+constexpr std::size_t kWordBits = 64;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+// Moves bit 8i of a word to bit 56 + i.
+constexpr std::uint64_t kGatherBytes = 0x0102040810204080ull;
+
+// Eight bytes (lowest address first) to eight bits: a non-zero byte gives a set bit.
+std::uint64_t PackEightBytes(const std::uint8_t* bytes)
+{
+    // The lowest address must land on the lowest bit.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    const std::uint64_t nonZero = (((x & kLowSevenBits) + kLowSevenBits) | x) & kHighBits;
+    return ((nonZero >> 7) * kGatherBytes) >> 56;
+}
+
+} // namespace
+
+std::vector<bool> VisibilitySet::ToBools() const
+{
+    std::vector<bool> bits(size_);
+    for (std::size_t i = 0; i < size_; ++i)
+        bits[i] = (*this)[i];
+    return bits;
+}
+
+bool operator==(const VisibilitySet& a, const VisibilitySet& b)
+{
+    return a.size_ == b.size_ &&
+           (a.size_ == 0 || std::memcmp(a.words_, b.words_, a.WordCount() * sizeof(std::uint64_t)) == 0);
+}
+
+VisibilitySetTable::VisibilitySetTable() = default;
+VisibilitySetTable::~VisibilitySetTable() = default;
+
+void VisibilitySetTable::Reserve(std::size_t sets, std::size_t bits)
+{
+    words_.reserve(words_.size() + sets * VisibilitySet::WordsFor(bits));
+    sets_.reserve(sets_.size() + sets);
+    std::size_t slots = std::max(kFirstSlotCount, slots_.size());
+    while (slots < 2 * (sets_.size() + sets))
+        slots *= 2;
+    if (slots > slots_.size())
+        Reindex(slots);
+}
+
+void VisibilitySetTable::clear()
+{
+    words_.clear();
+    sets_.clear();
+    std::fill(slots_.begin(), slots_.end(), kFreeSlot);
+}
+
+std::uint32_t VisibilitySetTable::FindOrAdd(const std::vector<bool>& bits)
+{
+    const std::size_t offset = words_.size();
+    words_.resize(offset + VisibilitySet::WordsFor(bits.size()), 0);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (bits[i])
+            words_[offset + i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
+    return FindOrKeepPacked(offset, bits.size());
+}
+
+std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t offset = words_.size();
+    words_.resize(offset + VisibilitySet::WordsFor(count), 0);
+    std::uint64_t* word = words_.data() + offset;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        word[i / kWordBits] |= PackEightBytes(bytes + i) << (i % kWordBits);
+    for (; i < count; ++i)
+        if (bytes[i] != 0)
+            word[i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
+    return FindOrKeepPacked(offset, count);
+}
+
+std::uint64_t VisibilitySetTable::HashOf(std::size_t offset, std::size_t size) const
+{
+    // FNV-1a over the words and the size, then mixed so that the low bits, which pick the slot,
+    // depend on every bit.
+    std::uint64_t hash = 14695981039346656037ull ^ size;
+    const std::size_t count = VisibilitySet::WordsFor(size);
+    for (std::size_t w = 0; w < count; ++w)
+        hash = (hash ^ words_[offset + w]) * 1099511628211ull;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+std::size_t VisibilitySetTable::Probe(const VisibilitySet& set, std::uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t held = slots_[slot];
+        if (held == kFreeSlot)
+            return slot;
+        const Entry& entry = sets_[held - 1];
+        if (entry.hash == hash && (*this)[held - 1] == set)
+            return slot;
+    }
+}
+
+std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size_t size)
+{
+    if ((sets_.size() + 1) * 2 > slots_.size())
+        Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
+    const std::uint64_t hash = HashOf(offset, size);
+    const std::size_t slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
+    if (slots_[slot] != kFreeSlot) {
+        words_.resize(offset);
+        return slots_[slot] - 1;
+    }
+    const auto added = static_cast<std::uint32_t>(sets_.size());
+    sets_.push_back({offset, size, hash});
+    slots_[slot] = added + 1;
+    return added;
+}
+
+void VisibilitySetTable::Reindex(std::size_t count)
+{
+    slots_.assign(count, kFreeSlot);
+    for (std::size_t i = 0; i < sets_.size(); ++i) {
+        const std::size_t slot = Probe((*this)[i], sets_[i].hash);
+        if (slots_[slot] == kFreeSlot)
+            slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+void VisibilitySetTable::PadTo(std::size_t bits)
+{
+    if (std::all_of(sets_.begin(), sets_.end(), [&](const Entry& entry) { return entry.size >= bits; }))
+        return;
+    const bool regrow = std::any_of(sets_.begin(), sets_.end(), [&](const Entry& entry) {
+        return entry.size < bits && VisibilitySet::WordsFor(entry.size) < VisibilitySet::WordsFor(bits);
+    });
+    if (!regrow) {
+        // The clear bits past a set's size are already there.
+        for (Entry& entry : sets_)
+            entry.size = std::max(entry.size, bits);
+    } else {
+        std::vector<std::uint64_t> words;
+        for (Entry& entry : sets_) {
+            const std::size_t offset = words.size();
+            const std::size_t size = std::max(entry.size, bits);
+            words.resize(offset + VisibilitySet::WordsFor(size), 0);
+            std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+                        VisibilitySet::WordsFor(entry.size), words.begin() + static_cast<std::ptrdiff_t>(offset));
+            entry.offset = offset;
+            entry.size = size;
+        }
+        words_ = std::move(words);
+    }
+    // The sizes changed, and the hashes with them.
+    for (Entry& entry : sets_)
+        entry.hash = HashOf(entry.offset, entry.size);
+    Reindex(slots_.size());
+}
+
+} // namespace qrn
