@@ -99,6 +99,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     simulator_->Init();
     RigidCharacterHooks characterHooks;
     characterHooks.physics = &simulator_->GetPhysicsSimulator();
+    characterHooks.particleQualityLevel = context.particleQualityLevel;
     // The dialogue box's open flag comes with the HUD; until then no unit talks.
     characterHooks.activeConversationSpeaker = [this] {
         const SequenceConversation* conversation = FindActiveConversation(world_->sequenceQueue);

@@ -1,6 +1,8 @@
 #pragma once
 // The services a running Game is handed by the state that builds it; owns nothing but the
 // factories. Pointers may be null where the text says so (headless runs have no assets or sound).
+#include <cstdint>
+
 #include "Game/Battle/GamePresentation.h"
 
 namespace qrn {
@@ -19,6 +21,8 @@ struct GameContext
     // Null without assets: flushes are skipped.
     AssetHandler* assets = nullptr;
     TextureHandler* textures = nullptr;
+    // The program's particle quality; null: the default level. Outlives the Game.
+    const std::int32_t* particleQualityLevel = nullptr;
     ISoundPlayer* sounds = nullptr;
     GameEvents* events = nullptr;
     // The battle world's debug drawing; null without the engine.

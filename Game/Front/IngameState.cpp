@@ -74,6 +74,7 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
 
     context_.profiles = profiles;
     context_.assets = components->assetHandler;
+    context_.particleQualityLevel = components->particleQualityLevel;
     context_.sounds = components->soundPlayer;
     context_.events = &events_;
     context_.debugDraw = GetGameDebugDraw();

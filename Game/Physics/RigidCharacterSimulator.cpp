@@ -72,8 +72,9 @@ std::uint32_t NextDeckValue(std::uint32_t& s, std::uint32_t& t)
 } // namespace
 
 RigidCharacterSimulator::RigidCharacterSimulator(AssetHandler* assets, World& world, RigidCharacterHooks hooks)
-    : assets_(assets), effects_(assets != nullptr ? std::make_unique<IngameEffects>(*assets) : nullptr), world_(&world),
-      hooks_(std::move(hooks))
+    : assets_(assets),
+      effects_(assets != nullptr ? std::make_unique<IngameEffects>(*assets, hooks.particleQualityLevel) : nullptr),
+      world_(&world), hooks_(std::move(hooks))
 {}
 
 RigidCharacterSimulator::~RigidCharacterSimulator()

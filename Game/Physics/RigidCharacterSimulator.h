@@ -96,6 +96,9 @@ struct RigidCharacterHooks
     std::function<PhysicalObject*(const std::string&, const fpVector2&, const fpVector2&)> spawnPhysicalObject;
     // Queues force requests; not owned.
     PhysicsSimulator* physics = nullptr;
+    // The program's particle quality, followed by the characters' effects (null: the default); it
+    // outlives the simulator.
+    const std::int32_t* particleQualityLevel = nullptr;
 };
 
 class RigidCharacterSimulator : public IObjectCharacters

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/Projectile.h"
+#include "tests/Framework/Effects/Particles/ParticleXml.h"
 #include "tests/Game/Physics/Characters/CharacterSimulatorSupport.h"
 
 namespace qrn::test {
@@ -405,6 +409,39 @@ TEST_F(RigidCharacterSimulatorTest, BoneTransformsOfOwnBonesAndAttachments)
     EXPECT_TRUE(simulator->GetBoneTransform(lamp.id, "Root", out, 2)); // the hat's mask 6 shares bit 2
     EXPECT_FALSE(simulator->GetBoneTransform(lamp.id, "Root", out, 1));
     EXPECT_FALSE(simulator->GetBoneTransform(lamp.id, "Hand", out, -1));
+}
+
+TEST_F(RigidCharacterSimulatorTest, CharacterEffectsFollowTheProgramsParticleQuality)
+{
+    // A sibling of the in-game particle file: an effect shown from quality 1 up, on the empty of a box.
+    WriteContentFile(ContentDir(), "Effects/ingame_gated.pe",
+                     File(Effect("gated", Param("QualityLevel", "1") + Param("EmitterLoop", "1"))));
+    ClearTable<EffectDefinition>();
+    LoadElements<EffectDefinition>(Element<EffectDefinition>("fx_gated", "<ParticleEffect>gated</ParticleEffect>"));
+    IrcDescription lamp = BoxCharacter();
+    lamp.empties = {{"Flame", 0, {}, {{"Particle", "fx_gated"}}}};
+    const std::string name = WriteCharacter(lamp, "lamp");
+
+    std::int32_t quality = 0;
+    RigidCharacterHooks hooks;
+    hooks.particleQualityLevel = &quality;
+    RigidCharacterSimulator gated(assets.get(), world, hooks);
+    CharacterEntry* entry = gated.CreateEntry(Entity::ID(77), name);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->character->kind, HandledRigidCharacter::kKind);
+    const auto& parts = static_cast<const HandledRigidCharacter&>(*entry->character).parts;
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_FALSE(parts[0].effect->IsEnabled());
+    // The level is followed as it changes, not copied.
+    quality = 1;
+    EXPECT_TRUE(parts[0].effect->IsEnabled());
+    // Without a level the default (the highest) shows it.
+    RigidCharacterSimulator plain(assets.get(), world);
+    const auto& plainParts =
+        static_cast<const HandledRigidCharacter&>(*plain.CreateEntry(Entity::ID(78), name)->character).parts;
+    ASSERT_EQ(plainParts.size(), 1u);
+    EXPECT_TRUE(plainParts[0].effect->IsEnabled());
+    ClearTable<EffectDefinition>();
 }
 
 } // namespace
