@@ -77,12 +77,17 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
     const std::size_t offset = words_.size();
     words_.resize(offset + VisibilitySet::WordsFor(count), 0);
     std::uint64_t* word = words_.data() + offset;
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        word[i / kWordBits] |= PackEightBytes(bytes + i) << (i % kWordBits);
-    for (; i < count; ++i)
-        if (bytes[i] != 0)
-            word[i / kWordBits] |= std::uint64_t{1} << (i % kWordBits);
+    // Each word is gathered in a register and stored once.
+    for (std::size_t first = 0; first < count; first += kWordBits, ++word) {
+        const std::size_t end = std::min(count, first + kWordBits);
+        std::uint64_t bits = 0;
+        std::size_t i = first;
+        for (; i + 8 <= end; i += 8)
+            bits |= PackEightBytes(bytes + i) << (i - first);
+        for (; i < end; ++i)
+            bits |= static_cast<std::uint64_t>(bytes[i] != 0) << (i - first);
+        *word = bits;
+    }
     return FindOrKeepPacked(offset, count);
 }
 
@@ -156,8 +161,8 @@ void VisibilitySetTable::PadTo(std::size_t bits)
             const std::size_t offset = words.size();
             const std::size_t size = std::max(entry.size, bits);
             words.resize(offset + VisibilitySet::WordsFor(size), 0);
-            std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(entry.offset),
-                        VisibilitySet::WordsFor(entry.size), words.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(entry.offset), VisibilitySet::WordsFor(entry.size),
+                        words.begin() + static_cast<std::ptrdiff_t>(offset));
             entry.offset = offset;
             entry.size = size;
         }
