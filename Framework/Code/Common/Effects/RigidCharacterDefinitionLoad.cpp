@@ -133,7 +133,7 @@ private:
     bool ReadAnimations(ChunkPayload& payload, std::uint8_t version);
     bool ReadShapes(ChunkPayload& payload);
     void ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
-                        std::uint32_t& highestTranslation, std::uint32_t& highestMatrix);
+                        std::uint16_t& highestTranslation, std::uint16_t& highestMatrix);
     void SplitKeys(const std::uint8_t* bytes, int stride, std::size_t firstKey, std::size_t firstTranslation,
                    std::size_t firstMatrix, std::size_t k, std::size_t count);
     void ApplyAtlasScale();
@@ -354,8 +354,9 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     def_.animationIndex.reserve(count);
     const std::uint8_t* previousHidden = nullptr;
     std::uint32_t previousSet = 0;
-    std::uint32_t highestTranslation = 0;
-    std::uint32_t highestMatrix = 0;
+    // Packed indexes are 16-bit in the file; kept so, their maximum vectorises.
+    std::uint16_t highestTranslation = 0;
+    std::uint16_t highestMatrix = 0;
     for (std::uint32_t a = 0; a < count; ++a) {
         Definition::Animation& animation = def_.animations[a];
         animation.name = payload.Name();
@@ -411,14 +412,16 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
 
 // Raises the highest indexes seen.
 void CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
-                                     std::uint32_t& highestTranslation, std::uint32_t& highestMatrix)
+                                     std::uint16_t& highestTranslation, std::uint16_t& highestMatrix)
 {
     Definition::BoneKey* key = def_.boneKeys.data() + firstKey;
     for (std::size_t b = 0; b < count; ++b, ++key, bytes += kPackedKeyBytes) {
-        key->translation = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
-        key->matrix = static_cast<std::uint32_t>(bytes[2] | bytes[3] << 8);
-        highestTranslation = std::max(highestTranslation, key->translation);
-        highestMatrix = std::max(highestMatrix, key->matrix);
+        const auto translation = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+        const auto matrix = static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
+        key->translation = translation;
+        key->matrix = matrix;
+        highestTranslation = std::max(highestTranslation, translation);
+        highestMatrix = std::max(highestMatrix, matrix);
     }
 }
 
