@@ -145,8 +145,8 @@ TEST_F(ScriptedLevelTest, ThePatchesGraphIsBuiltBoundAndReachesItsPlacement)
     for (const auto& node : graph.GetNodes()) {
         SCOPED_TRACE(node->GetName());
         const auto* game = dynamic_cast<const ScriptNode_WithCallback*>(node.get());
-        const bool engine = node->GetTypeName() == "Always" || node->GetTypeName() == "Delay" ||
-                            node->GetTypeName() == "SettingSet";
+        const bool engine =
+            node->GetTypeName() == "Always" || node->GetTypeName() == "Delay" || node->GetTypeName() == "SettingSet";
         EXPECT_EQ(game == nullptr, engine);
         if (game != nullptr)
             EXPECT_TRUE(static_cast<bool>(game->action));
