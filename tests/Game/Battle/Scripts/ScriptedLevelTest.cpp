@@ -148,8 +148,9 @@ TEST_F(ScriptedLevelTest, ThePatchesGraphIsBuiltBoundAndReachesItsPlacement)
         const bool engine =
             node->GetTypeName() == "Always" || node->GetTypeName() == "Delay" || node->GetTypeName() == "SettingSet";
         EXPECT_EQ(game == nullptr, engine);
-        if (game != nullptr)
+        if (game != nullptr) {
             EXPECT_TRUE(static_cast<bool>(game->action));
+        }
     }
 
     // The spawn node holds the shape of its own placement; the player proxy is the captain; 0 is bound
