@@ -109,9 +109,11 @@ TileMap* FindMap(const World& world, Entity::ID id)
     return entity != nullptr && entity->type == EntityType::TileMap ? static_cast<TileMap*>(entity) : nullptr;
 }
 
+// The grid tile holding a world point.
 iVector2 TileOf(const fpVector2& point)
 {
-    return TileOfPoint(point, {0.0f, 0.0f});
+    return {FloorToCell(static_cast<double>(point.x) / kTileWidthUnits),
+            FloorToCell(static_cast<double>(point.y) / kTileHeightUnits)};
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // its Always -> Delay -> SettingSet chain fires after one second of battle steps, also across a save.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Framework/Code/Common/Core/Archive.h"
@@ -24,9 +27,13 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Script/GameActionNodes.h"
+#include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameScriptNodes.h"
 #include "Game/Script/ScriptNodeWithCallback.h"
+#include "Game/Script/ScriptSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
+#include "Game/World/Graph.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -169,10 +176,25 @@ TEST_F(ScriptedLevelTest, ThePatchesGraphIsBuiltBoundAndReachesItsPlacement)
     ASSERT_NE(unbound, nullptr);
     EXPECT_FALSE(unbound->target.IsValid());
 
-    // The first step fires the once-only Always: one grunt comes at the shape, not alerted.
+    // The first step fires the once-only Always: one grunt comes at the shape, put on its floor node
+    // by the locomotion member, not alerted (the node's "Alert" is false).
+    std::set<std::uint32_t> before;
+    for (const auto& [id, unit] : b.world.registry.Actors())
+        before.insert(id.value);
     const std::size_t grunts = b.CountUnits("cowbot_grunt");
     b.Step();
     EXPECT_EQ(b.CountUnits("cowbot_grunt"), grunts + 1);
+    const Actor* spawned = nullptr;
+    for (const auto& [id, unit] : b.world.registry.Actors())
+        spawned = before.count(id.value) == 0 ? unit : spawned;
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_FALSE(spawned->alerted);
+    ASSERT_NE(spawned->locomotion.node, nullptr);
+    EXPECT_EQ(spawned->locomotion.node->graph, &map.SearchGraph);
+    EXPECT_TRUE(spawned->locomotion.node->IsStandable());
+    // Placed by the corner of the shape's floor tile, so beside or on the shape's column.
+    const auto shapeColumn = static_cast<std::int32_t>(std::floor(shape->GetPosition().x / kTileWidthUnits));
+    EXPECT_LE(std::abs(spawned->locomotion.node->tileX - shapeColumn), 1);
     b.Step();
     EXPECT_EQ(b.CountUnits("cowbot_grunt"), grunts + 1);
 }
@@ -215,6 +237,35 @@ TEST_F(ScriptedLevelTest, TheDelayedSettingChangesAfterOneSecondAlsoAcrossASave)
     battle->simulator.OnWorldLoaded(input);
     EXPECT_FALSE(Done());
     EXPECT_EQ(StepOfChange(*battle, done, 12), *straight - beforeSave);
+}
+
+// "OnScreen" without "IgnoreFog" asks the map under the shape whether its cell is revealed.
+TEST_F(ScriptedLevelTest, OnScreenReadsTheRevealedBitOfTheShapesCell)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    TileMap& map = b.BuildScriptedShip();
+    const auto* spawn = dynamic_cast<const ScriptNodeSpawn*>(FindNode(*map.Scripts, "reinforce"));
+    ASSERT_NE(spawn, nullptr);
+    const Entity* shape = b.world.registry.Find(spawn->target);
+    ASSERT_NE(shape, nullptr);
+    const fpVector2 p = shape->GetPosition();
+    b.world.camera.visibleRect = {p.x - 100.0f, p.y - 100.0f, 200.0f, 200.0f};
+    const GraphNode* node = map.GetNodeAtPosition(p);
+    ASSERT_NE(node, nullptr);
+    std::uint32_t& cell = map.GetActiveLayer().CellAt(node->localX, node->localY);
+
+    ScriptNodeOnScreen onScreen;
+    onScreen.target = shape->id;
+    onScreen.ignoreFog = false;
+    for (const bool revealed : {false, true}) {
+        SCOPED_TRACE(revealed);
+        cell = revealed ? (cell | cell::kRevealed) : (cell & ~cell::kRevealed);
+        EXPECT_EQ(b.simulator.GetScriptSimulator().NodeOnScreen(onScreen), revealed);
+    }
+    onScreen.ignoreFog = true;
+    cell &= ~cell::kRevealed;
+    EXPECT_TRUE(b.simulator.GetScriptSimulator().NodeOnScreen(onScreen));
 }
 
 } // namespace
