@@ -22,8 +22,8 @@ namespace qrn {
 template <class Node>
 struct NodeField
 {
-    using Member = std::variant<ScriptTargetId Node::*, std::string Node::*, bool Node::*, float Node::*,
-                                std::int32_t Node::*>;
+    using Member =
+        std::variant<ScriptTargetId Node::*, std::string Node::*, bool Node::*, float Node::*, std::int32_t Node::*>;
     // An enum stored as one byte, reached through these.
     struct EnumAccess
     {
@@ -112,7 +112,8 @@ struct NodeFields
         field.property = Property;
         field.enumeration = {[](const Node& node) { return static_cast<std::int32_t>(ToNumber(node.*Member)); },
                              [](Node& node, std::int32_t value) { node.*Member = static_cast<EasingType>(value); },
-                             nullptr, nullptr, [](Node& node, const PropertyMap& properties) {
+                             nullptr, nullptr,
+                             [](Node& node, const PropertyMap& properties) {
                                  node.*Member = ReadEasingProperty(properties, Property, Fallback);
                              }};
         return field;
@@ -154,14 +155,14 @@ void ReadFieldProperties(Node& node, const PropertyMap& properties, NodeFieldLis
                 if constexpr (std::is_same_v<Value, std::string>)
                     node.*member = properties.GetString(field.property, "");
                 else if constexpr (std::is_same_v<Value, bool>)
-                    node.*member = field.runState ? field.flagDefault
-                                                  : properties.GetBool(field.property, field.flagDefault);
+                    node.*member =
+                        field.runState ? field.flagDefault : properties.GetBool(field.property, field.flagDefault);
                 else if constexpr (std::is_same_v<Value, float>)
-                    node.*member = field.runState ? field.numberDefault
-                                                  : properties.GetFloat(field.property, field.numberDefault);
+                    node.*member =
+                        field.runState ? field.numberDefault : properties.GetFloat(field.property, field.numberDefault);
                 else if constexpr (std::is_same_v<Value, std::int32_t>)
-                    node.*member = field.runState ? field.countDefault
-                                                  : properties.GetInt(field.property, field.countDefault);
+                    node.*member =
+                        field.runState ? field.countDefault : properties.GetInt(field.property, field.countDefault);
             },
             field.member);
     }
