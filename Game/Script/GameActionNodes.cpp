@@ -1,7 +1,6 @@
 #include "Game/Script/GameActionNodes.h"
 
-#include "Framework/Code/Common/Core/Archive.h"
-#include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Game/Script/ScriptNodeFields.h"
 
 namespace qrn {
 
@@ -9,6 +8,61 @@ namespace {
 constexpr const char* kTutorial = "Tutorial";
 constexpr const char* kAction = "Action";
 constexpr const char* kText = "Text";
+
+using TargetOnly = NodeFields<ScriptNode_TargetOnlyAction>;
+const TargetOnly::Field kTargetOnlyFields[] = {TargetOnly::Id(&ScriptNode_TargetOnlyAction::target)};
+
+using SetEnabled = NodeFields<ScriptNodeSetEnabled>;
+const SetEnabled::Field kSetEnabledFields[] = {SetEnabled::Id(&ScriptNodeSetEnabled::target),
+                                               SetEnabled::Flag("Silent", &ScriptNodeSetEnabled::silent, false)};
+
+using ActivationBlock = NodeFields<ScriptNodeSetActivationBlock>;
+const ActivationBlock::Field kActivationBlockFields[] = {
+    ActivationBlock::Id(&ScriptNodeSetActivationBlock::target),
+    ActivationBlock::Flag("ActivationBlock", &ScriptNodeSetActivationBlock::block, true)};
+
+using Spawn = NodeFields<ScriptNodeSpawn>;
+const Spawn::Field kSpawnFields[] = {Spawn::Id(&ScriptNodeSpawn::target), Spawn::Text("Type", &ScriptNodeSpawn::type),
+                                     Spawn::Flag("Settle", &ScriptNodeSpawn::settle, true),
+                                     Spawn::Flag("Alert", &ScriptNodeSpawn::alert, true)};
+
+// Each text action names its own property (ReadText).
+using TextAction = NodeFields<ScriptNode_TextAction>;
+const TextAction::Field kTextActionFields[] = {TextAction::Text(nullptr, &ScriptNode_TextAction::text)};
+
+using MoveTo = NodeFields<ScriptNodeMoveTo>;
+const MoveTo::Field kMoveToFields[] = {MoveTo::Id(&ScriptNodeMoveTo::unit), MoveTo::Id(&ScriptNodeMoveTo::destination)};
+
+using Locator = NodeFields<ScriptNodeTutorialLocator>;
+const Locator::Field kLocatorFields[] = {Locator::Text(kTutorial, &ScriptNodeTutorialLocator::tutorial),
+                                         Locator::Id(&ScriptNodeTutorialLocator::target)};
+
+using Indicator = NodeFields<ScriptNodeShowIndicator>;
+const Indicator::Field kIndicatorFields[] = {Indicator::Text(kAction, &ScriptNodeShowIndicator::action),
+                                             Indicator::Text(kText, &ScriptNodeShowIndicator::text)};
+
+using Banner = NodeFields<ScriptNodeShowBanner>;
+const Banner::Field kBannerFields[] = {Banner::Text("Header", &ScriptNodeShowBanner::header),
+                                       Banner::Text(kText, &ScriptNodeShowBanner::text),
+                                       Banner::Text("Banner", &ScriptNodeShowBanner::banner)};
+
+using Suppress = NodeFields<ScriptNodeSuppressAction>;
+const Suppress::Field kSuppressFields[] = {Suppress::Text(kAction, &ScriptNodeSuppressAction::action),
+                                           Suppress::Flag("Suppress", &ScriptNodeSuppressAction::suppress, true)};
+
+using Sound = NodeFields<ScriptNodeSound>;
+const Sound::Field kSoundFields[] = {
+    Sound::Text("Sound", &ScriptNodeSound::sound), Sound::Number("Volume", &ScriptNodeSound::volume, 1.0f),
+    Sound::Number("Pitch", &ScriptNodeSound::pitch, 1.0f), Sound::Id(&ScriptNodeSound::target)};
+
+using Animation = NodeFields<ScriptNodeSetAnimation>;
+const Animation::Field kAnimationFields[] = {Animation::Id(&ScriptNodeSetAnimation::target),
+                                             Animation::Text("Animation", &ScriptNodeSetAnimation::animation)};
+
+using NewRound = NodeFields<ScriptNodeOnNewRound>;
+const NewRound::Field kNewRoundFields[] = {
+    NewRound::RunCount(&ScriptNodeOnNewRound::lastRound, ScriptNodeOnNewRound::kNoRound)};
+
 } // namespace
 
 void ScriptNode_ActionOnTarget::Bind(Entity& entity, const ScriptConnectionDescription&)
@@ -19,86 +73,76 @@ void ScriptNode_ActionOnTarget::Bind(Entity& entity, const ScriptConnectionDescr
 void ScriptNode_TargetOnlyAction::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteWordBlock(archive, target.value);
+    WriteFields(archive, *this, kTargetOnlyFields);
 }
 
 void ScriptNode_TargetOnlyAction::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    target = ScriptTargetId(ReadWordBlock(archive));
+    ReadFields(archive, *this, kTargetOnlyFields);
 }
 
 void ScriptNodeSetEnabled::ReadProperties(const PropertyMap& properties)
 {
-    silent = properties.GetBool("Silent", false);
+    ReadFieldProperties(*this, properties, kSetEnabledFields);
 }
 
 void ScriptNodeSetEnabled::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteIdFlagBlock(archive, target, silent);
+    WriteFields(archive, *this, kSetEnabledFields);
 }
 
 void ScriptNodeSetEnabled::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadIdFlagBlock(archive, target, silent);
+    ReadFields(archive, *this, kSetEnabledFields);
 }
 
 void ScriptNodeSetActivationBlock::ReadProperties(const PropertyMap& properties)
 {
-    block = properties.GetBool("ActivationBlock", true);
+    ReadFieldProperties(*this, properties, kActivationBlockFields);
 }
 
 void ScriptNodeSetActivationBlock::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteIdFlagBlock(archive, target, block);
+    WriteFields(archive, *this, kActivationBlockFields);
 }
 
 void ScriptNodeSetActivationBlock::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadIdFlagBlock(archive, target, block);
+    ReadFields(archive, *this, kActivationBlockFields);
 }
 
 void ScriptNodeSpawn::ReadProperties(const PropertyMap& properties)
 {
-    type = properties.GetString("Type", "");
-    settle = properties.GetBool("Settle", true);
-    alert = properties.GetBool("Alert", true);
+    ReadFieldProperties(*this, properties, kSpawnFields);
 }
 
 void ScriptNodeSpawn::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteTargetId(archive, target);
-    archive.WriteString(type);
-    archive.WriteBool(settle);
-    archive.WriteBool(alert);
+    WriteFields(archive, *this, kSpawnFields);
 }
 
 void ScriptNodeSpawn::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    target = ReadTargetId(archive);
-    type = archive.ReadString();
-    settle = archive.ReadBool();
-    alert = archive.ReadBool();
+    ReadFields(archive, *this, kSpawnFields);
 }
 
 void ScriptNode_TextAction::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteTextBlock(archive, text);
+    WriteFields(archive, *this, kTextActionFields);
 }
 
 void ScriptNode_TextAction::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadTextBlock(archive, text);
+    ReadFields(archive, *this, kTextActionFields);
 }
 
 void ScriptNode_TextAction::ReadText(const PropertyMap& properties, const char* name)
@@ -137,17 +181,13 @@ void ScriptNodeMoveTo::Bind(Entity& entity, const ScriptConnectionDescription&)
 void ScriptNodeMoveTo::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteTargetId(archive, unit);
-    WriteTargetId(archive, destination);
+    WriteFields(archive, *this, kMoveToFields);
 }
 
 void ScriptNodeMoveTo::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    unit = ReadTargetId(archive);
-    destination = ReadTargetId(archive);
+    ReadFields(archive, *this, kMoveToFields);
 }
 
 void ScriptNodeTutorialButtons::Save(OutputArchive& archive) const
@@ -164,153 +204,121 @@ void ScriptNodeTutorialButtons::Load(InputArchive& archive)
 
 void ScriptNodeTutorialLocator::ReadProperties(const PropertyMap& properties)
 {
-    tutorial = properties.GetString(kTutorial, "");
+    ReadFieldProperties(*this, properties, kLocatorFields);
 }
 
 void ScriptNodeTutorialLocator::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(tutorial);
-    WriteTargetId(archive, target);
+    WriteFields(archive, *this, kLocatorFields);
 }
 
 void ScriptNodeTutorialLocator::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    tutorial = archive.ReadString();
-    target = ReadTargetId(archive);
+    ReadFields(archive, *this, kLocatorFields);
 }
 
 void ScriptNodeShowIndicator::ReadProperties(const PropertyMap& properties)
 {
-    action = properties.GetString(kAction, "");
-    text = properties.GetString(kText, "");
+    ReadFieldProperties(*this, properties, kIndicatorFields);
 }
 
 void ScriptNodeShowIndicator::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(action);
-    archive.WriteString(text);
+    WriteFields(archive, *this, kIndicatorFields);
 }
 
 void ScriptNodeShowIndicator::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    action = archive.ReadString();
-    text = archive.ReadString();
+    ReadFields(archive, *this, kIndicatorFields);
 }
 
 void ScriptNodeShowBanner::ReadProperties(const PropertyMap& properties)
 {
-    header = properties.GetString("Header", "");
-    text = properties.GetString(kText, "");
-    banner = properties.GetString("Banner", "");
+    ReadFieldProperties(*this, properties, kBannerFields);
 }
 
 void ScriptNodeShowBanner::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(header);
-    archive.WriteString(text);
-    archive.WriteString(banner);
+    WriteFields(archive, *this, kBannerFields);
 }
 
 void ScriptNodeShowBanner::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    header = archive.ReadString();
-    text = archive.ReadString();
-    banner = archive.ReadString();
+    ReadFields(archive, *this, kBannerFields);
 }
 
 void ScriptNodeSuppressAction::ReadProperties(const PropertyMap& properties)
 {
-    action = properties.GetString(kAction, "");
-    suppress = properties.GetBool("Suppress", true);
+    ReadFieldProperties(*this, properties, kSuppressFields);
 }
 
 void ScriptNodeSuppressAction::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteTextFlagBlock(archive, action, suppress);
+    WriteFields(archive, *this, kSuppressFields);
 }
 
 void ScriptNodeSuppressAction::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadTextFlagBlock(archive, action, suppress);
+    ReadFields(archive, *this, kSuppressFields);
 }
 
 void ScriptNodeSound::ReadProperties(const PropertyMap& properties)
 {
-    sound = properties.GetString("Sound", "");
-    volume = properties.GetFloat("Volume", 1.0f);
-    pitch = properties.GetFloat("Pitch", 1.0f);
+    ReadFieldProperties(*this, properties, kSoundFields);
 }
 
 void ScriptNodeSound::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(sound);
-    archive.WriteRaw4(volume);
-    archive.WriteRaw4(pitch);
-    WriteTargetId(archive, target);
+    WriteFields(archive, *this, kSoundFields);
 }
 
 void ScriptNodeSound::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    sound = archive.ReadString();
-    archive.ReadRaw4(volume);
-    archive.ReadRaw4(pitch);
-    target = ReadTargetId(archive);
+    ReadFields(archive, *this, kSoundFields);
 }
 
 void ScriptNodeSetAnimation::ReadProperties(const PropertyMap& properties)
 {
-    animation = properties.GetString("Animation", "");
+    ReadFieldProperties(*this, properties, kAnimationFields);
 }
 
 void ScriptNodeSetAnimation::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteTargetId(archive, target);
-    archive.WriteString(animation);
+    WriteFields(archive, *this, kAnimationFields);
 }
 
 void ScriptNodeSetAnimation::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    target = ReadTargetId(archive);
-    animation = archive.ReadString();
+    ReadFields(archive, *this, kAnimationFields);
 }
 
-void ScriptNodeOnNewRound::ReadProperties(const PropertyMap&)
+void ScriptNodeOnNewRound::ReadProperties(const PropertyMap& properties)
 {
-    lastRound = kNoRound;
+    ReadFieldProperties(*this, properties, kNewRoundFields);
 }
 
 void ScriptNodeOnNewRound::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteWordBlock(archive, static_cast<std::uint32_t>(lastRound));
+    WriteFields(archive, *this, kNewRoundFields);
 }
 
 void ScriptNodeOnNewRound::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    lastRound = static_cast<std::int32_t>(ReadWordBlock(archive));
+    ReadFields(archive, *this, kNewRoundFields);
 }
 
 } // namespace qrn

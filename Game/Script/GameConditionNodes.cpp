@@ -1,13 +1,41 @@
 #include "Game/Script/GameConditionNodes.h"
 
-#include "Framework/Code/Common/Core/Archive.h"
-#include "Framework/Code/Common/Core/PropertyMap.h"
+#include "Game/Script/ScriptNodeFields.h"
 #include "Game/World/GameObject.h"
 
 namespace qrn {
 
 namespace {
 constexpr const char* kTriggerCount = "Trigger Count";
+
+using OnActivate = NodeFields<ScriptNodeOnActivate>;
+// The last activation count is taken at binding, not from a property.
+const OnActivate::Field kOnActivateFields[] = {
+    OnActivate::Count(kTriggerCount, &ScriptNodeOnActivate::triggerCount, 0),
+    OnActivate::Id(&ScriptNodeOnActivate::target),
+    OnActivate::Count(nullptr, &ScriptNodeOnActivate::lastActivationCount, 0)};
+
+using OnEnter = NodeFields<ScriptNodeOnEnter>;
+const OnEnter::Field kOnEnterFields[] = {OnEnter::Count(kTriggerCount, &ScriptNodeOnEnter::triggerCount, 0),
+                                         OnEnter::Flag("InArea", &ScriptNodeOnEnter::inArea, false),
+                                         OnEnter::Id(&ScriptNodeOnEnter::target),
+                                         OnEnter::RunFlag(&ScriptNodeOnEnter::entered)};
+
+using OnScreen = NodeFields<ScriptNodeOnScreen>;
+const OnScreen::Field kOnScreenFields[] = {OnScreen::Flag("IgnoreFog", &ScriptNodeOnScreen::ignoreFog, true),
+                                           OnScreen::Id(&ScriptNodeOnScreen::target)};
+
+using OnDamaged = NodeFields<ScriptNodeOnDamaged>;
+const OnDamaged::Field kOnDamagedFields[] = {
+    OnDamaged::RunFlag(&ScriptNodeOnDamaged::fired), OnDamaged::Id(&ScriptNodeOnDamaged::target),
+    OnDamaged::Number("TargetHitPoints", &ScriptNodeOnDamaged::hitPointFraction, 0.0f)};
+
+using IsFacing = NodeFields<ScriptNodeIsFacing>;
+const IsFacing::Field kIsFacingFields[] = {IsFacing::Id(&ScriptNodeIsFacing::target)};
+
+using HasRecruited = NodeFields<ScriptNodeHasRecruited>;
+const HasRecruited::Field kHasRecruitedFields[] = {HasRecruited::Text("Crew", &ScriptNodeHasRecruited::crew)};
+
 } // namespace
 
 void ScriptNode_PollingCondition::ReadProperties(const PropertyMap&)
@@ -17,7 +45,7 @@ void ScriptNode_PollingCondition::ReadProperties(const PropertyMap&)
 
 void ScriptNodeOnActivate::ReadProperties(const PropertyMap& properties)
 {
-    triggerCount = properties.GetInt(kTriggerCount, 0);
+    ReadFieldProperties(*this, properties, kOnActivateFields);
     ScriptNode_PollingCondition::ReadProperties(properties);
 }
 
@@ -31,26 +59,18 @@ void ScriptNodeOnActivate::Bind(Entity& entity, const ScriptConnectionDescriptio
 void ScriptNodeOnActivate::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteRaw4(triggerCount);
-    WriteTargetId(archive, target);
-    archive.WriteRaw4(lastActivationCount);
+    WriteFields(archive, *this, kOnActivateFields);
 }
 
 void ScriptNodeOnActivate::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    archive.ReadRaw4(triggerCount);
-    target = ReadTargetId(archive);
-    archive.ReadRaw4(lastActivationCount);
+    ReadFields(archive, *this, kOnActivateFields);
 }
 
 void ScriptNodeOnEnter::ReadProperties(const PropertyMap& properties)
 {
-    triggerCount = properties.GetInt(kTriggerCount, 0);
-    inArea = properties.GetBool("InArea", false);
-    entered = false;
+    ReadFieldProperties(*this, properties, kOnEnterFields);
     ScriptNode_PollingCondition::ReadProperties(properties);
 }
 
@@ -62,26 +82,18 @@ void ScriptNodeOnEnter::Bind(Entity& entity, const ScriptConnectionDescription&)
 void ScriptNodeOnEnter::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteRaw4(triggerCount);
-    archive.WriteBool(inArea);
-    WriteTargetId(archive, target);
-    archive.WriteBool(entered);
+    WriteFields(archive, *this, kOnEnterFields);
 }
 
 void ScriptNodeOnEnter::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    archive.ReadRaw4(triggerCount);
-    inArea = archive.ReadBool();
-    target = ReadTargetId(archive);
-    entered = archive.ReadBool();
+    ReadFields(archive, *this, kOnEnterFields);
 }
 
 void ScriptNodeOnScreen::ReadProperties(const PropertyMap& properties)
 {
-    ignoreFog = properties.GetBool("IgnoreFog", true);
+    ReadFieldProperties(*this, properties, kOnScreenFields);
     ScriptNode_PollingCondition::ReadProperties(properties);
 }
 
@@ -93,23 +105,18 @@ void ScriptNodeOnScreen::Bind(Entity& entity, const ScriptConnectionDescription&
 void ScriptNodeOnScreen::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteBool(ignoreFog);
-    WriteTargetId(archive, target);
+    WriteFields(archive, *this, kOnScreenFields);
 }
 
 void ScriptNodeOnScreen::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    ignoreFog = archive.ReadBool();
-    target = ReadTargetId(archive);
+    ReadFields(archive, *this, kOnScreenFields);
 }
 
 void ScriptNodeOnDamaged::ReadProperties(const PropertyMap& properties)
 {
-    hitPointFraction = properties.GetFloat("TargetHitPoints", 0.0f);
-    fired = false;
+    ReadFieldProperties(*this, properties, kOnDamagedFields);
     ScriptNode_PollingCondition::ReadProperties(properties);
 }
 
@@ -121,19 +128,13 @@ void ScriptNodeOnDamaged::Bind(Entity& entity, const ScriptConnectionDescription
 void ScriptNodeOnDamaged::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteBool(fired);
-    WriteTargetId(archive, target);
-    archive.WriteRaw4(hitPointFraction);
+    WriteFields(archive, *this, kOnDamagedFields);
 }
 
 void ScriptNodeOnDamaged::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    fired = archive.ReadBool();
-    target = ReadTargetId(archive);
-    archive.ReadRaw4(hitPointFraction);
+    ReadFields(archive, *this, kOnDamagedFields);
 }
 
 void ScriptNodeIsFacing::Bind(Entity& entity, const ScriptConnectionDescription&)
@@ -144,31 +145,31 @@ void ScriptNodeIsFacing::Bind(Entity& entity, const ScriptConnectionDescription&
 void ScriptNodeIsFacing::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteWordBlock(archive, target.value);
+    WriteFields(archive, *this, kIsFacingFields);
 }
 
 void ScriptNodeIsFacing::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    target = ScriptTargetId(ReadWordBlock(archive));
+    ReadFields(archive, *this, kIsFacingFields);
 }
 
 void ScriptNodeHasRecruited::ReadProperties(const PropertyMap& properties)
 {
-    crew = properties.GetString("Crew", "");
+    ReadFieldProperties(*this, properties, kHasRecruitedFields);
     ScriptNode_PollingCondition::ReadProperties(properties);
 }
 
 void ScriptNodeHasRecruited::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteTextBlock(archive, crew);
+    WriteFields(archive, *this, kHasRecruitedFields);
 }
 
 void ScriptNodeHasRecruited::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadTextBlock(archive, crew);
+    ReadFields(archive, *this, kHasRecruitedFields);
 }
 
 } // namespace qrn

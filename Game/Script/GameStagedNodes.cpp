@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-#include "Framework/Code/Common/Core/Archive.h"
-#include "Framework/Code/Common/Core/PropertyMap.h"
 #include "Framework/Code/Common/Engine/Script/ScriptUpdateContext.h"
-#include "Game/Script/ScriptNodeProperties.h"
+#include "Game/Script/ScriptNodeFields.h"
 
 namespace qrn {
 
 namespace {
 
 constexpr const char* kDuration = "Duration";
-constexpr const char* kMovement = "Movement";
-constexpr const char* kDefaultMovement = "SmoothStep";
+constexpr char kMovement[] = "Movement";
+constexpr char kDefaultMovement[] = "SmoothStep";
 
 // One run of a camera node: a finished run, or an idle node without a true input, resets and
 // outputs false; otherwise the callback runs and its first true result of the run is the output.
@@ -32,26 +30,64 @@ bool AdvanceCameraRun(State& state, State finished, bool& reported, bool trigger
     return false;
 }
 
-template <class State>
-State ReadState(InputArchive& archive, const char* invalidText)
-{
-    const auto state = static_cast<State>(ReadEnumByteValue(archive));
-    archive.Check(IsDeclared(state), invalidText);
-    return state;
-}
+constexpr char kInterpolation[] = "Interpolation";
+constexpr char kLinear[] = "Linear";
 
-EasingType ReadEasing(InputArchive& archive)
-{
-    return static_cast<EasingType>(ReadEnumByteValue(archive));
-}
+using Conversation = NodeFields<ScriptNodeConversation>;
+const Conversation::Field kConversationFields[] = {
+    Conversation::RunFlag(&ScriptNodeConversation::started), Conversation::RunFlag(&ScriptNodeConversation::waiting),
+    Conversation::Text("ConversationName", &ScriptNodeConversation::conversationName)};
+
+using ShowCard = NodeFields<ScriptNodeShowCard>;
+const ShowCard::Field kShowCardFields[] = {ShowCard::Text("Card", &ScriptNodeShowCard::card),
+                                           ShowCard::RunFlag(&ScriptNodeShowCard::showing)};
+
+using CameraTarget = NodeFields<ScriptNodeCameraTarget>;
+const CameraTarget::Field kCameraTargetFields[] = {
+    CameraTarget::State<&ScriptNodeCameraTarget::state>("Invalid ScriptNodeCameraTarget state"),
+    CameraTarget::Number(kDuration, &ScriptNodeCameraTarget::duration, 1.0f),
+    CameraTarget::Number("WaitTime", &ScriptNodeCameraTarget::waitTime, 1.0f),
+    CameraTarget::Flag("Return", &ScriptNodeCameraTarget::returnAfter, true),
+    CameraTarget::Flag("TriggerAtTarget", &ScriptNodeCameraTarget::triggerAtTarget, false),
+    CameraTarget::Id(&ScriptNodeCameraTarget::target),
+    CameraTarget::Easing<&ScriptNodeCameraTarget::movement, kMovement, kDefaultMovement>(),
+    CameraTarget::RunFlag(&ScriptNodeCameraTarget::reported)};
+
+using CameraReturn = NodeFields<ScriptNodeCameraReturn>;
+const CameraReturn::Field kCameraReturnFields[] = {
+    CameraReturn::State<&ScriptNodeCameraReturn::state>("Invalid ScriptNodeCameraReturn state"),
+    CameraReturn::Number(kDuration, &ScriptNodeCameraReturn::duration, 1.0f),
+    CameraReturn::Flag("TriggerAfter", &ScriptNodeCameraReturn::triggerAfter, false),
+    CameraReturn::Easing<&ScriptNodeCameraReturn::movement, kMovement, kDefaultMovement>(),
+    CameraReturn::RunFlag(&ScriptNodeCameraReturn::reported)};
+
+using CameraShake = NodeFields<ScriptNodeCameraShake>;
+const CameraShake::Field kCameraShakeFields[] = {
+    CameraShake::RunNumber(&ScriptNodeCameraShake::remainingTime, ScriptNodeCameraShake::kIdle),
+    CameraShake::Number("Strength", &ScriptNodeCameraShake::strength, 10.0f),
+    CameraShake::Number(kDuration, &ScriptNodeCameraShake::duration, 2.0f),
+    CameraShake::Easing<&ScriptNodeCameraShake::interpolation, kInterpolation, kLinear>()};
+
+using ForceMove = NodeFields<ScriptNodeForceMove>;
+const ForceMove::Field kForceMoveFields[] = {
+    ForceMove::State<&ScriptNodeForceMove::state>("Invalid ScriptNodeForceMove state"),
+    ForceMove::Text("Tutorial", &ScriptNodeForceMove::tutorial), ForceMove::Id(&ScriptNodeForceMove::target)};
+
+using FreezeInput = NodeFields<ScriptNodeFreezeInput>;
+const FreezeInput::Field kFreezeInputFields[] = {
+    FreezeInput::Flag("FreezeCamera", &ScriptNodeFreezeInput::freezeCamera, true),
+    FreezeInput::Number(kDuration, &ScriptNodeFreezeInput::duration, 0.0f),
+    FreezeInput::RunFlag(&ScriptNodeFreezeInput::active),
+    FreezeInput::RunNumber(&ScriptNodeFreezeInput::remainingTime, 0.0f)};
+
+using AwaitControl = NodeFields<ScriptNodeAwaitControl>;
+const AwaitControl::Field kAwaitControlFields[] = {AwaitControl::RunFlag(&ScriptNodeAwaitControl::waiting)};
 
 } // namespace
 
 void ScriptNodeConversation::ReadProperties(const PropertyMap& properties)
 {
-    conversationName = properties.GetString("ConversationName", "");
-    started = false;
-    waiting = false;
+    ReadFieldProperties(*this, properties, kConversationFields);
 }
 
 void ScriptNodeConversation::Evaluate(ScriptUpdateContext& context)
@@ -69,25 +105,18 @@ void ScriptNodeConversation::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeConversation::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteBool(started);
-    archive.WriteBool(waiting);
-    archive.WriteString(conversationName);
+    WriteFields(archive, *this, kConversationFields);
 }
 
 void ScriptNodeConversation::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    started = archive.ReadBool();
-    waiting = archive.ReadBool();
-    conversationName = archive.ReadString();
+    ReadFields(archive, *this, kConversationFields);
 }
 
 void ScriptNodeShowCard::ReadProperties(const PropertyMap& properties)
 {
-    card = properties.GetString("Card", "");
-    showing = false;
+    ReadFieldProperties(*this, properties, kShowCardFields);
 }
 
 void ScriptNodeShowCard::Evaluate(ScriptUpdateContext& context)
@@ -99,24 +128,18 @@ void ScriptNodeShowCard::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeShowCard::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteTextFlagBlock(archive, card, showing);
+    WriteFields(archive, *this, kShowCardFields);
 }
 
 void ScriptNodeShowCard::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadTextFlagBlock(archive, card, showing);
+    ReadFields(archive, *this, kShowCardFields);
 }
 
 void ScriptNodeCameraTarget::ReadProperties(const PropertyMap& properties)
 {
-    duration = properties.GetFloat(kDuration, 1.0f);
-    waitTime = properties.GetFloat("WaitTime", 1.0f);
-    returnAfter = properties.GetBool("Return", true);
-    triggerAtTarget = properties.GetBool("TriggerAtTarget", false);
-    movement = ReadEasingProperty(properties, kMovement, kDefaultMovement);
-    state = CameraTargetState::Idle;
-    reported = false;
+    ReadFieldProperties(*this, properties, kCameraTargetFields);
 }
 
 void ScriptNodeCameraTarget::Bind(Entity& entity, const ScriptConnectionDescription&)
@@ -134,38 +157,18 @@ void ScriptNodeCameraTarget::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeCameraTarget::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteEnumByteValue(archive, ToNumber(state));
-    archive.WriteRaw4(duration);
-    archive.WriteRaw4(waitTime);
-    archive.WriteBool(returnAfter);
-    archive.WriteBool(triggerAtTarget);
-    WriteTargetId(archive, target);
-    WriteEnumByteValue(archive, ToNumber(movement));
-    archive.WriteBool(reported);
+    WriteFields(archive, *this, kCameraTargetFields);
 }
 
 void ScriptNodeCameraTarget::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    state = ReadState<CameraTargetState>(archive, "Invalid ScriptNodeCameraTarget state");
-    archive.ReadRaw4(duration);
-    archive.ReadRaw4(waitTime);
-    returnAfter = archive.ReadBool();
-    triggerAtTarget = archive.ReadBool();
-    target = ReadTargetId(archive);
-    movement = ReadEasing(archive);
-    reported = archive.ReadBool();
+    ReadFields(archive, *this, kCameraTargetFields);
 }
 
 void ScriptNodeCameraReturn::ReadProperties(const PropertyMap& properties)
 {
-    duration = properties.GetFloat(kDuration, 1.0f);
-    triggerAfter = properties.GetBool("TriggerAfter", false);
-    movement = ReadEasingProperty(properties, kMovement, kDefaultMovement);
-    state = CameraReturnState::Idle;
-    reported = false;
+    ReadFieldProperties(*this, properties, kCameraReturnFields);
 }
 
 void ScriptNodeCameraReturn::Evaluate(ScriptUpdateContext& context)
@@ -178,31 +181,18 @@ void ScriptNodeCameraReturn::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeCameraReturn::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteEnumByteValue(archive, ToNumber(state));
-    archive.WriteRaw4(duration);
-    archive.WriteBool(triggerAfter);
-    WriteEnumByteValue(archive, ToNumber(movement));
-    archive.WriteBool(reported);
+    WriteFields(archive, *this, kCameraReturnFields);
 }
 
 void ScriptNodeCameraReturn::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    state = ReadState<CameraReturnState>(archive, "Invalid ScriptNodeCameraReturn state");
-    archive.ReadRaw4(duration);
-    triggerAfter = archive.ReadBool();
-    movement = ReadEasing(archive);
-    reported = archive.ReadBool();
+    ReadFields(archive, *this, kCameraReturnFields);
 }
 
 void ScriptNodeCameraShake::ReadProperties(const PropertyMap& properties)
 {
-    strength = properties.GetFloat("Strength", 10.0f);
-    duration = properties.GetFloat(kDuration, 2.0f);
-    interpolation = ReadEasingProperty(properties, "Interpolation", "Linear");
-    remainingTime = kIdle;
+    ReadFieldProperties(*this, properties, kCameraShakeFields);
 }
 
 void ScriptNodeCameraShake::Evaluate(ScriptUpdateContext& context)
@@ -221,27 +211,18 @@ void ScriptNodeCameraShake::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeCameraShake::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteRaw4(remainingTime);
-    archive.WriteRaw4(strength);
-    archive.WriteRaw4(duration);
-    WriteEnumByteValue(archive, ToNumber(interpolation));
+    WriteFields(archive, *this, kCameraShakeFields);
 }
 
 void ScriptNodeCameraShake::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    archive.ReadRaw4(remainingTime);
-    archive.ReadRaw4(strength);
-    archive.ReadRaw4(duration);
-    interpolation = ReadEasing(archive);
+    ReadFields(archive, *this, kCameraShakeFields);
 }
 
 void ScriptNodeForceMove::ReadProperties(const PropertyMap& properties)
 {
-    tutorial = properties.GetString("Tutorial", "");
-    state = ForceMoveState::Idle;
+    ReadFieldProperties(*this, properties, kForceMoveFields);
     MakeSourceNode(*this);
 }
 
@@ -260,27 +241,18 @@ void ScriptNodeForceMove::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeForceMove::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    WriteEnumByteValue(archive, ToNumber(state));
-    archive.WriteString(tutorial);
-    WriteTargetId(archive, target);
+    WriteFields(archive, *this, kForceMoveFields);
 }
 
 void ScriptNodeForceMove::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    state = ReadState<ForceMoveState>(archive, "Invalid ScriptNodeForceMove state");
-    tutorial = archive.ReadString();
-    target = ReadTargetId(archive);
+    ReadFields(archive, *this, kForceMoveFields);
 }
 
 void ScriptNodeFreezeInput::ReadProperties(const PropertyMap& properties)
 {
-    freezeCamera = properties.GetBool("FreezeCamera", true);
-    duration = properties.GetFloat(kDuration, 0.0f);
-    active = false;
-    remainingTime = 0.0f;
+    ReadFieldProperties(*this, properties, kFreezeInputFields);
 }
 
 void ScriptNodeFreezeInput::Evaluate(ScriptUpdateContext& context)
@@ -314,26 +286,18 @@ void ScriptNodeFreezeInput::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeFreezeInput::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteBool(freezeCamera);
-    archive.WriteRaw4(duration);
-    archive.WriteBool(active);
-    archive.WriteRaw4(remainingTime);
+    WriteFields(archive, *this, kFreezeInputFields);
 }
 
 void ScriptNodeFreezeInput::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    freezeCamera = archive.ReadBool();
-    archive.ReadRaw4(duration);
-    active = archive.ReadBool();
-    archive.ReadRaw4(remainingTime);
+    ReadFields(archive, *this, kFreezeInputFields);
 }
 
-void ScriptNodeAwaitControl::ReadProperties(const PropertyMap&)
+void ScriptNodeAwaitControl::ReadProperties(const PropertyMap& properties)
 {
-    waiting = false;
+    ReadFieldProperties(*this, properties, kAwaitControlFields);
 }
 
 void ScriptNodeAwaitControl::Evaluate(ScriptUpdateContext& context)
@@ -352,15 +316,13 @@ void ScriptNodeAwaitControl::Evaluate(ScriptUpdateContext& context)
 void ScriptNodeAwaitControl::Save(OutputArchive& archive) const
 {
     ScriptNode::Save(archive);
-    WriteNodeBlockVersion(archive);
-    archive.WriteBool(waiting);
+    WriteFields(archive, *this, kAwaitControlFields);
 }
 
 void ScriptNodeAwaitControl::Load(InputArchive& archive)
 {
     ScriptNode::Load(archive);
-    ReadNodeBlockVersion(archive);
-    waiting = archive.ReadBool();
+    ReadFields(archive, *this, kAwaitControlFields);
 }
 
 } // namespace qrn

@@ -19,60 +19,6 @@ void ReadNodeBlockVersion(InputArchive& archive)
     archive.ReadVersion(version);
 }
 
-void WriteWordBlock(OutputArchive& archive, std::uint32_t word)
-{
-    WriteNodeBlockVersion(archive);
-    archive.WriteRaw4(word);
-}
-
-std::uint32_t ReadWordBlock(InputArchive& archive)
-{
-    ReadNodeBlockVersion(archive);
-    std::uint32_t word = 0;
-    archive.ReadRaw4(word);
-    return word;
-}
-
-void WriteTextBlock(OutputArchive& archive, const std::string& text)
-{
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(text);
-}
-
-void ReadTextBlock(InputArchive& archive, std::string& text)
-{
-    ReadNodeBlockVersion(archive);
-    text = archive.ReadString();
-}
-
-void WriteIdFlagBlock(OutputArchive& archive, ScriptTargetId id, bool flag)
-{
-    WriteNodeBlockVersion(archive);
-    WriteTargetId(archive, id);
-    archive.WriteBool(flag);
-}
-
-void ReadIdFlagBlock(InputArchive& archive, ScriptTargetId& id, bool& flag)
-{
-    ReadNodeBlockVersion(archive);
-    id = ReadTargetId(archive);
-    flag = archive.ReadBool();
-}
-
-void WriteTextFlagBlock(OutputArchive& archive, const std::string& text, bool flag)
-{
-    WriteNodeBlockVersion(archive);
-    archive.WriteString(text);
-    archive.WriteBool(flag);
-}
-
-void ReadTextFlagBlock(InputArchive& archive, std::string& text, bool& flag)
-{
-    ReadNodeBlockVersion(archive);
-    text = archive.ReadString();
-    flag = archive.ReadBool();
-}
-
 void WriteTargetId(OutputArchive& archive, ScriptTargetId id)
 {
     archive.WriteRaw4(id.value);
