@@ -13,6 +13,7 @@
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
@@ -32,6 +33,7 @@ protected:
         Define<BodyPartDefinition>("Part040").DamageModifier = 0.4f;
         for (const char* name : {"damage_actor", "damage_none", "damage_actor_bonus"})
             Define<WorldTextDefinition>(name);
+        Define<ModifierDefinition>("stunned").RoundsActive = 2;
         map_ = &AddMap({"1111111111111111", "1111111111111111"});
     }
     ~CombatSimulatorTest() override
@@ -39,6 +41,7 @@ protected:
         ClearTable<DamageTypeDefinition>();
         ClearTable<BodyPartDefinition>();
         ClearTable<WorldTextDefinition>();
+        ClearTable<ModifierDefinition>();
     }
 
     CombatSimulator& Combat() { return simulator.GetCombatSimulator(); }
@@ -126,10 +129,12 @@ TEST_F(CombatSimulatorTest, DamageTypesScaleByArmourAndFriendlyFire)
     energy.FriendlyFireMultiplier = 0.25f;
     DamageInfo damage = Damage(8);
     damage.DamageType = mapped_const_string_ref::Intern("Energy");
-    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), false), 0.5f);
+    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), false),
+                    0.5f);
     EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Bare"), true), 0.25f);
     damage.DamageType = mapped_const_string_ref::Intern("NoSuchType");
-    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), true), 1.0f);
+    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), true),
+                    1.0f);
 
     // A player unit shooting a player unit.
     Actor& shooter = Target({}, "crew");
@@ -156,6 +161,19 @@ TEST_F(CombatSimulatorTest, TargetsThatTakeNoHit)
     GameObject& solid = Object([](GameObjectDefinition& d) { d.HitPoints = 0; });
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), solid.id, Damage(4), 0));
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), Entity::ID(9999), Damage(4), 0));
+    // An object that reacts to damage runs its interaction instead.
+    standIns->interaction.log.calls.clear();
+    GameObject& button = Object([](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Damage; }, 2);
+    Actor& shooter = Target({}, "crew");
+    HitInfo fromShooter = Hit();
+    fromShooter.sourceId = shooter.id;
+    DamageResult preview;
+    EXPECT_FALSE(Combat().PreviewDamage(0, fromShooter, preview, button.id, Damage(4)));
+    EXPECT_EQ(standIns->interaction.log.Count("interact"), 0);
+    EXPECT_FALSE(Combat().ApplyDamage(fromShooter, button.id, Damage(4), 0));
+    EXPECT_EQ(button.hitPoints, 10);
+    EXPECT_EQ(standIns->interaction.log.Count("interact"), 1);
+
     GameObject& dying = Object({}, 1);
     dying.destroyState = 1;
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), dying.id, Damage(4), 0));
@@ -273,6 +291,45 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
     EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_actor"), std::vector<std::string>{"5 "});
 }
 
+TEST_F(CombatSimulatorTest, TheDamageNumberNamesItsLook)
+{
+    Define<BodyPartDefinition>("Silent").WorldTextDefinition = mapped_const_string_ref();
+    struct Case
+    {
+        const char* name;
+        const char* sourceModifier; // null: no source
+        const char* part;
+        const char* text; // null: nothing shown
+    };
+    const Case cases[] = {
+        {"the part's look", nullptr, "", "damage_actor"},
+        {"a leader's hit", "leader", "", "damage_actor_bonus"},
+        {"an ordinary shooter", "marked", "", "damage_actor"},
+        {"a part without a look", nullptr, "Silent", nullptr},
+    };
+    WorldTextSimulator& texts = simulator.GetWorldTextSimulator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.log.calls.clear();
+        HitInfo hit = Hit(c.part);
+        if (c.sourceModifier != nullptr) {
+            Actor& shooter = Target({}, "crew");
+            shooter.modifiers[c.sourceModifier].emplace_back();
+            hit.sourceId = shooter.id;
+        }
+        Actor& unit = Target();
+        EXPECT_TRUE(Combat().ApplyDamage(hit, unit.id, Damage(2), 0));
+        if (c.text == nullptr) {
+            EXPECT_TRUE(texts.log.calls.empty());
+        } else {
+            ASSERT_EQ(texts.log.calls.size(), 1u);
+            EXPECT_EQ(texts.log.calls[0].what, c.text);
+            EXPECT_EQ(texts.log.calls[0].unit, unit.id);
+            EXPECT_EQ(texts.log.calls[0].text, "2 ");
+        }
+    }
+}
+
 TEST_F(CombatSimulatorTest, HitPointsMinKeepsAnObjectAliveAndItsPreviewImmune)
 {
     GameObject& pillar = Object([](GameObjectDefinition& d) { d.HitPointsMin = 1; });
@@ -320,6 +377,28 @@ TEST_F(CombatSimulatorTest, KillingTheLastAlertedEnemyCalmsTheShip)
         EXPECT_EQ(world.enemiesAlerted, c.stillAlerted);
         other.alerted = false;
     }
+}
+
+TEST_F(CombatSimulatorTest, OnHitModifiersRollOnSurvivorsOnly)
+{
+    DamageInfo damage = Damage(2);
+    damage.OnHit.push_back({mapped_const_string_ref::Intern("stunned"), 1.0f});
+    Actor& survivor = Target();
+    EXPECT_TRUE(Combat().ApplyDamage(Hit(), survivor.id, damage, 0));
+    EXPECT_TRUE(survivor.HasModifier("stunned"));
+    // The damage's factor scales the chance: 1 x 0 never passes the roll.
+    damage.ModifierFactor = 0.0f;
+    Actor& lucky = Target();
+    EXPECT_TRUE(Combat().ApplyDamage(Hit(), lucky.id, damage, 0));
+    EXPECT_FALSE(lucky.HasModifier("stunned"));
+    // A source that may not apply modifiers.
+    damage.ModifierFactor = 1.0f;
+    Actor& pacifist = Target([](ActorDefinition& d) { d.CanApplyModifiers = false; }, "crew");
+    Actor& spared = Target();
+    HitInfo hit = Hit();
+    hit.sourceId = pacifist.id;
+    EXPECT_TRUE(Combat().ApplyDamage(hit, spared.id, damage, 0));
+    EXPECT_FALSE(spared.HasModifier("stunned"));
 }
 
 TEST_F(CombatSimulatorTest, APlayerKillHurriesTheSaveAndAKillRollsNoModifier)
