@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Physics/FrameTime.h"
@@ -21,11 +22,20 @@ fpVector2 WorldTextSimulator::GetTextAnchor(const GameObject& object)
     return {bounds.x + bounds.width * 0.5f, bounds.y};
 }
 
+const WorldTextDefinition* WorldTextSimulator::FindLook(const std::string& definition)
+{
+    const WorldTextDefinition* look = TableOf<WorldTextDefinition>().Find(definition);
+    if (look == nullptr && warnedLooks_.insert(definition).second)
+        LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                "worldtexts.xml: no world text '" + definition + "', the text is not shown");
+    return look;
+}
+
 WorldText* WorldTextSimulator::SpawnAbove(GameObject& unit, const std::string& definition)
 {
     if (simulator_ == nullptr)
         return nullptr;
-    const WorldTextDefinition* look = TableOf<WorldTextDefinition>().Find(definition);
+    const WorldTextDefinition* look = FindLook(definition);
     if (look == nullptr)
         return nullptr;
     // Texts queued above a unit for too long are dropped rather than piling up.
@@ -76,6 +86,8 @@ Entity::ID WorldTextSimulator::SpawnFormatted(const fpVector2& position, const s
 {
     log.Record(definition, Entity::ID(), text + " " + argument);
     if (simulator_ == nullptr)
+        return Entity::ID();
+    if (FindLook(definition) == nullptr)
         return Entity::ID();
     WorldText* made = simulator_->GetEntitySimulator().SpawnWorldText(position, definition);
     if (made == nullptr)

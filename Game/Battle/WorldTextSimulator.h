@@ -2,6 +2,7 @@
 // Floating texts (damage numbers, status words, speech): spawned above units with their stacking
 // delay, or at a point; each frame they follow their unit, scale, push apart and expire.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -14,6 +15,7 @@ class GameObject;
 class Simulator;
 class World;
 class WorldText;
+class WorldTextDefinition;
 struct FrameTime;
 
 class WorldTextSimulator
@@ -48,6 +50,8 @@ public:
     StandInLog log;
 
 private:
+    // Null for an unknown name, which is logged once.
+    const WorldTextDefinition* FindLook(const std::string& definition);
     WorldText* SpawnAbove(GameObject& unit, const std::string& definition);
 
     World* world_;
@@ -55,6 +59,7 @@ private:
     // Scratch of the update, kept so a steady frame allocates nothing.
     std::vector<WorldText*> texts_;
     std::vector<WorldText*> expired_;
+    std::unordered_set<std::string> warnedLooks_;
 };
 
 } // namespace qrn
