@@ -392,8 +392,10 @@ void Simulator::SpawnFromDebugMenu(const std::string& name, std::int32_t objectT
             return;
         GetTurnSimulator().ResetUnit(*unit);
         unit->alerted = true;
-        if (unit->faction.empty() || unit->faction == world_->playerFactionName.c_str())
+        if (unit->faction.empty() || unit->faction == world_->playerFactionName.c_str()) {
+            unit->faction = mapped_const_string_ref::InternString(world_->playerFactionName);
             GetCrewSimulator().Recruit(name);
+        }
         made = unit;
     } else {
         made = GetEntitySimulator().SpawnGameObject(at, name, false);

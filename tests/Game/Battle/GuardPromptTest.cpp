@@ -136,11 +136,9 @@ TEST_F(GuardPromptTest, EndTurnDoesNothingWhileThePromptIsUnavailable)
     };
     const std::vector<Case> cases = {
         {"an enemy faction is active", [this] { world.factionIndex = 1; }},
-        {"a chosen action waits", [this] {
-             ASSERT_TRUE(Actions().TrySelectAction(*first, mapped_const_string_ref::Intern("attack")));
-         }},
-        {"a step is unfinished",
-         [this] { simulator->GetSequenceSimulator().PostWait(5.0f, Entity::ID(), "hold"); }},
+        {"a chosen action waits",
+         [this] { ASSERT_TRUE(Actions().TrySelectAction(*first, mapped_const_string_ref::Intern("attack"))); }},
+        {"a step is unfinished", [this] { simulator->GetSequenceSimulator().PostWait(5.0f, Entity::ID(), "hold"); }},
         {"the unit is performing", [this] { first->actionPhase = ActorActionSimulator::kPerforming; }},
         {"guard is suppressed", [this] { first->FindAction("guard")->suppressed = true; }},
         {"not in tactics", [this] { session.gameState = GameState::Roaming; }},
