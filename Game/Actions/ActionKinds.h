@@ -38,12 +38,6 @@ public:
     using Action::Action;
 };
 
-class ActionGuard : public Action
-{
-public:
-    using Action::Action;
-};
-
 class ActionHeal : public Action
 {
 public:

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Actions/ActionGuard.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -15,6 +18,13 @@
 #include "Game/World/World.h"
 
 namespace qrn {
+
+namespace {
+
+constexpr const char* kEndTurnAction = "end_turn";
+constexpr const char* kGuardActionName = "guard";
+
+} // namespace
 
 void StandInLog::Record(std::string what, Entity::ID unit, std::string text, float value)
 {
@@ -98,6 +108,41 @@ bool BattleHud::SelectAction(World& world, const std::string& name)
     if (action == nullptr)
         return false;
     actionChosen.Raise(unit->id, action.get());
+    return true;
+}
+
+bool BattleHud::HandleInput(World& world, const UserInput& input)
+{
+    Actor* unit = world.GetActiveActor();
+    if (unit == nullptr || world.gameSession == nullptr || world.gameSession->GetGameState() != GameState::Tactics ||
+        !world.IsPlayerFactionActive())
+        return false;
+    const bool blocked = unit->actionPhase == ActorActionSimulator::kPerforming || unit->locomotion.HasPath() ||
+                         HasUnfinishedStep(world.sequenceQueue);
+    if (blocked)
+        return false;
+    const ActionPtr& current = unit->currentAction;
+    auto* guarding = dynamic_cast<ActionGuard*>(current.get());
+    if (input.IsReleased(kEndTurnAction) && guarding != nullptr &&
+        unit->actionPhase == ActorActionSimulator::kSelected && guarding->guardTimer < ActionGuard::kHoldSeconds) {
+        const SettingsHandler* settings = SettingsHandler::GetInstance();
+        if (settings != nullptr && settings->GetBool("Game.ConfirmGuard")) {
+            guarding->cancelRequested = true;
+            return true;
+        }
+    }
+    if (!input.IsPressed(kEndTurnAction))
+        return false;
+    // A chosen action owns the prompt, and so does a walk waiting for its confirmation.
+    const bool chosen = current != nullptr && guarding == nullptr && !current->GetDefinition().IsBaseAction &&
+                        unit->actionPhase == ActorActionSimulator::kSelected;
+    if (chosen || (current != nullptr && current->HasPlannedPath()))
+        return false;
+    ActionPtr guard = unit->FindAction(kGuardActionName);
+    if (guard == nullptr || !guard->IsUsable())
+        return false;
+    log.Record("guard", unit->id);
+    actionChosen.Raise(unit->id, guard.get());
     return true;
 }
 

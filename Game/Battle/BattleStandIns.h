@@ -31,6 +31,7 @@ class TacticsController;
 class World;
 struct EventAction;
 struct FrameTime;
+struct UserInput;
 
 // The tactics camera as the battle's units see it.
 class TacticsCamera
@@ -66,6 +67,10 @@ class BattleHud
 public:
     // The action bar selects an action of the active unit by name; false when it has none.
     bool SelectAction(World& world, const std::string& name);
+    // The action bar's guard prompt, read without consuming: "end_turn" pressed puts the active
+    // player unit on guard; let go while the guard still waits for confirmation, it takes it back.
+    // True when the press or release was taken.
+    bool HandleInput(World& world, const UserInput& input);
 
     Event<Entity::ID, Action*> actionChosen;
     Event<Entity::ID, Action*> tacticsActionChosen;

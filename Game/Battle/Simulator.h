@@ -129,6 +129,21 @@ public:
     void SpawnFromDebugMenu(const std::string& name, std::int32_t objectType);
     // Nothing when the campaign already plays that difficulty.
     void SetDifficulty(const std::string& name);
+    // The names the menu offers, appended in table order: units and objects marked "CanDebugSpawn",
+    // personas with any conversation, encounters with a start or end conversation.
+    void ListSpawnableActors(std::vector<std::string>& out) const;
+    void ListSpawnableObjects(std::vector<std::string>& out) const;
+    void ListPersonasWithConversations(std::vector<std::string>& out) const;
+    void ListEncountersWithConversations(std::vector<std::string>& out) const;
+    // The active unit's weapon or hat, kept in its crew roster record too; nothing without an
+    // active unit. The hat's answer: whether it was newly collected.
+    void SetActiveActorWeapon(const std::string& weapon);
+    bool SetActiveActorHat(const std::string& hat);
+    // A unit of that definition takes the player's unit's place, crew membership and turn slot;
+    // the old unit goes at once. Nothing for an unknown name.
+    void ReplacePlayerActor(const std::string& name);
+    // Removes the modifier from the active unit when it has it, else adds it with no rounds counted.
+    void ToggleActiveActorModifier(const std::string& modifier);
 
     // ---- Debug commands: what the debug menu sets ----
     struct DebugRequests

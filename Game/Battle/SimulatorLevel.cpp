@@ -92,6 +92,10 @@ bool Simulator::HandleInput(UserInput& input)
                            (input.IsPressed("move_down") ? 1 : 0) - (input.IsPressed("move_up") ? 1 : 0)};
         }
     }
+    // The HUD's action bar stands in here until the interface owns it: its guard prompt reads the
+    // press before the controller hands it to the unit.
+    if (members_ != nullptr)
+        members_->standIns->hud.HandleInput(*world_, input);
     // The sequence member only notes skips; the controller hands skip presses to movement.
     GetTacticsController().HandleInput(input);
     GetSequenceSimulator().HandleInput(input);
@@ -388,8 +392,10 @@ void Simulator::SpawnFromDebugMenu(const std::string& name, std::int32_t objectT
             return;
         GetTurnSimulator().ResetUnit(*unit);
         unit->alerted = true;
-        if (unit->faction.empty() || unit->faction == world_->playerFactionName.c_str())
+        if (unit->faction.empty() || unit->faction == world_->playerFactionName.c_str()) {
+            unit->faction = mapped_const_string_ref::InternString(world_->playerFactionName);
             GetCrewSimulator().Recruit(name);
+        }
         made = unit;
     } else {
         made = GetEntitySimulator().SpawnGameObject(at, name, false);

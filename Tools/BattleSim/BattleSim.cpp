@@ -19,6 +19,7 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Actions/Action.h"
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
@@ -44,6 +45,8 @@ namespace {
 constexpr float kStepSeconds = 1.0f / 60.0f;
 // The second word of the global generator, mixed from the seed so that seeds 0 and 1 differ.
 constexpr std::uint32_t kSeedMix = 0x9e3779b9u;
+// The cheat menu's object type of a unit.
+constexpr std::int32_t kSpawnUnitType = 1;
 
 // The popups shown, answered from the script in order (0 once it runs out).
 class ScriptedUserInterface final : public NullUserInterface
@@ -137,6 +140,12 @@ class ActionWatch
 public:
     void Observe(const World& world, std::int32_t frame, std::ostream& out)
     {
+        if (world.roundCounter != round_ || world.factionIndex != factionIndex_) {
+            round_ = world.roundCounter;
+            factionIndex_ = world.factionIndex;
+            out << frame << " round " << round_ << " faction " << factionIndex_ << " \"" << world.GetActiveFactionName()
+                << "\"\n";
+        }
         const Actor* active = world.GetActiveActor();
         const std::uint32_t activeId = active != nullptr ? active->id.value : 0;
         if (activeId != activeId_) {
@@ -161,6 +170,8 @@ private:
         std::string action;
     };
     std::uint32_t activeId_ = 0;
+    std::int32_t round_ = 0;
+    std::int32_t factionIndex_ = 0;
     std::map<std::uint32_t, Phase> phases_;
 };
 
@@ -196,6 +207,7 @@ public:
         BindPersistenceTables();
         RegisterDefinitionCatalogue();
         RegisterSequenceTypes();
+        ActionRegistry::RegisterAll();
         for (int group = 0; group <= 3; ++group)
             DefinitionLoader::LoadRegistered(group);
         BuildAnimationMachines();
@@ -244,9 +256,14 @@ bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::strin
         std::int32_t value = 0;
         if (first == "answer" && (words >> value)) {
             options.answers.push_back(value);
-        } else if (std::istringstream(first) >> value && value >= 0 && (words >> word) && word == "press" &&
-                   (words >> word)) {
-            options.presses.emplace(value, word);
+        } else if (std::istringstream(first) >> value && value >= 0 && (words >> word) &&
+                   (word == "press" || word == "spawn")) {
+            const bool press = word == "press";
+            if (!(words >> word)) {
+                error = "line " + std::to_string(number) + ": " + line;
+                return false;
+            }
+            (press ? options.presses : options.spawns).emplace(value, word);
         } else {
             error = "line " + std::to_string(number) + ": " + line;
             return false;
@@ -299,6 +316,11 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
             }
             if (first != last)
                 game.HandleInput(input);
+            const auto [firstSpawn, lastSpawn] = options.spawns.equal_range(frame);
+            for (auto it = firstSpawn; it != lastSpawn; ++it) {
+                out << frame << " spawn " << it->second << "\n";
+                game.GetSimulator().SpawnFromDebugMenu(it->second, kSpawnUnitType);
+            }
             // The in-game state holds the game while an encounter builds.
             if (!game.IsEncounterBusy()) {
                 clock += kStepSeconds;

@@ -22,12 +22,14 @@ struct BattleSimOptions
     std::int32_t frames = 600;
     // By frame: the input actions pressed in that frame.
     std::multimap<std::int32_t, std::string> presses;
+    // By frame: the units the cheat menu spawns in that frame, by definition name.
+    std::multimap<std::int32_t, std::string> spawns;
     // Answers to the popups, in the order they are shown; a popup without one answers 0.
     std::vector<std::int32_t> answers;
 };
 
-// Reads "<frame> press <action>" and "answer <index>" lines; '#' starts a comment. False, with the
-// reason in error, for a line it cannot read.
+// Reads "<frame> press <action>", "<frame> spawn <unit>" and "answer <index>" lines; '#' starts a comment. False, with
+// the reason in error, for a line it cannot read.
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
 
 // Runs the game and writes the trace; returns the process exit code.

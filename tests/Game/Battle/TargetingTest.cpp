@@ -9,6 +9,8 @@
 #include "Game/Battle/Targeting.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/World/GameObject.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn {
@@ -18,12 +20,13 @@ class TargetingTest : public test::TacticsPartsTest
 {
 protected:
     // A game object of the special type and collision kinds filling the cell, with a body.
-    GameObject& AddObject(int x, int y, SmartObjectType type, CollisionType collision, const char* faction = "")
+    GameObject& AddObject(int x, int y, SmartObjectType type, CollisionType collision, const char* faction = "",
+                          const fpRect& box = {-60.0f, -60.0f, 120.0f, 60.0f})
     {
         auto definition = std::make_shared<GameObjectDefinition>();
         definition->SpecialType = type;
         definition->CollisionType = collision;
-        definition->CollisionBox = {-60.0f, -60.0f, 120.0f, 60.0f};
+        definition->CollisionBox = box;
         auto made = std::make_unique<GameObject>(0, definition);
         made->SetPosition(
             {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
@@ -103,6 +106,45 @@ TEST_F(TargetingTest, WallsAndDoorsBlock)
                                                *test.target, test.target->GetTilePosition()),
                   test.expected)
             << test.name;
+    }
+}
+
+// A cover object beside the target shields it only from a shooter on the cover's side, and
+// never from one in the target's own column.
+TEST_F(TargetingTest, CoverBesideTheTargetShieldsTheFacingSide)
+{
+    TileMap& map = AddMap({"..........", "..........", "##########"});
+    // The floor's tile is solid, so that the target's cell is one to stand and take cover on.
+    TileRecord solid;
+    solid.Solid = true;
+    solid.Index = 1;
+    map.GetActiveLayer().TileSet->Tiles.push_back(solid);
+    map.BuildGraph();
+    map.UpdateNodeKinds(simulator.GetTileMapSimulator());
+    simulator.GetTileMapSimulator().RebuildGraph();
+    // Narrower than its cell, as cover objects are, so that it meets no neighbouring cell.
+    AddObject(3, 1, SmartObjectType::Cover, CollisionType::CoverSoft, "", {-50.0f, -50.0f, 100.0f, 50.0f});
+    Actor& target = AddUnit(4, 1, "raiders");
+    Actor& fromLeft = AddUnit(1, 1, "crew");
+    Actor& fromRight = AddUnit(7, 1, "crew");
+    Actor& above = AddUnit(4, 0, "crew");
+    struct Case
+    {
+        const char* name;
+        Actor* shooter;
+        LineOfFire expected;
+    };
+    const std::vector<Case> cases{
+        {"the cover between them", &fromLeft, LineOfFire::Covered},
+        {"the cover on the far side", &fromRight, LineOfFire::Clear},
+        {"the same column", &above, LineOfFire::Clear},
+    };
+    for (const Case& c : cases) {
+        const ActionContext context = ContextOf(*c.shooter);
+        EXPECT_EQ(targeting.EvaluateLineOfFire(*c.shooter, context, 1000.0f, c.shooter->GetTilePosition(), target,
+                                               target.GetTilePosition()),
+                  c.expected)
+            << c.name;
     }
 }
 

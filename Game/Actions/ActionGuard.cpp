@@ -1,0 +1,56 @@
+#include "Game/Actions/ActionGuard.h"
+
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Actions/ActionStep.h"
+#include "Game/World/Actor.h"
+
+namespace qrn {
+
+namespace {
+
+bool ConfirmGuardSetting()
+{
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    return settings != nullptr && settings->GetBool("Game.ConfirmGuard");
+}
+
+} // namespace
+
+void ActionGuard::OnSelected(ActionStep& /*step*/)
+{
+    guardTimer = ConfirmGuardSetting() ? 0.0f : kHoldSeconds;
+}
+
+bool ActionGuard::HandleInput(UserInput& /*input*/, ActionStep& step)
+{
+    if (cancelRequested) {
+        step.cancel = true;
+        cancelRequested = false;
+    }
+    return true;
+}
+
+void ActionGuard::Confirm(ActionStep& /*step*/)
+{
+    guardTimer = kHoldSeconds;
+}
+
+void ActionGuard::UpdateSelected(float dt, ActionStep& step)
+{
+    guardTimer += dt;
+    if (guardTimer >= kHoldSeconds) {
+        guardTimer = kHoldSeconds;
+        step.done = true;
+    }
+}
+
+void ActionGuard::UpdatePerform(float /*dt*/, ActionStep& step)
+{
+    step.done = true;
+    if (step.unit == nullptr)
+        return;
+    step.unit->actionPoints = 0;
+    step.unit->movementLeft = 0.0f;
+}
+
+} // namespace qrn
