@@ -1,10 +1,11 @@
 // The player's input for the active unit: with "AimOnEnemyClick" a click on an enemy chooses the
-// attack that fits and aims it.
+// attack that fits and aims it; and the object a click on a tile would use.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
@@ -99,6 +100,36 @@ TEST_F(TacticsInputTest, AClickOnAnEnemyChoosesAndAimsTheAttack)
         simulator->GetEntitySimulator().ProcessDestroyQueue();
         world.turnOrder.clear();
     }
+}
+
+// The object to use on a tile: of those the unit may interact with (asked as a test), the one of
+// highest "Priority"; the unit itself is never one, and an empty tile has none.
+TEST_F(TacticsInputTest, TheInteractableOfATileIsTheUsableOneOfHighestPriority)
+{
+    for (const auto& [name, priority] : {std::pair{"lever", 1}, std::pair{"crate", 3}, std::pair{"console", 5}}) {
+        GameObjectDefinition& object = Define<GameObjectDefinition>(name);
+        object.Priority = priority;
+        object.CollisionBox = {-30.0f, -50.0f, 60.0f, 60.0f};
+        object.CollisionType = CollisionType::Interactable;
+    }
+    const fpVector2 middle(2.5f * kTileWidthUnits, 0.5f * kTileHeightUnits);
+    for (const char* name : {"lever", "crate", "console"})
+        ASSERT_NE(simulator->GetEntitySimulator().SpawnGameObject(middle, name, false), nullptr) << name;
+    Actor& unit = Spawn("crewman", {2, 0});
+    InteractionSimulator& interaction = StandIns().interaction;
+    // Everything answers yes but the console.
+    interaction.canInteract = [](Actor&, GameObject& object) { return object.GetDefinition().Name != "console"; };
+
+    GameObject* found = Tactics().FindInteractableAtTile({2, 0}, unit);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetDefinition().Name, "crate");
+    EXPECT_EQ(interaction.log.Count("test"), 3);
+    EXPECT_EQ(interaction.log.Count("interact"), 0);
+    EXPECT_EQ(Tactics().FindInteractableAtTile({5, 0}, unit), nullptr);
+    // Standing on the same tile, the object's pivot finds it as well.
+    EXPECT_EQ(Tactics().FindInteractableAtObject(*found, unit), found);
+    interaction.canInteract = nullptr;
+    ClearTable<GameObjectDefinition>();
 }
 
 } // namespace
