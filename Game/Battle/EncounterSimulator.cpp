@@ -1,8 +1,10 @@
 #include "Game/Battle/EncounterSimulator.h"
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -54,6 +56,9 @@ void EncounterSimulator::Update(const FrameTime&)
     const TileMap* ship = FindMap(*world_, world_->enemyShipId);
     if (ship != nullptr && ship->Docking == DockingState::Docked) {
         world_->encounterPhase = EncounterState::Battle;
+        // Boarding begins: the crew greets a ship mission.
+        if (world_->encounter != nullptr && world_->encounter->MissionType == MissionType::Tolva)
+            simulator_->GetTacticsController().GetBarks().BarkMissionStart();
         session->SetGameState(GameState::Tactics);
     }
 }

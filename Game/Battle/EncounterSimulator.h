@@ -23,7 +23,8 @@ public:
     EncounterSimulator(const EncounterSimulator&) = delete;
     EncounterSimulator& operator=(const EncounterSimulator&) = delete;
 
-    // Takes a pending request that has not started, then watches the encounter's ship dock.
+    // Takes a pending request that has not started, then watches the encounter's ship dock; the
+    // crew greets a ship mission's boarding with its mission-start barks.
     void Update(const FrameTime& frame);
     // Set while a level is built on the worker; the battle and the game hold still meanwhile.
     bool IsBusy() const { return busy; }

@@ -1,6 +1,8 @@
 // Building the battle members of a running game and wiring what each asks of the others.
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/AiTurnSimulator.h"
+#include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleMembers.h"
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
@@ -72,6 +74,8 @@ void Simulator::Init()
     TileMapHooks tileMapHooks;
     tileMapHooks.leaveEncounter = [this](std::int32_t flag) { members_->encounter->LeaveEncounter(flag != 0); };
     tileMapHooks.markRangeDirty = [this] { members_->tactics->GetLocomotion().MarkRangeDirty(); };
+    tileMapHooks.alertVisibleEnemies = [this] { members_->tactics->GetAlert().AlertVisibleEnemies(); };
+    tileMapHooks.revealToEnemies = [this](Entity::ID id) { members_->tactics->GetAiTurn().RevealToEnemies(id); };
     tileMapHooks.sendEvent = [this](const std::string& name) { effects_->SendEvent(name.c_str()); };
     tileMapHooks.destroyEntityImmediate = [this](Entity& entity) { entities_->DestroyEntityImmediate(entity); };
     tileMapHooks.processDestroyQueue = [this] { entities_->ProcessDestroyQueue(); };

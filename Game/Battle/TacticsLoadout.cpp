@@ -25,6 +25,7 @@
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Physics/EntityBodies.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
@@ -379,8 +380,9 @@ void TacticsController::UpdateCover(Actor& unit)
     const fpRect box = wanted ? definition.InCoverCollisionBox : definition.CollisionBox;
     unit.boundsOffset = fpVector2(box.x, box.y);
     unit.boundsSize = fpVector2(box.width, box.height);
-    if (unit.body != nullptr && physics_ != nullptr)
-        physics_->CreateBody(unit);
+    // Only the main box changes; a body made afresh would take the definition's box again.
+    if (unit.body != nullptr && unit.fixture != nullptr)
+        ResizeMainFixture(unit, *unit.fixture);
 }
 
 void TacticsController::RefreshAdjacency()

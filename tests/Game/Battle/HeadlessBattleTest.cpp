@@ -18,6 +18,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Navigation/WorldMaps.h"
@@ -26,6 +27,7 @@
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
@@ -309,7 +311,8 @@ TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
-// his shot ends his activation, and after the shot's camera hold the turn passes on.
+// his shot ends his activation, and after the shot's camera hold the turn passes on to the enemy,
+// whose AI carries out its order and then guards.
 TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
 {
     Battle& b = *battle;
@@ -322,6 +325,14 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step)
         b.Step();
     ASSERT_EQ(b.session.GetGameState(), GameState::Tactics);
+    // An enemy of the docked ship has seen the crew.
+    Actor* enemy = nullptr;
+    for (const auto& [id, unit] : b.world.registry.Actors()) {
+        if (unit->faction == "cowbots" && unit->HasAction("guard") && !unit->blockAlert)
+            enemy = unit;
+    }
+    ASSERT_NE(enemy, nullptr);
+    enemy->alerted = true;
 
     // The captain counts as crew, so the player's faction turn takes him; his activation.
     Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
@@ -359,7 +370,67 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     for (int step = 0; step < 240 && b.world.GetActiveActor() == captain; ++step)
         b.Step();
     EXPECT_NE(b.world.GetActiveActor(), captain);
-    EXPECT_EQ(tactics.GetStandIns().turn.log.Count("next actor delta"), requestsBefore + 1);
+    // One request as the captain ends, one as the enemy's faction turn begins.
+    EXPECT_EQ(tactics.GetStandIns().turn.log.Count("next actor delta"), requestsBefore + 2);
+
+    // The enemy faction's turn: an alerted enemy is activated, plans (the scripted planner idles)
+    // and guards.
+    const auto enemyActive = [&] {
+        const Actor* active = b.world.GetActiveActor();
+        return active != nullptr && active->faction == "cowbots";
+    };
+    for (int step = 0; step < 240 && !enemyActive(); ++step)
+        b.Step();
+    ASSERT_TRUE(enemyActive());
+    Actor& acting = *b.world.GetActiveActor();
+    for (int step = 0; step < 120 && script.Count("OnSelected guard") == 0; ++step)
+        b.Step();
+    EXPECT_EQ(tactics.GetStandIns().planner.log.Count("chosen"), 1);
+    EXPECT_EQ(acting.aiTurnState, 2);
+    EXPECT_FALSE(acting.aiOrder.active);
+    EXPECT_EQ(script.Count("OnSelected guard"), 1);
+    EXPECT_EQ(acting.GetCurrentActionName(), "guard");
+}
+
+// The crew aboard greets the ship as it docks: the gunner's "mission_start" line is pending once
+// the battle turns to tactics, and not before.
+TEST_F(HeadlessRequestTest, TheCrewGreetsTheShipAsItDocks)
+{
+    Battle& b = *battle;
+    // The bark always comes, so that the test does not hang on the generator.
+    auto& greeting = const_cast<BarkDefinition&>(TableOf<BarkDefinition>().Get("mission_start"));
+    struct Restore
+    {
+        float& value;
+        float saved;
+        ~Restore() { value = saved; }
+    } restore{greeting.Probability, greeting.Probability};
+    greeting.Probability = 1.0f;
+    b.simulator.BeginLevel();
+    const Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    Actor* gunner = b.simulator.GetEntitySimulator().SpawnActorAt(captain->GetPosition(), "crew_gunner", false);
+    ASSERT_NE(gunner, nullptr);
+    // Where the captain stands, a cell the player has seen.
+    gunner->SetPosition(captain->GetPosition());
+    TileMap* ship = b.Map(b.world.playerShipId);
+    ASSERT_NE(ship, nullptr);
+    const iVector2 tile = captain->GetTilePosition();
+    const iVector2 origin = ship->GetOriginTile();
+    ship->GetActiveLayer().CellAt(tile.x - origin.x, tile.y - origin.y) |= cell::kRevealed;
+    b.world.crewIds.push_back(static_cast<std::int32_t>(gunner->id.value));
+    b.Request("cowbot_outpost");
+    for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step) {
+        b.Step();
+        if (b.session.GetGameState() != GameState::Tactics) {
+            EXPECT_TRUE(gunner->barkEvent.empty());
+        }
+    }
+    ASSERT_EQ(b.session.GetGameState(), GameState::Tactics);
+    EXPECT_EQ(gunner->barkEvent, "mission_start");
+    EXPECT_GT(gunner->barkTimer, 0.0f);
+    // The captain has no line for it.
+    EXPECT_TRUE(b.world.registry.FindActor(b.world.playerActorId)->barkEvent.empty());
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 // equipment from the crew roster.
 #include <gtest/gtest.h>
 
+#include "Game/Definitions/Base/ExperienceDefinition.h"
 #include "Game/Definitions/Base/NamedValueList.h"
+#include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Rules/PerkData.h"
 #include "Game/World/Graph.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
@@ -38,6 +42,56 @@ protected:
         return keys;
     }
 };
+
+// The perks of the levels reached in each category, less those a visited perk makes obsolete,
+// whichever category lists them; a perk without definition is skipped, a unit without a crew
+// record has none.
+TEST_F(TacticsLoadoutTest, PerksComeFromTheLevelsReachedLessTheObsoleteOnes)
+{
+    for (const char* name : {"steady", "tough", "deadeye"})
+        Define<PerkDefinition>(name);
+    Define<PerkDefinition>("sharp").Obsolete = mapped_const_string_ref::Intern("steady");
+    for (const char* type : {"combat", "social"})
+        Define<ExperienceDefinition>(type).Amounts = {0, 10, 20, 30};
+    const auto levels = [](const char* type, std::vector<const char*> perks) {
+        PersonaLevelCategory category;
+        category.Type = mapped_const_string_ref::Intern(type);
+        for (const char* perk : perks)
+            category.Levels.push_back({mapped_const_string_ref::Intern(perk), {}});
+        return category;
+    };
+    PersonaDefinition& persona = Define<PersonaDefinition>("gunner");
+    // "ghost" has no perk definition; "deadeye" lies past the level reached.
+    persona.LevelCategories = {levels("combat", {"steady", "sharp", "deadeye"}),
+                               levels("social", {"tough", "steady", "ghost"})};
+    ExperienceState record;
+    record.Persona = &persona;
+    record.Experience = {{"combat", 25}, {"social", 100}};
+    session.persistent->Crew["crewman"] = record;
+    const auto names = [](const Actor& unit) {
+        std::vector<std::string> found;
+        for (const auto& perk : unit.perks)
+            found.push_back(perk->name.str());
+        return found;
+    };
+
+    // Registration builds them.
+    Actor& unit = Spawn("crewman");
+    EXPECT_EQ(names(unit), (std::vector<std::string>{"sharp", "tough"}));
+    session.persistent->Crew["crewman"].Experience["combat"] = 10;
+    Tactics().RebuildPerks(unit);
+    // Nothing makes "steady" obsolete now; listed in both categories, it comes twice.
+    EXPECT_EQ(names(unit), (std::vector<std::string>{"steady", "tough", "steady"}));
+    session.persistent->Crew.erase("crewman");
+    session.persistent->Crew["someone else"] = record;
+    Tactics().RebuildPerks(unit);
+    EXPECT_TRUE(unit.perks.empty());
+    EXPECT_TRUE(Spawn("raider").perks.empty());
+
+    ClearTable<PerkDefinition>();
+    ClearTable<ExperienceDefinition>();
+    ClearTable<PersonaDefinition>();
+}
 
 // Two modifiers granting one action give two instances; removing one modifier removes exactly
 // one instance, the later one.

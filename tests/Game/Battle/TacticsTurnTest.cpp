@@ -1,8 +1,9 @@
 // The unit turn as the tactics controller runs it: the sequence gate, the end of an activation
-// and the hand-over to the next unit, and the grey-out of units with nothing left.
+// and the hand-over to the next unit, the grey-out of units with nothing left, and a change of mode.
 #include <gtest/gtest.h>
 
 #include "Game/Battle/SequenceSteps.h"
+#include "Game/World/ModifierInstance.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -178,6 +179,45 @@ TEST_F(TacticsTurnTest, GreyOutFadesWithoutOvershooting)
     unit.busy = true;
     Tactics().UpdateGrayedOut(1.0f, unit);
     EXPECT_EQ(unit.grayedOutAmount, 0.0f);
+}
+
+// A change of mode starts every unit's actions afresh: selections, cooldowns, uses and expired
+// actions go and cover is looked at again; roaming drops every modifier, battle posts its first
+// turn.
+TEST_F(TacticsTurnTest, AModeChangeStartsTheUnitsActionsAfresh)
+{
+    Define<ModifierDefinition>("dazed");
+    Actor& unit = Spawn("crewman");
+    Actor& raider = Spawn("raider", {3, 0});
+    for (const GameState mode : {GameState::Roaming, GameState::Tactics}) {
+        world.sequenceQueue.clear();
+        for (Actor* each : {&unit, &raider}) {
+            each->cooldowns[1] = 2;
+            each->useCounts[1] = 1;
+            each->expiredActions = {1};
+            each->refresh = false;
+            ModifierInstance instance;
+            instance.definition = &TableOf<ModifierDefinition>().Get("dazed");
+            each->modifiers["dazed"].push_back(instance);
+        }
+        for (const ActionPtr& action : unit.actions)
+            action->available = true;
+        ASSERT_TRUE(Actions().TrySelectAction(unit, mapped_const_string_ref::Intern("attack")));
+        ASSERT_EQ(unit.actionPhase, ActorActionSimulator::kSelected);
+
+        session.SetGameState(mode);
+        const char* name = mode == GameState::Roaming ? "roaming" : "battle";
+        EXPECT_EQ(unit.currentAction, nullptr) << name;
+        EXPECT_EQ(unit.actionPhase, ActorActionSimulator::kIdle) << name;
+        for (Actor* each : {&unit, &raider}) {
+            EXPECT_TRUE(each->cooldowns.empty()) << name;
+            EXPECT_TRUE(each->useCounts.empty()) << name;
+            EXPECT_TRUE(each->expiredActions.empty()) << name;
+            EXPECT_TRUE(each->refresh) << name;
+            EXPECT_EQ(each->modifiers.empty(), mode == GameState::Roaming) << name;
+        }
+        EXPECT_EQ(CountSteps(world, "turn"), mode == GameState::Tactics ? 1 : 0) << name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// The player's input for the active unit: with "AimOnEnemyClick" a click on an enemy chooses the
+// attack that fits and aims it; and the object a click on a tile would use.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
+
+namespace qrn::test {
+namespace {
+
+class TacticsInputTest : public TacticsBattle
+{
+protected:
+    TacticsInputTest()
+    {
+        // Bodies the click's query finds around the units' positions.
+        for (const char* name : {"crewman", "raider"})
+            const_cast<ActorDefinition&>(ActorDefinition::Get(name)).CollisionBox = {-30.0f, -50.0f, 60.0f, 60.0f};
+        menu = &Define<MenuDefinition>("default");
+        menu->AimOnEnemyClick = true;
+    }
+    ~TacticsInputTest() override { ClearTable<MenuDefinition>(); }
+
+    // A click on the target through the cursor's hover point.
+    void ClickOn(const Actor& target)
+    {
+        BattleControlState& control = world.control;
+        control.hoverMode = true;
+        control.hoverValid = true;
+        control.hoverPoint = target.GetPosition();
+        control.hoverTile = target.GetTilePosition();
+        UserInput input;
+        Tactics().HandleInput(input);
+    }
+
+    MenuDefinition* menu = nullptr;
+};
+
+struct ClickCase
+{
+    const char* name;
+    const char* target; // its unit definition
+    bool alerted;
+    bool beside;     // in the clicking unit's adjacent-enemy list
+    bool suppressed; // "attack" suppressed in the World
+    bool switchOn;
+    const char* chosen; // the clicking unit's action afterwards
+    bool aims;
+};
+
+// An alerted enemy beside the unit is met with "melee"; one further away is attacked, the attack
+// triggered and aimed at the point clicked, and the camera let go. An enemy not alerted, a unit of
+// the player's own, a suppressed attack or the switch off choose nothing.
+TEST_F(TacticsInputTest, AClickOnAnEnemyChoosesAndAimsTheAttack)
+{
+    const ClickCase cases[] = {
+        {"alerted enemy afar", "raider", true, false, false, true, "attack", true},
+        {"alerted enemy beside", "raider", true, true, false, true, "melee", false},
+        {"enemy not alerted", "raider", false, false, false, true, "", false},
+        {"own unit", "crewman", true, false, false, true, "", false},
+        {"attack suppressed", "raider", true, false, true, true, "", false},
+        {"switch off", "raider", true, false, false, false, "", false},
+    };
+    for (const ClickCase& c : cases) {
+        Actor& unit = Spawn("crewman");
+        Actor& target = Spawn(c.target, {3, 0});
+        Activate(unit);
+        for (const ActionPtr& action : unit.actions)
+            action->available = true;
+        target.alerted = c.alerted;
+        if (c.beside)
+            unit.meleeTargets.push_back(static_cast<std::int32_t>(target.id.value));
+        if (c.suppressed)
+            world.suppressedActions.insert(mapped_const_string_ref::Intern("attack"));
+        menu->AimOnEnemyClick = c.switchOn;
+        script.calls.clear();
+
+        ClickOn(target);
+        EXPECT_EQ(unit.GetCurrentActionName(), c.chosen) << c.name;
+        EXPECT_EQ(script.Count("Trigger attack"), c.aims ? 1 : 0) << c.name;
+        EXPECT_EQ(unit.targetFlag, c.aims) << c.name;
+        EXPECT_EQ(world.control.cameraReleased, c.aims) << c.name;
+        EXPECT_FLOAT_EQ(world.control.aimClickHoldSeconds, c.aims ? 1.0f : 0.0f) << c.name;
+        if (c.aims) {
+            EXPECT_FLOAT_EQ(unit.aimValues[0], target.GetPosition().x) << c.name;
+            EXPECT_FLOAT_EQ(unit.aimValues[1], target.GetPosition().y) << c.name;
+        }
+
+        world.control = BattleControlState();
+        world.suppressedActions.clear();
+        for (Actor* gone : {&unit, &target}) {
+            gone->currentAction.reset();
+            gone->actionPhase = ActorActionSimulator::kIdle;
+            simulator->GetEntitySimulator().DestroyEntityImmediate(*gone);
+        }
+        simulator->GetEntitySimulator().ProcessDestroyQueue();
+        world.turnOrder.clear();
+    }
+}
+
+// The object to use on a tile: of those the unit may interact with (asked as a test), the one of
+// highest "Priority"; the unit itself is never one, and an empty tile has none.
+TEST_F(TacticsInputTest, TheInteractableOfATileIsTheUsableOneOfHighestPriority)
+{
+    for (const auto& [name, priority] : {std::pair{"lever", 1}, std::pair{"crate", 3}, std::pair{"console", 5}}) {
+        GameObjectDefinition& object = Define<GameObjectDefinition>(name);
+        object.Priority = priority;
+        object.CollisionBox = {-30.0f, -50.0f, 60.0f, 60.0f};
+        object.CollisionType = CollisionType::Interactable;
+    }
+    const fpVector2 middle(2.5f * kTileWidthUnits, 0.5f * kTileHeightUnits);
+    for (const char* name : {"lever", "crate", "console"})
+        ASSERT_NE(simulator->GetEntitySimulator().SpawnGameObject(middle, name, false), nullptr) << name;
+    Actor& unit = Spawn("crewman", {2, 0});
+    InteractionSimulator& interaction = StandIns().interaction;
+    // Everything answers yes but the console.
+    interaction.canInteract = [](Actor&, GameObject& object) { return object.GetDefinition().Name != "console"; };
+
+    GameObject* found = Tactics().FindInteractableAtTile({2, 0}, unit);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetDefinition().Name, "crate");
+    EXPECT_EQ(interaction.log.Count("test"), 3);
+    EXPECT_EQ(interaction.log.Count("interact"), 0);
+    EXPECT_EQ(Tactics().FindInteractableAtTile({5, 0}, unit), nullptr);
+    // Standing on the same tile, the object's pivot finds it as well.
+    EXPECT_EQ(Tactics().FindInteractableAtObject(*found, unit), found);
+    interaction.canInteract = nullptr;
+    ClearTable<GameObjectDefinition>();
+}
+
+} // namespace
+} // namespace qrn::test
