@@ -98,7 +98,6 @@ protected:
     Actor* active = nullptr;
 };
 
-
 // Spawns take the first free floor tile of the square around the active unit, row by row and left
 // to right: the first spawn the square's first column, the next the one after it. A unit of the
 // player's faction (or none) joins the crew; another faction's unit does not; both are alerted.
@@ -279,8 +278,7 @@ TEST_F(CheatBattle, ReplacePlayerActorSwapsTheUnitInPlace)
     EXPECT_EQ(world.registry.Find(oldId), nullptr);
     EXPECT_TRUE(InCrew(*made));
     EXPECT_EQ(made->faction, kPlayerFaction);
-    EXPECT_EQ(std::count(world.turnOrder.begin(), world.turnOrder.end(), static_cast<std::int32_t>(made->id.value)),
-              1);
+    EXPECT_EQ(std::count(world.turnOrder.begin(), world.turnOrder.end(), static_cast<std::int32_t>(made->id.value)), 1);
     EXPECT_EQ(std::count(world.turnOrder.begin(), world.turnOrder.end(), static_cast<std::int32_t>(oldId.value)), 0);
 
     simulator->ReplacePlayerActor("nobody");

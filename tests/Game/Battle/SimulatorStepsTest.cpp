@@ -15,12 +15,15 @@
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/Sequence.h"
+#include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "tests/Game/Battle/SimulatorTestSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn::test {
 namespace {
