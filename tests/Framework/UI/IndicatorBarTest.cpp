@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/IndicatorBarButton.h"
@@ -80,13 +83,27 @@ protected:
     }
     void TearDown() override { GetScreenViews() = savedViews_; }
 
-    std::shared_ptr<IndicatorBar> Make(float width, const char* name = "indicatorbar_bot")
+    std::shared_ptr<IndicatorBar> Make(float width, const char* name = "indicatorbar_bot",
+                                       SpriteRef sprite = SpriteRef())
     {
         MenuItemDescription description;
         description.Parse(name);
-        auto bar = std::make_shared<IndicatorBar>(&content_.components, nullptr, description, SpriteRef());
+        auto bar = std::make_shared<IndicatorBar>(&content_.components, nullptr, description, std::move(sprite));
         bar->SetRect(fpRect(0.0f, 660.0f, width, 60.0f));
         return bar;
+    }
+    // A bar whose layout sprite (a box with a white "bounds" outline) is tinted.
+    std::shared_ptr<IndicatorBar> MakeTinted(float width, const char* name, const Color4& tint)
+    {
+        if (!layouts_) {
+            layouts_ = std::make_shared<SpriteManager>();
+            layouts_->Load("UI/Buttons/buttons_xbox", *content_.assets);
+        }
+        SpritePtr tree = layouts_->CreateSpriteAt("Gamepad.X", fpVector2(0.0f, 0.0f));
+        EXPECT_NE(tree, nullptr);
+        if (tree)
+            tree->SetColor(tint.r, tint.g, tint.b, tint.a);
+        return Make(width, name, SpriteRef(std::move(tree)));
     }
     // One frame as a menu runs it: input, then update.
     void Frame(IndicatorBar& bar)
@@ -117,6 +134,7 @@ protected:
     test::PromptContent content_;
 
 private:
+    std::shared_ptr<SpriteManager> layouts_;
     std::vector<ScreenView> savedViews_;
 };
 
@@ -296,8 +314,9 @@ TEST_F(IndicatorBarTest, FillBackgroundCoversTheBarWithStripsAwayFromTheScreenEd
             EXPECT_FLOAT_EQ(strip.matrix.m[0], 900.0f / 4.0f);
             EXPECT_FLOAT_EQ(strip.matrix.m[5], 3.0f);
         }
-        if (c.bottomStrip)
+        if (c.bottomStrip) {
             EXPECT_EQ(strips[1].matrix.m[13], c.y + 57.0f);
+        }
     }
 }
 
@@ -359,6 +378,60 @@ TEST_F(IndicatorBarTest, SeparatorsMarkPromptEdgesAwayFromTheViewSides)
             EXPECT_EQ(quad.color, PackedColor::White());
         }
         EXPECT_EQ(lefts, c.lefts) << c.x;
+    }
+}
+
+// A tinted bar draws its backgrounds and its buttons' pictures in the tint premultiplied once,
+// its prompts in their own colour times the tint, and its separators untinted.
+TEST_F(IndicatorBarTest, BackgroundsAndButtonsTakeTheBarsTintOnceAndSeparatorsNone)
+{
+    const Color4 tint(0.8f, 0.4f, 0.2f, 0.5f);
+    const PackedColor premultiplied = tint.ToPremultipliedRGBA8();
+    // The tint is such that dropping the premultiplication or applying it twice shows.
+    ASSERT_FALSE(premultiplied == tint.ToRGBA8());
+    ASSERT_FALSE(premultiplied == (tint * tint).ToPremultipliedRGBA8());
+    content_.components.options.showSmallIndicatorButtons = true;
+    for (const char* name : {"indicatorbar_bot", "indicatorbar_bot__fill$minimal"}) {
+        const std::shared_ptr<IndicatorBar> bar = MakeTinted(900.0f, name, tint);
+        bar->entries.push_back(IndicatorBarEntry::MakeCancel(nullptr));
+        bar->entries.emplace_back("menu_accept", "accept", nullptr);
+        Frame(*bar);
+        ASSERT_EQ(bar->GetColor(), tint) << name;
+        ASSERT_EQ(bar->buttons.size(), 2u) << name;
+        bar->background = Picture("bg", 16.0f, 8.0f);
+        bar->barTop = Picture("top", 4.0f, 1.0f);
+        bar->fillTexture = Picture("fill", 10.0f, 30.0f);
+        bar->cornerTexture = Picture("corner", 6.0f, 30.0f);
+        bar->separator = Picture("separator", 4.0f, 60.0f);
+        bar->buttons[0]->icon = Picture("icon", 20.0f, 20.0f);
+
+        const DrawnQuads quads = Draw(*bar);
+        const bool minimal = bar->fillMode == IndicatorBarFill::Minimal;
+        // The fill mode draws the background and its top strip, the minimal one a fill between
+        // two corners behind each button; separators (at 70 and 900) only go with the fill mode.
+        const struct
+        {
+            const char* texture;
+            size_t count;
+            PackedColor color;
+        } expected[] = {
+            {"bg", minimal ? 0u : 1u, premultiplied},
+            {"top", minimal ? 0u : 1u, premultiplied},
+            {"fill", minimal ? 2u : 0u, premultiplied},
+            {"corner", minimal ? 4u : 0u, premultiplied},
+            {"separator", minimal ? 0u : 2u, PackedColor::White()},
+            {"icon", 1u, premultiplied},
+        };
+        for (const auto& e : expected) {
+            const auto drawn = quads.Of(e.texture);
+            EXPECT_EQ(drawn.size(), e.count) << name << " " << e.texture;
+            for (const auto& quad : drawn)
+                EXPECT_EQ(quad.color, e.color) << name << " " << e.texture;
+        }
+        const IndicatorBarButton& prompt = *bar->buttons[1];
+        ASSERT_NE(prompt.indicator, nullptr) << name;
+        EXPECT_EQ(prompt.colour, tint) << name;
+        EXPECT_EQ(prompt.indicator->color, Color4(0.74f, 0.95f, 1.0f, 1.0f) * tint) << name;
     }
 }
 

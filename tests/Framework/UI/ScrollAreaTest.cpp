@@ -294,6 +294,80 @@ TEST_F(ScrollAreaTest, DragArmsOnTheFirstEventThenScrollsAndSwallowsPresses)
     EXPECT_FALSE(area->dragActive);
 }
 
+// Culling keeps exactly the children whose screen rectangle overlaps the area's, edges strict,
+// whatever order the list holds them in and however the scroll moved before.
+TEST_F(ScrollAreaTest, CullingKeepsExactlyTheRowsOverlappingTheArea)
+{
+    struct Step
+    {
+        fpVector2 offset;
+        std::vector<int> drawn; // list indices of the children left unculled
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<fpRect> rects; // relative to the area's top left
+        std::vector<Step> steps;
+    };
+    auto list = [](std::vector<int> order, float width = 180.0f) {
+        std::vector<fpRect> out;
+        for (const int i : order)
+            out.emplace_back(0.0f, kRowPitch * static_cast<float>(i), width, kRowHeight);
+        return out;
+    };
+    std::vector<int> twenty(20);
+    for (int i = 0; i < 20; ++i)
+        twenty[static_cast<size_t>(i)] = i;
+    const Case cases[] = {
+        // Rows at 75 + 50 i on screen: the first and the seventh are cut by the edges.
+        {"edge rows partly inside", list(twenty), {{{0.0f, 25.0f}, {0, 1, 2, 3, 4, 5, 6}}}},
+        // The first row ends on the top edge, the seventh starts on the bottom edge.
+        {"rows touching the edges",
+         list(twenty),
+         {{{0.0f, 40.0f}, {1, 2, 3, 4, 5, 6}}, {{0.0f, 0.0f}, {0, 1, 2, 3, 4, 5}}}},
+        {"scrolled away and back",
+         list(twenty),
+         {{{0.0f, 690.0f}, {14, 15, 16, 17, 18, 19}}, {{0.0f, 25.0f}, {0, 1, 2, 3, 4, 5, 6}}}},
+        // Zero-height rows count only strictly inside; one on an edge is culled.
+        {"zero-height rows",
+         {{0, -10, 180, 10}, {0, 0, 180, 0}, {0, 0, 180, 20}, {0, 150, 180, 0}, {0, 300, 180, 0}, {0, 310, 180, 0}},
+         {{{0.0f, 0.0f}, {2, 3}}, {{0.0f, 10.0f}, {2, 3, 4}}}},
+        {"rows out of order", list({7, 0, 19, 3, 6, 1, 12, 2, 5, 4}), {{{0.0f, 25.0f}, {1, 3, 4, 5, 7, 8, 9}}}},
+        {"reversed rows", list({9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), {{{0.0f, 25.0f}, {3, 4, 5, 6, 7, 8, 9}}}},
+        // Sorted by top but not by bottom: the tall second row reaches past the third.
+        {"a tall row among short ones",
+         {{0, 0, 180, 40}, {0, 10, 180, 1000}, {0, 500, 180, 40}, {0, 520, 180, 40}},
+         {{{0.0f, 100.0f}, {1}}, {{0.0f, 250.0f}, {1, 2, 3}}}},
+        // Within the rows the area shows, one lying right of it is culled.
+        {"a row beside the area",
+         {{0, 0, 180, 40}, {250, 50, 100, 40}, {0, 100, 180, 40}, {200, 150, 10, 40}},
+         {{{0.0f, 0.0f}, {0, 2}}}},
+        // Side by side: the list runs along x.
+        {"a row of columns",
+         {{0, 0, 90, 40}, {100, 0, 90, 40}, {200, 0, 90, 40}, {300, 0, 90, 40}, {400, 0, 90, 40}},
+         {{{150.0f, 0.0f}, {1, 2, 3}}, {{0.0f, 0.0f}, {0, 1}}}},
+        {"no rows", {}, {{{0.0f, 0.0f}, {}}}},
+    };
+    for (const Case& c : cases) {
+        area->RemoveAllChildren();
+        rows.clear();
+        for (size_t i = 0; i < c.rects.size(); ++i) {
+            auto row = std::make_shared<Row>(static_cast<int>(i), c.rects[i]);
+            area->AddChild(row);
+            rows.push_back(row);
+        }
+        for (const Step& step : c.steps) {
+            area->shownOffset = step.offset;
+            area->ApplyScroll();
+            std::vector<int> drawn;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (!rows[i]->culled)
+                    drawn.push_back(static_cast<int>(i));
+            EXPECT_EQ(drawn, step.drawn) << c.name << " at " << step.offset.x << ", " << step.offset.y;
+        }
+    }
+}
+
 TEST(ScissorRectTest, WindowRectangleCountsFromTheBottomLeft)
 {
     ScreenView view;

@@ -182,18 +182,22 @@ void MenuItem::Draw(RenderContext& context)
 {
     if (hidden || culled)
         return;
-    if (sprite) {
-        SyncSprite();
-        Sprite& node = *sprite.sprite;
-        const bool shown =
-            node.parent == nullptr || (node.InRange(node.parent->frame) && node.parent->IsVisibleInTree());
-        if (node.color.a > 0.0f && shown && context.quadBatch != nullptr)
-            node.DrawSelf(*context.quadBatch);
-    }
+    DrawOwnSprite(context);
     // Drawing runs no callbacks, so the list cannot change under the walk.
     for (const std::shared_ptr<MenuItem>& child : children)
         if (!child->hidden)
             child->Draw(context);
+}
+
+void MenuItem::DrawOwnSprite(RenderContext& context)
+{
+    if (!sprite)
+        return;
+    SyncSprite();
+    Sprite& node = *sprite.sprite;
+    const bool shown = node.parent == nullptr || (node.InRange(node.parent->frame) && node.parent->IsVisibleInTree());
+    if (node.color.a > 0.0f && shown && context.quadBatch != nullptr)
+        node.DrawSelf(*context.quadBatch);
 }
 
 bool MenuItem::CanFocus() const

@@ -113,6 +113,8 @@ public:
 protected:
     // The common tail of the constructors.
     void Init(MenuItem* newParent, const MenuItemDescription& description);
+    // The item's own sprite, without its children: the first step of Draw.
+    void DrawOwnSprite(RenderContext& context);
 
 private:
     void ApplyDescription(const MenuItemDescription& description);

@@ -1,7 +1,10 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "Framework/Code/Common/Graphics/PixelGrid.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -20,6 +23,41 @@ bool Overlaps(const fpRect& area, const fpRect& child)
 {
     return area.x < child.x + child.width && area.y < child.y + child.height && area.x + area.width > child.x &&
            area.y + area.height > child.y;
+}
+
+// The children [begin, end) that may overlap the area along one axis.
+struct ChildSpan
+{
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Found by binary search when the children's leading and trailing edges along the axis both run
+// in list order (a list laid out top to bottom); nothing otherwise, and for non-finite edges.
+std::optional<ChildSpan> SortedSpan(const std::vector<std::shared_ptr<MenuItem>>& children, const fpRect& area,
+                                    float fpRect::*start, float fpRect::*size)
+{
+    constexpr float kLowest = -std::numeric_limits<float>::infinity();
+    float lastStart = kLowest;
+    float lastEnd = kLowest;
+    for (const std::shared_ptr<MenuItem>& child : children) {
+        const float from = child->screenRect.*start;
+        const float to = from + child->screenRect.*size;
+        // Written so that NaN fails too.
+        if (!(from >= lastStart && to >= lastEnd))
+            return std::nullopt;
+        lastStart = from;
+        lastEnd = to;
+    }
+    // The same sums and strict comparisons as Overlaps.
+    const float low = area.*start;
+    const float high = low + area.*size;
+    const auto first = std::partition_point(children.begin(), children.end(), [&](const auto& child) {
+        return !(low < child->screenRect.*start + child->screenRect.*size);
+    });
+    const auto last =
+        std::partition_point(first, children.end(), [&](const auto& child) { return high > child->screenRect.*start; });
+    return ChildSpan{static_cast<size_t>(first - children.begin()), static_cast<size_t>(last - children.begin())};
 }
 
 bool Contains(const fpRect& r, float x, float y)
@@ -149,8 +187,20 @@ void ScrollArea::ApplyScroll()
     const fpVector2 snapped = SnapToPixel(shownOffset);
     contentOffset = fpVector2(-snapped.x, -snapped.y);
     LayoutSubtree();
-    for (const std::shared_ptr<MenuItem>& child : children)
-        child->culled = !Overlaps(screenRect, child->screenRect);
+    CullChildren();
+}
+
+void ScrollArea::CullChildren()
+{
+    const size_t n = children.size();
+    std::optional<ChildSpan> sorted = SortedSpan(children, screenRect, &fpRect::y, &fpRect::height);
+    if (!sorted)
+        sorted = SortedSpan(children, screenRect, &fpRect::x, &fpRect::width);
+    const ChildSpan span = sorted.value_or(ChildSpan{0, n});
+    for (size_t i = 0; i < n; ++i) {
+        MenuItem& child = *children[i];
+        child.culled = i < span.begin || i >= span.end || !Overlaps(screenRect, child.screenRect);
+    }
 }
 
 fpRect ScrollArea::Unscrolled(const MenuItem& child) const
@@ -235,7 +285,11 @@ void ScrollArea::Draw(RenderContext& context)
     {
         const ScissorClip clip(ToScissorRect(views[static_cast<size_t>(context.viewIndex)], screenRect));
         quads->Begin(Matrix4::Identity(), quads->blendMode);
-        MenuItem::Draw(context);
+        DrawOwnSprite(context);
+        // A culled child lies wholly outside the clip: it costs a flag test, not a call.
+        for (const std::shared_ptr<MenuItem>& child : children)
+            if (!child->hidden && !child->culled)
+                child->Draw(context);
         if (last) {
             last->hidden = false;
             last->Draw(context);

@@ -65,6 +65,8 @@ private:
     void ResetScrollState();
     // A child's rectangle as it would be without this area's scrolling.
     fpRect Unscrolled(const MenuItem& child) const;
+    // Sets every child's culled flag.
+    void CullChildren();
 };
 
 } // namespace qrn

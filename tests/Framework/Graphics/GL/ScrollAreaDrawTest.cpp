@@ -29,6 +29,19 @@ public:
     bool CanFocus() const override { return !hidden; }
 };
 
+// Counts the times the area asks it to draw.
+class CountingSwatch : public Swatch
+{
+public:
+    using Swatch::Swatch;
+    void Draw(RenderContext& context) override
+    {
+        ++visits;
+        Swatch::Draw(context);
+    }
+    int visits = 0;
+};
+
 constexpr float kRowHeight = 40.0f;
 constexpr float kRowPitch = 45.0f;
 const Rgb kBackground{0, 0, 0};
@@ -124,6 +137,39 @@ TEST_F(ScrollAreaDrawTest, AWheelNotchScrollsTheRows)
     Draw(*area);
     // 100 further down the list: 420 is in row 2 (390..430).
     ExpectNear(PixelAt(800.0f, 320.0f), RowColour(2), 3, "after the wheel");
+}
+
+// The draw visits only the rows the area shows; a row added after the last update has not been
+// culled yet and draws, one removed since then does not.
+TEST_F(ScrollAreaDrawTest, CulledRowsAreNotVisitedAndRowsAddedSinceTheUpdateDraw)
+{
+    if (IsSkipped())
+        return;
+    auto area = ScrollArea::ScrollArea_Rect(fpRect(600.0f, 300.0f, 400.0f, 300.0f), nullptr, nullptr);
+    std::vector<std::shared_ptr<CountingSwatch>> rows;
+    for (int i = 0; i < 20; ++i) {
+        auto row = std::make_shared<CountingSwatch>(RowColour(i));
+        area->AddChild(row);
+        row->SetRectUnanchored(fpRect(20.0f, kRowPitch * static_cast<float>(i), 360.0f, kRowHeight));
+        rows.push_back(row);
+    }
+    Step(*area);
+    Draw(*area);
+    // Rows 0 to 6 start above 300, the area's height.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(rows[static_cast<size_t>(i)]->visits, i <= 6 ? 1 : 0) << "row " << i;
+    ExpectNear(PixelAt(800.0f, 590.0f), RowColour(6), 3, "last row inside");
+
+    const Rgb white{250, 250, 250};
+    auto added = std::make_shared<CountingSwatch>(white);
+    area->AddChild(added);
+    added->SetRectUnanchored(fpRect(20.0f, 10.0f, 50.0f, 20.0f));
+    rows[0]->RemoveFromParent();
+    Draw(*area);
+    EXPECT_EQ(added->visits, 1);
+    ExpectNear(PixelAt(640.0f, 320.0f), white, 3, "row added after the update");
+    ExpectNear(PixelAt(800.0f, 320.0f), kBackground, 3, "row removed after the update");
+    ExpectNear(PixelAt(800.0f, 360.0f), RowColour(1), 3, "row 1 still drawn");
 }
 
 TEST_F(ScrollAreaDrawTest, AnAreaInsideAnotherStaysInsideTheOuterClip)
