@@ -13,8 +13,7 @@ namespace projectile_flight_test {
 using test::kTestGravity;
 
 class ProjectileFlightTest : public test::ProjectileBattle
-{
-};
+{};
 
 // Under gravity alone the recorded points follow p0 + v0 t + g t^2 / 2 at every 0.05 s step.
 TEST_F(ProjectileFlightTest, GravityTracesTheParabola)
@@ -199,7 +198,8 @@ TEST_F(ProjectileFlightTest, PreviewStepCountsAndEndlessShots)
     Projectile& stillLive = Fire(still, {0.0f, 0.0f}, {1.0f, 0.0f});
     FlyAll(1);
     EXPECT_NE(stillLive.destroyState, 0) << "the live one stops at its first step";
-    EXPECT_EQ(Kinds(stillLive), (std::vector<ProjectileEventKind>{ProjectileEventKind::Start, ProjectileEventKind::Stop}));
+    EXPECT_EQ(Kinds(stillLive),
+              (std::vector<ProjectileEventKind>{ProjectileEventKind::Start, ProjectileEventKind::Stop}));
 }
 
 // Static shots never move but age, and stop by Life.

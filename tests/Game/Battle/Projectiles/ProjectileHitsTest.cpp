@@ -311,5 +311,80 @@ TEST_F(ProjectileHitsTest, TileMaterialsStayInsideTheTileset)
     EXPECT_EQ(flesh->Name.str(), "flesh");
 }
 
+// A pending hat flies once the shot is more than 0.04 s or 240 units past it, or once a later
+// event is on another object; a later event on the same unit takes the hat's place.
+TEST_F(ProjectileHitsTest, PendingHatsWaitForTimeDistanceOrTheNextEvent)
+{
+    const std::string name = DefineShot("pending", {});
+    struct Case
+    {
+        const char* name;
+        float seconds;
+        float distance;
+        // After the pass-through: none, a hit on the same unit, a stop at a wall.
+        int later;
+        bool knocked;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"close in time and space", 0.03f, 200.0f, 0, false, true},
+        {"later than 0.04 s", 0.05f, 10.0f, 0, true, false},
+        {"farther than 240 units", 0.01f, 250.0f, 0, true, false},
+        {"the same unit next", 0.0f, 0.0f, 1, false, false},
+        {"a wall next", 0.0f, 0.0f, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        enemy->hat = mapped_const_string_ref::Intern("cap");
+        enemy->hatLost = false;
+        Projectile& shot = Fire(name, {300.0f, 88.0f}, {1.0f, 0.0f});
+        shot.points = {{0.0f, 300.0f, 88.0f}, {0.1f, 760.0f, 88.0f}};
+        ProjectileHitEvent start;
+        ProjectileHitEvent pass;
+        pass.kind = kPass;
+        pass.entity = enemy->id;
+        pass.velocity = {600.0f, 0.0f};
+        pass.point = 1;
+        shot.events = {start, pass};
+        if (c.later != 0) {
+            ProjectileHitEvent next;
+            next.kind = c.later == 1 ? kHit : kStop;
+            next.entity = c.later == 1 ? enemy->id : Entity::ID();
+            next.point = 1;
+            shot.events.push_back(next);
+        }
+        shot.pendingHats = {{enemy->id, 1}};
+        shot.elapsed = 0.1f + c.seconds;
+        shot.SetPosition({760.0f + c.distance, 88.0f});
+        flight->ProcessPendingHats(shot);
+        EXPECT_EQ(enemy->hat.empty(), c.knocked) << c.name;
+        EXPECT_EQ(enemy->hatLost, c.knocked) << c.name;
+        EXPECT_EQ(shot.pendingHats.size(), c.kept ? 1u : 0u) << c.name;
+    }
+}
+
+// The battle's projectile port is the member: a live shot that stops runs its end effects when
+// its destruction is requested; a preview never does.
+TEST_F(ProjectileHitsTest, TheEndOfAFlightRunsTheEndEffects)
+{
+    const std::string name = DefineShot("shell", [](ProjectileDefinition& d) {
+        d.Distance = 0.0f;
+        d.EffectOnEnd = mapped_const_string_ref::Intern("spark");
+        d.CameraShake.Distance = 5.0f;
+        d.CameraShake.Time = 0.5f;
+    });
+    Projectile& preview = Preview(name, {300.0f, 30.0f}, {1.0f, 0.0f});
+    flight->PreviewTrajectory(preview);
+    EXPECT_EQ(CountEffects("spark"), 0);
+    EXPECT_EQ(world.camera.shake.shakeRemaining, 0.0f);
+
+    Projectile& live = Fire(name, {300.0f, 30.0f}, {1.0f, 0.0f});
+    FlyAll();
+    ASSERT_NE(live.destroyState, 0);
+    EXPECT_EQ(CountEffects("spark"), 1);
+    EXPECT_FLOAT_EQ(world.camera.shake.shakeRemaining, 0.5f);
+    EXPECT_FLOAT_EQ(world.camera.shake.shakeStrength, 5.0f);
+    EXPECT_NEAR(live.GetPosition().x, 1200.0f - 1.5f, 1e-3f) << "placed where it stopped";
+}
+
 } // namespace projectile_hits_test
 } // namespace qrn

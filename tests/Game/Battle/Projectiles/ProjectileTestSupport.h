@@ -49,10 +49,7 @@ public:
         }
     }
     void Clear() { characters_.clear(); }
-    bool GetBoneTransform(Entity::ID, const std::string&, BoneTransform&, std::int32_t) const override
-    {
-        return false;
-    }
+    bool GetBoneTransform(Entity::ID, const std::string&, BoneTransform&, std::int32_t) const override { return false; }
     bool HasHitShapes(Entity::ID id) const override { return characters_.count(id.value) != 0; }
     bool RayCastShapes(Entity::ID id, const fpVector2& start, const fpVector2& delta, CharacterRayHit& out,
                        std::int32_t mask) override
@@ -158,8 +155,8 @@ protected:
     }
 
     // A registered live shot of the definition.
-    Projectile& Fire(const std::string& name, const fpVector2& at, const fpVector2& direction,
-                     Entity::ID shooter = {}, const char* faction = "crew")
+    Projectile& Fire(const std::string& name, const fpVector2& at, const fpVector2& direction, Entity::ID shooter = {},
+                     const char* faction = "crew")
     {
         EntitySimulator& entities = simulator.GetEntitySimulator();
         Projectile* shot = entities.SpawnProjectile(at, name, direction);
