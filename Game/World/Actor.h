@@ -186,6 +186,12 @@ public:
     std::string barkEvent;
     float barkTimer = 0.0f;
     IDType<Entity> barkTextId;
+    // Not saved: the spare points of a shot's damage and crit split, and how many of them the
+    // damage previews of the shot have handed out.
+    std::int32_t damageRemainder = 0;
+    std::int32_t damageRemainderUsed = 0;
+    std::int32_t critRemainder = 0;
+    std::int32_t critRemainderUsed = 0;
 
     // The first action of that definition name, or none.
     ActionPtr FindAction(std::string_view name) const;
