@@ -38,6 +38,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.tactics = &tactics->GetLocomotion();
     ports.levelBuilding = shipGeneration.get();
     ports.scripts = scripts.get();
+    ports.projectiles = projectiles.get();
     return ports;
 }
 

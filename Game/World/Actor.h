@@ -169,6 +169,8 @@ public:
     std::vector<DamageInfo> bonusDamageDefault;
     std::vector<DamageInfo> bonusDamageMelee;
     bool immuneToTargeting = false;
+    // A shot knocked its hat off in this battle.
+    bool hatLost = false;
     // Walking to the evacuation point.
     bool evacuating = false;
     // The tactics camera marks objects it is showing; such a unit is no melee target.

@@ -1,0 +1,198 @@
+// The trajectory preview of a bouncing shot (2 s of flight, up to 5 bounces) across the sample
+// player ship: with the object-query cache against the same preview without it in the same run
+// (goal: at most 0.8 of the time), and one preview against the 16.7 ms frame (goal: at most 3%).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/ProjectileSimulator.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/Mission/LevelGenerationSettings.h"
+#include "Game/Generation/PopulationContext.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Projectile.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
+#include "Game/World/World.h"
+
+#include "bench/ContentFolder.h"
+
+namespace {
+
+using qrn::bench::ContentFolder;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr const char* kShotName = "bench_bouncing_shot";
+
+// The bundle's definitions and tilesets, loaded once, and the bouncing shot.
+struct Content
+{
+    std::filesystem::path save;
+    qrn::TilesetTable tilesets;
+    qrn::SettingsHandler settings;
+
+    Content()
+    {
+        save = std::filesystem::temp_directory_path() / ("qrn_bench_projectile_" + std::to_string(::getpid()));
+        ::setenv("XDG_DATA_HOME", save.c_str(), 1); // keep the real save folder untouched
+        settings.Declare("Game.Gravity", "", qrn::Variant(1200.0f), qrn::SettingPersistence::Temporary,
+                         qrn::SettingVisibility::Internal);
+        qrn::FileHandler::Initialize(ContentFolder().string());
+        qrn::BindPersistenceTables();
+        qrn::RegisterDefinitionCatalogue();
+        for (int group = 0; group <= 3; ++group)
+            qrn::DefinitionLoader::LoadRegistered(group);
+        qrn::BuildAnimationMachines();
+        tilesets = qrn::LoadTilesets();
+
+        auto shot = std::make_shared<qrn::ProjectileDefinition>();
+        shot->Name = qrn::mapped_const_string_ref::Intern(kShotName);
+        shot->MuzzleSpeed = 1200.0f;
+        shot->MaxSpeed = 1200.0f;
+        shot->MaxTraceTime = 2.0f;
+        shot->MaxTraceDistance = 5000.0f;
+        shot->Distance = 5000.0f;
+        shot->MaxBounces = 5;
+        shot->Bounciness = 0.9f;
+        shot->ObjectStopMask = static_cast<qrn::CollisionType>(0);
+        qrn::DefinitionTable<qrn::ProjectileDefinition>& table = qrn::TableOf<qrn::ProjectileDefinition>();
+        table.Index[shot->Name.c_str()] = table.Definitions.size();
+        table.Definitions.push_back(shot);
+    }
+    ~Content()
+    {
+        qrn::ResetAnimationMachines();
+        qrn::DefinitionTableBase::ResetRegistry();
+        qrn::FileHandler::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(save, ec);
+    }
+};
+
+Content& GetContent()
+{
+    static Content content;
+    return content;
+}
+
+// The sample player ship in a running battle, and the preview shot at its player start.
+struct Battle
+{
+    qrn::Random random{5, 6};
+    qrn::GameSession session;
+    qrn::World world{&session};
+    std::unique_ptr<qrn::Simulator> simulator;
+    qrn::Projectile* shot = nullptr;
+    qrn::fpVector2 start;
+    qrn::fpVector2 direction;
+
+    Battle()
+    {
+        qrn::SetGlobalRandom(&random);
+        session.persistent = std::make_shared<qrn::Persistent>();
+        session.persistent->Summary.DifficultyName = qrn::Constants::GetDefault().DefaultDifficulty.str();
+        session.gameState = qrn::GameState::Tactics;
+        world.tilesets = GetContent().tilesets;
+        simulator = std::make_unique<qrn::Simulator>(world);
+        simulator->Init();
+        world.rigidCharacters = std::make_shared<qrn::RigidCharacterSimulator>(nullptr, world);
+
+        qrn::LevelGenerationSettings settings;
+        settings.SpecificPatchset = qrn::mapped_const_string_ref::Intern("player_ships");
+        settings.SpecificPatch = qrn::mapped_const_string_ref::Intern("player_ship_a");
+        qrn::PopulationContext context(&world.objectives, nullptr);
+        qrn::TileMap& ship = *simulator->GetEntitySimulator().PopulateLevel(context, settings, 0.0f, true);
+        simulator->GetEntitySimulator().ProcessPendingEntities();
+
+        // From above the player start, the direction (in 10 degree steps) whose flight bounces most,
+        // then lasts longest: the shot crosses the ship off its walls.
+        start = ship.PlayerStartPosition - qrn::fpVector2(0.0f, 40.0f);
+        qrn::fpVector2 best{1.0f, 0.0f};
+        std::size_t bestScore = 0;
+        qrn::ProjectileSimulator& flight = simulator->GetProjectileSimulator();
+        for (int step = 0; step < 36; ++step) {
+            const float angle = static_cast<float>(step) * 3.14159265f / 18.0f;
+            const qrn::fpVector2 direction{std::cos(angle), std::sin(angle)};
+            shot = simulator->GetEntitySimulator().PreparePreviewProjectile(start, kShotName, direction);
+            shot->mode = qrn::ProjectileMode::Preview;
+            flight.PreviewTrajectory(*shot);
+            const std::size_t score = static_cast<std::size_t>(shot->bounceCount) * 1000 + shot->points.size();
+            if (score > bestScore) {
+                bestScore = score;
+                best = direction;
+            }
+        }
+        shot = simulator->GetEntitySimulator().PreparePreviewProjectile(start, kShotName, best);
+        shot->mode = qrn::ProjectileMode::Preview;
+        direction = best;
+    }
+    ~Battle()
+    {
+        simulator.reset();
+        qrn::SetGlobalRandom(nullptr);
+    }
+};
+
+void RunPreviews(benchmark::State& state, bool cache)
+{
+    GetContent();
+    Battle battle;
+    qrn::ProjectileSimulator& flight = battle.simulator->GetProjectileSimulator();
+    flight.SetQueryCacheEnabled(cache);
+    const std::uint64_t queriesBefore = flight.GetQueryCount();
+    const std::uint64_t hitsBefore = flight.GetQueryCacheHits();
+    std::size_t bounces = 0;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        battle.shot->SetPosition(battle.start);
+        battle.shot->SetDirection(battle.direction);
+        flight.PreviewTrajectory(*battle.shot);
+        bounces = static_cast<std::size_t>(battle.shot->bounceCount);
+        points = battle.shot->points.size();
+        benchmark::DoNotOptimize(battle.shot->points.data());
+    }
+    const auto queries = static_cast<double>(flight.GetQueryCount() - queriesBefore);
+    const auto hits = static_cast<double>(flight.GetQueryCacheHits() - hitsBefore);
+    state.counters["bounces"] = static_cast<double>(bounces);
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["queries_per_preview"] = queries / static_cast<double>(state.iterations());
+    state.counters["cache_hit_rate"] = queries > 0.0 ? hits / queries : 0.0;
+    // Share of a 60 Hz frame one preview takes; filled in per iteration by the framework's time.
+    state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameSeconds,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PreviewTrajectoryCached(benchmark::State& state)
+{
+    RunPreviews(state, true);
+}
+BENCHMARK(BM_PreviewTrajectoryCached)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewTrajectoryUncached(benchmark::State& state)
+{
+    RunPreviews(state, false);
+}
+BENCHMARK(BM_PreviewTrajectoryUncached)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
