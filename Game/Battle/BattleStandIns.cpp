@@ -111,10 +111,9 @@ bool InteractionSimulator::CanInteract(Actor& unit, GameObject& object, bool tes
     return canInteract ? canInteract(unit, object) : false;
 }
 
-void CombatSimulator::ApplyDamage(GameObject& target, std::int32_t amount, Entity::ID source)
+void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kind)
 {
-    log.Record("damage", target.id, {}, static_cast<float>(amount));
-    (void)source;
+    log.Record("focus", object.id, {}, static_cast<float>(kind));
 }
 
 float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)
@@ -154,19 +153,6 @@ void AbilitySimulator::RefreshLeaderRanges()
 void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& modifier)
 {
     log.Record("modifier hint", unit.id, modifier);
-}
-
-Entity::ID WorldTextSimulator::ShowActorWorldText(const Actor& unit, const std::string& definition,
-                                                  const std::string& text)
-{
-    log.Record(definition, unit.id, text);
-    return nextTextId;
-}
-
-void WorldTextSimulator::ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition,
-                                                     const std::string& text, const std::string& argument)
-{
-    log.Record(definition, unit.id, text + " " + argument);
 }
 
 // ---- OrderPlanner ----

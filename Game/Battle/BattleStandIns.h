@@ -1,8 +1,9 @@
 #pragma once
 // Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera, the HUD's action
-// events, interaction, combat damage, conversations, event actions, abilities, tutorials, world texts, targeting and
-// the AI's order planner. Each records what it was asked (calls made once a frame only count, so a steady frame
-// allocates nothing) and answers from values a test may set. The turn member is the real one (TurnSimulator.h).
+// events, interaction, conversations, event actions, abilities, tutorials, targeting and the AI's order planner,
+// beside the real combat and world-text members. Each records what it was asked (calls made once a frame only count, so
+// a steady frame allocates nothing) and answers from values a test may set. The turn member is the real one
+// (TurnSimulator.h).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,9 +12,11 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/Targeting.h"
 #include "Game/Battle/TurnSimulator.h"
+#include "Game/Battle/WorldTextSimulator.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
 
@@ -23,6 +26,7 @@ class Action;
 class Actor;
 class GameObject;
 class SequenceSimulator;
+class Simulator;
 class TacticsController;
 class World;
 struct EventAction;
@@ -35,6 +39,8 @@ public:
     explicit TacticsCamera(World& world);
 
     void ReleaseActorFocus(const Actor& unit);
+    // Recorded as "focus" with the kind.
+    void RequestActorFocus(const GameObject& object, std::int32_t kind);
     // The centre of the unit's bounds raised by its "HeightOffset".
     fpVector2 GetActorFocusPoint(const Actor& unit) const;
     // Once a frame: the session's time scale back to 1; the step timer runs.
@@ -82,26 +88,6 @@ public:
     StandInLog log;
 };
 
-class CombatSimulator
-{
-public:
-    explicit CombatSimulator(World& world) : world_(&world) {}
-
-    void Update(const FrameTime&) {}
-
-    void ApplyDamage(GameObject& target, std::int32_t amount, Entity::ID source);
-    // A reinforcement wave of the tier within the budget; the units spent, `reinforcementsSpent`.
-    float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
-    // Every unit the given one would take as a hostile target joins its known targets.
-    void RevealActorsTo(Actor& unit);
-
-    float reinforcementsSpent = 0.0f;
-    StandInLog log;
-
-private:
-    World* world_;
-};
-
 class ConversationSimulator
 {
 public:
@@ -142,20 +128,6 @@ public:
     StandInLog log;
 };
 
-// World texts above units ("interact_failed", "action_performed", modifier and bark texts).
-class WorldTextSimulator
-{
-public:
-    void Update(const FrameTime&) {}
-    // The text made, `nextTextId` (none unless a test sets it).
-    Entity::ID ShowActorWorldText(const Actor& unit, const std::string& definition, const std::string& text);
-    // With one format argument; recorded as the text, a space and the argument.
-    void ShowActorWorldTextFormatted(const Actor& unit, const std::string& definition, const std::string& text,
-                                     const std::string& argument);
-    Entity::ID nextTextId;
-    StandInLog log;
-};
-
 // The AI's order planner, scripted: each unit draws the orders queued for it in turn; a unit
 // without queued orders idles.
 class OrderPlanner
@@ -185,8 +157,9 @@ private:
 // What the tactics controller and its parts reach of the members above; owned by the battle.
 struct BattleStandIns
 {
-    explicit BattleStandIns(World& world, SequenceSimulator* sequence = nullptr)
-        : turn(world, sequence), camera(world), combat(world)
+    // Combat and world texts reach the other members through the simulator when there is one.
+    explicit BattleStandIns(World& world, SequenceSimulator* sequence = nullptr, Simulator* simulator = nullptr)
+        : turn(world, sequence), camera(world), combat(world, simulator), worldTexts(world, simulator)
     {}
 
     TurnSimulator turn;

@@ -36,6 +36,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.tactics = &tactics->GetLocomotion();
     ports.levelBuilding = shipGeneration.get();
     ports.scripts = scripts.get();
+    ports.projectiles = projectiles.get();
     return ports;
 }
 
@@ -113,7 +114,7 @@ void Simulator::Init()
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
     // The controller holds the stand-ins from its construction, so they are all built before it.
-    members.standIns = std::make_unique<BattleStandIns>(world);
+    members.standIns = std::make_unique<BattleStandIns>(world, nullptr, this);
     for (const char* name :
          {"TurnSimulator", "CombatSimulator", "InteractionSimulator", "TacticsCamera", "WorldTextSimulator",
           "ConversationSimulator", "AbilitySimulator", "TutorialSimulator", "EventActionSimulator"})

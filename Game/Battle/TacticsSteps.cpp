@@ -15,6 +15,7 @@
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -51,7 +52,10 @@ void TacticsController::RunActorEffectStep()
             unit->hitPoints = std::min(unit->hitPoints + step.value, unit->GetActorDefinition().HitPoints);
             text = FormatLocalized("effect_and_name", "+" + std::to_string(step.value), step.name);
         } else if (step.value < 0) {
-            standIns.combat.ApplyDamage(*unit, -step.value, Entity::ID());
+            DamageInfo damage;
+            damage.Amount = -step.value;
+            damage.CanCrit = false;
+            standIns.combat.ApplyDamage(HitInfo(), unit->id, damage, 0);
         }
         if (!step.name.empty() && !step.worldText.empty())
             standIns.worldTexts.ShowActorWorldTextFormatted(*unit, step.worldText, text, step.worldTextArg);

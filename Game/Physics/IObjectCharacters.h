@@ -23,6 +23,8 @@ struct CharacterRayHit
     float remaining = 0.0f;
     // Null when the character itself was hit.
     const RigidCharacter::Attachment* attachment = nullptr;
+    // The hit shape's name.
+    mapped_const_string_ref name;
 };
 
 class IObjectCharacters
@@ -36,6 +38,8 @@ public:
     // (mask < 0) and of its visible attachments whose mask shares a bit.
     virtual bool RayCastShapes(Entity::ID id, const fpVector2& start, const fpVector2& delta, CharacterRayHit& out,
                                std::int32_t mask) = 0;
+    // True when the entity has a character with hit shapes or attachments to cast against.
+    virtual bool HasHitShapes(Entity::ID id) const = 0;
     virtual ~IObjectCharacters();
 };
 

@@ -121,6 +121,7 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
     fpVector2 keptEdge;
     std::int32_t keptShape = -1;
     const RigidCharacter::Attachment* keptAttachment = nullptr;
+    const RigidCharacter* keptCharacter = nullptr;
     std::vector<std::int32_t> shapes;
     std::vector<fpVector2> polygon;
     for (const RayCandidate& candidate : candidates) {
@@ -171,6 +172,7 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
             if (keptHere) {
                 keptShape = index;
                 keptAttachment = candidate.attachment;
+                keptCharacter = candidate.character;
                 if (PolygonSignedArea(polygon) < 0.0f)
                     keptEdge = -keptEdge;
             }
@@ -189,7 +191,16 @@ bool RigidCharacterSimulator::RayCastShapes(Entity::ID id, const fpVector2& star
     out.normal = fpVector2(-keptEdge.y, keptEdge.x).Normalized();
     out.shape = std::max(keptShape, 0);
     out.attachment = keptAttachment;
+    out.name = {};
+    if (keptCharacter != nullptr && keptShape >= 0)
+        out.name = keptCharacter->GetDefinition().shapes[static_cast<std::size_t>(keptShape)].name;
     return true;
+}
+
+bool RigidCharacterSimulator::HasHitShapes(Entity::ID id) const
+{
+    const RigidCharacter* character = FindCharacter(id);
+    return character != nullptr && (!character->GetDefinition().shapes.empty() || !character->attachments.empty());
 }
 
 std::pair<bool, std::int32_t> FindNearestShape(const RigidCharacter& character, const fpVector2& point)

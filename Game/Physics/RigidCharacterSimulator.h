@@ -127,6 +127,7 @@ public:
     bool GetBoneTransform(Entity::ID id, const std::string& bone, BoneTransform& out, std::int32_t mask) const override;
     bool RayCastShapes(Entity::ID id, const fpVector2& start, const fpVector2& delta, CharacterRayHit& out,
                        std::int32_t mask) override;
+    bool HasHitShapes(Entity::ID id) const override;
 
     // ---- Entries ----
     // Null for an empty or unknown character name, or without an asset cache.

@@ -198,6 +198,8 @@ public:
     std::vector<DamageInfo> bonusDamageDefault;
     std::vector<DamageInfo> bonusDamageMelee;
     bool immuneToTargeting = false;
+    // A shot knocked its hat off in this battle.
+    bool hatLost = false;
     // Walking to the evacuation point.
     bool evacuating = false;
     // The tactics camera marks objects it is showing; such a unit is no melee target.
@@ -213,6 +215,12 @@ public:
     std::string barkEvent;
     float barkTimer = 0.0f;
     IDType<Entity> barkTextId;
+    // Not saved: the spare points of a shot's damage and crit split, and how many of them the
+    // damage previews of the shot have handed out.
+    std::int32_t damageRemainder = 0;
+    std::int32_t damageRemainderUsed = 0;
+    std::int32_t critRemainder = 0;
+    std::int32_t critRemainderUsed = 0;
 
     // The first action of that definition name, or none.
     ActionPtr FindAction(std::string_view name) const;

@@ -107,6 +107,8 @@ public:
     bool attachmentsChanged = false;
     InteractionState interaction;
     std::vector<VisualAttachment> attachments;
+    // Not saved: seconds the next floating text above the object waits.
+    float worldTextTimer = 0.0f;
 
 protected:
     // A unit's composed definition replaces the one it was built with.

@@ -21,13 +21,11 @@ void Projectile::Reset(std::shared_ptr<const ProjectileDefinition> definition)
     destroyState = 0;
     ignoredDefinition.clear();
     ignoredEntities.clear();
-    touchedEntities.clear();
-    flightTime = 0.0f;
-    travelled = 0.0f;
-    trajectoryPoints.clear();
-    hits.clear();
-    damagedEntities.clear();
-    traceTime = 0.0f;
+    faction.clear();
+    shooter = {};
+    mode = ProjectileMode::Live;
+    effectsSpawned = false;
+    ResetFlight();
 
     const ProjectileDefinition& d = *definition;
     damageMask = d.ObjectDamageMask;
@@ -38,9 +36,6 @@ void Projectile::Reset(std::shared_ptr<const ProjectileDefinition> definition)
     sightLineLength = d.SightLineLength;
     sightLineColor = d.SightLineColor;
     showExplosionRadius = d.ShowExplosionRadius;
-    flightStarted = false;
-    flightEnded = false;
-    bounceCount = 0;
     flightVelocity = {};
     m_definition = std::move(definition);
     if (Random* random = GetGlobalRandom())
@@ -53,6 +48,27 @@ void Projectile::SetDirection(const fpVector2& direction)
     flightVelocity = direction * d.MuzzleSpeed;
     angularVelocity = direction.x < 0.0f ? -d.RotationalVelocity : d.RotationalVelocity;
     SetBodyAngularVelocity(body, angularVelocity);
+}
+
+void Projectile::ResetFlight()
+{
+    points.clear();
+    events.clear();
+    pendingHats.clear();
+    touchedEntities.clear();
+    elapsed = 0.0f;
+    travelled = 0.0f;
+    bounceCount = 0;
+}
+
+fpVector2 Projectile::GetEventPoint(const ProjectileHitEvent& event) const
+{
+    if (points.empty())
+        return GetPosition();
+    const std::size_t index = event.point >= 0 && static_cast<std::size_t>(event.point) < points.size()
+                                  ? static_cast<std::size_t>(event.point)
+                                  : points.size() - 1;
+    return {points[index].x, points[index].y};
 }
 
 const ProjectileDefinition& Projectile::GetDefinition() const

@@ -13,13 +13,53 @@
 
 namespace qrn {
 
-// One contact of a shot's flight.
-struct ProjectileHit
+// One recorded point of a flight: seconds of flight and where the shot was.
+struct TrajectoryPoint
+{
+    float time = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+enum class ProjectileEventKind : std::int32_t
+{
+    Start = 0,
+    Bounce = 1,
+    Hit = 2,
+    PassThrough = 3,
+    Stop = 4,
+};
+
+// One event of a flight, in flight order.
+struct ProjectileHitEvent
+{
+    ProjectileEventKind kind = ProjectileEventKind::Start;
+    // The shot's velocity when the event was made, before any reflection.
+    fpVector2 velocity;
+    // (0, 0) for a start and for a stop without contact.
+    fpVector2 normal;
+    Entity::ID entity;
+    // The character part hit; empty otherwise.
+    std::string name;
+    // Flag word of the tile-map cell hit.
+    std::uint32_t cell = 0;
+    Entity::ID tileMap;
+    // Index of the point recorded with the event.
+    std::int32_t point = 0;
+};
+
+// A hat the shot passed through, knocked off once the flight is clear of it.
+struct PendingHat
 {
     Entity::ID entity;
-    fpVector2 point;
-    fpVector2 normal;
-    float fraction = 0.0f;
+    std::int32_t event = 0;
+};
+
+// 0 flies in the frame loop; 1 is simulated at once for a preview and never changes the world.
+enum class ProjectileMode : std::int32_t
+{
+    Live = 0,
+    Preview = 1,
 };
 
 class Projectile : public Entity
@@ -37,32 +77,42 @@ public:
     const ProjectileDefinition& GetDefinition() const;
     bool HasDefinition() const { return m_definition != nullptr; }
 
+    // Clears the record of a flight so that it can be flown again from where the shot stands.
+    void ResetFlight();
+    // The point of the event, or of the last point when the index is out of range.
+    fpVector2 GetEventPoint(const ProjectileHitEvent& event) const;
+
     // Flight state of the projectile member.
     // A definition name whose objects the shot passes through; empty for none.
     std::string ignoredDefinition;
+    // Objects the flight never hits (the cover around the shooter).
     std::vector<Entity::ID> ignoredEntities;
+    // Objects already hit and passed through in this flight.
     std::vector<Entity::ID> touchedEntities;
-    float flightTime = 0.0f;
+    // The shooter's faction name; empty for none.
+    std::string faction;
+    Entity::ID shooter;
+    ProjectileMode mode = ProjectileMode::Live;
+    float elapsed = 0.0f;
     float travelled = 0.0f;
 
     CollisionType damageMask = static_cast<CollisionType>(0);
     CollisionType bounceMask = static_cast<CollisionType>(0);
     CollisionType stopMask = static_cast<CollisionType>(0);
     DamageInfo damage;
+    // Handed to every direct hit of the shot.
     std::uint32_t trajectorySeed = 0;
-    bool flightStarted = false;
 
-    // More flight state: the traced path, its contacts, and entities already damaged.
-    std::vector<fpVector2> trajectoryPoints;
-    std::vector<ProjectileHit> hits;
-    std::vector<Entity::ID> damagedEntities;
-    float traceTime = 0.0f;
+    std::vector<TrajectoryPoint> points;
+    std::vector<ProjectileHitEvent> events;
+    std::vector<PendingHat> pendingHats;
 
+    // The length limit of a preview.
     float traceDistance = 0.0f;
     float sightLineLength = 0.0f;
     Color4 sightLineColor{0.0f, 0.0f, 0.0f, 0.0f};
     bool showExplosionRadius = false;
-    bool flightEnded = false;
+    bool effectsSpawned = false;
     std::int32_t bounceCount = 0;
     fpVector2 flightVelocity;
 

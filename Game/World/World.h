@@ -91,6 +91,20 @@ struct HitFlash
     float duration = 0.0f;
 };
 
+// The jolt of an entity that was hit: a random offset whose strength eases away; not saved.
+struct HitShake
+{
+    IDType<Entity> entity;
+    // World units.
+    fpVector2 offset;
+    // Seconds.
+    float timeLeft = 0.0f;
+    float duration = 1.0f;
+    // Largest displacement, world units.
+    float amplitude = 0.0f;
+    EasingType easing = EasingType::Linear;
+};
+
 // A create-on-end object whose creation waits for the combat member's update.
 struct DeferredCreation
 {
@@ -266,6 +280,7 @@ public:
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;
     std::vector<HitFlash> hitFlashes;
+    std::vector<HitShake> hitShakes;
     SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
     unordered_map<std::int32_t, std::int32_t> pointers;

@@ -30,6 +30,16 @@ public:
     FadeTimer fade;
     // Working values of the presentation.
     std::int32_t workingValues[6] = {0, 0, 0, 0, 0, 0};
+    // The format argument of the text (an icon name, a value).
+    std::string argument;
+    // Seconds before the text starts moving and showing.
+    float startDelay = 0.0f;
+    // The object the text follows; none.
+    Entity::ID attachedId;
+    // Motion gathered while attached, world units.
+    fpVector2 attachedOffset;
+    float scaleTimer = 0.0f;
+    float popTimer = 0.0f;
 
 private:
     std::shared_ptr<const WorldTextDefinition> m_definition;

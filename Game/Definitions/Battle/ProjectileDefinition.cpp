@@ -1,7 +1,10 @@
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 
+#include <string>
+
 #include <pugixml.hpp>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
@@ -96,6 +99,9 @@ void ProjectileDefinition::Read(pugi::xml_node element)
     // Abstract templates may keep a higher muzzle speed; every concrete projectile is clamped.
     if (!Abstract && MuzzleSpeed > MaxSpeed)
         MuzzleSpeed = MaxSpeed;
+    // A shot that never moves would fly forever without a life span.
+    if (!Abstract && Static && Life <= 0.0f)
+        ThrowAssertReleaseError("Projectile '" + std::string(Name.c_str()) + "' is Static without a Life");
 }
 
 } // namespace qrn

@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
@@ -45,6 +48,11 @@ void WeaponDefinition::Read(pugi::xml_node element)
 {
     ItemDefinition::Read(element);
     ReadFields(element, *this, kFields);
+    // The shot loops run once per projectile; a count from data must stay small.
+    if (ProjectileCount < 0 || ProjectileCount > kMaxProjectileCount)
+        ThrowAssertReleaseError("Weapon '" + std::string(Name.c_str()) + "': ProjectileCount " +
+                                std::to_string(ProjectileCount) + " is outside 0.." +
+                                std::to_string(kMaxProjectileCount));
     if (pugi::xml_node damage = element.child("Damage"))
         DamageInfo::Read(damage, Damage);
     ReadFields(element, *this, kEffectFields);

@@ -17,6 +17,8 @@ public:
     mapped_const_string_ref WeaponClass;
     mapped_const_string_ref Projectile;
     int32_t ProjectileCount = 1;
+    // The most projectiles one shot may carry.
+    static constexpr int32_t kMaxProjectileCount = 32;
     int32_t Ammo = 1;
     int32_t RapidFireShots = 1;
     float RapidFireTime = 0.2f;

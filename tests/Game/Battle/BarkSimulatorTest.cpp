@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "Game/Battle/BarkSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
-#include "Game/World/ShapeObject.h"
+#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -33,13 +34,19 @@ protected:
     BarkSimulatorTest()
     {
         test::ClearTable<BarkDefinition>();
+        // Spoken lines never wait for each other here.
+        test::Define<WorldTextDefinition>("speak_bark").SpawnDelay = -1.0f;
         DefineBark("damaged_light", 1.0f, 0.5f, 0);
         DefineBark("death", 1.0f, 0.5f, 1);
         DefineBark("damaged_heavy", 1.0f, 0.0f, 0);
         map = &AddMap({"..........", "..........", "##########"});
         barks = &tactics->GetBarks();
     }
-    ~BarkSimulatorTest() override { test::ClearTable<BarkDefinition>(); }
+    ~BarkSimulatorTest() override
+    {
+        test::ClearTable<BarkDefinition>();
+        test::ClearTable<WorldTextDefinition>();
+    }
 
     static void DefineBark(const std::string& name, float probability, float delay, std::int32_t priority)
     {
@@ -148,18 +155,18 @@ TEST_F(BarkSimulatorTest, AnEventWithoutDefinitionBarksWithTheDefaultOddsAndDela
 TEST_F(BarkSimulatorTest, ABarkIsRefusedWhileTheUnitsLastBarkTextIsShown)
 {
     Actor& unit = AddUnit(2, 1, "crew", Lines({{"damaged_heavy", {"argh"}}}));
-    // Any entity of the World stands for the text.
-    auto made = std::make_unique<ShapeObject>(1);
-    made->id = world.TakeEntityId();
-    world.registry.Register(*made);
-    standIns->worldTexts.nextTextId = made->id;
+    EntitySimulator& entities = simulator.GetEntitySimulator();
     barks->RequestBark(unit, "damaged_heavy");
     ASSERT_EQ(Spoken().size(), 1u);
-    EXPECT_EQ(unit.barkTextId, made->id);
+    ASSERT_TRUE(unit.barkTextId.IsValid());
+    entities.ProcessPendingEntities();
+    Entity* text = world.registry.Find(unit.barkTextId);
+    ASSERT_NE(text, nullptr);
     barks->RequestBark(unit, "damaged_heavy");
     EXPECT_EQ(Spoken().size(), 1u);
     // Once the text is gone the unit speaks again.
-    world.registry.Unregister(*made);
+    entities.DestroyEntity(*text, true);
+    entities.ProcessDestroyQueue();
     barks->RequestBark(unit, "damaged_heavy");
     EXPECT_EQ(Spoken().size(), 2u);
 }
