@@ -183,20 +183,21 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
 
     if (result.damage > 0) {
         // An aiming unit flinches only in the middle of firing.
-        const bool flinch = unit == nullptr || !unit->aimFlag ||
-                            (unit->animationMachine != nullptr && unit->animationMachine->GetCurrentState() != nullptr &&
-                             unit->animationMachine->GetCurrentState()->GetName().starts_with("Fire"));
+        const bool flinch =
+            unit == nullptr || !unit->aimFlag ||
+            (unit->animationMachine != nullptr && unit->animationMachine->GetCurrentState() != nullptr &&
+             unit->animationMachine->GetCurrentState()->GetName().starts_with("Fire"));
         if (flinch)
             victim.PlayAnimation(kHitAnimation);
         HitFlash& flash = TweenSimulator::RequestFlash(*world_, victim.id);
         flash.timeLeft = kFlashSeconds;
         flash.duration = kFlashSeconds;
         if (definition.ShakeAmplitude > 0.0f) {
-            const float share = definition.HitPoints > 0
-                                    ? std::clamp(static_cast<float>(result.damage) /
-                                                     static_cast<float>(definition.HitPoints),
-                                                 0.0f, 1.0f)
-                                    : 1.0f;
+            const float share =
+                definition.HitPoints > 0
+                    ? std::clamp(static_cast<float>(result.damage) / static_cast<float>(definition.HitPoints), 0.0f,
+                                 1.0f)
+                    : 1.0f;
             TweenSimulator::RequestShake(*world_, victim.id, definition.ShakeAmplitude * share,
                                          definition.ShakeDuration * share);
         }
@@ -231,9 +232,9 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
         std::string name;
         if (result.damage == 0)
             name = kNoDamageText;
-        else if (source != nullptr && ((killed && source->HasModifier("killer")) || result.bonusApplied ||
-                                       source->HasModifier("camper") || source->HasModifier("leader") ||
-                                       source->HasModifier("soaker")))
+        else if (source != nullptr &&
+                 ((killed && source->HasModifier("killer")) || result.bonusApplied || source->HasModifier("camper") ||
+                  source->HasModifier("leader") || source->HasModifier("soaker")))
             name = kBonusText;
         else if (part.WorldTextDefinition != "")
             name = part.WorldTextDefinition.c_str();
@@ -327,7 +328,8 @@ void CombatSimulator::ApplyOnHitModifier(mapped_const_string_ref name, GameObjec
         return;
     auto& unit = static_cast<Actor&>(target);
     const bool held = unit.modifiers.find(name.c_str()) != unit.modifiers.end();
-    const ModifierInstance* instance = simulator_->GetTacticsController().GetModifiers().ApplyModifier(unit, name.c_str());
+    const ModifierInstance* instance =
+        simulator_->GetTacticsController().GetModifiers().ApplyModifier(unit, name.c_str());
     if (source != nullptr && instance != nullptr && instance->definition != nullptr &&
         instance->definition->Name == "stun" && !held && IsPlayerFaction(*world_, *source) &&
         !IsPlayerFaction(*world_, unit))

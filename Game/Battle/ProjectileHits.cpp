@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Game/Actions/Action.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -11,6 +12,7 @@
 #include "Game/Battle/ProjectileSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
@@ -19,8 +21,6 @@
 #include "Game/Physics/IObjectCharacters.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
-#include "Game/Actions/Action.h"
-#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
 #include "Game/World/TileMap.h"
@@ -356,8 +356,7 @@ void ProjectileSimulator::ResolveContact(Projectile& projectile, const Projectil
         projectile.touchedEntities.push_back(hit.entity);
 }
 
-void ProjectileSimulator::RecordPassThrough(Projectile& projectile, ProjectileHitEvent event,
-                                            const fpVector2& position)
+void ProjectileSimulator::RecordPassThrough(Projectile& projectile, ProjectileHitEvent event, const fpVector2& position)
 {
     RecordEvent(projectile, std::move(event), position);
 }
@@ -412,9 +411,9 @@ void ProjectileSimulator::HandleHit(Projectile& projectile, ProjectileHitEvent e
         }
         const GameObjectDefinition& objectDefinition = object->GetDefinition();
         if (applied && !objectDefinition.HitEffect.empty()) {
-            simulator_->GetEntitySimulator().SpawnEffect(
-                position, WrapAngle(std::atan2(recorded.normal.y, recorded.normal.x)),
-                objectDefinition.HitEffect.str(), 0.0f, false);
+            simulator_->GetEntitySimulator().SpawnEffect(position,
+                                                         WrapAngle(std::atan2(recorded.normal.y, recorded.normal.x)),
+                                                         objectDefinition.HitEffect.str(), 0.0f, false);
         }
         CountHitAchievements(projectile, *object, applied);
     }
@@ -509,8 +508,8 @@ void ProjectileSimulator::KnockOffHat(Projectile& projectile, const fpVector2& p
     if (actor == nullptr || actor->hat.empty())
         return;
     const ProjectileDefinition& d = projectile.GetDefinition();
-    const float push = static_cast<float>(d.Damage.Amount) * d.HitForceDamageFactor * d.Damage.DamageMultiplier +
-                       d.HitForceConstant;
+    const float push =
+        static_cast<float>(d.Damage.Amount) * d.HitForceDamageFactor * d.Damage.DamageMultiplier + d.HitForceConstant;
     const fpVector2 impulse = UnitOf(event.velocity) * push + event.velocity * d.HitForceVelocityFactor;
     if (world_->rigidCharacters != nullptr)
         world_->rigidCharacters->DetachAttachment(*actor, "Hat", point, impulse, true);
@@ -611,8 +610,7 @@ void ProjectileSimulator::CountHitAchievements(const Projectile& shot, GameObjec
     if (menu == nullptr || !menu->EnableAchievements || !applied || !object.IsActor())
         return;
     const Projectile* projectile = &shot;
-    if (projectile->faction != world_->playerFactionName ||
-        object.faction.str() == projectile->faction)
+    if (projectile->faction != world_->playerFactionName || object.faction.str() == projectile->faction)
         return;
     const bool dead = object.hitPoints <= 0;
     if (projectile->bounceCount >= 1 && dead && !ricochetKillCounted_) {

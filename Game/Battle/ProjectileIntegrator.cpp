@@ -8,8 +8,7 @@ namespace qrn {
 
 ProjectileIntegrator::ProjectileIntegrator(const Projectile& projectile, const fpVector2& gravity)
     : projectile_(&projectile), gravity_(gravity)
-{
-}
+{}
 
 fpVector2 ProjectileIntegrator::GetAcceleration(const State& state) const
 {

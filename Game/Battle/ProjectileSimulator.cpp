@@ -11,8 +11,8 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Physics/FrameTime.h"
-#include "Game/World/Actor.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
 #include "Game/World/World.h"
 
@@ -181,8 +181,8 @@ void ProjectileSimulator::Step(Projectile& projectile, fpVector2& position, floa
         projectile.elapsed += toHit;
         const float rest = dt * fraction;
         const bool passThrough = hit.hasPart && (hit.partFlags & kHatPartFlag) != 0;
-        const fpVector2 moved = passThrough ? position + displacement * (1.0f - fraction)
-                                            : hit.point + hit.normal * kContactPushUnits;
+        const fpVector2 moved =
+            passThrough ? position + displacement * (1.0f - fraction) : hit.point + hit.normal * kContactPushUnits;
         projectile.travelled += (moved - position).Length();
         position = moved;
         if (integrate) {

@@ -20,7 +20,10 @@ public:
     // Counts flashes and shakes down, draws each running shake's offset and drops expired entries.
     void Update(float dt);
     // Starts a shake unless a stronger one runs (compared at its current strength).
-    void RequestShake(Entity::ID id, float amplitude, float duration) { RequestShake(*world_, id, amplitude, duration); }
+    void RequestShake(Entity::ID id, float amplitude, float duration)
+    {
+        RequestShake(*world_, id, amplitude, duration);
+    }
     // The entity's flash entry, appended with 0 s when missing; the caller sets its times.
     HitFlash& RequestFlash(Entity::ID id) { return RequestFlash(*world_, id); }
 

@@ -100,7 +100,8 @@ void WorldTextSimulator::Update(const FrameTime& frame)
             texts.push_back(static_cast<WorldText*>(entity));
     }
     // A steady order, whatever the index's.
-    std::sort(texts.begin(), texts.end(), [](const WorldText* a, const WorldText* b) { return a->id.value < b->id.value; });
+    std::sort(texts.begin(), texts.end(),
+              [](const WorldText* a, const WorldText* b) { return a->id.value < b->id.value; });
     std::vector<WorldText*>& expired = expired_;
     expired.clear();
     for (WorldText* text : texts) {

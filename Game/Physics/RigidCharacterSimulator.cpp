@@ -314,6 +314,12 @@ bool RigidCharacterSimulator::UpdateCharacter(const FrameTime& frame, float catc
             const double wave = std::sin(clock_ * 0.9 + static_cast<double>(entity.id.value));
             offset.y -= (static_cast<float>(wave) * 0.15f + 0.4f) * kHoverAmplitude;
         }
+        for (const HitShake& shake : world_->hitShakes) {
+            if (shake.entity == entity.id) {
+                offset += shake.offset;
+                break;
+            }
+        }
         tint = Blend(tint, Color4::Black(), entry.grayOutAmount);
         tint.a *= object.fade.duration > 0.0f ? FadeValue(object.fade) : 1.0f;
         if (object.fadeOutLevel > 0.0f)

@@ -226,8 +226,9 @@ TEST_F(BarkSimulatorTest, TheLineIsDrawnFromTheGlobalRandomOnlyWhenThereIsAChoic
     Random before = random;
     barks->RequestBark(single, "damaged_heavy");
     EXPECT_EQ(Spoken(), std::vector<std::string>{"only"});
-    // One draw for the odds, none for the line.
+    // One draw for the odds, none for the line, one for the seed of the text that shows it.
     before.NextFloat();
+    before.NextUInt();
     EXPECT_EQ(random, before);
 
     const std::vector<std::string> lines = {"one", "two", "three"};
@@ -235,6 +236,7 @@ TEST_F(BarkSimulatorTest, TheLineIsDrawnFromTheGlobalRandomOnlyWhenThereIsAChoic
     Random copy = random;
     copy.NextFloat();
     const std::uint64_t drawn = copy.NextUInt();
+    copy.NextUInt();
     barks->RequestBark(chatty, "damaged_heavy");
     EXPECT_EQ(Spoken().back(), lines[static_cast<std::size_t>((drawn * 3) >> 32)]);
     EXPECT_EQ(random, copy);

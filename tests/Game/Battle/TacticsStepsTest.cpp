@@ -9,7 +9,9 @@
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
+#include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DamageTypeDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Persistence/Persistent.h"
@@ -27,6 +29,13 @@ protected:
     {
         map = &AddMap({"..........", "..........", "....#.....", "##########"});
         sequence = &simulator.GetSequenceSimulator();
+        test::Define<DamageTypeDefinition>("Default");
+        test::Define<BodyPartDefinition>("actor_default");
+    }
+    ~TacticsStepsTest() override
+    {
+        test::ClearTable<DamageTypeDefinition>();
+        test::ClearTable<BodyPartDefinition>();
     }
 
     // One frame of the step runners, the camera's step timer advanced first.
@@ -67,7 +76,7 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
         {5, 3, 8, "effect_and_name +3 Potion", 0},
         {9, 3, 10, "effect_and_name +3 Potion", 0},
         {5, 0, 5, "Potion", 0},
-        {5, -2, 5, "Potion", 1},
+        {5, -2, 3, "Potion", 1},
     };
     int x = 0;
     for (const Case& c : cases) {

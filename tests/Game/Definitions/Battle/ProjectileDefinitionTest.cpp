@@ -132,5 +132,30 @@ TEST(ProjectileDefinition, MalformedDamageOverrideFailsTheLoad)
                 ::testing::EndsWith("reason: bad cast"));
 }
 
+// A concrete shot that never moves needs a life span; an abstract template may leave it to its
+// children.
+TEST(ProjectileDefinition, StaticWithoutLifeIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string elements;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"static, no life", Only("<Static>1</Static>"), true},
+        {"static, life 0", Only("<Static>1</Static><Life>0</Life>"), true},
+        {"static with life", Only("<Static>1</Static><Life>2</Life>"), false},
+        {"moving, no life", Only("<MuzzleSpeed>500</MuzzleSpeed>"), false},
+        {"static template, child with life", FromTemplate<P>("<Static>1</Static>", "<Life>1.5</Life>"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string error = test::LoadError<P>(c.elements);
+        EXPECT_EQ(!error.empty(), c.refused) << c.name << ": " << error;
+        if (c.refused)
+            EXPECT_NE(error.find("Static without a Life"), std::string::npos) << error;
+    }
+}
+
 } // namespace projectile_definition_test
 } // namespace qrn

@@ -303,6 +303,27 @@ TEST(WeaponDefinition, AngleResetFollowsTheBoolRule)
     }
 }
 
+// The shot loops run once per projectile: counts outside 0..32 are refused at load.
+TEST(WeaponDefinition, ProjectileCountStaysSmall)
+{
+    const struct
+    {
+        int count;
+        bool refused;
+    } cases[] = {{0, false}, {1, false}, {32, false}, {33, true}, {-1, true}, {2147483647, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::string error =
+            test::LoadError<W>(Element<W>("T", "<ProjectileCount>" + std::to_string(c.count) + "</ProjectileCount>"));
+        EXPECT_EQ(!error.empty(), c.refused) << error;
+        if (!c.refused)
+            EXPECT_EQ(test::LoadTarget<W>(
+                          Element<W>("T", "<ProjectileCount>" + std::to_string(c.count) + "</ProjectileCount>"))
+                          .ProjectileCount,
+                      c.count);
+    }
+}
+
 TEST(LootDefinition, PackageFieldsAndContent)
 {
     test::RunFieldCases<L>({

@@ -77,6 +77,9 @@ TEST_F(BattleBundle, UnitsAreComposedFromTheirTemplate)
     const ProjectileDefinition& bullet = TableOf<ProjectileDefinition>().Get("bullet_pistol");
     EXPECT_FLOAT_EQ(bullet.MuzzleSpeed, 1200.0f); // the template's 1500 is clamped
     EXPECT_FLOAT_EQ(bullet.Damage.CritFactor, 0.75f);
+    // Its preview needs a length of its own: the bullet stops at its first wall.
+    EXPECT_FLOAT_EQ(bullet.Distance, 0.0f);
+    EXPECT_GT(bullet.MaxTraceDistance, 0.0f);
 }
 
 TEST_F(BattleBundle, UnitsMoveAtTheirTemplatesSpeedsUnlessTheyHaveTheirOwn)
@@ -132,6 +135,20 @@ TEST_F(BattleBundle, NamesUsedByUnitsAndObjectsResolve)
         EXPECT_TRUE(actions.Contains(action.c_str()));
     EXPECT_EQ(TableOf<ModifierDefinition>().Get("stunned").RemoveTime, ModifierRemoveTime::TurnEnd);
     EXPECT_EQ(TableOf<RoomTemplate>().Get("corridor_2x1").Portals.size(), 4u);
+
+    // Shots show their impacts on every material: each named effect exists, and bullets have a
+    // hit and a bounce effect on every material.
+    const auto& materials = TableOf<MaterialDefinition>();
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const MaterialDefinition& material = materials.At(i);
+        SCOPED_TRACE(material.Name.c_str());
+        for (const EffectByMaterialMap* effects : {&material.HitEffects, &material.BounceEffects}) {
+            for (const auto& [damageMaterial, effect] : *effects)
+                EXPECT_TRUE(TableOf<EffectDefinition>().Contains(effect.c_str())) << effect.c_str();
+        }
+        EXPECT_FALSE(material.GetHitEffect("bullet").empty());
+        EXPECT_FALSE(material.GetBounceEffect("bullet").empty());
+    }
 }
 
 TEST_F(BattleBundle, UnitsMoveAndTakeCoverAsTheirDefinitionsSay)
