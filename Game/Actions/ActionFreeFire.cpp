@@ -232,8 +232,8 @@ bool ActionFreeFire::HandleInput(UserInput& input, ActionStep& step)
             PlaceAimPoint(unit);
         return false;
     }
-    const bool hovering = std::hypot(pointer.x - unit.aimPoint.x, pointer.y - unit.aimPoint.y) <
-                          kMarkerGrabUnits * unit.aimScale;
+    const bool hovering =
+        std::hypot(pointer.x - unit.aimPoint.x, pointer.y - unit.aimPoint.y) < kMarkerGrabUnits * unit.aimScale;
     if (input.pointerReleased)
         unit.aimDragging = false;
     const bool click = input.pointerPressed;
@@ -375,9 +375,10 @@ void ActionFreeFire::SteerByKeys(Actor& unit, FireActionPort& port, float dt)
     else
         unit.aimInputHold = std::max(unit.aimInputHold - kKeyReleaseRate * dt, 0.0f);
     const float hold = unit.aimInputHold;
-    const float acceleration = hold < kKeyHoldRampSeconds
-                                   ? (hold / kKeyHoldRampSeconds) * (hold / kKeyHoldRampSeconds)
-                                   : (hold - kKeyHoldRampSeconds) * 2.0f / (kKeyHoldMaxSeconds - kKeyHoldRampSeconds) + 1.0f;
+    const float acceleration =
+        hold < kKeyHoldRampSeconds
+            ? (hold / kKeyHoldRampSeconds) * (hold / kKeyHoldRampSeconds)
+            : (hold - kKeyHoldRampSeconds) * 2.0f / (kKeyHoldMaxSeconds - kKeyHoldRampSeconds) + 1.0f;
     unit.steeredAimAngle += aimNudge * k * acceleration * dt;
 }
 
@@ -477,8 +478,8 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
                     const bool symmetric = weapon->AngleReset || std::fabs((lo + hi) / 2.0f) < 1e-5f;
                     const std::int32_t groups =
                         GetDefinition().Properties.GetBool("ResetRapidFireAngle", false) ? burstGroups_ : 1;
-                    shotAngles = GenerateBurstAngles(shotsLeft, groups, unit.aimAngle, lo, hi, symmetric,
-                                                     *GetGlobalRandom());
+                    shotAngles =
+                        GenerateBurstAngles(shotsLeft, groups, unit.aimAngle, lo, hi, symmetric, *GetGlobalRandom());
                     shotIndex = 0;
                     PrepareNextBurstShot(unit.aimAngle);
                 }

@@ -22,8 +22,7 @@ DamageSplit SplitAttackDamage(std::int32_t attackDamage, std::int32_t critAmount
 std::int32_t CountAttackProjectiles(std::int32_t shots, std::int32_t ammunition, std::int32_t projectilesPerShot)
 {
     const std::int64_t product = static_cast<std::int64_t>(shots) * ammunition * projectilesPerShot;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(product, 1, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(product, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
 float GetSpreadOffset(std::int32_t index, std::int32_t count, float spread, bool even, Random& random)

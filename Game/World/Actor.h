@@ -175,16 +175,12 @@ public:
     bool fireRequest = false;
     bool aiAimSet = false;
     std::int32_t ammo = 0;
-    // The attack in progress: its shots and projectiles, its damage and the split's remainders
-    // (the previews hand the remainder points out one by one).
+    // The attack in progress: its shots and projectiles and its damage (the split's remainders
+    // are beside the combat fields below).
     std::int32_t shotsOfAttack = 0;
     std::int32_t attackProjectiles = 0;
     std::int32_t attackFired = 0;
     std::int32_t attackDamage = 0;
-    std::int32_t damageRemainder = 0;
-    std::int32_t damageRemainderUsed = 0;
-    std::int32_t critRemainder = 0;
-    std::int32_t critRemainderUsed = 0;
     // A projectile of the attack carried nothing and was not fired.
     bool shotDropped = false;
     // Enemies the unit's AI knows of; its recent tiles, newest first; the last order's target.

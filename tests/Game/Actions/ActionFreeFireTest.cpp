@@ -194,8 +194,8 @@ TEST(BurstSizeTest, MultipliesInWideArithmeticAndKeepsTheBurstBetweenOneAndSixty
         std::int32_t unitShots, weaponShots, actionShots, expected;
     };
     const std::vector<Case> cases{
-        {1, 3, 1, 3},     {2, 3, 2, 12},     {1000, 1000, 1000, 64}, {INT_MAX, INT_MAX, 2, 64},
-        {0, 5, 5, 1},     {-2, 3, 1, 1},     {INT_MIN, 1, 1, 1},     {4, 4, 4, 64},
+        {1, 3, 1, 3}, {2, 3, 2, 12}, {1000, 1000, 1000, 64}, {INT_MAX, INT_MAX, 2, 64},
+        {0, 5, 5, 1}, {-2, 3, 1, 1}, {INT_MIN, 1, 1, 1},     {4, 4, 4, 64},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetBurstSize(c.unitShots, c.weaponShots, c.actionShots), c.expected)
@@ -442,8 +442,7 @@ TEST_F(FreeFireTest, AvailabilityNamesTheFirstMissingCondition)
     const std::vector<Case> cases{
         {"ready", false, false, false, "pistol", ""},
         {"no weapon definition", false, true, false, "missing", "action_disabled_generic_feedback"},
-        {"moved with a stationary weapon", true, false, false, "pistol",
-         "action_disabled_move_and_shoot_feedback"},
+        {"moved with a stationary weapon", true, false, false, "pistol", "action_disabled_move_and_shoot_feedback"},
         {"moved with a mobile weapon", true, true, false, "pistol", ""},
         {"enemy adjacent", false, true, true, "pistol", "action_disabled_melee_feedback"},
     };

@@ -126,10 +126,12 @@ TEST_F(CombatSimulatorTest, DamageTypesScaleByArmourAndFriendlyFire)
     energy.FriendlyFireMultiplier = 0.25f;
     DamageInfo damage = Damage(8);
     damage.DamageType = mapped_const_string_ref::Intern("Energy");
-    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), false), 0.5f);
+    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), false),
+                    0.5f);
     EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Bare"), true), 0.25f);
     damage.DamageType = mapped_const_string_ref::Intern("NoSuchType");
-    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), true), 1.0f);
+    EXPECT_FLOAT_EQ(CombatSimulator::GetDamageTypeFactor(damage, mapped_const_string_ref::Intern("Plated"), true),
+                    1.0f);
 
     // A player unit shooting a player unit.
     Actor& shooter = Target({}, "crew");
