@@ -6,7 +6,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Actions/Action.h"
 #include "Game/Battle/BarkSimulator.h"
-#include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ProjectileIntegrator.h"
 #include "Game/Battle/ProjectileSimulator.h"
@@ -390,15 +390,27 @@ void ProjectileSimulator::HandleHit(Projectile& projectile, ProjectileHitEvent e
             for (Entity* effect : attached)
                 simulator_->GetEntitySimulator().DestroyEntity(*effect, false);
         }
+        const fpVector2 direction = UnitOf(recorded.velocity);
+        HitInfo hit;
+        hit.sourceId = projectile.shooter;
+        if (!d.IgnoreBodypart)
+            hit.bodyPart = recorded.name;
+        hit.position = position;
+        hit.force = recorded.velocity * d.HitForceVelocityFactor + direction * d.HitForceConstant;
+        hit.forcePerDamage = direction * d.HitForceDamageFactor;
+        CombatSimulator& combat = simulator_->GetCombatSimulator();
+        const auto direct = [&] {
+            return combat.ApplyDamage(hit, object->id, projectile.damage, projectile.trajectorySeed);
+        };
         bool applied = false;
         if (projectile.damage.DamageRadius > 0.0f) {
+            // A shot that stops here explodes at the end of its flight instead.
             if (!stop) {
                 if (d.ExplodeOnHitEffect.empty()) {
-                    applied = ApplyHitDamage(*object, projectile, projectile.damage, projectile.trajectorySeed, 1.0f);
+                    applied = direct();
                 } else {
                     if (d.BulletDamage)
-                        applied =
-                            ApplyHitDamage(*object, projectile, projectile.damage, projectile.trajectorySeed, 1.0f);
+                        applied = direct();
                     Explode(projectile);
                     simulator_->GetEntitySimulator().SpawnEffect(projectile.GetPosition(), 0.0f,
                                                                  d.ExplodeOnHitEffect.str(), 0.0f, false);
@@ -407,7 +419,7 @@ void ProjectileSimulator::HandleHit(Projectile& projectile, ProjectileHitEvent e
                 }
             }
         } else {
-            applied = ApplyHitDamage(*object, projectile, projectile.damage, projectile.trajectorySeed, 1.0f);
+            applied = direct();
         }
         const GameObjectDefinition& objectDefinition = object->GetDefinition();
         if (applied && !objectDefinition.HitEffect.empty()) {
@@ -418,17 +430,6 @@ void ProjectileSimulator::HandleHit(Projectile& projectile, ProjectileHitEvent e
         CountHitAchievements(projectile, *object, applied);
     }
     SpawnImpactEffect(projectile, position, recorded);
-}
-
-bool ProjectileSimulator::ApplyHitDamage(GameObject& object, const Projectile& projectile, const DamageInfo& damage,
-                                         std::uint32_t seed, float scale)
-{
-    // The combat member's damage rules take the whole hit; until then only the scaled amount.
-    (void)seed;
-    const float scaled = static_cast<float>(damage.Amount) * scale;
-    const auto amount = static_cast<std::int32_t>(scaled > 0.0f ? std::floor(scaled + 0.5f) : std::ceil(scaled - 0.5f));
-    simulator_->GetCombatSimulator().ApplyDamage(object, amount, projectile.shooter);
-    return true;
 }
 
 void ProjectileSimulator::SpawnImpactEffect(const Projectile& projectile, const fpVector2& position,
@@ -535,8 +536,11 @@ void ProjectileSimulator::OnProjectileEnd(Projectile& projectile)
         DamageInfo ignite;
         ignite.Amount = 1;
         ignite.CanCrit = false;
+        HitInfo hit;
+        hit.sourceId = projectile.shooter;
+        hit.position = position;
         for (GameObject* object : flammable)
-            ApplyHitDamage(*object, projectile, ignite, 0, 1.0f);
+            simulator_->GetCombatSimulator().ApplyDamage(hit, object->id, ignite, 0);
     }
     if (d.CreateOnEndRange >= 1)
         simulator_->GetCombat().CreateOnEnd(d.CreateOnEndType.str(), d.CreateOnEndRange, kCreateDeferred,
@@ -590,8 +594,13 @@ void ProjectileSimulator::Explode(Projectile& projectile)
         float factor = 1.0f;
         if (projectile.damage.DamageRadiusFalloff)
             factor = std::max(kFalloffFloor, 1.0f - distance / radius);
+        HitInfo hit;
+        hit.sourceId = projectile.shooter;
+        hit.position = centre;
+        hit.scale = factor;
         Random* random = GetGlobalRandom();
-        ApplyHitDamage(*object, projectile, projectile.damage, random != nullptr ? random->NextUInt() : 0u, factor);
+        const std::uint32_t seed = random != nullptr ? random->NextUInt() : 0u;
+        simulator_->GetCombatSimulator().ApplyDamage(hit, object->id, projectile.damage, seed);
     }
     RadialForceRequest push;
     push.centre = centre;

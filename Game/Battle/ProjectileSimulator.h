@@ -146,9 +146,6 @@ private:
     void SpawnAttachedEffects(Projectile& projectile);
     // Appends the event with the point (elapsed, position) it refers to.
     static void RecordEvent(Projectile& projectile, ProjectileHitEvent event, const fpVector2& position);
-    // The direct damage of a hit; whether it was applied.
-    bool ApplyHitDamage(GameObject& object, const Projectile& projectile, const DamageInfo& damage, std::uint32_t seed,
-                        float scale);
     IObjectCharacters* GetCharacters() const;
 
     Simulator* simulator_;

@@ -70,7 +70,8 @@ TEST_F(ProjectileHitsTest, HitOnABodyPartStops)
     const std::vector<StandInCall> damage = Damage();
     ASSERT_EQ(damage.size(), 1u);
     EXPECT_EQ(damage[0].unit, enemy->id);
-    EXPECT_EQ(damage[0].value, 4.0f);
+    EXPECT_EQ(damage[0].text, "Head");
+    EXPECT_EQ(enemy->hitPoints, 10 - 6) << "4 on the head, 1.5 times";
     EXPECT_EQ(CountEffects("blood"), 1);
 }
 
@@ -193,17 +194,15 @@ TEST_F(ProjectileHitsTest, ExplosionFalloffHasAFloor)
         d.Damage.DamageRadius = 100.0f;
         d.Damage.DamageRadiusFalloff = true;
     });
-    GameObject& centre = AddBox({500.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft);
-    GameObject& edge = AddBox({500.0f + 95.0f + 10.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft);
-    GameObject& beyond = AddBox({500.0f + 120.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft);
+    GameObject& centre = AddBox({500.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft, 0.0f, 20);
+    GameObject& edge = AddBox({500.0f + 95.0f + 10.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft, 0.0f, 20);
+    GameObject& beyond = AddBox({500.0f + 120.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft, 0.0f, 20);
     Projectile& shot = Fire(name, {500.0f, 150.0f}, {1.0f, 0.0f});
     flight->Explode(shot);
-    std::map<std::uint32_t, float> dealt;
-    for (const StandInCall& call : Damage())
-        dealt[call.unit.value] = call.value;
-    EXPECT_EQ(dealt[centre.id.value], 10.0f);
-    EXPECT_EQ(dealt[edge.id.value], 2.0f);
-    EXPECT_EQ(dealt.count(beyond.id.value), 0u);
+    EXPECT_EQ(centre.hitPoints, 20 - 10);
+    EXPECT_EQ(edge.hitPoints, 20 - 2) << "a fifth of 10 at 95 of 100 units";
+    EXPECT_EQ(beyond.hitPoints, 20);
+    EXPECT_EQ(Damage().size(), 2u);
 
     std::vector<GameObject*> inside;
     flight->GetObjectsInCircle({500.0f, 150.0f}, 100.0f, inside);

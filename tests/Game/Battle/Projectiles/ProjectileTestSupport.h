@@ -13,6 +13,8 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ProjectileSimulator.h"
+#include "Game/Definitions/Base/BodyPartDefinition.h"
+#include "Game/Definitions/Base/DamageTypeDefinition.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
@@ -134,7 +136,15 @@ protected:
                          SettingVisibility::Internal);
         flight = std::make_unique<ProjectileSimulator>(simulator, world);
         flight->SetCharacters(&characters);
+        // What the damage rules look up: a plain damage type, default parts and a weak spot.
+        Define<DamageTypeDefinition>("Default");
+        Define<BodyPartDefinition>("actor_default");
+        Define<BodyPartDefinition>("object_default");
+        Define<BodyPartDefinition>("Head").DamageModifier = kHeadFactor;
     }
+
+    // The damage factor of a "Head" hit.
+    static constexpr float kHeadFactor = 1.5f;
 
     // A shot definition of the name that flies straight at 600 units per second and stops at
     // nothing but what it meets; `define` changes it.
@@ -183,6 +193,7 @@ protected:
         definition->CollisionType = categories;
         definition->CollisionBox = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
         definition->Material = mapped_const_string_ref::Intern(material);
+        definition->HitPoints = hitPoints;
         auto made = std::make_unique<GameObject>(0, definition);
         made->SetPosition(centre);
         made->boundsOffset = {-size.x * 0.5f, -size.y * 0.5f};
