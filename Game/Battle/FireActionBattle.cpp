@@ -22,8 +22,7 @@ namespace qrn {
 
 FireActionBattle::FireActionBattle(World& world, Simulator& simulator, TacticsController& tactics)
     : world_(&world), simulator_(&simulator), tactics_(&tactics)
-{
-}
+{}
 
 void FireActionBattle::ShowPreview(Actor& unit)
 {
@@ -129,7 +128,10 @@ void FireActionBattle::SetAnimationInput(Actor& unit, const std::string& input)
 
 bool FireActionBattle::IsInAimPose(const Actor& unit) const
 {
-    return world_->rigidCharacters != nullptr && world_->rigidCharacters->GetCurrentAnimation(unit) == "Aim";
+    // A unit without an animated character has no pose to wait for.
+    if (world_->rigidCharacters == nullptr || unit.animationMachine == nullptr)
+        return true;
+    return world_->rigidCharacters->GetCurrentAnimation(unit) == "Aim";
 }
 
 bool FireActionBattle::IsDirectAim() const
@@ -141,8 +143,9 @@ bool FireActionBattle::IsDirectAim() const
 float FireActionBattle::GetAimSensitivity() const
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
-    return settings != nullptr && settings->HasSetting("Game.AimSensitivity") ? settings->GetFloat("Game.AimSensitivity")
-                                                                         : 0.0f;
+    return settings != nullptr && settings->HasSetting("Game.AimSensitivity")
+               ? settings->GetFloat("Game.AimSensitivity")
+               : 0.0f;
 }
 
 double FireActionBattle::GetBattleTime() const

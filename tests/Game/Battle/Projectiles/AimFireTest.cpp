@@ -30,7 +30,8 @@ TEST(ShotPlanTest, SplitsDamageIntoSharesAndRemainders)
         std::int32_t damage, crit, projectiles, share, critShare, remainder, critRemainder;
     };
     const std::vector<Case> cases{
-        {10, 0, 3, 3, 0, 1, 0}, {10, 5, 4, 2, 1, 2, 1}, {2, 0, 3, 0, 0, 2, 0}, {9, 9, 1, 9, 9, 0, 0}, {7, 1, 0, 0, 0, 0, 0},
+        {10, 0, 3, 3, 0, 1, 0}, {10, 5, 4, 2, 1, 2, 1}, {2, 0, 3, 0, 0, 2, 0},
+        {9, 9, 1, 9, 9, 0, 0},  {7, 1, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const DamageSplit split = SplitAttackDamage(c.damage, c.crit, c.projectiles);
@@ -250,8 +251,8 @@ TEST_F(AimFireTest, NearbyCoverIsShotOverUpToSixtyUnitsAway)
         Actor& shooter = AddShooter("crew", [](ActorDefinition& d) { d.CanIgnoreNearbyCover = true; });
         const fpRect body = shooter.GetBounds();
         // The cover's near edge lies `gap` units right of the unit's box.
-        GameObject& cover = AddBox({body.x + body.width + c.gap + 10.0f, body.y + body.height / 2.0f},
-                                   {20.0f, 20.0f}, CollisionType::CoverHard);
+        GameObject& cover = AddBox({body.x + body.width + c.gap + 10.0f, body.y + body.height / 2.0f}, {20.0f, 20.0f},
+                                   CollisionType::CoverHard);
         Projectile* shot = Aim().CreateShotProjectile(shooter, shooter.GetPosition(), 0.0f);
         ASSERT_NE(shot, nullptr);
         const bool ignored = std::find(shot->ignoredEntities.begin(), shot->ignoredEntities.end(), cover.id) !=
