@@ -1,24 +1,10 @@
 #pragma once
 // The action kinds the registry makes by class name. Each keeps the base behaviour until its own
-// rules are built; the shooting kinds add the damage of a shot.
+// rules are built; the shooting kinds have their own files.
 #include "Game/Actions/Action.h"
-#include "Game/Definitions/Base/DamageInfo.h"
+#include "Game/Actions/ActionFreeFire.h"
 
 namespace qrn {
-
-class ActionFreeFire : public Action
-{
-public:
-    using Action::Action;
-    // The damage one shot deals: the definition's "Damage".
-    virtual DamageInfo GetDamage(ActionStep& step);
-};
-
-class ActionChargeBeam : public ActionFreeFire
-{
-public:
-    using ActionFreeFire::ActionFreeFire;
-};
 
 class ActionActivate : public Action
 {

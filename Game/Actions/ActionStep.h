@@ -10,6 +10,7 @@
 namespace qrn {
 
 class Actor;
+class FireActionPort;
 class Simulator;
 class World;
 
@@ -18,6 +19,8 @@ struct ActionStep
     Simulator* simulator = nullptr;
     World* world = nullptr;
     Actor* unit = nullptr;
+    // What the fire actions reach of the battle; null where nothing is driven (tools, AI probes).
+    FireActionPort* fire = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.
@@ -34,6 +37,7 @@ struct ActionContext
     Simulator* simulator = nullptr;
     World* world = nullptr;
     Actor* unit = nullptr;
+    FireActionPort* fire = nullptr;
     // The unit's collision box in the world: x, y, width, height.
     fpRect bounds;
     fpVector2 position;

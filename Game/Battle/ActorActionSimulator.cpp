@@ -9,6 +9,7 @@
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/FireActionBattle.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
@@ -46,7 +47,8 @@ Actor* FindUnit(const World& world, Entity::ID id)
 
 ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, TacticsController& tactics,
                                            BattleStandIns& standIns)
-    : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
+    : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns),
+      fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -72,6 +74,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.simulator = simulator_;
     step.world = world_;
     step.unit = &unit;
+    step.fire = fireBattle_.get();
     return step;
 }
 
@@ -79,6 +82,7 @@ ActionContext ActorActionSimulator::MakeContext(Actor& unit) const
 {
     ActionContext context(simulator_, world_, &unit);
     context.canAct = CanAct(unit);
+    context.fire = fireBattle_.get();
     return context;
 }
 

@@ -5,6 +5,7 @@
 // and reads back their step's answers. It also keeps the action bar's availability flags, reacts
 // to the HUD's action buttons and the cancel inputs, and counts cooldowns down at turn starts.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace qrn {
 
 class Actor;
+class FireActionBattle;
 class Simulator;
 class TacticsController;
 class World;
@@ -91,6 +93,8 @@ private:
     Simulator* simulator_;
     TacticsController* tactics_;
     BattleStandIns* standIns_;
+    // What the fire actions reach of the battle through their steps.
+    std::unique_ptr<FireActionBattle> fireBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

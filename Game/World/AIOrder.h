@@ -39,6 +39,8 @@ struct AIOrder
     bool active = false;
     iVector2 targetTile;
     Entity::ID targetId;
+    // The world angle a fire order aims at.
+    float aimAngle = 0.0f;
     // Into the AI definition's "Abilities" list.
     std::int32_t abilityIndex = 0;
     float score = 0.0f;

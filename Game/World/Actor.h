@@ -158,6 +158,31 @@ public:
     float endDelay = 0.0f;
     // The trajectory preview entity of the aim part.
     IDType<Entity> aimPreviewId;
+    // Aiming while a fire action is selected: the point the aim follows and its drag, the steered
+    // angle and the offset that decays into it, the charge angle, the AI's hold before firing.
+    fpVector2 aimPoint;
+    fpVector2 aimDragOffset;
+    bool aimPointPlaced = false;
+    bool aimDragging = false;
+    // The angle the input steers; `aimAngle` is the shown one (offset and sway added), which shots take.
+    float steeredAimAngle = 0.0f;
+    float aimOffset = 0.0f;
+    float chargeAngle = 0.0f;
+    float aimHoldTimer = 0.0f;
+    float aimInputHold = 0.0f;
+    bool poseWait = false;
+    bool muzzleClear = true;
+    bool fireRequest = false;
+    bool aiAimSet = false;
+    std::int32_t ammo = 0;
+    // The attack in progress: its shots and projectiles and its damage (the split's remainders
+    // are beside the combat fields below).
+    std::int32_t shotsOfAttack = 0;
+    std::int32_t attackProjectiles = 0;
+    std::int32_t attackFired = 0;
+    std::int32_t attackDamage = 0;
+    // A projectile of the attack carried nothing and was not fired.
+    bool shotDropped = false;
     // Enemies the unit's AI knows of; its recent tiles, newest first; the last order's target.
     HashSetRH<std::int32_t> knownTargets{0, 0.9f};
     std::vector<iVector2> lastPositions;
@@ -223,6 +248,9 @@ public:
     static float GetAimAngleThroughPoint(const fpVector2& point, const fpVector2& unitPosition, const AimTable& table);
     // Turns the current aim angle toward the wanted one by `dt` seconds; true once it is reached.
     bool TurnAimToward(float dt);
+    // A world angle as a front angle in [-pi/2, pi/2] and the facing (+1 or -1) it needs; a unit that
+    // turns a bone to aim keeps its facing and takes the wrapped angle.
+    static std::pair<float, float> SplitAimAngle(float angle, const Actor& unit);
     // The damage record of an attack ("Default" is the weapon's); the default record without one.
     DamageInfo GetAttackDamage(std::string_view attackName) const;
     bool AppliesDamageBonuses() const;

@@ -91,6 +91,19 @@ bool Actor::TurnAimToward(float dt)
     return false;
 }
 
+std::pair<float, float> Actor::SplitAimAngle(float angle, const Actor& unit)
+{
+    const float b = WrapAngle(angle);
+    const float facing = unit.direction.x < 0.0f ? -1.0f : 1.0f;
+    if (unit.GetActorDefinition().RotateBone != "")
+        return {b, facing};
+    if (b > kThreeHalfPi)
+        return {b - 2.0f * kPi, 1.0f};
+    if (b >= kHalfPi)
+        return {kPi - b, -1.0f};
+    return {b, 1.0f};
+}
+
 DamageInfo Actor::GetAttackDamage(std::string_view attackName) const
 {
     const ActorDefinition& definition = GetActorDefinition();

@@ -191,6 +191,38 @@ TEST_F(ActorAimTest, AimThroughAPointStopsShortOfTheVertical)
     EXPECT_FLOAT_EQ(Actor::GetAimAngleThroughPoint({0.0f, 0.0f}, {0.0f, 0.0f}, table), 0.0f);
 }
 
+TEST_F(ActorAimTest, SplitAimAngleGivesAFrontAngleAndTheFacingItNeeds)
+{
+    struct Case
+    {
+        float angle;
+        float front;
+        float facing;
+    };
+    const std::vector<Case> cases{
+        {0.3f, 0.3f, 1.0f},                      // ahead and down
+        {-0.3f, -0.3f, 1.0f},                    // ahead and up (wrapped past 3pi/2)
+        {kPi / 2.0f, kPi / 2.0f, -1.0f},         // straight down belongs to the back half
+        {kPi - 0.3f, 0.3f, -1.0f},               // behind and down
+        {kPi + 0.3f, -0.3f, -1.0f},              // behind and up
+        {3.0f * kPi / 2.0f, -kPi / 2.0f, -1.0f}, // straight up, the back half's end
+        {2.0f * kPi + 0.1f, 0.1f, 1.0f},         // a full turn more
+    };
+    for (const Case& c : cases) {
+        Actor& actor = Unit();
+        const auto [front, facing] = Actor::SplitAimAngle(c.angle, actor);
+        EXPECT_NEAR(front, c.front, 1e-4f) << c.angle;
+        EXPECT_EQ(facing, c.facing) << c.angle;
+    }
+    // A unit that turns a bone keeps its facing and takes the wrapped angle.
+    definition->RotateBone = mapped_const_string_ref::Intern("Spine");
+    Actor& rotating = Unit();
+    rotating.direction = {-1.0f, 0.0f};
+    const auto [front, facing] = Actor::SplitAimAngle(kPi + 0.3f, rotating);
+    EXPECT_NEAR(front, kPi + 0.3f, 1e-5f);
+    EXPECT_EQ(facing, -1.0f);
+}
+
 TEST_F(ActorAimTest, FlipXUnitsMirrorTheirAimWhileFacingLeft)
 {
     definition->DirectionMode = DirectionMode::FlipX;
