@@ -62,8 +62,9 @@ TEST_F(BattleBundle, UnitsAreComposedFromTheirTemplate)
 {
     const ActorDefinition& crew = TableOf<ActorDefinition>().Get("crew_gunner");
     EXPECT_STREQ(crew.Hat.c_str(), "Royalists_tricorne");
-    ASSERT_EQ(crew.Actions.size(), 3u);
+    ASSERT_EQ(crew.Actions.size(), 4u);
     EXPECT_STREQ(crew.Actions[2].c_str(), "melee");
+    EXPECT_STREQ(crew.Actions[3].c_str(), "guard");
     EXPECT_EQ(crew.HitPoints, 10);
     EXPECT_EQ(crew.CollisionType, CollisionType::Actor);
     EXPECT_EQ(crew.MeleeDamage().Amount, 2);
