@@ -4,18 +4,11 @@
 // request alone. Goal: the recomputation at most 6 times the search.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -24,15 +17,12 @@
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
-#include "Game/Definitions/Battle/AnimationDefinition.h"
-#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
 #include "Game/Navigation/TileMapSimulator.h"
-#include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
@@ -41,38 +31,14 @@
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
 
-#include "bench/ContentFolder.h"
+#include "bench/SampleBundle.h"
 
 namespace {
 
-using qrn::bench::ContentFolder;
-
-// The bundle's definitions, tilesets and patches, loaded once.
+// The bundle's definitions and tilesets, loaded once.
 struct Content
 {
-    std::filesystem::path save;
-    std::unique_ptr<qrn::TilesetTable> tilesets;
-
-    Content()
-    {
-        save = std::filesystem::temp_directory_path() / ("qrn_bench_move_range_" + std::to_string(::getpid()));
-        ::setenv("XDG_DATA_HOME", save.c_str(), 1); // keep the real save folder untouched
-        qrn::FileHandler::Initialize(ContentFolder().string());
-        qrn::BindPersistenceTables();
-        qrn::RegisterDefinitionCatalogue();
-        for (int group = 0; group <= 3; ++group)
-            qrn::DefinitionLoader::LoadRegistered(group);
-        qrn::BuildAnimationMachines();
-        tilesets = std::make_unique<qrn::TilesetTable>(qrn::LoadTilesets());
-    }
-    ~Content()
-    {
-        qrn::ResetAnimationMachines();
-        qrn::DefinitionTableBase::ResetRegistry();
-        qrn::FileHandler::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
-    }
+    qrn::bench::SampleBundle bundle{"move_range"};
 };
 
 Content& GetContent()
@@ -90,7 +56,7 @@ struct Battle
     qrn::World world{&session};
     qrn::InertBattleMembers inert;
     qrn::PatchsetCache patches;
-    qrn::ShipGeneration generation{patches, *GetContent().tilesets};
+    qrn::ShipGeneration generation{patches, GetContent().bundle.tilesets};
     std::unique_ptr<qrn::Simulator> simulator;
     std::unique_ptr<qrn::PhysicsSimulator> physics;
     std::unique_ptr<qrn::TileMapSimulator> navigation;

@@ -3,29 +3,19 @@
 // (goal: at most 0.8 of the time), and one preview against the 16.7 ms frame (goal: at most 3%).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ProjectileSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
-#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Generation/PopulationContext.h"
-#include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
@@ -34,11 +24,9 @@
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
 
-#include "bench/ContentFolder.h"
+#include "bench/SampleBundle.h"
 
 namespace {
-
-using qrn::bench::ContentFolder;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr const char* kShotName = "bench_bouncing_shot";
@@ -46,24 +34,13 @@ constexpr const char* kShotName = "bench_bouncing_shot";
 // The bundle's definitions and tilesets, loaded once, and the bouncing shot.
 struct Content
 {
-    std::filesystem::path save;
-    qrn::TilesetTable tilesets;
     qrn::SettingsHandler settings;
+    qrn::bench::SampleBundle bundle{"projectile"};
 
     Content()
     {
-        save = std::filesystem::temp_directory_path() / ("qrn_bench_projectile_" + std::to_string(::getpid()));
-        ::setenv("XDG_DATA_HOME", save.c_str(), 1); // keep the real save folder untouched
         settings.Declare("Game.Gravity", "", qrn::Variant(1200.0f), qrn::SettingPersistence::Temporary,
                          qrn::SettingVisibility::Internal);
-        qrn::FileHandler::Initialize(ContentFolder().string());
-        qrn::BindPersistenceTables();
-        qrn::RegisterDefinitionCatalogue();
-        for (int group = 0; group <= 3; ++group)
-            qrn::DefinitionLoader::LoadRegistered(group);
-        qrn::BuildAnimationMachines();
-        tilesets = qrn::LoadTilesets();
-
         auto shot = std::make_shared<qrn::ProjectileDefinition>();
         shot->Name = qrn::mapped_const_string_ref::Intern(kShotName);
         shot->MuzzleSpeed = 1200.0f;
@@ -77,14 +54,6 @@ struct Content
         qrn::DefinitionTable<qrn::ProjectileDefinition>& table = qrn::TableOf<qrn::ProjectileDefinition>();
         table.Index[shot->Name.c_str()] = table.Definitions.size();
         table.Definitions.push_back(shot);
-    }
-    ~Content()
-    {
-        qrn::ResetAnimationMachines();
-        qrn::DefinitionTableBase::ResetRegistry();
-        qrn::FileHandler::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(save, ec);
     }
 };
 
@@ -111,7 +80,7 @@ struct Battle
         session.persistent = std::make_shared<qrn::Persistent>();
         session.persistent->Summary.DifficultyName = qrn::Constants::GetDefault().DefaultDifficulty.str();
         session.gameState = qrn::GameState::Tactics;
-        world.tilesets = GetContent().tilesets;
+        world.tilesets = GetContent().bundle.tilesets;
         simulator = std::make_unique<qrn::Simulator>(world);
         simulator->Init();
         world.rigidCharacters = std::make_shared<qrn::RigidCharacterSimulator>(nullptr, world);
