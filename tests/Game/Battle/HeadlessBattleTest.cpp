@@ -27,7 +27,6 @@
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
@@ -411,13 +410,8 @@ TEST_F(HeadlessRequestTest, TheCrewGreetsTheShipAsItDocks)
     ASSERT_NE(captain, nullptr);
     Actor* gunner = b.simulator.GetEntitySimulator().SpawnActorAt(captain->GetPosition(), "crew_gunner", false);
     ASSERT_NE(gunner, nullptr);
-    // Where the captain stands, a cell the player has seen.
+    // Beside the captain, in the room his sight uncovers.
     gunner->SetPosition(captain->GetPosition());
-    TileMap* ship = b.Map(b.world.playerShipId);
-    ASSERT_NE(ship, nullptr);
-    const iVector2 tile = captain->GetTilePosition();
-    const iVector2 origin = ship->GetOriginTile();
-    ship->GetActiveLayer().CellAt(tile.x - origin.x, tile.y - origin.y) |= cell::kRevealed;
     b.world.crewIds.push_back(static_cast<std::int32_t>(gunner->id.value));
     b.Request("cowbot_outpost");
     for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <box2d/box2d.h>
+
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -31,6 +33,7 @@
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Physics/EntityBodies.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
@@ -1084,6 +1087,57 @@ TEST_F(SampleShipTest, TheCrewUncoversEveryOpenCellJoinedToItsStart)
         }
     }
     world.registry.Unregister(*unit);
+}
+
+// A sample crew member stands on the ship's start as the level places units, feet on the floor, with
+// the box its body gives it: the reveal starts from the cell its body fills, not the floor below.
+TEST_F(SampleShipTest, ASampleCrewMemberUncoversTheRoomItStandsIn)
+{
+    TileMap* ship = &Populate("player_ships", "player_ship_a", 0.0f, true);
+    TileMapLayer& layer = ship->GetActiveLayer();
+    ship->boundsSize = {static_cast<float>(layer.Width) * kTileWidthUnits,
+                        static_cast<float>(layer.Height) * kTileHeightUnits};
+    TileMapSimulator navigation(world);
+    ship->InitializeReveal();
+    for (Door* door : OnMap<Door>(world, *ship, EntityType::GameObject))
+        navigation.SetDoorBlocking(*door);
+    const Cells known = Revealed(layer);
+    std::vector<std::uint32_t> before;
+    for (std::int32_t y = 0; y < layer.Height; ++y) {
+        for (std::int32_t x = 0; x < layer.Width; ++x)
+            before.push_back(layer.GetCell(x, y));
+    }
+    ASSERT_FALSE(ship->PlayerStarts.empty());
+    const iVector2 tile = ship->PlayerStarts[0].Tile;
+    const iVector2 start = tile - ship->GetOriginTile();
+
+    for (const char* name : {"crew_gunner", "piper"}) {
+        SCOPED_TRACE(name);
+        auto unit = std::make_unique<Actor>(TableOf<ActorDefinition>().GetShared(name));
+        unit->id = world.TakeEntityId();
+        unit->faction = mapped_const_string_ref::InternString(world.playerFactionName);
+        unit->ownerMapId = ship->id;
+        unit->SetPosition(
+            {(static_cast<float>(tile.x) + 0.5f) * kTileWidthUnits, static_cast<float>(tile.y + 1) * kTileHeightUnits});
+        b2World physics(b2Vec2(0.0f, 10.0f));
+        // Only the bounds the body gives are wanted; the body goes with the local physics world.
+        CreateGameObjectBody(physics, *unit);
+        unit->body = nullptr;
+        world.registry.Register(*unit);
+        ship->RevealChanged = false;
+
+        navigation.UpdateReveal();
+        EXPECT_NE(layer.GetCell(start.x, start.y) & cell::kRevealed, 0u);
+        EXPECT_TRUE(ship->RevealChanged);
+        ExpectClosedFlood(*ship, known, start.x, start.y);
+        EXPECT_GT(FloodedFrom(layer, start.x, start.y).size(), 1u);
+
+        world.registry.Unregister(*unit);
+        for (std::int32_t y = 0, i = 0; y < layer.Height; ++y) {
+            for (std::int32_t x = 0; x < layer.Width; ++x, ++i)
+                layer.CellAt(x, y) = before[static_cast<std::size_t>(i)];
+        }
+    }
 }
 
 } // namespace level_population_test
