@@ -166,6 +166,7 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
     if (!ComputeDamage(target, object, damage, hit, seed, false, result))
         return false;
     GameObject& victim = *object;
+    log.Record("hurt", victim.id, result.crit ? "crit" : "", static_cast<float>(result.damage));
     const GameObjectDefinition& definition = victim.GetDefinition();
     Actor* unit = victim.IsActor() ? static_cast<Actor*>(&victim) : nullptr;
     if (unit != nullptr) {
@@ -303,6 +304,7 @@ bool CombatSimulator::CheckKill(GameObject& target, std::int32_t damage, bool ra
 {
     if (target.hitPoints > 0)
         return false;
+    log.Record("kill", target.id, target.GetDefinition().Name.c_str());
     if (target.IsActor() && IsPlayerFaction(*world_, target) && simulator_ != nullptr) {
         TurnSimulator& turns = simulator_->GetTurnSimulator();
         if (ToNumber(turns.saveFrequency) < ToNumber(SaveGameFrequency::AtOnce))

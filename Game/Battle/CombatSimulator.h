@@ -72,7 +72,8 @@ public:
 
     // Applies one hit. False when the target takes no hit at all (not found, destroyed,
     // indestructible, shielded, a "damage" interaction object); true otherwise, also at 0 damage.
-    // The seed feeds the crit roll. Every call is recorded in `log` as "damage".
+    // The seed feeds the crit roll. Every call is recorded in `log` as "damage"; a hit taken also as
+    // "hurt" with the hit points it takes and "crit" as the text of a critical one.
     bool ApplyDamage(const HitInfo& hit, Entity::ID target, const DamageInfo& damage, std::uint32_t seed);
     // The damage ApplyDamage would compute, with nothing in the battle changed.
     bool PreviewDamage(std::uint32_t seed, const HitInfo& hit, DamageResult& result, Entity::ID target,
@@ -88,7 +89,7 @@ public:
     // a unit and "object_default" for any other object (both must exist).
     static const BodyPartDefinition& FindBodyPartDefinition(const std::string& part, const GameObject& target);
     // At 0 hit points: the player's save is hurried for a player unit, debris flies and the object
-    // is queued for destruction; true then.
+    // is queued for destruction; true then, recorded in `log` as "kill" with the definition name.
     bool CheckKill(GameObject& target, std::int32_t damage, bool radiusDamage, const HitInfo& hit);
     // Rolls the chance on the global generator and applies the modifier to a living unit.
     void ApplyOnHitModifier(mapped_const_string_ref name, GameObject& target, float chance, Actor* source);

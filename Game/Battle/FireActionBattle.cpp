@@ -129,7 +129,8 @@ void FireActionBattle::SetAnimationInput(Actor& unit, const std::string& input)
 bool FireActionBattle::IsInAimPose(const Actor& unit) const
 {
     // A unit without an animated character has no pose to wait for.
-    if (world_->rigidCharacters == nullptr || unit.animationMachine == nullptr)
+    if (world_->rigidCharacters == nullptr || unit.animationMachine == nullptr ||
+        world_->rigidCharacters->FindCharacter(unit.id) == nullptr)
         return true;
     return world_->rigidCharacters->GetCurrentAnimation(unit) == "Aim";
 }

@@ -20,6 +20,8 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionRegistry.h"
+#include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
@@ -27,6 +29,9 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/StandInLog.h"
+#include "Game/Battle/TacticsController.h"
+#include "Game/Battle/WorldTextSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
@@ -36,6 +41,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Projectile.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -175,19 +181,105 @@ private:
     std::map<std::uint32_t, Phase> phases_;
 };
 
+// Shots and their outcome: each projectile event once, the damage calls, the hits taken, kills
+// and world texts, read from the flying projectiles and the combat and text members' records.
+class ShotWatch
+{
+public:
+    void Observe(const Simulator& simulator, const World& world, std::int32_t frame, std::ostream& out)
+    {
+        std::map<std::uint32_t, std::size_t> flying;
+        for (const auto& [id, entity] : world.registry.View(EntityType::Projectile)) {
+            const auto& projectile = *static_cast<const Projectile*>(entity);
+            // Aim previews only show the way.
+            if (projectile.mode != ProjectileMode::Live)
+                continue;
+            std::size_t& reported = reported_[projectile.id.value];
+            for (; reported < projectile.events.size(); ++reported)
+                out << frame << " projectile " << projectile.id.value << " "
+                    << Describe(world, projectile, projectile.events[reported]) << "\n";
+            flying.emplace(projectile.id.value, reported);
+        }
+        // A projectile gone before its stop was seen still ends once.
+        for (const auto& [id, reported] : reported_) {
+            if (!flying.contains(id))
+                out << frame << " projectile " << id << " gone\n";
+        }
+        reported_ = std::move(flying);
+        Report(simulator.GetCombatSimulator().log, combatCalls_, frame, out, "");
+        Report(simulator.GetWorldTextSimulator().log, textCalls_, frame, out, "world text ");
+    }
+
+private:
+    static std::string Describe(const World& world, const Projectile& projectile, const ProjectileHitEvent& event)
+    {
+        switch (event.kind) {
+        case ProjectileEventKind::Start:
+            return "spawn \"" + std::string(projectile.GetDefinition().Name.c_str()) + "\"";
+        case ProjectileEventKind::Bounce:
+            return "bounce" + Target(world, event);
+        case ProjectileEventKind::Hit:
+            return "hit" + Target(world, event);
+        case ProjectileEventKind::PassThrough:
+            return "pass" + Target(world, event);
+        case ProjectileEventKind::Stop:
+            return "end" + Target(world, event);
+        }
+        return "event";
+    }
+    static std::string Target(const World& world, const ProjectileHitEvent& event)
+    {
+        std::string text;
+        if (event.entity.IsValid())
+            text += std::string(world.registry.GetActor(event.entity) != nullptr ? " unit " : " object ") +
+                    std::to_string(event.entity.value);
+        else if (event.tileMap.IsValid())
+            text += " wall";
+        if (!event.name.empty())
+            text += " \"" + event.name + "\"";
+        return text;
+    }
+    static void Report(const StandInLog& log, std::size_t& reported, std::int32_t frame, std::ostream& out,
+                       const char* prefix)
+    {
+        for (; reported < log.calls.size(); ++reported) {
+            const StandInCall& call = log.calls[reported];
+            out << frame << " " << prefix << call.what;
+            if (call.unit.IsValid())
+                out << " unit " << call.unit.value;
+            if (!call.text.empty())
+                out << " \"" << call.text << "\"";
+            if (call.value != 0.0f)
+                out << " " << call.value;
+            out << "\n";
+        }
+    }
+
+    std::map<std::uint32_t, std::size_t> reported_;
+    std::size_t combatCalls_ = 0;
+    std::size_t textCalls_ = 0;
+};
+
 // Looks at the queue at every step of the battle, since a step may be posted and run in one frame.
 class QueueTrace final : public BattleTrace
 {
 public:
-    QueueTrace(const World& world, SequenceWatch& watch, std::ostream& out, const std::int32_t& frame)
-        : world_(&world), watch_(&watch), out_(&out), frame_(&frame)
+    QueueTrace(const Simulator& simulator, const World& world, SequenceWatch& watch, ShotWatch& shots,
+               std::ostream& out, const std::int32_t& frame)
+        : simulator_(&simulator), world_(&world), watch_(&watch), shots_(&shots), out_(&out), frame_(&frame)
     {}
     void MemberCreated(const char*) override {}
-    void StepBegins(std::int32_t) override { watch_->Observe(world_->sequenceQueue, *frame_, *out_); }
+    void StepBegins(std::int32_t) override
+    {
+        watch_->Observe(world_->sequenceQueue, *frame_, *out_);
+        shots_->Observe(*simulator_, *world_, *frame_, *out_);
+    }
 
 private:
+    const Simulator* simulator_;
     const World* world_;
     SequenceWatch* watch_;
+    ShotWatch* shots_;
     std::ostream* out_;
     const std::int32_t* frame_;
 };
@@ -239,6 +331,33 @@ private:
     std::filesystem::path saveRoot_;
 };
 
+// A press and release of the pointer at the world point, or on the active unit's aim marker.
+void Click(Game& game, const BattleSimClick& click, std::int32_t frame, std::ostream& out)
+{
+    const World& world = game.GetWorld();
+    fpVector2 point{click.x, click.y};
+    if (click.onAimMarker) {
+        const Actor* unit = world.GetActiveActor();
+        if (unit != nullptr)
+            point = unit->aimPoint;
+        out << frame << " fire\n";
+    } else {
+        out << frame << " aim " << click.x << " " << click.y << "\n";
+    }
+    const BattleControlState& control = world.control;
+    UserInput input;
+    input.pointerX = (point.x - control.pointerOffset.x) / control.pointerScale.x;
+    input.pointerY = (point.y - control.pointerOffset.y) / control.pointerScale.y;
+    input.pointerActive = true;
+    input.pointerDown = true;
+    input.pointerPressed = true;
+    game.HandleInput(input);
+    input.pointerDown = false;
+    input.pointerPressed = false;
+    input.pointerReleased = true;
+    game.HandleInput(input);
+}
+
 } // namespace
 
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error)
@@ -254,16 +373,19 @@ bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::strin
             continue;
         std::string word;
         std::int32_t value = 0;
+        std::string name;
+        BattleSimClick click;
+        const bool framed = std::istringstream(first) >> value && value >= 0 && (words >> word);
         if (first == "answer" && (words >> value)) {
             options.answers.push_back(value);
-        } else if (std::istringstream(first) >> value && value >= 0 && (words >> word) &&
-                   (word == "press" || word == "spawn")) {
-            const bool press = word == "press";
-            if (!(words >> word)) {
-                error = "line " + std::to_string(number) + ": " + line;
-                return false;
-            }
-            (press ? options.presses : options.spawns).emplace(value, word);
+        } else if (framed && (word == "press" || word == "spawn" || word == "select") && (words >> name)) {
+            auto& lines = word == "press" ? options.presses : word == "spawn" ? options.spawns : options.selects;
+            lines.emplace(value, name);
+        } else if (framed && word == "aim" && (words >> click.x >> click.y)) {
+            options.clicks.emplace(value, click);
+        } else if (framed && word == "fire") {
+            click.onAimMarker = true;
+            options.clicks.emplace(value, click);
         } else {
             error = "line " + std::to_string(number) + ": " + line;
             return false;
@@ -303,7 +425,8 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
         Game game(campaign, context);
         SequenceWatch watch;
         ActionWatch actions;
-        QueueTrace trace(game.GetWorld(), watch, out, frame);
+        ShotWatch shots;
+        QueueTrace trace(game.GetSimulator(), game.GetWorld(), watch, shots, out, frame);
         game.GetSimulator().SetTrace(&trace);
         double clock = 0.0;
         for (frame = 0; frame < options.frames; ++frame) {
@@ -316,6 +439,14 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
             }
             if (first != last)
                 game.HandleInput(input);
+            const auto [firstSelect, lastSelect] = options.selects.equal_range(frame);
+            for (auto it = firstSelect; it != lastSelect; ++it) {
+                out << frame << " select " << it->second << "\n";
+                game.GetSimulator().GetTacticsController().GetStandIns().hud.SelectAction(game.GetWorld(), it->second);
+            }
+            const auto [firstClick, lastClick] = options.clicks.equal_range(frame);
+            for (auto it = firstClick; it != lastClick; ++it)
+                Click(game, it->second, frame, out);
             const auto [firstSpawn, lastSpawn] = options.spawns.equal_range(frame);
             for (auto it = firstSpawn; it != lastSpawn; ++it) {
                 out << frame << " spawn " << it->second << "\n";
@@ -327,6 +458,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
                 game.Update({kStepSeconds, clock, false});
             }
             watch.Observe(game.GetWorld().sequenceQueue, frame, out);
+            shots.Observe(game.GetSimulator(), game.GetWorld(), frame, out);
             actions.Observe(game.GetWorld(), frame, out);
             if (audio != nullptr) {
                 for (const SoundRequest& sound : audio->lastFrameSounds)

@@ -2,7 +2,8 @@
 // A headless running game on the built bundle, stepped at a fixed 1/60 s the way the in-game state
 // steps it (the main-thread queue pumped first, no game update while an encounter builds), fed
 // scripted input and popup answers, writing one line per thing the battle does: sequence steps
-// posted and done (turn events among them), action phases, popups, save and sound requests.
+// posted and done (turn events among them), action phases, popups, save and sound requests, and
+// the shots: projectile events, damage, hits taken, kills and world texts.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -14,6 +15,13 @@ namespace qrn {
 
 class BattleSimRun;
 
+struct BattleSimClick
+{
+    bool onAimMarker = false;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 struct BattleSimOptions
 {
     std::string bundle;
@@ -24,12 +32,18 @@ struct BattleSimOptions
     std::multimap<std::int32_t, std::string> presses;
     // By frame: the units the cheat menu spawns in that frame, by definition name.
     std::multimap<std::int32_t, std::string> spawns;
+    // By frame: the actions the HUD's action bar selects for the active unit, by name.
+    std::multimap<std::int32_t, std::string> selects;
+    // By frame: pointer clicks of the player, at a world point ("aim") or on the active unit's aim
+    // marker ("fire").
+    std::multimap<std::int32_t, BattleSimClick> clicks;
     // Answers to the popups, in the order they are shown; a popup without one answers 0.
     std::vector<std::int32_t> answers;
 };
 
-// Reads "<frame> press <action>", "<frame> spawn <unit>" and "answer <index>" lines; '#' starts a comment. False, with
-// the reason in error, for a line it cannot read.
+// Reads "<frame> press <action>", "<frame> spawn <unit>", "<frame> select <action>", "<frame> aim <x> <y>",
+// "<frame> fire" and "answer <index>" lines; '#' starts a comment. False, with the reason in error, for a line
+// it cannot read.
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
 
 // Runs the game and writes the trace; returns the process exit code.

@@ -12,16 +12,21 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EncounterSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/ProjectileSimulator.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TweenSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/World/Projectile.h"
 #include "tests/Game/Battle/SimulatorTestSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
@@ -77,6 +82,7 @@ protected:
         SetGlobalRandom(nullptr);
         ClearTable<DifficultyDefinition>();
         ClearTable<ActorDefinition>();
+        ClearTable<ProjectileDefinition>();
         ClearTable<Constants>();
     }
 
@@ -462,6 +468,62 @@ TEST_F(RunningBattle, APlayerShipThatCannotBeBuiltNamesItsPatch)
         EXPECT_NE(std::string(error.what()).find("no_such_patch"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(world.playerShipId.IsValid());
+}
+
+} // namespace
+} // namespace qrn::test
+
+namespace qrn::test {
+namespace {
+
+// The shot's members are the battle's own: a live shot spawned into the running battle flies in
+// exactly one of the step's steps, by its speed over the frame, and leaves the battle when its life
+// is over; the flash a hit requests counts down in the battle's step.
+TEST_F(RunningBattle, AShotFliesInOneStepOfTheBattleAndLeavesItAtTheEndOfItsLife)
+{
+    ProjectileSimulator& flight = simulator->GetProjectileSimulator();
+    ProjectileDefinition& d = Define<ProjectileDefinition>("slug");
+    d.GravityFactor = 0.0f;
+    d.MuzzleSpeed = 600.0f;
+    d.MaxSpeed = 100000.0f;
+    d.CutOffSpeed = 0.0f;
+    d.Distance = 10000.0f;
+    d.MaxTraceDistance = 10000.0f;
+    d.Life = 0.1f;
+    EntitySimulator& entities = simulator->GetEntitySimulator();
+    Projectile* shot = entities.SpawnProjectile({0.0f, 0.0f}, "slug", {1.0f, 0.0f});
+    ASSERT_NE(shot, nullptr);
+    entities.ProcessPendingEntities();
+    const Entity::ID id = shot->id;
+
+    std::vector<std::pair<std::int32_t, float>> seen;
+    trace.onStep = [&](std::int32_t step) {
+        if (world.registry.Find(id) != nullptr)
+            seen.emplace_back(step, shot->GetPosition().x);
+    };
+    Step();
+    trace.onStep = {};
+    ASSERT_FALSE(seen.empty());
+    std::int32_t moves = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        moves += seen[i].second != seen[i - 1].second ? 1 : 0;
+    EXPECT_EQ(moves, 1);
+    EXPECT_NEAR(shot->GetPosition().x, 600.0f * kStep, 1e-3f);
+    ASSERT_FALSE(shot->events.empty());
+    EXPECT_EQ(shot->events.front().kind, ProjectileEventKind::Start);
+    EXPECT_FALSE(flight.IsFlightOver(*shot));
+
+    // Life 0.1 s: the flight ends within a few more steps and the shot leaves the battle.
+    for (int i = 0; i < 10 && world.registry.Find(id) != nullptr; ++i)
+        Step();
+    EXPECT_EQ(world.registry.Find(id), nullptr);
+
+    HitFlash& flash = simulator->GetTweenSimulator().RequestFlash(Entity::ID(1));
+    flash.timeLeft = 0.4f;
+    flash.duration = 0.4f;
+    Step();
+    const HitFlash& after = TweenSimulator::RequestFlash(world, Entity::ID(1));
+    EXPECT_NEAR(after.timeLeft, 0.4f - kStep, 1e-4f);
 }
 
 } // namespace
