@@ -49,6 +49,11 @@ struct Battle
         auto made = std::make_unique<qrn::TileMap>();
         auto tileset = std::make_shared<qrn::Tileset>();
         tileset->Tiles.emplace_back();
+        // The floor's tile is solid, so the target stands on its cell and the cover probe runs in full.
+        qrn::TileRecord solid;
+        solid.Solid = true;
+        solid.Index = 1;
+        tileset->Tiles.push_back(solid);
         auto layer = std::make_shared<qrn::TileMapLayer>();
         layer->SetCells(tileset, kWidth, kHeight);
         for (int x = 0; x < kWidth; ++x) {

@@ -96,6 +96,45 @@ void TacticsCamera::Update(float dt)
     stepTimer_ += dt;
 }
 
+void TacticsCamera::HandleInput(const UserInput& input)
+{
+    mouseDragging = mouseControl && input.dragging;
+    if (!mouseDragging || (input.pointerDeltaX == 0.0f && input.pointerDeltaY == 0.0f))
+        return;
+    CameraState& camera = world_->camera;
+    const float scale = camera.scale > 0.0f ? camera.scale : 1.0f;
+    // The world follows the pointer: the view moves against the drag.
+    const fpVector2 offset(-input.pointerDeltaX / scale, -input.pointerDeltaY / scale);
+    camera.position = camera.position + offset;
+    camera.targetPosition = camera.targetPosition + offset;
+    world_->cameraPanned = true;
+    world_->cursorCameraHold = true;
+}
+
+void TacticsCamera::UpdateCursor(const UserInput& input)
+{
+    const bool held = world_->cursorCameraHold;
+    const CameraState& camera = world_->camera;
+    if (camera.viewport.width > 0.0f && camera.viewport.height > 0.0f) {
+        const fpRect& view = camera.viewport;
+        const fpRect& seen = camera.visibleRect;
+        world_->cursorPosition = fpVector2(seen.x + (input.pointerX - view.x) * seen.width / view.width,
+                                           seen.y + (input.pointerY - view.y) * seen.height / view.height);
+    }
+    world_->cursorMoved = input.pointerDeltaX != 0.0f || input.pointerDeltaY != 0.0f;
+    world_->cursorPressed = input.pointerPressed;
+    if (!input.pointerDown)
+        world_->cursorCameraHold = false;
+    if (!held || world_->cursorCameraHold)
+        return;
+    world_->camera.zoom = world_->cameraRestingZoom;
+    if (world_->cameraOverride && world_->cameraOverrideTimer <= 0.0f && !world_->cameraOverrideLocked) {
+        world_->cameraOverride = false;
+        world_->cameraPanned = false;
+        world_->cursorCameraHold = false;
+    }
+}
+
 // ---- BattleHud ----
 
 bool BattleHud::SelectAction(World& world, const std::string& name)

@@ -46,6 +46,10 @@ public:
     fpVector2 GetActorFocusPoint(const Actor& unit) const;
     // Once a frame: the session's time scale back to 1; the step timer runs.
     void Update(float dt);
+    // A pointer drag pans the camera (and holds it for the cursor) while mouse control is on.
+    void HandleInput(const UserInput& input);
+    // The cursor's step: its world point and flags; a hold let go rests the zoom and ends the override.
+    void UpdateCursor(const UserInput& input);
     // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
     float GetStepTimer() const { return stepTimer_; }
     // The step's runner starts the timer over (a new camera target, a new stage of the step).

@@ -205,6 +205,8 @@ void Game::Update(const FrameTime& timing)
         GetSimulator().GetPhysicsSimulator().UpdateActiveEntities();
         GetVisualizer().Update(FrameTime{});
     } else {
+        if (session.resetRequest)
+            ResetSession();
         GetSimulator().Update(scaled);
         if (IsEncounterBusy())
             return;

@@ -96,6 +96,8 @@ public:
 
     // ---- Campaign set-up (GameCampaign.cpp) ----
     void SetUpCampaign();
+    // The debug "resetSession": a new campaign before the battle's next step.
+    void ResetSession();
     void ApplyOutset(const std::string& name);
     void ApplyAdditiveOutset(const std::string& name);
     void GrantGift(const std::string& name);

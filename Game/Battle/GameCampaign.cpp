@@ -76,6 +76,16 @@ void Game::SetUpCampaign()
     campaign.Summary.NewCampaign = false;
 }
 
+void Game::ResetSession()
+{
+    // A fresh campaign in the running game; the battle's first step clears the request, so the level
+    // start below still sees it set. No carry-over: that would hand out the new-game-plus gifts again.
+    Persistent& campaign = *GetSession().persistent;
+    campaign.Summary.NewCampaign = true;
+    campaign.Summary.NewGamePlus = false;
+    SetUpCampaign();
+}
+
 void Game::ApplyOutset(const std::string& name)
 {
     World& world = GetWorld();

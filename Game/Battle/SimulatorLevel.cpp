@@ -78,6 +78,8 @@ std::string DefeatText(std::int32_t cost)
 
 bool Simulator::HandleInput(UserInput& input)
 {
+    world_->cursorMoved = false;
+    world_->cursorPressed = false;
     // Manual placement of a cheat spawn.
     if (manualEntityId_.IsValid()) {
         if (world_->registry.Find(manualEntityId_) == nullptr) {
@@ -92,6 +94,8 @@ bool Simulator::HandleInput(UserInput& input)
                            (input.IsPressed("move_down") ? 1 : 0) - (input.IsPressed("move_up") ? 1 : 0)};
         }
     }
+    if (members_ != nullptr)
+        members_->standIns->camera.HandleInput(input);
     // The HUD's action bar stands in here until the interface owns it: its guard prompt reads the
     // press before the controller hands it to the unit.
     if (members_ != nullptr)
@@ -99,6 +103,8 @@ bool Simulator::HandleInput(UserInput& input)
     // The sequence member only notes skips; the controller hands skip presses to movement.
     GetTacticsController().HandleInput(input);
     GetSequenceSimulator().HandleInput(input);
+    if (members_ != nullptr)
+        members_->standIns->camera.UpdateCursor(input);
     return false;
 }
 

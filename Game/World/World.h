@@ -276,6 +276,21 @@ public:
     bool interfaceTookInput = false;
     // Seconds an action holds further input (free fire sets it); not saved.
     float actionHoldTimer = 0.0f;
+    // The tactics cursor and camera input of the step; none of it is saved.
+    // Per-step cursor input: the pointer moved, the pointer was pressed.
+    bool cursorMoved = false;
+    bool cursorPressed = false;
+    // World point under the pointer.
+    fpVector2 cursorPosition;
+    // The zoom the camera returns to once the cursor lets it go.
+    float cameraRestingZoom = 1.0f;
+    // Both set whenever the camera is panned by a non-zero offset; the override's end clears both.
+    bool cameraPanned = false;
+    bool cursorCameraHold = false;
+    // The camera controller's temporary mode: on, locked, seconds left.
+    bool cameraOverride = false;
+    bool cameraOverrideLocked = false;
+    float cameraOverrideTimer = 0.0f;
     float hudFade = 0.0f;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;

@@ -9,6 +9,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/SequenceSimulator.h"
@@ -170,6 +171,83 @@ TEST_F(SimulatorMembersTest, BattleInputSkipsThePendingStep)
     EXPECT_FALSE(other.sequenceQueue[0]->skip);
     EXPECT_TRUE(other.sequenceQueue[1]->skip);
     EXPECT_FALSE(other.sequenceQueue[2]->skip);
+}
+
+struct CameraInputCase
+{
+    const char* name;
+    bool mouseControl;
+    bool held; // the cursor held the camera before the step
+    bool pointerDown;
+    fpVector2 drag; // pointer delta of a drag; zero for none
+    bool overrideLocked;
+    float overrideTimer;
+    bool pans;
+    bool zoomRests;
+    bool overrideEnds;
+};
+
+// A drag pans the view against the pointer and holds the camera; letting go rests the zoom and
+// ends a run-out, unlocked override. The cursor lands on the world point under the pointer.
+TEST_F(SimulatorMembersTest, BattleInputPansTheCameraAndPlacesTheCursor)
+{
+    const CameraInputCase cases[] = {
+        {"drag", true, false, true, {10.0f, -20.0f}, false, 0.0f, true, false, false},
+        {"drag without mouse control", false, false, true, {10.0f, -20.0f}, false, 0.0f, false, false, false},
+        {"still press", true, false, true, {}, false, 0.0f, false, false, false},
+        {"hold kept while down", true, true, true, {}, false, 0.0f, false, false, false},
+        {"release", true, true, false, {}, false, 0.0f, false, true, true},
+        {"release, override locked", true, true, false, {}, true, 0.0f, false, true, false},
+        {"release, override timer running", true, true, false, {}, false, 0.5f, false, true, false},
+    };
+    for (const CameraInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World other(&session);
+        Simulator running(other);
+        running.Init();
+        running.GetTacticsCamera().mouseControl = c.mouseControl;
+        CameraState& camera = other.camera;
+        camera.viewport = fpRect(0.0f, 0.0f, 800.0f, 600.0f);
+        camera.scale = 2.0f;
+        camera.position = fpVector2(1000.0f, 500.0f);
+        camera.targetPosition = camera.position;
+        camera.zoom = 1.5f;
+        camera.UpdateTransform();
+        other.cameraRestingZoom = 1.0f;
+        other.cursorCameraHold = c.held;
+        other.cameraPanned = c.held;
+        other.cameraOverride = true;
+        other.cameraOverrideLocked = c.overrideLocked;
+        other.cameraOverrideTimer = c.overrideTimer;
+
+        UserInput input;
+        input.pointerX = 0.0f;
+        input.pointerY = 0.0f;
+        input.pointerDown = c.pointerDown;
+        input.pointerPressed = c.pointerDown;
+        input.dragging = c.drag.x != 0.0f || c.drag.y != 0.0f;
+        input.pointerDeltaX = c.drag.x;
+        input.pointerDeltaY = c.drag.y;
+        EXPECT_FALSE(running.HandleInput(input));
+
+        const fpVector2 panned = c.pans ? fpVector2(-c.drag.x / 2.0f, -c.drag.y / 2.0f) : fpVector2();
+        EXPECT_EQ(camera.position, fpVector2(1000.0f, 500.0f) + panned);
+        EXPECT_EQ(camera.targetPosition, camera.position);
+        // The top-left corner of the view: half the viewport in world units from the centre.
+        EXPECT_EQ(other.cursorPosition, fpVector2(800.0f, 350.0f));
+        EXPECT_EQ(other.cursorPressed, c.pointerDown);
+        EXPECT_EQ(other.cursorMoved, input.dragging);
+        EXPECT_EQ(other.cursorCameraHold, c.pans || (c.held && c.pointerDown));
+        EXPECT_EQ(camera.zoom, c.zoomRests ? 1.0f : 1.5f);
+        EXPECT_EQ(other.cameraOverride, !c.overrideEnds);
+        EXPECT_EQ(other.cameraPanned, (c.pans || c.held) && !c.overrideEnds);
+
+        // The per-step flags do not outlive a quiet step.
+        UserInput quiet;
+        running.HandleInput(quiet);
+        EXPECT_FALSE(other.cursorPressed);
+        EXPECT_FALSE(other.cursorMoved);
+    }
 }
 
 } // namespace

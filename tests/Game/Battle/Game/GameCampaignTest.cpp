@@ -1,5 +1,6 @@
 // The campaign set-up of a Game built without a save: the starting outset, the new game plus, the
 // restart of a running campaign and the gifts, on the built bundle.
+#include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/OutsetDefinition.h"
@@ -89,6 +90,37 @@ TEST_F(GameCampaignTest, NewGamePlusStartsAFreshCampaignWithTheCarryOver)
     EXPECT_EQ(progress.Summary.DifficultyName, previous->Summary.DifficultyName);
     EXPECT_EQ(progress.Summary.PlayTime, 900.0);
     EXPECT_EQ(progress.AreaName, "post_ngp");
+}
+
+TEST_F(GameCampaignTest, ASessionResetStartsAFreshCampaignBeforeTheNextBattleStep)
+{
+    for (const bool newGamePlus : {false, true}) {
+        SCOPED_TRACE(newGamePlus);
+        auto campaign = NewCampaign();
+        campaign->Summary.NewGamePlus = newGamePlus;
+        Game& built = BuildWith(campaign);
+        Persistent& progress = *built.GetSession().persistent;
+        progress.Stash.Money = 12345;
+        const int certificates = progress.Inventory.ItemTable.CountName(CampaignRules::kCompletionCertificate);
+
+        // Without a request the step leaves the campaign alone.
+        Run(1);
+        EXPECT_EQ(progress.Stash.Money, 12345);
+
+        built.GetSimulator().RequestSessionReset();
+        Run(1);
+        EXPECT_EQ(&*built.GetSession().persistent, &progress);
+        EXPECT_EQ(progress.Stash.Money, OutsetMoney(progress.TutorialsOff ? "skip_tutorial" : "start"));
+        EXPECT_FALSE(progress.Summary.NewCampaign);
+        EXPECT_FALSE(progress.Summary.NewGamePlus);
+        EXPECT_LE(progress.Inventory.ItemTable.CountName(CampaignRules::kCompletionCertificate), certificates);
+        EXPECT_EQ(built.GetSession().GetGameState(), GameState::Roaming);
+        // The battle's step cleared the request: the next step resets nothing.
+        EXPECT_FALSE(built.GetSession().resetRequest);
+        progress.Stash.Money = 7;
+        Run(1);
+        EXPECT_EQ(progress.Stash.Money, 7);
+    }
 }
 
 TEST_F(GameCampaignTest, AGiftRefreshesTheCrewAboardOnlyWhileRoamingWithACrew)
