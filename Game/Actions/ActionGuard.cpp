@@ -6,19 +6,15 @@
 
 namespace qrn {
 
-namespace {
-
-bool ConfirmGuardSetting()
+bool ActionGuard::ConfirmsGuard()
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     return settings != nullptr && settings->GetBool("Game.ConfirmGuard");
 }
 
-} // namespace
-
 void ActionGuard::OnSelected(ActionStep& /*step*/)
 {
-    guardTimer = ConfirmGuardSetting() ? 0.0f : kHoldSeconds;
+    guardTimer = ConfirmsGuard() ? 0.0f : kHoldSeconds;
 }
 
 bool ActionGuard::HandleInput(UserInput& /*input*/, ActionStep& step)

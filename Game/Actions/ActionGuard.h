@@ -12,6 +12,8 @@ public:
 
     // How long the guard waits after its selection before it is taken.
     static constexpr float kHoldSeconds = 0.2f;
+    // The player's "Game.ConfirmGuard" setting; off without a settings handler.
+    static bool ConfirmsGuard();
 
     void OnSelected(ActionStep& step) override;
     bool HandleInput(UserInput& input, ActionStep& step) override;

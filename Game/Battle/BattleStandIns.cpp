@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Framework/Code/Common/Input/UserInput.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Actions/ActionGuard.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
@@ -164,8 +163,7 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
     auto* guarding = dynamic_cast<ActionGuard*>(current.get());
     if (input.IsReleased(kEndTurnAction) && guarding != nullptr &&
         unit->actionPhase == ActorActionSimulator::kSelected && guarding->guardTimer < ActionGuard::kHoldSeconds) {
-        const SettingsHandler* settings = SettingsHandler::GetInstance();
-        if (settings != nullptr && settings->GetBool("Game.ConfirmGuard")) {
+        if (ActionGuard::ConfirmsGuard()) {
             guarding->cancelRequested = true;
             return true;
         }
