@@ -287,6 +287,51 @@ TEST_F(AimFireTest, TheProjectileStepWaitsForTheFlightThenLingers)
     EXPECT_TRUE(step->done);
 }
 
+// Aiming at a point splits the angle toward it into a front angle and a facing; the change of
+// the front angle is kept as the aim offset, and the value beside the facing (left there by a
+// turned placement) goes back to 0.
+TEST_F(AimFireTest, AimingAtAPointTakesTheFrontAngleAndTheFacingItNeeds)
+{
+    struct Case
+    {
+        fpVector2 point;
+        float facing;
+    };
+    // From (100, 150) the points lie 300 units to one side and 100 up: 0.3218 radians above level.
+    const float front = -std::atan(100.0f / 300.0f);
+    const std::vector<Case> cases{{{400.0f, 50.0f}, 1.0f}, {{-200.0f, 50.0f}, -1.0f}};
+    Actor& shooter = AddShooter("crew");
+    for (const Case& c : cases) {
+        shooter.direction = {0.6f, 0.8f};
+        shooter.steeredAimAngle = 0.1f;
+        shooter.aimPoint = c.point;
+        Aim().AimAtPoint(shooter);
+        EXPECT_NEAR(shooter.steeredAimAngle, front, 1e-5f) << c.point.x;
+        EXPECT_NEAR(shooter.aimOffset, 0.1f - front, 1e-5f) << c.point.x;
+        EXPECT_EQ(shooter.direction.x, c.facing) << c.point.x;
+        EXPECT_EQ(shooter.direction.y, 0.0f) << c.point.x;
+    }
+}
+
+// A colour named by the unit's properties replaces the projectile's own sight-line colour;
+// without one the projectile keeps its definition's.
+TEST_F(AimFireTest, TheSightLineColourComesFromTheUnitsProperties)
+{
+    const Color4 own = TableOf<ProjectileDefinition>().Get("slug").SightLineColor;
+    Actor& plain = AddShooter("crew");
+    Projectile* shot = Aim().CreatePreviewProjectile(plain, plain.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, own);
+
+    Actor& tinted = AddShooter("crew", [](ActorDefinition& d) {
+        d.Name = mapped_const_string_ref::Intern("tinted");
+        d.Properties["Projectile.SightLineColor"] = Variant(std::string("0 1 0 1"));
+    });
+    shot = Aim().CreatePreviewProjectile(tinted, tinted.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, (Color4{0.0f, 1.0f, 0.0f, 1.0f}));
+}
+
 // Calls the hook as each of the battle's steps begins.
 class StepHook final : public BattleTrace
 {
