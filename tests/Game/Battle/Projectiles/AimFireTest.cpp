@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Actions/ActionFreeFire.h"
 #include "Game/Battle/AimSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
@@ -17,6 +18,7 @@
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/World/Actor.h"
 #include "tests/Game/Battle/Projectiles/ProjectileTestSupport.h"
@@ -313,9 +315,9 @@ TEST_F(AimFireTest, AimingAtAPointTakesTheFrontAngleAndTheFacingItNeeds)
     }
 }
 
-// A colour named by the unit's properties replaces the projectile's own sight-line colour;
-// without one the projectile keeps its definition's.
-TEST_F(AimFireTest, TheSightLineColourComesFromTheUnitsProperties)
+// A colour named by the unit's properties, then by its current action's, replaces the
+// projectile's own sight-line colour; without either the projectile keeps its definition's.
+TEST_F(AimFireTest, TheSightLineColourComesFromTheUnitThenItsAction)
 {
     const Color4 own = TableOf<ProjectileDefinition>().Get("slug").SightLineColor;
     Actor& plain = AddShooter("crew");
@@ -330,6 +332,15 @@ TEST_F(AimFireTest, TheSightLineColourComesFromTheUnitsProperties)
     shot = Aim().CreatePreviewProjectile(tinted, tinted.GetPosition(), 0.0f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->sightLineColor, (Color4{0.0f, 1.0f, 0.0f, 1.0f}));
+
+    // The current action's colour goes over the unit's.
+    Define<ActionDefinition>("tinted_shot").Properties["Projectile.SightLineColor"] = Variant(std::string("0 0 1 1"));
+    tinted.currentAction = ActionPtr(new ActionFreeFire(ActionDefinition::GetShared("tinted_shot")));
+    shot = Aim().CreatePreviewProjectile(tinted, tinted.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, (Color4{0.0f, 0.0f, 1.0f, 1.0f}));
+    tinted.currentAction = nullptr;
+    ClearTable<ActionDefinition>();
 }
 
 // Calls the hook as each of the battle's steps begins.
