@@ -64,9 +64,10 @@ float Facing(const Actor& unit)
     return unit.direction.x < 0.0f ? -1.0f : 1.0f;
 }
 
+// The value kept beside the facing goes back to 0 on every facing change.
 void SetFacing(Actor& unit, float facing)
 {
-    unit.direction.x = facing;
+    unit.direction = {facing, 0.0f};
 }
 
 float ClampAim(float angle)

@@ -27,6 +27,13 @@ float GetShotAngle(const Actor& unit)
     return unit.GetFacingAimAngle(unit.aimAngle);
 }
 
+// The colour named by the properties, when they name one; the projectile's own otherwise.
+void SetSightLineColor(const PropertyMap& properties, Projectile& projectile)
+{
+    if (const Variant* color = properties.Find("Projectile.SightLineColor"))
+        projectile.sightLineColor = color->ToColor4();
+}
+
 void RemoveMaskWords(const PropertyMap& properties, const char* name, CollisionType& mask)
 {
     const Variant* value = properties.Find(name);
@@ -150,12 +157,14 @@ Projectile* AimSimulator::SpawnShotProjectile(Actor& unit, const fpVector2& posi
     const PropertyMap& unitProperties = definition.Properties;
     projectile->sightLineLength = std::max(projectile->GetDefinition().SightLineLength,
                                            unitProperties.GetFloat("Projectile.SightLineLength", 0.0f));
+    SetSightLineColor(unitProperties, *projectile);
     projectile->showExplosionRadius =
         unitProperties.GetBool("Projectile.ShowExplosionRadius", projectile->showExplosionRadius);
     if (unit.currentAction != nullptr) {
         const PropertyMap& actionProperties = unit.currentAction->GetDefinition().Properties;
         projectile->sightLineLength =
             std::max(projectile->sightLineLength, actionProperties.GetFloat("Projectile.SightLineLength", 0.0f));
+        SetSightLineColor(actionProperties, *projectile);
         RemoveMaskWords(actionProperties, "ObjectBounceMaskRemove", projectile->bounceMask);
         RemoveMaskWords(actionProperties, "ObjectStopMaskRemove", projectile->stopMask);
     }
@@ -222,7 +231,8 @@ void AimSimulator::AimAtPoint(Actor& unit)
     const float angle = Actor::GetAimAngleThroughPoint(unit.aimPoint, unit.GetPosition(), unit.aimTable);
     const auto [a, facing] = Actor::SplitAimAngle(angle, unit);
     unit.aimOffset = unit.steeredAimAngle - a;
-    unit.direction.x = facing;
+    // The value kept beside the facing goes back to 0, as on every facing change.
+    unit.direction = {facing, 0.0f};
     unit.steeredAimAngle = a;
 }
 

@@ -12,12 +12,15 @@
 #include "Game/Battle/ProjectileSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/Physics/IObjectCharacters.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
@@ -61,6 +64,16 @@ constexpr std::uint32_t kTileIndexMask = 0x3ff;
 // Objects made at the end of a flight wait for the destroy queue.
 constexpr std::int32_t kCreateDeferred = 1;
 constexpr float kTwoPi = 6.28318530718f;
+
+// The index of the campaign's difficulty in the difficulty table; -1 outside a campaign or for an
+// unknown name.
+std::ptrdiff_t CurrentDifficultyIndex(const World& world)
+{
+    const GameSession* session = world.gameSession;
+    if (session == nullptr || session->persistent == nullptr)
+        return -1;
+    return TableOf<DifficultyDefinition>().FindIndex(session->persistent->Summary.DifficultyName);
+}
 
 fpVector2 UnitOf(const fpVector2& v)
 {
@@ -581,6 +594,9 @@ void ProjectileSimulator::Explode(Projectile& projectile)
     const fpVector2 centre = projectile.GetPosition();
     std::vector<GameObject*> objects;
     GetObjectsInCircle(centre, radius, objects);
+    // The player's units take the difficulty's own amount.
+    const std::ptrdiff_t difficulty = CurrentDifficultyIndex(*world_);
+    const bool playerOverride = difficulty >= 0 && static_cast<std::size_t>(difficulty) < d.PlayerDamageOverride.size();
     for (GameObject* object : objects) {
         const fpVector2 corner = object->GetPosition() + object->boundsOffset;
         const fpRect bounds{corner.x, corner.y, object->boundsSize.x, object->boundsSize.y};
@@ -598,9 +614,12 @@ void ProjectileSimulator::Explode(Projectile& projectile)
         hit.sourceId = projectile.shooter;
         hit.position = centre;
         hit.scale = factor;
+        DamageInfo damage = projectile.damage;
+        if (playerOverride && object->faction.str() == world_->playerFactionName)
+            damage.Amount = d.PlayerDamageOverride[static_cast<std::size_t>(difficulty)];
         Random* random = GetGlobalRandom();
         const std::uint32_t seed = random != nullptr ? random->NextUInt() : 0u;
-        simulator_->GetCombatSimulator().ApplyDamage(hit, object->id, projectile.damage, seed);
+        simulator_->GetCombatSimulator().ApplyDamage(hit, object->id, damage, seed);
     }
     RadialForceRequest push;
     push.centre = centre;

@@ -12,7 +12,9 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -309,9 +311,14 @@ public:
         settings.LoadDeclarations("Definitions/settings_game.xml");
         settings.SetValue(Game::kDisableSavesSetting, Variant(1));
         settings.SetValue(Game::kSetEncounterSetting, Variant(options.encounter));
+        // The units' characters and their effects come from the bundle; textures stay unloaded.
+        RegisterEngineAssetTypes();
+        assets = std::make_unique<AssetHandler>();
     }
     ~Services()
     {
+        assets.reset();
+        AssetHandler::ClearAssetTypes();
         SetGlobalRandom(nullptr);
         ItemRegistry::Clear();
         ResetAnimationMachines();
@@ -325,6 +332,7 @@ public:
     Services& operator=(const Services&) = delete;
 
     SettingsHandler settings;
+    std::unique_ptr<AssetHandler> assets;
 
 private:
     Random random_;
@@ -404,6 +412,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
 
     GameContext context;
     context.profiles = &profiles;
+    context.assets = services.assets.get();
     context.events = &events;
     context.presentation = MakeNullPresentation();
     NullWorldAudio* audio = nullptr;

@@ -399,6 +399,31 @@ TEST_F(FreeFireTest, AnAiUnitFiresAfterItsAimSettlesAndItsHoldRunsOut)
     EXPECT_GE(port.shots[0].time, 0.2 - 1e-6);
 }
 
+// An AI unit's chosen angle gives its front angle and its facing; a facing change also clears
+// the value kept beside the facing, which a turned placement leaves there.
+TEST_F(FreeFireTest, AnAiAimSetsTheFacingAndClearsTheValueBesideIt)
+{
+    struct Case
+    {
+        float world;
+        float front;
+        float facing;
+    };
+    const std::vector<Case> cases{{0.3f, 0.3f, 1.0f}, {kPi - 0.3f, 0.3f, -1.0f}, {kPi + 0.2f, -0.2f, -1.0f}};
+    ActionFreeFire fire(ActionDefinition::GetShared("shoot"));
+    for (const Case& c : cases) {
+        auto unit = MakeUnit("pirates");
+        unit->direction = {0.6f, 0.8f};
+        unit->aiOrder.aimAngle = c.world;
+        ActionStep step = MakeStep(*unit);
+        fire.Confirm(step);
+        EXPECT_NEAR(unit->steeredAimAngle, c.front, 1e-5f) << c.world;
+        EXPECT_EQ(unit->direction.x, c.facing) << c.world;
+        EXPECT_EQ(unit->direction.y, 0.0f) << c.world;
+        EXPECT_TRUE(unit->aiAimSet);
+    }
+}
+
 TEST_F(FreeFireTest, ChargeBeamNeedsChargesAndTakesItsWeaponAndDamageFromThem)
 {
     Define<WeaponDefinition>("beam1");

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Actions/ActionFreeFire.h"
 #include "Game/Battle/AimSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/ShotPlan.h"
+#include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/World/Actor.h"
 #include "tests/Game/Battle/Projectiles/ProjectileTestSupport.h"
@@ -281,6 +287,140 @@ TEST_F(AimFireTest, TheProjectileStepWaitsForTheFlightThenLingers)
     EXPECT_FALSE(step->done);
     Aim().Update(0.3f);
     EXPECT_TRUE(step->done);
+}
+
+// Aiming at a point splits the angle toward it into a front angle and a facing; the change of
+// the front angle is kept as the aim offset, and the value beside the facing (left there by a
+// turned placement) goes back to 0.
+TEST_F(AimFireTest, AimingAtAPointTakesTheFrontAngleAndTheFacingItNeeds)
+{
+    struct Case
+    {
+        fpVector2 point;
+        float facing;
+    };
+    // From (100, 150) the points lie 300 units to one side and 100 up: 0.3218 radians above level.
+    const float front = -std::atan(100.0f / 300.0f);
+    const std::vector<Case> cases{{{400.0f, 50.0f}, 1.0f}, {{-200.0f, 50.0f}, -1.0f}};
+    Actor& shooter = AddShooter("crew");
+    for (const Case& c : cases) {
+        shooter.direction = {0.6f, 0.8f};
+        shooter.steeredAimAngle = 0.1f;
+        shooter.aimPoint = c.point;
+        Aim().AimAtPoint(shooter);
+        EXPECT_NEAR(shooter.steeredAimAngle, front, 1e-5f) << c.point.x;
+        EXPECT_NEAR(shooter.aimOffset, 0.1f - front, 1e-5f) << c.point.x;
+        EXPECT_EQ(shooter.direction.x, c.facing) << c.point.x;
+        EXPECT_EQ(shooter.direction.y, 0.0f) << c.point.x;
+    }
+}
+
+// A colour named by the unit's properties, then by its current action's, replaces the
+// projectile's own sight-line colour; without either the projectile keeps its definition's.
+TEST_F(AimFireTest, TheSightLineColourComesFromTheUnitThenItsAction)
+{
+    const Color4 own = TableOf<ProjectileDefinition>().Get("slug").SightLineColor;
+    Actor& plain = AddShooter("crew");
+    Projectile* shot = Aim().CreatePreviewProjectile(plain, plain.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, own);
+
+    Actor& tinted = AddShooter("crew", [](ActorDefinition& d) {
+        d.Name = mapped_const_string_ref::Intern("tinted");
+        d.Properties["Projectile.SightLineColor"] = Variant(std::string("0 1 0 1"));
+    });
+    shot = Aim().CreatePreviewProjectile(tinted, tinted.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, (Color4{0.0f, 1.0f, 0.0f, 1.0f}));
+
+    // The current action's colour goes over the unit's.
+    Define<ActionDefinition>("tinted_shot").Properties["Projectile.SightLineColor"] = Variant(std::string("0 0 1 1"));
+    tinted.currentAction = ActionPtr(new ActionFreeFire(ActionDefinition::GetShared("tinted_shot")));
+    shot = Aim().CreatePreviewProjectile(tinted, tinted.GetPosition(), 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->sightLineColor, (Color4{0.0f, 0.0f, 1.0f, 1.0f}));
+    tinted.currentAction = nullptr;
+    ClearTable<ActionDefinition>();
+}
+
+// Calls the hook as each of the battle's steps begins.
+class StepHook final : public BattleTrace
+{
+public:
+    void MemberCreated(const char*) override {}
+    void StepBegins(std::int32_t step) override
+    {
+        if (onStep)
+            onStep(step);
+    }
+    std::function<void(std::int32_t)> onStep;
+};
+
+// Wired: a shot fired while the battle's tactics step runs (where the fire actions fire) leaves
+// through the battle's own members: the pending shot joins the World, flies frame by frame, hits
+// the box and hurts it by the weapon's damage, and the "projectile" step it posted ends after its
+// linger once the shot is gone.
+TEST_F(AimFireTest, AShotFiredInTheTacticsStepFliesHitsAndEndsItsStepInTheRunningBattle)
+{
+    constexpr std::int32_t kTacticsStep = 8;
+    constexpr float kFrame = 1.0f / 60.0f;
+    weapon->ProjectileCount = 1;
+    weapon->Damage.Amount = 7;
+    Actor& shooter = AddShooter("crew");
+    GameObject& target = AddBox({500.0f, 150.0f}, {40.0f, 200.0f}, CollisionType::Actor, 0.0f, 50);
+
+    StepHook hook;
+    bool fired = false;
+    hook.onStep = [&](std::int32_t step) {
+        if (step == kTacticsStep && !fired) {
+            fired = true;
+            Aim().Fire(shooter, nullptr, Entity::ID(), true);
+        }
+    };
+    simulator.SetTrace(&hook);
+    double clock = 0.0;
+    const auto frame = [&] {
+        clock += kFrame;
+        simulator.Update({kFrame, clock, false});
+    };
+
+    frame();
+    ASSERT_TRUE(fired);
+    ASSERT_NE(Step(), nullptr);
+    EXPECT_EQ(Step()->shooter, shooter.id);
+    // Held, since the queue lets go of a step once it is done.
+    std::shared_ptr<Sequence> step;
+    for (const std::shared_ptr<Sequence>& queued : world.sequenceQueue) {
+        if (queued.get() == Step())
+            step = queued;
+    }
+    ASSERT_NE(step, nullptr);
+    const std::vector<Projectile*> shots = LiveShots();
+    ASSERT_EQ(shots.size(), 1u);
+    const Entity::ID shotId = shots.front()->id;
+    ASSERT_NE(world.registry.Find(shotId), nullptr);
+
+    // The near face is 380 units away at 600 units per second: the hit lands in frame 38 or 39.
+    int frames = 1;
+    while (target.hitPoints == 50 && frames < 120) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(target.hitPoints, 43);
+    EXPECT_GE(frames, 38);
+    EXPECT_LE(frames, 40);
+
+    // Gone within a few frames, then the step lingers for the tuned time.
+    const double hitAt = clock;
+    while (world.registry.Find(shotId) != nullptr && clock - hitAt < 0.5)
+        frame();
+    EXPECT_EQ(world.registry.Find(shotId), nullptr);
+    const double goneAt = clock;
+    while (!step->done && clock - goneAt < 3.0)
+        frame();
+    EXPECT_TRUE(step->done);
+    EXPECT_NEAR(clock - goneAt, Constants::GetDefault().ProjectileCameraLingerTime, 2.0 * kFrame);
+    simulator.SetTrace(nullptr);
 }
 
 } // namespace aim_fire_test

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Persistence/Persistent.h"
 #include "tests/Game/Battle/Projectiles/ProjectileTestSupport.h"
+#include "tests/Game/Battle/SimulatorTestSupport.h"
 #include "tests/Game/Persistence/Fixture.h"
 
 namespace qrn {
@@ -207,6 +211,53 @@ TEST_F(ProjectileHitsTest, ExplosionFalloffHasAFloor)
     std::vector<GameObject*> inside;
     flight->GetObjectsInCircle({500.0f, 150.0f}, 100.0f, inside);
     EXPECT_EQ(inside.size(), 2u);
+}
+
+// An explosion hurts the player's side by the amount its definition gives the campaign's
+// difficulty, when it names one; everyone else, and every side without such an entry, takes the
+// shot's own damage.
+TEST_F(ProjectileHitsTest, ExplosionsHurtThePlayersSideByTheDifficultysAmount)
+{
+    struct Case
+    {
+        const char* difficulty;
+        std::int32_t playerLoss;
+    };
+    const std::vector<Case> cases{{"easy", 3}, {"normal", 5}, {"hard", 10}, {"unknown", 10}, {nullptr, 10}};
+    for (const char* name : {"easy", "normal", "hard"})
+        test::Define<DifficultyDefinition>(name);
+    const bool ownsQuests = TableOf<QuestDefinition>().size() == 0;
+    const std::string grenade = DefineShot("grenade", [](ProjectileDefinition& d) {
+        d.Damage.Amount = 10;
+        d.Damage.DamageRadius = 100.0f;
+        d.Damage.DamageRadiusFalloff = false;
+        d.PlayerDamageOverride = {3, 5};
+    });
+    for (const Case& c : cases) {
+        const std::string label = c.difficulty != nullptr ? c.difficulty : "no campaign";
+        session.persistent = nullptr;
+        if (c.difficulty != nullptr) {
+            session.persistent = test::NewCampaign();
+            session.persistent->Summary.DifficultyName = c.difficulty;
+        }
+        GameObject& ours = AddBox({480.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft, 0.0f, 20);
+        ours.faction = mapped_const_string_ref::Intern(world.playerFactionName.c_str());
+        GameObject& theirs = AddBox({520.0f, 150.0f}, {20.0f, 20.0f}, CollisionType::CoverSoft, 0.0f, 20);
+        theirs.faction = mapped_const_string_ref::Intern("raiders");
+        Projectile& shot = Fire(grenade, {500.0f, 150.0f}, {1.0f, 0.0f});
+        flight->Explode(shot);
+        EXPECT_EQ(ours.hitPoints, 20 - c.playerLoss) << label;
+        EXPECT_EQ(theirs.hitPoints, 20 - 10) << label;
+        EXPECT_EQ(shot.damage.Amount, 10) << label << ": the shot keeps its own damage";
+        EntitySimulator& entities = simulator.GetEntitySimulator();
+        entities.DestroyEntityImmediate(shot);
+        entities.DestroyEntityImmediate(ours);
+        entities.DestroyEntityImmediate(theirs);
+    }
+    session.persistent = nullptr;
+    test::ClearTable<DifficultyDefinition>();
+    if (ownsQuests)
+        test::ClearTable<QuestDefinition>();
 }
 
 // Box entries: a start inside takes the nearest side's normal; a turned box gives a turned normal.
