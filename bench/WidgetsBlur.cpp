@@ -176,8 +176,8 @@ void ScrollFrames(benchmark::State& state)
     const qrn::fpRect panel = area->screenRect;
     const qrn::PackedColor panelColour = qrn::Color4(0.1f, 0.1f, 0.15f, 1.0f).ToRGBA8();
     // Culled rows are still updated, so the update is the same work either way: only the draw
-    // is timed (by hand, as the pause and resume of the timer cost about as much as a few
-    // rows), and the GL work it queued is finished outside the timing.
+    // is timed (by hand, so the timer's own pause and resume stay out of it), and the GL work
+    // it queued is finished outside the timing.
     for (auto _ : state) {
         glFinish();
         qrn::VertexBufferPool::Recycle();
