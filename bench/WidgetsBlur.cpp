@@ -2,13 +2,17 @@
 // back and the veil over a captured scene) against one separable blur pass pair at full
 // resolution through the same effect, with the GL work finished inside each iteration
 // (glFinish); and the draw of a scroll area of 100 rows with 10 inside it, against the same
-// area with culling undone so every row draws. Needs a display of at least 1920 x 1080: run
-// it under Xvfb with Mesa's software renderer, e.g.
+// area with culling undone so every row draws. The area's draw is timed inside a frame begun
+// as the program begins one (the clear, then the panel under the list), so the driver's
+// per-frame setup, paid by the first draw after a finish, is not charged to the area's first
+// row. Needs a display of at least 1920 x 1080: run it under Xvfb with Mesa's software
+// renderer, e.g.
 //   Xvfb :7 -screen 0 1920x1080x24 & DISPLAY=:7 LIBGL_ALWAYS_SOFTWARE=1 build-bench/bench/bench_WidgetsBlur
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -168,17 +172,25 @@ void ScrollFrames(benchmark::State& state)
     int drawn = 0;
     for (const std::shared_ptr<qrn::MenuItem>& child : area->children)
         drawn += child->culled ? 0 : 1;
+    // The panel the list sits on.
+    const qrn::fpRect panel = area->screenRect;
+    const qrn::PackedColor panelColour = qrn::Color4(0.1f, 0.1f, 0.15f, 1.0f).ToRGBA8();
     // Culled rows are still updated, so the update is the same work either way: only the draw
-    // is timed, and the GL work it queued is finished outside the timing.
+    // is timed (by hand, so the timer's own pause and resume stay out of it), and the GL work
+    // it queued is finished outside the timing.
     for (auto _ : state) {
-        state.PauseTiming();
         glFinish();
         qrn::VertexBufferPool::Recycle();
         area->Update(params);
-        state.ResumeTiming();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.primitives->Begin(1, qrn::Matrix4::Identity());
+        c.primitives->AddFilledRect(panel, panelColour);
+        c.primitives->Flush();
+        const auto start = std::chrono::steady_clock::now();
         c.quads->Begin(qrn::Matrix4::Identity(), qrn::ToNumber(qrn::BlendMode::Alpha));
         area->Draw(c.render);
         c.quads->Flush();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     glFinish();
     state.counters["rows_drawn"] = drawn;
@@ -188,13 +200,13 @@ void BM_ScrollAreaCulled(benchmark::State& state)
 {
     ScrollFrames<qrn::ScrollArea>(state);
 }
-BENCHMARK(BM_ScrollAreaCulled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollAreaCulled)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_ScrollAreaUnculled(benchmark::State& state)
 {
     ScrollFrames<UnculledScrollArea>(state);
 }
-BENCHMARK(BM_ScrollAreaUnculled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollAreaUnculled)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 
