@@ -195,7 +195,8 @@ void ActionMelee::LandHit(ActionStep& step)
         port->PlaySoundAt(hit.position, attacker.MeleeSound.str());
     if (target != nullptr) {
         const MaterialDefinition* material = TableOf<MaterialDefinition>().Find(target->GetDefinition().Material);
-        const mapped_const_string_ref effect = material != nullptr ? material->GetHitEffect("melee") : mapped_const_string_ref();
+        const mapped_const_string_ref effect =
+            material != nullptr ? material->GetHitEffect("melee") : mapped_const_string_ref();
         if (!effect.empty())
             port->SpawnEffect(effect.str(), target->GetCenter(), std::atan2(unit.direction.y, unit.direction.x));
     }

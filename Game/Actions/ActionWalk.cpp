@@ -133,7 +133,8 @@ bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
     if (world.forcedMoveTile.has_value()) {
         // Only the required tile (or the door standing on it) may be confirmed.
         const iVector2 required = *world.forcedMoveTile;
-        const GameObject* target = interactionTarget.value != 0 ? world.registry.GetGameObject(interactionTarget) : nullptr;
+        const GameObject* target =
+            interactionTarget.value != 0 ? world.registry.GetGameObject(interactionTarget) : nullptr;
         if (interactionTarget.value != 0)
             cursor.valid = target != nullptr && target->GetTilePosition() == required;
         else

@@ -99,7 +99,10 @@ public:
     }
     std::vector<iVector2> GetDoorStandingTiles(Entity::ID door) override { return doors[door.value].standing; }
     std::optional<iVector2> GetDoorFarTile(Entity::ID door) override { return doors[door.value].farTile; }
-    void FindPathThroughDoor(Entity::ID door, MovePath& out) override { FindPathTo(doors[door.value].throughTile, out); }
+    void FindPathThroughDoor(Entity::ID door, MovePath& out) override
+    {
+        FindPathTo(doors[door.value].throughTile, out);
+    }
     std::optional<CoverObjectInfo> FindCoverAt(const iVector2& tile) override
     {
         const auto found = covers.find(Key(tile));
@@ -224,10 +227,7 @@ protected:
         lastDone = step.done;
         return used;
     }
-    void EnableCoverClicks()
-    {
-        Define<MenuDefinition>("default").ClickableCovers = true;
-    }
+    void EnableCoverClicks() { Define<MenuDefinition>("default").ClickableCovers = true; }
 
     GameSession session;
     World world{&session};
