@@ -89,8 +89,6 @@ void ActionMelee::FaceTarget(Actor& unit, const GameObject& target)
     const bool targetRight = target.GetPosition().x > unit.GetPosition().x;
     if ((unit.direction.x > 0.0f) != targetRight)
         unit.direction.x = -unit.direction.x;
-    if (unit.direction.x == 0.0f && targetRight)
-        unit.direction.x = 1.0f;
 }
 
 void ActionMelee::UpdateSelected(float /*dt*/, ActionStep& step)

@@ -285,11 +285,11 @@ bool ActionWalk::TryCoverClick(const UserInput& input, ActionStep& step, WalkAct
     const std::optional<CoverObjectInfo> cover = port.FindCoverAt(*standable);
     if (!cover.has_value())
         return false;
-    switch (cover->kind) {
-    case CoverObjectInfo::Kind::Cover:
-    case CoverObjectInfo::Kind::CoverSingle:
+    switch (cover->type) {
+    case SmartObjectType::Cover:
+    case SmartObjectType::CoverSingle:
         break;
-    case CoverObjectInfo::Kind::CoverPopup:
+    case SmartObjectType::CoverPopup:
         if (cover->state == kWalkCoverPopupRaised) {
             MovePath onto;
             port.FindPathTo(*standable, onto);

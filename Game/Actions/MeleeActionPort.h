@@ -41,7 +41,7 @@ public:
     virtual void SpawnEffect(const std::string& name, const fpVector2& position, float angle) = 0;
     virtual void PlayBark(Actor& unit, const std::string& bark) = 0;
     // A floating text of the style above the object.
-    virtual void ShowWorldText(const GameObject& object, const std::string& style, const std::string& text) = 0;
+    virtual void ShowWorldText(GameObject& object, const std::string& style, const std::string& text) = 0;
     virtual void ShowModifierTutorials(Actor& unit) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/World/Entity.h"
 #include "Game/World/TacticsCursorState.h"
 
@@ -21,14 +22,8 @@ struct MovePath;
 struct CoverObjectInfo
 {
     Entity::ID id;
-    // One of "Cover", "CoverSingle", "CoverPopup"; anything else is empty.
-    enum class Kind : std::int32_t
-    {
-        Other = 0,
-        Cover = 1,
-        CoverSingle = 2,
-        CoverPopup = 3,
-    } kind = Kind::Other;
+    SmartObjectType type = SmartObjectType::None;
+    // The object's state (a pop-up cover's raise state).
     std::int32_t state = 0;
     fpRect bounds;
 };

@@ -73,10 +73,7 @@ public:
         effectAngle = angle;
     }
     void PlayBark(Actor&, const std::string& bark) override { barks.push_back(bark); }
-    void ShowWorldText(const GameObject&, const std::string& style, const std::string&) override
-    {
-        texts.push_back(style);
-    }
+    void ShowWorldText(GameObject&, const std::string& style, const std::string&) override { texts.push_back(style); }
     void ShowModifierTutorials(Actor&) override { ++tutorials; }
 
     // One frame of the character.
@@ -169,8 +166,8 @@ protected:
     }
     // Selects the melee on the attacker's candidates, confirms the target and performs until done;
     // `onFrame` runs after every perform frame.
-    int Strike(ActionMelee& melee, Actor& attacker, Entity::ID target,
-               const std::function<void()>& onFrame = {}, int maxFrames = 400)
+    int Strike(ActionMelee& melee, Actor& attacker, Entity::ID target, const std::function<void()>& onFrame = {},
+               int maxFrames = 400)
     {
         ActionStep selected = MakeStep(attacker);
         melee.OnSelected(selected);
@@ -302,7 +299,7 @@ TEST_F(MeleeTest, SurroundStrikesTheOtherCandidatesInListOrderSkippingTheDestroy
     struct Case
     {
         const char* name;
-        int firstPick;        // index of the confirmed target
+        int firstPick;         // index of the confirmed target
         int destroyedAfterHit; // index destroyed once the first hit lands; -1 none
         std::vector<int> order;
     };
@@ -343,8 +340,8 @@ TEST_F(MeleeTest, TheHitLandsAtTheAttackBoneWithTheMaterialEffect)
     attacker.meleeTargets = {static_cast<std::int32_t>(defender.id.value)};
 
     // Without the bone the hit comes from the attacker's centre.
-    for (const std::optional<fpVector2> bone : {std::optional<fpVector2>(fpVector2{250.0f, 10.0f}),
-                                                std::optional<fpVector2>()}) {
+    for (const std::optional<fpVector2> bone :
+         {std::optional<fpVector2>(fpVector2{250.0f, 10.0f}), std::optional<fpVector2>()}) {
         port = ScriptedMeleePort();
         port.bonePosition = bone;
         attacker.direction = {1.0f, 0.0f};
@@ -437,9 +434,8 @@ TEST(TargetScoreTest, BehindTheFacingCostsTenAndTheSameColumnIsNeverBehind)
     };
     const iVector2 unit{5, 5};
     const std::vector<Case> cases{
-        {{6, 5}, 1.0f, 1},   {{4, 5}, 1.0f, 11}, {{4, 5}, -1.0f, 1}, {{6, 5}, -1.0f, 11},
-        {{4, 5}, 0.0f, 11},  {{5, 4}, 1.0f, 1},  {{5, 4}, -1.0f, 1}, {{5, 6}, 0.0f, 1},
-        {{15, 5}, 1.0f, 10}, {{3, 7}, 1.0f, 14},
+        {{6, 5}, 1.0f, 1}, {{4, 5}, 1.0f, 11}, {{4, 5}, -1.0f, 1}, {{6, 5}, -1.0f, 11}, {{4, 5}, 0.0f, 11},
+        {{5, 4}, 1.0f, 1}, {{5, 4}, -1.0f, 1}, {{5, 6}, 0.0f, 1},  {{15, 5}, 1.0f, 10}, {{3, 7}, 1.0f, 14},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ActionTargetList::ScoreTarget(unit, c.facing, c.target), c.score)

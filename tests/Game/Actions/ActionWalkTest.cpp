@@ -424,7 +424,7 @@ TEST_F(WalkTest, ACoverClickGoesToTheCheaperSideAndToTheLeftOnEqualCost)
         port.costs[{4, 0}] = c.leftCost;
         port.costs[{6, 0}] = c.rightCost;
         CoverObjectInfo cover;
-        cover.kind = CoverObjectInfo::Kind::Cover;
+        cover.type = SmartObjectType::Cover;
         cover.bounds = {600.0f, 0.0f, 120.0f, 60.0f};
         port.covers[{5, 0}] = cover;
         ActionWalk walk(Shared());
@@ -441,7 +441,7 @@ TEST_F(WalkTest, ARaisedPopUpCoverIsClickedOnlyWhenItsTileHasNoPath)
     EnableCoverClicks();
     Actor& unit = AddUnit({0, 0}, world.playerFactionName);
     CoverObjectInfo popup;
-    popup.kind = CoverObjectInfo::Kind::CoverPopup;
+    popup.type = SmartObjectType::CoverPopup;
     popup.state = 2;
     port.covers[{5, 0}] = popup;
     port.costs[{4, 0}] = 2.0f;
