@@ -299,6 +299,27 @@ TEST_F(WalkTest, AClickPlansAndASecondConfirmOnTheSameTargetStartsTheWalk)
     EXPECT_FALSE(world.tacticsCursor.confirm);
 }
 
+TEST_F(WalkTest, TheCursorSnapsToTheUnitOnceAndTheSameTileIsNotPlannedAgain)
+{
+    Actor& unit = AddUnit({2, 0}, world.playerFactionName);
+    port.costs[{3, 0}] = 1.0f;
+    world.tacticsCursor.tile = {7, 0};
+    ActionWalk walk(Shared());
+    ActionStep step = MakeStep(unit);
+    walk.HandleInput(input, step);
+    EXPECT_EQ(world.tacticsCursor.tile, (iVector2{2, 0})); // the first showing
+    EXPECT_FALSE(world.tacticsCursor.hidden);
+
+    Point(walk, unit, {3, 0}, false);
+    ASSERT_EQ(walk.path.cost, 1.0f);
+    port.costs[{3, 0}] = 2.5f;
+    Point(walk, unit, {3, 0}, false);
+    EXPECT_EQ(walk.path.cost, 1.0f); // unchanged tile: the plan stands
+    Point(walk, unit, {4, 0}, false);
+    Point(walk, unit, {3, 0}, false);
+    EXPECT_EQ(walk.path.cost, 2.5f);
+}
+
 TEST_F(WalkTest, UnreachableOrOccupiedTilesLeaveNothingToConfirm)
 {
     Actor& unit = AddUnit({0, 0}, world.playerFactionName);
