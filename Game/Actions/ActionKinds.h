@@ -1,8 +1,10 @@
 #pragma once
 // The action kinds the registry makes by class name. Each keeps the base behaviour until its own
-// rules are built; the shooting kinds have their own files.
+// rules are built; the shooting, walking and melee kinds have their own files.
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionFreeFire.h"
+#include "Game/Actions/ActionMelee.h"
+#include "Game/Actions/ActionWalk.h"
 
 namespace qrn {
 
@@ -43,18 +45,6 @@ public:
 };
 
 class ActionRoam : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionWalk : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionMelee : public Action
 {
 public:
     using Action::Action;

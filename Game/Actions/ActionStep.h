@@ -11,7 +11,9 @@ namespace qrn {
 
 class Actor;
 class FireActionPort;
+class MeleeActionPort;
 class Simulator;
+class WalkActionPort;
 class World;
 
 struct ActionStep
@@ -21,6 +23,9 @@ struct ActionStep
     Actor* unit = nullptr;
     // What the fire actions reach of the battle; null where nothing is driven (tools, AI probes).
     FireActionPort* fire = nullptr;
+    // What the walk and the melee reach of the battle; null where nothing is driven.
+    WalkActionPort* walk = nullptr;
+    MeleeActionPort* melee = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.

@@ -10,11 +10,13 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/FireActionBattle.h"
+#include "Game/Battle/MeleeActionBattle.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/WalkActionBattle.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
@@ -48,7 +50,9 @@ Actor* FindUnit(const World& world, Entity::ID id)
 ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, TacticsController& tactics,
                                            BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns),
-      fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics))
+      fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics)),
+      walkBattle_(std::make_unique<WalkActionBattle>(world, simulator, tactics)),
+      meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -75,6 +79,8 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.world = world_;
     step.unit = &unit;
     step.fire = fireBattle_.get();
+    step.walk = walkBattle_.get();
+    step.melee = meleeBattle_.get();
     return step;
 }
 

@@ -18,8 +18,10 @@ namespace qrn {
 
 class Actor;
 class FireActionBattle;
+class MeleeActionBattle;
 class Simulator;
 class TacticsController;
+class WalkActionBattle;
 class World;
 struct BattleStandIns;
 struct UserInput;
@@ -93,8 +95,10 @@ private:
     Simulator* simulator_;
     TacticsController* tactics_;
     BattleStandIns* standIns_;
-    // What the fire actions reach of the battle through their steps.
+    // What the fire, walk and melee actions reach of the battle through their steps.
     std::unique_ptr<FireActionBattle> fireBattle_;
+    std::unique_ptr<WalkActionBattle> walkBattle_;
+    std::unique_ptr<MeleeActionBattle> meleeBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

@@ -25,6 +25,23 @@ void MovePath::Clear()
     cost = 0.0f;
 }
 
+void MovePath::PopStep()
+{
+    if (!links.empty())
+        links.pop_back();
+    if (!points.empty())
+        points.pop_back();
+    Path::UpdateCost(*this);
+}
+
+bool MovePath::HasDropLink() const
+{
+    return std::any_of(links.begin(), links.end(), [](const LinkHandle& handle) {
+        const Link* link = handle.Get();
+        return link != nullptr && link->type == TypeNumber(LinkType::Drop);
+    });
+}
+
 namespace Path {
 
 iVector2 GetLinkDirection(const Link& link)

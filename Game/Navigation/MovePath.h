@@ -43,6 +43,10 @@ struct MovePath : PathRequest
     void SetRequest(const PathRequest& request) { static_cast<PathRequest&>(*this) = request; }
     const PathRequest& GetRequest() const { return *this; }
     bool IsEmpty() const { return links.empty(); }
+    // Drops the step nearest the start (the last link and point) and recounts the cost.
+    void PopStep();
+    // Some link of the path is a drop.
+    bool HasDropLink() const;
 };
 
 // Link costs and path building shared by the searches, the path tree and the unit's movement.

@@ -27,6 +27,7 @@
 #include "Game/World/EntityRegistry.h"
 #include "Game/World/RewardList.h"
 #include "Game/World/SpawnCounts.h"
+#include "Game/World/TacticsCursorState.h"
 
 namespace qrn {
 
@@ -312,6 +313,8 @@ public:
     std::string playerFactionName = "cowbots";
     // The player's control as the unit turn reads it.
     BattleControlState control;
+    // The tactics cursor; not saved.
+    TacticsCursorState tacticsCursor;
     // Tilesets by path (a TilesetTable); the game fills it, level building reads it.
     std::unordered_map<std::string, std::shared_ptr<Tileset>> tilesets;
 

@@ -56,6 +56,8 @@ public:
     mapped_const_string_ref MeleeSound;
     float DodgeMelee = 0.0f;
     int32_t MeleeReturnDamage = 0;
+    // Scales every melee hit; the composition may set it, the reader never does.
+    float MeleeDamageMultiplier = 1.0f;
     fpRect InCoverCollisionBox{0.0f, 0.0f, 0.0f, 0.0f};
     int32_t ActionsPerTurn = 1;
     int32_t JumpHeight = 2;

@@ -125,3 +125,40 @@ TEST(PathCostTest, DistanceEstimateHalvesRowsAndTheOtherIsZero)
 
 } // namespace
 } // namespace qrn
+
+namespace qrn {
+
+TEST(MovePathTest, PopStepDropsTheStepNearestTheStartAndRecounts)
+{
+    test::NodeGrid grid(4, 4);
+    grid.Connect({0, 0}, {1, 0});                 // 1
+    grid.Connect({1, 0}, {1, 3}, LinkType::Drop); // 1 under the air block
+    grid.Connect({1, 3}, {2, 3});                 // 1
+    MovePath path;
+    path.blockedKinds = kAir;
+    // Destination first: the walker takes entries from the end.
+    Path::AppendLink(path, grid.At(1, 3).links[0]);
+    Path::AppendLink(path, grid.At(1, 0).links[0]);
+    Path::AppendLink(path, grid.At(0, 0).links[0]);
+    EXPECT_TRUE(path.HasDropLink());
+
+    path.PopStep();
+    ASSERT_EQ(path.links.size(), 2u);
+    ASSERT_EQ(path.points.size(), 2u);
+    EXPECT_EQ(path.links.back(), (LinkHandle{&grid.At(1, 0), 0}));
+    EXPECT_EQ(path.points.back().node, &grid.At(1, 3));
+    EXPECT_EQ(path.cost, 2.0f);
+    EXPECT_TRUE(path.HasDropLink());
+
+    path.PopStep(); // the drop goes
+    EXPECT_FALSE(path.HasDropLink());
+    EXPECT_EQ(path.cost, 1.0f);
+    path.PopStep();
+    path.PopStep(); // nothing left to pop
+    EXPECT_TRUE(path.links.empty());
+    EXPECT_TRUE(path.points.empty());
+    EXPECT_EQ(path.cost, 0.0f);
+    EXPECT_FALSE(path.HasDropLink());
+}
+
+} // namespace qrn

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "Game/Actions/ActionMelee.h"
+#include "Game/Battle/MeleeActionBattle.h"
+#include "Game/Battle/WalkActionBattle.h"
+#include "Game/Definitions/Base/BodyPartDefinition.h"
+#include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
+
+namespace qrn::test {
+
+namespace {
+
+class MeleeBattleTest : public TacticsBattle
+{
+protected:
+    ~MeleeBattleTest() override
+    {
+        ClearTable<DamageTypeDefinition>();
+        ClearTable<BodyPartDefinition>();
+    }
+    static void DefineFighters()
+    {
+        Define<DamageTypeDefinition>("Default");
+        Define<BodyPartDefinition>("actor_default");
+        ActorDefinition& brawler = Define<ActorDefinition>("brawler");
+        brawler.Faction = mapped_const_string_ref::Intern(kPlayerFaction);
+        brawler.HitPoints = 9;
+        brawler.MeleeDelay = 0.1f;
+        brawler.Damage[mapped_const_string_ref::Intern("Melee")].Amount = 2;
+        ActorDefinition& spiky = Define<ActorDefinition>("spiky");
+        spiky.Faction = mapped_const_string_ref::Intern(kEnemyFaction);
+        spiky.HitPoints = 9;
+        spiky.MeleeReturnDamage = 1;
+    }
+    ActionStep MakeStep(Actor& unit, MeleeActionPort& port)
+    {
+        ActionStep step;
+        step.simulator = simulator.get();
+        step.world = &world;
+        step.unit = &unit;
+        step.melee = &port;
+        return step;
+    }
+};
+
+TEST_F(MeleeBattleTest, APunchThroughTheBattleHurtsTheTargetAndItsReturnDamageTheAttacker)
+{
+    DefineFighters();
+    Actor& brawler = Spawn("brawler", {1, 0});
+    Actor& spiky = Spawn("spiky", {2, 0});
+    // In the fight already, so the fog does not shield it.
+    spiky.alerted = true;
+    const std::int32_t brawlerBefore = brawler.hitPoints;
+    const std::int32_t spikyBefore = spiky.hitPoints;
+    ASSERT_GT(brawlerBefore, 0);
+    brawler.meleeTargets = {static_cast<std::int32_t>(spiky.id.value)};
+
+    MeleeActionBattle port(world, *simulator, Tactics());
+    ActionMelee melee(ActionDefinition::GetShared("melee"));
+    ActionStep selected = MakeStep(brawler, port);
+    melee.OnSelected(selected);
+    melee.current = spiky.id;
+    melee.confirmed = true;
+    melee.UpdateSelected(0.05f, selected);
+    ASSERT_TRUE(selected.done);
+    bool done = false;
+    // The unit has no animated character, so its punch ends with the hit.
+    for (int frame = 0; frame < 10 && !done; ++frame) {
+        ActionStep step = MakeStep(brawler, port);
+        melee.UpdatePerform(0.05f, step);
+        done = step.done;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_LT(spiky.hitPoints, spikyBefore);
+    EXPECT_EQ(brawler.hitPoints, brawlerBefore - 1);
+    EXPECT_EQ(simulator->GetTutorialSimulator().log.Count("modifier tutorials"), 1);
+}
+
+TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWithoutALevel)
+{
+    Actor& unit = Spawn("crewman", {1, 0});
+    Actor& other = Spawn("raider", {3, 0});
+    WalkActionBattle port(world, *simulator, Tactics());
+    // No level: no move range, no nodes, nothing to stand on.
+    EXPECT_FALSE(port.HasPathTree());
+    EXPECT_TRUE(port.GetReachableTiles().empty());
+    EXPECT_FALSE(port.HasNodeAt({1, 0}));
+    EXPECT_FALSE(port.FindStandableTile({1, 0}).has_value());
+    EXPECT_FALSE(port.FindSideStep({1, 0}, 1).has_value());
+
+    InteractionSimulator& interaction = simulator->GetInteractionSimulator();
+    interaction.canInteract = [&](Actor&, GameObject& object) { return object.id == other.id; };
+    EXPECT_TRUE(port.Interact(unit, other.id, true));
+    EXPECT_FALSE(port.Interact(unit, unit.id, false));
+    EXPECT_FALSE(port.Interact(unit, Entity::ID(999999u), false));
+}
+
+} // namespace
+
+} // namespace qrn::test
