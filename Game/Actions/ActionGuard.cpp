@@ -2,7 +2,10 @@
 
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Actions/ActionStep.h"
+#include "Game/Actions/FireActionPort.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/World/Actor.h"
+#include "Game/World/World.h"
 
 namespace qrn {
 
@@ -45,8 +48,14 @@ void ActionGuard::UpdatePerform(float /*dt*/, ActionStep& step)
     step.done = true;
     if (step.unit == nullptr)
         return;
-    step.unit->actionPoints = 0;
-    step.unit->movementLeft = 0.0f;
+    Actor& unit = *step.unit;
+    unit.actionPoints = 0;
+    unit.movementLeft = 0.0f;
+    if (unit.GetActorDefinition().GuardCrouch)
+        unit.guarding = true;
+    // The player turns their own units; the others face the threat they wait for.
+    if (step.fire != nullptr && step.world != nullptr && unit.faction != step.world->playerFactionName.c_str())
+        step.fire->FaceNearestTarget(unit);
 }
 
 } // namespace qrn

@@ -32,6 +32,8 @@ public:
     // ---- Tactics ----
     virtual void SetActorWeapon(Actor& unit, const std::string& weapon) = 0;
     virtual bool HasAdjacentEnemies(const iVector2& tile, const Actor& unit) const = 0;
+    // A unit that flips to face turns toward its nearest known target.
+    virtual void FaceNearestTarget(Actor& unit) = 0;
     virtual void ReleaseActorFocus(Actor& unit) = 0;
     virtual void PlayBark(Actor& unit, const std::string& bark) = 0;
     virtual void PlaySoundAt(const fpVector2& position, const std::string& cue) = 0;

@@ -113,7 +113,7 @@ mapped_const_string_ref ActorActionSimulator::GetDefaultMoveAction() const
 
 void ActorActionSimulator::Update(float dt)
 {
-    standIns_->tutorials.UpdateEndTurnIndicator();
+    standIns_->tutorials->UpdateEndTurnIndicator();
     UpdateBlocking();
     for (const auto& [id, unit] : world_->registry.Actors())
         UpdateUnit(*unit, dt);
@@ -223,7 +223,7 @@ void ActorActionSimulator::SelectAction(Actor& unit, Action& action)
     const ActionPtr chosen(&action);
     const ActionDefinition& definition = action.GetDefinition();
     if (!definition.IsBaseAction && (unit.currentAction == nullptr || unit.currentAction->GetDefinition().IsBaseAction))
-        standIns_->camera.ReleaseActorFocus(unit);
+        standIns_->camera->ReleaseActorFocus(unit);
     bool freshSelect = true;
     if (unit.currentAction != nullptr) {
         freshSelect = unit.currentAction->GetDefinition().Class != definition.Class;
@@ -301,7 +301,7 @@ void ActorActionSimulator::TriggerAction(Entity::ID unitId, Action* action)
         return;
     if (!action->IsUsable()) {
         if (!action->reason.empty())
-            standIns_->worldTexts.ShowActorWorldText(*unit, "interact_failed", action->reason);
+            standIns_->worldTexts->ShowActorWorldText(*unit, "interact_failed", action->reason);
         return;
     }
     if (unit->currentAction == nullptr || unit->currentAction->GetName() != action->GetName())
@@ -347,13 +347,13 @@ void ActorActionSimulator::BeginPerform(Actor& unit, ActionStep& step)
         const LocalizationHandler* localization = LocalizationHandler::GetInstance();
         const std::string text = localization != nullptr ? localization->GetString(definition.LocalizedNameId.c_str())
                                                          : std::string(definition.LocalizedNameId.c_str());
-        standIns_->worldTexts.ShowActorWorldText(unit, "action_performed", text);
+        standIns_->worldTexts->ShowActorWorldText(unit, "action_performed", text);
     }
     if (definition.AlertsEnemies && IsPlayerUnit(unit))
         tactics_->GetAiTurn().RevealToEnemies(unit.id);
     tactics_->GetBarks().BarkActionSelected(unit);
     tactics_->GetModifiers().OnActionPerformed(unit);
-    standIns_->abilities.OnActionPerformed(unit, *action);
+    standIns_->abilities->OnActionPerformed(unit, *action);
     unit.actionPhase = kPerforming;
 }
 

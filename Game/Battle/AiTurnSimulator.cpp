@@ -48,7 +48,7 @@ bool AiTurnSimulator::SelectAction(Actor& unit, std::string_view name)
 
 bool AiTurnSimulator::IsCameraReady(const Actor& unit) const
 {
-    const fpVector2 focus = standIns_->camera.GetActorFocusPoint(unit);
+    const fpVector2 focus = standIns_->camera->GetActorFocusPoint(unit);
     return Distance(focus, world_->camera.position) < kCameraReadyDistanceUnits ||
            world_->control.cameraSpeed < kCameraStillSpeedUnitsPerSecond || world_->control.cameraReleased;
 }

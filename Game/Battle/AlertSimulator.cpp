@@ -92,7 +92,7 @@ void AlertSimulator::AlertVisibleEnemies()
 
 void AlertSimulator::JoinGroup(const Actor& unit)
 {
-    const fpVector2 focus = standIns_->camera.GetActorFocusPoint(unit);
+    const fpVector2 focus = standIns_->camera->GetActorFocusPoint(unit);
     IntroGroup* joined = nullptr;
     for (IntroGroup& group : groups_) {
         if (std::abs(group.centre.x - focus.x) < separateIntroDistance.x &&
@@ -155,9 +155,9 @@ void AlertSimulator::RunAlertReactions()
             continue;
         const ActorDefinition& definition = unit->GetActorDefinition();
         if (definition.OnAlertConversation != "")
-            standIns_->conversations.StartConversation(definition.OnAlertConversation.str());
+            standIns_->conversations->StartConversation(definition.OnAlertConversation.str());
         if (!definition.OnAlertTriggers.empty())
-            standIns_->eventActions.RunActions(definition.OnAlertTriggers, *unit);
+            standIns_->eventActions->RunActions(definition.OnAlertTriggers, *unit);
     }
 }
 

@@ -85,7 +85,7 @@ void BarkSimulator::PlayBark(Actor& unit)
         index = static_cast<std::size_t>((drawn * lines->size()) >> 32);
     }
     const Entity::ID text =
-        standIns_->worldTexts.ShowActorWorldText(unit, kBarkWorldText, Localize((*lines)[index].str()));
+        standIns_->worldTexts->ShowActorWorldText(unit, kBarkWorldText, Localize((*lines)[index].str()));
     if (text.value != 0)
         unit.barkTextId = text;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Actions/ActionGuard.h"
 #include "Game/Battle/ActorActionSimulator.h"
@@ -25,6 +26,11 @@ constexpr const char* kGuardActionName = "guard";
 
 } // namespace
 
+void ThrowMissingMember()
+{
+    ThrowAssertReleaseError("Simulator: a battle member is reached before it is built");
+}
+
 void StandInLog::Record(std::string what, Entity::ID unit, std::string text, float value)
 {
     calls.push_back({std::move(what), unit, std::move(text), value});
@@ -44,94 +50,6 @@ std::vector<std::string> StandInLog::Texts(const std::string& what) const
             texts.push_back(call.text);
     }
     return texts;
-}
-
-// ---- TacticsCamera ----
-
-TacticsCamera::TacticsCamera(World& world) : world_(&world) {}
-
-void TacticsCamera::ReleaseActorFocus(const Actor& unit)
-{
-    log.Record("release focus", unit.id);
-}
-
-fpVector2 TacticsCamera::GetActorFocusPoint(const Actor& unit) const
-{
-    float raise = 0.0f;
-    if (const Constants* constants = TableOf<Constants>().Find("default"))
-        raise = constants->CameraHeightOffset;
-    const fpVector2 centre = unit.GetCenter();
-    return fpVector2(centre.x, centre.y - raise);
-}
-
-void TacticsCamera::Update(float dt)
-{
-    if (world_->gameSession != nullptr)
-        world_->gameSession->timeScale = 1.0f;
-    Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
-    // Without the camera's flights a move ends at once; its linger still runs, and input waits.
-    CameraMove* move = front != nullptr ? front->GetCameraMove() : nullptr;
-    const std::int32_t freeze = move != nullptr ? kFullInputFreeze : 0;
-    if (move != nullptr) {
-        move->started = true;
-        move->elapsed = move->duration;
-        move->linger += dt;
-    }
-    if (world_->cameraInputFreeze != freeze) {
-        world_->cameraInputFreeze = freeze;
-        world_->inputFreezeCountdown = kInputFreezeSettleSteps;
-    }
-    const bool timed = front != nullptr && (front->key == "actorEffect" || front->key == "teleport");
-    if (!timed) {
-        timedStep_ = nullptr;
-        stepTimer_ = 0.0f;
-        return;
-    }
-    if (front != timedStep_) {
-        timedStep_ = front;
-        stepTimer_ = 0.0f;
-        return;
-    }
-    stepTimer_ += dt;
-}
-
-void TacticsCamera::HandleInput(const UserInput& input)
-{
-    mouseDragging = mouseControl && input.dragging;
-    if (!mouseDragging || (input.pointerDeltaX == 0.0f && input.pointerDeltaY == 0.0f))
-        return;
-    CameraState& camera = world_->camera;
-    const float scale = camera.scale > 0.0f ? camera.scale : 1.0f;
-    // The world follows the pointer: the view moves against the drag.
-    const fpVector2 offset(-input.pointerDeltaX / scale, -input.pointerDeltaY / scale);
-    camera.position = camera.position + offset;
-    camera.targetPosition = camera.targetPosition + offset;
-    world_->cameraPanned = true;
-    world_->cursorCameraHold = true;
-}
-
-void TacticsCamera::UpdateCursor(const UserInput& input)
-{
-    const bool held = world_->cursorCameraHold;
-    const CameraState& camera = world_->camera;
-    if (camera.viewport.width > 0.0f && camera.viewport.height > 0.0f) {
-        const fpRect& view = camera.viewport;
-        const fpRect& seen = camera.visibleRect;
-        world_->cursorPosition = fpVector2(seen.x + (input.pointerX - view.x) * seen.width / view.width,
-                                           seen.y + (input.pointerY - view.y) * seen.height / view.height);
-    }
-    world_->cursorMoved = input.pointerDeltaX != 0.0f || input.pointerDeltaY != 0.0f;
-    world_->cursorPressed = input.pointerPressed;
-    if (!input.pointerDown)
-        world_->cursorCameraHold = false;
-    if (!held || world_->cursorCameraHold)
-        return;
-    world_->camera.zoom = world_->cameraRestingZoom;
-    if (world_->cameraOverride && world_->cameraOverrideTimer <= 0.0f && !world_->cameraOverrideLocked) {
-        world_->cameraOverride = false;
-        world_->cameraPanned = false;
-        world_->cursorCameraHold = false;
-    }
 }
 
 // ---- BattleHud ----
@@ -191,11 +109,6 @@ bool InteractionSimulator::CanInteract(Actor& unit, GameObject& object, bool tes
     (void)forced;
     (void)activate;
     return canInteract ? canInteract(unit, object) : false;
-}
-
-void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kind)
-{
-    log.Record("focus", object.id, {}, static_cast<float>(kind));
 }
 
 float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)

@@ -1,19 +1,22 @@
 #pragma once
-// Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera, the HUD's action
-// events, interaction, conversations, event actions, abilities, tutorials, targeting and the AI's order planner,
-// beside the real combat and world-text members. Each records what it was asked (calls made once a frame only count, so
-// a steady frame allocates nothing) and answers from values a test may set. The turn member is the real one
-// (TurnSimulator.h).
+// Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
+// the HUD's action events, interaction, conversations, event actions, abilities, tutorials, targeting and the AI's
+// order planner, beside the real combat and world-text members. Each records what it was asked (calls made once a frame
+// only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
+// one (TurnSimulator.h).
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
+#include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/Targeting.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Battle/WorldTextSimulator.h"
@@ -24,6 +27,9 @@ namespace qrn {
 
 class Action;
 class Actor;
+
+// Stops a battle member slot reached while empty.
+[[noreturn]] void ThrowMissingMember();
 class GameObject;
 class SequenceSimulator;
 class Simulator;
@@ -32,38 +38,6 @@ class World;
 struct EventAction;
 struct FrameTime;
 struct UserInput;
-
-// The tactics camera as the battle's units see it.
-class TacticsCamera
-{
-public:
-    explicit TacticsCamera(World& world);
-
-    void ReleaseActorFocus(const Actor& unit);
-    // Recorded as "focus" with the kind.
-    void RequestActorFocus(const GameObject& object, std::int32_t kind);
-    // The centre of the unit's bounds raised by its "HeightOffset".
-    fpVector2 GetActorFocusPoint(const Actor& unit) const;
-    // Once a frame: the session's time scale back to 1; the step timer runs.
-    void Update(float dt);
-    // A pointer drag pans the camera (and holds it for the cursor) while mouse control is on.
-    void HandleInput(const UserInput& input);
-    // The cursor's step: its world point and flags; a hold let go rests the zoom and ends the override.
-    void UpdateCursor(const UserInput& input);
-    // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
-    float GetStepTimer() const { return stepTimer_; }
-    // The step's runner starts the timer over (a new camera target, a new stage of the step).
-    void ResetStepTimer() { stepTimer_ = 0.0f; }
-
-    bool mouseControl = true;
-    bool mouseDragging = false;
-    StandInLog log;
-
-private:
-    World* world_;
-    const void* timedStep_ = nullptr;
-    float stepTimer_ = 0.0f;
-};
 
 // The HUD's action bar and tactics panel: their events and the action bar's refresh flags.
 class BattleHud
@@ -163,24 +137,54 @@ private:
     AIOrder order_;
 };
 
-// What the tactics controller and its parts reach of the members above; owned by the battle.
+// A battle member that is built at its own place in the battle's creation order. Reaching it
+// before it is built, or after it is gone, stops with a release assertion.
+template <class Member>
+class MemberSlot
+{
+public:
+    template <class... Args>
+    Member& Create(Args&&... args)
+    {
+        value_.emplace(std::forward<Args>(args)...);
+        return *value_;
+    }
+    void Reset() { value_.reset(); }
+    bool Exists() const { return value_.has_value(); }
+
+    Member* operator->() { return &Get(); }
+    const Member* operator->() const { return &Get(); }
+    Member& operator*() { return Get(); }
+    const Member& operator*() const { return Get(); }
+    operator Member&() { return Get(); }
+    operator const Member&() const { return Get(); }
+
+private:
+    Member& Get() const
+    {
+        if (!value_)
+            ThrowMissingMember();
+        return const_cast<Member&>(*value_);
+    }
+
+    std::optional<Member> value_;
+};
+
+// The members above are built one by one in the battle's creation order; the HUD, targeting and the
+// order planner are not battle members and exist from the start. Owned by the battle; they outlive
+// the controller that holds them.
 struct BattleStandIns
 {
-    // Combat and world texts reach the other members through the simulator when there is one.
-    explicit BattleStandIns(World& world, SequenceSimulator* sequence = nullptr, Simulator* simulator = nullptr)
-        : turn(world, sequence), camera(world), combat(world, simulator), worldTexts(world, simulator)
-    {}
-
-    TurnSimulator turn;
-    TacticsCamera camera;
+    MemberSlot<TurnSimulator> turn;
+    MemberSlot<TacticsCamera> camera;
     BattleHud hud;
-    InteractionSimulator interaction;
-    CombatSimulator combat;
-    ConversationSimulator conversations;
-    EventActionSimulator eventActions;
-    AbilitySimulator abilities;
-    TutorialSimulator tutorials;
-    WorldTextSimulator worldTexts;
+    MemberSlot<InteractionSimulator> interaction;
+    MemberSlot<CombatSimulator> combat;
+    MemberSlot<ConversationSimulator> conversations;
+    MemberSlot<EventActionSimulator> eventActions;
+    MemberSlot<AbilitySimulator> abilities;
+    MemberSlot<TutorialSimulator> tutorials;
+    MemberSlot<WorldTextSimulator> worldTexts;
     Targeting targeting;
     OrderPlanner planner;
 };

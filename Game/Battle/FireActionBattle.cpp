@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
+#include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AimSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -69,9 +70,14 @@ bool FireActionBattle::HasAdjacentEnemies(const iVector2& tile, const Actor& uni
     return tactics_->HasAdjacentEnemies(tile, unit);
 }
 
+void FireActionBattle::FaceNearestTarget(Actor& unit)
+{
+    tactics_->GetAiTurn().FaceNearestTarget(unit);
+}
+
 void FireActionBattle::ReleaseActorFocus(Actor& unit)
 {
-    tactics_->GetStandIns().camera.ReleaseActorFocus(unit);
+    tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
 }
 
 void FireActionBattle::PlayBark(Actor& unit, const std::string& bark)

@@ -24,6 +24,7 @@ public:
 
     void SetActorWeapon(Actor& unit, const std::string& weapon) override;
     bool HasAdjacentEnemies(const iVector2& tile, const Actor& unit) const override;
+    void FaceNearestTarget(Actor& unit) override;
     void ReleaseActorFocus(Actor& unit) override;
     void PlayBark(Actor& unit, const std::string& bark) override;
     void PlaySoundAt(const fpVector2& position, const std::string& cue) override;

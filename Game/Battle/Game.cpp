@@ -95,6 +95,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     userInterface_ = make.createUserInterface(*world_, context);
     session_->popups = &userInterface_->GetPopups();
     simulator_ = std::make_unique<Simulator>(*world_, userInterface_.get());
+    simulator_->SetDebugDraw(context.debugDraw);
     userInterface_->Init(*spaceGame_, *simulator_);
     simulator_->Init();
     RigidCharacterHooks characterHooks;

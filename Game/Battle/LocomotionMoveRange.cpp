@@ -114,14 +114,23 @@ void LocomotionSimulator::RangeQueries::Begin(World& world, const std::vector<Pa
         top = std::min(top, entry->node->tileY);
         bottom = std::max(bottom, entry->node->tileY);
     }
-    // Every cell of the range, a tile further on each side: what the cover and door queries reach.
-    region = Enclose(TileMapSimulator::GetCellRect(iVector2(left - 1, top - 1)),
-                     TileMapSimulator::GetCellRect(iVector2(right + 1, bottom + 1)));
+    BeginCells(world, {left, top}, {right, bottom});
+    PhysicsWorld::GetObjectBoundsInRect(kInteractionMask, *world.physics.world, region, interactables);
+}
+
+void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2& first, const iVector2& last)
+{
+    cover.clear();
+    interactables.clear();
+    doors.clear();
+    // Every cell, a tile further on each side: what the cover and door queries reach.
+    region = Enclose(TileMapSimulator::GetCellRect(iVector2(first.x - 1, first.y - 1)),
+                     TileMapSimulator::GetCellRect(iVector2(last.x + 1, last.y + 1)));
     // The walls looked at lie a column beside the cells and up to four rows above them (three
     // above the row over a slope).
-    firstCell = {left - 1, top - kWallOpenRow - 1};
-    cellColumns = right - left + 3;
-    cells.assign(static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(bottom - top + kWallOpenRow + 2),
+    firstCell = {first.x - 1, first.y - kWallOpenRow - 1};
+    cellColumns = last.x - first.x + 3;
+    cells.assign(static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(last.y - first.y + kWallOpenRow + 2),
                  kUnread);
     maps.clear();
     for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
@@ -130,7 +139,6 @@ void LocomotionSimulator::RangeQueries::Begin(World& world, const std::vector<Pa
             maps.emplace_back(map, map->GetOriginTile());
     }
     PhysicsWorld::GetObjectBoundsInRect(kCoverMask, *world.physics.world, region, cover);
-    PhysicsWorld::GetObjectBoundsInRect(kInteractionMask, *world.physics.world, region, interactables);
     active = true;
 }
 
@@ -156,6 +164,16 @@ std::uint32_t LocomotionSimulator::RangeQueries::CellAt(const iVector2& tile) co
     if (known != nullptr)
         *known = found;
     return found;
+}
+
+const GraphNode* LocomotionSimulator::RangeQueries::NodeAt(const iVector2& tile) const
+{
+    for (const auto& [map, origin] : maps) {
+        std::uint32_t cell = 0;
+        if (map->CoversTile(tile, origin, cell))
+            return map->GetNode(tile, origin);
+    }
+    return nullptr;
 }
 
 std::uint32_t LocomotionSimulator::WorldCellAt(const iVector2& tile) const
@@ -376,8 +394,17 @@ bool LocomotionSimulator::CoverObjectCounts(const iVector2& tile, std::int32_t s
 std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left,
                                                   std::int32_t level)
 {
-    const GraphNode* node = tileMaps_->GetNode(cell);
-    return node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+    if (rangeQueries_.active) {
+        const GraphNode* node = tileMaps_->GetNode(cell);
+        return node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+    }
+    // A lone probe (a line of fire) reads its node, a dozen wall cells and two cover cells: the
+    // maps' origins and one cover query over the cell's surroundings serve them all.
+    rangeQueries_.BeginCells(*world_, cell, cell);
+    const GraphNode* node = rangeQueries_.NodeAt(cell);
+    const std::int32_t sides = node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+    rangeQueries_.active = false;
+    return sides;
 }
 
 std::int32_t LocomotionSimulator::CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left,

@@ -217,6 +217,8 @@ private:
 
         // Finds the objects around the entries' cells and becomes active.
         void Begin(World& world, const std::vector<PathTreeEntry*>& entries);
+        // The same for the cells from first to last (the interactables are not looked up).
+        void BeginCells(World& world, const iVector2& first, const iVector2& last);
         // False only when the rectangle lies in the region and meets none of the boxes.
         bool MayFind(const std::vector<fpRect>& bounds, const fpRect& rect) const;
         // Cells read so far around the range (kUnread: not yet), a row of `cellColumns` from
@@ -228,6 +230,8 @@ private:
 
         // World::GetWorldCell over the maps.
         std::uint32_t CellAt(const iVector2& tile) const;
+        // TileMapSimulator::GetNode over the maps.
+        const GraphNode* NodeAt(const iVector2& tile) const;
     };
     std::uint32_t WorldCellAt(const iVector2& tile) const;
 

@@ -152,7 +152,7 @@ void ModifierSimulator::RemoveAllModifiers(Actor& unit)
 
 void ModifierSimulator::ShowText(Actor& unit, const ModifierDefinition& definition) const
 {
-    standIns_->worldTexts.ShowActorWorldTextFormatted(
+    standIns_->worldTexts->ShowActorWorldTextFormatted(
         unit, definition.WorldTextDefinition.str(), Localize(definition.LocalizedNameId.str()), definition.Icon.str());
 }
 
@@ -185,7 +185,7 @@ void ModifierSimulator::Update()
                     effect->keepWhenFinished = true;
                 }
                 if (definition.ActivateTutorial != "" && definition.ActivateTutorialInstantly)
-                    standIns_->tutorials.ShowModifierHint(*unit, definition.ActivateTutorial.str());
+                    standIns_->tutorials->ShowModifierHint(*unit, definition.ActivateTutorial.str());
             }
         }
     }

@@ -327,7 +327,7 @@ void Simulator::Update(const FrameTime& frame)
     UpdateTileMaps(frame);
     Note(7);
     if (m != nullptr)
-        m->standIns->combat.Update(frame);
+        m->standIns->combat->Update(frame);
     Note(8);
     if (m != nullptr)
         m->tactics->Update(frame.dt);
@@ -335,7 +335,7 @@ void Simulator::Update(const FrameTime& frame)
         UpdateUnits(frame.dt);
     Note(9);
     if (m != nullptr)
-        m->standIns->turn.Update(frame.dt);
+        m->standIns->turn->Update(frame.dt);
     Note(10);
     ports_.physics->Step(frame);
     Note(11);
@@ -343,23 +343,23 @@ void Simulator::Update(const FrameTime& frame)
         m->projectiles->Update(frame);
     Note(12);
     if (m != nullptr)
-        m->standIns->worldTexts.Update(frame);
+        m->standIns->worldTexts->Update(frame);
     Note(13);
     entities_->ProcessDestroyQueue();
     Note(14);
     entities_->ProcessPendingEntities();
     Note(15);
     if (m != nullptr)
-        m->standIns->camera.Update(frame.dt);
+        m->standIns->camera->Update(frame.dt);
     Note(16);
     if (m != nullptr)
-        m->standIns->conversations.Update();
+        m->standIns->conversations->Update();
     Note(17);
     if (m != nullptr)
         m->experience->Update();
     Note(18);
     if (m != nullptr)
-        m->standIns->interaction.Update();
+        m->standIns->interaction->Update();
     Note(19);
     if (m != nullptr)
         m->evacuation->Update(frame);
@@ -379,16 +379,16 @@ void Simulator::Update(const FrameTime& frame)
         m->tips->Update(frame);
     Note(24);
     if (m != nullptr)
-        m->standIns->tutorials.Update();
+        m->standIns->tutorials->Update();
     Note(25);
     if (m != nullptr)
         m->music->Update(frame);
     Note(26);
     if (m != nullptr)
-        m->standIns->eventActions.Update(frame);
+        m->standIns->eventActions->Update(frame);
     Note(27);
     if (m != nullptr)
-        m->standIns->abilities.Update();
+        m->standIns->abilities->Update();
     Note(28);
     if (m != nullptr)
         m->markers->Update();

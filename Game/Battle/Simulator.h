@@ -22,6 +22,7 @@ class BattleMusic;
 class CombatSimulator;
 class ConversationSimulator;
 class CrewSimulator;
+class DebugDraw;
 class EvacuationSimulator;
 class EventActionSimulator;
 class ExperienceSimulator;
@@ -161,6 +162,8 @@ public:
 
     // Null ends the tracing.
     void SetTrace(BattleTrace* trace) { trace_ = trace; }
+    // Where the manual placement marks its entity; null (tools, tests) draws nothing.
+    void SetDebugDraw(DebugDraw* debugDraw) { debugDraw_ = debugDraw; }
 
     // The members; each stops with a release assertion when it is missing.
     World& GetWorld() const { return *world_; }
@@ -266,7 +269,8 @@ private:
     std::vector<Entity::ID> unitScratch_;
     DebugRequests debugRequests_;
     std::vector<DebugCommandKey> debugCommands_;
-    BattleTrace* trace_ = nullptr; // not owned
+    BattleTrace* trace_ = nullptr;   // not owned
+    DebugDraw* debugDraw_ = nullptr; // not owned
 };
 
 } // namespace qrn

@@ -117,21 +117,30 @@ void Simulator::Init()
     };
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
-    // The controller holds the stand-ins from its construction, so they are all built before it.
-    members.standIns = std::make_unique<BattleStandIns>(world, nullptr, this);
-    for (const char* name :
-         {"TurnSimulator", "CombatSimulator", "InteractionSimulator", "TacticsCamera", "WorldTextSimulator",
-          "ConversationSimulator", "AbilitySimulator", "TutorialSimulator", "EventActionSimulator"})
-        NoteCreated(name);
+    // The controller holds the record of the members it reaches; each is built at its own place.
+    members.standIns = std::make_unique<BattleStandIns>();
+    BattleStandIns& reached = *members.standIns;
     members.tactics =
-        std::make_unique<TacticsController>(*this, world, *members.physics, *members.standIns, std::move(locomotion));
+        std::make_unique<TacticsController>(*this, world, *members.physics, reached, std::move(locomotion));
     NoteCreated("TacticsController");
+    reached.turn.Create(world, nullptr).SetTactics(members.tactics.get());
+    NoteCreated("TurnSimulator");
     members.encounter = std::make_unique<EncounterSimulator>(*this, world);
     NoteCreated("EncounterSimulator");
+    reached.combat.Create(world, this);
+    NoteCreated("CombatSimulator");
+    reached.interaction.Create();
+    NoteCreated("InteractionSimulator");
     members.projectiles = std::make_unique<ProjectileSimulator>(*this, world);
     NoteCreated("ProjectileSimulator");
+    reached.camera.Create(world);
+    NoteCreated("TacticsCamera");
+    reached.worldTexts.Create(world, this);
+    NoteCreated("WorldTextSimulator");
     members.crew = std::make_unique<CrewSimulator>(*this, world);
     NoteCreated("CrewSimulator");
+    reached.conversations.Create();
+    NoteCreated("ConversationSimulator");
     members.experience = std::make_unique<ExperienceSimulator>(*this, world);
     NoteCreated("ExperienceSimulator");
     effects_ = std::make_unique<EffectSimulator>(*this, world);
@@ -142,6 +151,8 @@ void Simulator::Init()
     NoteCreated("MissionCompleteSimulator");
     members.modal = std::make_unique<ModalSimulator>(*this, world);
     NoteCreated("ModalSimulator");
+    reached.abilities.Create();
+    NoteCreated("AbilitySimulator");
     members.missions = std::make_unique<MissionSimulator>(*this, world);
     NoteCreated("MissionSimulator");
     members.availability = std::make_unique<AvailabilitySimulator>(*this, world);
@@ -151,7 +162,7 @@ void Simulator::Init()
     members.tweens = std::make_unique<TweenSimulator>(*this, world);
     NoteCreated("TweenSimulator");
     members.sequence = std::make_unique<SequenceSimulator>(*members.sequenceWorld, *members.sequenceCamera);
-    members.standIns->turn.SetSequence(members.sequence.get());
+    reached.turn->SetSequence(members.sequence.get());
     NoteCreated("SequenceSimulator");
     members.traps = std::make_unique<TrapSimulator>(*this, world);
     NoteCreated("TrapSimulator");
@@ -159,12 +170,16 @@ void Simulator::Init()
     NoteCreated("TipSimulator");
     members.pointers = std::make_unique<PointerSimulator>(*this, world);
     NoteCreated("PointerSimulator");
+    reached.tutorials.Create();
+    NoteCreated("TutorialSimulator");
     members.proximityModifiers = std::make_unique<ProximityModifierSimulator>(*this, world);
     NoteCreated("ProximityModifierSimulator");
     childSpawn_ = std::make_unique<ChildSpawnSimulator>(*this, world);
     NoteCreated("ChildSpawnSimulator");
     members.music = std::make_unique<BattleMusic>(*this, world);
     NoteCreated("BattleMusic");
+    reached.eventActions.Create();
+    NoteCreated("EventActionSimulator");
     members.markers = std::make_unique<MarkerSimulator>(*this, world);
     NoteCreated("MarkerSimulator");
 

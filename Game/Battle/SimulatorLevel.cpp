@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -49,6 +50,9 @@ constexpr float kTileWidth = 120.0f;
 constexpr float kTileHeight = 60.0f;
 // Object type 1 spawns a unit, any other value a game object.
 constexpr std::int32_t kActorObjectType = 1;
+// The frame drawn around an entity under manual placement: opaque yellow, redrawn every step.
+constexpr std::uint32_t kManualMarkerColor = 0xff00ffffu;
+constexpr float kManualMarkerSeconds = 0.0f;
 
 bool IsFinite(const fpVector2& point)
 {
@@ -95,7 +99,7 @@ bool Simulator::HandleInput(UserInput& input)
         }
     }
     if (members_ != nullptr)
-        members_->standIns->camera.HandleInput(input);
+        members_->standIns->camera->HandleInput(input);
     // The HUD's action bar stands in here until the interface owns it: its guard prompt reads the
     // press before the controller hands it to the unit.
     if (members_ != nullptr)
@@ -104,7 +108,7 @@ bool Simulator::HandleInput(UserInput& input)
     GetTacticsController().HandleInput(input);
     GetSequenceSimulator().HandleInput(input);
     if (members_ != nullptr)
-        members_->standIns->camera.UpdateCursor(input);
+        members_->standIns->camera->UpdateCursor(input);
     return false;
 }
 
@@ -117,11 +121,24 @@ void Simulator::UpdateManualPlacement()
         manualEntityId_ = Entity::ID();
         return;
     }
+    if (debugDraw_ != nullptr)
+        debugDraw_->AddRect(entity->GetBounds(), kManualMarkerSeconds, PackedColor(kManualMarkerColor));
     if (manualStep_.x != 0 || manualStep_.y != 0) {
+        // Off the graph while it is carried; the confirmation puts it down again.
+        if (entity->IsActor()) {
+            Locomotion& locomotion = static_cast<Actor&>(*entity).locomotion;
+            locomotion.node = nullptr;
+            locomotion.ClearLink();
+        }
         const fpVector2 moved = entity->GetPosition() + fpVector2(static_cast<float>(manualStep_.x) * kTileWidth,
                                                                   static_cast<float>(manualStep_.y) * kTileHeight);
+        // Moves the body too, its angle kept.
         entity->SetPosition(moved);
-        entity->previousPosition = moved;
+        if (entity->type == EntityType::GameObject && manualStep_.x != 0) {
+            auto& object = static_cast<GameObject&>(*entity);
+            if (object.GetDefinition().DirectionMode == DirectionMode::FlipX)
+                object.direction.x = manualStep_.x > 0 ? 1.0f : -1.0f;
+        }
         manualStep_ = {0, 0};
     }
     if (!manualConfirm_)
@@ -310,7 +327,7 @@ TileMap& Simulator::GetEvacShip(const std::string& encounterName)
 
 void Simulator::FocusCamera(const Actor& unit)
 {
-    const fpVector2 focus = members_ ? members_->standIns->camera.GetActorFocusPoint(unit) : unit.GetPosition();
+    const fpVector2 focus = members_ ? members_->standIns->camera->GetActorFocusPoint(unit) : unit.GetPosition();
     world_->camera.position = focus;
     world_->camera.targetPosition = focus;
 }
@@ -329,7 +346,7 @@ void Simulator::BeginLevel()
     FocusCamera(unit);
     if (session != nullptr && session->persistent != nullptr && session->persistent->CampaignRestart &&
         members_ != nullptr)
-        members_->standIns->tutorials.ResetTutorials();
+        members_->standIns->tutorials->ResetTutorials();
 }
 
 void Simulator::OnWorldLoaded(InputArchive& archive)
@@ -344,17 +361,26 @@ void Simulator::OnWorldLoaded(InputArchive& archive)
             FocusCamera(static_cast<const Actor&>(*first));
     }
     GameSession* session = world_->gameSession;
-    // A roaming save may hold the captain beside the default unit; one is enough.
-    if (session != nullptr && session->GetGameState() == GameState::Roaming && world_->playerActorId.IsValid()) {
+    // Roaming, the crew aboard goes back to its stations; a save may also hold the captain beside
+    // the default unit, and one is enough (the captain is crew whether the roster lists him or not).
+    const Persistent* campaign = session != nullptr ? session->persistent.get() : nullptr;
+    if (session != nullptr && session->GetGameState() == GameState::Roaming) {
         const Constants& constants = Constants::GetDefault();
         unitScratch_.clear();
         for (const auto& [id, unit] : world_->registry.Actors()) {
-            if (unit->id != world_->playerActorId && unit->faction == world_->playerFactionName.c_str() &&
-                unit->GetActorDefinition().Name == constants.Captain)
+            if (unit->id != world_->playerActorId && unit->faction == world_->playerFactionName.c_str())
                 unitScratch_.push_back(unit->id);
         }
-        for (const Entity::ID id : unitScratch_)
-            GetEntitySimulator().DestroyEntityById(id);
+        for (const Entity::ID id : unitScratch_) {
+            Actor* unit = world_->registry.FindActor(id);
+            if (unit == nullptr)
+                continue;
+            const mapped_const_string_ref name = unit->GetActorDefinition().Name;
+            if (members_ != nullptr && campaign != nullptr && campaign->Inventory.CrewTable.Contains(name.str()))
+                GetCrewSimulator().SendToStation(*unit);
+            if (world_->playerActorId.IsValid() && name == constants.Captain)
+                GetEntitySimulator().DestroyEntityById(id);
+        }
     }
     if (session != nullptr && session->mapOpen)
         session->mapOpened.Raise();

@@ -119,7 +119,6 @@ TacticsController::TacticsController(Simulator& simulator, World& world, Physics
         rubberBand_ = settings->GetBool("TacticsCamera.RubberBand");
         mouseControl_ = settings->GetBool("TacticsCamera.MouseControl");
     }
-    standIns.turn.SetTactics(this);
     connections_.push_back(world.onEntityRegistered.Connect([this](Entity& entity) { OnEntityRegistered(entity); }));
     connections_.push_back(world.onEntityUnregistered.Connect([this](Entity& entity) { OnEntityRemoved(entity); }));
     if (world.gameSession != nullptr)
@@ -129,8 +128,9 @@ TacticsController::TacticsController(Simulator& simulator, World& world, Physics
 TacticsController::~TacticsController()
 {
     connections_.clear();
-    if (standIns_ != nullptr)
-        standIns_->turn.SetTactics(nullptr);
+    // The turn member is built after the controller and hears of it then (the battle's Init).
+    if (standIns_ != nullptr && standIns_->turn.Exists())
+        standIns_->turn->SetTactics(nullptr);
     alert_.reset();
     actions_.reset();
     modifiers_.reset();
@@ -354,7 +354,7 @@ void TacticsController::OnGameStateChanged()
         unit->refresh = true;
     const GameState mode = SessionMode(*world_);
     if (mode == GameState::Tactics) {
-        GetStandIns().turn.PostTurnStart();
+        GetStandIns().turn->PostTurnStart();
     } else if (mode == GameState::Roaming) {
         for (const auto& [id, unit] : world_->registry.Actors())
             GetModifiers().RemoveAllModifiers(*unit);
@@ -370,7 +370,7 @@ bool TacticsController::HandleInput(UserInput& input)
     Actor* unit = world_->GetActiveActor();
     if (unit != nullptr) {
         if (input.IsPressed("cancel"))
-            GetStandIns().camera.ReleaseActorFocus(*unit);
+            GetStandIns().camera->ReleaseActorFocus(*unit);
         if (world_->inputFreeze < 1 && IsPlayerUnit(*unit))
             HandleAimClick(*unit, input);
     }
@@ -642,7 +642,7 @@ bool TacticsController::TrySelectActor(GameObject& object)
 {
     if (!object.IsActor())
         return false;
-    return GetStandIns().turn.PostNextActorId(object.id);
+    return GetStandIns().turn->PostNextActorId(object.id);
 }
 
 void TacticsController::ActivateTurrets()

@@ -438,7 +438,7 @@ void TacticsController::RefreshAdjacency()
             }
         }
     }
-    GetStandIns().abilities.RefreshLeaderRanges();
+    GetStandIns().abilities->RefreshLeaderRanges();
 }
 
 void TacticsController::UpdateChargeEffect(Actor& unit)
@@ -469,7 +469,7 @@ bool TacticsController::CheckUnitDone(Actor& unit)
     if (!IsPlayerUnit(unit)) {
         if (unit.aiTurnState == kOrderChosen && !unit.aiOrder.active && unit.currentAction == nullptr &&
             unit.GetActorDefinition().CanPostCharge && !unit.charging && !unit.postCharge) {
-            GetStandIns().turn.ResetUnit(unit);
+            GetStandIns().turn->ResetUnit(unit);
             unit.postCharge = true;
             unit.actionPoints = 1;
             return true;

@@ -43,7 +43,7 @@ void TacticsController::RunActorEffectStep()
         return;
     }
     BattleStandIns& standIns = GetStandIns();
-    const float timer = standIns.camera.GetStepTimer();
+    const float timer = standIns.camera->GetStepTimer();
     if (step.state == ActorEffectState::WaitingForCamera) {
         if (timer <= 0.0f)
             return;
@@ -55,10 +55,10 @@ void TacticsController::RunActorEffectStep()
             DamageInfo damage;
             damage.Amount = -step.value;
             damage.CanCrit = false;
-            standIns.combat.ApplyDamage(HitInfo(), unit->id, damage, 0);
+            standIns.combat->ApplyDamage(HitInfo(), unit->id, damage, 0);
         }
         if (!step.name.empty() && !step.worldText.empty())
-            standIns.worldTexts.ShowActorWorldTextFormatted(*unit, step.worldText, text, step.worldTextArg);
+            standIns.worldTexts->ShowActorWorldTextFormatted(*unit, step.worldText, text, step.worldTextArg);
         if (!step.sound.empty())
             world_->PlaySoundAtEntity(*unit, mapped_const_string_ref::InternString(step.sound), 1.0f, 1.0f);
         if (step.spawnChildren)

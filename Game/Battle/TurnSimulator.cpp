@@ -289,8 +289,8 @@ void TurnSimulator::SpawnWave(bool processNow)
     AlarmTierState& state = world_->alarmTierState;
     float spent = 0.0f;
     if (tactics_ != nullptr && tactics_->HasParts())
-        spent = tactics_->GetStandIns().combat.SpawnReinforcements(state.first, state.value, world_->enemyShipId,
-                                                                   state.third);
+        spent = tactics_->GetStandIns().combat->SpawnReinforcements(state.first, state.value, world_->enemyShipId,
+                                                                    state.third);
     log.Record("spawn reinforcements", Entity::ID(), {}, static_cast<float>(state.first));
     state.value -= spent;
     if (processNow && tactics_ != nullptr && tactics_->HasParts())
@@ -652,7 +652,7 @@ void TurnSimulator::NextActorByDelta(std::int32_t delta)
     world_->turnIndex = index;
     if (previous == accepted) {
         if (tactics_ != nullptr && tactics_->HasParts())
-            tactics_->GetStandIns().camera.ReleaseActorFocus(*accepted);
+            tactics_->GetStandIns().camera->ReleaseActorFocus(*accepted);
         return;
     }
     if (previous != nullptr)
@@ -672,7 +672,7 @@ void TurnSimulator::SelectActorById(Entity::ID id)
     Actor* active = world_->GetActiveActor();
     if (active == unit) {
         if (tactics_ != nullptr && tactics_->HasParts())
-            tactics_->GetStandIns().camera.ReleaseActorFocus(*unit);
+            tactics_->GetStandIns().camera->ReleaseActorFocus(*unit);
         ResetInputState();
         return;
     }
@@ -692,14 +692,14 @@ void TurnSimulator::ActivateActor(Actor& unit)
     if (parts && unit.actionPhase != kPerforming)
         tactics_->GetActions().DeselectAction(unit);
     if (parts && player && world_->inputFreeze == 0 && world_->GetCrewMember(unit) != nullptr)
-        tactics_->GetStandIns().worldTexts.ShowActorWorldText(unit, "actor_name",
-                                                              Localize(unit.GetActorDefinition().Name.c_str()));
+        tactics_->GetStandIns().worldTexts->ShowActorWorldText(unit, "actor_name",
+                                                               Localize(unit.GetActorDefinition().Name.c_str()));
     if (parts && player) {
         ActorActionSimulator& actions = tactics_->GetActions();
         actions.TrySelectAction(unit, actions.GetDefaultMoveAction());
     }
     if (parts)
-        tactics_->GetStandIns().camera.ReleaseActorFocus(unit);
+        tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
     log.Record("ability activated", unit.id);
     ResetInputState();
     log.Record("unit change", unit.id, {}, kUnitChangeSeconds);

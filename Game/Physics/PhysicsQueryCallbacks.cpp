@@ -12,20 +12,23 @@ bool MeetsMask(const b2Fixture& fixture, std::uint32_t mask)
     return (static_cast<std::uint32_t>(fixture.GetFilterData().categoryBits) & mask) != 0;
 }
 
-bool OverlapsBox(b2Fixture& fixture, const QueryBox& box)
-{
-    return b2TestOverlap(fixture.GetShape(), 0, &box.shape, 0, fixture.GetBody()->GetTransform(), box.transform);
-}
-
 } // namespace
 
-QueryBox::QueryBox(const fpRect& rect)
+QueryBox::QueryBox(const fpRect& rect) : rect_(rect)
 {
-    // Keeps Box2D's polygon skin, so fixtures a hair outside the rectangle count too.
-    shape.SetAsBox(ToMetres(rect.width / 2.0f), ToMetres(rect.height / 2.0f));
-    transform.Set(b2Vec2(ToMetres(rect.x + rect.width / 2.0f), ToMetres(rect.y + rect.height / 2.0f)), 0.0f);
     bounds.lowerBound = b2Vec2(ToMetres(rect.x), ToMetres(rect.y));
     bounds.upperBound = b2Vec2(ToMetres(rect.x + rect.width), ToMetres(rect.y + rect.height));
+}
+
+bool QueryBox::Overlaps(b2Fixture& fixture) const
+{
+    if (!built_) {
+        // Keeps Box2D's polygon skin, so fixtures a hair outside the rectangle count too.
+        shape_.SetAsBox(ToMetres(rect_.width / 2.0f), ToMetres(rect_.height / 2.0f));
+        transform_.Set(b2Vec2(ToMetres(rect_.x + rect_.width / 2.0f), ToMetres(rect_.y + rect_.height / 2.0f)), 0.0f);
+        built_ = true;
+    }
+    return b2TestOverlap(fixture.GetShape(), 0, &shape_, 0, fixture.GetBody()->GetTransform(), transform_);
 }
 
 GetObjectsCallback::GetObjectsCallback(const fpRect& rect, std::uint32_t mask_, std::vector<Entity*>& out_)
@@ -35,7 +38,7 @@ GetObjectsCallback::GetObjectsCallback(const fpRect& rect, std::uint32_t mask_, 
 bool GetObjectsCallback::ReportFixture(b2Fixture* fixture)
 {
     Entity* entity = GetBodyEntity(*fixture->GetBody());
-    if (entity != nullptr && MeetsMask(*fixture, mask) && OverlapsBox(*fixture, box))
+    if (entity != nullptr && MeetsMask(*fixture, mask) && box.Overlaps(*fixture))
         out.push_back(entity);
     return true;
 }
@@ -61,7 +64,7 @@ OverlapsObjectsCallback::OverlapsObjectsCallback(const fpRect& rect) : box(rect)
 
 bool OverlapsObjectsCallback::ReportFixture(b2Fixture* fixture)
 {
-    if (MeetsMask(*fixture, kMask) && OverlapsBox(*fixture, box)) {
+    if (MeetsMask(*fixture, kMask) && box.Overlaps(*fixture)) {
         found = true;
         return false;
     }
@@ -72,13 +75,17 @@ TraceObjectsCallback::TraceObjectsCallback(std::vector<TraceHit>& out_, std::uin
     : out(out_), mask(mask_), nearestOnly(nearestOnly_)
 {}
 
+bool TraceObjectsCallback::Accepts(const b2Fixture& fixture) const
+{
+    return GetBodyEntity(*fixture.GetBody()) != nullptr && MeetsMask(fixture, mask);
+}
+
 float TraceObjectsCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction)
 {
-    Entity* entity = GetBodyEntity(*fixture->GetBody());
-    if (entity == nullptr || !MeetsMask(*fixture, mask))
+    if (!Accepts(*fixture))
         return -1.0f;
     TraceHit hit;
-    hit.entity = entity;
+    hit.entity = GetBodyEntity(*fixture->GetBody());
     hit.point = {MetresToUnits(point.x), MetresToUnits(point.y)};
     hit.normal = {normal.x, normal.y};
     hit.fraction = fraction;
@@ -86,6 +93,42 @@ float TraceObjectsCallback::ReportFixture(b2Fixture* fixture, const b2Vec2& poin
     out.push_back(hit);
     // Clipping to this fraction leaves only nearer hits to come.
     return nearestOnly ? fraction : 1.0f;
+}
+
+namespace {
+
+// What b2World::RayCast does, with the filter ahead of the shape's own ray test.
+struct FilteredRayCast
+{
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) const
+    {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
+        // Passed over: the ray keeps its length.
+        if (!callback->Accepts(*fixture))
+            return input.maxFraction;
+        b2RayCastOutput output;
+        if (!fixture->RayCast(&output, input, proxy->childIndex))
+            return input.maxFraction;
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        return callback->ReportFixture(fixture, point, output.normal, fraction);
+    }
+
+    const b2BroadPhase* broadPhase;
+    TraceObjectsCallback* callback;
+};
+
+} // namespace
+
+void RayCastFiltered(const b2World& world, TraceObjectsCallback& callback, const b2Vec2& from, const b2Vec2& to)
+{
+    FilteredRayCast wrapper{&world.GetContactManager().m_broadPhase, &callback};
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = from;
+    input.p2 = to;
+    wrapper.broadPhase->RayCast(&wrapper, input);
 }
 
 } // namespace qrn

@@ -10,14 +10,22 @@
 
 namespace qrn {
 
-// A box shape for a rectangle in world units, and its transform at the rectangle's centre.
-struct QueryBox
+// A box shape for a rectangle in world units, and its transform at the rectangle's centre. The
+// shape is built on the first overlap test: most queries meet no fixture that passes their mask.
+class QueryBox
 {
-    b2PolygonShape shape;
-    b2Transform transform;
+public:
+    explicit QueryBox(const fpRect& rect);
+
+    bool Overlaps(b2Fixture& fixture) const;
+
     b2AABB bounds;
 
-    explicit QueryBox(const fpRect& rect);
+private:
+    fpRect rect_;
+    mutable bool built_ = false;
+    mutable b2PolygonShape shape_;
+    mutable b2Transform transform_;
 };
 
 class GetObjectsCallback : public b2QueryCallback
@@ -62,12 +70,20 @@ private:
     static constexpr std::uint32_t kMask = static_cast<std::uint32_t>(ToNumber(CollisionType::Actor));
 };
 
+class TraceObjectsCallback;
+
+// Casts a ray through the world's broad phase, testing a fixture's shape only when its body's
+// entity and category pass the callback's filter (b2World::RayCast tests every shape first).
+void RayCastFiltered(const b2World& world, TraceObjectsCallback& callback, const b2Vec2& from, const b2Vec2& to);
+
 class TraceObjectsCallback : public b2RayCastCallback
 {
 public:
     TraceObjectsCallback(std::vector<TraceHit>& out, std::uint32_t mask, bool nearestOnly);
     ~TraceObjectsCallback() override = default;
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
+    // Whether a hit on the fixture would be reported.
+    bool Accepts(const b2Fixture& fixture) const;
 
 private:
     std::vector<TraceHit>& out;

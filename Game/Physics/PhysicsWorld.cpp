@@ -114,7 +114,7 @@ void PhysicsWorld::TraceObjects(const fpVector2& start, const fpVector2& end, st
     const b2Vec2 to(static_cast<float>(UnitsToMetres(end.x)), static_cast<float>(UnitsToMetres(end.y)));
     if (from != to) {
         TraceObjectsCallback callback(out, mask, nearestOnly);
-        world->RayCast(&callback, from, to);
+        RayCastFiltered(*world, callback, from, to);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const TraceHit& a, const TraceHit& b) { return a.fraction < b.fraction; });

@@ -145,7 +145,7 @@ public:
     bool refresh = false;
     // The action bar shows a cancel button for the unit.
     bool showCancel = false;
-    // Counts as covered on both sides until its faction's next turn.
+    // Crouched on guard: counts as covered on both sides until its faction's next turn.
     bool guarding = false;
     // Got its extra action after a charge this activation.
     bool postCharge = false;

@@ -98,6 +98,8 @@ public:
     // Queries over the foreground layer and the graph; none changes or allocates anything.
     GraphNode* GetNodeAtPosition(const fpVector2& p);
     GraphNode* GetNode(const iVector2& tile);
+    // The same with the map's origin tile worked out already.
+    const GraphNode* GetNode(const iVector2& tile, const iVector2& origin) const;
     const GraphNode* FindFloorNodeBelow(const iVector2& tile, std::int32_t maxRows) const;
     std::uint32_t GetLayerFlags(const iVector2& tile) const;
     // The same for a caller that has the map's origin tile already.

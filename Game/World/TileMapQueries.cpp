@@ -144,6 +144,11 @@ GraphNode* TileMap::GetNode(const iVector2& tile)
     return SearchGraph.GetNode(LocalCell(tile, GetOriginTile(), {}));
 }
 
+const GraphNode* TileMap::GetNode(const iVector2& tile, const iVector2& origin) const
+{
+    return SearchGraph.GetNode(LocalCell(tile, origin, {}));
+}
+
 const GraphNode* TileMap::FindFloorNodeBelow(const iVector2& tile, std::int32_t maxRows) const
 {
     const iVector2 local = LocalCell(tile, GetOriginTile(), {});

@@ -45,6 +45,7 @@ public:
         unit.weaponOverride = mapped_const_string_ref::Intern(weapon.c_str());
     }
     bool HasAdjacentEnemies(const iVector2&, const Actor&) const override { return adjacentEnemies; }
+    void FaceNearestTarget(Actor&) override {}
     void ReleaseActorFocus(Actor&) override {}
     void PlayBark(Actor&, const std::string& bark) override { barks.push_back(bark); }
     void PlaySoundAt(const fpVector2&, const std::string&) override {}

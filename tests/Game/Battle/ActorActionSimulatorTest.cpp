@@ -286,11 +286,11 @@ TEST_F(ActorActionSimulatorTest, UnusableTriggerShowsItsReason)
     attack->available = false;
     attack->reason = "no line of fire";
     Actions().TriggerAction(unit.id, attack.get());
-    EXPECT_EQ(StandIns().worldTexts.log.Texts("interact_failed"), std::vector<std::string>{"no line of fire"});
+    EXPECT_EQ(StandIns().worldTexts->log.Texts("interact_failed"), std::vector<std::string>{"no line of fire"});
     EXPECT_EQ(unit.currentAction, nullptr);
     attack->reason.clear();
     Actions().TriggerAction(unit.id, attack.get());
-    EXPECT_EQ(StandIns().worldTexts.log.Count("interact_failed"), 1);
+    EXPECT_EQ(StandIns().worldTexts->log.Count("interact_failed"), 1);
     // Usable: selected and triggered.
     attack->available = true;
     Actions().TriggerAction(unit.id, attack.get());

@@ -75,7 +75,7 @@ protected:
         ai_->RunUnit(unit);
     }
 
-    void CameraOn(const Actor& unit) { world.camera.position = standIns->camera.GetActorFocusPoint(unit); }
+    void CameraOn(const Actor& unit) { world.camera.position = standIns->camera->GetActorFocusPoint(unit); }
 
     // The selected action is done: the unit has none.
     static void FinishAction(Actor& unit)
@@ -240,7 +240,7 @@ TEST_F(AiTurnSimulatorTest, RevealingTellsAlertedEnemiesAndReinforcementsLearnTh
     EXPECT_FALSE(ally.knownTargets.Contains(key));
 
     Actor& reinforcement = AddEnemy(12, 1);
-    standIns->combat.RevealActorsTo(reinforcement);
+    standIns->combat->RevealActorsTo(reinforcement);
     EXPECT_TRUE(reinforcement.knownTargets.Contains(key));
     EXPECT_TRUE(reinforcement.knownTargets.Contains(static_cast<std::int32_t>(ally.id.value)));
     EXPECT_FALSE(reinforcement.knownTargets.Contains(static_cast<std::int32_t>(calm.id.value)));

@@ -88,7 +88,7 @@ TEST_F(AlertSimulatorTest, NeverAlertSkipIntroAndActivationFollowTheUnit)
     EXPECT_TRUE(skipping.introduced);
     EXPECT_TRUE(sleeper.alerted);
     EXPECT_FALSE(offGraph.alerted);
-    EXPECT_EQ(standIns->conversations.log.Texts("start"), std::vector<std::string>{"spotted"});
+    EXPECT_EQ(standIns->conversations->log.Texts("start"), std::vector<std::string>{"spotted"});
     const auto intros = Intros();
     ASSERT_EQ(intros.size(), 1u);
     EXPECT_EQ(intros[0]->units, std::vector<Entity::ID>{sleeper.id});

@@ -64,7 +64,7 @@ protected:
     }
 
     // The texts spoken so far.
-    std::vector<std::string> Spoken() const { return standIns->worldTexts.log.Texts("speak_bark"); }
+    std::vector<std::string> Spoken() const { return standIns->worldTexts->log.Texts("speak_bark"); }
 
     TileMap* map = nullptr;
     BarkSimulator* barks = nullptr;

@@ -162,17 +162,17 @@ TEST_F(CombatSimulatorTest, TargetsThatTakeNoHit)
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), solid.id, Damage(4), 0));
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), Entity::ID(9999), Damage(4), 0));
     // An object that reacts to damage runs its interaction instead.
-    standIns->interaction.log.calls.clear();
+    standIns->interaction->log.calls.clear();
     GameObject& button = Object([](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Damage; }, 2);
     Actor& shooter = Target({}, "crew");
     HitInfo fromShooter = Hit();
     fromShooter.sourceId = shooter.id;
     DamageResult preview;
     EXPECT_FALSE(Combat().PreviewDamage(0, fromShooter, preview, button.id, Damage(4)));
-    EXPECT_EQ(standIns->interaction.log.Count("interact"), 0);
+    EXPECT_EQ(standIns->interaction->log.Count("interact"), 0);
     EXPECT_FALSE(Combat().ApplyDamage(fromShooter, button.id, Damage(4), 0));
     EXPECT_EQ(button.hitPoints, 10);
-    EXPECT_EQ(standIns->interaction.log.Count("interact"), 1);
+    EXPECT_EQ(standIns->interaction->log.Count("interact"), 1);
 
     GameObject& dying = Object({}, 1);
     dying.destroyState = 1;
@@ -253,7 +253,7 @@ TEST_F(CombatSimulatorTest, AnImmuneUnitOnlyHearsTheHit)
     DamageInfo damage = Damage(5);
     damage.OnHit.push_back({mapped_const_string_ref::Intern("stunned"), 1.0f});
     session.soundRequests.clear();
-    standIns->camera.log.calls.clear();
+    standIns->camera->log.calls.clear();
     EXPECT_TRUE(Combat().ApplyDamage(Hit(), unit.id, damage, 0));
     EXPECT_EQ(unit.hitPoints, 10);
     EXPECT_FALSE(unit.HasModifier("stunned"));
@@ -264,7 +264,7 @@ TEST_F(CombatSimulatorTest, AnImmuneUnitOnlyHearsTheHit)
     EXPECT_TRUE(simulator.GetWorldTextSimulator().log.Texts("damage_actor").empty());
     EXPECT_TRUE(world.hitFlashes.empty());
     EXPECT_TRUE(world.hitShakes.empty());
-    EXPECT_EQ(standIns->camera.log.Count("focus"), 0);
+    EXPECT_EQ(standIns->camera->log.Count("focus"), 0);
 }
 
 TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
@@ -286,7 +286,7 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
     ASSERT_EQ(world.hitShakes.size(), 1u);
     EXPECT_FLOAT_EQ(world.hitShakes[0].amplitude, 4.0f);
     EXPECT_FLOAT_EQ(world.hitShakes[0].duration, 0.5f);
-    EXPECT_EQ(standIns->camera.log.Count("focus"), 1);
+    EXPECT_EQ(standIns->camera->log.Count("focus"), 1);
     // The object's default part names the text; it appears at the hit.
     EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_actor"), std::vector<std::string>{"5 "});
 }

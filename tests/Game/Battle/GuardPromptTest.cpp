@@ -37,7 +37,7 @@ protected:
         second = &Spawn("crewman", {3, 0});
         for (Actor* unit : {first, second}) {
             unit->alerted = true;
-            StandIns().turn.ResetTurnResources(*unit);
+            StandIns().turn->ResetTurnResources(*unit);
         }
         world.factionOrder = {kPlayerFaction, kEnemyFaction};
         Activate(*first);
@@ -156,6 +156,57 @@ TEST_F(GuardPromptTest, EndTurnDoesNothingWhileThePromptIsUnavailable)
         EXPECT_EQ(first->actionPoints, 1);
         Actions().DeselectAction(*first);
         first->actionPhase = ActorActionSimulator::kIdle;
+    }
+}
+
+// Standing guard crouches a unit whose definition asks for it; a unit outside the player's faction
+// also turns to face its nearest known target, while the player's units keep their facing.
+TEST_F(GuardPromptTest, GuardCrouchesAndAnEnemyTurnsToItsNearestTarget)
+{
+    struct Case
+    {
+        const char* unitName;
+        bool guardCrouch;
+        bool crouched;
+        float facing;
+    };
+    settings.SetValue("Game.ConfirmGuard", Variant(false));
+    auto& table = TableOf<ActorDefinition>();
+    const auto definition = [&table](const char* name) -> ActorDefinition& {
+        return static_cast<ActorDefinition&>(*table.Definitions[static_cast<std::size_t>(table.FindIndex(name))]);
+    };
+    for (const char* name : {"crewman", "raider"})
+        definition(name).DirectionMode = DirectionMode::FlipX;
+    const Case cases[] = {
+        {"raider", true, true, -1.0f},
+        {"raider", false, false, -1.0f},
+        {"crewman", true, true, 1.0f},
+        {"crewman", false, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unitName) + (c.guardCrouch ? " crouching" : " standing"));
+        definition(c.unitName).GuardCrouch = c.guardCrouch;
+        Actor& unit = Spawn(c.unitName, {6, 0});
+        unit.alerted = true;
+        unit.direction = {1.0f, 0.0f};
+        // Both crew units stand to its left; the nearer one is the only known target.
+        unit.knownTargets.insert(static_cast<std::int32_t>(second->id.value));
+        Activate(unit);
+        world.sequenceQueue.clear();
+        // The first step gives the new unit its actions; an enemy's AI may already guard in it. The
+        // player's unit stands guard through the end-turn prompt.
+        Step();
+        if (unit.faction == kPlayerFaction)
+            Press();
+        else if (unit.actionPoints > 0 && unit.actionPhase == ActorActionSimulator::kIdle)
+            ASSERT_TRUE(Actions().TrySelectAction(unit, mapped_const_string_ref::Intern("guard")));
+        for (int frame = 0; frame < 30 && unit.actionPoints > 0; ++frame)
+            Step();
+        EXPECT_EQ(unit.actionPoints, 0);
+        EXPECT_EQ(unit.guarding, c.crouched);
+        EXPECT_EQ(unit.direction.x, c.facing);
+        simulator->GetEntitySimulator().DestroyEntityImmediate(unit);
+        world.turnOrder.pop_back();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/Members/CrewSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
@@ -346,7 +347,7 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     ASSERT_EQ(b.world.GetActiveActor(), captain);
     EXPECT_EQ(captain->actionPoints, 1);
     EXPECT_EQ(captain->GetCurrentActionName(), "walk");
-    const std::int32_t requestsBefore = tactics.GetStandIns().turn.log.Count("next actor delta");
+    const std::int32_t requestsBefore = tactics.GetStandIns().turn->log.Count("next actor delta");
 
     // The shot: chosen on the bar, confirmed by input, performed in one frame.
     const ActionPtr shoot = captain->FindAction("shoot");
@@ -370,7 +371,7 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
         b.Step();
     EXPECT_NE(b.world.GetActiveActor(), captain);
     // One request as the captain ends, one as the enemy's faction turn begins.
-    EXPECT_EQ(tactics.GetStandIns().turn.log.Count("next actor delta"), requestsBefore + 2);
+    EXPECT_EQ(tactics.GetStandIns().turn->log.Count("next actor delta"), requestsBefore + 2);
 
     // The enemy faction's turn: an alerted enemy is activated, plans (the scripted planner idles)
     // and guards.
@@ -425,6 +426,94 @@ TEST_F(HeadlessRequestTest, TheCrewGreetsTheShipAsItDocks)
     EXPECT_GT(gunner->barkTimer, 0.0f);
     // The captain has no line for it.
     EXPECT_TRUE(b.world.registry.FindActor(b.world.playerActorId)->barkEvent.empty());
+}
+
+// A crew station is the first start of the player's ship that names it; a start another unit holds
+// counts only when the unit is being placed. Without a usable station the level's player start serves.
+TEST_F(HeadlessRequestTest, CrewPositionsPreferTheStationOfThePersona)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    TileMap* ship = b.Map(b.world.playerShipId);
+    ASSERT_NE(ship, nullptr);
+    const Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    b.simulator.SpawnFromDebugMenu("crew_gunner", 1);
+    const Actor* gunner = b.simulator.GetTacticsController().FindActorByDefinition("crew_gunner");
+    ASSERT_NE(gunner, nullptr);
+    // The captain asks; the gunner holds a start of its own.
+    const iVector2 start = TileOfPoint(b.simulator.GetPlayerStartPosition(), captain->pivot);
+    const iVector2 held = gunner->GetTilePosition();
+    ASSERT_NE(held, start);
+    const iVector2 free{held.x + 40, held.y + 40};
+    CrewSimulator& crew = b.simulator.GetCrewSimulator();
+
+    struct Case
+    {
+        const char* name;
+        const char* persona;
+        iVector2 station;
+        bool placing;
+        iVector2 expected;
+    };
+    const Case cases[] = {
+        {"a free station", "piper", free, false, free},
+        {"a held station, placing", "piper", held, true, held},
+        {"a held station, walking", "piper", held, false, start},
+        {"no persona", "crew_gunner", free, false, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ship->PlayerStarts.clear();
+        PlayerStart& other = ship->PlayerStarts.emplace_back();
+        other.Tile = {free.x + 1, free.y};
+        other.CrewName = "gunnery";
+        PlayerStart& station = ship->PlayerStarts.emplace_back();
+        station.Tile = c.station;
+        station.CrewName = "helm";
+        EXPECT_EQ(crew.FindCrewPosition(c.persona, *captain, c.placing), c.expected);
+    }
+}
+
+// Loading a roaming save sends the crew the roster lists to their stations, taken or not, with a
+// forced walk; a unit of the player's faction outside the roster stays where it was saved.
+TEST_F(HeadlessRequestTest, ALoadedRoamingSaveSendsTheRosterToItsStations)
+{
+    for (const bool inRoster : {true, false}) {
+        SCOPED_TRACE(inRoster ? "in the roster" : "not in the roster");
+        auto saving = std::make_unique<Battle>();
+        saving->simulator.BeginLevel();
+        ASSERT_NE(saving->Map(saving->world.playerShipId), nullptr);
+        const Actor* captain = saving->world.registry.FindActor(saving->world.playerActorId);
+        ASSERT_NE(captain, nullptr);
+        // The gunner has no persona: its station is the level's player start, where the captain stands.
+        saving->simulator.SpawnFromDebugMenu("crew_gunner", 1);
+        const Actor* gunner = saving->simulator.GetTacticsController().FindActorByDefinition("crew_gunner");
+        ASSERT_NE(gunner, nullptr);
+        const iVector2 target = TileOfPoint(saving->simulator.GetPlayerStartPosition(), gunner->pivot);
+        ASSERT_EQ(captain->GetTilePosition(), target);
+        ASSERT_NE(gunner->GetTilePosition(), target);
+        OutputArchive output(1024);
+        saving->world.Save(output);
+        saving->simulator.GetEntitySimulator().SaveEntities(output);
+        const std::vector<std::uint8_t> bytes = BytesOf(output);
+        saving.reset();
+
+        Battle loaded;
+        loaded.session.gameState = GameState::Roaming;
+        if (inRoster)
+            loaded.session.persistent->Inventory.CrewTable.Add("crew_gunner");
+        InputArchive input(bytes);
+        loaded.simulator.OnWorldLoaded(input);
+        const Actor* walker = loaded.simulator.GetTacticsController().FindActorByDefinition("crew_gunner");
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(walker->locomotion.HasPath(), inRoster);
+        if (!inRoster)
+            continue;
+        for (int step = 0; step < 600 && walker->locomotion.HasPath(); ++step)
+            loaded.Step();
+        EXPECT_EQ(walker->GetTilePosition(), target);
+    }
 }
 
 } // namespace

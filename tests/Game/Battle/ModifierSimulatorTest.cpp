@@ -241,10 +241,10 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
     modifiers->Update();
     modifiers->Update();
 
-    EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_negative"),
+    EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_negative"),
               std::vector<std::string>{"modifier_stunned icon_stunned"});
     EXPECT_EQ(unit.barkEvent, "modifier_stunned");
-    EXPECT_EQ(standIns->tutorials.log.Texts("modifier hint"), std::vector<std::string>{"hint_stunned"});
+    EXPECT_EQ(standIns->tutorials->log.Texts("modifier hint"), std::vector<std::string>{"hint_stunned"});
     const ModifierInstance& instance = unit.modifiers["stunned"][0];
     EXPECT_FALSE(instance.isNew);
     ASSERT_EQ(instance.values.size(), 1u);
@@ -378,13 +378,13 @@ TEST_F(ModifierSimulatorTest, AnimationsAndAttackTextsComeFromTheModifiers)
     Actor& unit = AddUnit(2, 1, "cowbots");
     EXPECT_FALSE(modifiers->PlayModifierAnimation(unit));
     modifiers->ShowAttackTexts(unit);
-    EXPECT_TRUE(standIns->worldTexts.log.Texts("modifier_negative").empty());
+    EXPECT_TRUE(standIns->worldTexts->log.Texts("modifier_negative").empty());
 
     modifiers->AddModifier(unit, "dizzy");
     modifiers->AddModifier(unit, "marked");
     EXPECT_TRUE(modifiers->PlayModifierAnimation(unit));
     modifiers->ShowAttackTexts(unit);
-    EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_negative"), std::vector<std::string>{"modifier_marked "});
+    EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_negative"), std::vector<std::string>{"modifier_marked "});
 }
 
 } // namespace modifier_simulator_test

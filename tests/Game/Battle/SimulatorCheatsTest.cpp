@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/Members/CrewSimulator.h"
 #include "Game/Battle/TurnSimulator.h"
@@ -145,6 +147,72 @@ TEST_F(CheatBattle, SpawnFromDebugMenuFillsTheSquareAroundTheActiveUnitInOrder)
     Actor* placed = UnitAt(5);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(simulator->GetManualEntityId(), placed->id);
+}
+
+// A spawn under manual placement is framed each step while it is carried off the graph tile by
+// tile, turning to face the way it is moved; the confirmation puts it down on the floor below, or
+// removes it where there is none.
+TEST_F(CheatBattle, ManualPlacementCarriesTheSpawnAndPutsItDown)
+{
+    std::static_pointer_cast<ActorDefinition>(
+        TableOf<ActorDefinition>()
+            .Definitions[static_cast<std::size_t>(TableOf<ActorDefinition>().FindIndex("raider"))])
+        ->DirectionMode = DirectionMode::FlipX;
+    DebugDraw draw(nullptr, nullptr);
+    simulator->SetDebugDraw(&draw);
+    simulator->GetDebugRequests().spawnManual = true;
+    const auto press = [this](const char* action) {
+        UserInput input;
+        input.GetAction(action).Press();
+        simulator->HandleInput(input);
+        simulator->Update({1.0f / 60.0f, 0.0, false});
+    };
+    struct Case
+    {
+        const char* name;
+        int rightSteps;
+        bool kept;
+    };
+    // The raider spawns at column 3; the floor ends after column 15.
+    const Case cases[] = {{"on the floor", 2, true}, {"past the floor's end", 13, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator->SpawnFromDebugMenu("raider", 1);
+        Actor* placed = UnitAt(3);
+        ASSERT_NE(placed, nullptr);
+        const Entity::ID id = placed->id;
+        ASSERT_EQ(simulator->GetManualEntityId(), id);
+        const fpVector2 start = placed->GetPosition();
+        draw.Update(1.0f);
+        simulator->Update({1.0f / 60.0f, 0.0, false});
+        EXPECT_EQ(draw.GetLineCount(), 4u);
+
+        press("move_left");
+        EXPECT_EQ(placed->locomotion.node, nullptr);
+        EXPECT_EQ(placed->direction.x, -1.0f);
+        EXPECT_FLOAT_EQ(placed->GetPosition().x, start.x - kTileWidthUnits);
+        EXPECT_FLOAT_EQ(placed->previousPosition.x, placed->GetPosition().x);
+        for (int step = 0; step < c.rightSteps + 1; ++step)
+            press("move_right");
+        EXPECT_EQ(placed->direction.x, 1.0f);
+        EXPECT_FLOAT_EQ(placed->GetPosition().x, start.x + static_cast<float>(c.rightSteps) * kTileWidthUnits);
+        EXPECT_FLOAT_EQ(placed->GetPosition().y, start.y);
+
+        press("activate");
+        EXPECT_FALSE(simulator->GetManualEntityId().IsValid());
+        Actor* kept = world.registry.FindActor(id);
+        ASSERT_EQ(kept != nullptr, c.kept);
+        if (kept != nullptr) {
+            ASSERT_NE(kept->locomotion.node, nullptr);
+            EXPECT_EQ(kept->GetTilePosition(), iVector2(3 + c.rightSteps, kFloorRow));
+            simulator->GetEntitySimulator().DestroyEntityImmediate(*kept);
+        }
+        // Nothing is framed once the placement is over (a frame lives through one ageing).
+        draw.Update(1.0f);
+        draw.Update(1.0f);
+        simulator->Update({1.0f / 60.0f, 0.0, false});
+        EXPECT_EQ(draw.GetLineCount(), 0u);
+    }
 }
 
 // The same difficulty changes nothing, not even the setting; another one is played from now on,

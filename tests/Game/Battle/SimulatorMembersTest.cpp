@@ -2,6 +2,7 @@
 // members are wired to, whether the battle is idle, and battle input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,12 +10,14 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
@@ -248,6 +251,84 @@ TEST_F(SimulatorMembersTest, BattleInputPansTheCameraAndPlacesTheCursor)
         EXPECT_FALSE(other.cursorPressed);
         EXPECT_FALSE(other.cursorMoved);
     }
+}
+
+// The wheel zooms by zoom^1.5 x wheel x 0.1 inside the manual limits (the setting times the menu's
+// default zoom); the zoom keys step by 0.01. The map, a full freeze or a running step refuse the zoom
+// and undo the user's; a zoom the user brings back to the default, or that the automatic camera
+// takes over, rests at the default.
+TEST_F(SimulatorMembersTest, TheWheelZoomsTheBattleCameraInsideTheManualLimits)
+{
+    SettingsHandler settings;
+    settings.Declare("Camera.MinMaxManualZoom", "", Variant(fpVector2(0.5f, 2.0f)), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
+    MenuDefinition& menu = Define<MenuDefinition>("default");
+    menu.EnableZoom = true;
+    menu.DefaultZoom = 2.0f;
+    struct ZoomCase
+    {
+        const char* name;
+        float startZoom;
+        bool manual;
+        std::function<void(World&, UserInput&)> arrange;
+        float zoom;
+        bool stillManual;
+    };
+    const auto wheel = [](float value) { return [value](World&, UserInput& input) { input.wheel = value; }; };
+    const std::vector<ZoomCase> cases = {
+        {"wheel in at zoom 1", 1.0f, false, wheel(1.0f), 1.1f, true},
+        {"wheel out at zoom 3", 3.0f, false, wheel(-1.0f), 3.0f - std::pow(3.0f, 1.5f) * 0.1f, true},
+        {"wheel capped at the largest", 3.9f, false, wheel(2.0f), 4.0f, true},
+        {"wheel capped at the smallest", 1.05f, false, wheel(-2.0f), 1.0f, true},
+        {"held zoom key", 1.5f, false, [](World&, UserInput& input) { input.GetAction("camera_zoom_in").Press(); },
+         1.51f, true},
+        {"reset at the smallest goes to the default and rests", 1.0f, false,
+         [](World&, UserInput& input) { input.GetAction("camera_zoom_reset").Press(); }, 2.0f, false},
+        {"reset above the smallest goes to the smallest", 1.5f, false,
+         [](World&, UserInput& input) { input.GetAction("camera_zoom_reset").Press(); }, 1.0f, true},
+        {"the automatic camera takes over", 1.5f, true, [](World& w, UserInput&) { w.cameraPanned = false; }, 2.0f,
+         false},
+        {"the map is open", 1.5f, true,
+         [](World& w, UserInput& input) {
+             w.gameSession->mapOpen = true;
+             input.wheel = 1.0f;
+         },
+         2.0f, false},
+        {"a full freeze", 1.5f, true,
+         [](World& w, UserInput& input) {
+             w.inputFreeze = kFullInputFreeze;
+             input.wheel = 1.0f;
+         },
+         2.0f, false},
+        {"zoom turned off", 1.5f, false,
+         [&menu](World&, UserInput& input) {
+             menu.EnableZoom = false;
+             input.wheel = 1.0f;
+         },
+         1.5f, false},
+    };
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu.EnableZoom = true;
+        session.mapOpen = false;
+        World other(&session);
+        Simulator running(other);
+        running.Init();
+        TacticsCamera& camera = running.GetTacticsCamera();
+        other.camera.zoom = c.startZoom;
+        camera.manualZoom = c.manual;
+        other.cameraPanned = c.manual;
+        UserInput input;
+        c.arrange(other, input);
+        running.HandleInput(input);
+        EXPECT_FLOAT_EQ(other.camera.zoom, c.zoom);
+        EXPECT_FLOAT_EQ(other.camera.scale, c.zoom == c.startZoom ? 1.0f : c.zoom);
+        EXPECT_EQ(camera.manualZoom, c.stillManual);
+        if (c.stillManual)
+            EXPECT_TRUE(other.cameraPanned);
+    }
+    session.mapOpen = false;
+    ClearTable<MenuDefinition>();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,44 +113,72 @@ protected:
     double clock = 0.0;
 };
 
-// Init builds every member once, in the battle's creation order; the members the unit turn reaches
-// through the stand-ins are built together, before the tactics controller that holds them.
+// Init builds every member once, in the battle's creation order, the members the unit turn reaches
+// through the tactics controller too: each becomes reachable exactly when it is reported built.
 TEST_F(RunningBattle, InitBuildsTheMembersInTheirOrder)
 {
-    const std::vector<std::string> expected = {"ScriptSimulator",
-                                               "PhysicsSimulator",
-                                               "EntitySimulator",
-                                               "TileMapSimulator",
-                                               "TurnSimulator",
-                                               "CombatSimulator",
-                                               "InteractionSimulator",
-                                               "TacticsCamera",
-                                               "WorldTextSimulator",
-                                               "ConversationSimulator",
-                                               "AbilitySimulator",
-                                               "TutorialSimulator",
-                                               "EventActionSimulator",
-                                               "TacticsController",
-                                               "EncounterSimulator",
-                                               "ProjectileSimulator",
-                                               "CrewSimulator",
-                                               "ExperienceSimulator",
-                                               "EffectSimulator",
-                                               "LootSimulator",
-                                               "MissionCompleteSimulator",
-                                               "ModalSimulator",
-                                               "MissionSimulator",
-                                               "AvailabilitySimulator",
-                                               "EvacuationSimulator",
-                                               "TweenSimulator",
-                                               "SequenceSimulator",
-                                               "TrapSimulator",
-                                               "TipSimulator",
-                                               "PointerSimulator",
-                                               "ProximityModifierSimulator",
-                                               "ChildSpawnSimulator",
-                                               "BattleMusic",
-                                               "MarkerSimulator"};
+    const std::vector<std::string> expected = {
+        "ScriptSimulator",       "PhysicsSimulator",      "EntitySimulator",
+        "TileMapSimulator",      "TacticsController",     "TurnSimulator",
+        "EncounterSimulator",    "CombatSimulator",       "InteractionSimulator",
+        "ProjectileSimulator",   "TacticsCamera",         "WorldTextSimulator",
+        "CrewSimulator",         "ConversationSimulator", "ExperienceSimulator",
+        "EffectSimulator",       "LootSimulator",         "MissionCompleteSimulator",
+        "ModalSimulator",        "AbilitySimulator",      "MissionSimulator",
+        "AvailabilitySimulator", "EvacuationSimulator",   "TweenSimulator",
+        "SequenceSimulator",     "TrapSimulator",         "TipSimulator",
+        "PointerSimulator",      "TutorialSimulator",     "ProximityModifierSimulator",
+        "ChildSpawnSimulator",   "BattleMusic",           "EventActionSimulator",
+        "MarkerSimulator"};
+    // A second battle, traced by a trace that probes the members the controller reaches.
+    struct Probe
+    {
+        const char* name;
+        std::function<void(Simulator&)> get;
+    };
+    const std::vector<Probe> probes = {
+        {"TurnSimulator", [](Simulator& s) { s.GetTurnSimulator(); }},
+        {"CombatSimulator", [](Simulator& s) { s.GetCombatSimulator(); }},
+        {"InteractionSimulator", [](Simulator& s) { s.GetInteractionSimulator(); }},
+        {"TacticsCamera", [](Simulator& s) { s.GetTacticsCamera(); }},
+        {"WorldTextSimulator", [](Simulator& s) { s.GetWorldTextSimulator(); }},
+        {"ConversationSimulator", [](Simulator& s) { s.GetConversationSimulator(); }},
+        {"AbilitySimulator", [](Simulator& s) { s.GetAbilitySimulator(); }},
+        {"TutorialSimulator", [](Simulator& s) { s.GetTutorialSimulator(); }},
+        {"EventActionSimulator", [](Simulator& s) { s.GetEventActionSimulator(); }},
+    };
+    class ProbingTrace : public BattleTrace
+    {
+    public:
+        void MemberCreated(const char* name) override
+        {
+            for (const Probe& probe : *probes) {
+                bool reachable = true;
+                try {
+                    probe.get(*simulator);
+                } catch (const AssertReleaseError&) {
+                    reachable = false;
+                }
+                if (reachable && firstReached.count(probe.name) == 0)
+                    firstReached[probe.name] = name;
+            }
+        }
+        void StepBegins(std::int32_t) override {}
+        const std::vector<Probe>* probes = nullptr;
+        Simulator* simulator = nullptr;
+        std::map<std::string, std::string> firstReached;
+    };
+    World other(&session);
+    Simulator probed(other);
+    ProbingTrace probing;
+    probing.probes = &probes;
+    probing.simulator = &probed;
+    probed.SetTrace(&probing);
+    probed.Init();
+    probed.SetTrace(nullptr);
+    for (const Probe& probe : probes)
+        EXPECT_EQ(probing.firstReached[probe.name], probe.name);
+
     EXPECT_EQ(trace.created, expected);
     const std::vector<DebugCommandKey>& commands = simulator->GetDebugCommands();
     ASSERT_EQ(commands.size(), 4u);

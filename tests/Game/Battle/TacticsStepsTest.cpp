@@ -41,7 +41,7 @@ protected:
     // One frame of the step runners, the camera's step timer advanced first.
     void Frame(float dt = 0.1f)
     {
-        standIns->camera.Update(dt);
+        standIns->camera->Update(dt);
         tactics->RunActorEffectStep();
         tactics->RunTeleportStep(dt);
     }
@@ -82,8 +82,8 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         world.sequenceQueue.clear();
-        standIns->worldTexts.log.calls.clear();
-        standIns->combat.log.calls.clear();
+        standIns->worldTexts->log.calls.clear();
+        standIns->combat->log.calls.clear();
         session.soundRequests.clear();
         Actor& unit = AddUnit(x++, 1, "crew");
         unit.hitPoints = c.hitPoints;
@@ -94,9 +94,9 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
         Frame();
         EXPECT_EQ(step->state, ActorEffectState::Applied);
         EXPECT_EQ(unit.hitPoints, c.after);
-        EXPECT_EQ(standIns->worldTexts.log.Texts("modifier_positive"),
+        EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_positive"),
                   std::vector<std::string>{std::string(c.text) + " "});
-        EXPECT_EQ(standIns->combat.log.Count("damage"), c.damageCalls);
+        EXPECT_EQ(standIns->combat->log.Count("damage"), c.damageCalls);
         ASSERT_EQ(session.soundRequests.size(), 1u);
         EXPECT_EQ(session.soundRequests[0].cue, "sfx_heal");
         EXPECT_FALSE(step->done);

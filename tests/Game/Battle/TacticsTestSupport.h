@@ -160,7 +160,7 @@ protected:
         world.turnIndex = static_cast<std::int32_t>(
             std::find(order.begin(), order.end(), static_cast<std::int32_t>(unit.id.value)) - order.begin());
         world.factionIndex = unit.faction == kPlayerFaction ? 0 : 1;
-        StandIns().turn.ResetUnit(unit);
+        StandIns().turn->ResetUnit(unit);
     }
     static std::vector<std::string>& Inputs(Actor& unit)
     {

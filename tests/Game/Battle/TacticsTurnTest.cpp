@@ -52,9 +52,9 @@ TEST_F(TacticsTurnTest, TheFirstUnfinishedStepGatesControl)
             world.sequenceQueue.push_back(MakeStep(key, done));
         EXPECT_EQ(Tactics().UnitsMayAct(), c.unitsAct) << c.name;
         // The action part runs only through an open gate.
-        const std::int32_t before = StandIns().tutorials.endTurnIndicatorUpdates;
+        const std::int32_t before = StandIns().tutorials->endTurnIndicatorUpdates;
         Tactics().Update(kFrame);
-        EXPECT_EQ(StandIns().tutorials.endTurnIndicatorUpdates - before, c.unitsAct ? 1 : 0) << c.name;
+        EXPECT_EQ(StandIns().tutorials->endTurnIndicatorUpdates - before, c.unitsAct ? 1 : 0) << c.name;
     }
 }
 
@@ -91,11 +91,11 @@ TEST_F(TacticsTurnTest, NoActiveUnitAsksForOnePerFrameWithoutATurnStep)
     EXPECT_EQ(CountSteps(world, "turn"), 1);
     Tactics().Update(kFrame); // the queued request holds the next one back
     EXPECT_EQ(CountSteps(world, "turn"), 1);
-    EXPECT_EQ(StandIns().turn.log.Count("next actor delta"), 1);
+    EXPECT_EQ(StandIns().turn->log.Count("next actor delta"), 1);
     world.sequenceQueue.front()->done = true;
     Tactics().Update(kFrame);
     EXPECT_EQ(CountSteps(world, "turn"), 2);
-    EXPECT_EQ(StandIns().turn.log.Count("next actor delta"), 2);
+    EXPECT_EQ(StandIns().turn->log.Count("next actor delta"), 2);
 }
 
 struct EndCase
@@ -140,7 +140,7 @@ TEST_F(TacticsTurnTest, TheTurnStepHandsTheTurnOn)
     Actor& first = Spawn("crewman");
     Actor& second = Spawn("crewman", {3, 0});
     Activate(first);
-    StandIns().turn.ResetTurnResources(second);
+    StandIns().turn->ResetTurnResources(second);
     first.actionPoints = 0;
     first.movementLeft = 0.0f;
     simulator->Update({kFrame, 0.0, false});
@@ -149,7 +149,7 @@ TEST_F(TacticsTurnTest, TheTurnStepHandsTheTurnOn)
     EXPECT_EQ(second.movementLeft, 4.0f);
     EXPECT_EQ(second.GetCurrentActionName(), "walk");
     EXPECT_EQ(first.actionPhase, ActorActionSimulator::kIdle);
-    EXPECT_EQ(StandIns().turn.log.Count("activate"), 1);
+    EXPECT_EQ(StandIns().turn->log.Count("activate"), 1);
 }
 
 // Grey-out fades toward its target at "FadeSpeed" and never past it; outside battle it fades back.

@@ -66,7 +66,7 @@ protected:
         entry.RoundUnits = round;
         return entry;
     }
-    std::int32_t Waves() const { return StandIns().combat.log.Count("reinforcements"); }
+    std::int32_t Waves() const { return StandIns().combat->log.Count("reinforcements"); }
     BattleStandIns& StandIns() const { return simulator->GetTacticsController().GetStandIns(); }
     std::int32_t Sounds(const char* cue) const
     {
@@ -191,7 +191,7 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     ASSERT_TRUE(Actions().TrySelectAction(first, mapped_const_string_ref::Intern("attack")));
     second.actionPoints = 0;
     second.movementLeft = 0.0f;
-    const std::int32_t releases = StandIns().camera.log.Count("release focus");
+    const std::int32_t releases = StandIns().camera->log.Count("release focus");
 
     EXPECT_TRUE(Turn().PostNextActorId(first.id));
     Turn().Update(0.0f);
@@ -202,7 +202,7 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     Turn().Update(0.0f);
     EXPECT_EQ(world.GetActiveActor(), &first);
     EXPECT_EQ(first.GetCurrentActionName(), "attack");
-    EXPECT_EQ(StandIns().camera.log.Count("release focus"), releases + 2);
+    EXPECT_EQ(StandIns().camera->log.Count("release focus"), releases + 2);
 
     // A unit with nothing left cannot be chosen by id.
     EXPECT_FALSE(Turn().PostNextActorId(second.id));
@@ -397,7 +397,7 @@ TEST_F(TurnSimulatorTest, TheWaveDelayIsDrawnFromTheSeededGenerator)
             random = Random(7, seed);
             Random after = random;
             after.NextUInt();
-            StandIns().combat.reinforcementsSpent = spent;
+            StandIns().combat->reinforcementsSpent = spent;
             world.alarmTierState.second = 0;
             Turn().SpawnReinforcementWave(false, false);
             EXPECT_EQ(world.alarmTierState.second, spent > 0.0f ? band.delay : 1) << spent << " " << band.low;

@@ -1,0 +1,167 @@
+#include "Game/Battle/TacticsCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+TacticsCamera::TacticsCamera(World& world) : world_(&world) {}
+
+void TacticsCamera::ReleaseActorFocus(const Actor& unit)
+{
+    log.Record("release focus", unit.id);
+}
+
+void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kind)
+{
+    log.Record("focus", object.id, {}, static_cast<float>(kind));
+}
+
+fpVector2 TacticsCamera::GetActorFocusPoint(const Actor& unit) const
+{
+    float raise = 0.0f;
+    if (const Constants* constants = TableOf<Constants>().Find("default"))
+        raise = constants->CameraHeightOffset;
+    const fpVector2 centre = unit.GetCenter();
+    return fpVector2(centre.x, centre.y - raise);
+}
+
+void TacticsCamera::Update(float dt)
+{
+    if (world_->gameSession != nullptr)
+        world_->gameSession->timeScale = 1.0f;
+    Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
+    // Without the camera's flights a move ends at once; its linger still runs, and input waits.
+    CameraMove* move = front != nullptr ? front->GetCameraMove() : nullptr;
+    const std::int32_t freeze = move != nullptr ? kFullInputFreeze : 0;
+    if (move != nullptr) {
+        move->started = true;
+        move->elapsed = move->duration;
+        move->linger += dt;
+    }
+    if (world_->cameraInputFreeze != freeze) {
+        world_->cameraInputFreeze = freeze;
+        world_->inputFreezeCountdown = kInputFreezeSettleSteps;
+    }
+    const bool timed = front != nullptr && (front->key == "actorEffect" || front->key == "teleport");
+    if (!timed) {
+        timedStep_ = nullptr;
+        stepTimer_ = 0.0f;
+        return;
+    }
+    if (front != timedStep_) {
+        timedStep_ = front;
+        stepTimer_ = 0.0f;
+        return;
+    }
+    stepTimer_ += dt;
+}
+
+bool TacticsCamera::HandleInput(UserInput& input)
+{
+    const float before = world_->camera.zoom;
+    HandleZoom(input);
+    mouseDragging = mouseControl && input.dragging;
+    if (mouseDragging && (input.pointerDeltaX != 0.0f || input.pointerDeltaY != 0.0f)) {
+        CameraState& camera = world_->camera;
+        const float scale = camera.scale > 0.0f ? camera.scale : 1.0f;
+        // The world follows the pointer: the view moves against the drag.
+        const fpVector2 offset(-input.pointerDeltaX / scale, -input.pointerDeltaY / scale);
+        camera.position = camera.position + offset;
+        camera.targetPosition = camera.targetPosition + offset;
+        world_->cameraPanned = true;
+        world_->cursorCameraHold = true;
+    }
+    return world_->camera.zoom != before;
+}
+
+void TacticsCamera::SetZoom(float zoom)
+{
+    // The view shows the zoom at once; the full camera eases its scale.
+    world_->camera.zoom = zoom;
+    world_->camera.scale = zoom;
+}
+
+void TacticsCamera::HandleZoom(UserInput& input)
+{
+    const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
+    const float defaultZoom = menu != nullptr ? menu->DefaultZoom : 1.0f;
+    const GameSession* session = world_->gameSession;
+    // The map, a full freeze or a running step owns the view: a zoom of the user's goes back.
+    if ((session != nullptr && session->mapOpen) || world_->inputFreeze >= kFullInputFreeze ||
+        FindFirstUnfinishedStep(world_->sequenceQueue) != nullptr) {
+        if (manualZoom) {
+            manualZoom = false;
+            SetZoom(defaultZoom);
+        }
+        return;
+    }
+    if (menu == nullptr || !menu->EnableZoom)
+        return;
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    const fpVector2 limits =
+        (settings != nullptr ? settings->GetVector2("Camera.MinMaxManualZoom") : fpVector2(0.0f, 0.0f)) * defaultZoom;
+    // Without usable limits the zoom would reach 0 and the view would collapse.
+    if (!(limits.x > 0.0f && limits.y >= limits.x))
+        return;
+    CameraState& camera = world_->camera;
+    bool& userControl = world_->cameraPanned;
+    float delta = 0.0f;
+    if (input.wheel != 0.0f) {
+        delta = std::pow(camera.zoom, 1.5f) * input.wheel * kWheelZoomFactor;
+    } else if (input.ConsumeDown("camera_zoom_in")) {
+        delta = kKeyZoomStep;
+    } else if (input.ConsumeDown("camera_zoom_out")) {
+        delta = -kKeyZoomStep;
+    } else if (input.ConsumePressed("camera_zoom_reset")) {
+        manualZoom = true;
+        userControl = true;
+        SetZoom(camera.zoom <= limits.x ? defaultZoom : limits.x);
+    }
+    if (delta != 0.0f) {
+        manualZoom = true;
+        userControl = true;
+        SetZoom(std::clamp(camera.zoom + delta, limits.x, limits.y));
+    }
+    // Once the automatic camera takes over, or the user is back at the default, the zoom rests.
+    if (manualZoom && (!userControl || camera.zoom == defaultZoom)) {
+        manualZoom = false;
+        SetZoom(defaultZoom);
+    }
+}
+
+void TacticsCamera::UpdateCursor(const UserInput& input)
+{
+    const bool held = world_->cursorCameraHold;
+    const CameraState& camera = world_->camera;
+    if (camera.viewport.width > 0.0f && camera.viewport.height > 0.0f) {
+        const fpRect& view = camera.viewport;
+        const fpRect& seen = camera.visibleRect;
+        world_->cursorPosition = fpVector2(seen.x + (input.pointerX - view.x) * seen.width / view.width,
+                                           seen.y + (input.pointerY - view.y) * seen.height / view.height);
+    }
+    world_->cursorMoved = input.pointerDeltaX != 0.0f || input.pointerDeltaY != 0.0f;
+    world_->cursorPressed = input.pointerPressed;
+    if (!input.pointerDown)
+        world_->cursorCameraHold = false;
+    if (!held || world_->cursorCameraHold)
+        return;
+    world_->camera.zoom = world_->cameraRestingZoom;
+    if (world_->cameraOverride && world_->cameraOverrideTimer <= 0.0f && !world_->cameraOverrideLocked) {
+        world_->cameraOverride = false;
+        world_->cameraPanned = false;
+        world_->cursorCameraHold = false;
+    }
+}
+
+} // namespace qrn

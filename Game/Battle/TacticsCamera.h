@@ -1,0 +1,58 @@
+#pragma once
+// The tactics camera as the battle's units see it, until the full camera arrives: focus requests
+// are recorded, a camera step's flight ends at once, a pointer drag pans and the wheel zooms.
+#include <cstdint>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/StandInLog.h"
+
+namespace qrn {
+
+class Actor;
+class GameObject;
+class World;
+struct UserInput;
+
+class TacticsCamera
+{
+public:
+    // The wheel's zoom step: zoom^1.5 times the wheel value times this.
+    static constexpr float kWheelZoomFactor = 0.1f;
+    // What a held zoom key adds each step.
+    static constexpr float kKeyZoomStep = 0.01f;
+
+    explicit TacticsCamera(World& world);
+
+    void ReleaseActorFocus(const Actor& unit);
+    // Recorded as "focus" with the kind.
+    void RequestActorFocus(const GameObject& object, std::int32_t kind);
+    // The centre of the unit's bounds raised by its "HeightOffset".
+    fpVector2 GetActorFocusPoint(const Actor& unit) const;
+    // Once a frame: the session's time scale back to 1; the step timer runs.
+    void Update(float dt);
+    // The zoom input, then a pointer drag pans the camera (and holds it for the cursor) while
+    // mouse control is on. True when the zoom changed.
+    bool HandleInput(UserInput& input);
+    // The cursor's step: its world point and flags; a hold let go rests the zoom and ends the override.
+    void UpdateCursor(const UserInput& input);
+    // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
+    float GetStepTimer() const { return stepTimer_; }
+    // The step's runner starts the timer over (a new camera target, a new stage of the step).
+    void ResetStepTimer() { stepTimer_ = 0.0f; }
+
+    bool mouseControl = true;
+    bool mouseDragging = false;
+    // The user has changed the zoom; it returns to the default once the user lets the camera go.
+    bool manualZoom = false;
+    StandInLog log;
+
+private:
+    void HandleZoom(UserInput& input);
+    void SetZoom(float zoom);
+
+    World* world_;
+    const void* timedStep_ = nullptr;
+    float stepTimer_ = 0.0f;
+};
+
+} // namespace qrn
