@@ -39,6 +39,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.levelBuilding = shipGeneration.get();
     ports.scripts = scripts.get();
     ports.projectiles = projectiles.get();
+    ports.combat = combatPort.get();
     return ports;
 }
 
@@ -119,6 +120,7 @@ void Simulator::Init()
                                                             std::move(locomotionHooks));
     // The controller holds the stand-ins from its construction, so they are all built before it.
     members.standIns = std::make_unique<BattleStandIns>(world, nullptr, this);
+    members.combatPort = std::make_unique<CombatSimulatorPort>(members.standIns->combat);
     for (const char* name :
          {"TurnSimulator", "CombatSimulator", "InteractionSimulator", "TacticsCamera", "WorldTextSimulator",
           "ConversationSimulator", "AbilitySimulator", "TutorialSimulator", "EventActionSimulator"})

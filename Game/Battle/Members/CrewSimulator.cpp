@@ -27,4 +27,12 @@ void CrewSimulator::Recruit(const std::string& name)
     AddCrewMember(name, false, false);
 }
 
+bool CrewSimulator::HasLiveCrew() const
+{
+    return std::any_of(world_->crewIds.begin(), world_->crewIds.end(), [this](std::int32_t id) {
+        const Actor* unit = world_->registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        return unit != nullptr && unit->destroyState == 0;
+    });
+}
+
 } // namespace qrn

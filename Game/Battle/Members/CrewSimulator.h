@@ -20,6 +20,8 @@ public:
     // when the map has none.
     void AddCrewMember(const std::string& name, bool skipUnseen, bool force);
     void Recruit(const std::string& name);
+    // Any id of the World's crew list names a unit that is not being destroyed.
+    bool HasLiveCrew() const;
 
 private:
     [[maybe_unused]] Simulator* simulator_;
