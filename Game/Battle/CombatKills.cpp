@@ -88,8 +88,8 @@ void CombatSimulator::OnGameObjectDestroyed(GameObject& object, bool immediate)
     if (definition.DeathEffect != "")
         entities.SpawnEffect(object.GetCenter(), 0.0f, definition.DeathEffect.str(), 0.0f, false);
 
-    const auto crew = std::find(world_->crewIds.begin(), world_->crewIds.end(),
-                                static_cast<std::int32_t>(object.id.value));
+    const auto crew =
+        std::find(world_->crewIds.begin(), world_->crewIds.end(), static_cast<std::int32_t>(object.id.value));
     if (crew != world_->crewIds.end() && object.IsActor())
         world_->fallenCrew.insert(static_cast<const Actor&>(object).GetActorDefinition().Name.str());
     // A battle without any crew (a tool's, a test's) has nobody to lose.
@@ -148,8 +148,8 @@ void CombatSimulator::CreateNow(std::int32_t range, std::int32_t mask, const fpV
         const float half = kSplatSearchUnits * 0.5f;
         std::vector<Entity*> found;
         simulator_->GetPhysicsSimulator().GetObjectsInRect(
-            static_cast<std::uint32_t>(mask), {position.x - half, position.y - half, kSplatSearchUnits, kSplatSearchUnits},
-            found);
+            static_cast<std::uint32_t>(mask),
+            {position.x - half, position.y - half, kSplatSearchUnits, kSplatSearchUnits}, found);
         if (!found.empty()) {
             iVector2 tile = found.front()->GetTilePosition();
             if (found.front()->type == EntityType::GameObject)
@@ -182,10 +182,10 @@ void CombatSimulator::CreateNow(std::int32_t range, std::int32_t mask, const fpV
         const std::uint32_t slope = world_->GetWorldCell(tile) & kCellSlopeCode;
         const bool mirrored = slope == kCellFloorDown;
         const char* name = slope == kCellFloorUp || mirrored ? kOilPatchSlope : kOilPatch;
-        GameObject* patch = entities.SpawnGameObject(
-            {static_cast<float>(tile.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
-             static_cast<float>(tile.y) * kTileHeightUnits + kTileHeightUnits},
-            name, true);
+        GameObject* patch =
+            entities.SpawnGameObject({static_cast<float>(tile.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
+                                      static_cast<float>(tile.y) * kTileHeightUnits + kTileHeightUnits},
+                                     name, true);
         if (mirrored)
             patch->direction.x = kMirroredFacing;
     }

@@ -103,8 +103,8 @@ void CombatSimulator::UpdateSpawnStep(SequenceSpawn& step)
 
 void CombatSimulator::UpdateGameObjectEffects()
 {
-    while (auto* step = static_cast<SequenceGameObjectEffect*>(FindFrontStep(world_->sequenceQueue,
-                                                                               "gameObjectEffect"))) {
+    while (auto* step =
+               static_cast<SequenceGameObjectEffect*>(FindFrontStep(world_->sequenceQueue, "gameObjectEffect"))) {
         if (!RunGameObjectEffect(*step))
             return;
     }
@@ -223,7 +223,7 @@ void CombatSimulator::UpdateVictory(SequenceVictory& step, float dt)
         const std::string header = step.bannerHeader.empty() ? std::string() : Localize(step.bannerHeader);
         const std::string text = step.bannerText.empty() ? std::string() : Localize(step.bannerText);
         simulator_->GetTacticsController().GetStandIns().hud.log.Record("banner " + step.bannerName, {},
-                                                                         header + "|" + text);
+                                                                        header + "|" + text);
     }
     if (step.musicTime > 0.0f) {
         step.musicLevel -= kVictoryMusicFadePerSecond * dt;

@@ -92,7 +92,8 @@ protected:
 
     Actor& Crew(const char* name, int x)
     {
-        Actor& unit = AddUnit(x, 1, "crew", [&](ActorDefinition& d) { d.Name = mapped_const_string_ref::Intern(name); });
+        Actor& unit =
+            AddUnit(x, 1, "crew", [&](ActorDefinition& d) { d.Name = mapped_const_string_ref::Intern(name); });
         world.crewIds.push_back(static_cast<std::int32_t>(unit.id.value));
         return unit;
     }
