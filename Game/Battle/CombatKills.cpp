@@ -32,9 +32,6 @@ namespace {
 constexpr std::int32_t kFocusOnDestruction = 1;
 constexpr float kDefeatSeconds = 2.0f;
 constexpr std::int32_t kCrewLost = 1;
-// Units beside a destroyed cover aim again; the reach beside and above its bounds, world units.
-constexpr float kCoverReachXUnits = 120.0f;
-constexpr float kCoverReachYUnits = 60.0f;
 // The square around a creation point searched for the object it starts from, world units.
 constexpr float kSplatSearchUnits = 10.0f;
 // Closed doors, kind 4, ladders and air links stop the spread of a patch.
@@ -48,12 +45,6 @@ constexpr std::uint32_t kCellFloorDown = 0x60000000u;
 constexpr const char* kOilPatch = "oil_patch";
 constexpr const char* kOilPatchSlope = "oil_patch_slope";
 constexpr float kMirroredFacing = -1.0f;
-
-iVector2 TileAt(const fpVector2& point)
-{
-    return {FloorToCell(static_cast<double>(point.x) / kTileWidthUnits),
-            FloorToCell(static_cast<double>(point.y) / kTileHeightUnits)};
-}
 
 bool IsCoverKind(SmartObjectType type)
 {
@@ -110,11 +101,9 @@ void CombatSimulator::OnGameObjectDestroyed(GameObject& object, bool immediate)
         return;
     }
     if (IsCoverKind(definition.SpecialType)) {
-        const fpRect bounds = object.GetBounds();
-        const fpRect near{bounds.x - kCoverReachXUnits, bounds.y - kCoverReachYUnits,
-                          bounds.width + 2.0f * kCoverReachXUnits, bounds.height + 2.0f * kCoverReachYUnits};
+        // The units it sheltered aim again.
         std::vector<GameObject*> units;
-        simulator_->GetPhysicsSimulator().GetUnitsInRect(near, units);
+        simulator_->GetPhysicsSimulator().GetUnitsInRect(GetCoverReach(object), units);
         for (GameObject* unit : units) {
             if (unit->IsActor())
                 static_cast<Actor*>(unit)->refresh = true;

@@ -150,6 +150,10 @@ private:
     // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
     // open side); with `neighbours` the four tiles around it must be unseen too.
     static bool IsUnseen(const World& world, iVector2 tile, bool neighbours);
+    // The tile holding a world point.
+    static iVector2 TileAt(const fpVector2& point);
+    // A cover's bounds grown by a tile on every side: where the units it shelters stand.
+    static fpRect GetCoverReach(const GameObject& cover);
     // Whether one of the objects beside the tile (cover level 3) is `cover`.
     bool IsCoverBeside(const iVector2& tile, const GameObject& cover);
 

@@ -33,12 +33,6 @@ constexpr float kVictoryShakeSeconds = 10.0f;
 constexpr float kVictoryMusicFadePerSecond = 1.5f;
 constexpr const char* kVictoryFanfare = "victory_fanfare";
 
-iVector2 TileAt(const fpVector2& point)
-{
-    return {FloorToCell(static_cast<double>(point.x) / kTileWidthUnits),
-            FloorToCell(static_cast<double>(point.y) / kTileHeightUnits)};
-}
-
 // Counts the countdown down while it runs; true in the frame that ends it.
 bool CountDown(float& seconds, float dt)
 {

@@ -31,7 +31,7 @@ namespace {
 
 // Interaction trigger kinds of the "takeAll" command's automatic use.
 constexpr std::int32_t kAutoInteraction = 8;
-// A pop-up cover watches this far beside and above its bounds, world units.
+// A cover shelters units this far beside and above its bounds, world units.
 constexpr float kCoverReachXUnits = 120.0f;
 constexpr float kCoverReachYUnits = 60.0f;
 // The cover level at which every pop-up cover counts, whatever its state.
@@ -48,12 +48,6 @@ constexpr std::int32_t kCoverRaised = 0;
 constexpr std::int32_t kCoverApproached = 1;
 constexpr std::int32_t kCoverAlone = 2;
 constexpr std::int32_t kCoverOccupied = 3;
-
-iVector2 TileAt(const fpVector2& point)
-{
-    return {FloorToCell(static_cast<double>(point.x) / kTileWidthUnits),
-            FloorToCell(static_cast<double>(point.y) / kTileHeightUnits)};
-}
 
 } // namespace
 
@@ -163,6 +157,19 @@ bool CombatSimulator::UpdateExpiry(GameObject& object, float dt)
     return false;
 }
 
+iVector2 CombatSimulator::TileAt(const fpVector2& point)
+{
+    return {FloorToCell(static_cast<double>(point.x) / kTileWidthUnits),
+            FloorToCell(static_cast<double>(point.y) / kTileHeightUnits)};
+}
+
+fpRect CombatSimulator::GetCoverReach(const GameObject& cover)
+{
+    const fpRect bounds = cover.GetBounds();
+    return {bounds.x - kCoverReachXUnits, bounds.y - kCoverReachYUnits, bounds.width + 2.0f * kCoverReachXUnits,
+            bounds.height + 2.0f * kCoverReachYUnits};
+}
+
 bool CombatSimulator::IsUnseen(const World& world, iVector2 tile, bool neighbours)
 {
     std::uint32_t word = world.GetWorldCell(tile);
@@ -196,11 +203,8 @@ void CombatSimulator::UpdatePopupCover(GameObject& cover)
         return;
     const iVector2 coverTile = cover.GetTilePosition();
     std::int32_t state = kCoverAlone;
-    const fpRect bounds = cover.GetBounds();
-    const fpRect near{bounds.x - kCoverReachXUnits, bounds.y - kCoverReachYUnits,
-                      bounds.width + 2.0f * kCoverReachXUnits, bounds.height + 2.0f * kCoverReachYUnits};
     std::vector<GameObject*> units;
-    simulator_->GetPhysicsSimulator().GetUnitsInRect(near, units);
+    simulator_->GetPhysicsSimulator().GetUnitsInRect(GetCoverReach(cover), units);
     for (GameObject* found : units) {
         if (!found->IsActor())
             continue;

@@ -13,6 +13,7 @@
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/Members/MissionSimulator.h"
 #include "Game/Battle/Members/PointerSimulator.h"
+#include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -423,6 +424,134 @@ TEST_F(CombatKillsTest, FindsTheFirstObjectOfALevelNameAndKillAllTakesEveryOther
     EXPECT_EQ(ours.destroyState, 0);
     EXPECT_EQ(neutral.destroyState, 0);
     EXPECT_EQ(theirs.destroyState, 1);
+}
+
+TEST_F(CombatKillsTest, TheNextRoundCountsDownTheTurnsOfObjects)
+{
+    Kind("flare").TurnsAlive = 2;
+    GameObject& flare = Spawn("flare", 3);
+    standIns->turn.PostNextRound();
+    EXPECT_EQ(flare.turnsAlive, 1);
+    standIns->turn.PostNextRound();
+    standIns->turn.PostNextRound();
+    // Counted only while above 0.
+    EXPECT_EQ(flare.turnsAlive, 0);
+}
+
+TEST_F(CombatKillsTest, AnArrivalActivatesItsSpawnPointShowsTheUnitsAndEndsAfterTheHoldTimes)
+{
+    GameObjectDefinition& pad = Kind("pad");
+    pad.SpawnPointHoldTime = 0.5f;
+    pad.SpawnPointHoldTimePost = 0.5f;
+    pad.ActivateSound = mapped_const_string_ref::Intern("pad_on");
+    GameObject& point = Spawn("pad", 2);
+    Actor& arrival = AddUnit(3, 1, "raiders");
+    arrival.fadingOut = true;
+    arrival.fadeOutLevel = 1.0f;
+    SequenceSpawn* step = simulator.GetSequenceSimulator().PostSpawn({arrival.id}, point.id, 100.0f, "arrival");
+
+    // Nothing before the camera holds the point.
+    Frame();
+    EXPECT_EQ(step->state, SpawnState::Before);
+    step->camera.linger = 0.1f;
+    Frame();
+    EXPECT_EQ(step->state, SpawnState::Spawning);
+    EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"pad_on"});
+    Frame();
+    EXPECT_TRUE(arrival.fadingOut);
+
+    step->camera.linger = 0.6f;
+    Frame();
+    EXPECT_EQ(step->state, SpawnState::Spawned);
+    EXPECT_FALSE(arrival.fadingOut);
+    Frame();
+    EXPECT_NEAR(arrival.fadeOutLevel, 0.9f, 1e-5f);
+    EXPECT_FALSE(step->done);
+    step->camera.linger = 1.1f;
+    Frame();
+    EXPECT_TRUE(step->done);
+
+    // Skipped, the units show at once; a missing point ends the step.
+    arrival.fadingOut = true;
+    arrival.fadeOutLevel = 1.0f;
+    SequenceSpawn* skipped = simulator.GetSequenceSimulator().PostSpawn({arrival.id}, point.id, 100.0f, "skipped");
+    skipped->skip = true;
+    Frame();
+    EXPECT_TRUE(skipped->done);
+    EXPECT_FALSE(arrival.fadingOut);
+    EXPECT_EQ(arrival.fadeOutLevel, 0.0f);
+    SequenceSpawn* lost = simulator.GetSequenceSimulator().PostSpawn({}, point.id, 100.0f, "lost");
+    lost->spawner = Entity::ID(999999);
+    Frame();
+    EXPECT_TRUE(lost->done);
+}
+
+TEST_F(CombatKillsTest, EffectKindsActOnDoorsAndOtherObjectsAsTheirKindSays)
+{
+    Kind("crate");
+    Kind("hatch", SmartObjectType::Door);
+    using Post = SequenceGameObjectEffect* (SequenceSimulator::*)(Entity::ID, float, const std::string&);
+    struct Case
+    {
+        const char* name;
+        Post post;
+        const char* object;
+        // The interaction call expected, or none.
+        const char* call;
+        const char* text;
+        float value;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {"activate", &SequenceSimulator::PostActivateObjectEffect, "crate", "triggers", "activate forced", 7.0f, true},
+        {"disable a door locks it", &SequenceSimulator::PostDisableEffect, "hatch", "set active", "disabled", 0.0f,
+         false},
+        {"disable another object", &SequenceSimulator::PostDisableEffect, "crate", "triggers", "forced", 7.0f, true},
+        {"unlock a door closes it", &SequenceSimulator::PostUnlockEffect, "hatch", "set active", "", 0.0f, true},
+        {"unlock leaves others alone", &SequenceSimulator::PostUnlockEffect, "crate", nullptr, "", 0.0f, true},
+        {"disable an object silently", &SequenceSimulator::PostDisableObjectEffect, "crate", "set enabled", "silent",
+         0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInLog& interactions = standIns->interaction.log;
+        interactions.calls.clear();
+        GameObject& object = Spawn(c.object, 4);
+        object.interaction.Active = true;
+        SequenceGameObjectEffect* step = (simulator.GetSequenceSimulator().*c.post)(object.id, 1.0f, c.name);
+        step->noCamera = true;
+        Frame();
+        EXPECT_TRUE(step->done);
+        if (c.call == nullptr) {
+            EXPECT_TRUE(interactions.calls.empty());
+        } else {
+            ASSERT_EQ(interactions.calls.size(), 1u);
+            EXPECT_EQ(interactions.calls[0].what, c.call);
+            EXPECT_EQ(interactions.calls[0].unit, object.id);
+            EXPECT_EQ(interactions.calls[0].text, c.text);
+            EXPECT_EQ(interactions.calls[0].value, c.value);
+        }
+        EXPECT_EQ(object.interaction.Enabled, c.enabledAfter);
+        simulator.GetEntitySimulator().DestroyEntityImmediate(object);
+        simulator.GetEntitySimulator().ProcessDestroyQueue();
+    }
+}
+
+TEST_F(CombatKillsTest, ASpawnEffectPlacesTheObjectFadedOutOrEndsWithoutOne)
+{
+    Kind("crate");
+    SequenceSimulator& sequence = simulator.GetSequenceSimulator();
+    const fpVector2 foot{6.5f * kTileWidthUnits, 2.0f * kTileHeightUnits};
+    sequence.PostSpawnObjectEffect(foot, "crate", std::string(), 0.0f, "crate")->noCamera = true;
+    sequence.PostSpawnObjectEffect(foot, "no_such_object", std::string(), 0.0f, "nothing")->noCamera = true;
+    Frame();
+    EXPECT_TRUE(PendingKeys().empty());
+    ASSERT_EQ(TilesOf("crate"), std::vector<iVector2>{iVector2(6, 1)});
+    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+        const auto& object = static_cast<const GameObject&>(*entity);
+        if (object.GetDefinition().Name == "crate")
+            EXPECT_EQ(object.fadeOutLevel, 1.0f);
+    }
 }
 
 } // namespace combat_kills_test
