@@ -173,8 +173,10 @@ private:
     World* world_;
     Simulator* simulator_;
     std::vector<DebugCommandKey> debugCommands_;
-    // Ids of the objects visited this frame; kept to spare the allocation.
+    // Ids of the objects visited this frame and the units near a pop-up cover; kept to spare the
+    // allocations.
     std::vector<Entity::ID> visit_;
+    std::vector<GameObject*> nearUnits_;
 };
 
 } // namespace qrn

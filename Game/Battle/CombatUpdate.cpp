@@ -203,9 +203,9 @@ void CombatSimulator::UpdatePopupCover(GameObject& cover)
         return;
     const iVector2 coverTile = cover.GetTilePosition();
     std::int32_t state = kCoverAlone;
-    std::vector<GameObject*> units;
-    simulator_->GetPhysicsSimulator().GetUnitsInRect(GetCoverReach(cover), units);
-    for (GameObject* found : units) {
+    nearUnits_.clear();
+    simulator_->GetPhysicsSimulator().GetUnitsInRect(GetCoverReach(cover), nearUnits_);
+    for (GameObject* found : nearUnits_) {
         if (!found->IsActor())
             continue;
         const auto& unit = static_cast<const Actor&>(*found);

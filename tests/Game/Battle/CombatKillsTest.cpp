@@ -426,6 +426,31 @@ TEST_F(CombatKillsTest, FindsTheFirstObjectOfALevelNameAndKillAllTakesEveryOther
     EXPECT_EQ(theirs.destroyState, 1);
 }
 
+TEST_F(CombatKillsTest, TakeAllWaitsForThePlayersTurnThenUsesEveryLootObject)
+{
+    Kind("stash").InteractionFunction = InteractionFunction::Loot;
+    Kind("console");
+    GameObject& stash = Spawn("stash", 2);
+    Spawn("console", 5);
+    Actor& raider = AddUnit(8, 1, "raiders");
+    Actor& ours = AddUnit(1, 1, "crew");
+    StandInLog& interactions = standIns->interaction.log;
+
+    Activate(raider);
+    Combat().debug.takeAll = true;
+    Frame();
+    EXPECT_TRUE(Combat().debug.takeAll);
+    EXPECT_TRUE(interactions.calls.empty());
+
+    Activate(ours);
+    Frame();
+    EXPECT_FALSE(Combat().debug.takeAll);
+    ASSERT_EQ(interactions.calls.size(), 1u);
+    EXPECT_EQ(interactions.calls[0].what, "triggers");
+    EXPECT_EQ(interactions.calls[0].unit, stash.id);
+    EXPECT_EQ(interactions.calls[0].value, 8.0f);
+}
+
 TEST_F(CombatKillsTest, TheNextRoundCountsDownTheTurnsOfObjects)
 {
     Kind("flare").TurnsAlive = 2;
