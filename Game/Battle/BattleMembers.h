@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CombatSimulatorPort.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -59,6 +60,7 @@ struct BattleMembers
     // The turn member, the tactics camera, combat, interaction, world texts, conversations,
     // abilities, tutorials and event actions; they outlive the controller that holds them.
     std::unique_ptr<BattleStandIns> standIns;
+    std::unique_ptr<CombatSimulatorPort> combatPort;
     // Owns the locomotion member.
     std::unique_ptr<TacticsController> tactics;
     std::unique_ptr<EncounterSimulator> encounter;

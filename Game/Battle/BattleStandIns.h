@@ -66,6 +66,14 @@ public:
     void Update() {}
     // Records the test; the answer is `canInteract`.
     bool CanInteract(Actor& unit, GameObject& object, bool test, bool forced, bool activate);
+    // The interaction of the trigger kinds (a bit set) by a user or none; recorded as "triggers"
+    // with the object's id, the kinds as the number and "activate"/"forced" in the text.
+    bool CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate, bool checkOnly,
+                     bool forced);
+    // Opens or closes and locks or unlocks the object; recorded as "set active".
+    void SetActive(GameObject& object, bool active, bool disabled, bool animate);
+    // Recorded as "set enabled".
+    void SetEnabled(GameObject& object, bool enabled, bool silent);
 
     std::function<bool(Actor&, GameObject&)> canInteract;
     StandInLog log;
@@ -86,6 +94,8 @@ public:
     void RunActions(const std::vector<std::string>& actions);
     // A unit's trigger list (its alert triggers): each action is recorded by its kind's word.
     void RunActions(const std::vector<EventAction>& actions, Actor& unit);
+    // A list with no unit (a destroyed object's, a hit-point trigger's): recorded as "run" by word.
+    void RunActions(const std::vector<EventAction>& actions);
     StandInLog log;
 };
 

@@ -31,6 +31,10 @@ namespace qrn {
 
 namespace {
 
+// Debug command kinds: a switch stays on, a command is cleared by its reader.
+constexpr std::int32_t kDebugSwitch = 0;
+constexpr std::int32_t kDebugCommand = 1;
+
 const char* const kHitAnimation = "hit";
 const char* const kCritSound = "crit_hit";
 const char* const kHitCriticalIcon = "Icons/Symbols/hit_critical";
@@ -74,7 +78,13 @@ bool IsShielded(const World& world, const GameObject& target)
 
 } // namespace
 
-CombatSimulator::CombatSimulator(World& world, Simulator* simulator) : world_(&world), simulator_(simulator) {}
+CombatSimulator::CombatSimulator(World& world, Simulator* simulator)
+    : world_(&world),
+      simulator_(simulator), debugCommands_{
+                                 {kDebugSwitch, "actor", "invincible"},    {kDebugCommand, "game debug", "killAll"},
+                                 {kDebugCommand, "game debug", "takeAll"}, {kDebugSwitch, "game debug", "ids"},
+                                 {kDebugSwitch, "game debug", "names"},    {kDebugSwitch, "actor", "actorNames"}}
+{}
 
 bool CombatSimulator::ComputeDamage(Entity::ID target, GameObject*& object, const DamageInfo& damage,
                                     const HitInfo& hit, std::uint32_t seed, bool preview, DamageResult& result)

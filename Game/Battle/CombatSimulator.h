@@ -1,13 +1,16 @@
 #pragma once
 // The battle member that turns hits into damage: the damage formula shared by real hits and the
 // aiming preview, and everything a real hit sets off (alert, bark, hit animation, flash, shake,
-// sound, damage numbers, kill, on-hit modifiers). Reinforcements and revealing stay here too.
+// sound, damage numbers, kill, on-hit modifiers). It also keeps the books of destruction (what a
+// destroyed object sets off, expiry, pop-up covers, hit-point triggers, oil patches) and plays the
+// "spawn", "gameObjectEffect" and "victory" steps. Reinforcements and revealing stay here too.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
@@ -16,10 +19,24 @@ namespace qrn {
 class Actor;
 class BodyPartDefinition;
 class GameObject;
+class SequenceGameObjectEffect;
+class SequenceSpawn;
+class SequenceVictory;
 class Simulator;
 class World;
 struct DamageInfo;
 struct FrameTime;
+
+// The debug menu's switches of this member: toggles stay on until switched off, commands are
+// one-shot requests that Update clears.
+struct CombatDebugSwitches
+{
+    bool killAll = false;
+    bool takeAll = false;
+    bool ids = false;
+    bool names = false;
+    bool actorNames = false;
+};
 
 // One hit as its caller describes it.
 struct HitInfo
@@ -68,7 +85,22 @@ public:
     // reactions of other members (barks, tweens, texts, destruction, modifiers) are skipped.
     explicit CombatSimulator(World& world, Simulator* simulator = nullptr);
 
-    void Update(const FrameTime&) {}
+    // The frame's bookkeeping: debug switches, every object's expiry, pop-up cover, door pointer,
+    // fade and hit-point triggers, then the first "spawn" step, the deferred creations, the
+    // "gameObjectEffect" steps and the "victory" step. Needs the Simulator.
+    void Update(const FrameTime& frame);
+    // What follows the destruction of a game object (the entity life cycle calls it once per
+    // object); with `immediate` only the graph and the move range are refreshed.
+    void OnGameObjectDestroyed(GameObject& object, bool immediate);
+    // The end of a projectile that leaves something behind: an empty type is broken data, an
+    // unknown one is ignored; deferred creations wait for the next Update.
+    void CreateOnEnd(const std::string& type, std::int32_t range, bool deferred, std::int32_t mask,
+                     const fpVector2& position);
+    // Counts down the turns of objects that live for a number of rounds.
+    void OnNewRound();
+    // The game object of that level name with the lowest id; null when none.
+    GameObject* FindGameObjectByName(const std::string& name) const;
+    const std::vector<DebugCommandKey>& GetDebugCommands() const { return debugCommands_; }
 
     // Applies one hit. False when the target takes no hit at all (not found, destroyed,
     // indestructible, shielded, a "damage" interaction object); true otherwise, also at 0 damage.
@@ -101,12 +133,50 @@ public:
 
     // Debug switch: player-faction targets take no hit.
     bool invincible = false;
+    CombatDebugSwitches debug;
     float reinforcementsSpent = 0.0f;
     StandInLog log;
 
 private:
+    // ---- Per-frame work (CombatUpdate.cpp) ----
+    void UpdateDebugSwitches();
+    void DrawDebugTexts() const;
+    // False when the object was handed to destruction and is done for this frame.
+    bool UpdateExpiry(GameObject& object, float dt);
+    void UpdatePopupCover(GameObject& cover);
+    void UpdateDoorPointer(GameObject& door);
+    static void UpdateFade(GameObject& object, float dt);
+    void RunHitpointTriggers(GameObject& object);
+    // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
+    // open side); with `neighbours` the four tiles around it must be unseen too.
+    static bool IsUnseen(const World& world, iVector2 tile, bool neighbours);
+    // The tile holding a world point.
+    static iVector2 TileAt(const fpVector2& point);
+    // A cover's bounds grown by a tile on every side: where the units it shelters stand.
+    static fpRect GetCoverReach(const GameObject& cover);
+    // Whether one of the objects beside the tile (cover level 3) is `cover`.
+    bool IsCoverBeside(const iVector2& tile, const GameObject& cover);
+
+    // ---- Kills and creations (CombatKills.cpp) ----
+    // Oil patches spread from the point over the floor within the range.
+    void CreateNow(std::int32_t range, std::int32_t mask, const fpVector2& position);
+
+    // ---- Sequence steps (CombatSteps.cpp) ----
+    void UpdateSpawnStep(SequenceSpawn& step);
+    void UpdateGameObjectEffects();
+    // True when the step finished in this call.
+    bool RunGameObjectEffect(SequenceGameObjectEffect& step);
+    bool IsEffectImmediate(const SequenceGameObjectEffect& step, GameObject* object);
+    void ApplyEffectKind(SequenceGameObjectEffect& step, GameObject*& object);
+    void UpdateVictory(SequenceVictory& step, float dt);
+
     World* world_;
     Simulator* simulator_;
+    std::vector<DebugCommandKey> debugCommands_;
+    // Ids of the objects visited this frame and the units near a pop-up cover; kept to spare the
+    // allocations.
+    std::vector<Entity::ID> visit_;
+    std::vector<GameObject*> nearUnits_;
 };
 
 } // namespace qrn

@@ -39,6 +39,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.levelBuilding = shipGeneration.get();
     ports.scripts = scripts.get();
     ports.projectiles = projectiles.get();
+    ports.combat = combatPort.get();
     return ports;
 }
 
@@ -127,7 +128,7 @@ void Simulator::Init()
     NoteCreated("TurnSimulator");
     members.encounter = std::make_unique<EncounterSimulator>(*this, world);
     NoteCreated("EncounterSimulator");
-    reached.combat.Create(world, this);
+    members.combatPort = std::make_unique<CombatSimulatorPort>(reached.combat.Create(world, this));
     NoteCreated("CombatSimulator");
     reached.interaction.Create();
     NoteCreated("InteractionSimulator");

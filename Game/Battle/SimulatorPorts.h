@@ -109,9 +109,10 @@ public:
     // Where an actor's weapon muzzle is and the facing-corrected aim angle.
     virtual fpVector2 GetMuzzlePosition(const Actor& actor) const = 0;
     virtual float GetMuzzleAngle(const Actor& actor) const = 0;
-    // The named object of a create-on-end entry (its type and two values) at the point, now or
-    // deferred.
-    virtual void CreateOnEnd(const std::string& name, std::int32_t type, std::int32_t first, std::int32_t second,
+    // The objects a projectile's end leaves at the point: the creation type, the path cost they may
+    // spread over, now or (deferred non-zero) in the combat member's next update, and the categories
+    // of objects they may start from.
+    virtual void CreateOnEnd(const std::string& type, std::int32_t range, std::int32_t deferred, std::int32_t mask,
                              const fpVector2& point) = 0;
 };
 

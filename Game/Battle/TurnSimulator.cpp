@@ -118,6 +118,8 @@ void TurnSimulator::PostTurnStart()
 void TurnSimulator::PostNextRound()
 {
     log.Record("combat new round");
+    if (tactics_ != nullptr)
+        tactics_->GetStandIns().combat->OnNewRound();
     log.Record("turn panel");
     log.Record("trap new round");
     if (sequence_ == nullptr || IsTurnEventQueued(TurnEvent::NextRound))

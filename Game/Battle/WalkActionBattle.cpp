@@ -215,7 +215,7 @@ void WalkActionBattle::FaceNearestTarget(Actor& unit)
 
 void WalkActionBattle::ReleaseActorFocus(Actor& unit)
 {
-    tactics_->GetStandIns().camera.ReleaseActorFocus(unit);
+    tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
 }
 
 } // namespace qrn

@@ -109,10 +109,14 @@ struct HitShake
 // A create-on-end object whose creation waits for the combat member's update.
 struct DeferredCreation
 {
+    // The creation type's name.
     std::string name;
     fpVector2 position;
     Entity* source = nullptr;
     std::int32_t createOnEndType = 0;
+    // Path cost the spread may reach, and the categories of objects the spread starts from.
+    std::int32_t range = 0;
+    std::int32_t mask = 0;
 };
 
 // The largest input freeze a source asks for, and the steps a changed request takes to count.
@@ -211,6 +215,8 @@ public:
     IDType<Entity> evacShipId;
     std::vector<std::int32_t> crewIds;
     std::set<std::string> crewNames;
+    // Persona names of the crew killed in this battle; not saved.
+    std::set<std::string> fallenCrew;
     std::int32_t roundCounter = 0;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;
     const SequenceArchivePort* sequenceArchive = nullptr; // not owned; the battle's Simulator sets it

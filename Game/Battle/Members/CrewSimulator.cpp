@@ -68,4 +68,12 @@ void CrewSimulator::SendToStation(Actor& unit)
     simulator_->GetTacticsController().OrderWalkTo(unit, tile, true);
 }
 
+bool CrewSimulator::HasLiveCrew() const
+{
+    return std::any_of(world_->crewIds.begin(), world_->crewIds.end(), [this](std::int32_t id) {
+        const Actor* unit = world_->registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        return unit != nullptr && unit->destroyState == 0;
+    });
+}
+
 } // namespace qrn

@@ -24,6 +24,8 @@ public:
     // when the map has none.
     void AddCrewMember(const std::string& name, bool skipUnseen, bool force);
     void Recruit(const std::string& name);
+    // Any id of the World's crew list names a unit that is not being destroyed.
+    bool HasLiveCrew() const;
 
     // The tile of the first player-ship start whose crew name is the station; unless placing, a
     // start another unit stands on is passed over. None without a player ship or such a start.

@@ -181,6 +181,24 @@ TEST_F(BattleBundle, UnitsMoveAndTakeCoverAsTheirDefinitionsSay)
     }
 }
 
+TEST_F(BattleBundle, TheOilShotLeavesFlammablePatchesAndTheFuelTankHasItsTriggers)
+{
+    const ProjectileDefinition& oil = TableOf<ProjectileDefinition>().Get("bullet_oil");
+    EXPECT_EQ(oil.CreateOnEndRange, 2);
+    ASSERT_TRUE(TableOf<GameObjectDefinition>().Contains(oil.CreateOnEndType.c_str()));
+    // The spread skips tiles holding a flammable object, so patches never stack.
+    for (const char* name : {"oil_patch", "oil_patch_slope"})
+        EXPECT_EQ(TableOf<GameObjectDefinition>().Get(name).CollisionType, CollisionType::Flammable) << name;
+
+    const GameObjectDefinition& tank = TableOf<GameObjectDefinition>().Get("fuel_tank");
+    ASSERT_EQ(tank.HitpointTriggers.size(), 2u);
+    EXPECT_FLOAT_EQ(tank.HitpointTriggers[0].Health, 0.75f);
+    EXPECT_FLOAT_EQ(tank.HitpointTriggers[1].Health, 0.25f);
+    for (const HitpointTrigger& trigger : tank.HitpointTriggers)
+        EXPECT_EQ(trigger.Events.size(), 1u);
+    EXPECT_EQ(tank.OnDeathTriggers.size(), 1u);
+}
+
 TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)
 {
     BehaviorMachine machine(*GetAnimationMachineTemplates().at("unit"));
