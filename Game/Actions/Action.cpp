@@ -199,16 +199,20 @@ void Action::CollectTargetsEx(const ActionContext& context, std::int32_t ability
                               bool /*distanceTerms*/, bool /*coverTerms*/)
 {
     QRN_ASSERT(context.unit != nullptr, "target collection without a unit");
+    const AIDefinition& ai = context.unit->GetAIDefinition();
+    // Loading makes every entry carry its base weight; an index from elsewhere names no ability.
+    if (abilityIndex < 0 || static_cast<std::size_t>(abilityIndex) >= ai.Abilities.size())
+        return;
+    const auto& weights = ai.Abilities[static_cast<std::size_t>(abilityIndex)].Weights;
+    const auto base = weights.find(kAbilityBaseWeight);
+    if (base == weights.end())
+        return;
     AIOrder order;
     order.kind = AIOrderKind::Ability;
     order.active = true;
     order.targetTile = context.tile;
     order.abilityIndex = abilityIndex;
-    const AIDefinition& ai = context.unit->GetAIDefinition();
-    // Both lookups throw out_of_range for an index or weight the data lacks.
-    const AIWeight& base = ai.Abilities.at(static_cast<std::size_t>(abilityIndex)).Weights.at("BaseWeight");
-    order.terms.push_back({&base, 0.0f});
-    order.score += base.Constant;
+    order.ApplyWeight(base->second, 0.0f);
     // The enemy-distance, cover and melee-range terms join here once the AI scoring exists.
     orders.push_back(std::move(order));
 }
