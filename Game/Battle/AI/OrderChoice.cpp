@@ -22,8 +22,8 @@ float GaussianOrderWeights(std::span<WeightedOrder> entries, float mean)
         }
         const double distance = static_cast<double>(mean) - static_cast<double>(entry.x);
         const double sigma = static_cast<double>(entry.sigma);
-        entry.weight =
-            static_cast<float>(static_cast<double>(entry.baseWeight) * std::exp(-distance * distance / (2.0 * sigma * sigma)));
+        entry.weight = static_cast<float>(static_cast<double>(entry.baseWeight) *
+                                          std::exp(-distance * distance / (2.0 * sigma * sigma)));
         total += entry.weight;
     }
     return total;
