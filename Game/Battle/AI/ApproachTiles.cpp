@@ -55,6 +55,12 @@ bool OverlapsStrictly(const fpRect& a, const fpRect& b)
 
 } // namespace
 
+Targeting& GetTargeting(OrderPlanner& planner)
+{
+    QRN_ASSERT(planner.GetSimulator() != nullptr, "targeting without the battle");
+    return planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+}
+
 GraphNode* GetUnitNode(OrderPlanner& planner, const Actor& unit)
 {
     if (planner.GetSimulator() == nullptr)
@@ -106,7 +112,8 @@ void SelectFlyingTiles(OrderPlanner& planner, const Actor& unit, std::vector<iVe
         low = {std::min(low.x, tile.x), std::min(low.y, tile.y)};
         high = {std::max(high.x, tile.x), std::max(high.y, tile.y)};
     }
-    const fpRect region{static_cast<float>(low.x - 1) * kTileWidthUnits, static_cast<float>(low.y - 1) * kTileHeightUnits,
+    const fpRect region{static_cast<float>(low.x - 1) * kTileWidthUnits,
+                        static_cast<float>(low.y - 1) * kTileHeightUnits,
                         static_cast<float>(high.x - low.x + 3) * kTileWidthUnits,
                         static_cast<float>(high.y - low.y + 3) * kTileHeightUnits};
     std::vector<Entity*> obstacles;
@@ -143,7 +150,7 @@ void KeepClosestTile(OrderPlanner& planner, Actor& unit, std::vector<iVector2>& 
     if (tiles.empty())
         return;
     QRN_ASSERT(planner.GetSimulator() != nullptr, "closest tile without the battle");
-    Targeting& targeting = planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+    Targeting& targeting = GetTargeting(planner);
     const ActionContext own = planner.MakeContext(unit);
     std::size_t best = 0;
     std::int32_t bestSteps = Targeting::kNoneSteps;
