@@ -180,8 +180,9 @@ TEST_F(OrderCalculatorsTest, PrepareAttackSetsUpTheAttackTiles)
         const auto* attack = dynamic_cast<const AttackOrdersCalculator*>(planner.GetQueue()[1].get());
         ASSERT_NE(attack, nullptr) << c.name;
         EXPECT_EQ(attack->GetTiles().size(), c.tiles) << c.name;
-        if (!c.walk)
+        if (!c.walk) {
             EXPECT_EQ(attack->GetTiles().front(), unit.GetTilePosition()) << c.name;
+        }
         // Without walking nothing follows a failed attack; a walker approaches instead.
         EXPECT_EQ(attack->GetSkipFollowUp() != nullptr, c.walk) << c.name;
     }
@@ -221,6 +222,51 @@ TEST_F(OrderCalculatorsTest, AttackFromTheOwnTileAndIdlePrefersAttack)
     EXPECT_TRUE(plain->Evaluate(unit, approachOnly, budget));
     ASSERT_EQ(approachOnly.size(), 2u);
     EXPECT_FLOAT_EQ(approachOnly[1].score, 1.0f);
+}
+
+// A walker may use any tile; a flyer needs its "MinFlyHeight" rows clear of floors.
+TEST_F(OrderCalculatorsTest, FlyersNeedHeadroomAboveTheFloor)
+{
+    AddSolidMap({"..........", "..........", "..........", "##########"});
+    struct Case
+    {
+        bool flying;
+        std::int32_t minFlyHeight;
+        std::int32_t row;
+        bool usable;
+    };
+    const std::vector<Case> cases{
+        {false, 2, 2, true}, {true, 2, 2, false}, {true, 2, 1, false}, {true, 2, 0, true}, {true, 1, 1, true},
+    };
+    int column = 0;
+    for (const Case& c : cases) {
+        Actor& unit = AddEnemy(column++, 0, [&](ActorDefinition& d) {
+            d.IsFlying = c.flying;
+            d.MinFlyHeight = c.minFlyHeight;
+        });
+        EXPECT_EQ(IsApproachTileUsable({7, c.row}, planner, unit), c.usable)
+            << c.flying << " " << c.minFlyHeight << " " << c.row;
+    }
+}
+
+// Even columns first, then odd ones while fewer than ten were found; a tile qualifies with an odd
+// run of open nodes above it and room for the flyer's box.
+TEST_F(OrderCalculatorsTest, FlyingTilesKeepHoverableOnesInFront)
+{
+    AddSolidMap({"..........", "..........", "..........", "##########"});
+    Actor& flyer = AddEnemy(9, 0, [](ActorDefinition& d) {
+        d.IsFlying = true;
+        d.MinFlyHeight = 2;
+    });
+    // Its box fills the space where the flyer would hover over tile (3, 0).
+    AddCrew(3, 1);
+    std::vector<iVector2> tiles{{2, 0}, {3, 0}, {2, 1}, {5, 0}, {7, 2}};
+    std::int32_t count = -1;
+    SelectFlyingTiles(planner, flyer, tiles, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(tiles[0], iVector2(2, 0));
+    EXPECT_EQ(tiles[1], iVector2(5, 0));
+    EXPECT_EQ(tiles.size(), 5u);
 }
 
 TEST_F(OrderCalculatorsTest, DistanceToAMissingEntityIsTheLargestFloat)
