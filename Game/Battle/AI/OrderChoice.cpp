@@ -22,8 +22,8 @@ float GaussianOrderWeights(std::span<WeightedOrder> entries, float mean)
         }
         const double distance = static_cast<double>(mean) - static_cast<double>(entry.x);
         const double sigma = static_cast<double>(entry.sigma);
-        entry.weight =
-            static_cast<float>(static_cast<double>(entry.baseWeight) * std::exp(-distance * distance / (2.0 * sigma * sigma)));
+        entry.weight = static_cast<float>(static_cast<double>(entry.baseWeight) *
+                                          std::exp(-distance * distance / (2.0 * sigma * sigma)));
         total += entry.weight;
     }
     return total;
@@ -52,7 +52,8 @@ void ChooseAIOrder(Actor& unit, OrderPlanner& planner)
         return;
     const std::vector<AIOrder>& orders = planner.GetOrders();
     if (orders.empty()) {
-        planner.SetChosen(-1);
+        // Nothing to draw: the choice is made, and applying it fails, so the driver can go on.
+        planner.SetChosen(0);
         return;
     }
     const float best = orders.front().score;
