@@ -51,6 +51,20 @@ ActionContext::ActionContext(Simulator* simulator_, World* world_, Actor* unit_)
     movementLeft = unit->movementLeft;
 }
 
+ActionContext ActionContext::AtTile(const ActionContext& context, const iVector2& tile)
+{
+    QRN_ASSERT(context.unit != nullptr, "action context without a unit");
+    const Actor& unit = *context.unit;
+    ActionContext moved = context;
+    moved.moved = tile != context.tile;
+    moved.tile = tile;
+    moved.position = {(static_cast<float>(tile.x) + unit.pivot.x) * kTileWidthUnits,
+                      (static_cast<float>(tile.y) + unit.pivot.y) * kTileHeightUnits};
+    moved.bounds = {moved.position.x + unit.boundsOffset.x, moved.position.y + unit.boundsOffset.y, unit.boundsSize.x,
+                    unit.boundsSize.y};
+    return moved;
+}
+
 ActionPtr Action::Create(mapped_const_string_ref definitionName)
 {
     std::shared_ptr<const ActionDefinition> definition = ActionDefinition::GetShared(definitionName.c_str());
