@@ -52,7 +52,8 @@ void ChooseAIOrder(Actor& unit, OrderPlanner& planner)
         return;
     const std::vector<AIOrder>& orders = planner.GetOrders();
     if (orders.empty()) {
-        planner.SetChosen(-1);
+        // Nothing to draw: the choice is made, and applying it fails, so the driver can go on.
+        planner.SetChosen(0);
         return;
     }
     const float best = orders.front().score;

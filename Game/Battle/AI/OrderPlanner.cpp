@@ -95,6 +95,7 @@ bool OrderPlanner::ApplyChosenOrder(Actor& unit)
     unit.aiOrder = orders_[static_cast<std::size_t>(chosen_)];
     if (simulator_ != nullptr)
         simulator_->GetTacticsController().GetBarks().BarkOrder(unit);
+    orderApplied.Raise(unit, calls_);
     Reset();
     return true;
 }

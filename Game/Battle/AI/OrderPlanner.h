@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
@@ -66,6 +67,8 @@ public:
     // Planning calls since the reset.
     std::int32_t GetCalls() const { return calls_; }
 
+    // Raised as an order is applied: the unit (carrying the order) and the planning calls it took.
+    Event<const Actor&, std::int32_t> orderApplied;
     // Replaces the queue a unit gets (tests and tools script the orders a unit plans this way).
     std::function<void(Actor&, OrderPlanner&)> queueBuilder;
 

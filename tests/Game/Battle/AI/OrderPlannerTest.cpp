@@ -11,9 +11,9 @@
 #include "Game/Battle/AI/OrderChoice.h"
 #include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
+#include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
-#include "Game/Persistence/GameSession.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
@@ -229,6 +229,12 @@ TEST_F(OrderPlannerTest, NearBestOrdersAreDrawnAndFarOnesAlmostNever)
 TEST_F(OrderPlannerTest, ApplyingWithoutOrdersOrChoiceFails)
 {
     EXPECT_FALSE(planner.ApplyChosenOrder(*unit));
+    // A plan without a single order still ends in a choice, which cannot be applied.
+    Queue({Make("nothing", 1)});
+    ChooseAIOrder(*unit, planner);
+    EXPECT_TRUE(planner.HasChosenOrder());
+    EXPECT_FALSE(planner.ApplyChosenOrder(*unit));
+    planner.Reset();
     Queue({Make("orders", 1, {1.0f})});
     EXPECT_TRUE(planner.Plan(*unit));
     // Planned but not drawn.
@@ -262,8 +268,12 @@ TEST(OrderWeightsTest, GaussianWeightsFollowTheDistanceBelowTheBest)
         double expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 1.0f, 1.0},            {1.0f, 1.0f, 1.0f, std::exp(-0.5)}, {2.0f, 1.0f, 1.0f, std::exp(-2.0)},
-        {1.0f, 2.0f, 1.0f, std::exp(-0.125)}, {1.0f, 1.0f, 3.0f, 3.0 * std::exp(-0.5)}, {2.0f, 0.0f, 1.0f, 0.0},
+        {0.0f, 1.0f, 1.0f, 1.0},
+        {1.0f, 1.0f, 1.0f, std::exp(-0.5)},
+        {2.0f, 1.0f, 1.0f, std::exp(-2.0)},
+        {1.0f, 2.0f, 1.0f, std::exp(-0.125)},
+        {1.0f, 1.0f, 3.0f, 3.0 * std::exp(-0.5)},
+        {2.0f, 0.0f, 1.0f, 0.0},
         {0.0f, 0.0f, 1.0f, 0.0},
     };
     std::vector<WeightedOrder> entries;
