@@ -16,8 +16,8 @@
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Navigation/LinkKind.h"
-#include "Game/World/Graph.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "tests/Game/Battle/Projectiles/ProjectileTestSupport.h"
@@ -97,9 +97,9 @@ protected:
     // A cover object on the cell, narrower than the cell so it meets no neighbour.
     GameObject& AddCover(int x, int y, CollisionType kind = CollisionType::CoverHard)
     {
-        return AddBox({(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits -
-                                                                               25.0f},
-                      {100.0f, 50.0f}, kind);
+        return AddBox(
+            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits - 25.0f},
+            {100.0f, 50.0f}, kind);
     }
 
     // Actions of the names that the unit can always perform.

@@ -33,8 +33,8 @@ TEST(AimTryAngleTest, SpreadGrowsWithTheTryIndex)
         double degrees;
     };
     const std::vector<Case> cases{
-        {0, 3, 0.0, 0.0},  {0, 3, 0.999, 0.0}, {1, 3, 0.0, -20.0}, {1, 3, 1.0, 20.0},  {1, 3, 0.5, 0.0},
-        {2, 3, 0.0, -40.0}, {2, 3, 1.0, 40.0}, {2, 3, 0.75, 20.0}, {1, 2, 0.0, -30.0}, {0, 1, 0.3, 0.0},
+        {0, 3, 0.0, 0.0},   {0, 3, 0.999, 0.0}, {1, 3, 0.0, -20.0}, {1, 3, 1.0, 20.0},  {1, 3, 0.5, 0.0},
+        {2, 3, 0.0, -40.0}, {2, 3, 1.0, 40.0},  {2, 3, 0.75, 20.0}, {1, 2, 0.0, -30.0}, {0, 1, 0.3, 0.0},
     };
     const double base = 0.25;
     for (const Case& c : cases) {
@@ -206,7 +206,11 @@ TEST_F(TargetingAimTest, PreviewHitsCountBouncesAndTheEndBlast)
     };
     const Entity::ID none;
     const std::vector<Case> cases{
-        {"direct hit", {event(ProjectileEventKind::Start, none), event(ProjectileEventKind::Hit, crew.id)}, 0, 0, 0.0f,
+        {"direct hit",
+         {event(ProjectileEventKind::Start, none), event(ProjectileEventKind::Hit, crew.id)},
+         0,
+         0,
+         0.0f,
          true},
         {"hit after a bounce, none allowed",
          {event(ProjectileEventKind::Bounce, none), event(ProjectileEventKind::Hit, crew.id)},
