@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Battle/AI/AdvancedApproachOrderCalculator.h"
+#include "Game/Battle/AI/ApproachOrderCalculator.h"
 #include "Game/Battle/AI/ApproachTiles.h"
 #include "Game/Battle/AI/AttackOrdersCalculator.h"
 #include "Game/Battle/AI/FleeOrdersCalculator.h"
@@ -146,6 +147,33 @@ TEST_F(OrderCalculatorsTest, AdvancedApproachOnlyProposesCloserTiles)
     }
     // The tiles behind the unit never appear.
     EXPECT_TRUE(std::none_of(orders.begin(), orders.end(), [](const AIOrder& o) { return o.targetTile.x < 3; }));
+}
+
+// Along the path to the nearest crew, the tiles from its end back towards the unit, each scored by
+// the steps left to the unit; the crew's own tile is taken. "OnlyApproachEnd" keeps the first.
+TEST_F(OrderCalculatorsTest, ApproachFollowsThePathFromTheTargetsEnd)
+{
+    ai->ApproachOrderBaseWeight = {"Approach", 0.0f, 1.0f};
+    AddSolidMap({"..........", "##########"});
+    Actor& unit = AddEnemy(1, 0);
+    GiveActions(unit, {"walk"});
+    AddCrew(6, 0);
+    struct Case
+    {
+        bool onlyEnd;
+        std::vector<int> columns;
+    };
+    for (const Case& c : {Case{false, {5, 4, 3, 2}}, Case{true, {5}}}) {
+        ai->OnlyApproachEnd = c.onlyEnd;
+        planner.Reset();
+        const std::vector<AIOrder> orders = RunAlone(unit, std::make_shared<ApproachOrderCalculator>());
+        ASSERT_EQ(orders.size(), c.columns.size()) << c.onlyEnd;
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            EXPECT_EQ(orders[i].kind, AIOrderKind::Approach);
+            EXPECT_EQ(orders[i].targetTile, iVector2(c.columns[i], 0)) << c.onlyEnd;
+            EXPECT_FLOAT_EQ(orders[i].score, static_cast<float>(c.columns[i] - 1)) << c.onlyEnd;
+        }
+    }
 }
 
 // The attack tiles: only the unit's own when it cannot walk (and no approach follows), exactly
