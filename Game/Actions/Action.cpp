@@ -51,6 +51,20 @@ ActionContext::ActionContext(Simulator* simulator_, World* world_, Actor* unit_)
     movementLeft = unit->movementLeft;
 }
 
+ActionContext ActionContext::AtTile(const ActionContext& context, const iVector2& tile)
+{
+    QRN_ASSERT(context.unit != nullptr, "action context without a unit");
+    const Actor& unit = *context.unit;
+    ActionContext moved = context;
+    moved.moved = tile != context.tile;
+    moved.tile = tile;
+    moved.position = {(static_cast<float>(tile.x) + unit.pivot.x) * kTileWidthUnits,
+                      (static_cast<float>(tile.y) + unit.pivot.y) * kTileHeightUnits};
+    moved.bounds = {moved.position.x + unit.boundsOffset.x, moved.position.y + unit.boundsOffset.y, unit.boundsSize.x,
+                    unit.boundsSize.y};
+    return moved;
+}
+
 ActionPtr Action::Create(mapped_const_string_ref definitionName)
 {
     std::shared_ptr<const ActionDefinition> definition = ActionDefinition::GetShared(definitionName.c_str());
@@ -185,16 +199,20 @@ void Action::CollectTargetsEx(const ActionContext& context, std::int32_t ability
                               bool /*distanceTerms*/, bool /*coverTerms*/)
 {
     QRN_ASSERT(context.unit != nullptr, "target collection without a unit");
+    const AIDefinition& ai = context.unit->GetAIDefinition();
+    // Loading makes every entry carry its base weight; an index from elsewhere names no ability.
+    if (abilityIndex < 0 || static_cast<std::size_t>(abilityIndex) >= ai.Abilities.size())
+        return;
+    const auto& weights = ai.Abilities[static_cast<std::size_t>(abilityIndex)].Weights;
+    const auto base = weights.find(kAbilityBaseWeight);
+    if (base == weights.end())
+        return;
     AIOrder order;
     order.kind = AIOrderKind::Ability;
     order.active = true;
     order.targetTile = context.tile;
     order.abilityIndex = abilityIndex;
-    const AIDefinition& ai = context.unit->GetAIDefinition();
-    // Both lookups throw out_of_range for an index or weight the data lacks.
-    const AIWeight& base = ai.Abilities.at(static_cast<std::size_t>(abilityIndex)).Weights.at("BaseWeight");
-    order.terms.push_back({&base, 0.0f});
-    order.score += base.Constant;
+    order.ApplyWeight(base->second, 0.0f);
     // The enemy-distance, cover and melee-range terms join here once the AI scoring exists.
     orders.push_back(std::move(order));
 }

@@ -38,6 +38,9 @@ struct ActionContext
 {
     ActionContext() = default;
     ActionContext(Simulator* simulator, World* world, Actor* unit);
+    // The same unit thought to stand on the tile: its position and bounds follow the tile, and it
+    // counts as moved unless the tile is the context's own.
+    static ActionContext AtTile(const ActionContext& context, const iVector2& tile);
 
     Simulator* simulator = nullptr;
     World* world = nullptr;

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Game/Actions/ActionStep.h"
+#include "Game/Battle/AI/OrderChoice.h"
+#include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -67,10 +69,16 @@ void AiTurnSimulator::RunUnit(Actor& unit)
     }
     if (unit.aiTurnState == 1) {
         // One budgeted planning call a frame until an order is chosen.
-        if (!planner.HasOrders() || !planner.HasChosenOrder())
-            planner.ChooseAIOrder(unit);
-        if (planner.ApplyChosenOrder(unit))
+        if (!planner.HasChosenOrder())
+            ChooseAIOrder(unit, planner);
+        if (planner.ApplyChosenOrder(unit)) {
             unit.aiTurnState = 2;
+        } else if (planner.HasChosenOrder()) {
+            // Planning ended without a single order: the unit idles rather than plan forever.
+            unit.aiOrder = AIOrder::Idle();
+            planner.Reset();
+            unit.aiTurnState = 2;
+        }
     }
     const bool cameraReady = IsCameraReady(unit);
     if (unit.aiOrder.active && !HasUnfinishedStep(world_->sequenceQueue))

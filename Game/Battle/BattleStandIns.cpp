@@ -182,41 +182,4 @@ void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& m
     log.Record("modifier hint", unit.id, modifier);
 }
 
-// ---- OrderPlanner ----
-
-void OrderPlanner::Reset()
-{
-    hasOrders_ = false;
-    chosen_ = false;
-    calls_ = 0;
-    order_ = AIOrder();
-}
-
-void OrderPlanner::ChooseAIOrder(Actor& unit)
-{
-    hasOrders_ = true;
-    ++calls_;
-    if (calls_ < planningCalls || chosen_)
-        return;
-    const auto found =
-        std::find_if(script.begin(), script.end(), [&](const auto& entry) { return entry.first == unit.id; });
-    if (found != script.end()) {
-        order_ = found->second;
-        script.erase(found);
-    } else {
-        order_ = AIOrder();
-        order_.active = true;
-    }
-    chosen_ = true;
-    log.Record("chosen", unit.id, WordOf(order_.kind));
-}
-
-bool OrderPlanner::ApplyChosenOrder(Actor& unit)
-{
-    if (!chosen_)
-        return false;
-    unit.aiOrder = order_;
-    return true;
-}
-
 } // namespace qrn

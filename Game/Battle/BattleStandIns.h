@@ -1,7 +1,7 @@
 #pragma once
 // Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
-// the HUD's action events, interaction, conversations, event actions, abilities, tutorials, targeting and the AI's
-// order planner, beside the real combat and world-text members. Each records what it was asked (calls made once a frame
+// the HUD's action events, interaction, conversations, event actions, abilities and tutorials, beside the real
+// combat, world-text, targeting and AI order-planning members. Each records what it was asked (calls made once a frame
 // only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
 // one (TurnSimulator.h).
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsCamera.h"
@@ -121,32 +122,6 @@ public:
     StandInLog log;
 };
 
-// The AI's order planner, scripted: each unit draws the orders queued for it in turn; a unit
-// without queued orders idles.
-class OrderPlanner
-{
-public:
-    void Reset();
-    // One planning call for the unit (Actor::ChooseAIOrder): takes the unit's next scripted order
-    // once `planningCalls` calls have been made since the reset.
-    void ChooseAIOrder(Actor& unit);
-    bool HasOrders() const { return hasOrders_; }
-    bool HasChosenOrder() const { return chosen_; }
-    // Copies the chosen order into the unit; false when none is chosen.
-    bool ApplyChosenOrder(Actor& unit);
-
-    // Orders queued per unit id.
-    std::vector<std::pair<Entity::ID, AIOrder>> script;
-    std::int32_t planningCalls = 1;
-    StandInLog log;
-
-private:
-    bool hasOrders_ = false;
-    bool chosen_ = false;
-    std::int32_t calls_ = 0;
-    AIOrder order_;
-};
-
 // A battle member that is built at its own place in the battle's creation order. Reaching it
 // before it is built, or after it is gone, stops with a release assertion.
 template <class Member>
@@ -185,6 +160,8 @@ private:
 // the controller that holds them.
 struct BattleStandIns
 {
+    explicit BattleStandIns(World& world, Simulator* simulator = nullptr) : planner(simulator, world) {}
+
     MemberSlot<TurnSimulator> turn;
     MemberSlot<TacticsCamera> camera;
     BattleHud hud;

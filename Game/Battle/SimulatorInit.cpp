@@ -119,7 +119,7 @@ void Simulator::Init()
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
     // The controller holds the record of the members it reaches; each is built at its own place.
-    members.standIns = std::make_unique<BattleStandIns>();
+    members.standIns = std::make_unique<BattleStandIns>(world, this);
     BattleStandIns& reached = *members.standIns;
     members.tactics =
         std::make_unique<TacticsController>(*this, world, *members.physics, reached, std::move(locomotion));

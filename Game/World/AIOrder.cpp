@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Game/Definitions/Battle/AIDefinition.h"
+
 namespace qrn {
 
 std::string_view AIOrder::GetKindName(const AIOrder& order)
@@ -12,6 +14,55 @@ std::string_view AIOrder::GetKindName(const AIOrder& order)
     const auto kind = static_cast<std::int32_t>(order.kind);
     return kind >= 0 && kind < static_cast<std::int32_t>(kNames.size()) ? kNames[static_cast<std::size_t>(kind)]
                                                                         : std::string_view();
+}
+
+namespace {
+
+AIOrder Made(AIOrderKind kind, const iVector2& tile)
+{
+    AIOrder order;
+    order.kind = kind;
+    order.active = true;
+    order.targetTile = tile;
+    return order;
+}
+
+} // namespace
+
+AIOrder AIOrder::Idle()
+{
+    return Made(AIOrderKind::Idle, {});
+}
+
+AIOrder AIOrder::Approach(const iVector2& tile)
+{
+    return Made(AIOrderKind::Approach, tile);
+}
+
+AIOrder AIOrder::Flee(const iVector2& tile)
+{
+    return Made(AIOrderKind::Flee, tile);
+}
+
+AIOrder AIOrder::Fire(const iVector2& tile, float angle, Entity::ID target)
+{
+    AIOrder order = Made(AIOrderKind::Fire, tile);
+    order.aimAngle = angle;
+    order.targetId = target;
+    return order;
+}
+
+AIOrder AIOrder::Melee(const iVector2& tile, Entity::ID target)
+{
+    AIOrder order = Made(AIOrderKind::Melee, tile);
+    order.targetId = target;
+    return order;
+}
+
+void AIOrder::ApplyWeight(const AIWeight& applied, float value)
+{
+    terms.push_back({&applied, value});
+    score += applied.Constant + applied.Linear * value;
 }
 
 } // namespace qrn

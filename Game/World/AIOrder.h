@@ -34,6 +34,17 @@ struct AIOrder
     // The order kind's display name ("Idle" ... "Ability"); empty for a kind outside the list.
     static std::string_view GetKindName(const AIOrder& order);
 
+    // The candidates the order calculators make; each is active.
+    static AIOrder Idle();
+    static AIOrder Approach(const iVector2& tile);
+    static AIOrder Flee(const iVector2& tile);
+    static AIOrder Fire(const iVector2& tile, float angle, Entity::ID target);
+    static AIOrder Melee(const iVector2& tile, Entity::ID target);
+
+    // Adds Constant + Linear x value to the score and records the term; the weight must outlive
+    // the order (it lives in the AI definition).
+    void ApplyWeight(const AIWeight& weight, float value = 0.0f);
+
     AIOrderKind kind = AIOrderKind::Idle;
     // Still to be carried out.
     bool active = false;
@@ -41,8 +52,8 @@ struct AIOrder
     Entity::ID targetId;
     // The world angle a fire order aims at.
     float aimAngle = 0.0f;
-    // Into the AI definition's "Abilities" list.
-    std::int32_t abilityIndex = 0;
+    // Into the AI definition's "Abilities" list; -1 for an order that is no ability.
+    std::int32_t abilityIndex = -1;
     float score = 0.0f;
     float weight = 1.0f;
     std::vector<AIScoreTerm> terms;

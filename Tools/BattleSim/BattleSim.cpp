@@ -22,6 +22,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionRegistry.h"
+#include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/Game.h"
@@ -339,6 +340,14 @@ private:
     std::filesystem::path saveRoot_;
 };
 
+// An AI unit's applied order: the planning calls it took, its kind, tile and target.
+void ReportDecision(const Actor& unit, std::int32_t calls, std::int32_t frame, std::ostream& out)
+{
+    const AIOrder& order = unit.aiOrder;
+    out << frame << " decision unit " << unit.id.value << " calls " << calls << " " << AIOrder::GetKindName(order)
+        << " tile " << order.targetTile.x << " " << order.targetTile.y << " target " << order.targetId.value << "\n";
+}
+
 // A press and release of the pointer at the world point, or on the active unit's aim marker.
 void Click(Game& game, const BattleSimClick& click, std::int32_t frame, std::ostream& out)
 {
@@ -437,6 +446,9 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
         ShotWatch shots;
         QueueTrace trace(game.GetSimulator(), game.GetWorld(), watch, shots, out, frame);
         game.GetSimulator().SetTrace(&trace);
+        EventConnection decisions =
+            game.GetSimulator().GetTacticsController().GetStandIns().planner.orderApplied.Connect(
+                [&](const Actor& unit, std::int32_t calls) { ReportDecision(unit, calls, frame, out); });
         double clock = 0.0;
         for (frame = 0; frame < options.frames; ++frame) {
             MainThreadQueue::Pump();

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
@@ -101,6 +102,10 @@ void AIDefinition::Read(pugi::xml_node element)
                 if (weight.type() == pugi::node_element)
                     ability.Weights[weight.name()].Read(weight);
             }
+            // Scoring an ability order reads it in the middle of an enemy turn; a slip must surface here.
+            if (!ability.Weights.contains(kAbilityBaseWeight))
+                ThrowAssertReleaseError("AI " + std::string(Name.c_str()) + ": ability " + ability.Action + " has no " +
+                                        kAbilityBaseWeight);
         }
     }
 

@@ -19,7 +19,12 @@ struct AIWeight
 
     // Replaces the name and the two factors that the element's attributes give.
     void Read(pugi::xml_node element);
+    // A weight with both factors 0 is left out of scoring.
+    bool IsSet() const { return Constant != 0.0f || Linear != 0.0f; }
 };
+
+// The weight every ability entry must carry.
+inline constexpr const char* kAbilityBaseWeight = "BaseWeight";
 
 struct AIAbility
 {

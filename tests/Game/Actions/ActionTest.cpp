@@ -315,8 +315,12 @@ TEST(ActionBaseTest, CollectTargetsAddsOneAbilityOrderWithTheBaseWeight)
     EXPECT_FLOAT_EQ(orders[0].score, 2.5f);
     ASSERT_EQ(orders[0].terms.size(), 1u);
     EXPECT_EQ(orders[0].terms[0].value, 0.0f);
-    // The first entry has no base weight.
-    EXPECT_THROW(action.CollectTargets(context, 0, orders), std::out_of_range);
+    // The first entry has no base weight (loading refuses that); -1 and 2 name no entry: no order,
+    // and nothing thrown in the middle of an enemy turn.
+    for (const std::int32_t index : {0, -1, 2}) {
+        EXPECT_NO_THROW(action.CollectTargets(context, index, orders)) << index;
+        EXPECT_EQ(orders.size(), 1u) << index;
+    }
     EXPECT_EQ(AIOrder::GetKindName(orders[0]), "Ability");
     ClearTable<AIDefinition>();
     ClearTable<ActionDefinition>();

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Actions/Action.h"
+#include "Game/Battle/AI/OrderCalculator.h"
+#include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
@@ -15,6 +20,31 @@
 
 namespace qrn {
 namespace ai_turn_simulator_test {
+
+using OrderScript = std::vector<std::pair<Entity::ID, AIOrder>>;
+
+class ScriptedOrderCalculator : public OrderCalculator
+{
+public:
+    explicit ScriptedOrderCalculator(std::shared_ptr<OrderScript> script) : script_(std::move(script)) {}
+
+    bool Evaluate(Actor& unit, std::vector<AIOrder>& orders, std::int32_t& budget) override
+    {
+        --budget;
+        const auto found =
+            std::find_if(script_->begin(), script_->end(), [&](const auto& entry) { return entry.first == unit.id; });
+        if (found == script_->end()) {
+            orders.push_back(AIOrder::Idle());
+        } else {
+            orders.push_back(found->second);
+            script_->erase(found);
+        }
+        return Complete();
+    }
+
+private:
+    std::shared_ptr<OrderScript> script_;
+};
 
 const std::vector<std::string> kActions = {"walk", "attack", "melee", "guard", "blast", "teleport", "smoke_bomb"};
 
@@ -30,6 +60,10 @@ protected:
         ai.MaxLastPositions = 2;
         ai.Abilities.push_back({"blast", {}});
         map = &AddMap({"1111112W2222222", "111111222222222", "###############"});
+        // Units plan the orders the test scripts for them, in turn; one without any idles.
+        standIns->planner.queueBuilder = [script = script_](Actor&, OrderPlanner& planner) {
+            planner.QueueBehindFront(std::make_shared<ScriptedOrderCalculator>(script));
+        };
         ai_ = &tactics->GetAiTurn();
         // As every frame does before units act: the action driver looks for blocking actions.
         tactics->GetActions().UpdateBlocking();
@@ -66,7 +100,7 @@ protected:
         order.active = true;
         order.targetTile = tile;
         order.abilityIndex = abilityIndex;
-        standIns->planner.script.emplace_back(unit.id, order);
+        script_->emplace_back(unit.id, order);
     }
 
     void RunUnit(Actor& unit)
@@ -89,6 +123,7 @@ protected:
         return {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits};
     }
 
+    std::shared_ptr<OrderScript> script_ = std::make_shared<OrderScript>();
     TileMap* map = nullptr;
     AiTurnSimulator* ai_ = nullptr;
 };

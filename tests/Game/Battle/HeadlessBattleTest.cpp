@@ -373,8 +373,8 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     // One request as the captain ends, one as the enemy's faction turn begins.
     EXPECT_EQ(tactics.GetStandIns().turn->log.Count("next actor delta"), requestsBefore + 2);
 
-    // The enemy faction's turn: an alerted enemy is activated, plans (the scripted planner idles)
-    // and guards.
+    // The enemy faction's turn: an alerted enemy is activated, plans (with no weights of its own it
+    // idles) and guards.
     const auto enemyActive = [&] {
         const Actor* active = b.world.GetActiveActor();
         return active != nullptr && active->faction == "cowbots";
@@ -385,7 +385,7 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     Actor& acting = *b.world.GetActiveActor();
     for (int step = 0; step < 120 && script.Count("OnSelected guard") == 0; ++step)
         b.Step();
-    EXPECT_EQ(tactics.GetStandIns().planner.log.Count("chosen"), 1);
+    EXPECT_EQ(acting.aiOrder.kind, AIOrderKind::Idle);
     EXPECT_EQ(acting.aiTurnState, 2);
     EXPECT_FALSE(acting.aiOrder.active);
     EXPECT_EQ(script.Count("OnSelected guard"), 1);

@@ -13,6 +13,9 @@ using D = AIDefinition;
 using test::Element;
 using test::FromTemplate;
 
+// Every ability entry carries its base weight.
+#define BASE_WEIGHT "<BaseWeight Constant=\"1\"/>"
+
 std::string Only(const std::string& body)
 {
     return Element<D>("T", body);
@@ -69,16 +72,19 @@ TEST(AIDefinition, FieldsLoadFromTheirElements)
                          "<ExposedWeight Linear=\"9\"/>"),
          [](const D& d) { ExpectWeight(d.ExposedWeight, "exposed", 4.0f, 9.0f); }},
         {"abilities add to the template's",
-         FromTemplate<D>("<Abilities><Ability Action=\"grenade\"/><Ability Action=\"heal\"/></Abilities>",
-                         "<Abilities><Ability Action=\"charge\"/></Abilities>"),
+         FromTemplate<D>("<Abilities><Ability Action=\"grenade\">" BASE_WEIGHT
+                         "</Ability><Ability Action=\"heal\">" BASE_WEIGHT "</Ability></Abilities>",
+                         "<Abilities><Ability Action=\"charge\">" BASE_WEIGHT "</Ability></Abilities>"),
          [](const D& d) {
              ASSERT_EQ(d.Abilities.size(), 3u);
              EXPECT_EQ(d.Abilities[0].Action, "grenade");
              EXPECT_EQ(d.Abilities[2].Action, "charge");
          }},
         {"abilities with Inherit false",
-         FromTemplate<D>("<Abilities><Ability Action=\"grenade\"/><Ability Action=\"heal\"/></Abilities>",
-                         "<Abilities Inherit=\"false\"><Ability Action=\"charge\"/></Abilities>"),
+         FromTemplate<D>("<Abilities><Ability Action=\"grenade\">" BASE_WEIGHT
+                         "</Ability><Ability Action=\"heal\">" BASE_WEIGHT "</Ability></Abilities>",
+                         "<Abilities Inherit=\"false\"><Ability Action=\"charge\">" BASE_WEIGHT
+                         "</Ability></Abilities>"),
          [](const D& d) {
              ASSERT_EQ(d.Abilities.size(), 1u);
              EXPECT_EQ(d.Abilities[0].Action, "charge");
@@ -95,7 +101,8 @@ TEST(AIDefinition, FieldsLoadFromTheirElements)
          }},
         {"an override keeps what it does not name",
          test::WithOverride<D>("<AimMaxTries>5</AimMaxTries><GoodCoverWeight Name=\"cover\" Constant=\"3\"/>",
-                               "<GoodCoverWeight Constant=\"1\"/><Abilities><Ability Action=\"heal\"/></Abilities>"),
+                               "<GoodCoverWeight Constant=\"1\"/><Abilities><Ability Action=\"heal\">" BASE_WEIGHT
+                               "</Ability></Abilities>"),
          [](const D& d) {
              EXPECT_EQ(d.AimMaxTries, 5);
              ExpectWeight(d.GoodCoverWeight, "cover", 1.0f, 0.0f);
@@ -108,6 +115,15 @@ TEST(AIDefinition, AbilityWithoutActionFailsTheLoad)
 {
     EXPECT_THAT(test::LoadError<D>(Only("<Abilities><Ability/></Abilities>")),
                 ::testing::EndsWith("reason: Missing attribute: /AIDefinitions/AI/Abilities/Ability/@Action"));
+}
+
+TEST(AIDefinition, AbilityWithoutBaseWeightFailsTheLoadNamingAIAndAction)
+{
+    for (const char* body : {"<Abilities><Ability Action=\"grenade\"/></Abilities>",
+                             "<Abilities><Ability Action=\"grenade\"><Range Constant=\"2\"/></Ability></Abilities>"}) {
+        EXPECT_THAT(test::LoadError<D>(Only(body)), ::testing::HasSubstr("AI T: ability grenade has no BaseWeight"))
+            << body;
+    }
 }
 
 } // namespace ai_definition_test
