@@ -70,8 +70,8 @@ bool Targeting::ChooseAttackTargetPass(AimCoverMode mode, const ActionContext& c
         if (candidate == &unit || !candidate->IsActor() || !candidate->IsHostileTarget(unit) ||
             static_cast<const Actor*>(candidate)->immuneToTargeting)
             continue;
-        const LineOfFire line = EvaluateLineOfFire(unit, context, range, context.tile, *candidate,
-                                                   candidate->GetTilePosition());
+        const LineOfFire line =
+            EvaluateLineOfFire(unit, context, range, context.tile, *candidate, candidate->GetTilePosition());
         const fpVector2 centre = BoundsCentre(candidate->GetBounds());
         const float dx = centre.x - pivot.x;
         const float dy = centre.y - pivot.y;

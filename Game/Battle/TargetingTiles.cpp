@@ -130,7 +130,8 @@ std::int32_t Targeting::GetStepsToAttackTile(const OrderPlanner& planner, const 
             if (!IsWalkOrStep(beyond) || beyond.to == nullptr)
                 continue;
             const iVector2 far{beyond.to->tileX, beyond.to->tileY};
-            if (far == tile || planner.IsTileBlocked(far) || tactics.GetActorAtTile(far, context.unit, false) != nullptr)
+            if (far == tile || planner.IsTileBlocked(far) ||
+                tactics.GetActorAtTile(far, context.unit, false) != nullptr)
                 continue;
             const std::int32_t steps = GetPathSteps(context, far);
             if (steps >= 0)

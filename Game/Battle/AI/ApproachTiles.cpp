@@ -106,7 +106,8 @@ void SelectFlyingTiles(OrderPlanner& planner, const Actor& unit, std::vector<iVe
         low = {std::min(low.x, tile.x), std::min(low.y, tile.y)};
         high = {std::max(high.x, tile.x), std::max(high.y, tile.y)};
     }
-    const fpRect region{static_cast<float>(low.x - 1) * kTileWidthUnits, static_cast<float>(low.y - 1) * kTileHeightUnits,
+    const fpRect region{static_cast<float>(low.x - 1) * kTileWidthUnits,
+                        static_cast<float>(low.y - 1) * kTileHeightUnits,
                         static_cast<float>(high.x - low.x + 3) * kTileWidthUnits,
                         static_cast<float>(high.y - low.y + 3) * kTileHeightUnits};
     std::vector<Entity*> obstacles;

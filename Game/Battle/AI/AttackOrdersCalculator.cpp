@@ -15,9 +15,9 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/Targeting.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Persistence/GameSession.h"
-#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
