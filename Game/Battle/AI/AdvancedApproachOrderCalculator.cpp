@@ -28,17 +28,12 @@ namespace {
     X(Tiles, 3, "tiles")
 QRN_VOCABULARY(AdvancedApproachStep, int32_t, QRN_ADVANCED_APPROACH_STEP_WORDS)
 
-Targeting& TargetingOf(OrderPlanner& planner)
-{
-    return planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
-}
-
 } // namespace
 
 std::int32_t AdvancedApproachOrderCalculator::Measure(const ActionContext& context)
 {
     OrderPlanner& planner = *GetPlanner();
-    Targeting& targeting = TargetingOf(planner);
+    Targeting& targeting = GetTargeting(planner);
     return stepsToEnemy_ ? targeting.GetNearestHostileSteps(context)
                          : targeting.GetNearestHostileAttackSteps(planner, context);
 }
@@ -87,9 +82,9 @@ bool AdvancedApproachOrderCalculator::Evaluate(Actor& unit, std::vector<AIOrder>
             own.targets = &targets_;
             current_ = Targeting::kNoneSteps;
             if (!definition.IsFlying)
-                current_ = TargetingOf(planner).GetNearestHostileAttackSteps(planner, own);
+                current_ = GetTargeting(planner).GetNearestHostileAttackSteps(planner, own);
             if (current_ == Targeting::kNoneSteps) {
-                current_ = TargetingOf(planner).GetNearestHostileSteps(own);
+                current_ = GetTargeting(planner).GetNearestHostileSteps(own);
                 stepsToEnemy_ = true;
             }
             budget -= 1;

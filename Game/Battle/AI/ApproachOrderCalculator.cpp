@@ -40,7 +40,7 @@ bool ApproachOrderCalculator::Evaluate(Actor& unit, std::vector<AIOrder>& orders
                 return Skip();
             budget -= 1;
             Simulator& simulator = *planner.GetSimulator();
-            GameObject* target = simulator.GetTacticsController().GetStandIns().targeting.FindNearestHostile(own);
+            GameObject* target = GetTargeting(planner).FindNearestHostile(own);
             if (target == nullptr)
                 return Skip();
             const GraphNode* node = simulator.GetTileMapSimulator().GetNode(target->GetTilePosition());

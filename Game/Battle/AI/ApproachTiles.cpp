@@ -55,6 +55,12 @@ bool OverlapsStrictly(const fpRect& a, const fpRect& b)
 
 } // namespace
 
+Targeting& GetTargeting(OrderPlanner& planner)
+{
+    QRN_ASSERT(planner.GetSimulator() != nullptr, "targeting without the battle");
+    return planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+}
+
 GraphNode* GetUnitNode(OrderPlanner& planner, const Actor& unit)
 {
     if (planner.GetSimulator() == nullptr)
@@ -144,7 +150,7 @@ void KeepClosestTile(OrderPlanner& planner, Actor& unit, std::vector<iVector2>& 
     if (tiles.empty())
         return;
     QRN_ASSERT(planner.GetSimulator() != nullptr, "closest tile without the battle");
-    Targeting& targeting = planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+    Targeting& targeting = GetTargeting(planner);
     const ActionContext own = planner.MakeContext(unit);
     std::size_t best = 0;
     std::int32_t bestSteps = Targeting::kNoneSteps;

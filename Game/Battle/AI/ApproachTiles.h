@@ -14,9 +14,12 @@ class AIDefinition;
 class Actor;
 class OrderCalculator;
 class OrderPlanner;
+class Targeting;
 class World;
 struct GraphNode;
 
+// The battle's shared targeting queries.
+Targeting& GetTargeting(OrderPlanner& planner);
 // The graph node under the unit; null without one or without a battle.
 GraphNode* GetUnitNode(OrderPlanner& planner, const Actor& unit);
 // The advanced approach when its weight is set, else the plain one.

@@ -18,6 +18,7 @@
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -32,11 +33,6 @@ bool HasAttackWeights(const AIDefinition& ai)
 {
     return ai.AttackOrderBaseWeight.IsSet() || ai.MeleeOrderBaseWeight.IsSet() ||
            ai.DestroyCoverOrderBaseWeight.IsSet() || !ai.Abilities.empty();
-}
-
-Targeting& TargetingOf(OrderPlanner& planner)
-{
-    return planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
 }
 
 } // namespace
@@ -108,7 +104,7 @@ bool AttackOrdersCalculator::AddFireOrder(Actor& unit, const ActionContext& cont
     GameObject* target = nullptr;
     float angle = 0.0f;
     bool ignoredCover = false;
-    if (!TargetingOf(*GetPlanner()).ChooseAttackTarget(context, ai.MaxTargetRange, target, angle, ignoredCover))
+    if (!GetTargeting(*GetPlanner()).ChooseAttackTarget(context, ai.MaxTargetRange, target, angle, ignoredCover))
         return false;
     budget -= 1;
     AIOrder order = AIOrder::Fire(context.tile, RandomiseAim(unit, context, angle), target->id);
@@ -158,7 +154,7 @@ bool AttackOrdersCalculator::AddMeleeOrders(Actor& unit, const ActionContext& co
         }
     }
     if (ai.DestroyCoverOrderBaseWeight.IsSet()) {
-        if (GameObject* cover = TargetingOf(*GetPlanner()).FindCoverToDestroy(context)) {
+        if (GameObject* cover = GetTargeting(*GetPlanner()).FindCoverToDestroy(context)) {
             AIOrder order = AIOrder::Melee(context.tile, cover->id);
             order.ApplyWeight(ai.DestroyCoverOrderBaseWeight);
             orders.push_back(std::move(order));
@@ -171,8 +167,14 @@ float AttackOrdersCalculator::RandomiseAim(Actor& unit, const ActionContext& con
 {
     const World& world = GetPlanner()->GetWorld();
     float spread = unit.GetAIDefinition().AimRandomness;
-    if (world.gameSession != nullptr)
-        spread += world.gameSession->GetDifficultyDefinition().EnemyAimRandomness;
+    // No campaign (tools, tests) means no difficulty to add.
+    const GameSession* session = world.gameSession;
+    if (session != nullptr && session->persistent != nullptr) {
+        const DifficultyDefinition* difficulty =
+            TableOf<DifficultyDefinition>().Find(session->persistent->Summary.DifficultyName);
+        if (difficulty != nullptr)
+            spread += difficulty->EnemyAimRandomness;
+    }
     if (spread <= 0.0f)
         return angle;
     Random* random = GetGlobalRandom();

@@ -55,7 +55,7 @@ bool FleeOrdersCalculator::Evaluate(Actor& unit, std::vector<AIOrder>& orders, s
             if (planner.IsTileBlocked(tile))
                 break;
             const ActionContext context = ActionContext::AtTile(planner.MakeContext(unit), tile);
-            Targeting& targeting = planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+            Targeting& targeting = GetTargeting(planner);
             const LineOfFire exposure = targeting.GetBestEnemyLineOfFire(context, ai.MaxTargetRange);
             GameObject* nearest = nullptr;
             float distance = 0.0f;
@@ -77,7 +77,7 @@ bool FleeOrdersCalculator::Evaluate(Actor& unit, std::vector<AIOrder>& orders, s
                 return Skip();
             budget -= 1;
             const ActionContext own = planner.MakeContext(unit);
-            Targeting& targeting = planner.GetSimulator()->GetTacticsController().GetStandIns().targeting;
+            Targeting& targeting = GetTargeting(planner);
             std::int32_t value = 0;
             if (GameObject* hostile = targeting.FindNearestHostile(own)) {
                 const std::int32_t steps = Targeting::GetPathSteps(own, hostile->GetTilePosition());
