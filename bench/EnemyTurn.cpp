@@ -129,15 +129,16 @@ struct Battle
                     tiles.push_back({node->tileX, node->tileY});
             }
         }
-        std::sort(tiles.begin(), tiles.end(), [](const qrn::iVector2& a, const qrn::iVector2& b) {
-            return a.x != b.x ? a.x < b.x : a.y < b.y;
-        });
+        std::sort(tiles.begin(), tiles.end(),
+                  [](const qrn::iVector2& a, const qrn::iVector2& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         const auto floorPoint = [](const qrn::iVector2& tile) {
-            return qrn::fpVector2{static_cast<float>(tile.x) * 120.0f + 60.0f, static_cast<float>(tile.y) * 60.0f + 60.0f};
+            return qrn::fpVector2{static_cast<float>(tile.x) * 120.0f + 60.0f,
+                                  static_cast<float>(tile.y) * 60.0f + 60.0f};
         };
         qrn::EntitySimulator& entities = simulator->GetEntitySimulator();
         for (int i = 0; i < kCrew && static_cast<std::size_t>(i * 2) < tiles.size(); ++i) {
-            if (qrn::Actor* unit = entities.SpawnActorAt(floorPoint(tiles[static_cast<std::size_t>(i * 2)]), kCrewName, false))
+            if (qrn::Actor* unit =
+                    entities.SpawnActorAt(floorPoint(tiles[static_cast<std::size_t>(i * 2)]), kCrewName, false))
                 crew.push_back(unit);
         }
         for (int i = 0; i < kEnemies && static_cast<std::size_t>(i * 2) < tiles.size(); ++i) {
@@ -233,7 +234,8 @@ void BM_ChooseAIOrderWorstCall(benchmark::State& state)
         const qrn::fpVector2 to = battle.crew.front()->GetPosition();
         qrn::fpVector2 direction{to.x - from.x, to.y - from.y};
         const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-        direction = length > 0.0f ? qrn::fpVector2{direction.x / length, direction.y / length} : qrn::fpVector2{1.0f, 0.0f};
+        direction =
+            length > 0.0f ? qrn::fpVector2{direction.x / length, direction.y / length} : qrn::fpVector2{1.0f, 0.0f};
         if (weapon != nullptr) {
             qrn::Projectile* shot = battle.simulator->GetEntitySimulator().PreparePreviewProjectile(
                 from, weapon->Projectile.str(), direction);
