@@ -31,6 +31,7 @@
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Generation/PopulationContext.h"
+#include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
@@ -147,6 +148,11 @@ struct Battle
                 enemies.push_back(unit);
         }
         entities.ProcessPendingEntities();
+        // Units spawned outside a level build learn their graph node as the level's placement does.
+        for (std::vector<qrn::Actor*>* side : {&crew, &enemies}) {
+            for (qrn::Actor* unit : *side)
+                unit->locomotion.node = simulator->GetTileMapSimulator().GetNode(unit->GetTilePosition());
+        }
         for (qrn::Actor* enemy : enemies) {
             enemy->alerted = true;
             for (const qrn::Actor* target : crew)
