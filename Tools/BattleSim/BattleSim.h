@@ -3,7 +3,8 @@
 // steps it (the main-thread queue pumped first, no game update while an encounter builds), fed
 // scripted input and popup answers, writing one line per thing the battle does: sequence steps
 // posted and done (turn events among them), action phases, popups, save and sound requests, and
-// the shots: projectile events, damage, hits taken, kills and world texts.
+// the shots: projectile events, damage, hits taken, kills and world texts; and each AI decision: the
+// unit, its planning calls, the order's kind, tile and target.
 #include <cstdint>
 #include <iosfwd>
 #include <map>

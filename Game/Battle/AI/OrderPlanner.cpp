@@ -4,8 +4,12 @@
 
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Game/Actions/ActionStep.h"
+#include "Game/Battle/AI/ApproachTiles.h"
+#include "Game/Battle/AI/FleeOrdersCalculator.h"
+#include "Game/Battle/AI/IdleOrderCalculator.h"
 #include "Game/Battle/AI/OrderCalculator.h"
 #include "Game/Battle/AI/OrderChoice.h"
+#include "Game/Battle/AI/PrepareAttackOrdersCalculator.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/Simulator.h"
@@ -73,8 +77,25 @@ void OrderPlanner::BuildQueue(Actor& unit)
         queueBuilder(unit, *this);
         return;
     }
+    // A charged shot is the only order.
     if (unit.charging && TryChargedAttack(unit))
         return;
+    const bool walk = CanPerformAction(unit, "walk", MakeContext(unit));
+    if (unit.alerted) {
+        auto attack = std::make_shared<PrepareAttackOrdersCalculator>();
+        if (walk)
+            attack->SetSkipFollowUp(MakeApproachCalculator(unit.GetAIDefinition()));
+        Append(std::move(attack));
+    }
+    if (walk)
+        Append(std::make_shared<FleeOrdersCalculator>());
+    Append(std::make_shared<IdleOrderCalculator>());
+}
+
+void OrderPlanner::Append(std::shared_ptr<OrderCalculator> calculator)
+{
+    calculator->SetPlanner(this);
+    queue_.push_back(std::move(calculator));
 }
 
 bool OrderPlanner::TryChargedAttack(Actor& unit)

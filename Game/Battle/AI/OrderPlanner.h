@@ -73,6 +73,9 @@ public:
     std::function<void(Actor&, OrderPlanner&)> queueBuilder;
 
 private:
+    // Queues the calculator last and makes it ours.
+    void Append(std::shared_ptr<OrderCalculator> calculator);
+
     Simulator* simulator_;
     World* world_;
     Entity::ID unit_;
