@@ -75,10 +75,8 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::vector<bool>& bits)
 std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size_t count)
 {
     const std::size_t offset = words_.size();
-    words_.resize(offset + VisibilitySet::WordsFor(count), 0);
-    std::uint64_t* word = words_.data() + offset;
-    // Each word is gathered in a register and stored once.
-    for (std::size_t first = 0; first < count; first += kWordBits, ++word) {
+    // Each word is gathered in a register and appended once (loading reserves the room).
+    for (std::size_t first = 0; first < count; first += kWordBits) {
         const std::size_t end = std::min(count, first + kWordBits);
         std::uint64_t bits = 0;
         std::size_t i = first;
@@ -86,7 +84,7 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
             bits |= PackEightBytes(bytes + i) << (i - first);
         for (; i < end; ++i)
             bits |= static_cast<std::uint64_t>(bytes[i] != 0) << (i - first);
-        *word = bits;
+        words_.push_back(bits);
     }
     return FindOrKeepPacked(offset, count);
 }
