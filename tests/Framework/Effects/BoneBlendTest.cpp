@@ -52,9 +52,9 @@ TEST(BoneBlend, BlendFollowsTheRowSlerpForEveryBoneOfAGroupAndItsTail)
         float length;
     };
     // Small, middling and wide turns, both ways, rows of unit and other lengths.
-    const Case cases[] = {{0.0f, 0.001f, 1.0f}, {10.0f, 10.5f, 1.0f}, {0.0f, 45.0f, 1.0f}, {30.0f, -60.0f, 2.5f},
-                          {0.0f, 90.0f, 0.4f},  {-20.0f, 115.0f, 1.0f}, {0.0f, 175.0f, 1.0f}, {170.0f, -5.0f, 3.0f},
-                          {0.0f, 135.0f, 1.0f}};
+    const Case cases[] = {{0.0f, 0.001f, 1.0f},  {10.0f, 10.5f, 1.0f},  {0.0f, 45.0f, 1.0f},
+                          {30.0f, -60.0f, 2.5f}, {0.0f, 90.0f, 0.4f},   {-20.0f, 115.0f, 1.0f},
+                          {0.0f, 175.0f, 1.0f},  {170.0f, -5.0f, 3.0f}, {0.0f, 135.0f, 1.0f}};
     const float weights[] = {0.0f, 0.2f, 0.5f, 0.7f, 1.0f};
     for (float w : weights) {
         // Nine bones: two full groups of four and a tail of one; each from its own case.
@@ -107,8 +107,8 @@ TEST(BoneBlend, StraightFallBacksAndWeightsOutsideTheUnitMatchTheRowSlerpExactly
         BlendBonesToward(pose.data(), samples.data(), pose.size(), w);
         for (std::size_t b = 0; b < pose.size(); ++b)
             for (int row = 0; row < 3; ++row)
-                ExpectBitsEqual(RowOf(pose[b], row),
-                                fpVector3::Slerp(RowOf(before[b], row), RowOf(samples[b], row), w), "outside");
+                ExpectBitsEqual(RowOf(pose[b], row), fpVector3::Slerp(RowOf(before[b], row), RowOf(samples[b], row), w),
+                                "outside");
     }
 }
 
