@@ -185,9 +185,16 @@ void BlendRowByRow(fpMatrix43& pose, const fpMatrix43& sample, float w)
 // The chord between two rows, renormalised to their lengths moved straight.
 Rows InterpolateRows(const Rows& a, const Rows& c, Lanes f)
 {
-    const Lanes lengthA = Sqrt(Dot(a, a));
-    const Lanes length = lengthA + (Sqrt(Dot(c, c)) - lengthA) * f;
     const Rows v = Straight(a, c, f);
+    const Lanes squareA = Dot(a, a);
+    const Lanes squareC = Dot(c, c);
+    // Equal unit rows (the out-of-plane rows of flat characters): both lengths and the chord's are
+    // exactly 1, so dividing and scaling by them leaves the chord as it is.
+    const Lanes one = Splat(1.0f);
+    if (All((squareA == one) & (squareC == one) & (a.x == c.x) & (a.y == c.y) & (a.z == c.z)))
+        return v;
+    const Lanes lengthA = Sqrt(squareA);
+    const Lanes length = lengthA + (Sqrt(squareC) - lengthA) * f;
     const Lanes lengthV = Sqrt(Dot(v, v));
     const Mask zero = lengthV == Splat(0.0f);
     const Lanes none = Splat(0.0f);
