@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Effects/BoneBlend.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 
 namespace qrn {
@@ -13,39 +14,6 @@ namespace {
 
 constexpr std::uint32_t kNestedPlayerBatch = 3;
 constexpr std::string_view kNoInterpolationMarker = "nointerp";
-
-fpVector3 Row(const fpMatrix43& m, int row)
-{
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
-
-void SetRow(fpMatrix43& m, int row, const fpVector3& v)
-{
-    m.m[row][0] = v.x;
-    m.m[row][1] = v.y;
-    m.m[row][2] = v.z;
-}
-
-fpVector3 Translation(const fpMatrix43& m)
-{
-    return {m.t[0], m.t[1], m.t[2]};
-}
-
-void SetTranslation(fpMatrix43& m, const fpVector3& v)
-{
-    m.t[0] = v.x;
-    m.t[1] = v.y;
-    m.t[2] = v.z;
-}
-
-// Moves every row toward the sample's by w: axes along the sphere, the translation straight.
-void BlendToward(fpMatrix43& pose, const fpMatrix43& sample, float w)
-{
-    for (int row = 0; row < 3; ++row)
-        SetRow(pose, row, fpVector3::Slerp(Row(pose, row), Row(sample, row), w));
-    const fpVector3 t = Translation(pose);
-    SetTranslation(pose, t + (Translation(sample) - t) * w);
-}
 
 // floor(time * frameRate) as a frame below count: a negative time gives the last frame, NaN the first.
 std::uint32_t FrameAt(float time, float frameRate, std::uint32_t count)
@@ -201,22 +169,22 @@ void AnimationPlayer::Update(float dt)
 {
     // Removal: a finished OnceRemove track, a complete fade-out, or a track covered by a later one of
     // its layer that is fully in (a queued track in between shields it).
-    std::vector<bool> remove(tracks.size(), false);
+    // Kept tracks move up to the end in one backward pass; slots at or below i are not written yet.
     bool covered = false;
+    std::size_t kept = tracks.size();
+    std::uint32_t nextLayer = 0;
     for (std::size_t i = tracks.size(); i-- > 0;) {
         const Track& track = tracks[i];
-        if (i + 1 == tracks.size() || tracks[i + 1].layer != track.layer)
+        if (i + 1 == tracks.size() || nextLayer != track.layer)
             covered = false;
-        remove[i] = (track.mode == PlayMode::OnceRemove && IsTrackFinished(track)) ||
-                    (track.fadeLength > 0.0f && track.fadePosition == track.fadeLength) || covered;
+        nextLayer = track.layer;
+        const bool remove = (track.mode == PlayMode::OnceRemove && IsTrackFinished(track)) ||
+                            (track.fadeLength > 0.0f && track.fadePosition == track.fadeLength) || covered;
         covered = track.queued ? false : covered || track.fadePosition == 0.0f;
+        if (!remove && --kept != i)
+            tracks[kept] = track;
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        if (!remove[i])
-            tracks[kept++] = tracks[i];
-    }
-    tracks.resize(kept);
+    tracks.erase(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(kept));
 
     // Listeners may play or stop tracks, so markers are reported after the pass.
     std::vector<mapped_const_string_ref> markers;
@@ -363,8 +331,19 @@ void AnimationPlayer::Evaluate()
                 visibility[b] = true;
 }
 
-fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track,
-                      std::uint32_t bone)
+namespace {
+
+// What the samples of one track share: the keys of its frame and of the next, and how far between.
+struct TrackFrames
+{
+    const RigidCharacterDefinition::BoneKey* keysA = nullptr;
+    const RigidCharacterDefinition::BoneKey* keysB = nullptr;
+    float fraction = 0.0f;
+    // The axes keep frame A's: no next frame, no way along, or a "nointerp" next frame.
+    bool holdAxes = true;
+};
+
+TrackFrames FramesOf(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track)
 {
     const RigidCharacterDefinition::Animation& animation = definition.animations[track.index];
     QRN_ASSERT(track.frame < animation.frameCount, "a track's frame lies inside its animation");
@@ -372,22 +351,49 @@ fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const Animatio
     const std::uint32_t n = std::min(f + 1, animation.frameCount - 1);
     const RigidCharacterDefinition::Frame& frameA = definition.frames[animation.firstFrame + f];
     const RigidCharacterDefinition::Frame& frameB = definition.frames[animation.firstFrame + n];
-    const RigidCharacterDefinition::BoneKey& keyA = definition.boneKeys[frameA.firstBoneKey + bone];
-    const RigidCharacterDefinition::BoneKey& keyB = definition.boneKeys[frameB.firstBoneKey + bone];
-    const float fraction = track.frameFraction;
-    fpMatrix43 sample = definition.GetKeyTransform(keyA);
-    const fpVector3 tA = definition.translations[keyA.translation];
-    const fpVector3 tB = definition.translations[keyB.translation];
-    SetTranslation(sample, tA + (tB - tA) * fraction);
-    if (n == f || fraction == 0.0f || keyA.matrix == keyB.matrix || IsNoInterpolation(frameB.marker))
-        return sample;
-    const fpMatrix43 end = definition.GetKeyTransform(keyB);
-    for (int row = 0; row < 3; ++row) {
-        const fpVector3 a = Row(sample, row);
-        const fpVector3 c = Row(end, row);
-        const float length = a.Length() + (c.Length() - a.Length()) * fraction;
-        SetRow(sample, row, (a + (c - a) * fraction).Normalized() * length);
+    TrackFrames frames;
+    frames.keysA = definition.boneKeys.data() + frameA.firstBoneKey;
+    frames.keysB = definition.boneKeys.data() + frameB.firstBoneKey;
+    frames.fraction = track.frameFraction;
+    frames.holdAxes = n == f || frames.fraction == 0.0f || IsNoInterpolation(frameB.marker);
+    return frames;
+}
+
+// Bones first to first + count (at most kBoneGroup) into out.
+constexpr std::size_t kBoneGroup = 4;
+
+void SampleKeys(const RigidCharacterDefinition& definition, const TrackFrames& frames, std::uint32_t first,
+                std::size_t count, fpMatrix43* out)
+{
+    float* turning[kBoneGroup];
+    const float* ends[kBoneGroup];
+    std::size_t turns = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RigidCharacterDefinition::BoneKey& keyA = frames.keysA[first + i];
+        const RigidCharacterDefinition::BoneKey& keyB = frames.keysB[first + i];
+        fpMatrix43& sample = out[i];
+        sample = definition.GetKeyTransform(keyA);
+        const fpVector3 tA = definition.translations[keyA.translation];
+        const fpVector3 tB = definition.translations[keyB.translation];
+        const fpVector3 t = tA + (tB - tA) * frames.fraction;
+        sample.t[0] = t.x;
+        sample.t[1] = t.y;
+        sample.t[2] = t.z;
+        if (!frames.holdAxes && keyA.matrix != keyB.matrix) {
+            ends[turns] = definition.matrices[keyB.matrix].data();
+            turning[turns++] = &sample.m[0][0];
+        }
     }
+    InterpolateBoneAxes(turning, ends, turns, frames.fraction);
+}
+
+} // namespace
+
+fpMatrix43 SampleBone(const RigidCharacterDefinition& definition, const AnimationPlayer::Track& track,
+                      std::uint32_t bone)
+{
+    fpMatrix43 sample;
+    SampleKeys(definition, FramesOf(definition, track), bone, 1, &sample);
     return sample;
 }
 
@@ -401,16 +407,18 @@ void AnimationPlayer::Blend(std::vector<fpMatrix43>& into, const Track& track, f
             into = source;
             return;
         }
-        for (std::size_t b = 0; b < into.size() && b < source.size(); ++b)
-            BlendToward(into[b], source[b], w);
+        BlendBonesToward(into.data(), source.data(), std::min(into.size(), source.size()), w);
         return;
     }
-    for (std::uint32_t b = 0; b < into.size(); ++b) {
-        const fpMatrix43 sample = SampleBone(*definition, track, b);
+    const TrackFrames frames = FramesOf(*definition, track);
+    fpMatrix43 samples[kBoneGroup];
+    for (std::uint32_t first = 0; first < into.size(); first += kBoneGroup) {
+        const std::size_t count = std::min(kBoneGroup, into.size() - first);
+        SampleKeys(*definition, frames, first, count, samples);
         if (w == 1.0f)
-            into[b] = sample;
+            std::copy_n(samples, count, into.begin() + first);
         else
-            BlendToward(into[b], sample, w);
+            BlendBonesToward(into.data() + first, samples, count, w);
     }
 }
 

@@ -40,20 +40,6 @@ std::uint32_t RigidCharacterDefinition::FindOrAddVisibilitySet(const std::uint8_
     return visibilitySets.FindOrAdd(hiddenBytes, count);
 }
 
-fpMatrix43 RigidCharacterDefinition::GetKeyTransform(const BoneKey& key) const
-{
-    fpMatrix43 transform;
-    const std::array<float, 9>& axes = matrices[key.matrix];
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            transform.m[row][column] = axes[static_cast<std::size_t>(row * 3 + column)];
-    const fpVector3& t = translations[key.translation];
-    transform.t[0] = t.x;
-    transform.t[1] = t.y;
-    transform.t[2] = t.z;
-    return transform;
-}
-
 std::uint32_t RigidCharacterDefinition::Find(const NameIndex& index, std::string_view name)
 {
     const std::uint32_t* found = index.find_value(name);

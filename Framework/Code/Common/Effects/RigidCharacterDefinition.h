@@ -108,8 +108,20 @@ public:
     // a set unless it is new.
     std::uint32_t FindOrAddVisibilitySet(const std::uint8_t* hiddenBytes, std::size_t count);
 
-    // Bone b's transform in a frame, from its key.
-    fpMatrix43 GetKeyTransform(const BoneKey& key) const;
+    // Bone b's transform in a frame, from its key. Inline: posing asks for every bone of every track.
+    fpMatrix43 GetKeyTransform(const BoneKey& key) const
+    {
+        fpMatrix43 transform;
+        const std::array<float, 9>& axes = matrices[key.matrix];
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                transform.m[row][column] = axes[static_cast<std::size_t>(row * 3 + column)];
+        const fpVector3& t = translations[key.translation];
+        transform.t[0] = t.x;
+        transform.t[1] = t.y;
+        transform.t[2] = t.z;
+        return transform;
+    }
     // ~0u when absent.
     static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
     static std::uint32_t Find(const NameIndex& index, std::string_view name);

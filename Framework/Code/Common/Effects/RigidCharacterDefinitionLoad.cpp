@@ -107,6 +107,26 @@ private:
     ByteReader reader_;
 };
 
+// Whole transforms (four rows of kStride floats: x, y, z axes, translation): each of count keys from
+// firstKey on gets a translation and a matrix of its own, from firstTranslation and firstMatrix on.
+// The stride is fixed per layout so that the copies are plain moves.
+template <std::size_t kStride>
+void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, std::size_t firstKey,
+               std::size_t firstTranslation, std::size_t firstMatrix)
+{
+    constexpr std::size_t kRow = kStride * sizeof(float);
+    Definition::BoneKey* keys = def.boneKeys.data() + firstKey;
+    std::array<float, 9>* matrices = def.matrices.data() + firstMatrix;
+    fpVector3* translations = def.translations.data() + firstTranslation;
+    for (std::size_t k = 0; k < count; ++k, bytes += 4 * kRow) {
+        keys[k] = {static_cast<std::uint32_t>(firstTranslation + k), static_cast<std::uint32_t>(firstMatrix + k)};
+        float* axes = matrices[k].data();
+        for (std::size_t r = 0; r < 3; ++r)
+            std::memcpy(axes + 3 * r, bytes + r * kRow, 3 * sizeof(float));
+        std::memcpy(&translations[k], bytes + 3 * kRow, 3 * sizeof(float));
+    }
+}
+
 class CharacterReader
 {
 public:
@@ -134,8 +154,6 @@ private:
     bool ReadShapes(ChunkPayload& payload);
     void ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
                         std::uint16_t& highestTranslation, std::uint16_t& highestMatrix);
-    void SplitKeys(const std::uint8_t* bytes, int stride, std::size_t firstKey, std::size_t firstTranslation,
-                   std::size_t firstMatrix, std::size_t k, std::size_t count);
     void ApplyAtlasScale();
     void LinkShapes();
     void PadVisibilitySets();
@@ -384,9 +402,12 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 return false;
             if (version >= 3)
                 ReadPackedKeys(keys, boneCount, frame.firstBoneKey, highestTranslation, highestMatrix);
+            else if (version == 0)
+                SplitKeys<4>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
+                             firstMatrix + f * boneCount);
             else
-                SplitKeys(keys, version == 0 ? 4 : 3, firstKey, firstTranslation, firstMatrix, f * boneCount,
-                          boneCount);
+                SplitKeys<3>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
+                             firstMatrix + f * boneCount);
             const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
             if (hiddenBytes == nullptr)
                 return false;
@@ -422,23 +443,6 @@ void CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t coun
         key->matrix = matrix;
         highestTranslation = std::max(highestTranslation, translation);
         highestMatrix = std::max(highestMatrix, matrix);
-    }
-}
-
-// Whole transforms (rows of stride floats): each key gets a translation and a matrix of its own.
-// Key firstKey + k uses translation firstTranslation + k and matrix firstMatrix + k.
-void CharacterReader::SplitKeys(const std::uint8_t* bytes, int stride, std::size_t firstKey,
-                                std::size_t firstTranslation, std::size_t firstMatrix, std::size_t k, std::size_t count)
-{
-    const std::size_t row = static_cast<std::size_t>(stride) * sizeof(float);
-    for (const std::size_t end = k + count; k < end; ++k, bytes += 4 * row) {
-        const std::size_t translation = firstTranslation + k;
-        const std::size_t matrix = firstMatrix + k;
-        def_.boneKeys[firstKey + k] = {static_cast<std::uint32_t>(translation), static_cast<std::uint32_t>(matrix)};
-        float* axes = def_.matrices[matrix].data();
-        for (int r = 0; r < 3; ++r)
-            std::memcpy(axes + 3 * r, bytes + static_cast<std::size_t>(r) * row, 3 * sizeof(float));
-        std::memcpy(&def_.translations[translation], bytes + 3 * row, 3 * sizeof(float));
     }
 }
 
