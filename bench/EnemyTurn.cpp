@@ -158,7 +158,7 @@ struct Battle
             for (const qrn::Actor* target : crew)
                 enemy->knownTargets.insert(static_cast<std::int32_t>(target->id.value));
         }
-        simulator->GetTacticsController().GetStandIns().turn.PostTurnStart();
+        simulator->GetTacticsController().GetStandIns().turn->PostTurnStart();
     }
     ~Battle()
     {
