@@ -273,8 +273,9 @@ bool ProjectileSimulator::FindNearestHit(Projectile& projectile, const fpVector2
         if (found && candidate.oneMinusT <= hit.remaining)
             continue;
         GameObject* object = world_->registry.GetGameObject(candidate.object->id);
-        if (object == nullptr || object->destroyState != 0 || object->id == projectile.shooter ||
-            object->hitPoints <= 0)
+        // A pop-up cover (state 0 = raised) is only hit while raised; other objects stay at 0.
+        if (object == nullptr || object->destroyState != 0 || object->objectState != 0 ||
+            object->id == projectile.shooter || object->hitPoints <= 0)
             continue;
         if (!definition.FriendlyFire && !projectile.faction.empty() && object->faction.str() == projectile.faction)
             continue;

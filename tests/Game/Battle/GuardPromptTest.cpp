@@ -196,10 +196,11 @@ TEST_F(GuardPromptTest, GuardCrouchesAndAnEnemyTurnsToItsNearestTarget)
         // The first step gives the new unit its actions; an enemy's AI may already guard in it. The
         // player's unit stands guard through the end-turn prompt.
         Step();
-        if (unit.faction == kPlayerFaction)
+        if (unit.faction == kPlayerFaction) {
             Press();
-        else if (unit.actionPoints > 0 && unit.actionPhase == ActorActionSimulator::kIdle)
+        } else if (unit.actionPoints > 0 && unit.actionPhase == ActorActionSimulator::kIdle) {
             ASSERT_TRUE(Actions().TrySelectAction(unit, mapped_const_string_ref::Intern("guard")));
+        }
         for (int frame = 0; frame < 30 && unit.actionPoints > 0; ++frame)
             Step();
         EXPECT_EQ(unit.actionPoints, 0);

@@ -373,8 +373,9 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     // One request as the captain ends, one as the enemy's faction turn begins.
     EXPECT_EQ(tactics.GetStandIns().turn->log.Count("next actor delta"), requestsBefore + 2);
 
-    // The enemy faction's turn: an alerted enemy is activated, plans (with no weights of its own it
-    // idles) and guards.
+    // The enemy faction's turn: an alerted enemy is activated, plans with its AI's weights and selects
+    // the action its order names. (The actions here are scripted, so the walk itself never ends; the
+    // outpost golden plays a whole enemy turn with the real ones.)
     const auto enemyActive = [&] {
         const Actor* active = b.world.GetActiveActor();
         return active != nullptr && active->faction == "cowbots";
@@ -383,13 +384,16 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
         b.Step();
     ASSERT_TRUE(enemyActive());
     Actor& acting = *b.world.GetActiveActor();
-    for (int step = 0; step < 120 && script.Count("OnSelected guard") == 0; ++step)
+    for (int step = 0; step < 120 && acting.aiTurnState != 2; ++step)
         b.Step();
-    EXPECT_EQ(acting.aiOrder.kind, AIOrderKind::Idle);
-    EXPECT_EQ(acting.aiTurnState, 2);
-    EXPECT_FALSE(acting.aiOrder.active);
-    EXPECT_EQ(script.Count("OnSelected guard"), 1);
-    EXPECT_EQ(acting.GetCurrentActionName(), "guard");
+    ASSERT_EQ(acting.aiTurnState, 2);
+    // A chosen order is carried out by the action it names: a move by walking, an idle by guarding.
+    const bool walks = acting.aiOrder.kind == AIOrderKind::Flee || acting.aiOrder.kind == AIOrderKind::Approach ||
+                       acting.aiOrder.kind == AIOrderKind::Move;
+    for (int step = 0; step < 30 && acting.GetCurrentActionName().empty(); ++step)
+        b.Step();
+    EXPECT_EQ(acting.GetCurrentActionName(), walks ? "walk" : "guard")
+        << "order " << AIOrder::GetKindName(acting.aiOrder);
 }
 
 // The crew aboard greets the ship as it docks: the gunner's "mission_start" line is pending once

@@ -190,6 +190,26 @@ TEST_F(ProjectileHitsTest, ShooterAndDeadObjectsAreNeverHit)
     EXPECT_EQ(Kinds(shot), (Events{kStart, kBounce, kBounce, kBounce, kBounce, kBounce, kStop}));
 }
 
+// A pop-up cover is hit only while it is raised; lowered or about to move, it lets shots by.
+TEST_F(ProjectileHitsTest, APopUpCoverIsHitOnlyWhileRaised)
+{
+    GameObject& cover = AddBox({500.0f, 150.0f}, {40.0f, 60.0f}, CollisionType::CoverSoft);
+    characters.Clear();
+    characters.Add(shooter->id, {{"Torso", 0, {150.0f, 80.0f, 60.0f, 100.0f}}});
+    characters.Add(enemy->id, {{"Torso", 0, {755.0f, 120.0f, 50.0f, 60.0f}}});
+    const std::string name = DefineShot("cover", [](ProjectileDefinition& d) { d.MuzzleSpeed = 2400.0f; });
+    for (const auto& [state, target] :
+         {std::pair{0, cover.id}, std::pair{1, enemy->id}, std::pair{2, enemy->id}, std::pair{3, enemy->id}}) {
+        SCOPED_TRACE(state);
+        cover.objectState = state;
+        Projectile& shot = Preview(name, {160.0f, 150.0f}, {1.0f, 0.0f}, shooter->id);
+        flight->PreviewTrajectory(shot);
+        ASSERT_GE(shot.events.size(), 2u);
+        EXPECT_EQ(Kinds(shot)[1], kHit);
+        EXPECT_EQ(shot.events[1].entity, target);
+    }
+}
+
 // An explosion deals at least a fifth of its damage at the edge of its radius.
 TEST_F(ProjectileHitsTest, ExplosionFalloffHasAFloor)
 {
