@@ -43,6 +43,7 @@
 #include "Game/World/World.h"
 
 #include "bench/AllocationCount.h"
+#include "bench/SampleBattle.h"
 #include "bench/SampleBundle.h"
 
 namespace {
@@ -92,33 +93,15 @@ double Percentile(std::vector<double> samples, double share)
 }
 
 // The sample enemy ship in tactics, crew and enemies spread over its standable tiles.
-struct Battle
+struct Battle : qrn::bench::SampleBattle
 {
-    qrn::Random random{5, 6};
-    qrn::GameSession session;
-    qrn::World world{&session};
-    std::unique_ptr<qrn::Simulator> simulator;
     std::vector<qrn::Actor*> crew;
     std::vector<qrn::Actor*> enemies;
     double clock = 0.0;
 
-    Battle()
+    Battle() : SampleBattle(GetContent().bundle.tilesets, "outposts", "outpost_small")
     {
-        qrn::SetGlobalRandom(&random);
-        session.persistent = std::make_shared<qrn::Persistent>();
-        session.persistent->Summary.DifficultyName = qrn::Constants::GetDefault().DefaultDifficulty.str();
-        session.gameState = qrn::GameState::Tactics;
-        world.tilesets = GetContent().bundle.tilesets;
-        simulator = std::make_unique<qrn::Simulator>(world);
-        simulator->Init();
-        world.rigidCharacters = std::make_shared<qrn::RigidCharacterSimulator>(nullptr, world);
-
-        qrn::LevelGenerationSettings settings;
-        settings.SpecificPatchset = qrn::mapped_const_string_ref::Intern("outposts");
-        settings.SpecificPatch = qrn::mapped_const_string_ref::Intern("outpost_small");
-        qrn::PopulationContext context(&world.objectives, nullptr);
-        qrn::TileMap& ship = *simulator->GetEntitySimulator().PopulateLevel(context, settings, 0.0f, true);
-        simulator->GetEntitySimulator().ProcessPendingEntities();
+        qrn::TileMap& ship = *level;
 
         // Standable tiles, crew from the left end, enemies from the right, every other tile.
         std::vector<qrn::iVector2> tiles;
@@ -159,11 +142,6 @@ struct Battle
                 enemy->knownTargets.insert(static_cast<std::int32_t>(target->id.value));
         }
         simulator->GetTacticsController().GetStandIns().turn->PostTurnStart();
-    }
-    ~Battle()
-    {
-        simulator.reset();
-        qrn::SetGlobalRandom(nullptr);
     }
 
     void Frame()

@@ -24,6 +24,7 @@
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
 
+#include "bench/SampleBattle.h"
 #include "bench/SampleBundle.h"
 
 namespace {
@@ -64,33 +65,15 @@ Content& GetContent()
 }
 
 // The sample player ship in a running battle, and the preview shot at its player start.
-struct Battle
+struct Battle : qrn::bench::SampleBattle
 {
-    qrn::Random random{5, 6};
-    qrn::GameSession session;
-    qrn::World world{&session};
-    std::unique_ptr<qrn::Simulator> simulator;
     qrn::Projectile* shot = nullptr;
     qrn::fpVector2 start;
     qrn::fpVector2 direction;
 
-    Battle()
+    Battle() : SampleBattle(GetContent().bundle.tilesets, "player_ships", "player_ship_a")
     {
-        qrn::SetGlobalRandom(&random);
-        session.persistent = std::make_shared<qrn::Persistent>();
-        session.persistent->Summary.DifficultyName = qrn::Constants::GetDefault().DefaultDifficulty.str();
-        session.gameState = qrn::GameState::Tactics;
-        world.tilesets = GetContent().bundle.tilesets;
-        simulator = std::make_unique<qrn::Simulator>(world);
-        simulator->Init();
-        world.rigidCharacters = std::make_shared<qrn::RigidCharacterSimulator>(nullptr, world);
-
-        qrn::LevelGenerationSettings settings;
-        settings.SpecificPatchset = qrn::mapped_const_string_ref::Intern("player_ships");
-        settings.SpecificPatch = qrn::mapped_const_string_ref::Intern("player_ship_a");
-        qrn::PopulationContext context(&world.objectives, nullptr);
-        qrn::TileMap& ship = *simulator->GetEntitySimulator().PopulateLevel(context, settings, 0.0f, true);
-        simulator->GetEntitySimulator().ProcessPendingEntities();
+        qrn::TileMap& ship = *level;
 
         // From above the player start, the direction (in 10 degree steps) whose flight bounces most,
         // then lasts longest: the shot crosses the ship off its walls.
@@ -113,11 +96,6 @@ struct Battle
         shot = simulator->GetEntitySimulator().PreparePreviewProjectile(start, kShotName, best);
         shot->mode = qrn::ProjectileMode::Preview;
         direction = best;
-    }
-    ~Battle()
-    {
-        simulator.reset();
-        qrn::SetGlobalRandom(nullptr);
     }
 };
 
