@@ -15,4 +15,10 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+if ! ctest --output-on-failure -j "$jobs"; then
+  # Run the failures again alone, so their output is also at the end of a long log, and say
+  # whether they fail on their own. The run fails either way.
+  echo "Running the failed tests again, one at a time:"
+  ctest --rerun-failed --output-on-failure || true
+  exit 1
+fi
