@@ -4,14 +4,16 @@
 //   16.7 ms).
 // - Decisions: every single `ChooseAIOrder` call of each enemy's decision, the worst one against one
 //   `PreviewTrajectory` of the enemy's shot (goal: the worst call at most 2 ms), with the calls and
-//   allocations per decision.
-// The sample battle loads no character hit shapes, so the aim tests run (and cost what they cost)
-// but their previews never hit a unit: the counters show which kinds of orders were decided.
+//   allocations per decision; the worst call's thread CPU time beside its wall time.
+// In this headless battle the aim previews hit no unit (some enemies have a clear line of fire, yet
+// no target is chosen), so no Fire order is made; the aim tests still run and are in the times.
+// The counters show which kinds of orders were decided.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,15 @@ Content& GetContent()
 double Milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The thread's own CPU time: on a loaded machine a call's wall time also holds the time the thread
+// waited for a core.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 double Percentile(std::vector<double> samples, double share)
@@ -252,6 +263,7 @@ void BM_ChooseAIOrderWorstCall(benchmark::State& state)
     Battle battle;
     qrn::OrderPlanner& planner = battle.simulator->GetTacticsController().GetStandIns().planner;
     double worst = 0.0;
+    double worstCpu = 0.0;
     double calls = 0.0;
     double allocations = 0.0;
     double decisions = 0.0;
@@ -265,9 +277,11 @@ void BM_ChooseAIOrderWorstCall(benchmark::State& state)
             planner.Reset();
             const std::size_t allocationsBefore = qrn::bench::AllocationCount();
             while (!planner.HasChosenOrder()) {
+                const double cpuStart = ThreadCpuMilliseconds();
                 const Clock::time_point start = Clock::now();
                 qrn::ChooseAIOrder(*enemy, planner);
                 worst = std::max(worst, Milliseconds(Clock::now() - start));
+                worstCpu = std::max(worstCpu, ThreadCpuMilliseconds() - cpuStart);
                 ++calls;
             }
             allocations += static_cast<double>(qrn::bench::AllocationCount() - allocationsBefore);
@@ -309,6 +323,7 @@ void BM_ChooseAIOrderWorstCall(benchmark::State& state)
     }
     state.counters["worst_call_ms"] = worst;
     state.counters["worst_call_frame_share"] = worst / kFrameMilliseconds;
+    state.counters["worst_call_cpu_ms"] = worstCpu;
     state.counters["preview_ms"] = preview;
     state.counters["worst_call_vs_preview"] = preview > 0.0 ? worst / preview : 0.0;
     state.counters["calls_per_decision"] = decisions > 0.0 ? calls / decisions : 0.0;
