@@ -23,6 +23,7 @@
 #include "Game/Physics/FrameTime.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -39,9 +40,6 @@ constexpr std::uint32_t kSpreadBlockedKinds = 165;
 // A tile already holding a patch (category 4096), or floor that is an object (category 4) below.
 constexpr std::uint32_t kPatchCategory = 4096;
 constexpr std::uint32_t kFloorObjectCategory = 4;
-constexpr std::uint32_t kCellSlopeCode = 0xe0000000u;
-constexpr std::uint32_t kCellFloorUp = 0xe0000000u;
-constexpr std::uint32_t kCellFloorDown = 0x60000000u;
 constexpr const char* kOilPatch = "oil_patch";
 constexpr const char* kOilPatchSlope = "oil_patch_slope";
 constexpr float kMirroredFacing = -1.0f;
@@ -168,9 +166,9 @@ void CombatSimulator::CreateNow(std::int32_t range, std::int32_t mask, const fpV
         if (physics.GetObjectAtTile(tile, kPatchCategory, Entity::ID(), occupant) ||
             physics.GetObjectAtTile({tile.x, tile.y + 1}, kFloorObjectCategory, Entity::ID(), occupant))
             continue;
-        const std::uint32_t slope = world_->GetWorldCell(tile) & kCellSlopeCode;
-        const bool mirrored = slope == kCellFloorDown;
-        const char* name = slope == kCellFloorUp || mirrored ? kOilPatchSlope : kOilPatch;
+        const std::uint32_t slope = world_->GetWorldCell(tile) & cell::kSlopeMask;
+        const bool mirrored = slope == cell::kFloorDown;
+        const char* name = slope == cell::kFloorUp || mirrored ? kOilPatchSlope : kOilPatch;
         GameObject* patch =
             entities.SpawnGameObject({static_cast<float>(tile.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
                                       static_cast<float>(tile.y) * kTileHeightUnits + kTileHeightUnits},

@@ -62,7 +62,11 @@ AIOrder AIOrder::Melee(const iVector2& tile, Entity::ID target)
 void AIOrder::ApplyWeight(const AIWeight& applied, float value)
 {
     terms.push_back({&applied, value});
-    score += applied.Constant + applied.Linear * value;
+    // In double: scores a hair apart become exp() weights of their difference, and one float
+    // rounding per term would move them.
+    const double sum = static_cast<double>(score) + static_cast<double>(applied.Constant) +
+                       static_cast<double>(applied.Linear) * static_cast<double>(value);
+    score = static_cast<float>(sum);
 }
 
 } // namespace qrn

@@ -27,6 +27,8 @@ public:
     // Targets to measure against instead of the unit's known ones.
     void SetTargets(std::unordered_set<std::int32_t> targets) { targets_ = std::move(targets); }
     const std::unordered_set<std::int32_t>& GetTargets() const { return targets_; }
+    // The tiles it weighs (for a flyer, the ones it can hover on once they are selected).
+    const std::vector<iVector2>& GetTiles() const { return tiles_; }
 
 private:
     AdvancedApproachOrderCalculator(const AdvancedApproachOrderCalculator& other) = default;

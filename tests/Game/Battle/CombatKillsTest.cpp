@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -18,7 +21,9 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/TileMap.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
@@ -244,6 +249,98 @@ TEST_F(CombatKillsTest, OilPatchesSpreadOverTheFlatFloorWithinTheRangeSkippingTa
     // Five tiles within two steps, the one already holding a patch only once.
     EXPECT_EQ(TilesOf("oil_patch"), (std::vector<iVector2>{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
     EXPECT_TRUE(TilesOf("oil_patch_slope").empty());
+}
+
+// The top three bits of a reached cell pick the patch: a rising floor takes the slope patch, a
+// falling one the slope patch facing the other way, every other code the flat patch.
+TEST_F(CombatKillsTest, OilPatchesOnSlopedCellsTakeTheSlopePatchMirroredOnFallingFloor)
+{
+    Kind("oil_patch").CollisionType = CollisionType::Flammable;
+    Kind("oil_patch_slope").CollisionType = CollisionType::Flammable;
+    Kind("spill");
+    struct Case
+    {
+        int column;
+        std::uint32_t code;
+        const char* patch;
+        float facing;
+    };
+    const Case cases[] = {
+        {2, 0, "oil_patch", 1.0f},
+        {3, cell::kFloorUp, "oil_patch_slope", 1.0f},
+        {4, cell::kCeilingUp, "oil_patch", 1.0f},
+        {5, cell::kFloorDown, "oil_patch_slope", -1.0f},
+        {6, cell::kCeilingDown, "oil_patch", 1.0f},
+    };
+    // The walk graph is built already: the codes change only what the cells say.
+    TileMap* map = nullptr;
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap))
+        map = static_cast<TileMap*>(entity);
+    ASSERT_NE(map, nullptr);
+    for (const Case& c : cases)
+        map->GetActiveLayer().CellAt(c.column, 1) |= c.code;
+
+    Combat().CreateOnEnd("spill", 2, true, 0, {4.5f * kTileWidthUnits, 1.5f * kTileHeightUnits});
+    Frame();
+    ASSERT_EQ(TilesOf("oil_patch").size() + TilesOf("oil_patch_slope").size(), std::size(cases));
+    for (const Case& c : cases) {
+        const GameObject* found = nullptr;
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+            const auto& object = static_cast<const GameObject&>(*entity);
+            if (object.GetTilePosition() == iVector2(c.column, 1) && object.GetDefinition().Name != "spill")
+                found = &object;
+        }
+        ASSERT_NE(found, nullptr) << c.column;
+        EXPECT_EQ(found->GetDefinition().Name.str(), c.patch) << c.column;
+        EXPECT_EQ(found->direction.x, c.facing) << c.column;
+    }
+}
+
+// The debug switches draw one text per object for its id and one for its name, and one per unit
+// for its definition's name; with every switch off nothing is drawn.
+TEST_F(CombatKillsTest, DebugSwitchesDrawIdsNamesAndUnitNames)
+{
+    InitScreenViews();
+    DebugDraw::Initialize(nullptr, nullptr);
+    struct Views
+    {
+        ~Views()
+        {
+            DebugDraw::ReleaseAll();
+            GetScreenViews().clear();
+        }
+    } views;
+    ASSERT_GT(DebugDraw::GetViewInstanceCount(), 0u);
+    DebugDraw& draw = *DebugDraw::GetViewInstance(0);
+    Kind("crate");
+    Spawn("crate", 2);
+    Spawn("crate", 5);
+    Crew("gunner", 7);
+    constexpr std::size_t kObjects = 3;
+    constexpr std::size_t kUnits = 1;
+    struct Case
+    {
+        bool ids;
+        bool names;
+        bool actorNames;
+        std::size_t texts;
+    };
+    const Case cases[] = {
+        {false, false, false, 0},
+        {true, false, false, kObjects},
+        {false, true, false, kObjects},
+        {false, false, true, kUnits},
+        {true, true, true, 2 * kObjects + kUnits},
+    };
+    for (const Case& c : cases) {
+        // Texts of no lifetime are drawn once: the second step drops them.
+        draw.Update(1.0f);
+        draw.Update(1.0f);
+        ASSERT_EQ(draw.GetTextCount(), 0u);
+        Combat().debug = {false, false, c.ids, c.names, c.actorNames};
+        Frame();
+        EXPECT_EQ(draw.GetTextCount(), c.texts) << c.ids << c.names << c.actorNames;
+    }
 }
 
 TEST_F(CombatKillsTest, CreateOnEndRejectsAnEmptyTypeAndIgnoresAnUnknownOne)

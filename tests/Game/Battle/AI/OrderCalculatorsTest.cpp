@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -304,6 +305,230 @@ TEST_F(OrderCalculatorsTest, DistanceToAMissingEntityIsTheLargestFloat)
     const fpVector2 centre = crew.GetCenter();
     EXPECT_FLOAT_EQ(AIDistanceSquared(world, centre + fpVector2{3.0f, 4.0f}, crew.id), 25.0f);
     EXPECT_EQ(AIDistanceSquared(world, centre, Entity::ID(99999)), std::numeric_limits<float>::max());
+}
+
+// Melee goes only to the adjacent enemies the unit knows of; on its own tile the continue term
+// joins, on a tile it walks to it does not.
+TEST_F(OrderCalculatorsTest, AttackCalculatorMeleesKnownAdjacentEnemies)
+{
+    ai->MeleeOrderBaseWeight.Constant = 2.0f;
+    ai->ContinueMeleeWeight.Constant = 0.5f;
+    AddSolidMap({"..........", "##########"});
+    Actor& unit = AddEnemy(3, 0);
+    GiveActions(unit, {"walk", "melee"});
+    const Actor& left = AddCrew(4, 0);
+    const Actor& right = AddCrew(6, 0);
+    // Beside the unit, but never seen.
+    AddUnit(2, 0, "crew");
+    struct Case
+    {
+        const char* name;
+        iVector2 tile;
+        bool meleeUsable;
+        std::vector<Entity::ID> targets;
+        float score;
+    };
+    const std::vector<Case> cases{
+        {"own tile", {3, 0}, true, {left.id}, 2.5f},
+        {"walked to", {5, 0}, true, {left.id, right.id}, 2.0f},
+        {"melee refused", {3, 0}, false, {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        script.canPerform["melee"] = c.meleeUsable;
+        planner.Reset();
+        const std::vector<AIOrder> orders =
+            RunAlone(unit, std::make_shared<AttackOrdersCalculator>(std::vector<iVector2>{c.tile}));
+        std::vector<Entity::ID> targets;
+        for (const AIOrder& order : orders) {
+            EXPECT_EQ(order.kind, AIOrderKind::Melee) << c.name;
+            EXPECT_EQ(order.targetTile, c.tile) << c.name;
+            EXPECT_FLOAT_EQ(order.score, c.score) << c.name;
+            targets.push_back(order.targetId);
+        }
+        const auto byValue = [](Entity::ID a, Entity::ID b) { return a.value < b.value; };
+        std::sort(targets.begin(), targets.end(), byValue);
+        std::vector<Entity::ID> expected = c.targets;
+        std::sort(expected.begin(), expected.end(), byValue);
+        EXPECT_EQ(targets, expected) << c.name;
+    }
+}
+
+// The cover to strike must stand beside the unit's tile with an enemy in it.
+TEST_F(OrderCalculatorsTest, AttackCalculatorStrikesTheCoverOfAnAdjacentEnemy)
+{
+    ai->DestroyCoverOrderBaseWeight.Constant = 1.5f;
+    AddSolidMap({"..........", "##########"});
+    Actor& unit = AddEnemy(3, 0);
+    GiveActions(unit, {"melee"});
+    AddCrew(7, 0);
+    AddCover(7, 0);
+    const auto run = [&] {
+        planner.Reset();
+        return RunAlone(unit, std::make_shared<AttackOrdersCalculator>(std::vector<iVector2>{unit.GetTilePosition()}));
+    };
+    EXPECT_TRUE(run().empty());
+
+    AddCrew(4, 0);
+    const GameObject& crate = AddCover(4, 0);
+    const std::vector<AIOrder> orders = run();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].kind, AIOrderKind::Melee);
+    EXPECT_EQ(orders[0].targetId, crate.id);
+    EXPECT_EQ(orders[0].targetTile, unit.GetTilePosition());
+    EXPECT_FLOAT_EQ(orders[0].score, 1.5f);
+}
+
+// Abilities alone are reason to plan attacks: each listed action the unit has and may use gives an
+// order with the entry's index and base weight.
+TEST_F(OrderCalculatorsTest, AttackCalculatorCollectsAbilityOrders)
+{
+    const auto entry = [](const char* action, float base) {
+        AIAbility ability;
+        ability.Action = action;
+        ability.Weights[kAbilityBaseWeight].Constant = base;
+        return ability;
+    };
+    ai->Abilities = {entry("missing", 9.0f), entry("zap", 4.0f), entry("refused", 7.0f)};
+    AddSolidMap({"..........", "##########"});
+    Actor& unit = AddEnemy(3, 0);
+    GiveActions(unit, {"zap", "refused"});
+    script.canPerform["refused"] = false;
+    AddCrew(8, 0);
+    const std::vector<AIOrder> orders =
+        RunAlone(unit, std::make_shared<AttackOrdersCalculator>(std::vector<iVector2>{unit.GetTilePosition()}));
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].kind, AIOrderKind::Ability);
+    EXPECT_EQ(orders[0].abilityIndex, 1);
+    EXPECT_EQ(orders[0].targetTile, unit.GetTilePosition());
+    EXPECT_FLOAT_EQ(orders[0].score, 4.0f);
+}
+
+// With "AimRandomness" the Fire order's angle is the chosen one plus one draw in [-r, r) when the
+// muzzle is clear; a muzzle blocked on all three tries keeps the exact angle and spends three draws.
+TEST_F(OrderCalculatorsTest, AttackAimIsRandomisedUnlessTheMuzzleIsBlocked)
+{
+    ai->AttackOrderBaseWeight.Constant = 3.0f;
+    AddSolidMap({"..........", "..........", "##########"});
+    Actor& unit = AddEnemy(2, 1);
+    GiveActions(unit, {"attack"});
+    unit.aimTable.pivotHeight = 50.0f;
+    AddCrew(8, 1);
+
+    struct Case
+    {
+        const char* name;
+        float randomness;
+        // Only the level aim keeps the muzzle ahead of the pivot; every other key lifts it straight
+        // up, into a door above the pivot.
+        bool blocked;
+    };
+    for (const Case c : {Case{"clear", 0.05f, false}, Case{"blocked", 3.0f, true}}) {
+        for (std::size_t i = 0; i < AimTable::kKeyCount; ++i) {
+            const bool level = i == AimTable::kKeyCount / 2;
+            unit.aimTable.keys[i] = c.blocked && !level ? AimSample{0.0f, -50.0f, 0.0f} : AimSample{50.0f, 0.0f, 0.0f};
+        }
+        if (c.blocked) {
+            const fpVector2 pivot = Targeting::GetAimPivotPoint(ContextOf(unit));
+            AddBox({pivot.x + 10.0f, pivot.y - 30.0f}, {40.0f, 30.0f}, CollisionType::Door);
+        }
+        // The exact angle and the generator as the aim test leaves it.
+        ai->AimRandomness = 0.0f;
+        const Random start = random;
+        GameObject* target = nullptr;
+        float exact = 0.0f;
+        bool ignoredCover = false;
+        ASSERT_TRUE(GetTargeting().ChooseAttackTarget(ContextOf(unit), ai->MaxTargetRange, target, exact, ignoredCover))
+            << c.name;
+        Random after = random;
+        random = start;
+
+        ai->AimRandomness = c.randomness;
+        planner.Reset();
+        const std::vector<AIOrder> orders =
+            RunAlone(unit, std::make_shared<AttackOrdersCalculator>(std::vector<iVector2>{unit.GetTilePosition()}));
+        ASSERT_EQ(orders.size(), 1u) << c.name;
+        ASSERT_EQ(orders[0].kind, AIOrderKind::Fire) << c.name;
+        if (c.blocked) {
+            // The seed's three tries all turn far enough from level (and from its mirror) to lift
+            // the muzzle into the door.
+            for (int i = 0; i < 3; ++i) {
+                const float drawn = std::fabs(after.NextRange(-c.randomness, c.randomness));
+                ASSERT_TRUE(drawn > 0.2f && drawn < 2.7f) << "the seed no longer fits the fixture: " << drawn;
+            }
+            // The calculator aims from the tile's floor point: the same angle up to rounding.
+            EXPECT_NEAR(orders[0].aimAngle, exact, 1e-6f) << c.name;
+            EXPECT_TRUE(random == after) << c.name;
+        } else {
+            const float drawn = after.NextRange(-c.randomness, c.randomness);
+            EXPECT_NEAR(orders[0].aimAngle, exact + drawn, 1e-6f) << c.name;
+            EXPECT_GT(std::fabs(drawn), 1e-3f) << c.name;
+        }
+    }
+}
+
+// When the unit's own tile is nearest the enemy, the tile kept is drawn from the far half of the
+// list; otherwise the nearest tile is kept and nothing is drawn.
+TEST_F(OrderCalculatorsTest, KeepClosestTileDrawsFromTheFarHalfWhenStandingStillIsBest)
+{
+    AddSolidMap({"..........", "##########"});
+    Actor& unit = AddEnemy(4, 0);
+    AddCrew(6, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<iVector2> tiles;
+        bool draws;
+    };
+    const std::vector<Case> cases{
+        {"own tile nearest", {{3, 0}, {4, 0}, {2, 0}, {1, 0}, {0, 0}}, true},
+        {"lone own tile", {{4, 0}}, true},
+        {"a nearer tile", {{3, 0}, {5, 0}, {4, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        Random copy = random;
+        const auto n = static_cast<std::int32_t>(c.tiles.size());
+        iVector2 expected{5, 0};
+        if (c.draws)
+            expected = c.tiles[static_cast<std::size_t>(n / 2 + copy.NextInt(n - n / 2))];
+        std::vector<iVector2> tiles = c.tiles;
+        std::int32_t count = 0;
+        KeepClosestTile(planner, unit, tiles, count);
+        EXPECT_EQ(count, 1) << c.name;
+        ASSERT_EQ(tiles.size(), 1u) << c.name;
+        EXPECT_EQ(tiles[0], expected) << c.name;
+        EXPECT_TRUE(random == copy) << c.name;
+    }
+}
+
+// A flyer's approach keeps the tiles it can hover on; the others go to a copy of the calculator,
+// queued only if the hover tiles give nothing.
+TEST_F(OrderCalculatorsTest, FlyingApproachHandsTheUnhoverableTilesToItsSkipFollowUp)
+{
+    ai->AdvancedApproachOrderBaseWeight.Constant = 1.0f;
+    AddSolidMap({"............", "............", "............", "############"});
+    Actor& flyer = AddEnemy(10, 0, [](ActorDefinition& d) {
+        d.IsFlying = true;
+        d.MinFlyHeight = 2;
+    });
+    GiveActions(flyer, {"walk"});
+    AddCrew(1, 2);
+    auto approach = std::make_shared<AdvancedApproachOrderCalculator>();
+    planner.queueBuilder = [approach](Actor&, OrderPlanner& p) { p.QueueBehindFront(approach); };
+    while (!planner.Plan(flyer) && planner.GetCalls() < 200) {}
+    const auto rest = std::dynamic_pointer_cast<AdvancedApproachOrderCalculator>(approach->GetSkipFollowUp());
+    ASSERT_NE(rest, nullptr);
+    ASSERT_FALSE(rest->GetTiles().empty());
+    ASSERT_FALSE(approach->GetTiles().empty());
+    for (const iVector2& tile : approach->GetTiles())
+        EXPECT_TRUE(IsApproachTileUsable(tile, planner, flyer)) << tile.x << "," << tile.y;
+    bool anyUnusable = false;
+    for (const iVector2& tile : rest->GetTiles())
+        anyUnusable = anyUnusable || !IsApproachTileUsable(tile, planner, flyer);
+    EXPECT_TRUE(anyUnusable);
+    // The hover tiles led closer, so the rest was never planned.
+    EXPECT_FALSE(planner.GetOrders().empty());
+    for (const AIOrder& order : planner.GetOrders())
+        EXPECT_TRUE(IsApproachTileUsable(order.targetTile, planner, flyer));
 }
 
 } // namespace order_calculators_test

@@ -308,5 +308,37 @@ TEST(OrderWeightsTest, PickWeightedDrawsOnceAndAnswersNoneWithoutWeight)
         EXPECT_EQ(PickWeighted(random, one), std::optional<std::int32_t>(0));
 }
 
+// Each term is summed in double and rounded once: 2^-24 + 1 + 2^-24 is the float 1 + 2^-23, which
+// two float roundings would bring down to 1.
+TEST(OrderWeightsTest, ApplyWeightSumsEachTermInDoubleAndRecordsIt)
+{
+    const float tiny = std::ldexp(1.0f, -24);
+    struct Case
+    {
+        float start;
+        float constant;
+        float linear;
+        float value;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 10.0f, -0.5f, 3.0f, 8.5f},
+        {2.0f, 0.0f, 0.0f, 7.0f, 2.0f},
+        {tiny, 1.0f, 1.0f, tiny, 1.0f + std::ldexp(1.0f, -23)},
+    };
+    for (const Case& c : cases) {
+        AIWeight weight;
+        weight.Constant = c.constant;
+        weight.Linear = c.linear;
+        AIOrder order = AIOrder::Idle();
+        order.score = c.start;
+        order.ApplyWeight(weight, c.value);
+        EXPECT_EQ(order.score, c.expected) << c.constant << " " << c.linear << " " << c.value;
+        ASSERT_EQ(order.terms.size(), 1u);
+        EXPECT_EQ(order.terms[0].weight, &weight);
+        EXPECT_EQ(order.terms[0].value, c.value);
+    }
+}
+
 } // namespace order_planner_test
 } // namespace qrn
