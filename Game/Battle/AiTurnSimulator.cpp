@@ -10,6 +10,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Physics/PhysicsSimulator.h"
@@ -57,8 +58,13 @@ bool AiTurnSimulator::IsCameraReady(const Actor& unit) const
 
 void AiTurnSimulator::RunUnit(Actor& unit)
 {
-    if (!tactics_->GetActions().CanAct(unit))
+    if (!tactics_->GetActions().CanAct(unit)) {
+        // Out of actions and movement (a walk spent them) with the order still open: it can no
+        // longer be carried out, and an open order would hold the turn for ever.
+        if (unit.aiOrder.active && TurnSimulator::HasNothingLeft(unit))
+            unit.aiOrder.active = false;
         return;
+    }
     if (unit.damageSinceMend > 0 && unit.GetActorDefinition().DamageShrug > 0)
         tactics_->MendUnit(unit);
     OrderPlanner& planner = standIns_->planner;

@@ -155,6 +155,8 @@ Actor* EntitySimulator::SpawnActor(const SourceKey& sourceKey, std::int32_t spaw
     actor->sourceKey[0] = sourceKey[0];
     actor->sourceKey[1] = sourceKey[1];
     actor->spawnValue = spawnValue;
+    // Every unit made in the battle takes part in it; without the flag nobody counts it as a target.
+    actor->isCombatant = true;
     GiveRareHat(*actor);
     simulator_->GetLocomotion().PlaceActor(*actor, position);
     AssignIdAndOwner(*actor);

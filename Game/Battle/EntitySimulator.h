@@ -55,7 +55,8 @@ public:
 
     // ---- Spawning: each takes a new id and sets the owner map, in the order position, id, owner ----
     // Queued ones wait in the pending-add queue for ProcessPendingEntities; the others are registered
-    // before the call returns. Definitions of game objects, actors and projectiles must exist.
+    // before the call returns. Definitions of game objects, actors and projectiles must exist. Units
+    // spawned here are combatants.
     GameObject* SpawnGameObject(const fpVector2& position, const std::string& name, bool queue);
     GameObject* SpawnGameObjectFromPatch(const std::string& name, const SourceKey& sourceKey, std::int32_t spawnValue,
                                          const fpVector2& position);

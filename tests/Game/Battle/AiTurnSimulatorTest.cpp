@@ -183,6 +183,31 @@ TEST_F(AiTurnSimulatorTest, AFireOrderAtAnotherTileWalksThereFirst)
     EXPECT_FALSE(unit.aiOrder.active);
 }
 
+// A walk toward the order's tile that spends the unit's last action and movement leaves an order
+// that can no longer be carried out: it is dropped, so that the unit counts as idle and the turn
+// goes on. A unit still walking keeps its order.
+TEST_F(AiTurnSimulatorTest, AnOrderLeftWithoutActionsOrMovementIsDropped)
+{
+    Actor& unit = AddEnemy(2, 1);
+    CameraOn(unit);
+    Order(unit, AIOrderKind::Fire, {5, 1});
+    RunUnit(unit);
+    ASSERT_EQ(unit.GetCurrentActionName(), "walk");
+    unit.actionPhase = ActorActionSimulator::kPerforming;
+    unit.actionPoints = 0;
+    unit.movementLeft = 0.0f;
+    RunUnit(unit);
+    EXPECT_TRUE(unit.aiOrder.active);
+
+    // The walk ends short of the tile with nothing left.
+    FinishAction(unit);
+    unit.SetPosition(CellFoot(4, 1));
+    RunUnit(unit);
+    EXPECT_FALSE(unit.aiOrder.active);
+    EXPECT_EQ(unit.currentAction, nullptr);
+    EXPECT_TRUE(tactics->IsUnitIdle(unit));
+}
+
 // Once its order is carried out the unit guards; with "GuardCameraFocus" only once the camera is
 // on it.
 TEST_F(AiTurnSimulatorTest, TheUnitGuardsAfterItsOrder)

@@ -112,9 +112,15 @@ TEST_F(EntitySimulatorTest, EachSpawnOperationPlacesTakesAnIdAndOwnerThenQueuesO
              ASSERT_TRUE(e.IsActor());
              EXPECT_EQ(e.sourceKey[1], 4);
              EXPECT_EQ(static_cast<Actor&>(e).spawnValue, 6);
+             // A unit made in the battle takes part in it, so others may target it.
+             EXPECT_TRUE(static_cast<Actor&>(e).isCombatant);
          }},
         {"actor at, queued", [&] { return entities.SpawnActorAt(inside, "grunt", true); }, EntityType::GameObject, true,
-         inside, [](Entity& e) { EXPECT_EQ(e.sourceKey[0], 0); }},
+         inside,
+         [](Entity& e) {
+             EXPECT_EQ(e.sourceKey[0], 0);
+             EXPECT_TRUE(static_cast<Actor&>(e).isCombatant);
+         }},
         {"projectile",
          [&] {
              return entities.SpawnProjectile(inside, "bolt", {0.0f, 1.0f});

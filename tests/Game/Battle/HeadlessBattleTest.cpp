@@ -387,13 +387,29 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     for (int step = 0; step < 120 && acting.aiTurnState != 2; ++step)
         b.Step();
     ASSERT_EQ(acting.aiTurnState, 2);
-    // A chosen order is carried out by the action it names: a move by walking, an idle by guarding.
-    const bool walks = acting.aiOrder.kind == AIOrderKind::Flee || acting.aiOrder.kind == AIOrderKind::Approach ||
-                       acting.aiOrder.kind == AIOrderKind::Move;
-    for (int step = 0; step < 30 && acting.GetCurrentActionName().empty(); ++step)
+    // A chosen order is carried out by the action it names: a move by walking, an attack by its
+    // action once the unit stands on the order's tile (walking there first), an idle by guarding.
+    const bool onTile = acting.GetTilePosition() == acting.aiOrder.targetTile;
+    const char* expected = "guard";
+    switch (acting.aiOrder.kind) {
+    case AIOrderKind::Flee:
+    case AIOrderKind::Approach:
+    case AIOrderKind::Move:
+        expected = "walk";
+        break;
+    case AIOrderKind::Fire:
+        expected = onTile ? "attack" : "walk";
+        break;
+    case AIOrderKind::Melee:
+        expected = onTile ? "melee" : "walk";
+        break;
+    default:
+        break;
+    }
+    // An attack waits for the camera to reach the unit.
+    for (int step = 0; step < 240 && acting.GetCurrentActionName().empty(); ++step)
         b.Step();
-    EXPECT_EQ(acting.GetCurrentActionName(), walks ? "walk" : "guard")
-        << "order " << AIOrder::GetKindName(acting.aiOrder);
+    EXPECT_EQ(acting.GetCurrentActionName(), expected) << "order " << AIOrder::GetKindName(acting.aiOrder);
 }
 
 // The crew aboard greets the ship as it docks: the gunner's "mission_start" line is pending once

@@ -211,5 +211,37 @@ TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)
     EXPECT_EQ(machine.GetName(), "dead");
 }
 
+// A unit shooting with an action that keeps it in cover waits for its aim pose: cover must lead to
+// "Aim", or the shot never comes.
+TEST_F(BattleBundle, AUnitInCoverCanAim)
+{
+    BehaviorMachine machine(*GetAnimationMachineTemplates().at("unit"));
+    struct Step
+    {
+        const char* input;
+        const char* state;
+    };
+    for (const Step& step : {Step{"enterCover", "cover"}, Step{"aim", "Aim"}, Step{"fire", "shooting"}}) {
+        machine.SetCondition(step.input);
+        machine.Update();
+        EXPECT_EQ(machine.GetName(), step.state) << step.input;
+    }
+}
+
+// The gunner holds its post: it cannot walk, so its AI weighs shots from its own tile and idling.
+TEST_F(BattleBundle, TheGunnerShootsFromItsPost)
+{
+    const ActorDefinition& gunner = TableOf<ActorDefinition>().Get("cowbot_gunner");
+    ASSERT_EQ(gunner.Actions.size(), 2u);
+    EXPECT_STREQ(gunner.Actions[0].c_str(), "attack");
+    EXPECT_STREQ(gunner.Actions[1].c_str(), "guard");
+    EXPECT_STREQ(gunner.Faction.c_str(), "cowbots");
+    const AIDefinition& ai = TableOf<AIDefinition>().Get(gunner.AI.c_str());
+    EXPECT_TRUE(ai.AttackOrderBaseWeight.IsSet());
+    EXPECT_GT(ai.AimMaxTries, 0);
+    EXPECT_FALSE(ai.FleeOrderBaseWeight.IsSet());
+    EXPECT_FALSE(ai.MeleeOrderBaseWeight.IsSet());
+}
+
 } // namespace
 } // namespace qrn
