@@ -33,10 +33,7 @@ public:
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
 
-    friend bool operator==(const UninitializedAllocator&, const UninitializedAllocator&) noexcept
-    {
-        return true;
-    }
+    friend bool operator==(const UninitializedAllocator&, const UninitializedAllocator&) noexcept { return true; }
 };
 
 } // namespace qrn

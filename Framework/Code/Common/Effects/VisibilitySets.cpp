@@ -101,7 +101,11 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
         std::size_t i = first;
         for (; i + kGroupBytes <= end; i += kGroupBytes)
             bits |= PackGroup(bytes + i) << (i - first);
-        if (i < end) {
+        if (i < end && end >= kGroupBytes) {
+            // The group that ends with the last byte, its earlier bits dropped: no copy.
+            const std::size_t shift = kGroupBytes - (end - i);
+            bits |= (PackGroup(bytes + end - kGroupBytes) >> shift) << (i - first);
+        } else if (i < end) {
             std::uint8_t rest[kGroupBytes] = {};
             std::memcpy(rest, bytes + i, end - i);
             bits |= PackGroup(rest) << (i - first);
@@ -143,7 +147,10 @@ std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size
     if ((sets_.size() + 1) * 2 > slots_.size())
         Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
     const std::uint64_t hash = HashOf(offset, size);
-    const std::size_t slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
+    // Most sets of a character are new and land in a free first slot.
+    std::size_t slot = hash & (slots_.size() - 1);
+    if (slots_[slot] != kFreeSlot)
+        slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
     if (slots_[slot] != kFreeSlot) {
         words_.resize(offset);
         return slots_[slot] - 1;
