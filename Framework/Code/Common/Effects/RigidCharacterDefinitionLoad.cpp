@@ -482,7 +482,8 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
             Definition::Frame& frame = def_.frames[animation.firstFrame + f];
             frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
-            const std::uint8_t* keys = payload.Take(boneCount * keyBytes);
+            // Keys, hidden bytes and the marker's length in one piece; the marker's text follows.
+            const std::uint8_t* keys = payload.Take(frameBytes);
             if (keys == nullptr)
                 return false;
             if (version >= 3)
@@ -493,18 +494,23 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             else
                 SplitKeys<3>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
                              firstMatrix + f * boneCount);
-            const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
-            if (hiddenBytes == nullptr)
-                return false;
+            const std::uint8_t* hiddenBytes = keys + boneCount * keyBytes;
             // Neighbouring frames mostly hide the same parts.
             if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
                 previousSet = def_.FindOrAddVisibilitySet(hiddenBytes, hiddenBits);
             previousHidden = hiddenBytes;
             frame.visibilitySet = previousSet;
-            if (version >= 4)
-                frame.marker = payload.Name();
-            if (payload.Failed())
-                return false;
+            if (version >= 4) {
+                const std::uint8_t* lengthBytes = hiddenBytes + hiddenBits;
+                const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
+                // Frames without a marker keep the empty one they were made with.
+                if (length != 0) {
+                    const std::uint8_t* text = payload.Take(length);
+                    if (text == nullptr)
+                        return false;
+                    frame.marker = mapped_const_string_ref::InternRange(reinterpret_cast<const char*>(text), length);
+                }
+            }
         }
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
