@@ -112,6 +112,24 @@ private:
     ByteReader reader_;
 };
 
+// Key k of count gets (translation + k, matrix + k), two keys to a store where SSE2 is there.
+void CountKeys(Definition::BoneKey* keys, std::size_t count, std::uint32_t translation, std::uint32_t matrix)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(Definition::BoneKey) == 8);
+    __m128i pair = _mm_setr_epi32(static_cast<int>(translation), static_cast<int>(matrix),
+                                  static_cast<int>(translation + 1), static_cast<int>(matrix + 1));
+    const __m128i step = _mm_set1_epi32(2);
+    for (; k + 2 <= count; k += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), pair);
+        pair = _mm_add_epi32(pair, step);
+    }
+#endif
+    for (; k < count; ++k)
+        keys[k] = {static_cast<std::uint32_t>(translation + k), static_cast<std::uint32_t>(matrix + k)};
+}
+
 // Whole transforms (four rows of kStride floats: x, y, z axes, translation): each of count keys from
 // firstKey on gets a translation and a matrix of its own, from firstTranslation and firstMatrix on.
 // The stride is fixed per layout so that the copies are plain moves.
@@ -133,12 +151,8 @@ void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, st
         }
         std::memcpy(&translations[k], bytes + 3 * kRow, 3 * sizeof(float));
     }
-    // Apart from the copies, so that it vectorises.
-    Definition::BoneKey* keys = def.boneKeys.data() + firstKey;
-    const auto translation = static_cast<std::uint32_t>(firstTranslation);
-    const auto matrix = static_cast<std::uint32_t>(firstMatrix);
-    for (std::uint32_t k = 0; k < count; ++k)
-        keys[k] = {translation + k, matrix + k};
+    CountKeys(def.boneKeys.data() + firstKey, count, static_cast<std::uint32_t>(firstTranslation),
+              static_cast<std::uint32_t>(firstMatrix));
 }
 
 // Packed keys (two little-endian 16-bit indexes each) widened into count keys; highest holds the

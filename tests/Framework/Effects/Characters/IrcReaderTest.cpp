@@ -618,6 +618,46 @@ TEST(IrcReader, EveryPackedKeyIsCheckedAgainstItsOwnTable)
     }
 }
 
+TEST(IrcReader, WholeTransformKeysEachNameTheirOwnEntries)
+{
+    // Odd and even bone counts, in every whole-transform layout: key k of the file names entry k.
+    for (std::uint32_t bones : {2u, 3u, 5u}) {
+        IrcDescription d = test::SmallCharacter();
+        d.bones.clear();
+        for (std::uint32_t b = 0; b < bones; ++b)
+            d.bones.push_back({"Bone" + std::to_string(b), b == 0 ? 0 : b - 1});
+        for (IrcDescription::Animation& animation : d.animations)
+            for (std::size_t f = 0; f < animation.frames.size(); ++f) {
+                animation.frames[f].bones.resize(bones);
+                for (std::uint32_t b = 0; b < bones; ++b)
+                    animation.frames[f].bones[b] =
+                        MakeIrcTransform(static_cast<float>(f * 10 + b), 0, 0, static_cast<float>(b * 5 + f));
+            }
+        for (std::uint8_t act : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+            SCOPED_TRACE(::testing::Message() << bones << " bones, layout " << int(act));
+            d.format.actVersion = act;
+            Definition definition;
+            ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(d)), "");
+            ASSERT_EQ(definition.GetState(), AssetLoaded);
+            for (std::size_t a = 0; a < d.animations.size(); ++a) {
+                const Definition::Animation& animation = definition.animations[a];
+                for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+                    const Definition::Frame& frame = definition.frames[animation.firstFrame + f];
+                    for (std::uint32_t b = 0; b < bones; ++b) {
+                        const Definition::BoneKey& key = definition.boneKeys[frame.firstBoneKey + b];
+                        EXPECT_EQ(key.translation, frame.firstBoneKey + b);
+                        EXPECT_EQ(key.matrix, frame.firstBoneKey + b);
+                        const fpMatrix43 got = definition.GetKeyTransform(key);
+                        const fpMatrix43& want = d.animations[a].frames[f].bones[b];
+                        EXPECT_EQ(got.t[0], want.t[0]) << a << " " << f << " " << b;
+                        EXPECT_EQ(got.m[0][1], want.m[0][1]) << a << " " << f << " " << b;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace qrn
