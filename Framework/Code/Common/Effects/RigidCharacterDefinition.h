@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Containers/HashMapRH.h"
+#include "Framework/Code/Common/Containers/UninitializedAllocator.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Effects/BoneTransform.h"
@@ -127,9 +128,12 @@ public:
     static std::uint32_t Find(const NameIndex& index, std::string_view name);
 
     float frameRate = kDefaultFrameRate;
-    std::vector<fpVector3> translations;
-    std::vector<std::array<float, 9>> matrices;
-    std::vector<BoneKey> boneKeys;
+    // The key tables are sized before they are read into, so they are not zero-filled first.
+    template <class T>
+    using KeyTable = std::vector<T, UninitializedAllocator<T>>;
+    KeyTable<fpVector3> translations;
+    KeyTable<std::array<float, 9>> matrices;
+    KeyTable<BoneKey> boneKeys;
     std::vector<Frame> frames;
     VisibilitySetTable visibilitySets;
     std::vector<Quad> quads;

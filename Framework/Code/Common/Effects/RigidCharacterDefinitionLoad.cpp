@@ -1,8 +1,13 @@
 // The reader of character files: RigidCharacterDefinition::Load and Read.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Framework/Code/Common/Core/ByteReader.h"
 #include "Framework/Code/Common/Core/Path.h"
@@ -107,6 +112,24 @@ private:
     ByteReader reader_;
 };
 
+// Key k of count gets (translation + k, matrix + k), two keys to a store where SSE2 is there.
+void CountKeys(Definition::BoneKey* keys, std::size_t count, std::uint32_t translation, std::uint32_t matrix)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(Definition::BoneKey) == 8);
+    __m128i pair = _mm_setr_epi32(static_cast<int>(translation), static_cast<int>(matrix),
+                                  static_cast<int>(translation + 1), static_cast<int>(matrix + 1));
+    const __m128i step = _mm_set1_epi32(2);
+    for (; k + 2 <= count; k += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), pair);
+        pair = _mm_add_epi32(pair, step);
+    }
+#endif
+    for (; k < count; ++k)
+        keys[k] = {static_cast<std::uint32_t>(translation + k), static_cast<std::uint32_t>(matrix + k)};
+}
+
 // Whole transforms (four rows of kStride floats: x, y, z axes, translation): each of count keys from
 // firstKey on gets a translation and a matrix of its own, from firstTranslation and firstMatrix on.
 // The stride is fixed per layout so that the copies are plain moves.
@@ -115,17 +138,96 @@ void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, st
                std::size_t firstTranslation, std::size_t firstMatrix)
 {
     constexpr std::size_t kRow = kStride * sizeof(float);
-    Definition::BoneKey* keys = def.boneKeys.data() + firstKey;
     std::array<float, 9>* matrices = def.matrices.data() + firstMatrix;
     fpVector3* translations = def.translations.data() + firstTranslation;
     for (std::size_t k = 0; k < count; ++k, bytes += 4 * kRow) {
-        keys[k] = {static_cast<std::uint32_t>(firstTranslation + k), static_cast<std::uint32_t>(firstMatrix + k)};
         float* axes = matrices[k].data();
-        for (std::size_t r = 0; r < 3; ++r)
-            std::memcpy(axes + 3 * r, bytes + r * kRow, 3 * sizeof(float));
+        if constexpr (kStride == 3) {
+            // The three axis rows lie together, as the matrix holds them.
+            std::memcpy(axes, bytes, kAxesBytes);
+        } else {
+            for (std::size_t r = 0; r < 3; ++r)
+                std::memcpy(axes + 3 * r, bytes + r * kRow, 3 * sizeof(float));
+        }
         std::memcpy(&translations[k], bytes + 3 * kRow, 3 * sizeof(float));
     }
+    CountKeys(def.boneKeys.data() + firstKey, count, static_cast<std::uint32_t>(firstTranslation),
+              static_cast<std::uint32_t>(firstMatrix));
 }
+
+// Packed keys (two little-endian 16-bit indexes each) widened into count keys; highest holds the
+// largest translation index in its even lanes and the largest matrix index in its odd ones.
+#if defined(__SSE2__)
+using PackedLanes = __m128i;
+
+PackedLanes NoPackedIndexes()
+{
+    return _mm_setzero_si128();
+}
+
+// Unsigned 16-bit maximum in SSE2: (a - b, floored at 0) + b.
+PackedLanes HighestOf(PackedLanes a, PackedLanes b)
+{
+    return _mm_adds_epu16(_mm_subs_epu16(a, b), b);
+}
+
+void WidenPackedKeys(const std::uint8_t* bytes, std::size_t count, Definition::BoneKey* keys, PackedLanes& highest)
+{
+    static_assert(sizeof(Definition::BoneKey) == 8 && std::endian::native == std::endian::little);
+    constexpr std::size_t kKeysPerLoad = 4;
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t k = 0;
+    for (; k + kKeysPerLoad <= count; k += kKeysPerLoad) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
+        highest = HighestOf(highest, packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), _mm_unpacklo_epi16(packed, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k + 2), _mm_unpackhi_epi16(packed, zero));
+    }
+    if (k < count) {
+        // The last keys through a zero-padded copy; zeros never raise the maximum.
+        alignas(16) std::uint8_t rest[kKeysPerLoad * kPackedKeyBytes] = {};
+        std::memcpy(rest, bytes + k * kPackedKeyBytes, (count - k) * kPackedKeyBytes);
+        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
+        highest = HighestOf(highest, packed);
+        alignas(16) Definition::BoneKey widened[kKeysPerLoad];
+        _mm_store_si128(reinterpret_cast<__m128i*>(widened), _mm_unpacklo_epi16(packed, zero));
+        _mm_store_si128(reinterpret_cast<__m128i*>(widened + 2), _mm_unpackhi_epi16(packed, zero));
+        std::copy_n(widened, count - k, keys + k);
+    }
+}
+
+void HighestIndexes(PackedLanes highest, std::uint16_t& translation, std::uint16_t& matrix)
+{
+    alignas(16) std::uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+    translation = std::max({lanes[0], lanes[2], lanes[4], lanes[6]});
+    matrix = std::max({lanes[1], lanes[3], lanes[5], lanes[7]});
+}
+#else
+using PackedLanes = std::array<std::uint16_t, 2>;
+
+PackedLanes NoPackedIndexes()
+{
+    return {};
+}
+
+void WidenPackedKeys(const std::uint8_t* bytes, std::size_t count, Definition::BoneKey* keys, PackedLanes& highest)
+{
+    for (std::size_t k = 0; k < count; ++k, bytes += kPackedKeyBytes) {
+        const auto translation = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+        const auto matrix = static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
+        keys[k] = {translation, matrix};
+        highest[0] = std::max(highest[0], translation);
+        highest[1] = std::max(highest[1], matrix);
+    }
+}
+
+void HighestIndexes(PackedLanes highest, std::uint16_t& translation, std::uint16_t& matrix)
+{
+    translation = highest[0];
+    matrix = highest[1];
+}
+#endif
 
 class CharacterReader
 {
@@ -152,8 +254,6 @@ private:
     bool ReadBones(ChunkPayload& payload);
     bool ReadAnimations(ChunkPayload& payload, std::uint8_t version);
     bool ReadShapes(ChunkPayload& payload);
-    void ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
-                        std::uint16_t& highestTranslation, std::uint16_t& highestMatrix);
     void ApplyAtlasScale();
     void LinkShapes();
     void PadVisibilitySets();
@@ -372,9 +472,8 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     def_.animationIndex.reserve(count);
     const std::uint8_t* previousHidden = nullptr;
     std::uint32_t previousSet = 0;
-    // Packed indexes are 16-bit in the file; kept so, their maximum vectorises.
-    std::uint16_t highestTranslation = 0;
-    std::uint16_t highestMatrix = 0;
+    // Packed indexes are 16-bit in the file; their maximum is kept in lanes until the end.
+    PackedLanes highest = NoPackedIndexes();
     for (std::uint32_t a = 0; a < count; ++a) {
         Definition::Animation& animation = def_.animations[a];
         animation.name = payload.Name();
@@ -397,29 +496,35 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
             Definition::Frame& frame = def_.frames[animation.firstFrame + f];
             frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
-            const std::uint8_t* keys = payload.Take(boneCount * keyBytes);
+            // Keys, hidden bytes and the marker's length in one piece; the marker's text follows.
+            const std::uint8_t* keys = payload.Take(frameBytes);
             if (keys == nullptr)
                 return false;
             if (version >= 3)
-                ReadPackedKeys(keys, boneCount, frame.firstBoneKey, highestTranslation, highestMatrix);
+                WidenPackedKeys(keys, boneCount, def_.boneKeys.data() + frame.firstBoneKey, highest);
             else if (version == 0)
                 SplitKeys<4>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
                              firstMatrix + f * boneCount);
             else
                 SplitKeys<3>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
                              firstMatrix + f * boneCount);
-            const std::uint8_t* hiddenBytes = payload.Take(hiddenBits);
-            if (hiddenBytes == nullptr)
-                return false;
+            const std::uint8_t* hiddenBytes = keys + boneCount * keyBytes;
             // Neighbouring frames mostly hide the same parts.
             if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
                 previousSet = def_.FindOrAddVisibilitySet(hiddenBytes, hiddenBits);
             previousHidden = hiddenBytes;
             frame.visibilitySet = previousSet;
-            if (version >= 4)
-                frame.marker = payload.Name();
-            if (payload.Failed())
-                return false;
+            if (version >= 4) {
+                const std::uint8_t* lengthBytes = hiddenBytes + hiddenBits;
+                const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
+                // Frames without a marker keep the empty one they were made with.
+                if (length != 0) {
+                    const std::uint8_t* text = payload.Take(length);
+                    if (text == nullptr)
+                        return false;
+                    frame.marker = mapped_const_string_ref::InternRange(reinterpret_cast<const char*>(text), length);
+                }
+            }
         }
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
@@ -427,23 +532,11 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         def_.animationIndex[animation.name.c_str()] = a;
     }
     // Packed keys point into the tables of "TRA", which came before.
+    std::uint16_t highestTranslation = 0;
+    std::uint16_t highestMatrix = 0;
+    HighestIndexes(highest, highestTranslation, highestMatrix);
     return version < 3 || def_.boneKeys.empty() ||
            (highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size());
-}
-
-// Raises the highest indexes seen.
-void CharacterReader::ReadPackedKeys(const std::uint8_t* bytes, std::size_t count, std::size_t firstKey,
-                                     std::uint16_t& highestTranslation, std::uint16_t& highestMatrix)
-{
-    Definition::BoneKey* key = def_.boneKeys.data() + firstKey;
-    for (std::size_t b = 0; b < count; ++b, ++key, bytes += kPackedKeyBytes) {
-        const auto translation = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-        const auto matrix = static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
-        key->translation = translation;
-        key->matrix = matrix;
-        highestTranslation = std::max(highestTranslation, translation);
-        highestMatrix = std::max(highestMatrix, matrix);
-    }
 }
 
 bool CharacterReader::ReadShapes(ChunkPayload& payload)

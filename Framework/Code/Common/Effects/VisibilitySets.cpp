@@ -4,18 +4,34 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qrn {
 
 namespace {
 
 constexpr std::size_t kWordBits = 64;
+#if defined(__SSE2__)
+constexpr std::size_t kGroupBytes = 16;
+
+// Sixteen bytes to sixteen bits in one compare.
+std::uint64_t PackGroup(const std::uint8_t* bytes)
+{
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const int zeroBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128()));
+    return static_cast<std::uint64_t>(~zeroBytes & 0xFFFF);
+}
+#else
+constexpr std::size_t kGroupBytes = 8;
 constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 // Moves bit 8i of a word to bit 56 + i.
 constexpr std::uint64_t kGatherBytes = 0x0102040810204080ull;
 
 // Eight bytes (lowest address first) to eight bits: a non-zero byte gives a set bit.
-std::uint64_t PackEightBytes(const std::uint8_t* bytes)
+std::uint64_t PackGroup(const std::uint8_t* bytes)
 {
     // The lowest address must land on the lowest bit.
     static_assert(std::endian::native == std::endian::little);
@@ -24,6 +40,8 @@ std::uint64_t PackEightBytes(const std::uint8_t* bytes)
     const std::uint64_t nonZero = (((x & kLowSevenBits) + kLowSevenBits) | x) & kHighBits;
     return ((nonZero >> 7) * kGatherBytes) >> 56;
 }
+#endif
+static_assert(kWordBits % kGroupBytes == 0, "a word holds whole groups");
 
 } // namespace
 
@@ -81,12 +99,16 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
         const std::size_t end = std::min(count, first + kWordBits);
         std::uint64_t bits = 0;
         std::size_t i = first;
-        for (; i + 8 <= end; i += 8)
-            bits |= PackEightBytes(bytes + i) << (i - first);
-        if (i < end) {
-            std::uint8_t rest[8] = {};
+        for (; i + kGroupBytes <= end; i += kGroupBytes)
+            bits |= PackGroup(bytes + i) << (i - first);
+        if (i < end && end >= kGroupBytes) {
+            // The group that ends with the last byte, its earlier bits dropped: no copy.
+            const std::size_t shift = kGroupBytes - (end - i);
+            bits |= (PackGroup(bytes + end - kGroupBytes) >> shift) << (i - first);
+        } else if (i < end) {
+            std::uint8_t rest[kGroupBytes] = {};
             std::memcpy(rest, bytes + i, end - i);
-            bits |= PackEightBytes(rest) << (i - first);
+            bits |= PackGroup(rest) << (i - first);
         }
         words_.push_back(bits);
     }
@@ -125,7 +147,10 @@ std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size
     if ((sets_.size() + 1) * 2 > slots_.size())
         Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
     const std::uint64_t hash = HashOf(offset, size);
-    const std::size_t slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
+    // Most sets of a character are new and land in a free first slot.
+    std::size_t slot = hash & (slots_.size() - 1);
+    if (slots_[slot] != kFreeSlot)
+        slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
     if (slots_[slot] != kFreeSlot) {
         words_.resize(offset);
         return slots_[slot] - 1;

@@ -1,6 +1,7 @@
 // The character file reader: structural errors, overruns, and what a well-formed file fills in.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -530,6 +531,130 @@ TEST(IrcReader, KeyIndexesPastSixteenBitsReachTheirOwnFrames)
         EXPECT_EQ(definition.GetKeyTransform(definition.boneKeys[frame.firstBoneKey + 39]).t[0], 2599.0f);
         if (act == 1)
             EXPECT_GT(definition.boneKeys[frame.firstBoneKey + 39].translation, 0xFFFFu);
+    }
+}
+
+// The small character with bones bones and one animation of one frame whose packed keys are all
+// (0, 0) but bone odd's, which is (translation, matrix); "TRA" holds the given table sizes.
+Bytes OddPackedKey(std::uint32_t bones, std::uint32_t odd, std::uint16_t translation, std::uint16_t matrix,
+                   std::uint16_t translations, std::uint16_t matrices)
+{
+    IrcDescription d = test::SmallCharacter();
+    d.bones.clear();
+    for (std::uint32_t b = 0; b < bones; ++b)
+        d.bones.push_back({"Bone" + std::to_string(b), b == 0 ? 0 : b - 1});
+    d.format.actVersion = 4;
+    const std::size_t hiddenBits = d.quads.size() + d.empties.size();
+    // Float i of the tables is i; built in one piece, as the tables are large.
+    Bytes tables = Payload([&](ByteWriter& o) {
+        o.Write(translations);
+        o.Write(matrices);
+    });
+    std::vector<float> floats(translations * 3u + matrices * 9u);
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        floats[i] = static_cast<float>(i);
+    const std::size_t counts = tables.size();
+    tables.resize(counts + floats.size() * sizeof(float));
+    std::memcpy(tables.data() + counts, floats.data(), floats.size() * sizeof(float));
+    d.format.extra = {{"TRA", 0, std::move(tables)}, {"ACT", 4, Payload([&](ByteWriter& o) {
+                                                          o.Write(std::uint16_t{1});
+                                                          o.Write(std::string("a"));
+                                                          o.Write(std::uint16_t{1});
+                                                          for (std::uint32_t b = 0; b < bones; ++b) {
+                                                              o.Write(b == odd ? translation : std::uint16_t{0});
+                                                              o.Write(b == odd ? matrix : std::uint16_t{0});
+                                                          }
+                                                          for (std::size_t i = 0; i < hiddenBits; ++i)
+                                                              o.Write(std::uint8_t{0});
+                                                          o.Write(std::string());
+                                                      })}};
+    return IrcWriter::Write(d);
+}
+
+TEST(IrcReader, EveryPackedKeyIsCheckedAgainstItsOwnTable)
+{
+    // Tables past 32,768 entries (an index there is no negative number) beside small ones, and the
+    // odd key at every place of a group of four bones and of the bones after the last whole group.
+    constexpr std::uint16_t kMany = 40000;
+    constexpr std::uint16_t kFew = 3;
+    for (std::uint32_t bones : {2u, 5u}) {
+        for (std::uint32_t odd = 0; odd < bones; ++odd) {
+            struct Case
+            {
+                std::uint16_t translation, matrix, translations, matrices;
+                bool loads;
+            };
+            const Case cases[] = {
+                {kMany - 1, kFew - 1, kMany, kFew, true},
+                {kMany, 0, kMany, kFew, false},
+                {0, kFew, kMany, kFew, false},
+                {kFew - 1, kMany - 1, kFew, kMany, true},
+                {kFew, 0, kFew, kMany, false},
+                {0, kMany, kFew, kMany, false},
+                {0xFFFF, 0, kMany, kMany, false},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << bones << " bones, odd key " << odd << ": (" << c.translation << ", " << c.matrix
+                             << ") of (" << c.translations << ", " << c.matrices << ")");
+                Definition definition;
+                ASSERT_EQ(test::ReadCharacter(definition, OddPackedKey(bones, odd, c.translation, c.matrix,
+                                                                       c.translations, c.matrices)),
+                          "");
+                ASSERT_EQ(definition.GetState(), c.loads ? AssetLoaded : AssetMissing);
+                if (!c.loads)
+                    continue;
+                ASSERT_EQ(definition.boneKeys.size(), bones);
+                for (std::uint32_t b = 0; b < bones; ++b) {
+                    EXPECT_EQ(definition.boneKeys[b].translation, b == odd ? c.translation : 0u) << b;
+                    EXPECT_EQ(definition.boneKeys[b].matrix, b == odd ? c.matrix : 0u) << b;
+                }
+                // The key reaches the entries it names: entry i of a table starts at float 3i or 9i.
+                const fpMatrix43 pose = definition.GetKeyTransform(definition.boneKeys[odd]);
+                EXPECT_EQ(pose.t[0], static_cast<float>(c.translation * 3u));
+                EXPECT_EQ(pose.m[0][0], static_cast<float>(c.translations * 3u + c.matrix * 9u));
+            }
+        }
+    }
+}
+
+TEST(IrcReader, WholeTransformKeysEachNameTheirOwnEntries)
+{
+    // Odd and even bone counts, in every whole-transform layout: key k of the file names entry k.
+    for (std::uint32_t bones : {2u, 3u, 5u}) {
+        IrcDescription d = test::SmallCharacter();
+        d.bones.clear();
+        for (std::uint32_t b = 0; b < bones; ++b)
+            d.bones.push_back({"Bone" + std::to_string(b), b == 0 ? 0 : b - 1});
+        for (IrcDescription::Animation& animation : d.animations)
+            for (std::size_t f = 0; f < animation.frames.size(); ++f) {
+                animation.frames[f].bones.resize(bones);
+                for (std::uint32_t b = 0; b < bones; ++b)
+                    animation.frames[f].bones[b] =
+                        MakeIrcTransform(static_cast<float>(f * 10 + b), 0, 0, static_cast<float>(b * 5 + f));
+            }
+        for (std::uint8_t act : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+            SCOPED_TRACE(::testing::Message() << bones << " bones, layout " << int(act));
+            d.format.actVersion = act;
+            Definition definition;
+            ASSERT_EQ(test::ReadCharacter(definition, IrcWriter::Write(d)), "");
+            ASSERT_EQ(definition.GetState(), AssetLoaded);
+            for (std::size_t a = 0; a < d.animations.size(); ++a) {
+                const Definition::Animation& animation = definition.animations[a];
+                for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+                    const Definition::Frame& frame = definition.frames[animation.firstFrame + f];
+                    for (std::uint32_t b = 0; b < bones; ++b) {
+                        const Definition::BoneKey& key = definition.boneKeys[frame.firstBoneKey + b];
+                        EXPECT_EQ(key.translation, frame.firstBoneKey + b);
+                        EXPECT_EQ(key.matrix, frame.firstBoneKey + b);
+                        const fpMatrix43 got = definition.GetKeyTransform(key);
+                        const fpMatrix43& want = d.animations[a].frames[f].bones[b];
+                        EXPECT_EQ(got.t[0], want.t[0]) << a << " " << f << " " << b;
+                        EXPECT_EQ(got.m[0][1], want.m[0][1]) << a << " " << f << " " << b;
+                    }
+                }
+            }
+        }
     }
 }
 

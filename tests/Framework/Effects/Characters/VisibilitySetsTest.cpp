@@ -30,7 +30,8 @@ std::vector<std::uint8_t> AsBytes(const std::vector<bool>& bits)
 
 TEST(VisibilitySets, BytesAndBitsPackToTheSameSetAcrossWordEdges)
 {
-    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 63u, 64u, 65u, 127u, 128u, 131u, 200u}) {
+    // Every size up to past three words: each place a group of bytes can end against a word's end.
+    for (std::size_t size = 0; size <= 200; ++size) {
         VisibilitySetTable table;
         const std::vector<bool> bits = Pattern(size, 3);
         const std::uint32_t fromBits = table.FindOrAdd(bits);
