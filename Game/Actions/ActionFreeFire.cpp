@@ -160,6 +160,7 @@ void ActionFreeFire::OnSelected(ActionStep& step)
 {
     Actor& unit = *step.unit;
     poseWait = true;
+    poseWaitSeconds = 0.0f;
     fireTimer = std::numeric_limits<float>::infinity();
     unit.shotsOfAttack = 0;
     unit.attackProjectiles = 0;
@@ -434,7 +435,9 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
     unit.aimAngle = ClampAim(unit.aimOffset + unit.steeredAimAngle + sway);
 
     if (poseWait) {
-        if (!port->IsInAimPose(unit)) {
+        poseWaitSeconds += dt;
+        const bool givenUp = !player && poseWaitSeconds > kAiPoseWaitLimitSeconds;
+        if (!givenUp && !port->IsInAimPose(unit)) {
             aimNudge = 0.0f;
             stick = {};
             return;
@@ -549,6 +552,7 @@ void ActionFreeFire::UpdatePerform(float dt, ActionStep& step)
             step.cancel = true;
         }
         poseWait = true;
+        poseWaitSeconds = 0.0f;
     }
 }
 

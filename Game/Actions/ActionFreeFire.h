@@ -41,6 +41,9 @@ public:
     static constexpr float kAimPointUnits = 500.0f;
     // A "Charge" weapon holds this long (seconds) after it starts charging.
     static constexpr float kChargeHoldSeconds = 0.8f;
+    // An enemy whose animation never reaches its aim pose fires after this long (seconds)
+    // anyway, so the enemy turn cannot hang on it.
+    static constexpr float kAiPoseWaitLimitSeconds = 3.0f;
 
     explicit ActionFreeFire(std::shared_ptr<const ActionDefinition> definition);
 
@@ -58,6 +61,8 @@ public:
     std::string weaponName;
     float fireTimer = std::numeric_limits<float>::infinity();
     bool poseWait = false;
+    // How long the current wait for the aim pose has lasted (seconds).
+    float poseWaitSeconds = 0.0f;
     bool refire = false;
     float aimNudge = 0.0f;
     fpVector2 stick;

@@ -400,6 +400,43 @@ TEST_F(FreeFireTest, AnAiUnitFiresAfterItsAimSettlesAndItsHoldRunsOut)
     EXPECT_GE(port.shots[0].time, 0.2 - 1e-6);
 }
 
+// A character that never reaches its aim pose (an animation state without the way there) must
+// not hold the enemy turn forever; the player's own unit waits, since the player can step away.
+TEST_F(FreeFireTest, AnAiUnitWhosePoseNeverComesFiresAfterTheWaitLimit)
+{
+    struct Case
+    {
+        const char* faction;
+        bool fires;
+    };
+    for (const Case& c : {Case{"pirates", true}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.faction == nullptr ? "player" : c.faction);
+        port.shots.clear();
+        port.clock = 0.0;
+        port.animation = "Idle";
+        port.stepsToAim = 1000000;
+        auto unit = MakeUnit(c.faction == nullptr ? std::string(world.playerFactionName) : std::string(c.faction));
+        unit->aiOrder.aimAngle = 0.3f;
+        ActionFreeFire fire(ActionDefinition::GetShared("shoot"));
+        ActionStep select = MakeStep(*unit);
+        fire.OnSelected(select);
+        const int frames = static_cast<int>(ActionFreeFire::kAiPoseWaitLimitSeconds / kFrame) + 20;
+        for (int frame = 0; frame < frames && port.shots.empty(); ++frame) {
+            ActionStep step = MakeStep(*unit);
+            if (c.faction != nullptr)
+                fire.Confirm(step);
+            else
+                fire.Trigger(step);
+            fire.UpdateSelected(kFrame, step);
+            port.clock += kFrame;
+        }
+        EXPECT_NE(port.animation, "Aim");
+        ASSERT_EQ(port.shots.size(), c.fires ? 1u : 0u);
+        if (c.fires)
+            EXPECT_GE(port.shots[0].time, ActionFreeFire::kAiPoseWaitLimitSeconds - 1e-4);
+    }
+}
+
 // An AI unit's chosen angle gives its front angle and its facing; a facing change also clears
 // the value kept beside the facing, which a turned placement leaves there.
 TEST_F(FreeFireTest, AnAiAimSetsTheFacingAndClearsTheValueBesideIt)
