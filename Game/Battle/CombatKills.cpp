@@ -11,7 +11,7 @@
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Members/CrewSimulator.h"
-#include "Game/Battle/Members/MissionSimulator.h"
+#include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/SimulatorPorts.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
