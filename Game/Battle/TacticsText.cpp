@@ -21,4 +21,14 @@ std::string FormatLocalized(std::string_view key, const std::string& first, cons
     return std::string(key) + " " + first + " " + second;
 }
 
+std::string FormatLocalized(std::string_view key, const std::string& first)
+{
+    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
+        SafeFormat format = strings->GetFormat(key);
+        format % first;
+        return format.str();
+    }
+    return std::string(key) + " " + first;
+}
+
 } // namespace qrn
