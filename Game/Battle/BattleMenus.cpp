@@ -31,7 +31,8 @@ void BattleMenus::ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campa
 {
     if (campaign != nullptr && list != nullptr)
         campaign->Stash.Money += static_cast<std::int32_t>(list->TotalAmount());
-    log.Record("loot menu", Entity::ID(), std::string(), list != nullptr ? static_cast<float>(list->entries.size()) : 0.0f);
+    log.Record("loot menu", Entity::ID(), std::string(),
+               list != nullptr ? static_cast<float>(list->entries.size()) : 0.0f);
     lootMenus.push_back(std::move(list));
     Answer(std::move(closed));
 }
@@ -45,7 +46,8 @@ void BattleMenus::ShowMissionSummary(const MissionSummaryView& view, std::functi
 
 void BattleMenus::ShowExperience(const ExperienceView& view, std::function<void()> closed)
 {
-    log.Record("experience", Entity::ID(), std::string(), static_cast<float>(view.base + view.loot + view.difficultyBonus));
+    log.Record("experience", Entity::ID(), std::string(),
+               static_cast<float>(view.base + view.loot + view.difficultyBonus));
     experienceScreens.push_back(view);
     Answer(std::move(closed));
 }

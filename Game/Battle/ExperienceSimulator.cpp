@@ -25,8 +25,8 @@ bool HasCategory(const ExperienceState& record, const std::string& category)
 } // namespace
 
 ExperienceSimulator::ExperienceSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator), world_(&world),
-      debugCommands_{{kDebugCommand, "game", "expAddLevel"}, {kDebugCommand, "game", "expReset"}}
+    : simulator_(&simulator),
+      world_(&world), debugCommands_{{kDebugCommand, "game", "expAddLevel"}, {kDebugCommand, "game", "expReset"}}
 {}
 
 std::int32_t ExperienceSimulator::AddExperience(Actor& unit, const std::string& category, std::int32_t amount)
@@ -36,8 +36,8 @@ std::int32_t ExperienceSimulator::AddExperience(Actor& unit, const std::string& 
         return 0;
     const std::int32_t old = ExperienceState::GetExperience(*record, category);
     const std::int64_t sum = static_cast<std::int64_t>(old) + amount;
-    record->Experience[category] = static_cast<std::int32_t>(
-        std::min<std::int64_t>(sum, ExperienceState::GetMaxExperience(*record, category)));
+    record->Experience[category] =
+        static_cast<std::int32_t>(std::min<std::int64_t>(sum, ExperienceState::GetMaxExperience(*record, category)));
     RebuildPerks(unit);
     return CheckLevelUp(category, *record, old);
 }
