@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/AI/OrderPlanner.h"
+#include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsCamera.h"
@@ -168,6 +169,7 @@ struct BattleStandIns
     MemberSlot<TurnSimulator> turn;
     MemberSlot<TacticsCamera> camera;
     BattleHud hud;
+    BattleMenus menus;
     MemberSlot<InteractionSimulator> interaction;
     MemberSlot<CombatSimulator> combat;
     MemberSlot<ConversationSimulator> conversations;

@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TacticsText.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
@@ -100,8 +102,7 @@ GameObject* MarkerSimulator::FindZoneObject(const std::string& name) const
         const auto found = names.find(name);
         if (found == names.end())
             continue;
-        if (GameObject* object =
-                world_->registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(found->second))))
+        if (GameObject* object = world_->registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(found->second))))
             return object;
     }
     return nullptr;
@@ -158,8 +159,8 @@ void MarkerSimulator::Update()
                 zone.Entered = false;
             } else if (!zone.Entered) {
                 zone.Entered = true;
-                log.Record("banner", Entity::ID(static_cast<std::uint32_t>(zone.EntityId)),
-                           std::string(kZoneBanner) + " " + Localize("banner_activate_zone_header"));
+                simulator_->GetTacticsController().GetStandIns().menus.ShowBanner(
+                    kZoneBanner, Localize("banner_activate_zone_header"), std::string());
             }
         }
     }

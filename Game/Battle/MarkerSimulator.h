@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 #include "Game/World/TileMapZone.h"
 
@@ -50,10 +49,6 @@ public:
     bool HasZone(Entity::ID zoneObject) const;
     // True without crew; false while a live crew member walks or stands outside the zone.
     bool IsCrewInZone(const TileMapZone& zone) const;
-
-    // Banners shown ("banner" with the zone object, the banner name and header), for traces and
-    // tests until the user interface takes them.
-    StandInLog log;
 
 private:
     // The free tiles (nothing of the block mask on them) among the zone's tiles.

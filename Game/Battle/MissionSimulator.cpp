@@ -78,30 +78,36 @@ bool MissionSimulator::IsQuestOfRunningEncounter(const QuestDefinition& quest) c
     return world_->IsCurrentEncounterName(quest.Encounter);
 }
 
-std::vector<MissionSimulator::QuestEntry> MissionSimulator::AvailableQuests() const
+std::vector<MissionSimulator::QuestEntry> MissionSimulator::ToEntries(const std::vector<QuestStatePtr>& states)
 {
     std::vector<QuestEntry> quests;
-    GameSession* session = world_->gameSession;
-    if (session == nullptr || session->persistent == nullptr)
-        return quests;
-    for (const auto& [name, state] : session->persistent->Quests.Quests) {
-        const QuestDefinition* definition = QuestDefinition::Find(name.c_str());
-        if (state == nullptr || definition == nullptr || !IsQuestAvailable(*session->persistent, name))
-            continue;
-        quests.push_back({definition, state.get()});
+    for (const QuestStatePtr& state : states) {
+        const QuestDefinition* definition = state != nullptr ? QuestDefinition::Find(state->Name.c_str()) : nullptr;
+        if (definition != nullptr)
+            quests.push_back({definition, state.get()});
     }
     return quests;
 }
 
-void MissionSimulator::CompleteQuest(const QuestDefinition& quest)
+QuestLog* MissionSimulator::Quests() const
 {
     GameSession* session = world_->gameSession;
-    if (session == nullptr || session->persistent == nullptr)
+    return session != nullptr && session->persistent != nullptr ? &session->persistent->Quests : nullptr;
+}
+
+std::vector<MissionSimulator::QuestEntry> MissionSimulator::AvailableQuests() const
+{
+    // The query list is shared and refilled by later queries, so it is copied out.
+    const QuestLog* quests = Quests();
+    return quests != nullptr ? ToEntries(GetAvailableQuests(*quests)) : std::vector<QuestEntry>();
+}
+
+void MissionSimulator::CompleteQuest(const QuestDefinition& quest)
+{
+    QuestLog* quests = Quests();
+    if (quests == nullptr || IsQuestCompleted(quest.Name, *quests))
         return;
-    const QuestStatePtr state = QuestLog::Find(session->persistent->Quests, quest.Name);
-    if (state == nullptr || state->Completed)
-        return;
-    state->Completed = true;
+    CompleteQuestChain(*quests, quest.Name);
     log.Record("quest complete", Entity::ID(), quest.Name.str());
 }
 
@@ -147,9 +153,13 @@ void MissionSimulator::BeginMission()
 
 void MissionSimulator::EndMission()
 {
-    for (const QuestEntry& quest : AvailableQuests()) {
-        if (!IsQuestOfRunningEncounter(*quest.definition))
-            continue;
+    const QuestLog* quests = Quests();
+    const EncounterDefinition* encounter = world_->encounter.get();
+    if (quests == nullptr)
+        return;
+    const std::string location = encounter != nullptr ? encounter->SharedLocationName.str() : std::string();
+    const std::string name = encounter != nullptr ? encounter->Name.str() : std::string();
+    for (const QuestEntry& quest : ToEntries(CollectQuestsForEncounter(*quests, location, name, true, true))) {
         const std::vector<ObjectiveState>& records = quest.state->Objectives;
         if (std::all_of(records.begin(), records.end(),
                         [](const ObjectiveState& r) { return r.State == ObjectiveStatus::Reported; }))
@@ -174,8 +184,8 @@ bool MissionSimulator::StartPendingQuestEncounter()
 
 void MissionSimulator::ActivateObjectives(std::vector<ObjectiveState>& list)
 {
-    if (list.empty() ||
-        std::any_of(list.begin(), list.end(), [](const ObjectiveState& r) { return r.State == ObjectiveStatus::Active; }))
+    if (list.empty() || std::any_of(list.begin(), list.end(),
+                                    [](const ObjectiveState& r) { return r.State == ObjectiveStatus::Active; }))
         return;
     std::int32_t group = -1;
     for (ObjectiveState& record : list) {
@@ -504,7 +514,8 @@ bool MissionSimulator::FindSpeakObjective(const std::string& definitionName, std
         if (record->State != ObjectiveStatus::Active || definition == nullptr ||
             definition->Type != ObjectiveType::Speak)
             continue;
-        if (!definition->Target.empty() && definition->Target == definitionName.c_str() && !definition->String.empty()) {
+        if (!definition->Target.empty() && definition->Target == definitionName.c_str() &&
+            !definition->String.empty()) {
             conversation = definition->String.str();
             return true;
         }
@@ -550,10 +561,11 @@ void MissionSimulator::OnEvacConfirmed()
 void MissionSimulator::OnNodeEvent(const std::string& node)
 {
     // Quests whose place is that map node are done on arrival.
-    for (const QuestEntry& quest : AvailableQuests()) {
-        if (!quest.definition->Encounter.empty() && quest.definition->Encounter == node.c_str())
-            CompleteQuest(*quest.definition);
-    }
+    const QuestLog* quests = Quests();
+    if (quests == nullptr)
+        return;
+    for (const QuestEntry& quest : ToEntries(CollectQuestsForEncounter(*quests, node, std::string(), true, false)))
+        CompleteQuest(*quest.definition);
 }
 
 // ---- The frame ----
@@ -657,9 +669,8 @@ void MissionSimulator::UpdateObjectiveStep(float dt)
     }
     for (const QuestEntry& quest : AvailableQuests()) {
         const std::vector<ObjectiveState>& list = quest.state->Objectives;
-        if (!list.empty() && std::all_of(list.begin(), list.end(), [](const ObjectiveState& r) {
-                return r.State == ObjectiveStatus::Reported;
-            }))
+        if (!list.empty() && std::all_of(list.begin(), list.end(),
+                                         [](const ObjectiveState& r) { return r.State == ObjectiveStatus::Reported; }))
             CompleteQuest(*quest.definition);
     }
     simulator_->GetSequenceSimulator().PostObjective(ObjectiveMode::Completion)->noCamera = true;
@@ -762,9 +773,9 @@ void MissionSimulator::UpdateMapConsolePointer()
         if (console == nullptr)
             continue;
         const bool first = quest.state->PresentationState == QuestPresentation::New;
-        simulator_->GetPointerSimulator().ShowPointerFor(
-            console->id, console->GetCenter() + console->GetDefinition().PointerOffset, definition.Pointer.str(),
-            first);
+        simulator_->GetPointerSimulator().ShowPointerFor(console->id,
+                                                         console->GetCenter() + console->GetDefinition().PointerOffset,
+                                                         definition.Pointer.str(), first);
         if (first)
             quest.state->PresentationState = QuestPresentation::PointerShown;
         return;

@@ -102,6 +102,9 @@ private:
         const QuestDefinition* definition;
         QuestState::StateType* state;
     };
+    static std::vector<QuestEntry> ToEntries(const std::vector<QuestStatePtr>& states);
+    // The campaign's quests; null without a campaign.
+    QuestLog* Quests() const;
     // The available quests of the campaign, in its quest map's order.
     std::vector<QuestEntry> AvailableQuests() const;
     void CompleteQuest(const QuestDefinition& quest);

@@ -363,6 +363,8 @@ void Simulator::Update(const FrameTime& frame)
     Note(19);
     if (m != nullptr)
         m->evacuation->Update(frame);
+    if (m != nullptr)
+        m->standIns->menus.Update(frame.dt);
     if (world_->missionComplete) {
         Note(20);
         if (m != nullptr)

@@ -28,6 +28,11 @@ struct ExperienceState
     // The level reached in a category with those points; 0 when the persona
     // has no such category.
     static int32_t GetLevelFor(const ExperienceState& record, const std::string& category, int32_t points);
+    // GetLevelFor with the stored points.
+    static int32_t GetLevel(const ExperienceState& record, const std::string& category);
+    // The points at which the persona's last level of the category is reached; 0 without levels
+    // or thresholds.
+    static int32_t GetMaxExperience(const ExperienceState& record, const std::string& category);
     // The perks of every level below the reached one, category by category.
     static void CollectPerks(const ExperienceState& record, std::vector<mapped_const_string_ref>& perks);
 

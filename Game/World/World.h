@@ -147,6 +147,7 @@ public:
     bool IsPlayerFactionActive() const;
     // The campaign's record of the actor's crew member; null when there is none.
     const ExperienceState* GetCrewMember(const Actor& actor) const;
+    ExperienceState* GetCrewMember(const Actor& actor);
     // The first live map in the registry's order whose grid covers the tile inside the ship.
     TileMap* GetTileMapAt(const iVector2& tile) const;
     IDType<Entity> GetTileMapIdAt(const Entity& entity) const;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleMenus.h"
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/MarkerSimulator.h"
 #include "Game/Battle/MissionSimulator.h"
@@ -59,7 +61,7 @@ protected:
         return zone;
     }
 
-    std::int32_t Banners() const { return simulator.GetMarkerSimulator().log.Count("banner"); }
+    std::int32_t Banners() const { return standIns->menus.log.Count("banner"); }
 
     // Puts the unit on the cell, standing.
     void StandAt(Actor& unit, int x)
@@ -90,10 +92,11 @@ TEST_F(MarkerSimulatorTest, TheBannerShowsOncePerEntryAndNotForAWalkThrough)
     EXPECT_EQ(Banners(), 1) << "once per entry";
     StandAt(a, 6);
     Markers().Update();
+    standIns->menus.Update(kBannerShowSeconds + 1.0f);
     StandAt(a, 2);
     Markers().Update();
     EXPECT_EQ(Banners(), 2) << "leaving and coming back shows it again";
-    EXPECT_NE(simulator.GetMarkerSimulator().log.Texts("banner").front().find("banner_zone"), std::string::npos);
+    EXPECT_EQ(standIns->menus.banners.back().name, "banner_zone");
 }
 
 TEST_F(MarkerSimulatorTest, WithoutCrewEveryZoneCountsAsReached)

@@ -404,12 +404,13 @@ protected:
     {
         Objective("quest_step", ObjectiveType::Script, 0, "quest");
         Objective("encounter_step", ObjectiveType::Script, 0, "encounter");
-        Define<QuestDefinition>("side_quest");
+        questDefinition = &Define<QuestDefinition>("side_quest");
         session.persistent = std::make_shared<Persistent>();
         quest = QuestLog::Find(session.persistent->Quests, mapped_const_string_ref::Intern("side_quest"));
     }
     ~MissionQuestTest() override { ClearTable<QuestDefinition>(); }
 
+    QuestDefinition* questDefinition = nullptr;
     QuestStatePtr quest;
 };
 
@@ -436,6 +437,10 @@ TEST_F(MissionQuestTest, TheDebugCommandAdvancesQuestObjectivesOnlyAndQuestsComp
 
 TEST_F(MissionQuestTest, LeavingCompletesQuestsWithAllRecordsCompleteOrNone)
 {
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->Name = mapped_const_string_ref::Intern("outpost");
+    world.encounter = encounter;
+    questDefinition->Encounter = encounter->Name;
     quest->Objectives.push_back(Record("quest_step", 10));
     Start();
     Missions().EndMission();
