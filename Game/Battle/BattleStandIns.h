@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/AI/OrderPlanner.h"
+#include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsCamera.h"
@@ -85,6 +86,9 @@ class ConversationSimulator
 public:
     void Update() {}
     void StartConversation(const std::string& name);
+    // The unit's persona conversation of that type, then the post trigger; recorded as "talk to"
+    // with the type's number and the trigger. No conversation starts yet: false.
+    bool TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger);
     StandInLog log;
 };
 
@@ -165,6 +169,7 @@ struct BattleStandIns
     MemberSlot<TurnSimulator> turn;
     MemberSlot<TacticsCamera> camera;
     BattleHud hud;
+    BattleMenus menus;
     MemberSlot<InteractionSimulator> interaction;
     MemberSlot<CombatSimulator> combat;
     MemberSlot<ConversationSimulator> conversations;

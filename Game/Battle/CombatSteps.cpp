@@ -5,7 +5,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
-#include "Game/Battle/Members/MissionSimulator.h"
+#include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"

@@ -40,6 +40,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.scripts = scripts.get();
     ports.projectiles = projectiles.get();
     ports.combat = combatPort.get();
+    ports.loot = loot.get();
     return ports;
 }
 

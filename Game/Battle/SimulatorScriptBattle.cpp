@@ -7,9 +7,10 @@
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
-#include "Game/Battle/Members/CrewSimulator.h"
+#include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
@@ -586,6 +587,11 @@ void SimulatorScriptBattle::SetCameraShake(const ScriptCameraShake& shake)
     target.shakeDuration = shake.totalTime;
     target.shakeRemaining = shake.timeLeft;
     target.shakeStrength = shake.strength;
+}
+
+void SimulatorScriptBattle::CompleteScriptObjective(const std::string& name)
+{
+    simulator_.GetMissionSimulator().CompleteScriptObjective(name);
 }
 
 } // namespace qrn

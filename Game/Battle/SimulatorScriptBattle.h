@@ -90,8 +90,7 @@ public:
     // The HUD has no card panel yet, so a card closes at once.
     bool IsCardOpen() const override { return false; }
     void ShowBanner(const std::string& banner, const std::string& header, const std::string& text) override;
-    // The mission member has no script objectives yet.
-    void CompleteScriptObjective(const std::string&) override {}
+    void CompleteScriptObjective(const std::string& name) override;
     void PlaySound(const std::string& sound, const fpVector2& position, float volume, float pitch) override;
     void SetMusicOverride(const std::string& music) override;
 

@@ -11,6 +11,16 @@ std::string Localize(std::string_view key)
     return std::string(key);
 }
 
+std::string FormatLocalized(std::string_view key, const std::string& first)
+{
+    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
+        SafeFormat format = strings->GetFormat(key);
+        format % first;
+        return format.str();
+    }
+    return std::string(key) + " " + first;
+}
+
 std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second)
 {
     if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {

@@ -1,5 +1,6 @@
 #include "Game/Persistence/Persistent.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Framework/Code/Common/Core/Archive.h"
@@ -21,7 +22,26 @@ int32_t ExperienceState::GetLevelFor(const ExperienceState& record, const std::s
     if (levels == nullptr)
         return 0;
     const auto levelCount = static_cast<int32_t>(levels->Levels.size());
-    return ExperienceDefinition::Get(levels->Type.c_str()).GetLevel(points, levelCount);
+    // Thresholds beyond the persona's levels (older saves, changed data) never give a level it lacks.
+    return std::min(ExperienceDefinition::Get(levels->Type.c_str()).GetLevel(points, levelCount), levelCount);
+}
+
+int32_t ExperienceState::GetLevel(const ExperienceState& record, const std::string& category)
+{
+    return GetLevelFor(record, category, GetExperience(record, category));
+}
+
+int32_t ExperienceState::GetMaxExperience(const ExperienceState& record, const std::string& category)
+{
+    const PersonaLevelCategory* levels =
+        record.Persona == nullptr ? nullptr : record.Persona->FindLevelCategory(category);
+    if (levels == nullptr || levels->Levels.empty())
+        return 0;
+    const std::vector<int32_t>& thresholds = ExperienceDefinition::Get(levels->Type.c_str()).Amounts;
+    if (thresholds.empty())
+        return 0;
+    const std::size_t n = levels->Levels.size();
+    return n < thresholds.size() ? thresholds[n] : thresholds.back();
 }
 
 void ExperienceState::CollectPerks(const ExperienceState& record, std::vector<mapped_const_string_ref>& perks)

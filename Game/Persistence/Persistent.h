@@ -28,6 +28,11 @@ struct ExperienceState
     // The level reached in a category with those points; 0 when the persona
     // has no such category.
     static int32_t GetLevelFor(const ExperienceState& record, const std::string& category, int32_t points);
+    // GetLevelFor with the stored points.
+    static int32_t GetLevel(const ExperienceState& record, const std::string& category);
+    // The points at which the persona's last level of the category is reached; 0 without levels
+    // or thresholds.
+    static int32_t GetMaxExperience(const ExperienceState& record, const std::string& category);
     // The perks of every level below the reached one, category by category.
     static void CollectPerks(const ExperienceState& record, std::vector<mapped_const_string_ref>& perks);
 
@@ -111,6 +116,10 @@ public:
     mapped_const_string_ref AreaName; // consulted by the battle music; "post_ngp" after a new game plus
     int32_t ReputationCompanion = 0;  // counts beside the summary's reputation total
     bool CampaignRestart = false;     // the campaign starts over at the next level; tutorials reset
+    // Ids the menus mark as new until seen: characters, items of the first three loadout slots, hats.
+    std::unordered_set<uint32_t> UnseenCharacters;
+    std::unordered_set<uint32_t> UnseenItems;
+    std::unordered_set<uint32_t> UnseenHats;
 };
 
 } // namespace qrn

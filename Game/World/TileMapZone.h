@@ -24,6 +24,8 @@ struct TileMapZone
     std::vector<iVector2> Route;
     std::int32_t EntityId = 0;
     std::string Name;
+    // The whole crew stood in it when last checked, so its banner showed; not saved.
+    bool Entered = false;
 
     void Write(OutputArchive& archive) const;
     void Read(InputArchive& archive);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSession.h"
@@ -84,6 +85,11 @@ const ExperienceState* World::GetCrewMember(const Actor& actor) const
         return nullptr;
     const auto it = crew.find(actor.GetActorDefinition().Name.c_str());
     return it != crew.end() ? &it->second : nullptr;
+}
+
+ExperienceState* World::GetCrewMember(const Actor& actor)
+{
+    return const_cast<ExperienceState*>(std::as_const(*this).GetCrewMember(actor));
 }
 
 TileMap* World::GetTileMapAt(const iVector2& tile) const

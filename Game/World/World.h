@@ -147,6 +147,7 @@ public:
     bool IsPlayerFactionActive() const;
     // The campaign's record of the actor's crew member; null when there is none.
     const ExperienceState* GetCrewMember(const Actor& actor) const;
+    ExperienceState* GetCrewMember(const Actor& actor);
     // The first live map in the registry's order whose grid covers the tile inside the ship.
     TileMap* GetTileMapAt(const iVector2& tile) const;
     IDType<Entity> GetTileMapIdAt(const Entity& entity) const;
@@ -269,6 +270,8 @@ public:
     std::int32_t encounterInputFreeze = 0;
     std::int32_t inputFreezeMode = 0;
     std::int32_t cameraInputFreeze = 0;
+    // Held while a recruit popup waits for its answer.
+    std::int32_t conversationInputFreeze = 0;
     std::vector<std::int32_t> characterWorkingList;
     std::vector<std::int32_t> aimWorkingList;
     TipState tipState;

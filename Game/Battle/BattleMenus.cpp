@@ -1,0 +1,82 @@
+#include "Game/Battle/BattleMenus.h"
+
+#include <algorithm>
+
+#include "Game/Battle/LootList.h"
+#include "Game/Persistence/Persistent.h"
+
+namespace qrn {
+
+void BattleMenus::ShowBanner(const std::string& name, const std::string& header, const std::string& text)
+{
+    if (IsBannerShown(name))
+        return;
+    banners.push_back({name, header, text, kBannerShowSeconds});
+    log.Record("banner", Entity::ID(), name + " " + header);
+}
+
+bool BattleMenus::IsBannerShown(const std::string& name) const
+{
+    return std::any_of(banners.begin(), banners.end(), [&](const ShownBanner& b) { return b.name == name; });
+}
+
+void BattleMenus::Update(float dt)
+{
+    for (ShownBanner& banner : banners)
+        banner.secondsLeft -= dt;
+    std::erase_if(banners, [](const ShownBanner& b) { return b.secondsLeft <= 0.0f; });
+}
+
+void BattleMenus::ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed)
+{
+    if (campaign != nullptr && list != nullptr)
+        campaign->Stash.Money += static_cast<std::int32_t>(list->TotalAmount());
+    log.Record("loot menu", Entity::ID(), std::string(),
+               list != nullptr ? static_cast<float>(list->entries.size()) : 0.0f);
+    lootMenus.push_back(std::move(list));
+    Answer(std::move(closed));
+}
+
+void BattleMenus::ShowMissionSummary(const MissionSummaryView& view, std::function<void()> closed)
+{
+    log.Record("summary", Entity::ID(), std::string(), static_cast<float>(view.earnedReputation));
+    summaries.push_back(view);
+    Answer(std::move(closed));
+}
+
+void BattleMenus::ShowExperience(const ExperienceView& view, std::function<void()> closed)
+{
+    log.Record("experience", Entity::ID(), std::string(),
+               static_cast<float>(view.base + view.loot + view.difficultyBonus));
+    experienceScreens.push_back(view);
+    Answer(std::move(closed));
+}
+
+void BattleMenus::ShowItemLimitMenu(std::function<void()> madeRoom)
+{
+    log.Record("item limit");
+    Answer(std::move(madeRoom));
+}
+
+bool BattleMenus::AnswerNext()
+{
+    if (pending.empty())
+        return false;
+    std::function<void()> answer = std::move(pending.front());
+    pending.pop_front();
+    if (answer)
+        answer();
+    return true;
+}
+
+void BattleMenus::Answer(std::function<void()> answer)
+{
+    if (holdAnswers) {
+        pending.push_back(std::move(answer));
+        return;
+    }
+    if (answer)
+        answer();
+}
+
+} // namespace qrn

@@ -1,0 +1,87 @@
+#pragma once
+// The HUD's banner queue and the mission menus as the battle reaches them, until the real HUD
+// exists. Each records what was asked; a menu's answer runs at once (headless runs go through)
+// unless `holdAnswers` is set, when it waits in `pending` for AnswerNext.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Battle/StandInLog.h"
+
+namespace qrn {
+
+struct EncounterProgress;
+struct LootList;
+class Persistent;
+
+// Seconds a banner stays queued once shown.
+inline constexpr float kBannerShowSeconds = 3.0f;
+
+struct ShownBanner
+{
+    std::string name;
+    std::string header;
+    std::string text;
+    float secondsLeft = kBannerShowSeconds;
+};
+
+// The numbers the mission summary shows.
+struct MissionSummaryView
+{
+    const EncounterProgress* record = nullptr;
+    std::int32_t previousReputation = 0;
+    std::int32_t earnedReputation = 0;
+    std::int32_t possibleReputation = 0;
+    std::int32_t masterLootCount = 0;
+    std::int32_t collected = 0;
+    std::int32_t fallenCrew = 0;
+};
+
+// The experience screen's three amounts.
+struct ExperienceView
+{
+    std::int32_t base = 0;
+    std::int32_t loot = 0;
+    std::int32_t difficultyBonus = 0;
+};
+
+class BattleMenus
+{
+public:
+    // ---- Banner queue ----
+    // A name already queued is ignored.
+    void ShowBanner(const std::string& name, const std::string& header, const std::string& text);
+    // True while a banner of that name is queued.
+    bool IsBannerShown(const std::string& name) const;
+    // Ages the banners; those out of time leave the queue.
+    void Update(float dt);
+
+    // ---- Menus ----
+    // Adds the money amounts of the list's entries to the campaign (when there is one) as it
+    // shows them; `closed` (may be empty) answers when the menu closes.
+    void ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed);
+    void ShowMissionSummary(const MissionSummaryView& view, std::function<void()> closed);
+    void ShowExperience(const ExperienceView& view, std::function<void()> closed);
+    // Answers once the player has made room in the inventory.
+    void ShowItemLimitMenu(std::function<void()> madeRoom);
+
+    // Runs the oldest held answer; false when none waits.
+    bool AnswerNext();
+
+    bool holdAnswers = false;
+    std::deque<std::function<void()>> pending;
+    std::vector<ShownBanner> banners;
+    std::vector<std::shared_ptr<LootList>> lootMenus;
+    std::vector<MissionSummaryView> summaries;
+    std::vector<ExperienceView> experienceScreens;
+    // "banner <name>", "loot menu", "summary", "experience", "item limit", in call order.
+    StandInLog log;
+
+private:
+    void Answer(std::function<void()> answer);
+};
+
+} // namespace qrn

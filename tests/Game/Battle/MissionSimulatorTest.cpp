@@ -1,0 +1,454 @@
+// Mission objectives: activation by group, counting, clearing and completing through the
+// "objective" steps, the set-up checks, quests and the debug command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/MissionSimulator.h"
+#include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Battle/SequenceSimulator.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Generation/PopulationContext.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Physics/FrameTime.h"
+#include "Game/World/GameObject.h"
+#include "tests/Game/Battle/TacticsPartsTestSupport.h"
+
+namespace qrn::test {
+namespace mission_simulator_test {
+
+class MissionSimulatorTest : public TacticsPartsTest
+{
+protected:
+    MissionSimulatorTest()
+    {
+        AddMap({"1111111111", "1111111111"});
+        // Tests hold references to the records they add.
+        world.objectives.reserve(16);
+    }
+    ~MissionSimulatorTest() override
+    {
+        world.sequenceQueue.clear();
+        ClearTable<MissionObjectiveDefinition>();
+        ClearTable<GameObjectDefinition>();
+    }
+
+    MissionSimulator& Missions() { return simulator.GetMissionSimulator(); }
+    StandInLog& Events() { return standIns->eventActions->log; }
+
+    static MissionObjectiveDefinition& Objective(const std::string& name, ObjectiveType type, int count,
+                                                 const char* target = "")
+    {
+        MissionObjectiveDefinition& definition = Define<MissionObjectiveDefinition>(name);
+        definition.Type = type;
+        definition.Count = count;
+        definition.Target = mapped_const_string_ref::Intern(target);
+        return definition;
+    }
+
+    // A record as the encounter set-up makes it.
+    static ObjectiveState Record(const std::string& name, std::uint32_t id, std::int32_t group = 0)
+    {
+        const MissionObjectiveDefinition& definition = *MissionObjectiveDefinition::Find(name.c_str());
+        ObjectiveState record;
+        record.Name = definition.Name;
+        record.Id = id;
+        record.Group = group;
+        record.Count = definition.Count;
+        record.Hidden = definition.Hidden;
+        return record;
+    }
+
+    ObjectiveState& Add(const std::string& name, std::uint32_t id, std::int32_t group = 0)
+    {
+        return world.objectives.emplace_back(Record(name, id, group));
+    }
+
+    // An object on the cell placed for the objective of that id.
+    GameObject& Place(const std::string& kind, int x, std::uint32_t objectiveId)
+    {
+        if (TableOf<GameObjectDefinition>().Find(kind.c_str()) == nullptr) {
+            GameObjectDefinition& definition = Define<GameObjectDefinition>(kind);
+            definition.HitPoints = 10;
+            definition.CollisionBox = {-50.0f, -30.0f, 100.0f, 30.0f};
+        }
+        const fpVector2 foot{(static_cast<float>(x) + 0.5f) * kTileWidthUnits, 2.0f * kTileHeightUnits};
+        GameObject* object = simulator.GetEntitySimulator().SpawnGameObject(foot, kind, false);
+        object->spawnValue = static_cast<std::int32_t>(objectiveId);
+        return *object;
+    }
+
+    void Start()
+    {
+        Missions().StartObjectives();
+        Missions().BeginMission();
+    }
+
+    // One battle frame of the two members that move objectives along.
+    void Frame(float dt = 0.25f)
+    {
+        FrameTime frame;
+        frame.dt = dt;
+        Missions().Update(frame);
+        simulator.GetSequenceSimulator().Update(dt);
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 40; ++i)
+            Frame();
+    }
+
+    std::vector<std::string> Logged(const std::string& what) { return Missions().log.Texts(what); }
+};
+
+TEST_F(MissionSimulatorTest, KillCountsOnlyThePlacedTargetsAndCompletesAfterTheAnnouncement)
+{
+    Objective("defeat", ObjectiveType::Kill, 3, "crate");
+    ObjectiveState& record = Add("defeat", 7);
+    GameObject& first = Place("crate", 2, 7);
+    GameObject& second = Place("crate", 5, 7);
+    Place("crate", 8, 99);
+    Start();
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    EXPECT_EQ(record.Count, 2) << "three asked, two placed";
+    ASSERT_EQ(record.Targets.size(), 2u);
+
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, first.id, Entity::ID());
+    EXPECT_EQ(record.Progress, 1);
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    Missions().OnObjectiveEvent(ObjectiveType::KillAny, second.id, Entity::ID());
+    EXPECT_EQ(record.Progress, 1) << "another type does not count";
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, second.id, Entity::ID());
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+    EXPECT_TRUE(std::isfinite(record.PositionX));
+
+    ASSERT_EQ(PendingKeys(), std::vector<std::string>{"objective"});
+    const auto& step = static_cast<SequenceObjective&>(*world.sequenceQueue.back());
+    EXPECT_TRUE(step.announce);
+    EXPECT_FLOAT_EQ(step.timer, 1.75f);
+    EXPECT_FALSE(step.noCamera);
+    EXPECT_FLOAT_EQ(step.camera.duration, 0.5f);
+
+    Frame();
+    EXPECT_EQ(Logged("notice"), std::vector<std::string>{"objective_cleared defeat"});
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached) << "completes once the announcement ran out";
+    Settle();
+    EXPECT_EQ(record.State, ObjectiveStatus::Reported);
+    EXPECT_TRUE(PendingKeys().empty());
+    EXPECT_EQ(Logged("notice").size(), 1u);
+}
+
+TEST_F(MissionSimulatorTest, ObjectivesWithoutTargetsClearAtOnceOnlyWhenACountWasAsked)
+{
+    struct Case
+    {
+        const char* name;
+        ObjectiveType type;
+        int count;
+        ObjectiveStatus expected;
+    };
+    const Case cases[] = {
+        {"kill_any with a count and no eligible unit", ObjectiveType::KillAny, 5, ObjectiveStatus::GoalReached},
+        {"kill_any without a count", ObjectiveType::KillAny, 0, ObjectiveStatus::Active},
+        {"activate with a count and nothing to use", ObjectiveType::Activate, 2, ObjectiveStatus::GoalReached},
+        {"collect_any without a count", ObjectiveType::CollectAny, 0, ObjectiveStatus::Active},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.objectives.clear();
+        world.sequenceQueue.clear();
+        Objective("goal", c.type, c.count, "nothing_here");
+        ObjectiveState& record = Add("goal", 1);
+        Start();
+        EXPECT_EQ(record.State, c.expected);
+        EXPECT_EQ(record.Count, 0);
+    }
+}
+
+TEST_F(MissionSimulatorTest, WaitClearsAtTheSecondTurnEndOnlyOnceRoundsAreCounted)
+{
+    Objective("hold", ObjectiveType::Wait, 2);
+    ObjectiveState& record = Add("hold", 1);
+    Start();
+    world.roundCounter = 0;
+    Missions().OnPlayerTurnEnd();
+    EXPECT_EQ(record.Progress, 0) << "before the first round nothing counts";
+    world.roundCounter = 1;
+    Missions().OnPlayerTurnEnd();
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    Missions().OnPlayerTurnEnd();
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+}
+
+TEST_F(MissionSimulatorTest, GroupsStartInTurnAndAGroupRecordCountsItsClearedMembers)
+{
+    Objective("step", ObjectiveType::Script, 0, "done");
+    Objective("all_steps", ObjectiveType::Group, 0);
+    Objective("later", ObjectiveType::Script, 0, "later");
+    ObjectiveState& a = Add("step", 1, 0);
+    Add("step", 2, 0);
+    Add("step", 3, 0);
+    ObjectiveState& group = Add("all_steps", 4, 0);
+    ObjectiveState& later = Add("later", 5, 1);
+    Start();
+    EXPECT_EQ(group.State, ObjectiveStatus::Active);
+    EXPECT_EQ(group.Count, 3);
+    EXPECT_EQ(later.State, ObjectiveStatus::Created) << "the next group waits";
+
+    // One script text clears the three steps; the group counts them when they complete.
+    Missions().CompleteScriptObjective("done");
+    EXPECT_EQ(a.State, ObjectiveStatus::GoalReached);
+    EXPECT_EQ(group.State, ObjectiveStatus::Active);
+    Settle();
+    EXPECT_EQ(group.Progress, 3);
+    EXPECT_EQ(group.State, ObjectiveStatus::Reported);
+    EXPECT_EQ(later.State, ObjectiveStatus::Active) << "started once nothing of the list was active";
+}
+
+TEST_F(MissionSimulatorTest, ProgressEventsRunByTheirCount)
+{
+    MissionObjectiveDefinition& definition = Objective("use", ObjectiveType::Activate, 3, "lever");
+    EventAction every;
+    every.type = EventType::TriggerAlarm;
+    EventAction second;
+    second.type = EventType::ShowBanner;
+    definition.OnProgress = {{-1, {every}}, {2, {second}}};
+    ObjectiveState& record = Add("use", 1);
+    std::vector<GameObject*> levers = {&Place("lever", 1, 0), &Place("lever", 3, 0), &Place("lever", 5, 0)};
+    Start();
+    ASSERT_EQ(record.Count, 3);
+    for (GameObject* lever : levers)
+        Missions().OnObjectiveEvent(ObjectiveType::Activate, lever->id, Entity::ID());
+    const std::vector<std::string> runs = Events().Texts("run");
+    EXPECT_EQ(runs, (std::vector<std::string>{"TriggerAlarm", "TriggerAlarm", "ShowBanner", "TriggerAlarm"}));
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached) << "the clearing event runs the -1 entry too";
+}
+
+TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
+{
+    struct Case
+    {
+        const char* name;
+        bool hidden;
+        bool reveal;
+        GameState mode;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"hidden", true, false, GameState::Tactics, false},
+        {"hidden but revealed when it starts", true, true, GameState::Tactics, true},
+        {"cleared while roaming", false, false, GameState::Roaming, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.objectives.clear();
+        world.sequenceQueue.clear();
+        Missions().log.calls.clear();
+        Events().calls.clear();
+        session.gameState = c.mode;
+        MissionObjectiveDefinition& definition = Objective("secret", ObjectiveType::Script, 0, "found");
+        definition.Hidden = c.hidden;
+        definition.Reveal = c.reveal;
+        EventAction action;
+        action.type = EventType::TriggerAlarm;
+        definition.OnComplete = {action};
+        ObjectiveState& record = Add("secret", 1);
+        Start();
+        EXPECT_EQ(record.Hidden, c.hidden && !c.reveal);
+        Missions().CompleteScriptObjective("found");
+        const auto& step = static_cast<SequenceObjective&>(*world.sequenceQueue.back());
+        EXPECT_EQ(step.announce, c.announced);
+        EXPECT_EQ(step.timer > 0.0f, c.announced);
+        Frame(0.01f);
+        if (!c.announced) {
+            EXPECT_EQ(record.State, ObjectiveStatus::Reported) << "a silent step ends in its first update";
+        }
+        Settle();
+        EXPECT_EQ(record.State, ObjectiveStatus::Reported);
+        EXPECT_EQ(Logged("notice").size(), c.announced ? 1u : 0u);
+        EXPECT_EQ(Events().Texts("run"), std::vector<std::string>{"TriggerAlarm"});
+        EXPECT_TRUE(Missions().panel.empty()) << "complete records leave the panel";
+    }
+}
+
+TEST_F(MissionSimulatorTest, AnAnnouncementWithoutAPointLeavesTheCameraAlone)
+{
+    MissionObjectiveDefinition& skip = Objective("skip", ObjectiveType::Kill, 1, "crate");
+    skip.SkipCameraFocus = true;
+    Objective("script", ObjectiveType::Script, 0, "node");
+    Add("skip", 1);
+    Add("script", 2);
+    GameObject& crate = Place("crate", 2, 1);
+    Start();
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, crate.id, Entity::ID());
+    Missions().CompleteScriptObjective("node");
+    ASSERT_EQ(world.sequenceQueue.size(), 2u);
+    for (const auto& step : world.sequenceQueue) {
+        const auto& objective = static_cast<const SequenceObjective&>(*step);
+        EXPECT_TRUE(objective.announce);
+        EXPECT_TRUE(objective.noCamera);
+    }
+}
+
+TEST_F(MissionSimulatorTest, ThePanelShowsProgressOrWhatIsLeft)
+{
+    MissionObjectiveDefinition& plain = Objective("plain", ObjectiveType::Kill, 2, "crate");
+    plain.Description = mapped_const_string_ref::Intern("objective_plain");
+    MissionObjectiveDefinition& countdown = Objective("countdown", ObjectiveType::Kill, 2, "barrel");
+    countdown.MissionItem.Countdown = true;
+    Add("plain", 1);
+    Add("countdown", 2);
+    GameObject& crate = Place("crate", 1, 1);
+    Place("crate", 2, 1);
+    GameObject& barrel = Place("barrel", 4, 2);
+    Place("barrel", 5, 2);
+    Start();
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, crate.id, Entity::ID());
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, barrel.id, Entity::ID());
+    Frame();
+    ASSERT_EQ(Missions().panel.size(), 2u);
+    EXPECT_EQ(Missions().panel[0].description, "objective_plain");
+    EXPECT_EQ(Missions().panel[0].first, 1);
+    EXPECT_EQ(Missions().panel[0].second, 2);
+    EXPECT_EQ(Missions().panel[1].row, 1);
+    EXPECT_EQ(Missions().panel[1].first, 1);
+    EXPECT_EQ(Missions().panel[1].second, 0);
+}
+
+TEST_F(MissionSimulatorTest, NothingAdvancesWhileAnEncounterRequestIsPending)
+{
+    Objective("node", ObjectiveType::Script, 0, "go");
+    ObjectiveState& record = Add("node", 1);
+    Start();
+    session.pendingEncounter = std::make_shared<EncounterRequest>();
+    Missions().CompleteScriptObjective("go");
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    session.pendingEncounter.reset();
+    Missions().CompleteScriptObjective("go");
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+}
+
+TEST_F(MissionSimulatorTest, SetUpRejectsKillAndCollectObjectivesWithoutTargetOrCount)
+{
+    struct Case
+    {
+        ObjectiveType type;
+        const char* target;
+        int count;
+        std::string error;
+    };
+    const Case cases[] = {
+        {ObjectiveType::Kill, "", 2, "broken objective must specify a target."},
+        {ObjectiveType::Collect, "", 1, "broken objective must specify a target."},
+        {ObjectiveType::Kill, "crate", 0, "broken objective must have a count > 0."},
+    };
+    for (const Case& c : cases) {
+        world.objectives.clear();
+        Objective("broken", c.type, c.count, c.target);
+        Add("broken", 1);
+        PopulationContext context(&world.objectives, nullptr);
+        try {
+            Missions().AddEncounterObjectives(context);
+            ADD_FAILURE() << "no error for " << c.error;
+        } catch (const AssertReleaseError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+    }
+}
+
+TEST_F(MissionSimulatorTest, SetUpAsksThePopulationForTheObjectivesObjects)
+{
+    Objective("defeat", ObjectiveType::Kill, 2, "crate");
+    Objective("gather", ObjectiveType::CollectAny, 4, "gems");
+    Objective("any", ObjectiveType::CollectAny, 0, "coins");
+    Add("defeat", 5);
+    Add("gather", 6);
+    Add("any", 7);
+    PopulationContext context(&world.objectives, nullptr);
+    Missions().AddEncounterObjectives(context);
+    ASSERT_EQ(context.entries.size(), 1u);
+    EXPECT_EQ(context.entries[0].name, "crate");
+    EXPECT_EQ(context.entries[0].objectiveId, 5u);
+    EXPECT_EQ(context.entries[0].count, 2);
+    EXPECT_EQ(context.entries[0].lootIndex, -1);
+    ASSERT_EQ(context.pickupCounts.size(), 1u);
+    EXPECT_EQ(context.pickupCounts.at(mapped_const_string_ref::Intern("gems")), 4);
+}
+
+TEST_F(MissionSimulatorTest, ALockedRoomTargetOutsideEveryRoomIsSkipped)
+{
+    MissionObjectiveDefinition& definition = Objective("guarded", ObjectiveType::Kill, 1, "crate");
+    definition.LockedRoom = true;
+    definition.DisableOpenDoors = true;
+    Add("guarded", 1);
+    GameObject& crate = Place("crate", 2, 1);
+    // Far off every map: no room to look at.
+    crate.SetPosition({-5000.0f, -5000.0f});
+    Start();
+    EXPECT_EQ(standIns->interaction->log.Count("set active"), 0);
+    ASSERT_EQ(world.objectives[0].Targets.size(), 1u);
+}
+
+class MissionQuestTest : public MissionSimulatorTest
+{
+protected:
+    MissionQuestTest()
+    {
+        Objective("quest_step", ObjectiveType::Script, 0, "quest");
+        Objective("encounter_step", ObjectiveType::Script, 0, "encounter");
+        questDefinition = &Define<QuestDefinition>("side_quest");
+        session.persistent = std::make_shared<Persistent>();
+        quest = QuestLog::Find(session.persistent->Quests, mapped_const_string_ref::Intern("side_quest"));
+    }
+    ~MissionQuestTest() override { ClearTable<QuestDefinition>(); }
+
+    QuestDefinition* questDefinition = nullptr;
+    QuestStatePtr quest;
+};
+
+TEST_F(MissionQuestTest, TheDebugCommandAdvancesQuestObjectivesOnlyAndQuestsCompleteWithTheirRecords)
+{
+    ASSERT_NE(quest, nullptr);
+    quest->Objectives.push_back(Record("quest_step", 10));
+    ObjectiveState& encounterRecord = Add("encounter_step", 11);
+    Start();
+    ASSERT_EQ(quest->Objectives[0].State, ObjectiveStatus::Active);
+    ASSERT_EQ(encounterRecord.State, ObjectiveStatus::Active) << "each list starts on its own";
+
+    Missions().missionProgressRequested = true;
+    Frame();
+    EXPECT_FALSE(Missions().missionProgressRequested);
+    EXPECT_EQ(quest->Objectives[0].State, ObjectiveStatus::GoalReached);
+    EXPECT_EQ(encounterRecord.State, ObjectiveStatus::Active);
+    Missions().missionProgressRequested = true;
+    Frame();
+    EXPECT_EQ(encounterRecord.State, ObjectiveStatus::Active) << "never an encounter objective";
+    Settle();
+    EXPECT_TRUE(quest->Completed);
+}
+
+TEST_F(MissionQuestTest, LeavingCompletesQuestsWithAllRecordsCompleteOrNone)
+{
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->Name = mapped_const_string_ref::Intern("outpost");
+    world.encounter = encounter;
+    questDefinition->Encounter = encounter->Name;
+    quest->Objectives.push_back(Record("quest_step", 10));
+    Start();
+    Missions().EndMission();
+    EXPECT_FALSE(quest->Completed) << "a record is still active";
+    quest->Objectives.clear();
+    Missions().EndMission();
+    EXPECT_TRUE(quest->Completed);
+}
+
+} // namespace mission_simulator_test
+} // namespace qrn::test
