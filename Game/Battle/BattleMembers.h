@@ -6,16 +6,16 @@
 // own work replaces it. The members not built yet answer through the inert ports.
 #include <memory>
 
+#include "Game/Battle/AvailabilitySimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulatorPort.h"
+#include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/ExperienceSimulator.h"
 #include "Game/Battle/InertBattleMembers.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/LootSimulator.h"
-#include "Game/Battle/Members/AvailabilitySimulator.h"
 #include "Game/Battle/Members/BattleMusic.h"
-#include "Game/Battle/Members/CrewSimulator.h"
 #include "Game/Battle/Members/EvacuationSimulator.h"
 #include "Game/Battle/Members/MarkerSimulator.h"
 #include "Game/Battle/Members/MissionSimulator.h"

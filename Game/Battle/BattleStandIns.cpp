@@ -149,6 +149,12 @@ void ConversationSimulator::StartConversation(const std::string& name)
     log.Record("start", Entity::ID(), name);
 }
 
+bool ConversationSimulator::TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger)
+{
+    log.Record("talk to", unit.id, std::to_string(conversationType) + " " + std::to_string(postTrigger));
+    return false;
+}
+
 void EventActionSimulator::RunActions(const std::vector<std::string>& actions)
 {
     for (const std::string& action : actions)

@@ -86,6 +86,9 @@ class ConversationSimulator
 public:
     void Update() {}
     void StartConversation(const std::string& name);
+    // The unit's persona conversation of that type, then the post trigger; recorded as "talk to"
+    // with the type's number and the trigger. No conversation starts yet: false.
+    bool TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger);
     StandInLog log;
 };
 

@@ -3,6 +3,7 @@
 // renderer, its HUD root and menus, the cutscene player, the space map and the world audio. The
 // real classes derive from these and reach the Game through the factories of its context; the
 // null versions (NullPresentation.h) stand in until they exist and in headless runs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,18 @@ public:
     bool backdrop = false;
 };
 
+// A confirmation to buy (or recruit) something: the texts arrive localized; the answer gets the
+// chosen button's index (0 declines).
+struct BuyMenuRequest
+{
+    std::string name;
+    std::string title;
+    std::string heading;
+    std::string text;
+    std::string status;
+    std::function<void(std::int32_t)> answer;
+};
+
 class UserInterface
 {
 public:
@@ -69,6 +82,8 @@ public:
     // The queue the HUD root shows its message boxes from, oldest first.
     virtual PopupQueue& GetPopups() = 0;
     virtual NotificationSink& GetNotifications() = 0;
+    // Opens the buy confirmation; without a menu to show it the request is dropped unanswered.
+    virtual void OpenBuyMenu(BuyMenuRequest request) { (void)request; }
 };
 
 class CutscenePlayer

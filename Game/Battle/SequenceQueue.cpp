@@ -39,6 +39,11 @@ Sequence* FindUnfinishedStep(const SequenceQueue& queue, const std::string& key)
     return nullptr;
 }
 
+Sequence* FindPendingVictoryStep(const SequenceQueue& queue)
+{
+    return FindUnfinishedStep(queue, "victory");
+}
+
 Sequence* FindFirstUnfinishedStep(const SequenceQueue& queue)
 {
     for (const std::shared_ptr<Sequence>& step : queue) {

@@ -443,8 +443,8 @@ void Simulator::UpdateInputFreeze(float dt)
     if (world.inputFreezeCountdown > 0) {
         --world.inputFreezeCountdown;
         if (world.inputFreezeCountdown <= 0)
-            world.inputFreeze =
-                std::max({0, world.encounterInputFreeze, world.inputFreezeMode, world.cameraInputFreeze});
+            world.inputFreeze = std::max({0, world.encounterInputFreeze, world.inputFreezeMode, world.cameraInputFreeze,
+                                          world.conversationInputFreeze});
     }
 
     // A freeze that begins while roaming stops the walking unit, unless a ship is docking or boarding.
@@ -474,6 +474,7 @@ void Simulator::ProcessDebugRequests()
         world_->encounterInputFreeze = 0;
         world_->inputFreezeMode = 0;
         world_->cameraInputFreeze = 0;
+        world_->conversationInputFreeze = 0;
     }
     // The Game has read the request before this step.
     if (session != nullptr)

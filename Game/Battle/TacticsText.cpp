@@ -11,16 +11,6 @@ std::string Localize(std::string_view key)
     return std::string(key);
 }
 
-std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second)
-{
-    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
-        SafeFormat format = strings->GetFormat(key);
-        format % first % second;
-        return format.str();
-    }
-    return std::string(key) + " " + first + " " + second;
-}
-
 std::string FormatLocalized(std::string_view key, const std::string& first)
 {
     if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
@@ -29,6 +19,16 @@ std::string FormatLocalized(std::string_view key, const std::string& first)
         return format.str();
     }
     return std::string(key) + " " + first;
+}
+
+std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second)
+{
+    if (const LocalizationHandler* strings = LocalizationHandler::GetInstance()) {
+        SafeFormat format = strings->GetFormat(key);
+        format % first % second;
+        return format.str();
+    }
+    return std::string(key) + " " + first + " " + second;
 }
 
 } // namespace qrn

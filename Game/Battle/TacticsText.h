@@ -7,9 +7,8 @@
 namespace qrn {
 
 std::string Localize(std::string_view key);
-// The localized format of the key with two arguments.
-std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second);
-// The localized format of the key with one argument.
+// The localized format of the key with one or two arguments.
 std::string FormatLocalized(std::string_view key, const std::string& first);
+std::string FormatLocalized(std::string_view key, const std::string& first, const std::string& second);
 
 } // namespace qrn

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/ShortRandom.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/SpaceMapState.h"
@@ -126,6 +127,8 @@ public:
     bool tileMapRemoved = false;
     // Where tutorial popups are queued; the user interface's queue, not owned.
     PopupQueue* popups = nullptr;
+    // The one 15-bit generator of the program (seeded 1): boarding shuffles draw from it.
+    ShortRandom shortRandom;
 };
 
 } // namespace qrn

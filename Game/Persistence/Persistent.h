@@ -116,6 +116,10 @@ public:
     mapped_const_string_ref AreaName; // consulted by the battle music; "post_ngp" after a new game plus
     int32_t ReputationCompanion = 0;  // counts beside the summary's reputation total
     bool CampaignRestart = false;     // the campaign starts over at the next level; tutorials reset
+    // Ids the menus mark as new until seen: characters, items of the first three loadout slots, hats.
+    std::unordered_set<uint32_t> UnseenCharacters;
+    std::unordered_set<uint32_t> UnseenItems;
+    std::unordered_set<uint32_t> UnseenHats;
 };
 
 } // namespace qrn

@@ -94,6 +94,8 @@ public:
 
     std::unordered_map<mapped_const_string_ref, QuestStatePtr> Quests;
     uint32_t NextObjectiveId = 0;
+    // What the last list query (available quests, an encounter's quests) found; not saved.
+    mutable std::vector<QuestStatePtr> QueryResults;
 
 private:
     void EnsureAllQuests();

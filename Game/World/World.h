@@ -270,6 +270,8 @@ public:
     std::int32_t encounterInputFreeze = 0;
     std::int32_t inputFreezeMode = 0;
     std::int32_t cameraInputFreeze = 0;
+    // Held while a recruit popup waits for its answer.
+    std::int32_t conversationInputFreeze = 0;
     std::vector<std::int32_t> characterWorkingList;
     std::vector<std::int32_t> aimWorkingList;
     TipState tipState;

@@ -12,7 +12,7 @@
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Game/Battle/Members/CrewSimulator.h"
+#include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
