@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/ExperienceDefinition.h"
@@ -74,9 +75,10 @@ void ExperienceSimulator::Update()
 {
     if (!debug.addLevel && !debug.reset)
         return;
-    for (const std::int32_t id : world_->crewIds) {
-        Actor* unit = world_->registry.GetActor(IDType<Entity>(static_cast<std::uint32_t>(id)));
-        ExperienceState* record = unit != nullptr ? FindRecord(*unit) : nullptr;
+    std::vector<Actor*> crew;
+    simulator_->GetCrewSimulator().CollectCrewOnBoard(crew);
+    for (Actor* unit : crew) {
+        ExperienceState* record = FindRecord(*unit);
         if (record == nullptr)
             continue;
         if (debug.addLevel) {

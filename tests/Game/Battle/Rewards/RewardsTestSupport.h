@@ -61,6 +61,8 @@ protected:
         ExperienceState& record = session.persistent->Crew["crewman"];
         record.Persona = PersonaDefinition::Find(persona);
         record.Experience[kUpgradesCategory] = points;
+        if (!session.persistent->Inventory.CrewTable.Contains("crewman"))
+            session.persistent->Inventory.CrewTable.Add("crewman");
         Actor& unit = Spawn("crewman", tile);
         world.crewIds.push_back(static_cast<std::int32_t>(unit.id.value));
         return unit;
