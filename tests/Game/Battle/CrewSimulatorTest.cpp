@@ -200,7 +200,6 @@ TEST_F(CrewSimulatorTest, StationsOfOneNameWalkToTheFirstFreeAndPlaceAtTheFirst)
 // unit to the crew on the map; an unknown name changes nothing.
 TEST_F(CrewSimulatorTest, RecruitingAddsRosterHatCrewListAndUnit)
 {
-    DefinePersona("crew_gunner");
     Actor* gunner = Spawn("crew_gunner");
     ASSERT_NE(gunner, nullptr);
     const CrewInventory& inventory = Campaign().Inventory;
@@ -235,22 +234,22 @@ TEST_F(CrewSimulatorTest, RecruitingAddsRosterHatCrewListAndUnit)
 // other answer recruits for the persona's cost.
 TEST_F(CrewSimulatorTest, TheRecruitPopupDeclinesOnZeroAndRecruitsOtherwise)
 {
-    PersonaDefinition& persona = DefinePersona("crew_gunner");
+    PersonaDefinition& persona = DefinePersona("cowbot_scout");
     persona.Recruitable = true;
     persona.RecruitCost = 200;
-    Campaign().Crew["crew_gunner"].Persona = &persona;
+    Campaign().Crew["cowbot_scout"].Persona = &persona;
     for (const std::int32_t answer : {0, 1}) {
         SCOPED_TRACE(answer);
         Campaign().Stash.Money = 500;
         ui.requests.clear();
-        Actor* gunner = Spawn("crew_gunner");
+        Actor* gunner = Spawn("cowbot_scout");
         ASSERT_NE(gunner, nullptr);
         const auto id = static_cast<std::int32_t>(gunner->id.value);
         Crew().AskToRecruit(id);
         EXPECT_EQ(Crew().GetRecruitState(), RecruitState::Waiting);
         EXPECT_EQ(world.conversationInputFreeze, kFullInputFreeze);
         ASSERT_EQ(ui.requests.size(), 1u);
-        EXPECT_EQ(ui.requests[0].name, "crew_gunner");
+        EXPECT_EQ(ui.requests[0].name, "cowbot_scout");
         EXPECT_EQ(ui.requests[0].text, "popup_confirm_buy_textterm_money 200");
         EXPECT_EQ(ui.requests[0].status, "");
 
@@ -261,18 +260,18 @@ TEST_F(CrewSimulatorTest, TheRecruitPopupDeclinesOnZeroAndRecruitsOtherwise)
         EXPECT_EQ(Crew().GetPendingActorId(), 0);
         EXPECT_EQ(Crew().GetRecruitState(), answer == 0 ? RecruitState::Declined : RecruitState::Idle);
         EXPECT_EQ(Campaign().Stash.Money, answer == 0 ? 500 : 300);
-        EXPECT_EQ(Campaign().Inventory.CrewTable.Contains("crew_gunner"), answer != 0);
+        EXPECT_EQ(Campaign().Inventory.CrewTable.Contains("cowbot_scout"), answer != 0);
     }
 }
 
 // A unit that is gone before the answer is recruited for nothing.
 TEST_F(CrewSimulatorTest, APendingUnitThatIsGoneEndsRecruitingWithoutCost)
 {
-    PersonaDefinition& persona = DefinePersona("crew_gunner");
+    PersonaDefinition& persona = DefinePersona("cowbot_scout");
     persona.RecruitCost = 200;
-    Campaign().Crew["crew_gunner"].Persona = &persona;
+    Campaign().Crew["cowbot_scout"].Persona = &persona;
     Campaign().Stash.Money = 500;
-    Actor* gunner = Spawn("crew_gunner");
+    Actor* gunner = Spawn("cowbot_scout");
     ASSERT_NE(gunner, nullptr);
     Crew().AskToRecruit(static_cast<std::int32_t>(gunner->id.value));
     ASSERT_EQ(ui.requests.size(), 1u);
@@ -281,7 +280,7 @@ TEST_F(CrewSimulatorTest, APendingUnitThatIsGoneEndsRecruitingWithoutCost)
     simulator.Update({1.0f / 60.0f, 1.0, false});
     EXPECT_EQ(Crew().GetPendingActorId(), 0);
     EXPECT_EQ(Campaign().Stash.Money, 500);
-    EXPECT_FALSE(Campaign().Inventory.CrewTable.Contains("crew_gunner"));
+    EXPECT_FALSE(Campaign().Inventory.CrewTable.Contains("cowbot_scout"));
 }
 
 // Placing for boarding puts the i-th crew member on the i-th boarding position; crew beyond the
@@ -335,7 +334,7 @@ TEST_F(CrewSimulatorTest, PlacingMoreCrewThanBoardingPositionsLeavesTheRestInPla
 // Recruitable, not in the roster, and the recruit quest (if any) completed.
 TEST_F(CrewSimulatorTest, AvailabilityForRecruiting)
 {
-    PersonaDefinition& persona = DefinePersona("crew_gunner");
+    PersonaDefinition& persona = DefinePersona("cowbot_scout");
     const std::string quest = TableOf<QuestDefinition>().At(0).Name.str();
     const QuestStatePtr state = QuestLog::Find(Campaign().Quests, mapped_const_string_ref::InternString(quest));
     ASSERT_NE(state, nullptr);
@@ -352,10 +351,8 @@ TEST_F(CrewSimulatorTest, AvailabilityForRecruiting)
         bool expected;
     };
     const Case cases[] = {
-        {"not recruitable", false, false, false, false, false},
-        {"recruitable", true, false, false, false, true},
-        {"quest open", true, true, false, false, false},
-        {"quest done", true, true, true, false, true},
+        {"not recruitable", false, false, false, false, false}, {"recruitable", true, false, false, false, true},
+        {"quest open", true, true, false, false, false},        {"quest done", true, true, true, false, true},
         {"in the roster", true, false, false, true, false},
     };
     for (const Case& c : cases) {
@@ -363,8 +360,8 @@ TEST_F(CrewSimulatorTest, AvailabilityForRecruiting)
         persona.Recruitable = c.recruitable;
         persona.RecruitQuest = c.withQuest ? mapped_const_string_ref::InternString(quest) : mapped_const_string_ref();
         state->Completed = c.questDone;
-        if (c.inRoster && !Campaign().Inventory.CrewTable.Contains("crew_gunner"))
-            Campaign().Inventory.CrewTable.Add("crew_gunner");
+        if (c.inRoster && !Campaign().Inventory.CrewTable.Contains("cowbot_scout"))
+            Campaign().Inventory.CrewTable.Add("cowbot_scout");
         EXPECT_EQ(availability.IsDefinitionAvailable(record), c.expected);
     }
     ExperienceState noPersona;
