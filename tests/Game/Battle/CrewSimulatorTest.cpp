@@ -18,6 +18,7 @@
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/GameSessionState.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
@@ -329,6 +330,31 @@ TEST_F(CrewSimulatorTest, PlacingMoreCrewThanBoardingPositionsLeavesTheRestInPla
     EXPECT_EQ(crew[2]->GetPosition(), before[2]);
     world.playerShipId = playerShip;
     ship.PlayerStarts = saved;
+}
+
+// Once the outpost is boarded, the crew walks to the boarding position of the highest Priority.
+TEST_F(CrewSimulatorTest, BoardingTakesTheHighestPriorityFirst)
+{
+    session.pendingEncounter = std::make_shared<EncounterRequest>();
+    session.pendingEncounter->EncounterName = "cowbot_outpost";
+    double clock = 0.0;
+    for (int step = 0; step < 420; ++step) {
+        clock += 1.0 / 60.0;
+        simulator.Update({1.0f / 60.0f, clock, false});
+    }
+    ASSERT_EQ(world.encounterPhase, EncounterState::Battle);
+    const std::vector<PlayerStart> positions = Crew().CollectBoardingPositions();
+    ASSERT_FALSE(positions.empty());
+    const auto best = std::max_element(positions.begin(), positions.end(),
+                                       [](const auto& a, const auto& b) { return a.Priority < b.Priority; });
+    Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    world.crewIds = {static_cast<std::int32_t>(captain->id.value)};
+    captain->alerted = false;
+    Crew().WalkCrewToBoardingPositions();
+    EXPECT_TRUE(captain->alerted);
+    ASSERT_TRUE(captain->locomotion.HasPath());
+    EXPECT_EQ(captain->locomotion.path.goal, best->Tile);
 }
 
 // Recruitable, not in the roster, and the recruit quest (if any) completed.
