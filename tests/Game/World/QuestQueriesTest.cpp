@@ -29,14 +29,14 @@ protected:
     {
         test::ClearTable<QuestDefinition>();
         test::ClearTable<EncounterDefinition>();
-        test::LoadElements<QuestDefinition>(test::Element<QuestDefinition>("a", "") +
-                                            test::Element<QuestDefinition>("b", "<UnlockedBy>a</UnlockedBy>") +
-                                            test::Element<QuestDefinition>("c", "<UnlockedBy>b</UnlockedBy>") +
-                                            test::Element<QuestDefinition>("bound", "<Encounter>derelict</Encounter>") +
-                                            test::Element<QuestDefinition>(
-                                                "locked", "<Encounter>derelict</Encounter><UnlockedBy>a</UnlockedBy>") +
-                                            test::Element<QuestDefinition>("located", "<Encounter>dock</Encounter>") +
-                                            test::Element<QuestDefinition>("free", ""));
+        test::LoadElements<QuestDefinition>(
+            test::Element<QuestDefinition>("a", "") +
+            test::Element<QuestDefinition>("b", "<UnlockedBy>a</UnlockedBy>") +
+            test::Element<QuestDefinition>("c", "<UnlockedBy>b</UnlockedBy>") +
+            test::Element<QuestDefinition>("bound", "<Encounter>derelict</Encounter>") +
+            test::Element<QuestDefinition>("locked", "<Encounter>derelict</Encounter><UnlockedBy>a</UnlockedBy>") +
+            test::Element<QuestDefinition>("located", "<Encounter>dock</Encounter>") +
+            test::Element<QuestDefinition>("free", ""));
         log = std::make_unique<QuestLog>();
     }
     void TearDown() override
@@ -80,11 +80,11 @@ TEST_F(QuestQueriesTest, CompletionAndAvailability)
         bool available;
     };
     const Case cases[] = {
-        {"a", true, false},                // completed
-        {"b", false, true},                // no state, prerequisite completed
-        {"c", false, false},               // prerequisite not completed
-        {"free", false, true},             // no prerequisite
-        {"no_such_quest", false, false},   // no definition
+        {"a", true, false},              // completed
+        {"b", false, true},              // no state, prerequisite completed
+        {"c", false, false},             // prerequisite not completed
+        {"free", false, true},           // no prerequisite
+        {"no_such_quest", false, false}, // no definition
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quest);
@@ -128,12 +128,9 @@ TEST_F(QuestQueriesTest, ReplacementsAreFollowedWhileTheirQuestsAreCompleted)
         const char* expected;
     };
     const Case cases[] = {
-        {"nothing completed", {}, "A", "A"},
-        {"the first quest", {"a"}, "A", "B"},
-        {"both quests", {"a", "b"}, "A", "C"},
-        {"only the second quest", {"b"}, "A", "A"},
-        {"from the middle", {"a", "b"}, "B", "C"},
-        {"no definition", {"a"}, "unknown", "unknown"},
+        {"nothing completed", {}, "A", "A"},       {"the first quest", {"a"}, "A", "B"},
+        {"both quests", {"a", "b"}, "A", "C"},     {"only the second quest", {"b"}, "A", "A"},
+        {"from the middle", {"a", "b"}, "B", "C"}, {"no definition", {"a"}, "unknown", "unknown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
