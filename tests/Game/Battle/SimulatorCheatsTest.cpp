@@ -26,6 +26,7 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
+#include "tests/Game/Battle/SimulatorTestSupport.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -109,6 +110,8 @@ TEST_F(CheatBattle, SpawnFromDebugMenuFillsTheSquareAroundTheActiveUnitInOrder)
     ActorDefinition& recruit = Define<ActorDefinition>("recruit");
     recruit.HitPoints = 5;
     recruit.CollisionBox = {-30.0f, -50.0f, 60.0f, 50.0f};
+    // Only a character with a persona can join the crew.
+    Define<PersonaDefinition>("recruit");
     std::static_pointer_cast<ActorDefinition>(TableOf<ActorDefinition>().Definitions[1])->CollisionBox =
         recruit.CollisionBox;
     struct Case

@@ -11,6 +11,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameStagedNodes.h"
@@ -75,6 +76,17 @@ TEST_F(ScriptBattleMembersTest, AlarmAndEndTurnReachTheTurnMember)
 
 TEST_F(ScriptBattleMembersTest, CrewRecruitsAStrangerAndAddsItToTheTurn)
 {
+    // Only a character with a persona joins the crew; the persona goes with the test.
+    struct RaiderPersona
+    {
+        RaiderPersona() { Define<PersonaDefinition>("raider"); }
+        ~RaiderPersona()
+        {
+            DefinitionTable<PersonaDefinition>& table = TableOf<PersonaDefinition>();
+            table.Index.erase("raider");
+            table.Definitions.pop_back();
+        }
+    } persona;
     Actor* raider = simulator->GetEntitySimulator().SpawnActorAt({60.0f, 30.0f}, "raider", false);
     ASSERT_NE(raider, nullptr);
     world.factionIndex = 0; // the player's faction has the turn
