@@ -12,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -93,17 +94,19 @@ void BM_BlurScreen(benchmark::State& state)
 BENCHMARK(BM_BlurScreen)->Unit(benchmark::kMillisecond);
 
 // One horizontal and one vertical pass of the blur effect over the whole 1920 x 1080 picture.
-void BM_FullResolutionPassPair(benchmark::State& state)
+struct FullResolutionPassPair
 {
-    Context& c = Gl();
     const qrn::TextureSampling sampling;
     const std::unique_ptr<qrn::RenderTarget> targets[2] = {qrn::RenderTarget::Create(0, sampling, kWidth, kHeight),
                                                            qrn::RenderTarget::Create(0, sampling, kWidth, kHeight)};
     qrn::ColorTextureBlurEffect effect;
-    const qrn::fpRect area(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
-    qrn::ViewProjection::SetOrthographic(area, c.quads->viewProjection, qrn::Matrix4::Identity(),
-                                         -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
-    const auto passPair = [&] {
+    const qrn::fpRect area{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+
+    // Draws both passes and finishes the GL work; the screen's view is bound again afterwards.
+    void Run(Context& c)
+    {
+        qrn::ViewProjection::SetOrthographic(area, c.quads->viewProjection, qrn::Matrix4::Identity(),
+                                             -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
         for (int pass = 0; pass < 2; ++pass) {
             const qrn::Texture source = targets[pass]->GetTexture();
             effect.blurUVDir[0] = pass == 0 ? 2.0f / kWidth : 0.0f;
@@ -119,15 +122,63 @@ void BM_FullResolutionPassPair(benchmark::State& state)
             c.quads->Flush();
         }
         glFinish();
-    };
-    passPair();
+    }
+};
+
+void BM_FullResolutionPassPair(benchmark::State& state)
+{
+    Context& c = Gl();
+    FullResolutionPassPair passPair;
+    passPair.Run(c);
     for (auto _ : state) {
         qrn::VertexBufferPool::Recycle();
-        passPair();
+        passPair.Run(c);
     }
     qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
 }
 BENCHMARK(BM_FullResolutionPassPair)->Unit(benchmark::kMillisecond);
+
+// The two cases above interleaved in one run, so that a swing of the machine's load reaches both
+// alike: each iteration times one backdrop and one pass pair, and "ratio" is the median of the
+// iterations' backdrop / pass pair ratios. Set LP_NUM_THREADS for a steadier llvmpipe.
+void BM_BlurScreenAgainstPassPair(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Context& c = Gl();
+    qrn::BlurScreen blur;
+    FullResolutionPassPair passPair;
+    // Warm-up: targets, programs and the driver's first-use work of both.
+    for (int i = 0; i < 3; ++i) {
+        qrn::VertexBufferPool::Recycle();
+        passPair.Run(c);
+        qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
+        blur.PrepareTargets(c.render);
+        blur.Render(c.render, true);
+        glFinish();
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        qrn::VertexBufferPool::Recycle();
+        const Clock::time_point blurStart = Clock::now();
+        blur.PrepareTargets(c.render);
+        blur.Render(c.render, true);
+        glFinish();
+        const Clock::time_point pairStart = Clock::now();
+        passPair.Run(c);
+        const Clock::time_point pairEnd = Clock::now();
+        qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
+        const double blurSeconds = std::chrono::duration<double>(pairStart - blurStart).count();
+        const double pairSeconds = std::chrono::duration<double>(pairEnd - pairStart).count();
+        ratios.push_back(blurSeconds / pairSeconds);
+        state.SetIterationTime(blurSeconds + pairSeconds);
+    }
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+        state.counters["ratio"] = ratios[ratios.size() / 2];
+    }
+}
+// A fixed count: a median of a few pairs is not steady, and --benchmark_min_time gives only a few.
+BENCHMARK(BM_BlurScreenAgainstPassPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // A focusable filled row, drawn through its own primitive flush as a button face would be.
 class Row : public qrn::Primitive

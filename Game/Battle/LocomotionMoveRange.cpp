@@ -30,6 +30,7 @@ constexpr std::int32_t kBesideEnemy = 0x20;
 // Cover sides of a cell.
 constexpr std::int32_t kCoverRight = 1;
 constexpr std::int32_t kCoverLeft = 2;
+static_assert((kCoverRight | kCoverLeft) == LocomotionSimulator::kBothCoverSides);
 // The cover level of the move range: a pop-up cover counts unless nobody is near it.
 constexpr std::int32_t kRangeCoverLevel = 2;
 
@@ -118,7 +119,8 @@ void LocomotionSimulator::RangeQueries::Begin(World& world, const std::vector<Pa
     PhysicsWorld::GetObjectBoundsInRect(kInteractionMask, *world.physics.world, region, interactables);
 }
 
-void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2& first, const iVector2& last)
+void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2& first, const iVector2& last,
+                                                   bool cacheCells)
 {
     cover.clear();
     interactables.clear();
@@ -129,14 +131,20 @@ void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2&
     // The walls looked at lie a column beside the cells and up to four rows above them (three
     // above the row over a slope).
     firstCell = {first.x - 1, first.y - kWallOpenRow - 1};
-    cellColumns = last.x - first.x + 3;
-    cells.assign(static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(last.y - first.y + kWallOpenRow + 2),
-                 kUnread);
+    if (cacheCells) {
+        cellColumns = last.x - first.x + 3;
+        cells.assign(static_cast<std::size_t>(cellColumns) *
+                         static_cast<std::size_t>(last.y - first.y + kWallOpenRow + 2),
+                     kUnread);
+    } else {
+        cellColumns = 0;
+        cells.clear();
+    }
     maps.clear();
     for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
         const auto* map = static_cast<const TileMap*>(entity);
         if (map->destroyState == 0)
-            maps.emplace_back(map, map->GetOriginTile());
+            maps.emplace_back(map, TileMapCellReader(*map, map->GetOriginTile()));
     }
     PhysicsWorld::GetObjectBoundsInRect(kCoverMask, *world.physics.world, region, cover);
     active = true;
@@ -154,9 +162,9 @@ std::uint32_t LocomotionSimulator::RangeQueries::CellAt(const iVector2& tile) co
             return static_cast<std::uint32_t>(*known);
     }
     std::uint32_t found = 0;
-    for (const auto& [map, origin] : maps) {
+    for (const auto& [map, reader] : maps) {
         std::uint32_t cell = 0;
-        if (map->CoversTile(tile, origin, cell)) {
+        if (reader.Covers(tile, cell)) {
             found = cell;
             break;
         }
@@ -168,10 +176,10 @@ std::uint32_t LocomotionSimulator::RangeQueries::CellAt(const iVector2& tile) co
 
 const GraphNode* LocomotionSimulator::RangeQueries::NodeAt(const iVector2& tile) const
 {
-    for (const auto& [map, origin] : maps) {
+    for (const auto& [map, reader] : maps) {
         std::uint32_t cell = 0;
-        if (map->CoversTile(tile, origin, cell))
-            return map->GetNode(tile, origin);
+        if (reader.Covers(tile, cell))
+            return map->GetNode(tile, reader.Origin());
     }
     return nullptr;
 }
@@ -392,29 +400,32 @@ bool LocomotionSimulator::CoverObjectCounts(const iVector2& tile, std::int32_t s
 }
 
 std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left,
-                                                  std::int32_t level)
+                                                  std::int32_t level, std::int32_t wanted)
 {
     if (rangeQueries_.active) {
         const GraphNode* node = tileMaps_->GetNode(cell);
-        return node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+        return node != nullptr ? CoverSidesOf(*node, right, left, level, wanted) : 0;
     }
-    // A lone probe (a line of fire) reads its node, a dozen wall cells and two cover cells: the
-    // maps' origins and one cover query over the cell's surroundings serve them all.
-    rangeQueries_.BeginCells(*world_, cell, cell);
+    // A lone probe (a line of fire) reads its node, a few wall cells, each once, and two cover
+    // cells: the maps' cells and one cover query over the cell's surroundings serve them all.
+    rangeQueries_.BeginCells(*world_, cell, cell, false);
     const GraphNode* node = rangeQueries_.NodeAt(cell);
-    const std::int32_t sides = node != nullptr ? CoverSidesOf(*node, right, left, level) : 0;
+    const std::int32_t sides = node != nullptr ? CoverSidesOf(*node, right, left, level, wanted) : 0;
     rangeQueries_.active = false;
     return sides;
 }
 
 std::int32_t LocomotionSimulator::CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left,
-                                               std::int32_t level)
+                                               std::int32_t level, std::int32_t wanted)
 {
     if (!node.IsStandable())
         return 0;
     const iVector2 cell = CellOf(node);
-    bool rightFound = false;
-    bool leftFound = false;
+    const bool wantRight = (wanted & kCoverRight) != 0;
+    const bool wantLeft = (wanted & kCoverLeft) != 0;
+    // A side not wanted counts as found already, so nothing looks at it.
+    bool rightFound = !wantRight;
+    bool leftFound = !wantLeft;
     for (const Link& link : node.links) {
         if (link.type != TypeNumber(LinkType::Walk) && link.type != TypeNumber(LinkType::Slope))
             continue;
@@ -426,9 +437,9 @@ std::int32_t LocomotionSimulator::CoverSidesOf(const GraphNode& node, IDType<Ent
     }
     const std::uint32_t slope = WorldCellAt(cell) >> kSlopeShift;
     std::int32_t sides = 0;
-    if (rightFound || HasWallCover(cell.x + 1, slope == kRightCoverRaised ? cell.y - 1 : cell.y))
+    if (wantRight && (rightFound || HasWallCover(cell.x + 1, slope == kRightCoverRaised ? cell.y - 1 : cell.y)))
         sides |= kCoverRight;
-    if (leftFound || HasWallCover(cell.x - 1, slope >= kLeftCoverRaisedFrom ? cell.y - 1 : cell.y))
+    if (wantLeft && (leftFound || HasWallCover(cell.x - 1, slope >= kLeftCoverRaisedFrom ? cell.y - 1 : cell.y)))
         sides |= kCoverLeft;
     return sides;
 }

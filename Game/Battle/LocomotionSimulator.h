@@ -15,6 +15,7 @@
 #include "Game/Navigation/MovePath.h"
 #include "Game/World/Entity.h"
 #include "Game/World/Graph.h"
+#include "Game/World/TileMapCellReader.h"
 
 namespace qrn {
 
@@ -135,8 +136,11 @@ public:
     // 0 for everything.
     void CollectInteractables(PathTreeEntry& entry, Actor& unit, const fpRect& rect, std::int32_t kind);
     // 1 cover on the right, 2 on the left, 3 both, 0 none (also for a cell one cannot stand on).
-    // A side covered by an object gets its id; the ids are left as they are otherwise.
-    std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
+    // A side covered by an object gets its id; the ids are left as they are otherwise. Only the
+    // sides in `wanted` (same bits) are looked at.
+    std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level,
+                                 std::int32_t wanted = kBothCoverSides);
+    static constexpr std::int32_t kBothCoverSides = 3;
     // Two solid rows at (x, y) and above it, and open space three rows up.
     bool HasWallCover(std::int32_t x, std::int32_t y) const;
     // Appends the cells reached from the start within the budget (fogged ones excluded) that cost
@@ -189,7 +193,8 @@ private:
     // right of the cell, -1: left) at the cover level; its id goes to `out` when it does.
     bool CoverObjectCounts(const iVector2& tile, std::int32_t side, std::int32_t level, Entity::ID& out);
     // GetCoverSidesAt for the node itself.
-    std::int32_t CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level);
+    std::int32_t CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level,
+                              std::int32_t wanted = kBothCoverSides);
 
     // Where a unit uses a door from: its cheapest usable access tile in the range (none: best is null).
     struct DoorAccess
@@ -211,14 +216,15 @@ private:
         std::vector<fpRect> cover;
         std::vector<fpRect> interactables;
         std::vector<DoorAccess> doors;
-        // The live maps with their origin tiles, in the World's order: the range's many cell
-        // reads work the origins out once.
-        std::vector<std::pair<const TileMap*, iVector2>> maps;
+        // The live maps with their cells at their origin tiles, in the World's order: the
+        // range's many cell reads find the origins and layers once.
+        std::vector<std::pair<const TileMap*, TileMapCellReader>> maps;
 
         // Finds the objects around the entries' cells and becomes active.
         void Begin(World& world, const std::vector<PathTreeEntry*>& entries);
-        // The same for the cells from first to last (the interactables are not looked up).
-        void BeginCells(World& world, const iVector2& first, const iVector2& last);
+        // The same for the cells from first to last (the interactables are not looked up);
+        // without `cacheCells` each cell read goes to the maps (for probes that read a cell once).
+        void BeginCells(World& world, const iVector2& first, const iVector2& last, bool cacheCells = true);
         // False only when the rectangle lies in the region and meets none of the boxes.
         bool MayFind(const std::vector<fpRect>& bounds, const fpRect& rect) const;
         // Cells read so far around the range (kUnread: not yet), a row of `cellColumns` from

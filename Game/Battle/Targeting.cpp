@@ -84,22 +84,22 @@ LineOfFire Targeting::EvaluateLineOfFire(const GameObject& shooter, const Action
             return LineOfFire::Blocked;
     }
     if (std::fabs(to.x - from.x) >= kSamePointUnits || std::fabs(to.y - from.y) >= kSamePointUnits) {
-        hits_.clear();
-        world.physics.TraceObjects(from, to, kDoorMask, hits_, false);
-        if (!hits_.empty())
+        if (world.physics.SegmentMeetsObjects(from, to, kDoorMask))
             return LineOfFire::Blocked;
     }
     if (!target.IsActor())
         return LineOfFire::Clear;
     QRN_ASSERT(context.simulator != nullptr, "line of fire without the battle");
+    // Only the side facing the shooter counts; a shot from straight above or below meets neither.
+    const std::int32_t dx = toTile.x - fromTile.x;
+    if (dx == 0)
+        return LineOfFire::Clear;
+    const std::int32_t facing = dx < 0 ? kCoverOnRight : kCoverOnLeft;
     IDType<Entity> right;
     IDType<Entity> left;
     const std::int32_t sides =
-        context.simulator->GetLocomotionSimulator().GetCoverSidesAt(toTile, right, left, kCoverProbeLevel);
-    const std::int32_t dx = toTile.x - fromTile.x;
-    if ((dx < 0 && (sides & kCoverOnRight) != 0) || (dx > 0 && (sides & kCoverOnLeft) != 0))
-        return LineOfFire::Covered;
-    return LineOfFire::Clear;
+        context.simulator->GetLocomotionSimulator().GetCoverSidesAt(toTile, right, left, kCoverProbeLevel, facing);
+    return (sides & facing) != 0 ? LineOfFire::Covered : LineOfFire::Clear;
 }
 
 Entity* Targeting::GetTauntSource(const ActionContext& context)

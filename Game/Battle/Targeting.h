@@ -114,7 +114,6 @@ private:
     std::vector<GameObject*> hostiles_;
     std::vector<Entity*> found_;
     std::vector<Entity::ID> adjacent_;
-    std::vector<TraceHit> hits_;
     std::vector<GameObject*> blast_;
 };
 

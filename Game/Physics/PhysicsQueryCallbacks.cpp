@@ -71,6 +71,42 @@ bool OverlapsObjectsCallback::ReportFixture(b2Fixture* fixture)
     return true;
 }
 
+SegmentMeetsCallback::SegmentMeetsCallback(const fpVector2& start_, const b2Vec2& from, const b2Vec2& to,
+                                           std::uint32_t mask_, StartInside startInside_)
+    : start(start_), hasRay(from != to), mask(mask_), startInside(startInside_)
+{
+    bounds.lowerBound = b2Min(from, to);
+    bounds.upperBound = b2Max(from, to);
+    ray.p1 = from;
+    ray.p2 = to;
+    ray.maxFraction = 1.0f;
+}
+
+bool SegmentMeetsCallback::ReportFixture(b2Fixture* fixture)
+{
+    const Entity* entity = GetBodyEntity(*fixture->GetBody());
+    if (entity == nullptr || !MeetsMask(*fixture, mask))
+        return true;
+    if (hasRay) {
+        // The query reports a fixture once, not once per child as the tree's ray cast does.
+        const int32 children = fixture->GetShape()->GetChildCount();
+        for (int32 child = 0; child < children; ++child) {
+            b2RayCastOutput output;
+            if (fixture->RayCast(&output, ray, child)) {
+                found = true;
+                return false;
+            }
+        }
+    }
+    if (!startBox)
+        startBox.emplace(fpRect(start.x, start.y, 0.0f, 0.0f));
+    if (startBox->Overlaps(*fixture) && startInside(*entity, start)) {
+        found = true;
+        return false;
+    }
+    return true;
+}
+
 TraceObjectsCallback::TraceObjectsCallback(std::vector<TraceHit>& out_, std::uint32_t mask_, bool nearestOnly_)
     : out(out_), mask(mask_), nearestOnly(nearestOnly_)
 {}

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Game/Definitions/Battle/GameObjectTypes.h"
@@ -68,6 +69,31 @@ public:
 private:
     // Only units.
     static constexpr std::uint32_t kMask = static_cast<std::uint32_t>(ToNumber(CollisionType::Actor));
+};
+
+// Stops at the first fixture with an entity, of a category in the mask, that the segment crosses
+// or that holds the start (the start also inside the entity's box, as `startInside` tells).
+class SegmentMeetsCallback : public b2QueryCallback
+{
+public:
+    using StartInside = bool (*)(const Entity& entity, const fpVector2& start);
+    SegmentMeetsCallback(const fpVector2& start, const b2Vec2& from, const b2Vec2& to, std::uint32_t mask,
+                         StartInside startInside);
+    ~SegmentMeetsCallback() override = default;
+    bool ReportFixture(b2Fixture* fixture) override;
+
+    b2AABB bounds;
+    bool found = false;
+
+private:
+    fpVector2 start;
+    // Made for the first fixture that passes the mask: most segments meet none.
+    std::optional<QueryBox> startBox;
+    b2RayCastInput ray;
+    // Box2D's ray test wants a segment of some length.
+    bool hasRay;
+    std::uint32_t mask;
+    StartInside startInside;
 };
 
 class TraceObjectsCallback;

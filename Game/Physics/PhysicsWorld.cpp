@@ -34,6 +34,25 @@ bool InsideWithAllowance(float v, float low, float size)
     return left <= v && v < left + size + 2.0f * kInsideAllowance;
 }
 
+// The entity's box as the trace tests a start against it.
+fpRect TraceBox(const Entity& entity)
+{
+    const fpVector2 position = entity.GetPosition();
+    return {position.x + entity.boundsOffset.x - entity.boundsMargin.x,
+            position.y + entity.boundsOffset.y - entity.boundsMargin.y,
+            entity.boundsSize.x + 2.0f * entity.boundsMargin.x, entity.boundsSize.y + 2.0f * entity.boundsMargin.y};
+}
+
+bool StartInsideBox(const fpVector2& start, const fpRect& box)
+{
+    return InsideWithAllowance(start.x, box.x, box.width) && InsideWithAllowance(start.y, box.y, box.height);
+}
+
+bool StartInsideEntity(const Entity& entity, const fpVector2& start)
+{
+    return StartInsideBox(start, TraceBox(entity));
+}
+
 } // namespace
 
 void SetBodyEntity(b2Body& body, Entity* entity)
@@ -92,12 +111,8 @@ void PhysicsWorld::TraceObjects(const fpVector2& start, const fpVector2& end, st
     inside.clear();
     GetObjectsInRect(mask, *world, fpRect(start.x, start.y, 0.0f, 0.0f), inside);
     for (Entity* entity : inside) {
-        const fpVector2 position = entity->GetPosition();
-        const fpRect box(position.x + entity->boundsOffset.x - entity->boundsMargin.x,
-                         position.y + entity->boundsOffset.y - entity->boundsMargin.y,
-                         entity->boundsSize.x + 2.0f * entity->boundsMargin.x,
-                         entity->boundsSize.y + 2.0f * entity->boundsMargin.y);
-        if (!InsideWithAllowance(start.x, box.x, box.width) || !InsideWithAllowance(start.y, box.y, box.height))
+        const fpRect box = TraceBox(*entity);
+        if (!StartInsideBox(start, box))
             continue;
         TraceHit hit;
         hit.entity = entity;
@@ -118,6 +133,16 @@ void PhysicsWorld::TraceObjects(const fpVector2& start, const fpVector2& end, st
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const TraceHit& a, const TraceHit& b) { return a.fraction < b.fraction; });
+}
+
+bool PhysicsWorld::SegmentMeetsObjects(const fpVector2& start, const fpVector2& end, std::uint32_t mask) const
+{
+    const b2Vec2 from(static_cast<float>(UnitsToMetres(start.x)), static_cast<float>(UnitsToMetres(start.y)));
+    const b2Vec2 to(static_cast<float>(UnitsToMetres(end.x)), static_cast<float>(UnitsToMetres(end.y)));
+    // The segment's bounds hold every fixture the tree's ray cast or the start's own query meets.
+    SegmentMeetsCallback callback(start, from, to, mask, &StartInsideEntity);
+    world->QueryAABB(&callback, callback.bounds);
+    return callback.found;
 }
 
 std::vector<Entity*>& PhysicsWorld::GetScratchList()

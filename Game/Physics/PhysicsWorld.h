@@ -60,6 +60,9 @@ struct PhysicsWorld
     // such hit ends the trace.
     void TraceObjects(const fpVector2& start, const fpVector2& end, std::uint32_t mask, std::vector<TraceHit>& out,
                       bool nearestOnly);
+    // Whether TraceObjects of the segment would report a hit: one query over the segment's
+    // bounds, no list and no sort, for callers that only ask whether the way is clear.
+    bool SegmentMeetsObjects(const fpVector2& start, const fpVector2& end, std::uint32_t mask) const;
     // This world's list, cleared, for the output of GetObjectsInRect. Main thread only; read it
     // before the next query.
     std::vector<Entity*>& GetScratchList();

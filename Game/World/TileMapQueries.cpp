@@ -4,6 +4,7 @@
 
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
+#include "Game/World/TileMapCellReader.h"
 
 namespace qrn {
 
@@ -169,28 +170,27 @@ std::uint32_t TileMap::GetLayerFlags(const iVector2& tile) const
     return GetLayerFlags(tile, GetOriginTile());
 }
 
+TileMapCellReader::TileMapCellReader(const TileMap& map, const iVector2& origin)
+    : origin_(origin), graphWidth_(map.SearchGraph.GetWidth()), graphHeight_(map.SearchGraph.GetHeight())
+{
+    if (map.HasActiveLayer()) {
+        const TileMapLayer& layer = map.GetActiveLayer();
+        hasLayer_ = true;
+        cells_ = layer.Cells();
+        layerWidth_ = layer.Width;
+        layerHeight_ = layer.Height;
+        layerOrigin_ = {std::int64_t(origin.x) + layer.CellOffset.x, std::int64_t(origin.y) + layer.CellOffset.y};
+    }
+}
+
 bool TileMap::CoversTile(const iVector2& tile, const iVector2& origin, std::uint32_t& cell) const
 {
-    const std::int32_t width = SearchGraph.GetWidth();
-    const std::int32_t height = SearchGraph.GetHeight();
-    // In 64 bits: origin plus size may pass the int32 range.
-    const bool inside = origin.x <= tile.x && std::int64_t(tile.x) < std::int64_t(origin.x) + width &&
-                        origin.y <= tile.y && std::int64_t(tile.y) < std::int64_t(origin.y) + height;
-    if (!inside)
-        return false;
-    cell = GetLayerFlags(tile, origin);
-    return (cell & cell::kOutside) == 0;
+    return TileMapCellReader(*this, origin).Covers(tile, cell);
 }
 
 std::uint32_t TileMap::GetLayerFlags(const iVector2& tile, const iVector2& origin) const
 {
-    if (!HasActiveLayer())
-        return cell::kOutsideGrid;
-    const TileMapLayer& layer = GetActiveLayer();
-    const iVector2 local = LocalCell(tile, layer.CellOffset, origin);
-    if (local.x < 0 || local.y < 0 || local.x >= layer.Width || local.y >= layer.Height)
-        return cell::kOutsideGrid;
-    return layer.GetCell(local.x, local.y);
+    return TileMapCellReader(*this, origin).FlagsAt(tile);
 }
 
 std::int32_t TileMap::GetRoomIndex(const iVector2& tile) const

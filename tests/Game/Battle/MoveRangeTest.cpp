@@ -190,6 +190,18 @@ TEST_F(MoveRangeTest, ACoverObjectOnTheRightAndAWallOnTheLeftCoverBothSides)
     EXPECT_EQ(locomotion->GetCoverSidesAt({1, 3}, right, left, 2), 3);
     EXPECT_EQ(right, cover.id);
     EXPECT_FALSE(left.IsValid());
+
+    // Asked for one side, the probe answers that side alone and leaves the other's id as it was.
+    const Entity::ID untouched(12345u);
+    Entity::ID rightOnly = untouched;
+    Entity::ID leftOnly = untouched;
+    EXPECT_EQ(locomotion->GetCoverSidesAt({1, 3}, rightOnly, leftOnly, 2, 1), 1);
+    EXPECT_EQ(rightOnly, cover.id);
+    EXPECT_EQ(leftOnly, untouched);
+    rightOnly = untouched;
+    EXPECT_EQ(locomotion->GetCoverSidesAt({1, 3}, rightOnly, leftOnly, 2, 2), 2);
+    EXPECT_EQ(rightOnly, untouched);
+    EXPECT_EQ(leftOnly, untouched);
 }
 
 TEST_F(MoveRangeTest, AWallCoversOnlyWithTheThirdRowAboveOpen)

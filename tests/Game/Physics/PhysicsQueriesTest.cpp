@@ -347,6 +347,48 @@ TEST(PhysicsQueriesTest, ATraceOfZeroLengthOnlyTestsTheStart)
     }
 }
 
+TEST(PhysicsQueriesTest, SegmentMeetsObjectsAnswersWhetherTheTraceHitsAnything)
+{
+    struct Case
+    {
+        const char* name;
+        fpVector2 start;
+        fpVector2 end;
+        std::uint32_t mask;
+        bool meets;
+    };
+    // Boxes 80..120 by 160..240 (category 1, margin 5: the box a start is tested against is
+    // 75..125 by 155..245) and 580..620 by -40..40 (category 2); a body without an entity at
+    // 300, -100.
+    const Case cases[] = {
+        {"through the box", {0.0f, 200.0f}, {400.0f, 200.0f}, 1, true},
+        {"ends short of the box", {0.0f, 200.0f}, {70.0f, 200.0f}, 1, false},
+        {"passes above the box", {0.0f, 100.0f}, {400.0f, 100.0f}, 1, false},
+        {"diagonal through the box", {0.0f, 100.0f}, {200.0f, 300.0f}, 1, true},
+        {"diagonal past the corner", {0.0f, 100.0f}, {200.0f, 180.0f}, 1, false},
+        {"other category", {0.0f, 200.0f}, {400.0f, 200.0f}, 2, false},
+        {"both categories", {500.0f, 0.0f}, {700.0f, 0.0f}, 1 | 2, true},
+        {"start inside, going away", {100.0f, 200.0f}, {100.0f, -500.0f}, 1, true},
+        {"start inside, zero length", {100.0f, 200.0f}, {100.0f, 200.0f}, 1, true},
+        {"zero length outside", {0.0f, 200.0f}, {0.0f, 200.0f}, 1, false},
+        {"start in the skin, going away", {74.0f, 200.0f}, {-400.0f, 200.0f}, 1, false},
+        {"start in the skin, going in", {74.0f, 200.0f}, {400.0f, 200.0f}, 1, true},
+        {"through the body without an entity", {300.0f, -300.0f}, {300.0f, 100.0f}, 0xFFFF, false},
+        {"backwards through the box", {400.0f, 200.0f}, {0.0f, 200.0f}, 1, true},
+    };
+    QueryWorld w;
+    w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
+    w.Add({600.0f, 0.0f}, kCentred, 2);
+    w.AddBody({300.0f, -100.0f}, fpRect(-20.0f, -40.0f, 40.0f, 80.0f), 0xFFFF);
+    for (const Case& c : cases) {
+        EXPECT_EQ(w.physics.SegmentMeetsObjects(c.start, c.end, c.mask), c.meets) << c.name;
+        // The full trace of the same segment agrees.
+        std::vector<TraceHit> out;
+        w.physics.TraceObjects(c.start, c.end, c.mask, out, false);
+        EXPECT_EQ(!out.empty(), c.meets) << c.name;
+    }
+}
+
 TEST(PhysicsQueriesTest, TheScratchListIsOneListPerWorldHandedOutEmpty)
 {
     QueryWorld w;

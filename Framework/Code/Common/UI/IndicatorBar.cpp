@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "Framework/Code/Common/Graphics/PixelGrid.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -323,19 +322,23 @@ void IndicatorBar::DrawSeparators(RenderContext& context)
         return std::abs(x - viewLeft) < kScreenEdgeMargin || std::abs(x - viewRight) < kScreenEdgeMargin;
     };
     const fpRect& r = screenRect;
-    std::set<float> positions;
+    // Left to right, each position once.
+    std::vector<float>& positions = separatorScratch_;
+    positions.clear();
     const float left = r.x;
     const float right = r.x + r.width;
     if (!(nearEdge(left) && nearEdge(right))) {
-        positions.insert(left);
-        positions.insert(right);
+        positions.push_back(left);
+        positions.push_back(right);
     }
     for (const std::shared_ptr<IndicatorBarButton>& button : buttons) {
         if (button->hidden)
             continue;
-        positions.insert(button->screenRect.x);
-        positions.insert(button->screenRect.x + button->screenRect.width);
+        positions.push_back(button->screenRect.x);
+        positions.push_back(button->screenRect.x + button->screenRect.width);
     }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     for (const float x : positions) {
         if (nearEdge(x))
             continue;

@@ -71,6 +71,9 @@ private:
     bool ShowsSmallButtons() const;
     void DrawBackgrounds(RenderContext& context, PackedColor tint);
     void DrawSeparators(RenderContext& context);
+
+    // The separators' x positions, kept between frames so that a steady frame allocates nothing.
+    std::vector<float> separatorScratch_;
 };
 
 } // namespace qrn
