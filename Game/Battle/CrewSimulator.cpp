@@ -474,7 +474,8 @@ void CrewSimulator::ReplaceNonCrewWithDummies()
     const CrewInventory& inventory = campaign->Inventory;
     std::vector<Actor*> replaced;
     for (const auto& [id, unit] : world_->registry.Actors()) {
-        if (unit->faction != world_->playerFactionName.c_str())
+        // The captain leads every mission, listed or not.
+        if (unit->faction != world_->playerFactionName.c_str() || unit->id == world_->playerActorId)
             continue;
         const std::uint32_t crewId = inventory.CrewTable.FindId(unit->GetActorDefinition().Name.str());
         if (crewId == 0 ||

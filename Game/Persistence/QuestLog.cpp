@@ -135,6 +135,9 @@ uint32_t QuestLog::TakeObjectiveId()
 
 void QuestLog::Write(OutputArchive& archive) const
 {
+    // The last query's list holds the quests too, and a shared holder changes how a quest is
+    // written; the same log must give the same bytes whatever was asked of it last.
+    QueryResults.clear();
     archive.WriteVarUInt(0);
     archive.WriteMap(Quests, [](OutputArchive& ar, const mapped_const_string_ref& name, const QuestStatePtr& state) {
         ar.WriteCString(name.c_str());

@@ -196,14 +196,23 @@ TEST_F(GameSavingTest, NewCampaignIsOnDiskAtOnceWithItsSectionsInOrder)
         NullSpaceGame space;
         space.Load(archive);
 
-        // Then the world state, the entities and, only with the switch, the counters.
+        // Then the world state, the entities and, only with the switch, the counters. Shared
+        // objects are numbered across the whole file, so the sections before are written first.
         OutputArchive tail(1024);
+        tail.WriteVarUInt(1);
+        tail.WriteRaw4(checksum);
+        campaign.Write(tail);
+        session.Write(tail);
+        space.Save(tail);
+        const std::size_t head = test::BytesOf(tail).size();
+        ASSERT_EQ(head, file.size() - archive.GetRemaining());
         running.GetWorld().Save(tail);
         running.GetSimulator().GetEntitySimulator().SaveEntities(tail);
         if (achievements)
             Achievements::WriteCounters(tail);
         const Bytes rest(file.end() - archive.GetRemaining(), file.end());
-        EXPECT_EQ(rest, test::BytesOf(tail));
+        const Bytes written = test::BytesOf(tail);
+        EXPECT_EQ(rest, Bytes(written.begin() + static_cast<std::ptrdiff_t>(head), written.end()));
         EXPECT_EQ(Notifications().textures, std::vector<std::string>{"Icons/Symbols/game_saved"});
         EXPECT_EQ(profiles.Slots[0].FileName, kSaveFile);
     }

@@ -42,7 +42,7 @@ protected:
                                       "<Level Type=\"reputation\">1</Level></Crew>"
                                       "<Crew><Name>ruby</Name><Weapon>no_such_weapon</Weapon>"
                                       "<Level Type=\"crew\">9</Level></Crew>"
-                                      "<Crew><Name>crew_gunner</Name></Crew>"
+                                      "<Crew><Name>cowbot_grunt</Name></Crew>"
                                       "</Crewmates>"
                                       "<Items><Item>armor_vest</Item><Item>no_such_item</Item><Item>armor_vest</Item>"
                                       "<Item>gold_idol</Item></Items>"
@@ -159,7 +159,8 @@ TEST_F(CampaignRulesTest, CrewGetsLevelsLoadoutsAndKnownItemsOnly)
     EXPECT_EQ(campaign.Crew["piper"].Experience.at("crew"), crewLevels.Amounts.at(2));
     EXPECT_FALSE(campaign.Crew["piper"].Experience.contains("reputation"));
     EXPECT_EQ(campaign.Crew["ruby"].Experience.at("crew"), 0);
-    EXPECT_FALSE(campaign.Crew.contains("crew_gunner"));
+    // A crewmate without a persona gets no record.
+    EXPECT_FALSE(campaign.Crew.contains("cowbot_grunt"));
 
     const CrewLoadout* piper = inventory.Rows.Find("piper");
     ASSERT_NE(piper, nullptr);
@@ -169,7 +170,7 @@ TEST_F(CampaignRulesTest, CrewGetsLevelsLoadoutsAndKnownItemsOnly)
     const CrewLoadout* ruby = inventory.Rows.Find("ruby");
     ASSERT_NE(ruby, nullptr);
     EXPECT_EQ(ruby->Values[0], 0u);
-    EXPECT_TRUE(inventory.CrewTable.Contains("crew_gunner"));
+    EXPECT_TRUE(inventory.CrewTable.Contains("cowbot_grunt"));
 
     // Repeated item names give repeated entries; the loadout's own entries are separate ones.
     EXPECT_EQ(inventory.ItemTable.CountName("armor_vest"), 3);

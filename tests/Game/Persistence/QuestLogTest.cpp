@@ -75,6 +75,18 @@ TEST(QuestLog, RoundTripKeepsStatesAndRefillsMissingQuests)
     EXPECT_EQ(QuestLog::Find(fresh, kQuest)->Objectives.at(0).Id, 8u);
 }
 
+// A list query keeps the quests it found; the log must still write the same bytes.
+TEST(QuestLog, TheLastQueryDoesNotChangeTheSavedBytes)
+{
+    QuestLog log;
+    OutputArchive plain(16);
+    log.Write(plain);
+    log.QueryResults.push_back(QuestLog::Find(log, kQuest));
+    OutputArchive afterQuery(16);
+    log.Write(afterQuery);
+    EXPECT_EQ(test::BytesOf(afterQuery), test::BytesOf(plain));
+}
+
 TEST(QuestLog, SharedStateIsWrittenOnceAndReferencedAfter)
 {
     QuestLog log;
