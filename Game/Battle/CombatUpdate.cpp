@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
@@ -23,6 +24,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
+#include "Game/World/PopUpCoverState.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -42,12 +44,6 @@ constexpr const char* kCoverLoweredSound = "cover_popup_deactivated";
 constexpr const char* kActivateAnimation = "activate";
 constexpr const char* kDeactivateAnimation = "deactivate";
 constexpr const char* kSubtlePointer = "subtle";
-
-// Pop-up cover states.
-constexpr std::int32_t kCoverRaised = 0;
-constexpr std::int32_t kCoverApproached = 1;
-constexpr std::int32_t kCoverAlone = 2;
-constexpr std::int32_t kCoverOccupied = 3;
 
 } // namespace
 
@@ -202,7 +198,7 @@ void CombatSimulator::UpdatePopupCover(GameObject& cover)
     if (IsUnseen(*world_, cover.GetTilePosition(), false))
         return;
     const iVector2 coverTile = cover.GetTilePosition();
-    std::int32_t state = kCoverAlone;
+    PopUpCoverState state = PopUpCoverState::Alone;
     nearUnits_.clear();
     simulator_->GetPhysicsSimulator().GetUnitsInRect(GetCoverReach(cover), nearUnits_);
     for (GameObject* found : nearUnits_) {
@@ -213,34 +209,34 @@ void CombatSimulator::UpdatePopupCover(GameObject& cover)
             continue;
         const iVector2 tile = unit.GetTilePosition();
         if (tile == coverTile) {
-            state = kCoverOccupied;
+            state = PopUpCoverState::Occupied;
             break;
         }
         if (IsCoverBeside(tile, cover))
-            state = kCoverRaised;
+            state = PopUpCoverState::Raised;
     }
-    if (state != kCoverOccupied) {
+    if (state != PopUpCoverState::Occupied) {
         for (const auto& [id, unit] : world_->registry.Actors()) {
             if (!unit->locomotion.HasPath())
                 continue;
             const iVector2 tile = unit->GetTargetTile();
             if (tile == coverTile) {
-                state = kCoverOccupied;
+                state = PopUpCoverState::Occupied;
                 break;
             }
-            if (state == kCoverAlone && IsCoverBeside(tile, cover))
-                state = kCoverApproached;
+            if (state == PopUpCoverState::Alone && IsCoverBeside(tile, cover))
+                state = PopUpCoverState::Approached;
         }
     }
-    if (state != cover.objectState) {
-        if (state == kCoverRaised)
+    if (ToNumber(state) != cover.objectState) {
+        if (state == PopUpCoverState::Raised)
             world_->PlaySoundAtEntity(cover, mapped_const_string_ref::Intern(kCoverRaisedSound), 1.0f, 1.0f);
-        else if (cover.objectState == kCoverRaised)
+        else if (cover.objectState == ToNumber(PopUpCoverState::Raised))
             world_->PlaySoundAtEntity(cover, mapped_const_string_ref::Intern(kCoverLoweredSound), 1.0f, 1.0f);
-        cover.objectState = state;
+        cover.objectState = ToNumber(state);
     }
     if (cover.animationMachine != nullptr)
-        cover.PlayAnimation(state == kCoverRaised ? kActivateAnimation : kDeactivateAnimation);
+        cover.PlayAnimation(state == PopUpCoverState::Raised ? kActivateAnimation : kDeactivateAnimation);
 }
 
 void CombatSimulator::UpdateDoorPointer(GameObject& door)

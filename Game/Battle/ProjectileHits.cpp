@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Game/Actions/Action.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/CombatSimulator.h"
@@ -26,6 +27,7 @@
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
+#include "Game/World/PopUpCoverState.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -273,9 +275,10 @@ bool ProjectileSimulator::FindNearestHit(Projectile& projectile, const fpVector2
         if (found && candidate.oneMinusT <= hit.remaining)
             continue;
         GameObject* object = world_->registry.GetGameObject(candidate.object->id);
-        // A pop-up cover (state 0 = raised) is only hit while raised; other objects stay at 0.
-        if (object == nullptr || object->destroyState != 0 || object->objectState != 0 ||
-            object->id == projectile.shooter || object->hitPoints <= 0)
+        // A pop-up cover is only hit while raised; other objects stay at the raised number.
+        if (object == nullptr || object->destroyState != 0 ||
+            object->objectState != ToNumber(PopUpCoverState::Raised) || object->id == projectile.shooter ||
+            object->hitPoints <= 0)
             continue;
         if (!definition.FriendlyFire && !projectile.faction.empty() && object->faction.str() == projectile.faction)
             continue;
