@@ -3,6 +3,7 @@
 // renderer, its HUD root and menus, the cutscene player, the space map and the world audio. The
 // real classes derive from these and reach the Game through the factories of its context; the
 // null versions (NullPresentation.h) stand in until they exist and in headless runs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ public:
     // The queue the HUD root shows its message boxes from, oldest first.
     virtual PopupQueue& GetPopups() = 0;
     virtual NotificationSink& GetNotifications() = 0;
+
+    // The mission briefing, then the crew selection. A user interface without those screens
+    // answers yes at once.
+    virtual void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept,
+                                     std::function<void()> cancel);
+    virtual void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()> back);
 };
 
 class CutscenePlayer
