@@ -6,6 +6,16 @@ Visualizer::~Visualizer() = default;
 
 UserInterface::~UserInterface() = default;
 
+void UserInterface::ShowMissionBriefing(const std::string&, std::function<void()> accept, std::function<void()>)
+{
+    accept();
+}
+
+void UserInterface::ShowLoadout(std::int32_t, std::function<void()> confirm, std::function<void()>)
+{
+    confirm();
+}
+
 CutscenePlayer::~CutscenePlayer() = default;
 
 SpaceGame::~SpaceGame() = default;

@@ -84,6 +84,12 @@ public:
     virtual NotificationSink& GetNotifications() = 0;
     // Opens the buy confirmation; without a menu to show it the request is dropped unanswered.
     virtual void OpenBuyMenu(BuyMenuRequest request) { (void)request; }
+
+    // The mission briefing, then the crew selection. A user interface without those screens
+    // answers yes at once.
+    virtual void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept,
+                                     std::function<void()> cancel);
+    virtual void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()> back);
 };
 
 class CutscenePlayer

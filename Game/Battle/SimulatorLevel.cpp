@@ -384,6 +384,10 @@ void Simulator::OnWorldLoaded(InputArchive& archive)
     }
     if (session != nullptr && session->mapOpen)
         session->mapOpened.Raise();
+    // A save taken during the briefing holds its request as offered; offered again, it is not
+    // left pending for good.
+    if (session != nullptr && session->pendingEncounter != nullptr)
+        session->pendingEncounter->Offered = false;
     if (members_ != nullptr)
         members_->tactics->GetAlert().AlertVisibleEnemies();
 }

@@ -10,7 +10,7 @@ void EncounterRequest::Write(OutputArchive& archive) const
     archive.WriteString(EncounterName);
     archive.WriteString(NodeName);
     archive.WriteBool(Restart);
-    archive.WriteBool(Started);
+    archive.WriteBool(Offered);
 }
 
 void EncounterRequest::Read(InputArchive& archive)
@@ -20,7 +20,7 @@ void EncounterRequest::Read(InputArchive& archive)
     EncounterName = archive.ReadString();
     NodeName = archive.ReadString();
     Restart = archive.ReadBool();
-    Started = archive.ReadBool();
+    Offered = archive.ReadBool();
 }
 
 void WriteSmartObjectForGame(OutputArchive& archive, const std::shared_ptr<EncounterRequest>& request)

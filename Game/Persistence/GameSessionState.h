@@ -20,7 +20,7 @@ struct EncounterRequest
     std::string EncounterName;
     std::string NodeName; // empty when no map node asked for it
     bool Restart = false; // rebuild even when the same encounter is loaded
-    bool Started = false; // set-up has begun; a loaded save does not begin it twice
+    bool Offered = false; // the briefing has been shown for it
 
     void Write(OutputArchive& archive) const;
     void Read(InputArchive& archive);

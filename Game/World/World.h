@@ -192,6 +192,8 @@ public:
     Event<Entity&> onEntityRegistered;
     Event<Entity&> onEntityUnregistered;
     Event<> onEncounterEvent;
+    // The "RestartEncounter" event action asks for the running encounter to start over.
+    Event<> onRestartEncounter;
     Event<TileMap&> onTileMapReady;
     Event<> onMoveRangeChanged;
     Event<> onEventAction;

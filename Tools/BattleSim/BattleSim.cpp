@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
@@ -25,6 +27,7 @@
 #include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
+#include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
@@ -43,8 +46,10 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Persistence/QuestLog.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Projectile.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -82,6 +87,18 @@ public:
                 popup->Close();
             shownPopups.push_back(popup);
         }
+    }
+
+    // The briefing and the crew selection are accepted at once.
+    void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept, std::function<void()>) override
+    {
+        *out_ << *frame_ << " briefing " << encounter << "\n";
+        accept();
+    }
+    void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()>) override
+    {
+        *out_ << *frame_ << " loadout limit " << characterLimit << "\n";
+        confirm();
     }
 
 private:
@@ -287,6 +304,47 @@ private:
     const std::int32_t* frame_;
 };
 
+// Watches the encounter between frames: the build, the phases, the enemy ship's docking and the
+// objectives' changes.
+class EncounterWatch
+{
+public:
+    void Observe(const Game& game, std::int32_t frame, std::ostream& out)
+    {
+        const World& world = game.GetWorld();
+        const bool busy = game.IsEncounterBusy();
+        if (busy != busy_)
+            out << frame << (busy ? " busy" : " completion") << "\n";
+        busy_ = busy;
+        if (busy)
+            return;
+        if (world.encounterPhase != phase_) {
+            phase_ = world.encounterPhase;
+            out << frame << " phase " << static_cast<std::int32_t>(phase_) << "\n";
+        }
+        const Entity* ship = world.registry.Find(world.enemyShipId);
+        const bool docked = ship != nullptr && ship->type == EntityType::TileMap &&
+                            static_cast<const TileMap*>(ship)->Docking == DockingState::Docked;
+        if (docked && !docked_)
+            out << frame << " docked\n";
+        docked_ = docked;
+        std::vector<std::string> objectives;
+        for (const ObjectiveState& objective : world.objectives)
+            objectives.push_back(std::string(objective.Name.c_str()) + " " + WordOf(objective.State) + " " +
+                                 std::to_string(objective.Progress) + "/" + std::to_string(objective.Count));
+        for (std::size_t i = 0; i < objectives.size(); ++i)
+            if (i >= objectives_.size() || objectives_[i] != objectives[i])
+                out << frame << " objective " << objectives[i] << "\n";
+        objectives_ = std::move(objectives);
+    }
+
+private:
+    bool busy_ = false;
+    bool docked_ = false;
+    EncounterState phase_ = EncounterState::Free;
+    std::vector<std::string> objectives_;
+};
+
 // The process-wide services a game needs, set up for one run and torn down after it.
 class Services
 {
@@ -400,6 +458,8 @@ bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::strin
             lines.emplace(value, name);
         } else if (framed && word == "aim" && (words >> click.x >> click.y)) {
             options.clicks.emplace(value, click);
+        } else if (framed && word == "leave") {
+            options.leaves.push_back(value);
         } else if (framed && word == "fire") {
             click.onAimMarker = true;
             options.clicks.emplace(value, click);
@@ -444,6 +504,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
         SequenceWatch watch;
         ActionWatch actions;
         ShotWatch shots;
+        EncounterWatch encounter;
         QueueTrace trace(game.GetSimulator(), game.GetWorld(), watch, shots, out, frame);
         game.GetSimulator().SetTrace(&trace);
         EventConnection decisions =
@@ -473,11 +534,19 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
                 out << frame << " spawn " << it->second << "\n";
                 game.GetSimulator().SpawnFromDebugMenu(it->second, kSpawnUnitType);
             }
+            if (std::find(options.leaves.begin(), options.leaves.end(), frame) != options.leaves.end()) {
+                out << frame << " leave\n";
+                game.GetSimulator().GetEncounterSimulator().LeaveEncounter(true);
+            }
             // The in-game state holds the game while an encounter builds.
             if (!game.IsEncounterBusy()) {
                 clock += kStepSeconds;
                 game.Update({kStepSeconds, clock, false});
             }
+            encounter.Observe(game, frame, out);
+            // The build ends within the frame it began in, so every run traces the same frames.
+            while (game.IsEncounterBusy() && GetWorkerQueue() != nullptr && GetWorkerQueue()->IsBusy())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             watch.Observe(game.GetWorld().sequenceQueue, frame, out);
             shots.Observe(game.GetSimulator(), game.GetWorld(), frame, out);
             actions.Observe(game.GetWorld(), frame, out);

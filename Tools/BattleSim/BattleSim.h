@@ -38,13 +38,15 @@ struct BattleSimOptions
     // By frame: pointer clicks of the player, at a world point ("aim") or on the active unit's aim
     // marker ("fire").
     std::multimap<std::int32_t, BattleSimClick> clicks;
+    // The frames in which the game leaves the running encounter.
+    std::vector<std::int32_t> leaves;
     // Answers to the popups, in the order they are shown; a popup without one answers 0.
     std::vector<std::int32_t> answers;
 };
 
 // Reads "<frame> press <action>", "<frame> spawn <unit>", "<frame> select <action>", "<frame> aim <x> <y>",
-// "<frame> fire" and "answer <index>" lines; '#' starts a comment. False, with the reason in error, for a line
-// it cannot read.
+// "<frame> fire", "<frame> leave" and "answer <index>" lines; '#' starts a comment. False, with the reason in error,
+// for a line it cannot read.
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
 
 // Runs the game and writes the trace; returns the process exit code.

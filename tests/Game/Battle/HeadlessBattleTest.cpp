@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/ActorActionSimulator.h"
@@ -17,11 +19,14 @@
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -175,8 +180,9 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     b.Request(GetParam());
     b.Step();
 
-    ASSERT_NE(b.session.pendingEncounter, nullptr);
-    EXPECT_TRUE(b.session.pendingEncounter->Started);
+    // Without a user interface the briefing and crew selection are accepted; the build drops it.
+    EXPECT_EQ(b.session.pendingEncounter, nullptr);
+    EXPECT_FALSE(b.simulator.GetEncounterSimulator().IsBusy());
     EXPECT_EQ(b.mapCloses, 1);
     TileMap* ship = b.Map(b.world.playerShipId);
     ASSERT_NE(ship, nullptr);
@@ -227,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Encounters, HeadlessBattleTest, ::testing::Values("cowb
 class HeadlessRequestTest : public HeadlessBattleTest
 {};
 
-// An unknown encounter is dropped with the map closed; no request builds nothing.
+// An unknown encounter is dropped silently, the map left as it is; no request builds nothing.
 TEST_F(HeadlessRequestTest, OnlyAKnownRequestBuildsAShip)
 {
     Battle& b = *battle;
@@ -239,15 +245,15 @@ TEST_F(HeadlessRequestTest, OnlyAKnownRequestBuildsAShip)
     b.Request("no_such_encounter");
     b.Step();
     EXPECT_EQ(b.session.pendingEncounter, nullptr);
-    EXPECT_EQ(b.mapCloses, 1);
+    EXPECT_EQ(b.mapCloses, 0);
     EXPECT_FALSE(b.world.enemyShipId.IsValid());
     EXPECT_EQ(b.world.encounter, nullptr);
     EXPECT_EQ(b.world.encounterPhase, EncounterState::Free);
     EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
 
-    // A request that has started already is not begun again, e.g. after a load.
+    // A request whose briefing is showing already is not offered again and builds nothing.
     b.Request("cowbot_outpost");
-    b.session.pendingEncounter->Started = true;
+    b.session.pendingEncounter->Offered = true;
     b.Step();
     EXPECT_FALSE(b.world.enemyShipId.IsValid());
 }
@@ -433,7 +439,9 @@ TEST_F(HeadlessRequestTest, TheCrewGreetsTheShipAsItDocks)
     ASSERT_NE(gunner, nullptr);
     // Beside the captain, in the room his sight uncovers.
     gunner->SetPosition(captain->GetPosition());
-    b.world.crewIds.push_back(static_cast<std::int32_t>(gunner->id.value));
+    // The gunner is in the campaign's crew, so the mission deploys it.
+    CrewInventory& crew = b.session.persistent->Inventory;
+    crew.CrewOrder.push_back(crew.CrewTable.Add("crew_gunner"));
     b.Request("cowbot_outpost");
     for (int step = 0; step < 421 && b.session.GetGameState() != GameState::Tactics; ++step) {
         b.Step();
@@ -534,6 +542,278 @@ TEST_F(HeadlessRequestTest, ALoadedRoamingSaveSendsTheRosterToItsStations)
             loaded.Step();
         EXPECT_EQ(walker->GetTilePosition(), target);
     }
+}
+
+// ---- Encounter set-up and phases ----
+
+// Changes a field of a bundle definition for one test.
+template <class T>
+struct DefinitionChange
+{
+    DefinitionChange(T& field, T value) : field(field), saved(field) { field = value; }
+    ~DefinitionChange() { field = saved; }
+    DefinitionChange(const DefinitionChange&) = delete;
+    DefinitionChange& operator=(const DefinitionChange&) = delete;
+    T& field;
+    T saved;
+};
+
+EncounterDefinition& Outpost()
+{
+    return const_cast<EncounterDefinition&>(TableOf<EncounterDefinition>().Get("cowbot_outpost"));
+}
+
+// Jobs held until the test runs them, as the worker and main-thread queues would.
+struct HeldJobs
+{
+    void Hold(EncounterSimulator& encounter)
+    {
+        encounter.SetJobQueues([this](EncounterSimulator::Job job) { worker.push_back(std::move(job)); },
+                               [this](EncounterSimulator::Job job) { main.push_back(std::move(job)); });
+    }
+    static void RunAll(std::vector<EncounterSimulator::Job>& jobs)
+    {
+        std::vector<EncounterSimulator::Job> taken;
+        taken.swap(jobs);
+        for (EncounterSimulator::Job& job : taken)
+            job();
+    }
+    std::vector<EncounterSimulator::Job> worker;
+    std::vector<EncounterSimulator::Job> main;
+};
+
+class EncounterPhaseTest : public HeadlessBattleTest
+{
+protected:
+    EncounterSimulator& Encounter() const { return battle->simulator.GetEncounterSimulator(); }
+};
+
+// A "DockedFromStart" request skips the briefing, builds in the first update with the ship docked
+// at once, and boards in the next.
+TEST_F(EncounterPhaseTest, DockedFromStartIsDockedInTheNextUpdate)
+{
+    Battle& b = *battle;
+    DefinitionChange docked(Outpost().DockedFromStart, true);
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    EXPECT_EQ(b.session.pendingEncounter, nullptr);
+    TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->Docking, DockingState::Docked);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Docking);
+    EXPECT_EQ(b.CountSounds("docking_ambience"), 0);
+    b.Step();
+    EXPECT_NE(b.world.encounterPhase, EncounterState::Docking);
+}
+
+// A request for the encounter that runs (without restart) is dropped and closes the map.
+TEST_F(EncounterPhaseTest, TheRunningEncountersRequestIsDroppedWithTheMapClosed)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    const Entity::ID ship = b.world.enemyShipId;
+    ASSERT_TRUE(ship.IsValid());
+    const int closes = b.mapCloses;
+    b.Request("cowbot_outpost");
+    b.Step();
+    EXPECT_EQ(b.session.pendingEncounter, nullptr);
+    EXPECT_EQ(b.mapCloses, closes + 1);
+    EXPECT_EQ(b.world.enemyShipId, ship);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Docking);
+}
+
+// A "bar" mission goes from boarding to battle in one update with a save request 2, without the
+// player's ship undocking; leaving it saves at once (3) and plays the undocking sound.
+TEST_F(EncounterPhaseTest, ABarMissionBoardsInOneUpdateAndSavesAtOnceOnLeaving)
+{
+    Battle& b = *battle;
+    GameEvents events;
+    std::vector<SaveGameFrequency> saves;
+    EventConnection saved = events.saveRequested.Connect([&](SaveGameFrequency f) { saves.push_back(f); });
+    DefinitionChange bar(Outpost().MissionType, MissionType::Bar);
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(b.CountSounds("docking_ambience"), 1);
+    EXPECT_EQ(b.world.encounterInputFreeze, 0);
+    enemy->Docking = DockingState::Docked;
+    b.Step();
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
+    b.Step();
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    EXPECT_EQ(saves, std::vector<SaveGameFrequency>{SaveGameFrequency::Soon});
+    EXPECT_EQ(b.Map(b.world.playerShipId)->Docking, DockingState::Docked);
+    EXPECT_EQ(b.CountSounds("undocking_ambience"), 0);
+
+    Encounter().LeaveEncounter(true);
+    EXPECT_EQ(saves, (std::vector<SaveGameFrequency>{SaveGameFrequency::Soon, SaveGameFrequency::AtOnce}));
+    b.Step();
+    EXPECT_EQ(b.CountSounds("undocking_ambience"), 1);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Free);
+    EXPECT_EQ(b.world.encounter, nullptr);
+    EXPECT_EQ(b.Map(b.world.enemyShipId), nullptr);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Roaming);
+}
+
+// While the level builds nothing steps; the completion, run on the main thread, lets the battle go on.
+TEST_F(EncounterPhaseTest, WhileBusyNothingStepsUntilTheCompletion)
+{
+    Battle& b = *battle;
+    HeldJobs jobs;
+    jobs.Hold(Encounter());
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    EXPECT_TRUE(Encounter().IsBusy());
+    EXPECT_EQ(jobs.worker.size(), 1u);
+    EXPECT_EQ(b.mapCloses, 1);
+    const int rounds = b.world.roundCounter;
+    const std::vector<std::string> before = Describe(b.world, true);
+    b.Step();
+    b.Step();
+    EXPECT_EQ(Describe(b.world, true), before);
+    EXPECT_EQ(b.world.roundCounter, rounds);
+
+    HeldJobs::RunAll(jobs.worker);
+    EXPECT_TRUE(Encounter().IsBusy());
+    EXPECT_EQ(b.session.pendingEncounter, nullptr);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Docking);
+    ASSERT_EQ(jobs.main.size(), 1u);
+    HeldJobs::RunAll(jobs.main);
+    EXPECT_FALSE(Encounter().IsBusy());
+    EXPECT_FALSE(Encounter().IsBarLoading());
+}
+
+// A build that throws still posts its completion: busy clears, and the main thread raises the text.
+TEST_F(EncounterPhaseTest, AFailedBuildClearsBusyAndRaisesItsError)
+{
+    Battle& b = *battle;
+    HeldJobs jobs;
+    jobs.Hold(Encounter());
+    DefinitionChange patch(Outpost().GeneratorDefinition.SpecificPatchset,
+                           mapped_const_string_ref::Intern("no_such_patchset"));
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    ASSERT_TRUE(Encounter().IsBusy());
+    HeldJobs::RunAll(jobs.worker);
+    ASSERT_EQ(jobs.main.size(), 1u);
+    EXPECT_THROW(HeldJobs::RunAll(jobs.main), AssertReleaseError);
+    EXPECT_FALSE(Encounter().IsBusy());
+    EXPECT_FALSE(Encounter().IsBarLoading());
+}
+
+// A save taken while the briefing shows loads its request as not offered, so it is offered again.
+TEST_F(EncounterPhaseTest, ARequestSavedDuringTheBriefingIsOfferedAgainAfterLoading)
+{
+    battle->simulator.BeginLevel();
+    OutputArchive output(1024);
+    battle->world.Save(output);
+    battle->simulator.GetEntitySimulator().SaveEntities(output);
+    const std::vector<std::uint8_t> bytes = BytesOf(output);
+
+    auto loaded = std::make_unique<Battle>();
+    loaded->Request("cowbot_outpost");
+    loaded->session.pendingEncounter->Offered = true;
+    InputArchive input(bytes);
+    loaded->simulator.OnWorldLoaded(input);
+    ASSERT_NE(loaded->session.pendingEncounter, nullptr);
+    EXPECT_FALSE(loaded->session.pendingEncounter->Offered);
+    // Without a user interface the briefing is answered at once, so the build follows.
+    loaded->Step();
+    EXPECT_TRUE(loaded->world.enemyShipId.IsValid());
+    EXPECT_EQ(loaded->session.pendingEncounter, nullptr);
+}
+
+// Placed "loot_master" entries take the master loot indices from the last one back; the rest are new.
+TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
+{
+    struct Case
+    {
+        int placed;
+        int loot;
+        std::vector<std::int32_t> indices; // of the "loot_master" entries, in entry order
+    };
+    const Case cases[] = {
+        {2, 3, {1, 0, 2}},
+        {2, 1, {-1, 0}},
+        {0, 2, {0, 1}},
+        {1, 0, {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.placed) + " placed, " + std::to_string(c.loot) + " loot");
+        PopulationContext context(nullptr, nullptr);
+        context.entries.push_back({mapped_const_string_ref::Intern("crate"), 0, 1, -1});
+        for (int i = 0; i < c.placed; ++i)
+            context.entries.push_back({mapped_const_string_ref::Intern("loot_master"), 0, 1, -1});
+        EncounterSimulator::AssignMasterLoot(context, c.loot);
+        std::vector<std::int32_t> indices;
+        for (const PopulationEntry& entry : context.entries)
+            if (entry.name == "loot_master")
+                indices.push_back(entry.lootIndex);
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(context.entries.front().lootIndex, -1);
+    }
+}
+
+// The selection is the crew order cut at "CharacterLimit", filled up from the roster in roster order.
+TEST_F(EncounterPhaseTest, CrewSelectionCutsTheOrderOrFillsFromTheRoster)
+{
+    CrewInventory& crew = battle->session.persistent->Inventory;
+    crew.Party.clear();
+    crew.CrewOrder.clear();
+    crew.Rows.Entries.clear();
+    const std::uint32_t a = crew.CrewTable.Add("crew_gunner");
+    const std::uint32_t b = crew.CrewTable.Add("piper");
+    const std::uint32_t c = crew.CrewTable.Add("cowbot_grunt");
+    for (const std::uint32_t id : {c, a, b})
+        crew.Rows.FindOrAdd(crew.CrewTable.GetName(id));
+    struct Case
+    {
+        std::int32_t limit;
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint32_t> party;
+    };
+    const Case cases[] = {
+        {2, {b, a, c}, {b, a}},
+        {3, {b}, {b, c, a}},
+        {1, {}, {c}},
+        {5, {a}, {a, c, b}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.limit);
+        crew.CrewOrder = k.order;
+        DefinitionChange limit(Outpost().CharacterLimit, k.limit);
+        Encounter().PrepareCrewSelection(Outpost());
+        EXPECT_EQ(crew.Party, k.party);
+    }
+}
+
+// A character selected twice is deployed once: its second place is 0 among the companions.
+TEST_F(EncounterPhaseTest, ARepeatedCharacterIsDeployedOnce)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    CrewInventory& crew = b.session.persistent->Inventory;
+    const std::uint32_t gunner = crew.CrewTable.Add("crew_gunner");
+    crew.Party = {gunner, gunner};
+    Encounter().DeployCrew();
+    EXPECT_EQ(Encounter().GetCompanions(), (std::vector<std::uint32_t>{gunner, 0}));
+    int gunners = 0;
+    for (const std::int32_t id : b.world.turnOrder) {
+        const Actor* unit = b.world.registry.FindActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        ASSERT_NE(unit, nullptr);
+        gunners += unit->GetActorDefinition().Name == "crew_gunner" ? 1 : 0;
+    }
+    EXPECT_EQ(gunners, 1);
+    EXPECT_EQ(b.world.turnIndex, 0);
 }
 
 } // namespace

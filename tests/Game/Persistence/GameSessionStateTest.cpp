@@ -14,7 +14,7 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     session.PendingEncounter = std::make_shared<EncounterRequest>();
     session.PendingEncounter->EncounterName = "cowbot_outpost";
     session.PendingEncounter->NodeName = "node_3";
-    session.PendingEncounter->Started = true;
+    session.PendingEncounter->Offered = true;
     session.Playback.CurrentTrack = mapped_const_string_ref::Intern("replay_a");
     session.Playback.Elapsed = -3.5f;
     session.Playback.Mode = PlaybackMode::Second;
@@ -33,7 +33,7 @@ TEST(GameSessionState, RoundTripKeepsEveryField)
     EXPECT_EQ(read.PendingEncounter->EncounterName, "cowbot_outpost");
     EXPECT_EQ(read.PendingEncounter->NodeName, "node_3");
     EXPECT_FALSE(read.PendingEncounter->Restart);
-    EXPECT_TRUE(read.PendingEncounter->Started);
+    EXPECT_TRUE(read.PendingEncounter->Offered);
     EXPECT_EQ(read.Playback.CurrentTrack, "replay_a");
     EXPECT_EQ(read.Playback.Elapsed, -3.5f);
     EXPECT_EQ(read.Playback.Mode, PlaybackMode::Second);

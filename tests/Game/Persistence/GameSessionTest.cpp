@@ -142,7 +142,7 @@ TEST_F(GameSessionTest, SavedBlockCarriesTheSessionsSavedFields)
 {
     session.pendingEncounter = std::make_shared<EncounterRequest>();
     session.pendingEncounter->EncounterName = "cowbot_outpost";
-    session.pendingEncounter->Started = true;
+    session.pendingEncounter->Offered = true;
     session.playback.CurrentTrack = mapped_const_string_ref::Intern("music_battle");
     session.playback.FadeTime = 0.5f;
     session.musicLevel = 0.75f;
@@ -169,7 +169,7 @@ TEST_F(GameSessionTest, SavedBlockCarriesTheSessionsSavedFields)
     loaded.ReadState(in);
     ASSERT_TRUE(loaded.pendingEncounter);
     EXPECT_EQ(loaded.pendingEncounter->EncounterName, "cowbot_outpost");
-    EXPECT_TRUE(loaded.pendingEncounter->Started);
+    EXPECT_TRUE(loaded.pendingEncounter->Offered);
     EXPECT_FALSE(loaded.pendingEncounter->Restart);
     EXPECT_EQ(loaded.playback.CurrentTrack, "music_battle");
     EXPECT_EQ(loaded.playback.FadeTime, 0.5f);

@@ -89,7 +89,7 @@ TEST_F(HeadlessGameTest, TheEncounterIsBuiltApproachesDocksAndTurnsTheBattleToTa
         ASSERT_NE(enemy, nullptr);
         EXPECT_EQ(player->Docking, DockingState::Docked);
         EXPECT_NE(enemy->Docking, DockingState::Docked);
-        EXPECT_TRUE(session.pendingEncounter == nullptr || session.pendingEncounter->Started);
+        EXPECT_TRUE(session.pendingEncounter == nullptr || session.pendingEncounter->Offered);
         const Entity* captain = world.registry.Find(world.playerActorId);
         ASSERT_NE(captain, nullptr);
         ASSERT_TRUE(captain->IsActor());
