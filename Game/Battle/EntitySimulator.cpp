@@ -400,10 +400,40 @@ void EntitySimulator::RemoveTileMap(TileMap& map)
     }
     for (Entity* entity : owned)
         DestroyEntityImmediate(*entity);
+    ReleaseGraphOf(map);
     simulator_->GetPhysics().RemoveMapChains(map);
     simulator_->GetTileMaps().RebuildGraph();
     if (world_->gameSession)
         world_->gameSession->tileMapRemoved = true;
+}
+
+void EntitySimulator::ReleaseGraphOf(const TileMap& map)
+{
+    // A unit the map does not own may still stand on its nodes (a boarder on a ship that leaves);
+    // the nodes go with the map, so the unit is taken off the graph rather than left pointing there.
+    const Graph* graph = &map.SearchGraph;
+    const auto inMap = [graph](const GraphNode* node) { return node != nullptr && node->graph == graph; };
+    // A link is checked at its source first: only a source outside the map may be read.
+    const auto touchesMap = [&](const LinkHandle& handle) {
+        if (inMap(handle.node))
+            return true;
+        const Link* link = handle.Get();
+        return link != nullptr && inMap(link->to);
+    };
+    for (const auto& [id, entity] : world_->registry.All()) {
+        if (!entity->IsActor())
+            continue;
+        Locomotion& locomotion = static_cast<Actor*>(entity)->locomotion;
+        const bool onLink = touchesMap(locomotion.link);
+        if (onLink || std::any_of(locomotion.path.links.begin(), locomotion.path.links.end(), touchesMap))
+            locomotion.path.Clear();
+        if (onLink)
+            locomotion.ClearLink();
+        if (inMap(locomotion.node))
+            locomotion.node = nullptr;
+        if (inMap(locomotion.previousNode))
+            locomotion.previousNode = nullptr;
+    }
 }
 
 void EntitySimulator::DestroyAllEntities()

@@ -131,6 +131,8 @@ private:
     void GiveRareHat(Actor& actor) const;
     // The map's entities are destroyed, its chains on other maps go and the graph is rebuilt.
     void RemoveTileMap(TileMap& map);
+    // Takes every unit off the map's graph nodes, links and paths.
+    void ReleaseGraphOf(const TileMap& map);
 
     Simulator* simulator_; // not owned
     World* world_;         // not owned

@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Core/ShortRandom.h"
 #include "Game/Battle/AvailabilitySimulator.h"
 #include "Game/Battle/CrewSimulator.h"
+#include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/Simulator.h"
@@ -332,7 +333,9 @@ TEST_F(CrewSimulatorTest, PlacingMoreCrewThanBoardingPositionsLeavesTheRestInPla
     ship.PlayerStarts = saved;
 }
 
-// Once the outpost is boarded, the crew walks to the boarding position of the highest Priority.
+// Once the outpost is boarded, the crew walks to the boarding position of the highest Priority,
+// even from another boarding position. The player's ship has left by then, so the captain starts
+// on the lowest one.
 TEST_F(CrewSimulatorTest, BoardingTakesTheHighestPriorityFirst)
 {
     session.pendingEncounter = std::make_shared<EncounterRequest>();
@@ -349,12 +352,59 @@ TEST_F(CrewSimulatorTest, BoardingTakesTheHighestPriorityFirst)
                                        [](const auto& a, const auto& b) { return a.Priority < b.Priority; });
     Actor* captain = world.registry.FindActor(world.playerActorId);
     ASSERT_NE(captain, nullptr);
+    const auto worst = std::min_element(positions.begin(), positions.end(),
+                                        [](const auto& a, const auto& b) { return a.Priority < b.Priority; });
+    ASSERT_NE(worst->Tile, best->Tile);
+    simulator.GetLocomotion().PlaceActor(*captain, {static_cast<float>(worst->Tile.x) * 120.0f + 60.0f,
+                                                    static_cast<float>(worst->Tile.y) * 60.0f + 60.0f});
+    ASSERT_NE(captain->locomotion.node, nullptr);
     world.crewIds = {static_cast<std::int32_t>(captain->id.value)};
     captain->alerted = false;
     Crew().WalkCrewToBoardingPositions();
     EXPECT_TRUE(captain->alerted);
     ASSERT_TRUE(captain->locomotion.HasPath());
     EXPECT_EQ(captain->locomotion.path.goal, best->Tile);
+}
+
+// A unit standing on the boarded ship when the encounter is left goes off the graph with the ship,
+// instead of keeping a node that the ship took with it.
+TEST_F(CrewSimulatorTest, LeavingTakesABoarderOffTheGraphOfTheShipThatGoes)
+{
+    session.pendingEncounter = std::make_shared<EncounterRequest>();
+    session.pendingEncounter->EncounterName = "cowbot_outpost";
+    double clock = 0.0;
+    const auto run = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            clock += 1.0 / 60.0;
+            simulator.Update({1.0f / 60.0f, clock, false});
+        }
+    };
+    run(420);
+    ASSERT_EQ(world.encounterPhase, EncounterState::Battle);
+    const std::vector<PlayerStart> positions = Crew().CollectBoardingPositions();
+    ASSERT_GE(positions.size(), 2u);
+    Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    const auto point = [](const iVector2& tile) {
+        return fpVector2{static_cast<float>(tile.x) * 120.0f + 60.0f, static_cast<float>(tile.y) * 60.0f + 60.0f};
+    };
+    simulator.GetLocomotion().PlaceActor(*captain, point(positions.front().Tile));
+    ASSERT_NE(captain->locomotion.node, nullptr);
+    world.crewIds = {static_cast<std::int32_t>(captain->id.value)};
+    Crew().WalkCrewToBoardingPositions();
+    ASSERT_TRUE(captain->locomotion.HasPath());
+    const IDType<Entity> shipId = world.enemyShipId;
+    ASSERT_NE(world.registry.Find(shipId), nullptr);
+
+    simulator.GetEncounterSimulator().LeaveEncounter(true);
+
+    EXPECT_EQ(world.registry.Find(shipId), nullptr);
+    ASSERT_EQ(world.registry.FindActor(captain->id), captain);
+    EXPECT_EQ(captain->locomotion.node, nullptr);
+    EXPECT_FALSE(captain->locomotion.HasPath());
+    EXPECT_FALSE(captain->locomotion.IsOnLink());
+    // The battle goes on without touching the ship's nodes.
+    run(30);
 }
 
 // Recruitable, not in the roster, and the recruit quest (if any) completed.
