@@ -36,8 +36,10 @@ void CheckTables(const RigidCharacterDefinition& d)
         Require(empty.bone < bones, "an empty's bone");
     for (const auto& shape : d.shapes)
         Require(shape.bone < bones, "a shape's bone");
-    for (const auto& key : d.boneKeys)
+    for (std::size_t k = 0; k < d.boneKeys.size(); ++k) {
+        const BoneKey key = d.boneKeys[k];
         Require(key.translation < d.translations.size() && key.matrix < d.matrices.size(), "a bone key");
+    }
     for (const auto& set : d.visibilitySets)
         Require(set.size() == d.quads.size() + d.empties.size(), "a visibility set's size");
     for (const auto& frame : d.frames)

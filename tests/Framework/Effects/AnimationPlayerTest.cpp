@@ -545,6 +545,40 @@ TEST_F(AnimationPlayerTest, SamplesInterpolateTranslationsAndTurnAxes)
     EXPECT_NEAR(player.pose[1].t[0], 4.5f, 1e-4f);
 }
 
+TEST_F(AnimationPlayerTest, EveryKeyLayoutSamplesTheSamePose)
+{
+    // Whole-transform layouts (0-2) keep no keys, packed ones (3, 4) the file's; both must reach the
+    // same entries, also with a transform chunk ahead of the keys and for the last bone of a frame.
+    struct Case
+    {
+        std::uint8_t act;
+        bool transformsFirst;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, true}, {4, true}};
+    IrcDescription d = Arm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layout " << int(c.act) << (c.transformsFirst ? " after TRA" : ""));
+        d.format.actVersion = c.act;
+        d.format.order.clear();
+        if (c.transformsFirst)
+            d.format.order = {"TEX", "HEA", "TRA", "QUA", "EMP", "BON", "ACT"};
+        std::shared_ptr<RigidCharacterDefinition> layout = test::LoadDescription(d);
+        ASSERT_EQ(layout->GetState(), AssetLoaded);
+        EXPECT_EQ(layout->boneKeys.IsPacked(), c.act >= 3);
+        AnimationPlayer sampled{*layout};
+        Request swing = Named("Swing", 0, PlayMode::Stop);
+        swing.start = 7.5f / 30.0f;
+        sampled.Play(swing);
+        sampled.Update(0.0f);
+        sampled.Evaluate();
+        EXPECT_EQ(sampled.tracks[0].frame, 7u);
+        EXPECT_NEAR(sampled.pose[1].t[0], 7.5f, 1e-4f);
+        EXPECT_NEAR(std::atan2(sampled.pose[1].m[0][1], sampled.pose[1].m[0][0]) * 180.0f / kPi, 22.5f, 1e-3f);
+        EXPECT_EQ(sampled.pose[0].t[0], 0.0f);
+        EXPECT_EQ(sampled.pose[0].m[0][0], 1.0f);
+    }
+}
+
 TEST_F(AnimationPlayerTest, VisibilityComesFromTheTopTrackOfHalfWeight)
 {
     struct Case

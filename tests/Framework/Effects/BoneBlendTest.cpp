@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -145,6 +146,76 @@ TEST(BoneBlend, InterpolatedAxesAreTheRenormalisedChordBitForBit)
             }
             if (count > 2 && f == 0.5f)
                 EXPECT_EQ(RowOf(samples[2], 0), fpVector3(0.0f, 0.0f, 0.0f));
+        }
+    }
+}
+
+TEST(BoneBlend, AWholeGroupBlendsEachBoneAsItWouldAlone)
+{
+    // Groups of four go through their own path; each bone must come out with the bits it gets in a
+    // tail of one, translation included.
+    std::vector<fpMatrix43> pose, samples;
+    for (int b = 0; b < 8; ++b) {
+        pose.push_back(Bone(static_cast<float>(b) * 23.0f, 1.0f + 0.25f * static_cast<float>(b), 1.0f, 3.0f * b));
+        samples.push_back(Bone(static_cast<float>(b) * 23.0f - 70.0f + 9.0f * static_cast<float>(b % 3), 1.0f,
+                               0.5f + static_cast<float>(b), -2.0f * b));
+    }
+    samples[5] = pose[5];
+    for (float w : {0.0f, 0.35f, 0.8f, 1.0f}) {
+        std::vector<fpMatrix43> grouped = pose;
+        BlendBonesToward(grouped.data(), samples.data(), grouped.size(), w);
+        for (std::size_t b = 0; b < pose.size(); ++b) {
+            fpMatrix43 alone = pose[b];
+            BlendBonesToward(&alone, &samples[b], 1, w);
+            for (int row = 0; row < 3; ++row)
+                ExpectBitsEqual(RowOf(grouped[b], row), RowOf(alone, row), "grouped row");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(grouped[b].t[i]), std::bit_cast<std::uint32_t>(alone.t[i]))
+                    << "bone " << b << " w " << w;
+        }
+    }
+}
+
+TEST(BoneBlend, FourSampledBonesTurnOnlyWhereAskedAndMoveStraight)
+{
+    // Every turning pattern of four bones: turning ones as InterpolateBoneAxes moves them, the others
+    // keep their first axes to the bit; translations go straight either way.
+    std::vector<std::array<float, 9>> startAxes(4), endAxes(4);
+    std::vector<fpVector3> startAt(4), endAt(4);
+    for (int b = 0; b < 4; ++b) {
+        const fpMatrix43 from = Bone(static_cast<float>(b) * 31.0f, 1.0f + 0.5f * static_cast<float>(b), 1.0f, 0.0f);
+        const fpMatrix43 to = Bone(static_cast<float>(b) * 31.0f + 50.0f, 1.0f, 2.0f, 0.0f);
+        std::copy_n(&from.m[0][0], 9, startAxes[b].data());
+        std::copy_n(&to.m[0][0], 9, endAxes[b].data());
+        startAt[b] = {1.0f + b, -2.0f * b, 0.5f};
+        endAt[b] = {7.0f - b, 3.0f * b, -0.25f};
+    }
+    const float fraction = 0.3f;
+    for (unsigned turning = 0; turning < 16; ++turning) {
+        const float* a[4];
+        const float* c[4];
+        const fpVector3* ta[4];
+        const fpVector3* tc[4];
+        for (int b = 0; b < 4; ++b) {
+            a[b] = startAxes[b].data();
+            c[b] = endAxes[b].data();
+            ta[b] = &startAt[b];
+            tc[b] = &endAt[b];
+        }
+        fpMatrix43 out[4];
+        SampleFourBones(a, c, ta, tc, turning, fraction, out);
+        for (int b = 0; b < 4; ++b) {
+            fpMatrix43 expected;
+            std::copy_n(startAxes[b].data(), 9, &expected.m[0][0]);
+            if ((turning >> b) & 1u) {
+                float* axes[1] = {&expected.m[0][0]};
+                const float* ends[1] = {endAxes[b].data()};
+                InterpolateBoneAxes(axes, ends, 1, fraction);
+            }
+            for (int row = 0; row < 3; ++row)
+                ExpectBitsEqual(RowOf(out[b], row), RowOf(expected, row), "sampled row");
+            const fpVector3 t = startAt[b] + (endAt[b] - startAt[b]) * fraction;
+            ExpectBitsEqual({out[b].t[0], out[b].t[1], out[b].t[2]}, t, "sampled translation");
         }
     }
 }

@@ -336,8 +336,8 @@ namespace {
 // What the samples of one track share: the keys of its frame and of the next, and how far between.
 struct TrackFrames
 {
-    const RigidCharacterDefinition::BoneKey* keysA = nullptr;
-    const RigidCharacterDefinition::BoneKey* keysB = nullptr;
+    BoneKeyTable::Run keysA;
+    BoneKeyTable::Run keysB;
     float fraction = 0.0f;
     // The axes keep frame A's: no next frame, no way along, or a "nointerp" next frame.
     bool holdAxes = true;
@@ -352,8 +352,8 @@ TrackFrames FramesOf(const RigidCharacterDefinition& definition, const Animation
     const RigidCharacterDefinition::Frame& frameA = definition.frames[animation.firstFrame + f];
     const RigidCharacterDefinition::Frame& frameB = definition.frames[animation.firstFrame + n];
     TrackFrames frames;
-    frames.keysA = definition.boneKeys.data() + frameA.firstBoneKey;
-    frames.keysB = definition.boneKeys.data() + frameB.firstBoneKey;
+    frames.keysA = definition.boneKeys.From(frameA.firstBoneKey);
+    frames.keysB = definition.boneKeys.From(frameB.firstBoneKey);
     frames.fraction = track.frameFraction;
     frames.holdAxes = n == f || frames.fraction == 0.0f || IsNoInterpolation(frameB.marker);
     return frames;
@@ -365,12 +365,31 @@ constexpr std::size_t kBoneGroup = 4;
 void SampleKeys(const RigidCharacterDefinition& definition, const TrackFrames& frames, std::uint32_t first,
                 std::size_t count, fpMatrix43* out)
 {
+    if (count == kBoneGroup) {
+        const float* axesA[kBoneGroup];
+        const float* axesB[kBoneGroup];
+        const fpVector3* translationA[kBoneGroup];
+        const fpVector3* translationB[kBoneGroup];
+        unsigned turning = 0;
+        for (std::size_t i = 0; i < kBoneGroup; ++i) {
+            const BoneKey keyA = frames.keysA[first + i];
+            const BoneKey keyB = frames.keysB[first + i];
+            axesA[i] = definition.matrices[keyA.matrix].data();
+            axesB[i] = definition.matrices[keyB.matrix].data();
+            translationA[i] = &definition.translations[keyA.translation];
+            translationB[i] = &definition.translations[keyB.translation];
+            if (!frames.holdAxes && keyA.matrix != keyB.matrix)
+                turning |= 1u << i;
+        }
+        SampleFourBones(axesA, axesB, translationA, translationB, turning, frames.fraction, out);
+        return;
+    }
     float* turning[kBoneGroup];
     const float* ends[kBoneGroup];
     std::size_t turns = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const RigidCharacterDefinition::BoneKey& keyA = frames.keysA[first + i];
-        const RigidCharacterDefinition::BoneKey& keyB = frames.keysB[first + i];
+        const BoneKey keyA = frames.keysA[first + i];
+        const BoneKey keyB = frames.keysB[first + i];
         fpMatrix43& sample = out[i];
         sample = definition.GetKeyTransform(keyA);
         const fpVector3 tA = definition.translations[keyA.translation];

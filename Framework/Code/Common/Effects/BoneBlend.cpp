@@ -221,6 +221,83 @@ Rows SlerpRows(const Rows& a, const Rows& b, Lanes t)
             Select(straight, line.z, a.z * fromA + b.z * fromB)};
 }
 
+#if defined(__SSE__)
+// Four whole transforms side by side (twelve floats each) as twelve lanes: lane k holds float k of
+// each bone, so rows x, y, z are lanes 0-2, 3-5, 6-8 and the translation 9-11. Three 4 x 4 transposes
+// instead of a load or store per float.
+constexpr int kTransformFloats = 12;
+
+void LoadFour(const fpMatrix43* four, Lanes (&lanes)[kTransformFloats])
+{
+    const float* floats = &four[0].m[0][0];
+    for (int block = 0; block < kTransformFloats; block += 4) {
+        __m128 a = _mm_loadu_ps(floats + block);
+        __m128 b = _mm_loadu_ps(floats + kTransformFloats + block);
+        __m128 c = _mm_loadu_ps(floats + 2 * kTransformFloats + block);
+        __m128 d = _mm_loadu_ps(floats + 3 * kTransformFloats + block);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        lanes[block] = a;
+        lanes[block + 1] = b;
+        lanes[block + 2] = c;
+        lanes[block + 3] = d;
+    }
+}
+
+void StoreFour(fpMatrix43* four, const Lanes (&lanes)[kTransformFloats])
+{
+    float* floats = &four[0].m[0][0];
+    for (int block = 0; block < kTransformFloats; block += 4) {
+        __m128 a = lanes[block];
+        __m128 b = lanes[block + 1];
+        __m128 c = lanes[block + 2];
+        __m128 d = lanes[block + 3];
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(floats + block, a);
+        _mm_storeu_ps(floats + kTransformFloats + block, b);
+        _mm_storeu_ps(floats + 2 * kTransformFloats + block, c);
+        _mm_storeu_ps(floats + 3 * kTransformFloats + block, d);
+    }
+}
+
+// Nine floats of axes of four bones as nine lanes.
+void LoadAxes(const float* const* axes, Lanes (&lanes)[9])
+{
+    for (int block = 0; block < 8; block += 4) {
+        __m128 a = _mm_loadu_ps(axes[0] + block);
+        __m128 b = _mm_loadu_ps(axes[1] + block);
+        __m128 c = _mm_loadu_ps(axes[2] + block);
+        __m128 d = _mm_loadu_ps(axes[3] + block);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        lanes[block] = a;
+        lanes[block + 1] = b;
+        lanes[block + 2] = c;
+        lanes[block + 3] = d;
+    }
+    lanes[8] = Lanes{axes[0][8], axes[1][8], axes[2][8], axes[3][8]};
+}
+
+// A whole group of BlendBonesToward: the same operations per lane, the translation as
+// BlendTranslation moves it.
+void BlendFourToward(fpMatrix43* pose, const fpMatrix43* samples, Lanes t)
+{
+    Lanes from[kTransformFloats];
+    Lanes toward[kTransformFloats];
+    LoadFour(pose, from);
+    LoadFour(samples, toward);
+    for (int row = 0; row < 3; ++row) {
+        const int at = 3 * row;
+        const Rows r =
+            SlerpRows({from[at], from[at + 1], from[at + 2]}, {toward[at], toward[at + 1], toward[at + 2]}, t);
+        from[at] = r.x;
+        from[at + 1] = r.y;
+        from[at + 2] = r.z;
+    }
+    for (int i = 9; i < kTransformFloats; ++i)
+        from[i] = from[i] + (toward[i] - from[i]) * t;
+    StoreFour(pose, from);
+}
+#endif
+
 } // namespace
 
 void InterpolateBoneAxes(float* const* axes, const float* const* endAxes, std::size_t count, float fraction)
@@ -239,6 +316,56 @@ void InterpolateBoneAxes(float* const* axes, const float* const* endAxes, std::s
     }
 }
 
+void SampleFourBones(const float* const* axesA, const float* const* axesB, const fpVector3* const* translationA,
+                     const fpVector3* const* translationB, unsigned turning, float fraction, fpMatrix43* out)
+{
+#if defined(__SSE__)
+    Lanes lanes[kTransformFloats];
+    Lanes from[9];
+    LoadAxes(axesA, from);
+    std::copy_n(from, 9, lanes);
+    const Lanes f = Splat(fraction);
+    if (turning != 0) {
+        Lanes to[9];
+        LoadAxes(axesB, to);
+        const Mask turns{(turning & 1u) != 0 ? -1 : 0, (turning & 2u) != 0 ? -1 : 0, (turning & 4u) != 0 ? -1 : 0,
+                         (turning & 8u) != 0 ? -1 : 0};
+        for (int at = 0; at < 9; at += 3) {
+            const Rows r = InterpolateRows({from[at], from[at + 1], from[at + 2]}, {to[at], to[at + 1], to[at + 2]}, f);
+            lanes[at] = Select(turns, r.x, from[at]);
+            lanes[at + 1] = Select(turns, r.y, from[at + 1]);
+            lanes[at + 2] = Select(turns, r.z, from[at + 2]);
+        }
+    }
+    const Lanes ax{translationA[0]->x, translationA[1]->x, translationA[2]->x, translationA[3]->x};
+    const Lanes ay{translationA[0]->y, translationA[1]->y, translationA[2]->y, translationA[3]->y};
+    const Lanes az{translationA[0]->z, translationA[1]->z, translationA[2]->z, translationA[3]->z};
+    const Lanes bx{translationB[0]->x, translationB[1]->x, translationB[2]->x, translationB[3]->x};
+    const Lanes by{translationB[0]->y, translationB[1]->y, translationB[2]->y, translationB[3]->y};
+    const Lanes bz{translationB[0]->z, translationB[1]->z, translationB[2]->z, translationB[3]->z};
+    lanes[9] = ax + (bx - ax) * f;
+    lanes[10] = ay + (by - ay) * f;
+    lanes[11] = az + (bz - az) * f;
+    StoreFour(out, lanes);
+#else
+    float* turningAxes[kLanes];
+    const float* ends[kLanes];
+    std::size_t turns = 0;
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        std::copy_n(axesA[i], 9, &out[i].m[0][0]);
+        const fpVector3 t = *translationA[i] + (*translationB[i] - *translationA[i]) * fraction;
+        out[i].t[0] = t.x;
+        out[i].t[1] = t.y;
+        out[i].t[2] = t.z;
+        if ((turning >> i) & 1u) {
+            ends[turns] = axesB[i];
+            turningAxes[turns++] = &out[i].m[0][0];
+        }
+    }
+    InterpolateBoneAxes(turningAxes, ends, turns, fraction);
+#endif
+}
+
 void BlendBonesToward(fpMatrix43* pose, const fpMatrix43* samples, std::size_t count, float w)
 {
     if (!(w >= 0.0f && w <= 1.0f)) {
@@ -252,6 +379,12 @@ void BlendBonesToward(fpMatrix43* pose, const fpMatrix43* samples, std::size_t c
     const Lanes t = Splat(w);
     for (std::size_t first = 0; first < count; first += kLanes) {
         const std::size_t n = std::min(kLanes, count - first);
+#if defined(__SSE__)
+        if (n == kLanes) {
+            BlendFourToward(pose + first, samples + first, t);
+            continue;
+        }
+#endif
         float* to[kLanes] = {};
         const float* from[kLanes] = {kPaddingAxes, kPaddingAxes, kPaddingAxes, kPaddingAxes};
         const float* toward[kLanes] = {kPaddingAxes, kPaddingAxes, kPaddingAxes, kPaddingAxes};

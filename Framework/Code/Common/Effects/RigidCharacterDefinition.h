@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Containers/UninitializedAllocator.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Effects/BoneKeyTable.h"
 #include "Framework/Code/Common/Effects/BoneTransform.h"
 #include "Framework/Code/Common/Effects/VisibilitySets.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
@@ -32,12 +33,7 @@ public:
 class RigidCharacterDefinition : public Asset
 {
 public:
-    struct BoneKey
-    {
-        // Indexes into translations and matrices; 32 bits so that large files cannot wrap them.
-        std::uint32_t translation = 0;
-        std::uint32_t matrix = 0;
-    };
+    using BoneKey = qrn::BoneKey;
     struct Frame
     {
         // Bone b's key in this frame is boneKeys[firstBoneKey + b].
@@ -133,7 +129,7 @@ public:
     using KeyTable = std::vector<T, UninitializedAllocator<T>>;
     KeyTable<fpVector3> translations;
     KeyTable<std::array<float, 9>> matrices;
-    KeyTable<BoneKey> boneKeys;
+    BoneKeyTable boneKeys;
     std::vector<Frame> frames;
     VisibilitySetTable visibilitySets;
     std::vector<Quad> quads;

@@ -112,30 +112,12 @@ private:
     ByteReader reader_;
 };
 
-// Key k of count gets (translation + k, matrix + k), two keys to a store where SSE2 is there.
-void CountKeys(Definition::BoneKey* keys, std::size_t count, std::uint32_t translation, std::uint32_t matrix)
-{
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    static_assert(sizeof(Definition::BoneKey) == 8);
-    __m128i pair = _mm_setr_epi32(static_cast<int>(translation), static_cast<int>(matrix),
-                                  static_cast<int>(translation + 1), static_cast<int>(matrix + 1));
-    const __m128i step = _mm_set1_epi32(2);
-    for (; k + 2 <= count; k += 2) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), pair);
-        pair = _mm_add_epi32(pair, step);
-    }
-#endif
-    for (; k < count; ++k)
-        keys[k] = {static_cast<std::uint32_t>(translation + k), static_cast<std::uint32_t>(matrix + k)};
-}
-
-// Whole transforms (four rows of kStride floats: x, y, z axes, translation): each of count keys from
-// firstKey on gets a translation and a matrix of its own, from firstTranslation and firstMatrix on.
-// The stride is fixed per layout so that the copies are plain moves.
+// Whole transforms (four rows of kStride floats: x, y, z axes, translation): each of count keys
+// gets a translation and a matrix of its own, from firstTranslation and firstMatrix on; the keys
+// themselves are counted, not stored. The stride is fixed per layout so that the copies are plain moves.
 template <std::size_t kStride>
-void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, std::size_t firstKey,
-               std::size_t firstTranslation, std::size_t firstMatrix)
+void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, std::size_t firstTranslation,
+               std::size_t firstMatrix)
 {
     constexpr std::size_t kRow = kStride * sizeof(float);
     std::array<float, 9>* matrices = def.matrices.data() + firstMatrix;
@@ -151,12 +133,10 @@ void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, st
         }
         std::memcpy(&translations[k], bytes + 3 * kRow, 3 * sizeof(float));
     }
-    CountKeys(def.boneKeys.data() + firstKey, count, static_cast<std::uint32_t>(firstTranslation),
-              static_cast<std::uint32_t>(firstMatrix));
 }
 
-// Packed keys (two little-endian 16-bit indexes each) widened into count keys; highest holds the
-// largest translation index in its even lanes and the largest matrix index in its odd ones.
+// Packed keys (two little-endian 16-bit indexes each) copied as they are; highest holds the largest
+// translation index in its even lanes and the largest matrix index in its odd ones.
 #if defined(__SSE2__)
 using PackedLanes = __m128i;
 
@@ -171,28 +151,22 @@ PackedLanes HighestOf(PackedLanes a, PackedLanes b)
     return _mm_adds_epu16(_mm_subs_epu16(a, b), b);
 }
 
-void WidenPackedKeys(const std::uint8_t* bytes, std::size_t count, Definition::BoneKey* keys, PackedLanes& highest)
+void CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys, PackedLanes& highest)
 {
-    static_assert(sizeof(Definition::BoneKey) == 8 && std::endian::native == std::endian::little);
+    static_assert(sizeof(BoneKeyTable::PackedKey) == kPackedKeyBytes && std::endian::native == std::endian::little);
     constexpr std::size_t kKeysPerLoad = 4;
-    const __m128i zero = _mm_setzero_si128();
     std::size_t k = 0;
     for (; k + kKeysPerLoad <= count; k += kKeysPerLoad) {
         const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
         highest = HighestOf(highest, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), _mm_unpacklo_epi16(packed, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k + 2), _mm_unpackhi_epi16(packed, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), packed);
     }
     if (k < count) {
         // The last keys through a zero-padded copy; zeros never raise the maximum.
         alignas(16) std::uint8_t rest[kKeysPerLoad * kPackedKeyBytes] = {};
         std::memcpy(rest, bytes + k * kPackedKeyBytes, (count - k) * kPackedKeyBytes);
-        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
-        highest = HighestOf(highest, packed);
-        alignas(16) Definition::BoneKey widened[kKeysPerLoad];
-        _mm_store_si128(reinterpret_cast<__m128i*>(widened), _mm_unpacklo_epi16(packed, zero));
-        _mm_store_si128(reinterpret_cast<__m128i*>(widened + 2), _mm_unpackhi_epi16(packed, zero));
-        std::copy_n(widened, count - k, keys + k);
+        highest = HighestOf(highest, _mm_load_si128(reinterpret_cast<const __m128i*>(rest)));
+        std::memcpy(keys + k, rest, (count - k) * kPackedKeyBytes);
     }
 }
 
@@ -211,7 +185,7 @@ PackedLanes NoPackedIndexes()
     return {};
 }
 
-void WidenPackedKeys(const std::uint8_t* bytes, std::size_t count, Definition::BoneKey* keys, PackedLanes& highest)
+void CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys, PackedLanes& highest)
 {
     for (std::size_t k = 0; k < count; ++k, bytes += kPackedKeyBytes) {
         const auto translation = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -462,8 +436,12 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     // Room for as many frames as the chunk could hold, so the tables grow once.
     const std::size_t maxFrames = payload.Reader().Remaining() / frameBytes;
     def_.frames.reserve(def_.frames.size() + maxFrames);
-    def_.boneKeys.reserve(def_.boneKeys.size() + maxFrames * boneCount);
-    if (version < 3) {
+    // Only one "ACT" fills the keys: packed as the file holds them, else counted from the entries
+    // this chunk appends.
+    if (version >= 3) {
+        def_.boneKeys.StartPacked(maxFrames * boneCount);
+    } else {
+        def_.boneKeys.StartCounted(def_.translations.size(), def_.matrices.size());
         def_.translations.reserve(def_.translations.size() + maxFrames * boneCount);
         def_.matrices.reserve(def_.matrices.size() + maxFrames * boneCount);
     }
@@ -484,7 +462,11 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         // The animation's tables are sized once and filled in place.
         const std::size_t keyCount = std::size_t{animation.frameCount} * boneCount;
         const std::size_t firstKey = def_.boneKeys.size();
-        def_.boneKeys.resize(firstKey + keyCount);
+        BoneKeyTable::PackedKey* packedKeys = nullptr;
+        if (version >= 3)
+            packedKeys = def_.boneKeys.AddPacked(keyCount);
+        else
+            def_.boneKeys.AddCounted(keyCount);
         def_.frames.resize(animation.firstFrame + std::size_t{animation.frameCount});
         // Below version 3 every key brings its own transform; a "TRA" read before keeps its entries.
         const std::size_t firstTranslation = def_.translations.size();
@@ -501,13 +483,11 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             if (keys == nullptr)
                 return false;
             if (version >= 3)
-                WidenPackedKeys(keys, boneCount, def_.boneKeys.data() + frame.firstBoneKey, highest);
+                CopyPackedKeys(keys, boneCount, packedKeys + f * boneCount, highest);
             else if (version == 0)
-                SplitKeys<4>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
-                             firstMatrix + f * boneCount);
+                SplitKeys<4>(keys, boneCount, def_, firstTranslation + f * boneCount, firstMatrix + f * boneCount);
             else
-                SplitKeys<3>(keys, boneCount, def_, frame.firstBoneKey, firstTranslation + f * boneCount,
-                             firstMatrix + f * boneCount);
+                SplitKeys<3>(keys, boneCount, def_, firstTranslation + f * boneCount, firstMatrix + f * boneCount);
             const std::uint8_t* hiddenBytes = keys + boneCount * keyBytes;
             // Neighbouring frames mostly hide the same parts.
             if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
