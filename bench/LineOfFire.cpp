@@ -19,8 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,6 +146,68 @@ void BM_TileMapRayCast(benchmark::State& state)
         benchmark::DoNotOptimize(b.map->RayCast(direction, from, length, qrn::cell::kStopsProjectiles, hit));
 }
 BENCHMARK(BM_TileMapRayCast);
+
+// The two cases above interleaved in one run, so that a swing of the machine's load reaches both
+// alike: each iteration times a batch of line-of-fire tests and a batch of ray casts, the one first
+// that went second before, and "ratio" is the median of the iterations' ratios.
+void BM_LineOfFireAgainstRayCast(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    // Calls per timed batch: long enough to rise above the clock's own cost.
+    constexpr int kBatch = 64;
+    Battle& b = GetBattle();
+    const qrn::ActionContext context(&b.simulator, &b.world, b.shooter);
+    const qrn::iVector2 fromTile = b.shooter->GetTilePosition();
+    const qrn::iVector2 toTile = b.target->GetTilePosition();
+    const qrn::fpVector2 from = qrn::Targeting::GetTileAnchorPoint(*b.shooter, fromTile);
+    const qrn::fpVector2 to = qrn::Targeting::GetTileAnchorPoint(*b.target, toTile);
+    const qrn::fpVector2 direction = qrn::fpVector2::Direction(from, to);
+    const float length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
+    const auto lineOfFireBatch = [&] {
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(
+                b.targeting.EvaluateLineOfFire(*b.shooter, context, kRangeUnits, fromTile, *b.target, toTile));
+    };
+    const auto rayCastBatch = [&] {
+        qrn::RayCastHit hit;
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(b.map->RayCast(direction, from, length, qrn::cell::kStopsProjectiles, hit));
+    };
+    lineOfFireBatch();
+    rayCastBatch();
+    std::vector<double> ratios;
+    // Reserved up front, so that only the tested calls show in the allocation count.
+    constexpr benchmark::IterationCount kMostRatios = 1 << 20;
+    ratios.reserve(static_cast<std::size_t>(std::min(state.max_iterations, kMostRatios)));
+    std::size_t allocations = 0;
+    bool lineOfFireFirst = true;
+    for (auto _ : state) {
+        const std::size_t before = qrn::bench::AllocationCount();
+        double lineOfFireSeconds = 0.0;
+        double rayCastSeconds = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool lineOfFire = (pass == 0) == lineOfFireFirst;
+            const Clock::time_point start = Clock::now();
+            if (lineOfFire)
+                lineOfFireBatch();
+            else
+                rayCastBatch();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            (lineOfFire ? lineOfFireSeconds : rayCastSeconds) = seconds;
+        }
+        allocations += qrn::bench::AllocationCount() - before;
+        lineOfFireFirst = !lineOfFireFirst;
+        if (rayCastSeconds > 0.0 && ratios.size() < ratios.capacity())
+            ratios.push_back(lineOfFireSeconds / rayCastSeconds);
+    }
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+        state.counters["ratio"] = ratios[ratios.size() / 2];
+    }
+    state.counters["allocations_per_call"] =
+        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_LineOfFireAgainstRayCast);
 
 } // namespace
 

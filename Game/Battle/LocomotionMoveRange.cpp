@@ -12,6 +12,7 @@
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/PhysicsWorld.h"
+#include "Game/Physics/SegmentBoundsQuery.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
@@ -120,7 +121,7 @@ void LocomotionSimulator::RangeQueries::Begin(World& world, const std::vector<Pa
 }
 
 void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2& first, const iVector2& last,
-                                                   bool cacheCells)
+                                                   bool cacheCells, bool findCover)
 {
     cover.clear();
     interactables.clear();
@@ -146,20 +147,24 @@ void LocomotionSimulator::RangeQueries::BeginCells(World& world, const iVector2&
         if (map->destroyState == 0)
             maps.emplace_back(map, TileMapCellReader(*map, map->GetOriginTile()));
     }
-    PhysicsWorld::GetObjectBoundsInRect(kCoverMask, *world.physics.world, region, cover);
+    if (findCover)
+        PhysicsWorld::GetObjectBoundsInRect(kCoverMask, *world.physics.world, region, cover);
     active = true;
 }
 
 std::uint32_t LocomotionSimulator::RangeQueries::CellAt(const iVector2& tile) const
 {
-    const std::int64_t column = std::int64_t(tile.x) - firstCell.x;
-    const std::int64_t row = std::int64_t(tile.y) - firstCell.y;
-    const std::int64_t rows = static_cast<std::int64_t>(cells.size()) / std::max(cellColumns, 1);
     std::uint64_t* known = nullptr;
-    if (column >= 0 && column < cellColumns && row >= 0 && row < rows) {
-        known = &cells[static_cast<std::size_t>(row * cellColumns + column)];
-        if (*known != kUnread)
-            return static_cast<std::uint32_t>(*known);
+    // A lone probe keeps no cells: straight to the maps.
+    if (cellColumns > 0) {
+        const std::int64_t column = std::int64_t(tile.x) - firstCell.x;
+        const std::int64_t row = std::int64_t(tile.y) - firstCell.y;
+        const std::int64_t rows = static_cast<std::int64_t>(cells.size()) / cellColumns;
+        if (column >= 0 && column < cellColumns && row >= 0 && row < rows) {
+            known = &cells[static_cast<std::size_t>(row * cellColumns + column)];
+            if (*known != kUnread)
+                return static_cast<std::uint32_t>(*known);
+        }
     }
     std::uint32_t found = 0;
     for (const auto& [map, reader] : maps) {
@@ -413,6 +418,29 @@ std::int32_t LocomotionSimulator::GetCoverSidesAt(const iVector2& cell, IDType<E
     const std::int32_t sides = node != nullptr ? CoverSidesOf(*node, right, left, level, wanted) : 0;
     rangeQueries_.active = false;
     return sides;
+}
+
+bool LocomotionSimulator::SegmentMeetsObjectsOrGetCoverSides(const fpVector2& start, const fpVector2& end,
+                                                             std::uint32_t segmentMask, const iVector2& cell,
+                                                             IDType<Entity>& right, IDType<Entity>& left,
+                                                             std::int32_t level, std::int32_t wanted,
+                                                             std::int32_t& sides)
+{
+    if (rangeQueries_.active) {
+        if (world_->physics.SegmentMeetsObjects(start, end, segmentMask))
+            return true;
+        sides = GetCoverSidesAt(cell, right, left, level, wanted);
+        return false;
+    }
+    rangeQueries_.BeginCells(*world_, cell, cell, false, false);
+    const bool met = SegmentMeetsObjectsCollectingBounds(world_->physics, start, end, segmentMask, kCoverMask,
+                                                         rangeQueries_.region, rangeQueries_.cover);
+    if (!met) {
+        const GraphNode* node = rangeQueries_.NodeAt(cell);
+        sides = node != nullptr ? CoverSidesOf(*node, right, left, level, wanted) : 0;
+    }
+    rangeQueries_.active = false;
+    return met;
 }
 
 std::int32_t LocomotionSimulator::CoverSidesOf(const GraphNode& node, IDType<Entity>& right, IDType<Entity>& left,

@@ -141,6 +141,12 @@ public:
     std::int32_t GetCoverSidesAt(const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left, std::int32_t level,
                                  std::int32_t wanted = kBothCoverSides);
     static constexpr std::int32_t kBothCoverSides = 3;
+    // For a line of fire: whether the segment meets an object of `segmentMask`
+    // (PhysicsWorld::SegmentMeetsObjects), and when it does not, GetCoverSidesAt of the cell in
+    // `sides`. The segment test also finds the cover objects around the cell: one pass serves both.
+    bool SegmentMeetsObjectsOrGetCoverSides(const fpVector2& start, const fpVector2& end, std::uint32_t segmentMask,
+                                            const iVector2& cell, IDType<Entity>& right, IDType<Entity>& left,
+                                            std::int32_t level, std::int32_t wanted, std::int32_t& sides);
     // Two solid rows at (x, y) and above it, and open space three rows up.
     bool HasWallCover(std::int32_t x, std::int32_t y) const;
     // Appends the cells reached from the start within the budget (fogged ones excluded) that cost
@@ -224,7 +230,9 @@ private:
         void Begin(World& world, const std::vector<PathTreeEntry*>& entries);
         // The same for the cells from first to last (the interactables are not looked up);
         // without `cacheCells` each cell read goes to the maps (for probes that read a cell once).
-        void BeginCells(World& world, const iVector2& first, const iVector2& last, bool cacheCells = true);
+        // Without `findCover` the cover list is left empty for the caller to fill over the region.
+        void BeginCells(World& world, const iVector2& first, const iVector2& last, bool cacheCells = true,
+                        bool findCover = true);
         // False only when the rectangle lies in the region and meets none of the boxes.
         bool MayFind(const std::vector<fpRect>& bounds, const fpRect& rect) const;
         // Cells read so far around the range (kUnread: not yet), a row of `cellColumns` from

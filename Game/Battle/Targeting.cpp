@@ -83,22 +83,28 @@ LineOfFire Targeting::EvaluateLineOfFire(const GameObject& shooter, const Action
         if (static_cast<const TileMap*>(entity)->RayCast(direction, from, distance, cell::kStopsProjectiles, hit))
             return LineOfFire::Blocked;
     }
-    if (std::fabs(to.x - from.x) >= kSamePointUnits || std::fabs(to.y - from.y) >= kSamePointUnits) {
-        if (world.physics.SegmentMeetsObjects(from, to, kDoorMask))
-            return LineOfFire::Blocked;
-    }
-    if (!target.IsActor())
-        return LineOfFire::Clear;
-    QRN_ASSERT(context.simulator != nullptr, "line of fire without the battle");
     // Only the side facing the shooter counts; a shot from straight above or below meets neither.
     const std::int32_t dx = toTile.x - fromTile.x;
-    if (dx == 0)
-        return LineOfFire::Clear;
+    const bool coverProbe = target.IsActor() && dx != 0;
     const std::int32_t facing = dx < 0 ? kCoverOnRight : kCoverOnLeft;
     IDType<Entity> right;
     IDType<Entity> left;
-    const std::int32_t sides =
-        context.simulator->GetLocomotionSimulator().GetCoverSidesAt(toTile, right, left, kCoverProbeLevel, facing);
+    std::int32_t sides = 0;
+    if (std::fabs(to.x - from.x) >= kSamePointUnits || std::fabs(to.y - from.y) >= kSamePointUnits) {
+        if (!coverProbe)
+            return world.physics.SegmentMeetsObjects(from, to, kDoorMask) ? LineOfFire::Blocked : LineOfFire::Clear;
+        QRN_ASSERT(context.simulator != nullptr, "line of fire without the battle");
+        // The door trace's pass over the broad phase also finds the cover objects around the target.
+        if (context.simulator->GetLocomotionSimulator().SegmentMeetsObjectsOrGetCoverSides(
+                from, to, kDoorMask, toTile, right, left, kCoverProbeLevel, facing, sides))
+            return LineOfFire::Blocked;
+    } else {
+        if (!coverProbe)
+            return LineOfFire::Clear;
+        QRN_ASSERT(context.simulator != nullptr, "line of fire without the battle");
+        sides =
+            context.simulator->GetLocomotionSimulator().GetCoverSidesAt(toTile, right, left, kCoverProbeLevel, facing);
+    }
     return (sides & facing) != 0 ? LineOfFire::Covered : LineOfFire::Clear;
 }
 

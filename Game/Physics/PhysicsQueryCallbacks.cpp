@@ -12,12 +12,41 @@ bool MeetsMask(const b2Fixture& fixture, std::uint32_t mask)
     return (static_cast<std::uint32_t>(fixture.GetFilterData().categoryBits) & mask) != 0;
 }
 
+// Whether the broad phase's box of one of the fixture's children meets the box: the fixtures a
+// query over that box alone reports.
+bool ProxyMeets(b2Fixture& fixture, const b2AABB& box)
+{
+    const int32 children = fixture.GetShape()->GetChildCount();
+    for (int32 child = 0; child < children; ++child) {
+        if (b2TestOverlap(fixture.GetAABB(child), box))
+            return true;
+    }
+    return false;
+}
+
+// The fixture's box in world units, grown past what the overlap test counts as touching.
+void AppendFixtureBounds(b2Fixture& fixture, std::vector<fpRect>& out)
+{
+    // The overlap test counts both skins and a little more; twice that is ample.
+    constexpr float kSkin = 4.0f * b2_polygonRadius;
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), 0);
+    const float left = MetresToUnits(box.lowerBound.x - kSkin);
+    const float top = MetresToUnits(box.lowerBound.y - kSkin);
+    out.emplace_back(left, top, MetresToUnits(box.upperBound.x + kSkin) - left,
+                     MetresToUnits(box.upperBound.y + kSkin) - top);
+}
+
 } // namespace
 
-QueryBox::QueryBox(const fpRect& rect) : rect_(rect)
+QueryBox::QueryBox(const fpRect& rect) : bounds(BoundsOf(rect)), rect_(rect) {}
+
+b2AABB QueryBox::BoundsOf(const fpRect& rect)
 {
-    bounds.lowerBound = b2Vec2(ToMetres(rect.x), ToMetres(rect.y));
-    bounds.upperBound = b2Vec2(ToMetres(rect.x + rect.width), ToMetres(rect.y + rect.height));
+    b2AABB box;
+    box.lowerBound = b2Vec2(ToMetres(rect.x), ToMetres(rect.y));
+    box.upperBound = b2Vec2(ToMetres(rect.x + rect.width), ToMetres(rect.y + rect.height));
+    return box;
 }
 
 bool QueryBox::Overlaps(b2Fixture& fixture) const
@@ -49,14 +78,7 @@ bool ObjectBoundsCallback::ReportFixture(b2Fixture* fixture)
 {
     if (GetBodyEntity(*fixture->GetBody()) == nullptr || !MeetsMask(*fixture, mask))
         return true;
-    // The overlap test counts both skins and a little more; twice that is ample.
-    constexpr float kSkin = 4.0f * b2_polygonRadius;
-    b2AABB box;
-    fixture->GetShape()->ComputeAABB(&box, fixture->GetBody()->GetTransform(), 0);
-    const float left = MetresToUnits(box.lowerBound.x - kSkin);
-    const float top = MetresToUnits(box.lowerBound.y - kSkin);
-    out.emplace_back(left, top, MetresToUnits(box.upperBound.x + kSkin) - left,
-                     MetresToUnits(box.upperBound.y + kSkin) - top);
+    AppendFixtureBounds(*fixture, out);
     return true;
 }
 
@@ -77,16 +99,33 @@ SegmentMeetsCallback::SegmentMeetsCallback(const fpVector2& start_, const b2Vec2
 {
     bounds.lowerBound = b2Min(from, to);
     bounds.upperBound = b2Max(from, to);
+    segmentBounds = bounds;
     ray.p1 = from;
     ray.p2 = to;
     ray.maxFraction = 1.0f;
 }
 
+void SegmentMeetsCallback::CollectBounds(std::uint32_t boundsMask, const fpRect& region, std::vector<fpRect>& out)
+{
+    regionBounds = QueryBox::BoundsOf(region);
+    bounds.Combine(segmentBounds, regionBounds);
+    collectMask = boundsMask;
+    collected = &out;
+}
+
 bool SegmentMeetsCallback::ReportFixture(b2Fixture* fixture)
 {
     const Entity* entity = GetBodyEntity(*fixture->GetBody());
-    if (entity == nullptr || !MeetsMask(*fixture, mask))
+    if (entity == nullptr)
         return true;
+    if (collected != nullptr) {
+        if (MeetsMask(*fixture, collectMask) && ProxyMeets(*fixture, regionBounds))
+            AppendFixtureBounds(*fixture, *collected);
+        if (!MeetsMask(*fixture, mask) || !ProxyMeets(*fixture, segmentBounds))
+            return true;
+    } else if (!MeetsMask(*fixture, mask)) {
+        return true;
+    }
     if (hasRay) {
         // The query reports a fixture once, not once per child as the tree's ray cast does.
         const int32 children = fixture->GetShape()->GetChildCount();

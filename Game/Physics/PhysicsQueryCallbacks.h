@@ -17,6 +17,8 @@ class QueryBox
 {
 public:
     explicit QueryBox(const fpRect& rect);
+    // The broad-phase box of the rectangle, without the shape.
+    static b2AABB BoundsOf(const fpRect& rect);
 
     bool Overlaps(b2Fixture& fixture) const;
 
@@ -73,6 +75,8 @@ private:
 
 // Stops at the first fixture with an entity, of a category in the mask, that the segment crosses
 // or that holds the start (the start also inside the entity's box, as `startInside` tells).
+// With CollectBounds it also does the work of an ObjectBoundsCallback over a region in the same
+// pass: `bounds` then covers both, and each test looks only at the fixtures its own box reaches.
 class SegmentMeetsCallback : public b2QueryCallback
 {
 public:
@@ -80,12 +84,18 @@ public:
     SegmentMeetsCallback(const fpVector2& start, const b2Vec2& from, const b2Vec2& to, std::uint32_t mask,
                          StartInside startInside);
     ~SegmentMeetsCallback() override = default;
+    void CollectBounds(std::uint32_t boundsMask, const fpRect& region, std::vector<fpRect>& out);
     bool ReportFixture(b2Fixture* fixture) override;
 
     b2AABB bounds;
     bool found = false;
 
 private:
+    // The segment's own box, while `bounds` also holds the region.
+    b2AABB segmentBounds;
+    b2AABB regionBounds;
+    std::uint32_t collectMask = 0;
+    std::vector<fpRect>* collected = nullptr;
     fpVector2 start;
     // Made for the first fixture that passes the mask: most segments meet none.
     std::optional<QueryBox> startBox;

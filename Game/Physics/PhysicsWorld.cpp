@@ -7,6 +7,7 @@
 
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Physics/PhysicsQueryCallbacks.h"
+#include "Game/Physics/SegmentBoundsQuery.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -142,6 +143,18 @@ bool PhysicsWorld::SegmentMeetsObjects(const fpVector2& start, const fpVector2& 
     // The segment's bounds hold every fixture the tree's ray cast or the start's own query meets.
     SegmentMeetsCallback callback(start, from, to, mask, &StartInsideEntity);
     world->QueryAABB(&callback, callback.bounds);
+    return callback.found;
+}
+
+bool SegmentMeetsObjectsCollectingBounds(const PhysicsWorld& physics, const fpVector2& start, const fpVector2& end,
+                                         std::uint32_t mask, std::uint32_t boundsMask, const fpRect& region,
+                                         std::vector<fpRect>& bounds)
+{
+    const b2Vec2 from(static_cast<float>(UnitsToMetres(start.x)), static_cast<float>(UnitsToMetres(start.y)));
+    const b2Vec2 to(static_cast<float>(UnitsToMetres(end.x)), static_cast<float>(UnitsToMetres(end.y)));
+    SegmentMeetsCallback callback(start, from, to, mask, &StartInsideEntity);
+    callback.CollectBounds(boundsMask, region, bounds);
+    physics.world->QueryAABB(&callback, callback.bounds);
     return callback.found;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Physics/PhysicsWorld.h"
+#include "Game/Physics/SegmentBoundsQuery.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -380,12 +381,32 @@ TEST(PhysicsQueriesTest, SegmentMeetsObjectsAnswersWhetherTheTraceHitsAnything)
     w.Add({100.0f, 200.0f}, kCentred, 1, {5.0f, 5.0f});
     w.Add({600.0f, 0.0f}, kCentred, 2);
     w.AddBody({300.0f, -100.0f}, fpRect(-20.0f, -40.0f, 40.0f, 80.0f), 0xFFFF);
+    // Regions for a box collection riding along: around each box, far from both, over everything.
+    const fpRect regions[] = {
+        {550.0f, -60.0f, 100.0f, 120.0f},
+        {60.0f, 140.0f, 80.0f, 120.0f},
+        {3000.0f, 3000.0f, 100.0f, 100.0f},
+        {-1000.0f, -1000.0f, 2000.0f, 2000.0f},
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(w.physics.SegmentMeetsObjects(c.start, c.end, c.mask), c.meets) << c.name;
         // The full trace of the same segment agrees.
         std::vector<TraceHit> out;
         w.physics.TraceObjects(c.start, c.end, c.mask, out, false);
         EXPECT_EQ(!out.empty(), c.meets) << c.name;
+        // With the collection the answer stays, and when the segment meets nothing the boxes are
+        // those of the region's own query: none from the segment's surroundings, none missing.
+        for (const fpRect& region : regions) {
+            std::vector<fpRect> collected;
+            EXPECT_EQ(SegmentMeetsObjectsCollectingBounds(w.physics, c.start, c.end, c.mask, 1 | 2, region, collected),
+                      c.meets)
+                << c.name;
+            if (c.meets)
+                continue;
+            std::vector<fpRect> alone;
+            PhysicsWorld::GetObjectBoundsInRect(1 | 2, w.World(), region, alone);
+            EXPECT_EQ(collected, alone) << c.name << " in the region at " << region.x << ", " << region.y;
+        }
     }
 }
 
