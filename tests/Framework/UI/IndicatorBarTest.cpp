@@ -239,7 +239,9 @@ TEST_F(IndicatorBarTest, SameCountsReuseTheButtonsAndTheBoundsSkipHiddenOnes)
     bar->entries.emplace_back("menu_back", "cancel", nullptr);
     Frame(*bar);
     ASSERT_EQ(bar->buttons.size(), 2u);
-    const IndicatorBarButton* first = bar->buttons[0].get();
+    // Held, so that a new button cannot take the old one's memory and address.
+    const std::shared_ptr<IndicatorBarButton> held = bar->buttons[0];
+    const IndicatorBarButton* first = held.get();
     ASSERT_NE(first->indicator, nullptr);
     EXPECT_EQ(first->indicator->text, "Accept");
 

@@ -173,21 +173,26 @@ TEST_F(IndicatorTest, DeviceSwitchBindingChangesAndFontReloadsRebuild)
     indicator->SetText("Accept");
     ASSERT_NE(indicator->textLayout, nullptr);
     EXPECT_EQ(Describe(*indicator), std::vector<std::string>{"K:Return"});
+    EXPECT_FALSE(indicator->NeedsRefresh(content_.input.GetUserInput())) << "built for this device";
 
     content_.SetDevice(DeviceKind::GamepadXbox);
+    EXPECT_TRUE(indicator->NeedsRefresh(content_.input.GetUserInput())) << "another device";
     indicator->RefreshIfNeeded(content_.input.GetUserInput());
     EXPECT_EQ(Describe(*indicator), std::vector<std::string>{"S:Gamepad.A"});
     EXPECT_EQ(indicator->deviceKind, DeviceKind::GamepadXbox);
+    EXPECT_FALSE(indicator->NeedsRefresh(content_.input.GetUserInput()));
 
     // A rebinding marks it; the next refresh reads the new bindings.
     content_.input.GetContext("controls")->RemoveBinding("menu_accept", "Gamepad.A");
     RaiseSystemEvent(&SystemEvents::ControlsChanged);
     EXPECT_TRUE(indicator->dirty);
+    EXPECT_TRUE(indicator->NeedsRefresh(content_.input.GetUserInput())) << "rebound";
     indicator->RefreshIfNeeded(content_.input.GetUserInput());
     EXPECT_EQ(Describe(*indicator), std::vector<std::string>{"K:None"});
 
     content_.localization->FontsChanged.Raise();
     EXPECT_TRUE(indicator->dirty);
+    EXPECT_TRUE(indicator->NeedsRefresh(content_.input.GetUserInput())) << "fonts reloaded";
     EXPECT_TRUE(indicator->text.empty());
     EXPECT_EQ(indicator->textLayout, nullptr);
 }

@@ -145,7 +145,8 @@ void PhysicalTexture::EnsureResident()
 }
 
 std::shared_ptr<DynamicTexture> DynamicTexture::Create(int32_t format, iVector2 size,
-                                                       const TextureSampling& textureSampling, const void* pixels)
+                                                       const TextureSampling& textureSampling, const void* pixels,
+                                                       TexelOrder order)
 {
     auto texture = std::make_shared<DynamicTexture>();
     texture->name = "$dynamic";
@@ -172,6 +173,9 @@ std::shared_ptr<DynamicTexture> DynamicTexture::Create(int32_t format, iVector2 
     } else if (layout.channels == 3) {
         internalFormat = GL_RGB;
         dataFormat = GL_RGB;
+    } else if (layout.type == GL_UNSIGNED_BYTE && order == TexelOrder::BlueFirst) {
+        // The driver picks its storage after the layout of the pixels handed over.
+        dataFormat = GL_BGRA;
     }
     // Packed 16-bit formats are two bytes a pixel whatever their channel count.
     const int32_t bytesPerPixel = layout.type == GL_UNSIGNED_BYTE ? layout.channels : 2;

@@ -57,13 +57,23 @@ public:
 };
 
 // A texture whose pixels are given, or drawn later (render targets). Named "$dynamic".
+// How the texels of a texture of four 8-bit channels lie in memory. Drawing and sampling see
+// the same colours either way; software renderers draw into and read blue-first textures on
+// their fast paths, so off-screen targets redrawn every frame use that order.
+enum class TexelOrder : int32_t
+{
+    RedFirst = 0,
+    BlueFirst = 1,
+};
+
 class DynamicTexture : public PhysicalTexture
 {
 public:
     // Format codes: 2 RGBA 4444, 3 RGBA 5551, 4 RGB 565, 5 one byte; any other four bytes.
-    // Pixels may be null (contents undefined until drawn into). Main thread only.
+    // Pixels may be null (contents undefined until drawn into), else they are in the texel
+    // order, which only four-byte formats heed. Main thread only.
     static std::shared_ptr<DynamicTexture> Create(int32_t format, iVector2 size, const TextureSampling& sampling,
-                                                  const void* pixels);
+                                                  const void* pixels, TexelOrder order = TexelOrder::RedFirst);
 };
 
 // Value handle on a whole physical texture or a rectangle of one (in the texture's size

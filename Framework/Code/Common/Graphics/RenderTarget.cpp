@@ -44,10 +44,10 @@ void BindFramebuffer(uint32_t framebuffer)
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::Create(int32_t format, const TextureSampling& sampling, int32_t width,
-                                                   int32_t height)
+                                                   int32_t height, TexelOrder order)
 {
     std::unique_ptr<RenderTarget> target(new RenderTarget());
-    target->texture = DynamicTexture::Create(format, iVector2(width, height), sampling, nullptr);
+    target->texture = DynamicTexture::Create(format, iVector2(width, height), sampling, nullptr, order);
     if (!GLEntryPointsLoaded())
         return target;
     if (FramebufferUsesExt()) {

@@ -20,10 +20,10 @@ bool FramebufferUsesExt();
 class RenderTarget
 {
 public:
-    // Format is a DynamicTexture pixel-format code (0: four 8-bit channels). An incomplete
-    // framebuffer is logged once at creation.
+    // Format is a DynamicTexture pixel-format code (0: four 8-bit channels), order the texels'
+    // layout for that format. An incomplete framebuffer is logged once at creation.
     static std::unique_ptr<RenderTarget> Create(int32_t format, const TextureSampling& sampling, int32_t width,
-                                                int32_t height);
+                                                int32_t height, TexelOrder order = TexelOrder::RedFirst);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;

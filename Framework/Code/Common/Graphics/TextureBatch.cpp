@@ -115,7 +115,12 @@ bool TextureBatchBase::PlaceQuad(const QuadDescription& d, PlacedQuad& placed)
     const fpVector3 local[4] = {{-ox, -oy, 0.0f}, {-ox, h - oy, 0.0f}, {w - ox, -oy, 0.0f}, {w - ox, h - oy, 0.0f}};
     const Matrix4 m = transformIsIdentity ? d.matrix : transform * d.matrix;
     for (int i = 0; i < 4; ++i) {
-        fpVector3 p = m.TransformPoint(local[i]);
+        // Matrix4::TransformPoint's sums in its order, here where the compiler can keep the
+        // matrix in registers across the corners: every quad drawn passes this loop.
+        const fpVector3& q = local[i];
+        fpVector3 p{q.x * m.m[0] + q.y * m.m[4] + q.z * m.m[8] + m.m[12],
+                    q.x * m.m[1] + q.y * m.m[5] + q.z * m.m[9] + m.m[13],
+                    q.x * m.m[2] + q.y * m.m[6] + q.z * m.m[10] + m.m[14]};
         if (d.flags & kQuadSnap) {
             p.x = SnapToWholeUnit(p.x);
             p.y = SnapToWholeUnit(p.y);

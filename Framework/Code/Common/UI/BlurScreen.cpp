@@ -115,9 +115,11 @@ void BlurScreen::PrepareTargets(RenderContext& context)
         const TextureSampling sampling;
         half_[1].reset();
         half_[0].reset();
-        full_ = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x, size.y);
-        half_[0] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2);
-        half_[1] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2);
+        // Redrawn every frame: the order the renderers draw and sample fastest.
+        constexpr TexelOrder order = TexelOrder::BlueFirst;
+        full_ = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x, size.y, order);
+        half_[0] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2, order);
+        half_[1] = RenderTarget::Create(kTargetFormatRgba8, sampling, size.x / 2, size.y / 2, order);
         ++generation_;
     }
     if (!full_) {

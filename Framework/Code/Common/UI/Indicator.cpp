@@ -243,7 +243,7 @@ void Indicator::OnFontsReloaded()
 
 void Indicator::RefreshIfNeeded(const UserInput& input)
 {
-    if (input.deviceKind == deviceKind && !dirty)
+    if (!NeedsRefresh(input))
         return;
     deviceKind = input.deviceKind;
     dirty = false;
@@ -409,7 +409,11 @@ fpVector2 Indicator::GetTextPosition() const
 {
     if (!textLayout)
         return fpVector2(0.0f, 0.0f);
-    const fpRect bounds = GetBounds();
+    return TextPositionBeside(GetBounds());
+}
+
+fpVector2 Indicator::TextPositionBeside(const fpRect& bounds) const
+{
     const float tw = textLayout->bounds.width * scale;
     const float th = textLayout->bounds.height * scale;
     const float gap = bounds.height * kTextGapOfHeight;
@@ -422,7 +426,7 @@ fpRect Indicator::GetBoundsWithText() const
     const fpRect bounds = GetBounds();
     if (!textLayout)
         return bounds;
-    const fpVector2 at = GetTextPosition();
+    const fpVector2 at = TextPositionBeside(bounds);
     return Union(bounds, fpRect(at.x + textLayout->bounds.x, at.y + textLayout->bounds.y,
                                 textLayout->bounds.width * scale, textLayout->bounds.height * scale));
 }

@@ -71,6 +71,8 @@ public:
 
     // Rebuilds when the device kind differs from the one built for, or after a change.
     void RefreshIfNeeded(const UserInput& input);
+    // Whether RefreshIfNeeded would rebuild for this input.
+    bool NeedsRefresh(const UserInput& input) const { return dirty || input.deviceKind != deviceKind; }
     void Rebuild();
     void SetText(const std::string& newText);
     void Layout(float newScale);
@@ -103,6 +105,8 @@ public:
     int32_t bindingIndex;
 
 private:
+    // Where the text goes beside glyphs of these bounds; needs a text layout.
+    fpVector2 TextPositionBeside(const fpRect& bounds) const;
     void AddBindingGlyph(std::string name, SpriteManager* glyphSet);
     void AddUnassignedGlyph();
 

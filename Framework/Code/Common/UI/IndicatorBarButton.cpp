@@ -104,9 +104,14 @@ void IndicatorBarButton::SetPrompt(const std::string& action, const std::string&
 
 void IndicatorBarButton::PositionIndicator()
 {
+    if (indicator)
+        PositionIndicator(indicator->GetBoundsWithText());
+}
+
+void IndicatorBarButton::PositionIndicator(const fpRect& bounds)
+{
     if (!indicator)
         return;
-    const fpRect bounds = indicator->GetBoundsWithText();
     const fpVector2 anchor(indicator->position.x - bounds.x, indicator->position.y - bounds.y);
     const fpVector2 at =
         AlignInRect(screenRect, fpVector2(bounds.width, bounds.height), static_cast<Alignment>(promptAlignment));
@@ -127,7 +132,8 @@ void IndicatorBarButton::RefreshIndicator()
 bool IndicatorBarButton::HandleInput(UserInput& input)
 {
     const std::shared_ptr<MenuItem> self = weak_from_this().lock();
-    if (indicator) {
+    // A steady prompt needs no measuring.
+    if (indicator && indicator->NeedsRefresh(input)) {
         const float width = GetNaturalWidth();
         indicator->RefreshIfNeeded(input);
         if (GetNaturalWidth() != width) {
@@ -210,12 +216,14 @@ void IndicatorBarButton::Draw(RenderContext& context)
         background->Draw(batch);
     }
     if (indicator) {
-        const float width = GetNaturalWidth();
-        if (width > layoutRect.width) {
+        // Measured once for both the fit and the placing unless the fit lays it out again.
+        fpRect bounds = indicator->GetBoundsWithText();
+        if (bounds.width + kIndicatorBarPromptMargin > layoutRect.width) {
             indicator->Layout(1.0f);
             indicator->Layout(layoutRect.width / GetNaturalWidth());
+            bounds = indicator->GetBoundsWithText();
         }
-        PositionIndicator();
+        PositionIndicator(bounds);
         indicator->Render(context);
     }
     if (icon.physical) {

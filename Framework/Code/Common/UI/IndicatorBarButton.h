@@ -41,6 +41,8 @@ public:
     void SetPrompt(const std::string& action, const std::string& text, int32_t alignment);
     // The glyphs and text inside the button by the prompt alignment.
     void PositionIndicator();
+    // The same, given the prompt's bounds with text where it stands now.
+    void PositionIndicator(const fpRect& bounds);
     void RefreshIndicator();
     // Glyphs and text plus the margin; 0 without a prompt.
     float GetNaturalWidth() const;

@@ -148,6 +148,37 @@ TEST_F(PixelsTest, RenderTargetClearedMagentaDrawsBackMagenta)
     ExpectNear(PixelAt(590, 300), {0, 0, 0}, 2, "beside");
 }
 
+TEST_F(PixelsTest, TargetsAndTexturesOfEitherTexelOrderHoldAndDrawTheSameColours)
+{
+    // Orange tells red from blue, so a swapped pair of channels shows.
+    const Rgb orange{255, 128, 0};
+    const uint8_t redFirst[4] = {255, 128, 0, 255};
+    const uint8_t blueFirst[4] = {0, 128, 255, 255};
+    for (const TexelOrder order : {TexelOrder::RedFirst, TexelOrder::BlueFirst}) {
+        const std::string what = order == TexelOrder::BlueFirst ? "blue first" : "red first";
+        std::unique_ptr<RenderTarget> target = RenderTarget::Create(0, kNearest, 64, 64, order);
+        ASSERT_EQ(target->status, static_cast<uint32_t>(GL_FRAMEBUFFER_COMPLETE)) << what;
+        target->Bind(true);
+        glClearColor(1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        uint8_t read[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+        ExpectNear({read[0], read[1], read[2]}, orange, 1, what + ": read back");
+
+        const std::shared_ptr<DynamicTexture> texture = DynamicTexture::Create(
+            0, iVector2(1, 1), kNearest, order == TexelOrder::BlueFirst ? blueFirst : redFirst, order);
+        BeginFrame(0, 0, 0);
+        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        quads->AddWhite(target->GetTexture(), fpVector2(600, 300));
+        quads->AddScaled(Texture::FromPhysical(texture), fpVector2(64, 64), fpVector2(800, 300), PackedColor::White(),
+                         fpVector2(0, 0));
+        quads->Flush();
+        ExpectNear(PixelAt(632, 332), orange, 2, what + ": target drawn back");
+        ExpectNear(PixelAt(832, 332), orange, 2, what + ": texture from pixels");
+    }
+}
+
 TEST_F(PixelsTest, HalfWayFadeOutOverWhiteIsMidGrey)
 {
     BeginFrame(255, 255, 255);
