@@ -18,10 +18,10 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageRange.h"
-#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
+#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -128,7 +128,6 @@ void AbilitySimulator::ApplyPerkEffect(const PerkDefinition& definition, Actor& 
 {
     if (!CanTrigger(unit, definition))
         return;
-    const ActorDefinition& actor = unit.GetActorDefinition();
     SequenceActorEffect* step = nullptr;
     if (definition.WorldTextDefinition != "" && simulator_ != nullptr) {
         step = simulator_->GetSequenceSimulator().PostActorEffect(
@@ -161,6 +160,8 @@ void AbilitySimulator::ApplyPerkEffect(const PerkDefinition& definition, Actor& 
     const std::string modifier = PropertyText(definition.Properties, "AddModifier");
     if (!modifier.empty() && simulator_ != nullptr)
         simulator_->GetTacticsController().GetModifiers().AddModifier(unit, modifier);
+    // Read after the modifier: adding one composes the unit's definition anew.
+    const ActorDefinition& actor = unit.GetActorDefinition();
     if (definition.Properties.GetBool("ResetDamageAmountOverflow", false)) {
         unit.damageRemainderUsed = 0;
         unit.critRemainderUsed = 0;
@@ -338,8 +339,7 @@ void AbilitySimulator::GetAttackBonus(Actor& attacker, GameObject& target, const
         forceCrit = true;
 }
 
-void AbilitySimulator::OnHitDealt(const std::vector<std::string>& perks, Actor& attacker, GameObject& target,
-                                  bool show)
+void AbilitySimulator::OnHitDealt(const std::vector<std::string>& perks, Actor& attacker, GameObject& target, bool show)
 {
     for (const std::string& name : perks) {
         const PerkDefinition* definition = DefinitionOf(name);
@@ -451,8 +451,8 @@ void AbilitySimulator::UpdateLeaders()
         inRange.clear();
         for (const PathTreeEntry* entry : tree->GetEntries()) {
             const iVector2 tile{entry->node->tileX, entry->node->tileY};
-            const fpRect box{static_cast<float>(tile.x) * kTileWidthUnits, static_cast<float>(tile.y) * kTileHeightUnits,
-                             kTileWidthUnits, kTileHeightUnits};
+            const fpRect box{static_cast<float>(tile.x) * kTileWidthUnits,
+                             static_cast<float>(tile.y) * kTileHeightUnits, kTileWidthUnits, kTileHeightUnits};
             found.clear();
             physics.GetUnitsInRect(box, found);
             for (GameObject* object : found) {

@@ -54,7 +54,8 @@ protected:
         ClearTables();
         test::LoadElements<ModifierDefinition>(test::Element<ModifierDefinition>("stunned", "") +
                                                test::Element<ModifierDefinition>("burning", ""));
-        test::LoadElements<PerkDefinition>(test::Element<PerkDefinition>("steady_aim", ""));
+        test::LoadElements<PerkDefinition>(test::Element<PerkDefinition>("steady_aim", "") +
+                                           test::Element<PerkDefinition>("old_rule", "<Class>gunner</Class>"));
         test::LoadElements<ActionDefinition>(test::Element<ActionDefinition>("shoot", "<Class>FreeFire</Class>") +
                                              test::Element<ActionDefinition>("reload", "<Class>Activate</Class>"));
         ActionRegistry::RegisterAll();
@@ -365,6 +366,10 @@ TEST_F(ActorTest, EachErrorFromAFixture)
          "Invalid modifier definition"},
         {"a perk the table lacks",
          [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("forgotten"))); },
+         {},
+         "Invalid Perk type."},
+        {"a perk whose class no kind has",
+         [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("old_rule"))); },
          {},
          "Invalid Perk type."},
         {"a perk name with a null",
