@@ -126,8 +126,7 @@ TEST_F(AbilitySimulatorTest, TheBattleGateAndTheWeaponRuleDecideWhetherAnEffectA
     const std::vector<Case> cases = {
         {"in battle", [](Actor&) {}, true},
         {"roaming", [this](Actor&) { session.gameState = GameState::Roaming; }, false},
-        {"before the battle", [this](Actor&) { world.encounterPhase = EncounterState::Free; },
-         false},
+        {"before the battle", [this](Actor&) { world.encounterPhase = EncounterState::Free; }, false},
         {"an evacuation step first",
          [this](Actor&) {
              std::unique_ptr<Sequence> evac = SequenceFactory::Create("evac");
@@ -459,9 +458,9 @@ TEST_F(AbilitySimulatorTest, AStraightDownHitFlanksOnlyInTheSameColumn)
         SCOPED_TRACE(c.targetX);
         Actor& unit = AddUnit(c.attackerX, 0, "crew");
         Actor& target = AddUnit(c.targetX, 1, "raiders", [](ActorDefinition& d) {
-        d.Name = Name("flanked");
-        d.CanBeFlanked = true;
-    });
+            d.Name = Name("flanked");
+            d.CanBeFlanked = true;
+        });
         Give(unit, "flanker");
         SetAction(unit, "shoot", "attack", "FreeFire");
         unit.attackProjectiles = 1;

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(PerkDataTest, TheFactoryHoldsElevenKeysInOrderAndKeepsTheFirstCreator)
 {
-    const std::vector<std::string> expected = {"",       "berserker", "camper", "chargebeam",  "chargeheal", "flanker",
-                                               "guts",   "killer",    "leader", "quicklooter", "soaker"};
+    const std::vector<std::string> expected = {"",     "berserker", "camper", "chargebeam",  "chargeheal", "flanker",
+                                               "guts", "killer",    "leader", "quicklooter", "soaker"};
     EXPECT_EQ(PerkFactory::GetKeys(), expected);
 
     // Registering every key again changes nothing.
@@ -141,10 +141,14 @@ TEST_F(PerkDataTest, SaveBlocksAreByteExactPerKindAndReadBack)
              k.firedThisAction = true;
          },
          {0x00, 0x02, 0x01, 0, 0}},
-        {"quicklooter", [](PerkData& p) { static_cast<PerkDataQuicklooter&>(p).count = -1; },
+        {"quicklooter",
+         [](PerkData& p) { static_cast<PerkDataQuicklooter&>(p).count = -1; },
          {0x00, 0xff, 0xff, 0xff, 0xff}},
         {"leader", {}, {0x00, 0x00}},
-        {"leader", [](PerkData& p) { static_cast<PerkDataLeader&>(p).followerIds = {5, 0x0300}; },
+        {"leader",
+         [](PerkData& p) {
+             static_cast<PerkDataLeader&>(p).followerIds = {5, 0x0300};
+         },
          {0x00, 0x02, 5, 0, 0, 0, 0x00, 0x03, 0, 0}},
         {"soaker",
          [](PerkData& p) {
