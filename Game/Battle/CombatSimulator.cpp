@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -113,13 +114,20 @@ bool CombatSimulator::ComputeDamage(Entity::ID target, GameObject*& object, cons
     std::int32_t critAmount = damage.CritAmount;
     bool critAllowed = damage.CanCrit;
     result.bonusApplied = false;
-    const bool forceCrit = false;
+    bool forceCrit = false;
     if (source != nullptr && preview && !result.previewBonusTaken &&
         source->damageRemainderUsed < source->damageRemainder) {
         value += 1.0f;
         result.previewBonusTaken = true;
     }
-    // The perk attack bonus joins here once perks exist.
+    if (source != nullptr && simulator_ != nullptr) {
+        std::int32_t bonus = 0;
+        simulator_->GetAbilitySimulator().GetAttackBonus(*source, victim, hit, preview, bonus, forceCrit, result.perks);
+        if (bonus != 0) {
+            value += static_cast<float>(bonus);
+            result.bonusApplied = true;
+        }
+    }
 
     const BodyPartDefinition& part = FindBodyPartDefinition(hit.bodyPart, victim);
     value *= part.DamageModifier;
@@ -180,8 +188,10 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
     const GameObjectDefinition& definition = victim.GetDefinition();
     Actor* unit = victim.IsActor() ? static_cast<Actor*>(&victim) : nullptr;
     if (unit != nullptr) {
-        if (simulator_ != nullptr)
+        if (simulator_ != nullptr) {
+            simulator_->GetAbilitySimulator().OnDamageTaken(*unit, result.damage, hit);
             simulator_->GetTacticsController().GetBarks().BarkDamaged(result.damage, *unit);
+        }
         if (result.damage > 0) {
             if (!unit->blockAlert)
                 unit->alerted = true;
@@ -237,7 +247,8 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
 
     const BodyPartDefinition& part = FindBodyPartDefinition(hit.bodyPart, victim);
     Actor* source = world_->registry.GetActor(hit.sourceId);
-    // The perks learn of the landed hit here once perks exist.
+    if (source != nullptr && simulator_ != nullptr)
+        simulator_->GetAbilitySimulator().OnHitDealt(result.perks, *source, victim, result.bonusApplied);
 
     if (definition.ShowDamageOnHit && ShowDamageSetting()) {
         std::string name;
@@ -261,6 +272,8 @@ bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const D
     }
 
     const bool modifiersAllowed = source == nullptr || source->GetActorDefinition().CanApplyModifiers;
+    if (source != nullptr && simulator_ != nullptr)
+        simulator_->GetAbilitySimulator().AfterHit(*source, victim, result.damage, damage, killed);
     if (source != nullptr && IsPlayerFaction(*world_, *source) && unit != nullptr &&
         !IsPlayerFaction(*world_, victim)) {
         Achievements::UpdateCounter("cntr_deal_damage", result.damage, false, true);

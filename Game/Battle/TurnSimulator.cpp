@@ -557,6 +557,8 @@ void TurnSimulator::OnNextFaction()
         if (parts)
             tactics_->GetModifiers().TickModifiers(ending, ModifierRemoveTime::TurnEnd);
         log.Record("ability faction end", Entity::ID(), ending);
+        if (parts && tactics_->GetStandIns().abilities.Exists())
+            tactics_->GetStandIns().abilities->OnFactionTurnEnd(ending);
     }
 
     ++world_->factionIndex;
@@ -703,6 +705,8 @@ void TurnSimulator::ActivateActor(Actor& unit)
     if (parts)
         tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
     log.Record("ability activated", unit.id);
+    if (parts && tactics_->GetStandIns().abilities.Exists())
+        tactics_->GetStandIns().abilities->OnActorActivated(unit);
     ResetInputState();
     log.Record("unit change", unit.id, {}, kUnitChangeSeconds);
 }

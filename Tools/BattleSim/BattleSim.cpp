@@ -47,6 +47,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/Persistence/QuestLog.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
@@ -361,6 +362,7 @@ public:
         RegisterDefinitionCatalogue();
         RegisterSequenceTypes();
         ActionRegistry::RegisterAll();
+        PerkFactory::RegisterAll();
         for (int group = 0; group <= 3; ++group)
             DefinitionLoader::LoadRegistered(group);
         BuildAnimationMachines();

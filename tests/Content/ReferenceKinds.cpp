@@ -401,6 +401,9 @@ std::vector<ReferenceKind> BuildKinds()
     kinds.push_back(Ref<K, ModifierDefinition>("modifiers", [](const K& d, Names& n) {
         Add(n, d.UseModifier);
         ChangedModifiers(d.ActionChanges, n);
+        const std::string added = d.Properties.GetString("AddModifier", "");
+        if (!added.empty())
+            Add(n, mapped_const_string_ref::InternString(added));
     }));
     kinds.push_back(Ref<K, EffectDefinition>("ApplyEffect", &K::ApplyEffect));
     kinds.push_back(Ref<K, WorldTextDefinition>("WorldTextDefinition", &K::WorldTextDefinition));

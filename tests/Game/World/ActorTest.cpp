@@ -13,6 +13,7 @@
 #include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/World/WorldTestSupport.h"
@@ -53,10 +54,12 @@ protected:
         ClearTables();
         test::LoadElements<ModifierDefinition>(test::Element<ModifierDefinition>("stunned", "") +
                                                test::Element<ModifierDefinition>("burning", ""));
-        test::LoadElements<PerkDefinition>(test::Element<PerkDefinition>("steady_aim", ""));
+        test::LoadElements<PerkDefinition>(test::Element<PerkDefinition>("steady_aim", "") +
+                                           test::Element<PerkDefinition>("old_rule", "<Class>gunner</Class>"));
         test::LoadElements<ActionDefinition>(test::Element<ActionDefinition>("shoot", "<Class>FreeFire</Class>") +
                                              test::Element<ActionDefinition>("reload", "<Class>Activate</Class>"));
         ActionRegistry::RegisterAll();
+        PerkFactory::RegisterAll();
         test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>("pistol", "") +
                                              test::Element<WeaponDefinition>("rifle", ""));
         test::LoadElements<AnimationDefinition>(test::Element<AnimationDefinition>(
@@ -363,6 +366,10 @@ TEST_F(ActorTest, EachErrorFromAFixture)
          "Invalid modifier definition"},
         {"a perk the table lacks",
          [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("forgotten"))); },
+         {},
+         "Invalid Perk type."},
+        {"a perk whose class no kind has",
+         [](Actor& a) { a.perks.push_back(std::make_shared<PerkData>(Intern("old_rule"))); },
          {},
          "Invalid Perk type."},
         {"a perk name with a null",
