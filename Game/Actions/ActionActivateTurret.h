@@ -17,8 +17,7 @@ public:
 
     void OnSelected(ActionStep& step) override;
     void UpdatePerform(float dt, ActionStep& step) override;
-    void CollectTargets(const ActionContext& context, std::int32_t abilityIndex,
-                        std::vector<AIOrder>& orders) override;
+    void CollectTargets(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders) override;
 
     bool turning = false;
 };

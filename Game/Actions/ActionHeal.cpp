@@ -66,8 +66,8 @@ void ActionHeal::UpdatePerform(float /*dt*/, ActionStep& step)
     const Targets targets = CollectHealTargets(healer, world, step.support);
     // Healing others through the leader's aura counts for the player's own units only.
     const Actor* active = world.GetActiveActor();
-    const bool countsAreaHeal = targets.leaderListUsed && active == &healer &&
-                                healer.faction == world.playerFactionName.c_str();
+    const bool countsAreaHeal =
+        targets.leaderListUsed && active == &healer && healer.faction == world.playerFactionName.c_str();
     for (const Entity::ID id : targets.ids) {
         Actor* unit = FindUnit(world, id);
         if (unit == nullptr)

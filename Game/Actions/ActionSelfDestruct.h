@@ -19,8 +19,7 @@ public:
     static constexpr float kBlastHeightUnits = 180.0f;
 
     void UpdatePerform(float dt, ActionStep& step) override;
-    void CollectTargets(const ActionContext& context, std::int32_t abilityIndex,
-                        std::vector<AIOrder>& orders) override;
+    void CollectTargets(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders) override;
 
     // The blast rectangle around a floor node.
     static fpRect GetBlastRect(const iVector2& node);
