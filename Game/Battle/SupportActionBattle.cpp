@@ -177,7 +177,7 @@ bool SupportActionBattle::IsValidTarget(const ActionContext& context, Entity::ID
 
 std::optional<iVector2> SupportActionBattle::GetCurrentNode(const Actor& unit) const
 {
-    const GraphNode* node = simulator_->GetTileMapSimulator().GetEntityNode(unit);
+    const GraphNode* node = unit.locomotion.node;
     if (node == nullptr)
         return std::nullopt;
     return iVector2{node->tileX, node->tileY};

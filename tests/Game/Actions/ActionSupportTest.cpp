@@ -364,20 +364,18 @@ TEST_F(SupportActionTest, HealGivesWhatIsMissingUpToTheAmount)
         const char* text;
     };
     const Case cases[] = {
-        {"5 on 3 missing", 7, 5, false, 10, "+ 3"},
-        {"5 on 6 missing", 4, 5, false, 9, "+ 5"},
-        {"to full on 8 missing", 2, 1, true, 10, "+ 8"},
-        {"full health", 10, 5, false, 10, nullptr},
-        {"to full at full health", 10, 0, true, 10, nullptr},
-        {"amount 0", 3, 0, false, 3, nullptr},
+        {"5 on 3 missing", 7, 5, false, 10, "+ 3"},           {"5 on 6 missing", 4, 5, false, 9, "+ 5"},
+        {"to full on 8 missing", 2, 1, true, 10, "+ 8"},      {"full health", 10, 5, false, 10, nullptr},
+        {"to full at full health", 10, 0, true, 10, nullptr}, {"amount 0", 3, 0, false, 3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         port = ScriptedSupportPort();
         Actor& medic = AddUnit("crew", c.hitPoints);
-        ActionHeal heal = Make<ActionHeal>(
-            "Heal", {{"HealAmount", Variant(c.amount)}, {"HealMax", Variant(c.toFull)}, {"HealEffect", Variant("glow")},
-                     {"HealEffectBone", Variant("Chest")}});
+        ActionHeal heal = Make<ActionHeal>("Heal", {{"HealAmount", Variant(c.amount)},
+                                                    {"HealMax", Variant(c.toFull)},
+                                                    {"HealEffect", Variant("glow")},
+                                                    {"HealEffectBone", Variant("Chest")}});
         EXPECT_TRUE(Perform(heal, medic));
         EXPECT_EQ(medic.hitPoints, c.expected);
         if (c.text != nullptr) {
@@ -527,8 +525,8 @@ TEST_F(SupportActionTest, ChargeHealUsesTheStepOfItsChargesAndSpendsThem)
         if (c.spent)
             EXPECT_EQ(port.charges, 0);
         if (c.expected > c.hitPoints) {
-            EXPECT_EQ(Texts(),
-                      std::vector<std::string>{Id(unit) + " modifier_positive + " + std::to_string(c.expected - c.hitPoints)});
+            EXPECT_EQ(Texts(), std::vector<std::string>{Id(unit) + " modifier_positive + " +
+                                                        std::to_string(c.expected - c.hitPoints)});
             EXPECT_EQ(port.effects, std::vector<std::string>{Id(unit) + " spark@"});
         }
     }
@@ -567,13 +565,12 @@ TEST_F(SupportActionTest, ChargeHealRefusesAFullUnitAndAnEmptyChargeBeam)
 TEST_F(SupportActionTest, SetModifierAppliesItsPartsAndRefusesAnActiveModifier)
 {
     Actor& unit = AddUnit("crew", 10);
-    ActionSetModifier set = Make<ActionSetModifier>(
-        "SetModifier", {{"Modifier", Variant("stim")},
-                        {"AreaModifier", Variant("rally")},
-                        {"AreaModifierRange", Variant(240.0f)},
-                        {"AreaModifierLosRange", Variant(600.0f)},
-                        {"AreaModifierFriends", Variant(true)},
-                        {"TakeDamage", Variant(10)}});
+    ActionSetModifier set = Make<ActionSetModifier>("SetModifier", {{"Modifier", Variant("stim")},
+                                                                    {"AreaModifier", Variant("rally")},
+                                                                    {"AreaModifierRange", Variant(240.0f)},
+                                                                    {"AreaModifierLosRange", Variant(600.0f)},
+                                                                    {"AreaModifierFriends", Variant(true)},
+                                                                    {"TakeDamage", Variant(10)}});
     EXPECT_TRUE(set.CanPerform(MakeContext(unit)));
     EXPECT_TRUE(Perform(set, unit));
     EXPECT_EQ(port.applied, std::vector<std::string>{Id(unit) + " stim"});
@@ -667,10 +664,8 @@ TEST_F(SupportActionTest, TurretOrdersNeedNoAimPoseAndAHostileWithinItsDistance)
         bool ordered;
     };
     const Case cases[] = {
-        {"idle, no distance", "Idle", 0.0f, std::nullopt, true},
-        {"already aiming", "Aim", 0.0f, 100.0f, false},
-        {"hostile within", "Idle", 500.0f, 500.0f, true},
-        {"hostile beyond", "Idle", 500.0f, 501.0f, false},
+        {"idle, no distance", "Idle", 0.0f, std::nullopt, true}, {"already aiming", "Aim", 0.0f, 100.0f, false},
+        {"hostile within", "Idle", 500.0f, 500.0f, true},        {"hostile beyond", "Idle", 500.0f, 501.0f, false},
         {"no hostile", "Idle", 500.0f, std::nullopt, false},
     };
     for (const Case& c : cases) {
