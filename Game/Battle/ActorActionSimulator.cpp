@@ -357,7 +357,7 @@ void ActorActionSimulator::BeginPerform(Actor& unit, ActionStep& step)
         tactics_->GetAiTurn().RevealToEnemies(unit.id);
     tactics_->GetBarks().BarkActionSelected(unit);
     tactics_->GetModifiers().OnActionPerformed(unit);
-    standIns_->abilities->OnActionPerformed(unit, *action);
+    standIns_->abilities->OnActionPerform(unit);
     unit.actionPhase = kPerforming;
 }
 

@@ -173,16 +173,6 @@ void EventActionSimulator::RunActions(const std::vector<EventAction>& actions)
         log.Record("run", Entity::ID(), WordOf(action.type));
 }
 
-void AbilitySimulator::OnActionPerformed(Actor& unit, Action& action)
-{
-    log.Record("performed", unit.id, action.GetName().c_str());
-}
-
-void AbilitySimulator::RefreshLeaderRanges()
-{
-    ++leaderRangeRefreshes;
-}
-
 void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& modifier)
 {
     log.Record("modifier hint", unit.id, modifier);

@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/AI/OrderPlanner.h"
+#include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/StandInLog.h"
@@ -101,17 +102,6 @@ public:
     void RunActions(const std::vector<EventAction>& actions, Actor& unit);
     // A list with no unit (a destroyed object's, a hit-point trigger's): recorded as "run" by word.
     void RunActions(const std::vector<EventAction>& actions);
-    StandInLog log;
-};
-
-class AbilitySimulator
-{
-public:
-    void Update() {}
-    void OnActionPerformed(Actor& unit, Action& action);
-    // Once per adjacency refresh: only counted.
-    void RefreshLeaderRanges();
-    std::int32_t leaderRangeRefreshes = 0;
     StandInLog log;
 };
 

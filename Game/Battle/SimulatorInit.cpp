@@ -153,7 +153,7 @@ void Simulator::Init()
     NoteCreated("MissionCompleteSimulator");
     members.modal = std::make_unique<ModalSimulator>(*this, world);
     NoteCreated("ModalSimulator");
-    reached.abilities.Create();
+    reached.abilities.Create(world, this);
     NoteCreated("AbilitySimulator");
     members.missions = std::make_unique<MissionSimulator>(*this, world);
     NoteCreated("MissionSimulator");

@@ -438,7 +438,7 @@ void TacticsController::RefreshAdjacency()
             }
         }
     }
-    GetStandIns().abilities->RefreshLeaderRanges();
+    GetStandIns().abilities->UpdateLeaders();
 }
 
 void TacticsController::UpdateChargeEffect(Actor& unit)

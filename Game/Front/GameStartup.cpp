@@ -20,6 +20,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/Leaderboards.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/Script/GameScriptNodes.h"
 #include "Game/World/FringeSet.h"
 
@@ -66,6 +67,7 @@ void RegisterGameTypes()
     RegisterGameScriptNodes();
     RegisterSequenceTypes();
     ActionRegistry::RegisterAll();
+    PerkFactory::RegisterAll();
     RegisterHudWidgetTypes();
     // Stands in for the logos, the first state, until the real states exist; a battle named on the
     // command line starts at once.

@@ -43,6 +43,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Projectile.h"
 #include "Game/World/World.h"
@@ -303,6 +304,7 @@ public:
         RegisterDefinitionCatalogue();
         RegisterSequenceTypes();
         ActionRegistry::RegisterAll();
+        PerkFactory::RegisterAll();
         for (int group = 0; group <= 3; ++group)
             DefinitionLoader::LoadRegistered(group);
         BuildAnimationMachines();

@@ -23,6 +23,7 @@
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
+#include "Game/Rules/PerkFactory.h"
 
 namespace qrn::fuzz {
 
@@ -118,6 +119,7 @@ FuzzEnvironment::FuzzEnvironment() : root_(MakePrivateFolder()), content_(root_ 
     RegisterDefinitionCatalogue();
     // As the program's start-up does: saved units name their actions' kinds.
     ActionRegistry::RegisterAll();
+    PerkFactory::RegisterAll();
     for (int group = 0; group <= 3; ++group)
         DefinitionLoader::LoadRegistered(group);
     BuildItemRegistry();

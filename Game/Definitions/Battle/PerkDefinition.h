@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/PropertyMap.h"
 #include "Game/Definitions/Battle/ActionChange.h"
@@ -27,6 +30,10 @@ public:
     mapped_const_string_ref UseModifier;
     ActionChangeSet ActionChanges;
     PropertyMap Properties;
+    // The properties "ChargeStepDamage" and "ChargeStepHeal": whole numbers separated by ";",
+    // checked when read so a perk rebuild in battle never meets a bad list.
+    std::vector<std::int32_t> ChargeStepDamage;
+    std::vector<std::int32_t> ChargeStepHeal;
 
     void Read(pugi::xml_node element) override;
 };

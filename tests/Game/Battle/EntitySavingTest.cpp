@@ -26,6 +26,7 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/World/Effect.h"
 #include "Game/World/Ladder.h"
 #include "Game/World/PhysicalObject.h"
@@ -126,6 +127,7 @@ protected:
         Define<PerkDefinition>("steady_aim");
         Define<ActionDefinition>("shoot").Class = mapped_const_string_ref::Intern("FreeFire");
         ActionRegistry::RegisterAll();
+        PerkFactory::RegisterAll();
         Define<WeaponDefinition>("pistol");
         Define<EncounterDefinition>("raid");
     }

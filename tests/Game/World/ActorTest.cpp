@@ -13,6 +13,7 @@
 #include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/World/WorldTestSupport.h"
@@ -57,6 +58,7 @@ protected:
         test::LoadElements<ActionDefinition>(test::Element<ActionDefinition>("shoot", "<Class>FreeFire</Class>") +
                                              test::Element<ActionDefinition>("reload", "<Class>Activate</Class>"));
         ActionRegistry::RegisterAll();
+        PerkFactory::RegisterAll();
         test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>("pistol", "") +
                                              test::Element<WeaponDefinition>("rifle", ""));
         test::LoadElements<AnimationDefinition>(test::Element<AnimationDefinition>(
