@@ -18,10 +18,10 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageRange.h"
-#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
+#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -338,8 +338,7 @@ void AbilitySimulator::GetAttackBonus(Actor& attacker, GameObject& target, const
         forceCrit = true;
 }
 
-void AbilitySimulator::OnHitDealt(const std::vector<std::string>& perks, Actor& attacker, GameObject& target,
-                                  bool show)
+void AbilitySimulator::OnHitDealt(const std::vector<std::string>& perks, Actor& attacker, GameObject& target, bool show)
 {
     for (const std::string& name : perks) {
         const PerkDefinition* definition = DefinitionOf(name);
@@ -451,8 +450,8 @@ void AbilitySimulator::UpdateLeaders()
         inRange.clear();
         for (const PathTreeEntry* entry : tree->GetEntries()) {
             const iVector2 tile{entry->node->tileX, entry->node->tileY};
-            const fpRect box{static_cast<float>(tile.x) * kTileWidthUnits, static_cast<float>(tile.y) * kTileHeightUnits,
-                             kTileWidthUnits, kTileHeightUnits};
+            const fpRect box{static_cast<float>(tile.x) * kTileWidthUnits,
+                             static_cast<float>(tile.y) * kTileHeightUnits, kTileWidthUnits, kTileHeightUnits};
             found.clear();
             physics.GetUnitsInRect(box, found);
             for (GameObject* object : found) {

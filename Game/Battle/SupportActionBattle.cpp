@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -19,6 +20,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Rules/PerkKinds.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
 #include "Game/World/Graph.h"
@@ -37,33 +39,44 @@ SupportActionBattle::SupportActionBattle(World& world, Simulator& simulator, Tac
     : world_(&world), simulator_(&simulator), tactics_(&tactics)
 {}
 
-// The session's perk switch and the perk data join with the perks; until then no unit has any.
+// The session has no switch that turns perks off yet; they are always on.
 bool SupportActionBattle::ArePerksOff() const
 {
     return false;
 }
 
-std::vector<Entity::ID> SupportActionBattle::GetLeaderFollowers(const Actor& /*unit*/) const
+std::vector<Entity::ID> SupportActionBattle::GetLeaderFollowers(const Actor& unit) const
 {
-    return {};
+    std::vector<Entity::ID> ids;
+    if (const PerkDataLeader* leader = simulator_->GetAbilitySimulator().GetLeaderPerk(unit)) {
+        for (const std::uint32_t id : leader->followerIds)
+            ids.emplace_back(id);
+    }
+    return ids;
 }
 
-bool SupportActionBattle::HasChargeBeamPerk(const Actor& /*unit*/) const
+bool SupportActionBattle::HasChargeBeamPerk(const Actor& unit) const
 {
-    return false;
+    return simulator_->GetAbilitySimulator().GetChargebeamPerk(unit) != nullptr;
 }
 
-std::int32_t SupportActionBattle::GetCharges(const Actor& /*unit*/) const
+std::int32_t SupportActionBattle::GetCharges(const Actor& unit) const
 {
-    return 0;
+    const PerkDataChargebeam* chargebeam = simulator_->GetAbilitySimulator().GetChargebeamPerk(unit);
+    return chargebeam != nullptr ? chargebeam->charges : 0;
 }
 
-std::vector<std::int32_t> SupportActionBattle::GetChargeStepHeal(const Actor& /*unit*/) const
+std::vector<std::int32_t> SupportActionBattle::GetChargeStepHeal(const Actor& unit) const
 {
-    return {};
+    std::vector<std::int32_t> steps;
+    simulator_->GetAbilitySimulator().GetChargeStepHeal(unit, steps);
+    return steps;
 }
 
-void SupportActionBattle::SetCharges(Actor& /*unit*/, std::int32_t /*charges*/) {}
+void SupportActionBattle::SetCharges(Actor& unit, std::int32_t charges)
+{
+    simulator_->GetAbilitySimulator().SetCharges(unit, charges);
+}
 
 void SupportActionBattle::ShowWorldText(GameObject& object, const std::string& style, const std::string& text)
 {

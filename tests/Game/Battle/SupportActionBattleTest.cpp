@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Actions/ActionSetModifier.h"
 #include "Game/Actions/ActionTaunt.h"
@@ -16,7 +17,6 @@
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
-#include "Framework/Code/Common/Input/UserInput.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
