@@ -2,43 +2,20 @@
 // The action kinds the registry makes by class name. Each keeps the base behaviour until its own
 // rules are built; the shooting, walking and melee kinds have their own files.
 #include "Game/Actions/Action.h"
+#include "Game/Actions/ActionActivateTurret.h"
+#include "Game/Actions/ActionAddObject.h"
+#include "Game/Actions/ActionChargeHeal.h"
 #include "Game/Actions/ActionFreeFire.h"
+#include "Game/Actions/ActionHeal.h"
 #include "Game/Actions/ActionMelee.h"
+#include "Game/Actions/ActionSelfDestruct.h"
+#include "Game/Actions/ActionSetModifier.h"
+#include "Game/Actions/ActionTaunt.h"
 #include "Game/Actions/ActionWalk.h"
 
 namespace qrn {
 
 class ActionActivate : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionAddObject : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionChargeHeal : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionHeal : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionTaunt : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionSetModifier : public Action
 {
 public:
     using Action::Action;
@@ -68,12 +45,6 @@ public:
     using Action::Action;
 };
 
-class ActionActivateTurret : public Action
-{
-public:
-    using Action::Action;
-};
-
 class ActionTeleport : public Action
 {
 public:
@@ -81,12 +52,6 @@ public:
 };
 
 class ActionSpawnActor : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionSelfDestruct : public Action
 {
 public:
     using Action::Action;

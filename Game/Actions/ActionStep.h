@@ -13,6 +13,7 @@ class Actor;
 class FireActionPort;
 class MeleeActionPort;
 class Simulator;
+class SupportActionPort;
 class WalkActionPort;
 class World;
 
@@ -26,6 +27,8 @@ struct ActionStep
     // What the walk and the melee reach of the battle; null where nothing is driven.
     WalkActionPort* walk = nullptr;
     MeleeActionPort* melee = nullptr;
+    // What the support actions reach of the battle; null where nothing is driven.
+    SupportActionPort* support = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.
@@ -46,6 +49,7 @@ struct ActionContext
     World* world = nullptr;
     Actor* unit = nullptr;
     FireActionPort* fire = nullptr;
+    SupportActionPort* support = nullptr;
     // The unit's collision box in the world: x, y, width, height.
     fpRect bounds;
     fpVector2 position;

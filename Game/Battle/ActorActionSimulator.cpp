@@ -15,6 +15,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/SupportActionBattle.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/WalkActionBattle.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -52,7 +53,8 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns),
       fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics)),
       walkBattle_(std::make_unique<WalkActionBattle>(world, simulator, tactics)),
-      meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics))
+      meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics)),
+      supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -81,6 +83,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.fire = fireBattle_.get();
     step.walk = walkBattle_.get();
     step.melee = meleeBattle_.get();
+    step.support = supportBattle_.get();
     return step;
 }
 
@@ -89,6 +92,7 @@ ActionContext ActorActionSimulator::MakeContext(Actor& unit) const
     ActionContext context(simulator_, world_, &unit);
     context.canAct = CanAct(unit);
     context.fire = fireBattle_.get();
+    context.support = supportBattle_.get();
     return context;
 }
 

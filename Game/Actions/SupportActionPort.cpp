@@ -1,0 +1,7 @@
+#include "Game/Actions/SupportActionPort.h"
+
+namespace qrn {
+
+SupportActionPort::~SupportActionPort() = default;
+
+} // namespace qrn
