@@ -8,12 +8,6 @@
 
 namespace qrn {
 
-class ActionActivate : public Action
-{
-public:
-    using Action::Action;
-};
-
 class ActionAddObject : public Action
 {
 public:
