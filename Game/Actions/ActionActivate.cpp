@@ -33,8 +33,7 @@ std::string FormatLocalized(const std::string& key, const std::string& argument)
 ActionActivate::~ActionActivate() = default;
 
 std::string ActionActivate::ComposePriceText(bool showVerb, const std::string& verbKey, std::int32_t price,
-                                             std::int32_t reputationNeeded, std::int32_t reputation,
-                                             std::int32_t money)
+                                             std::int32_t reputationNeeded, std::int32_t reputation, std::int32_t money)
 {
     std::string text = showVerb ? Localized(verbKey) : std::string();
     const std::string separator = text.empty() ? std::string() : ": ";

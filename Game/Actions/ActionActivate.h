@@ -40,14 +40,12 @@ public:
     // The price part of a prompt: the verb (with ShowVerb), then the reputation asked in red when
     // short, else the price (red when the money is short). Empty when the required name is unmet.
     static std::string ComposePriceText(bool showVerb, const std::string& verbKey, std::int32_t price,
-                                        std::int32_t reputationNeeded, std::int32_t reputation,
-                                        std::int32_t money);
+                                        std::int32_t reputationNeeded, std::int32_t reputation, std::int32_t money);
 
     fpVector2 facingGoal;
     float facingDelay = 0.0f;
     Entity::ID talkTarget;
     bool approachPending = false;
-
 };
 
 } // namespace qrn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AvailabilitySimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -15,14 +16,12 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TacticsText.h"
+#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/ItemDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
-#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
-#include "Game/Persistence/CampaignRules.h"
-#include "Framework/Code/Common/UI/Popup.h"
-#include "Game/World/RoomInfo.h"
 #include "Game/Navigation/TileMapSimulator.h"
+#include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/EntityBodies.h"
@@ -32,6 +31,7 @@
 #include "Game/World/Door.h"
 #include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
+#include "Game/World/RoomInfo.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -283,7 +283,8 @@ void InteractionSimulator::PassRoomLinks(GameObject& object)
             continue;
         const RoomInfo& room = map.Rooms[static_cast<std::size_t>(index)];
         for (std::int32_t otherId : room.DoorIds) {
-            auto* other = dynamic_cast<Door*>(world_->registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(otherId))));
+            auto* other =
+                dynamic_cast<Door*>(world_->registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(otherId))));
             if (other != nullptr && other != door)
                 other->cells.push_back({mapId, room.Index});
         }
@@ -293,10 +294,7 @@ void InteractionSimulator::PassRoomLinks(GameObject& object)
 
 void InteractionSimulator::CrushUnitsAt(GameObject& object)
 {
-    Entity::ID found;
-    if (!simulator_->GetPhysicsSimulator().GetObjectAtTile(object.GetTilePosition(), kUnitMask, object.id, found))
-        return;
-    Entity* entity = world_->registry.Find(found);
+    GameObject* entity = simulator_->GetPhysicsSimulator().GetUnitAtTile(object.GetTilePosition());
     if (entity == nullptr || !entity->IsActor())
         return;
     auto& unit = static_cast<Actor&>(*entity);
@@ -331,8 +329,9 @@ void InteractionSimulator::Update()
                 continue;
             if (definition.GlowWhenNear) {
                 const iVector2 d = active->GetTilePosition() - object->GetTilePosition();
-                const auto distance = static_cast<std::int32_t>(
-                    std::sqrt(static_cast<float>(d.x) * static_cast<float>(d.x) + static_cast<float>(d.y) * static_cast<float>(d.y)));
+                const auto distance =
+                    static_cast<std::int32_t>(std::sqrt(static_cast<float>(d.x) * static_cast<float>(d.x) +
+                                                        static_cast<float>(d.y) * static_cast<float>(d.y)));
                 glow = distance == 0;
             } else {
                 glow = true;
@@ -343,8 +342,8 @@ void InteractionSimulator::Update()
                                  [&](const auto& p) { return p.first == object->id; });
         if (pair == world_->glowEffects.end()) {
             if (glow) {
-                if (Effect* effect = simulator_->GetEntitySimulator().SpawnEffect(centre, 0.0f, definition.GlowEffect.str(),
-                                                                                 0.0f, false)) {
+                if (Effect* effect = simulator_->GetEntitySimulator().SpawnEffect(
+                        centre, 0.0f, definition.GlowEffect.str(), 0.0f, false)) {
                     effect->lootDetection = world_->lootDetection;
                     world_->glowEffects.emplace_back(object->id, effect->id);
                 }
@@ -403,14 +402,15 @@ bool InteractionSimulator::OnDoor(GameObject& object, Entity::ID user, bool acti
     if (checkOnly || !activate) {
         Entity::ID standing;
         const bool occupied = simulator_->GetPhysicsSimulator().GetObjectAtTile(object.GetTilePosition(), kUnitMask,
-                                                                               Entity::ID(), standing);
+                                                                                Entity::ID(), standing);
         return !object.interaction.Active && object.interaction.Enabled && !occupied;
     }
     if (object.GetDefinition().InLadders) {
         TileMapSimulator& navigation = simulator_->GetTileMapSimulator();
         if (GraphNode* node = navigation.GetEntityNode(object)) {
             std::vector<Entity*> found;
-            simulator_->GetPhysicsSimulator().GetObjectsInRect(kInteractableMask, navigation.GetNodeBounds(*node), found);
+            simulator_->GetPhysicsSimulator().GetObjectsInRect(kInteractableMask, navigation.GetNodeBounds(*node),
+                                                               found);
             for (Entity* entity : found) {
                 if (entity == &object || entity->type != EntityType::GameObject)
                     continue;
@@ -448,8 +448,10 @@ bool InteractionSimulator::OnMapConsole(GameObject& object, Entity::ID user, boo
     std::string refusal;
     if (const Persistent* campaign = CampaignOf(*world_)) {
         for (const QuestStatePtr& quest : GetAvailableQuests(campaign->Quests)) {
-            const QuestDefinition* definition = quest != nullptr ? TableOf<QuestDefinition>().Find(quest->Name.str()) : nullptr;
-            if (definition != nullptr && definition->BlocksSpaceMap && !IsQuestCompleted(definition->Name, campaign->Quests)) {
+            const QuestDefinition* definition =
+                quest != nullptr ? TableOf<QuestDefinition>().Find(quest->Name.str()) : nullptr;
+            if (definition != nullptr && definition->BlocksSpaceMap &&
+                !IsQuestCompleted(definition->Name, campaign->Quests)) {
                 refusal = "interact_failed_talk_to_wonky";
                 break;
             }
@@ -538,9 +540,10 @@ ShopOffer InteractionSimulator::ComposeShopOffer(std::int32_t price, std::int32_
     if (offer.free && repOk) {
         offer.text = FormatLocalized("popup_confirm_buy_text", Localize("term_free"));
     } else if (!repOk) {
-        offer.text = Localize("popup_confirm_buy_rep_text") + kRedText +
-                     FormatLocalized("term_rep_requirement", std::to_string(reputation), std::to_string(reputationNeeded)) +
-                     kColorReset;
+        offer.text =
+            Localize("popup_confirm_buy_rep_text") + kRedText +
+            FormatLocalized("term_rep_requirement", std::to_string(reputation), std::to_string(reputationNeeded)) +
+            kColorReset;
         if (!offer.free)
             offer.text += "\n" + moneyPart();
     } else {
@@ -563,8 +566,8 @@ bool InteractionSimulator::OnShop(GameObject& object, Entity::ID, bool activate,
     const std::string name = Localize(entry.Item->LocalizedNameId.str());
     const Persistent* campaign = CampaignOf(*world_);
     bool room = true;
-    if (campaign != nullptr && static_cast<std::int32_t>(campaign->Inventory.ItemTable.Entries.size()) >=
-                                   campaign->Inventory.ItemTable.Slots)
+    if (campaign != nullptr &&
+        static_cast<std::int32_t>(campaign->Inventory.ItemTable.Entries.size()) >= campaign->Inventory.ItemTable.Slots)
         room = entry.Hat != nullptr;
     const std::int32_t price = shop.Cost;
     const std::int32_t money = MoneyOf(*world_);
@@ -590,7 +593,9 @@ bool InteractionSimulator::OnShop(GameObject& object, Entity::ID, bool activate,
         request.text = offer.text;
         request.status = offer.status;
         const Entity::ID pedestal = object.id;
-        request.answer = [this, pedestal, price](std::int32_t answer) { OnPurchaseAnswer(answer != 0, pedestal, price); };
+        request.answer = [this, pedestal, price](std::int32_t answer) {
+            OnPurchaseAnswer(answer != 0, pedestal, price);
+        };
         ui->OpenBuyMenu(std::move(request));
     }
     return true;

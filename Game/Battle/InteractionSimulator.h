@@ -56,8 +56,7 @@ public:
     bool CanInteract(Entity::ID user, Entity::ID target, std::int32_t triggers, bool activate, bool checkOnly,
                      bool force);
     // The same for an object at hand and a user that may be missing.
-    bool CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate, bool checkOnly,
-                     bool force);
+    bool CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate, bool checkOnly, bool force);
     // Runs the "auto" uses of every object on the unit's tile; true when any succeeded.
     bool FindInteractableAt(Actor& unit, bool activate);
     void SetEnabled(GameObject& object, bool enabled, bool silent);

@@ -25,6 +25,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
@@ -50,7 +51,8 @@ protected:
         session.gameState = GameState::Tactics;
         simulator.Init();
         world.playerFactionName = "crew";
-        map = &AddMap({"1111122222", "1111122222"});
+        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
+        map = AddMap({"1111122222", "1111122222"});
     }
     ~InteractionTest() override
     {
@@ -177,17 +179,25 @@ TEST_F(InteractionTest, TheGateDecidesWhoMayUseAnObject)
          [](GameObject& o, Actor&) { o.interaction.requiredFaction = mapped_const_string_ref::Intern("crew"); }, 2,
          false, true},
         {"other character required", button,
-         [](GameObject& o, Actor&) { o.interaction.requiredCharacter = mapped_const_string_ref::Intern("captain"); },
-         2, false, false},
+         [](GameObject& o, Actor&) { o.interaction.requiredCharacter = mapped_const_string_ref::Intern("captain"); }, 2,
+         false, false},
         {"own character required", button,
-         [](GameObject& o, Actor&) { o.interaction.requiredCharacter = mapped_const_string_ref::Intern("gunner"); },
-         2, false, true},
-        {"forced past a disabled object", button, [](GameObject& o, Actor&) { o.interaction.Enabled = false; }, 4,
-         true, true},
-        {"no function, not forced", [](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Use; }, {},
-         2, false, false},
-        {"no function, forced", [](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Use; }, {}, 2,
-         true, true},
+         [](GameObject& o, Actor&) { o.interaction.requiredCharacter = mapped_const_string_ref::Intern("gunner"); }, 2,
+         false, true},
+        {"forced past a disabled object", button, [](GameObject& o, Actor&) { o.interaction.Enabled = false; }, 4, true,
+         true},
+        {"no function, not forced",
+         [](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Use; },
+         {},
+         2,
+         false,
+         false},
+        {"no function, forced",
+         [](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Use; },
+         {},
+         2,
+         true,
+         true},
     };
     Actor& user = AddUnit(0, 1, "crew", "gunner");
     for (const Case& c : cases) {
@@ -250,9 +260,11 @@ TEST_F(InteractionTest, AClosingDoorCrushesAnEnemyButNotAPlayerUnit)
     };
     for (const char* faction : {"raiders", "crew"}) {
         SCOPED_TRACE(faction);
-        Door& shut = AddObject<Door>(6, 1, door);
+        // An object's tile is the one above its position (its foot).
+        Door& shut = AddObject<Door>(6, 2, door);
         shut.interaction.Active = true;
         Actor& unit = AddUnit(6, 1, faction);
+        ASSERT_EQ(shut.GetTilePosition(), unit.GetTilePosition());
         Interaction().SetActive(shut, false, false, true);
         const bool enemy = std::string(faction) == "raiders";
         EXPECT_EQ(IsQueuedForDestruction(world, unit), enemy);
@@ -311,7 +323,8 @@ TEST_F(InteractionTest, ShopOfferTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ShopOffer offer = InteractionSimulator::ComposeShopOffer(c.price, c.reputationNeeded, c.reputation, c.money);
+        const ShopOffer offer =
+            InteractionSimulator::ComposeShopOffer(c.price, c.reputationNeeded, c.reputation, c.money);
         EXPECT_EQ(offer.text, c.text);
         EXPECT_EQ(offer.free, c.price == 0);
     }
@@ -371,8 +384,8 @@ TEST_F(InteractionTest, ActivationPriceTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ActionActivate::ComposePriceText(c.showVerb, "interact_buy", c.price, c.reputationNeeded, c.reputation,
-                                                   c.money),
+        EXPECT_EQ(ActionActivate::ComposePriceText(c.showVerb, "interact_buy", c.price, c.reputationNeeded,
+                                                   c.reputation, c.money),
                   c.text);
     }
 }
@@ -407,7 +420,8 @@ TEST_F(InteractionTest, RandomDoorOpeningSkipsLadderDoorsAndShutRooms)
         simulator.GetMissionSimulator().StartObjectives();
         EXPECT_FALSE(ladder.interaction.Active);
         EXPECT_FALSE(intoShut.interaction.Active);
-        EXPECT_EQ(static_cast<std::int32_t>(plain1.interaction.Active) + static_cast<std::int32_t>(plain2.interaction.Active),
+        EXPECT_EQ(static_cast<std::int32_t>(plain1.interaction.Active) +
+                      static_cast<std::int32_t>(plain2.interaction.Active),
                   c.expectedOpen);
         EXPECT_TRUE(plain1.interaction.Enabled && plain2.interaction.Enabled) << "opening keeps the lock";
         for (Door* d : {&plain1, &plain2, &ladder, &intoShut})
