@@ -15,12 +15,6 @@
 
 namespace qrn {
 
-class ActionActivate : public Action
-{
-public:
-    using Action::Action;
-};
-
 class ActionRoam : public Action
 {
 public:

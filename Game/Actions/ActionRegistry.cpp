@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "Game/Actions/ActionActivate.h"
 #include "Game/Actions/ActionGuard.h"
 #include "Game/Actions/ActionKinds.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"

@@ -103,40 +103,6 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
 
 // ---- The recording ones ----
 
-bool InteractionSimulator::CanInteract(Actor& unit, GameObject& object, bool test, bool forced, bool activate)
-{
-    log.Record(test ? "test" : "interact", unit.id, {}, static_cast<float>(object.id.value));
-    (void)forced;
-    (void)activate;
-    return canInteract ? canInteract(unit, object) : false;
-}
-
-bool InteractionSimulator::CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate,
-                                       bool checkOnly, bool forced)
-{
-    std::string flags = activate ? "activate" : "";
-    if (forced)
-        flags += flags.empty() ? "forced" : " forced";
-    log.Record(checkOnly ? "test triggers" : "triggers", object.id, flags, static_cast<float>(triggers));
-    if (user == nullptr || !canInteract)
-        return false;
-    return canInteract(*user, object);
-}
-
-void InteractionSimulator::SetActive(GameObject& object, bool active, bool disabled, bool animate)
-{
-    (void)animate;
-    object.interaction.Active = active;
-    object.interaction.Enabled = !disabled;
-    log.Record("set active", object.id, disabled ? "disabled" : "", active ? 1.0f : 0.0f);
-}
-
-void InteractionSimulator::SetEnabled(GameObject& object, bool enabled, bool silent)
-{
-    object.interaction.Enabled = enabled;
-    log.Record("set enabled", object.id, silent ? "silent" : "", enabled ? 1.0f : 0.0f);
-}
-
 float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)
 {
     log.Record("reinforcements", ship, std::to_string(tier), budget);

@@ -18,6 +18,7 @@
 #include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
+#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/Targeting.h"
@@ -63,25 +64,6 @@ public:
     StandInLog log;
 };
 
-class InteractionSimulator
-{
-public:
-    void Update() {}
-    // Records the test; the answer is `canInteract`.
-    bool CanInteract(Actor& unit, GameObject& object, bool test, bool forced, bool activate);
-    // The interaction of the trigger kinds (a bit set) by a user or none; recorded as "triggers"
-    // with the object's id, the kinds as the number and "activate"/"forced" in the text.
-    bool CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate, bool checkOnly,
-                     bool forced);
-    // Opens or closes and locks or unlocks the object; recorded as "set active".
-    void SetActive(GameObject& object, bool active, bool disabled, bool animate);
-    // Recorded as "set enabled".
-    void SetEnabled(GameObject& object, bool enabled, bool silent);
-
-    std::function<bool(Actor&, GameObject&)> canInteract;
-    StandInLog log;
-};
-
 class ConversationSimulator
 {
 public:
@@ -90,6 +72,12 @@ public:
     // The unit's persona conversation of that type, then the post trigger; recorded as "talk to"
     // with the type's number and the trigger. No conversation starts yet: false.
     bool TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger);
+    // Whether a conversation with the character could start; none can yet.
+    bool CanTalkTo(const Actor& unit) const
+    {
+        (void)unit;
+        return false;
+    }
     StandInLog log;
 };
 

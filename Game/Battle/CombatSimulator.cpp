@@ -103,7 +103,8 @@ bool CombatSimulator::ComputeDamage(Entity::ID target, GameObject*& object, cons
     if (HasAny(definition.InteractionType, InteractionTriggers::Damage)) {
         // The object reacts instead of taking damage.
         if (!preview && simulator_ != nullptr && source != nullptr)
-            simulator_->GetInteractionSimulator().CanInteract(*source, victim, false, false, true);
+            simulator_->GetInteractionSimulator().CanInteract(
+                source->id, victim.id, ToNumber(InteractionTriggers::Damage), true, false, false);
         return false;
     }
     const bool friendly = source != nullptr && source->faction == victim.faction && IsPlayerFaction(*world_, victim);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -56,6 +57,16 @@ struct BuyMenuRequest
     std::function<void(std::int32_t)> answer;
 };
 
+// One entry of a button prompt: a text, the input whose glyph goes with it (empty for none), a scale.
+struct ButtonPrompt
+{
+    std::string text;
+    std::string input;
+    float scale = 1.0f;
+
+    bool operator==(const ButtonPrompt&) const = default;
+};
+
 class UserInterface
 {
 public:
@@ -90,6 +101,14 @@ public:
     virtual void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept,
                                      std::function<void()> cancel);
     virtual void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()> back);
+
+    // The prompt list for this frame: in the HUD's prompt strip, or at a world point.
+    virtual void ShowButtonPrompts(const std::vector<ButtonPrompt>& prompts) { (void)prompts; }
+    virtual void ShowButtonPromptsAt(const std::vector<ButtonPrompt>& prompts, const fpVector2& point)
+    {
+        (void)prompts;
+        (void)point;
+    }
 };
 
 class CutscenePlayer

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/MarkerSimulator.h"
 #include "Game/Battle/Members/PointerSimulator.h"
@@ -18,11 +19,13 @@
 #include "Game/Definitions/Items/LootDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/PopulationContext.h"
+#include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Door.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -406,9 +409,49 @@ void MissionSimulator::ApplyDoorRules()
                 room.OpenDoors = 0;
                 room.DisableOpenDoors = true;
             }
+            // The room's doors point the player at the objective until one of them is opened.
+            if (definition->DoorIcon) {
+                for (std::int32_t doorId : room.DoorIds) {
+                    auto* door = dynamic_cast<Door*>(world_->registry.GetGameObject(IdOf(doorId)));
+                    if (door != nullptr && door->GetDefinition().SpecialType == SmartObjectType::Door)
+                        door->cells.push_back({static_cast<std::int32_t>(map->id.value), index});
+                }
+            }
         }
         if (definition->LockedRoom)
             SetRoomDoors(record, true);
+    }
+    OpenRandomDoors();
+}
+
+void MissionSimulator::OpenRandomDoors()
+{
+    // Without a generator (tools) the doors are taken in room order.
+    Random* random = GetGlobalRandom();
+    InteractionSimulator& interaction = simulator_->GetInteractionSimulator();
+    for (TileMap* map : TileMapsOf(*world_)) {
+        for (const RoomInfo& room : map->Rooms) {
+            if (room.OpenDoors <= 0)
+                continue;
+            std::vector<Door*> candidates;
+            for (std::size_t i = 0; i < room.DoorIds.size(); ++i) {
+                auto* door = dynamic_cast<Door*>(world_->registry.GetGameObject(IdOf(room.DoorIds[i])));
+                if (door == nullptr || door->GetDefinition().InLadders)
+                    continue;
+                // A door into a room that keeps its doors shut stays shut.
+                const std::int32_t other = i < room.NeighbourRooms.size() ? room.NeighbourRooms[i] : -1;
+                if (other >= 0 && static_cast<std::size_t>(other) < map->Rooms.size() &&
+                    map->Rooms[static_cast<std::size_t>(other)].DisableOpenDoors)
+                    continue;
+                candidates.push_back(door);
+            }
+            if (random != nullptr)
+                Random::Shuffle(candidates, *random);
+            const std::size_t count = std::min(candidates.size(), static_cast<std::size_t>(room.OpenDoors));
+            // Opening keeps the door's lock as it is.
+            for (std::size_t i = 0; i < count; ++i)
+                interaction.SetActive(*candidates[i], true, !candidates[i]->interaction.Enabled, false);
+        }
     }
 }
 

@@ -114,6 +114,8 @@ private:
     const RoomInfo* RoomOf(const Entity& entity) const;
     // Locks or unlocks, where they stand, the doors of the rooms that hold the record's targets.
     void SetRoomDoors(const ObjectiveState& record, bool locked);
+    // Opens up to each room's "OpenDoors" of its doors, picked at random.
+    void OpenRandomDoors();
     void BeginEvacuation(ObjectiveState& record, bool automatic);
     void AdvanceFirstQuestObjective();
     bool ShowTargetPointers(const ObjectiveState& record, const MissionObjectiveDefinition& definition);

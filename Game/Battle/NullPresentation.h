@@ -4,6 +4,7 @@
 // the space map keeps only its state record, popups are answered at once, and the audio, popups and
 // notifications keep what was asked of them so that tests can read it.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,22 @@ public:
     bool GetBackdrop() const override { return false; }
     PopupQueue& GetPopups() override { return popups; }
     NotificationSink& GetNotifications() override { return notifications; }
+    // Kept for reading back; nothing answers them.
+    void OpenBuyMenu(BuyMenuRequest request) override { buyRequests.push_back(std::move(request)); }
+    void ShowButtonPrompts(const std::vector<ButtonPrompt>& shown) override
+    {
+        prompts = shown;
+        promptPoint.reset();
+    }
+    void ShowButtonPromptsAt(const std::vector<ButtonPrompt>& shown, const fpVector2& point) override
+    {
+        prompts = shown;
+        promptPoint = point;
+    }
+
+    std::vector<BuyMenuRequest> buyRequests;
+    std::vector<ButtonPrompt> prompts;
+    std::optional<fpVector2> promptPoint;
 
     PopupQueue popups;
     std::vector<std::shared_ptr<BasicPopup>> shownPopups;

@@ -131,7 +131,7 @@ void Simulator::Init()
     NoteCreated("EncounterSimulator");
     members.combatPort = std::make_unique<CombatSimulatorPort>(reached.combat.Create(world, this));
     NoteCreated("CombatSimulator");
-    reached.interaction.Create();
+    reached.interaction.Create(*this, world);
     NoteCreated("InteractionSimulator");
     members.projectiles = std::make_unique<ProjectileSimulator>(*this, world);
     NoteCreated("ProjectileSimulator");

@@ -38,6 +38,9 @@ namespace qrn {
 
 namespace {
 
+// An object at a tile counts as usable when any trigger but the automatic one reaches it.
+constexpr std::int32_t kUseInteractionTriggers = 7;
+
 // Units and both cover kinds stand in the way of a unit.
 constexpr std::uint32_t kOccupantMask = static_cast<std::uint32_t>(
     ToNumber(CollisionType::Actor) | ToNumber(CollisionType::CoverSoft) | ToNumber(CollisionType::CoverHard));
@@ -538,7 +541,7 @@ GameObject* TacticsController::FindInteractableAtTile(const iVector2& tile, Acto
         if (entity->type != EntityType::GameObject || entity == &unit || !IsLive(*entity))
             continue;
         auto* object = static_cast<GameObject*>(entity);
-        if (!interaction.CanInteract(unit, *object, true, false, false))
+        if (!interaction.CanInteract(&unit, *object, kUseInteractionTriggers, true, true, false))
             continue;
         const std::int32_t priority = object->GetDefinition().Priority;
         // On equal priority the later one wins.
@@ -653,7 +656,7 @@ void TacticsController::ActivateTurrets()
     for (const auto& [id, unit] : world_->registry.Actors()) {
         if (unit->GetDefinition().InteractionFunction != InteractionFunction::Turret)
             continue;
-        interaction.CanInteract(*unit, *unit, false, true, true);
+        interaction.CanInteract(unit, *unit, ToNumber(InteractionTriggers::Use), true, false, true);
         unit->PlayAnimation("activate");
     }
     GetAlert().AlertVisibleEnemies();

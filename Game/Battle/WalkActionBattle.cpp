@@ -124,7 +124,8 @@ std::vector<Entity::ID> WalkActionBattle::FindUsableDoors(Actor& unit, const iVe
         if (object->GetDefinition().SpecialType != SmartObjectType::Door ||
             std::find(doors.begin(), doors.end(), object->id) != doors.end())
             continue;
-        if (simulator_->GetInteractionSimulator().CanInteract(unit, *object, true, false, true))
+        if (simulator_->GetInteractionSimulator().CanInteract(&unit, *object, ToNumber(InteractionTriggers::Use), true,
+                                                              true, false))
             doors.push_back(object->id);
     }
     return doors;
@@ -187,7 +188,8 @@ bool WalkActionBattle::Interact(Actor& unit, Entity::ID target, bool test)
     GameObject* object = world_->registry.GetGameObject(target);
     if (object == nullptr)
         return false;
-    const bool used = simulator_->GetInteractionSimulator().CanInteract(unit, *object, test, false, true);
+    const bool used = simulator_->GetInteractionSimulator().CanInteract(
+        &unit, *object, ToNumber(InteractionTriggers::Use), true, test, false);
     // Until the interaction rules arrive, using a door opens it.
     if (used && !test) {
         if (auto* door = dynamic_cast<Door*>(object))

@@ -108,6 +108,8 @@ public:
     unordered_map<std::string, std::vector<ModifierInstance>> modifiers;
     unordered_map<std::int32_t, std::int32_t> workingMap2;
     mapped_const_string_ref hat;
+    // Seconds the camera stays on the unit after a pickup; not saved.
+    float cameraLinger = 0.0f;
     mapped_const_string_ref weapon;
     mapped_const_string_ref weaponOverride;
     std::int32_t actionPhase = 0; // 0 none, 1 selected, 2 performing

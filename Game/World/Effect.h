@@ -41,6 +41,8 @@ public:
     bool anchorLost = false;
     bool keepWhenFinished = false;
     bool lastFlag = false;
+    // Shown in the loot-detection look (glows on usable objects); not saved.
+    bool lootDetection = false;
 
 private:
     std::shared_ptr<const EffectDefinition> m_definition;

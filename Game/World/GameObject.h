@@ -106,6 +106,8 @@ public:
     std::int32_t hitpointTriggersFired = 0;
     bool attachmentsChanged = false;
     InteractionState interaction;
+    // A shop pedestal whose item was bought in this battle; not saved.
+    bool sold = false;
     std::vector<VisualAttachment> attachments;
     // Not saved: seconds the next floating text above the object waits.
     float worldTextTimer = 0.0f;

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Containers/UnorderedMap.h"
@@ -312,6 +313,10 @@ public:
     std::vector<DeferredCreation> deferredCreations;
     unordered_map<std::int32_t, std::int32_t> pointers;
     std::vector<std::int32_t> interactionList;
+    // Glow effects shown on usable objects: (object, effect); not saved.
+    std::vector<std::pair<IDType<Entity>, IDType<Entity>>> glowEffects;
+    // The shop menu: 2 in both while it is open; the first falls to 0 when it closes. Not saved.
+    std::array<std::int32_t, 2> shopMenuState{};
     std::vector<std::int32_t> proximityList;
     // Set by the game after construction; the last reference, so the World deletes it.
     std::shared_ptr<RigidCharacterSimulator> rigidCharacters;

@@ -169,10 +169,10 @@ TEST_F(CombatSimulatorTest, TargetsThatTakeNoHit)
     fromShooter.sourceId = shooter.id;
     DamageResult preview;
     EXPECT_FALSE(Combat().PreviewDamage(0, fromShooter, preview, button.id, Damage(4)));
-    EXPECT_EQ(standIns->interaction->log.Count("interact"), 0);
+    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 0);
     EXPECT_FALSE(Combat().ApplyDamage(fromShooter, button.id, Damage(4), 0));
     EXPECT_EQ(button.hitPoints, 10);
-    EXPECT_EQ(standIns->interaction->log.Count("interact"), 1);
+    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 1);
 
     GameObject& dying = Object({}, 1);
     dying.destroyState = 1;

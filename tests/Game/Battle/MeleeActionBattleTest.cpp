@@ -80,7 +80,12 @@ TEST_F(MeleeBattleTest, APunchThroughTheBattleHurtsTheTargetAndItsReturnDamageTh
 TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWithoutALevel)
 {
     Actor& unit = Spawn("crewman", {1, 0});
-    Actor& other = Spawn("raider", {3, 0});
+    GameObjectDefinition& lever = Define<GameObjectDefinition>("lever");
+    lever.InteractionType = InteractionTriggers::Use;
+    lever.InteractionFunction = InteractionFunction::Generic;
+    GameObject* other = simulator->GetEntitySimulator().SpawnGameObject(
+        {3.5f * kTileWidthUnits, 0.5f * kTileHeightUnits}, "lever", false);
+    ASSERT_NE(other, nullptr);
     WalkActionBattle port(world, *simulator, Tactics());
     // No level: no move range, no nodes, nothing to stand on.
     EXPECT_FALSE(port.HasPathTree());
@@ -89,11 +94,15 @@ TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWith
     EXPECT_FALSE(port.FindStandableTile({1, 0}).has_value());
     EXPECT_FALSE(port.FindSideStep({1, 0}, 1).has_value());
 
-    InteractionSimulator& interaction = simulator->GetInteractionSimulator();
-    interaction.canInteract = [&](Actor&, GameObject& object) { return object.id == other.id; };
-    EXPECT_TRUE(port.Interact(unit, other.id, true));
+    // A usable lever answers yes; a unit outside roaming and a missing id answer no.
+    StandInLog& log = simulator->GetInteractionSimulator().log;
+    log.calls.clear();
+    EXPECT_TRUE(port.Interact(unit, other->id, true));
     EXPECT_FALSE(port.Interact(unit, unit.id, false));
     EXPECT_FALSE(port.Interact(unit, Entity::ID(999999u), false));
+    EXPECT_EQ(log.Count("test triggers"), 1);
+    EXPECT_EQ(log.Count("triggers"), 1);
+    ClearTable<GameObjectDefinition>();
 }
 
 } // namespace

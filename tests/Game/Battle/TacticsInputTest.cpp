@@ -111,24 +111,30 @@ TEST_F(TacticsInputTest, TheInteractableOfATileIsTheUsableOneOfHighestPriority)
         object.Priority = priority;
         object.CollisionBox = {-30.0f, -50.0f, 60.0f, 60.0f};
         object.CollisionType = CollisionType::Interactable;
+        object.InteractionType = InteractionTriggers::Use;
+        object.InteractionFunction = InteractionFunction::Generic;
     }
     const fpVector2 middle(2.5f * kTileWidthUnits, 0.5f * kTileHeightUnits);
-    for (const char* name : {"lever", "crate", "console"})
-        ASSERT_NE(simulator->GetEntitySimulator().SpawnGameObject(middle, name, false), nullptr) << name;
+    GameObject* console = nullptr;
+    for (const char* name : {"lever", "crate", "console"}) {
+        console = simulator->GetEntitySimulator().SpawnGameObject(middle, name, false);
+        ASSERT_NE(console, nullptr) << name;
+    }
     Actor& unit = Spawn("crewman", {2, 0});
     InteractionSimulator& interaction = StandIns().interaction;
-    // Everything answers yes but the console.
-    interaction.canInteract = [](Actor&, GameObject& object) { return object.GetDefinition().Name != "console"; };
+    interaction.log.calls.clear();
+    // Everything answers yes but the console, which is switched off.
+    console->interaction.Enabled = false;
 
     GameObject* found = Tactics().FindInteractableAtTile({2, 0}, unit);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetDefinition().Name, "crate");
-    EXPECT_EQ(interaction.log.Count("test"), 3);
-    EXPECT_EQ(interaction.log.Count("interact"), 0);
+    // Every object is asked (a body may be found once per fixture), none is used.
+    EXPECT_GE(interaction.log.Count("test triggers"), 3);
+    EXPECT_EQ(interaction.log.Count("triggers"), 0);
     EXPECT_EQ(Tactics().FindInteractableAtTile({5, 0}, unit), nullptr);
     // Standing on the same tile, the object's pivot finds it as well.
     EXPECT_EQ(Tactics().FindInteractableAtObject(*found, unit), found);
-    interaction.canInteract = nullptr;
     ClearTable<GameObjectDefinition>();
 }
 
