@@ -4,6 +4,7 @@
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionFreeFire.h"
 #include "Game/Actions/ActionMelee.h"
+#include "Game/Actions/ActionRoam.h"
 #include "Game/Actions/ActionWalk.h"
 
 namespace qrn {
@@ -39,12 +40,6 @@ public:
 };
 
 class ActionSetModifier : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionRoam : public Action
 {
 public:
     using Action::Action;

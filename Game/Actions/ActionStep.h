@@ -12,6 +12,7 @@ namespace qrn {
 class Actor;
 class FireActionPort;
 class MeleeActionPort;
+class RoamActionPort;
 class Simulator;
 class WalkActionPort;
 class World;
@@ -26,6 +27,7 @@ struct ActionStep
     // What the walk and the melee reach of the battle; null where nothing is driven.
     WalkActionPort* walk = nullptr;
     MeleeActionPort* melee = nullptr;
+    RoamActionPort* roam = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.

@@ -12,6 +12,7 @@
 #include "Game/Battle/FireActionBattle.h"
 #include "Game/Battle/MeleeActionBattle.h"
 #include "Game/Battle/ModifierSimulator.h"
+#include "Game/Battle/RoamActionBattle.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
@@ -52,7 +53,8 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns),
       fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics)),
       walkBattle_(std::make_unique<WalkActionBattle>(world, simulator, tactics)),
-      meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics))
+      meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics)),
+      roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -81,6 +83,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.fire = fireBattle_.get();
     step.walk = walkBattle_.get();
     step.melee = meleeBattle_.get();
+    step.roam = roamBattle_.get();
     return step;
 }
 

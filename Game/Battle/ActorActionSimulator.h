@@ -19,6 +19,7 @@ namespace qrn {
 class Actor;
 class FireActionBattle;
 class MeleeActionBattle;
+class RoamActionBattle;
 class Simulator;
 class TacticsController;
 class WalkActionBattle;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<FireActionBattle> fireBattle_;
     std::unique_ptr<WalkActionBattle> walkBattle_;
     std::unique_ptr<MeleeActionBattle> meleeBattle_;
+    std::unique_ptr<RoamActionBattle> roamBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;
