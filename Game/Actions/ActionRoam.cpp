@@ -362,10 +362,9 @@ void ActionRoam::UpdateSelected(float dt, ActionStep& step)
     if (moveX != 0 || moveY != 0) {
         port.SteerActor(unit, moveX, moveY);
         const fpVector2 from = Centre(unit.GetBounds());
-        const fpRect ahead =
-            CurrentLinkType(unit) == kLadderLinkType
-                ? RectAhead(from, 0.0f, kLadderDoorReachUnits * static_cast<float>(moveY))
-                : RectAhead(from, kDoorReachUnits * static_cast<float>(moveX), 0.0f);
+        const fpRect ahead = CurrentLinkType(unit) == kLadderLinkType
+                                 ? RectAhead(from, 0.0f, kLadderDoorReachUnits * static_cast<float>(moveY))
+                                 : RectAhead(from, kDoorReachUnits * static_cast<float>(moveX), 0.0f);
         port.OpenDoorsInRect(unit, ahead);
         moveX = 0;
         moveY = 0;

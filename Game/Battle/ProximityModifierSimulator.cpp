@@ -23,12 +23,6 @@ bool IsGenerator(const Entity& entity)
            static_cast<const GameObject&>(entity).GetDefinition().SpecialType == SmartObjectType::ShieldGenerator;
 }
 
-fpVector2 BoundsCentre(const Entity& entity)
-{
-    const fpRect bounds = entity.GetBounds();
-    return {bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f};
-}
-
 // The player has seen the entity's cell: that of the node a walking unit is bound for, else its own.
 bool IsSeen(const World& world, const Entity& entity)
 {
@@ -120,7 +114,7 @@ bool ProximityModifierSimulator::IsInRange(const Actor& unit, std::vector<Pair>&
                 result = true;
             continue;
         }
-        const fpVector2 offset = BoundsCentre(unit) - BoundsCentre(*generator);
+        const fpVector2 offset = unit.GetCenter() - generator->GetCenter();
         const float distanceSquared = offset.x * offset.x + offset.y * offset.y;
         const Pair pair{IdOf(*generator), unitId};
         float reach = unit.GetActorDefinition().ShieldRangeMultiplier * range;

@@ -18,8 +18,7 @@ namespace qrn {
 RoamActionBattle::RoamActionBattle(World& world, Simulator& simulator, TacticsController& tactics,
                                    WalkActionBattle& walk)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), walk_(&walk)
-{
-}
+{}
 
 // The HUD has no minimap yet, so nothing holds the pointer.
 bool RoamActionBattle::IsMinimapOpen() const
