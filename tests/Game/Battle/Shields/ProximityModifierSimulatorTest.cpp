@@ -97,7 +97,8 @@ TEST_F(ProximityModifierTest, TheReachIsInclusiveAndScaledByTheUnitsMultiplier)
         proximity->Update();
         EXPECT_EQ(unit.HasModifier(kShield), c.shielded) << c.name;
         const Pair pair{static_cast<std::int32_t>(generator.id.value), static_cast<std::int32_t>(unit.id.value)};
-        const bool paired = std::find(world.shieldPairs.begin(), world.shieldPairs.end(), pair) != world.shieldPairs.end();
+        const bool paired =
+            std::find(world.shieldPairs.begin(), world.shieldPairs.end(), pair) != world.shieldPairs.end();
         EXPECT_EQ(paired, c.shielded) << c.name;
         Remove(generator);
         proximity->Update();
@@ -160,8 +161,8 @@ TEST_F(ProximityModifierTest, EveryGeneratorInReachAddsAPairAndThePairsAreSorted
     GameObject& far = AddGenerator(500.0f, first, 300.0f);
     proximity->Update();
     const auto id = [](const Entity& entity) { return static_cast<std::int32_t>(entity.id.value); };
-    std::vector<Pair> expected{{id(near), id(first)}, {id(near), id(second)}, {id(far), id(first)},
-                               {id(far), id(second)}};
+    std::vector<Pair> expected{
+        {id(near), id(first)}, {id(near), id(second)}, {id(far), id(first)}, {id(far), id(second)}};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(world.shieldPairs, expected);
     EXPECT_TRUE(std::is_sorted(world.shieldPairs.begin(), world.shieldPairs.end()));
