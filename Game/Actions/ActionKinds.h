@@ -8,18 +8,13 @@
 #include "Game/Actions/ActionFreeFire.h"
 #include "Game/Actions/ActionHeal.h"
 #include "Game/Actions/ActionMelee.h"
+#include "Game/Actions/ActionRoam.h"
 #include "Game/Actions/ActionSelfDestruct.h"
 #include "Game/Actions/ActionSetModifier.h"
 #include "Game/Actions/ActionTaunt.h"
 #include "Game/Actions/ActionWalk.h"
 
 namespace qrn {
-
-class ActionRoam : public Action
-{
-public:
-    using Action::Action;
-};
 
 class ActionSpawnReinforcements : public Action
 {

@@ -12,6 +12,7 @@ namespace qrn {
 class Actor;
 class FireActionPort;
 class MeleeActionPort;
+class RoamActionPort;
 class Simulator;
 class SupportActionPort;
 class WalkActionPort;
@@ -29,6 +30,7 @@ struct ActionStep
     MeleeActionPort* melee = nullptr;
     // What the support actions reach of the battle; null where nothing is driven.
     SupportActionPort* support = nullptr;
+    RoamActionPort* roam = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.

@@ -12,6 +12,7 @@
 #include "Game/Battle/FireActionBattle.h"
 #include "Game/Battle/MeleeActionBattle.h"
 #include "Game/Battle/ModifierSimulator.h"
+#include "Game/Battle/RoamActionBattle.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
@@ -54,7 +55,8 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
       fireBattle_(std::make_unique<FireActionBattle>(world, simulator, tactics)),
       walkBattle_(std::make_unique<WalkActionBattle>(world, simulator, tactics)),
       meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics)),
-      supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics))
+      supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics)),
+      roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -84,6 +86,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.walk = walkBattle_.get();
     step.melee = meleeBattle_.get();
     step.support = supportBattle_.get();
+    step.roam = roamBattle_.get();
     return step;
 }
 

@@ -20,6 +20,7 @@ class Actor;
 class FireActionBattle;
 class MeleeActionBattle;
 class SupportActionBattle;
+class RoamActionBattle;
 class Simulator;
 class TacticsController;
 class WalkActionBattle;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<WalkActionBattle> walkBattle_;
     std::unique_ptr<MeleeActionBattle> meleeBattle_;
     std::unique_ptr<SupportActionBattle> supportBattle_;
+    std::unique_ptr<RoamActionBattle> roamBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

@@ -130,6 +130,9 @@ public:
     float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
     // Every unit the given one would take as a hostile target joins its known targets.
     void RevealActorsTo(Actor& unit);
+    // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
+    // open side); with `neighbours` the four tiles around it must be unseen too.
+    static bool IsUnseen(const World& world, iVector2 tile, bool neighbours);
 
     // Debug switch: player-faction targets take no hit.
     bool invincible = false;
@@ -147,9 +150,6 @@ private:
     void UpdateDoorPointer(GameObject& door);
     static void UpdateFade(GameObject& object, float dt);
     void RunHitpointTriggers(GameObject& object);
-    // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
-    // open side); with `neighbours` the four tiles around it must be unseen too.
-    static bool IsUnseen(const World& world, iVector2 tile, bool neighbours);
     // The tile holding a world point.
     static iVector2 TileAt(const fpVector2& point);
     // A cover's bounds grown by a tile on every side: where the units it shelters stand.

@@ -156,12 +156,7 @@ void TacticsCamera::UpdateCursor(const UserInput& input)
         world_->cursorCameraHold = false;
     if (!held || world_->cursorCameraHold)
         return;
-    world_->camera.zoom = world_->cameraRestingZoom;
-    if (world_->cameraOverride && world_->cameraOverrideTimer <= 0.0f && !world_->cameraOverrideLocked) {
-        world_->cameraOverride = false;
-        world_->cameraPanned = false;
-        world_->cursorCameraHold = false;
-    }
+    world_->ReleaseCameraHold();
 }
 
 } // namespace qrn

@@ -181,6 +181,12 @@ public:
     // The pedestal's "ShopIndex" property; -1 without one.
     static std::int32_t GetShopIndex(const GameObject& pedestal);
 
+    // The camera controller's temporary mode ends: it, the pan and the cursor's camera hold clear.
+    void EndCameraOverride();
+    // The cursor lets the camera go: the zoom back to rest, the hold cleared, and a temporary mode
+    // that has run out and is not locked ended.
+    void ReleaseCameraHold();
+
     // The battle's one camera shake request: a running shake with at least `seconds` left only
     // grows to the strength; otherwise the shake starts over with these values (0 s stops it).
     void ShakeCamera(float seconds, float strength, EasingType easing);
@@ -318,6 +324,10 @@ public:
     // The shop menu: 2 in both while it is open; the first falls to 0 when it closes. Not saved.
     std::array<std::int32_t, 2> shopMenuState{};
     std::vector<std::int32_t> proximityList;
+    // The (generator id, unit id) pairs of the frame's shields, sorted; not saved.
+    std::vector<std::pair<std::int32_t, std::int32_t>> shieldPairs;
+    // The roam's steering of the frame, -1..1 each: right minus left, down minus up; not saved.
+    iVector2 roamSteering;
     // Set by the game after construction; the last reference, so the World deletes it.
     std::shared_ptr<RigidCharacterSimulator> rigidCharacters;
     EntityRegistry registry;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -371,7 +372,7 @@ public:
         settings.LoadDeclarations("Definitions/settings.xml");
         settings.LoadDeclarations("Definitions/settings_game.xml");
         settings.SetValue(Game::kDisableSavesSetting, Variant(1));
-        settings.SetValue(Game::kSetEncounterSetting, Variant(options.encounter));
+        settings.SetValue(Game::kSetEncounterSetting, Variant(options.roam ? std::string() : options.encounter));
         // The units' characters and their effects come from the bundle; textures stay unloaded.
         RegisterEngineAssetTypes();
         assets = std::make_unique<AssetHandler>();
@@ -406,6 +407,20 @@ void ReportDecision(const Actor& unit, std::int32_t calls, std::int32_t frame, s
     const AIOrder& order = unit.aiOrder;
     out << frame << " decision unit " << unit.id.value << " calls " << calls << " " << AIOrder::GetKindName(order)
         << " tile " << order.targetTile.x << " " << order.targetTile.y << " target " << order.targetId.value << "\n";
+}
+
+// The captain's tile whenever it changes, with its current action.
+void ReportCaptainTile(const World& world, std::optional<iVector2>& last, std::int32_t frame, std::ostream& out)
+{
+    const Actor* captain = world.registry.GetActor(world.playerActorId);
+    if (captain == nullptr)
+        return;
+    const iVector2 tile = captain->GetTilePosition();
+    if (last == tile)
+        return;
+    last = tile;
+    out << frame << " captain tile " << tile.x << " " << tile.y << " \"" << captain->GetCurrentActionName().str()
+        << "\"\n";
 }
 
 // A press and release of the pointer at the world point, or on the active unit's aim marker.
@@ -458,6 +473,9 @@ bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::strin
         } else if (framed && (word == "press" || word == "spawn" || word == "select") && (words >> name)) {
             auto& lines = word == "press" ? options.presses : word == "spawn" ? options.spawns : options.selects;
             lines.emplace(value, name);
+        } else if (std::int32_t frames = 0; framed && word == "hold" && (words >> name >> frames) && frames > 0) {
+            for (std::int32_t held = 0; held < frames; ++held)
+                options.presses.emplace(value + held, name);
         } else if (framed && word == "aim" && (words >> click.x >> click.y)) {
             options.clicks.emplace(value, click);
         } else if (framed && word == "leave") {
@@ -513,6 +531,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
             game.GetSimulator().GetTacticsController().GetStandIns().planner.orderApplied.Connect(
                 [&](const Actor& unit, std::int32_t calls) { ReportDecision(unit, calls, frame, out); });
         double clock = 0.0;
+        std::optional<iVector2> captainTile;
         for (frame = 0; frame < options.frames; ++frame) {
             MainThreadQueue::Pump();
             UserInput input;
@@ -556,6 +575,8 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
                 for (const SoundRequest& sound : audio->lastFrameSounds)
                     out << frame << " sound " << sound.cue.str() << "\n";
             }
+            if (options.roam)
+                ReportCaptainTile(game.GetWorld(), captainTile, frame, out);
         }
         game.GetSimulator().SetTrace(nullptr);
         out << frame << " end\n";

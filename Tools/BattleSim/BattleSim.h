@@ -42,11 +42,13 @@ struct BattleSimOptions
     std::vector<std::int32_t> leaves;
     // Answers to the popups, in the order they are shown; a popup without one answers 0.
     std::vector<std::int32_t> answers;
+    // No encounter: the captain roams the own ship, and the trace shows each tile it reaches.
+    bool roam = false;
 };
 
-// Reads "<frame> press <action>", "<frame> spawn <unit>", "<frame> select <action>", "<frame> aim <x> <y>",
-// "<frame> fire", "<frame> leave" and "answer <index>" lines; '#' starts a comment. False, with the reason in error,
-// for a line it cannot read.
+// Reads "<frame> press <action>", "<frame> hold <action> <frames>" (pressed in each of the frames),
+// "<frame> spawn <unit>", "<frame> select <action>", "<frame> aim <x> <y>", "<frame> fire", "<frame> leave"
+// and "answer <index>" lines; '#' starts a comment. False, with the reason in error, for a line it cannot read.
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
 
 // Runs the game and writes the trace; returns the process exit code.

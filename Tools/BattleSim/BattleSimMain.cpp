@@ -1,5 +1,6 @@
-// battlesim [--bundle DIR] [--encounter NAME] [--seed N] [--frames N] [--script FILE] [--out FILE]
-// Without --out the trace goes to standard output; --update FILE writes it over a golden file.
+// battlesim [--bundle DIR] [--encounter NAME] [--seed N] [--frames N] [--script FILE] [--out FILE] [--roam]
+// Without --out the trace goes to standard output; --update FILE writes it over a golden file. With
+// --roam no encounter starts: the captain roams the own ship.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,10 @@ int main(int argc, char** argv)
     std::string outPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--roam") {
+            options.roam = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "battlesim: " << arg << " needs a value\n";
             return 2;

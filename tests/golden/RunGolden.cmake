@@ -1,9 +1,14 @@
 # Runs battlesim with a script and compares its trace with the golden file byte for byte; with
 # -DUPDATE=ON the trace replaces the golden file instead.
 #   cmake -DBATTLESIM=<exe> -DGOLDEN=<file> -DSCRIPT=<file> -DENCOUNTER=<name> -DSEED=<n> -DFRAMES=<n>
-#         -DOUT=<file> [-DUPDATE=ON] -P RunGolden.cmake
+#         -DOUT=<file> [-DROAM=ON] [-DUPDATE=ON] -P RunGolden.cmake
+set(roam_arg)
+if(ROAM)
+  set(roam_arg --roam)
+endif()
 execute_process(
   COMMAND ${BATTLESIM} --encounter ${ENCOUNTER} --seed ${SEED} --frames ${FRAMES} --script ${SCRIPT} --out ${OUT}
+          ${roam_arg}
   RESULT_VARIABLE run_result)
 if(NOT run_result EQUAL 0)
   message(FATAL_ERROR "battlesim failed (${run_result}); its trace is in ${OUT}")
