@@ -22,7 +22,7 @@
 namespace qrn::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kSupportFrame = 1.0f / 60.0f;
 
 class SupportActionBattleTest : public TacticsBattle
 {
@@ -64,8 +64,8 @@ protected:
     void Step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i) {
-            clock += kFrame;
-            simulator->Update({kFrame, clock, false});
+            clock += kSupportFrame;
+            simulator->Update({kSupportFrame, clock, false});
         }
     }
     ActionStep MakeStep(Actor& unit)
@@ -132,7 +132,7 @@ TEST_F(SupportActionBattleTest, TakeDamageHurtsItsOwnUnitWithoutCrit)
 
     ActionSetModifier hurt(ActionDefinition::GetShared("self_harm"));
     ActionStep step = MakeStep(unit);
-    hurt.UpdatePerform(kFrame, step);
+    hurt.UpdatePerform(kSupportFrame, step);
     EXPECT_TRUE(step.done);
     EXPECT_EQ(unit.hitPoints, 20);
     EXPECT_EQ(Hurts(unit), (std::vector<std::pair<std::string, float>>{{"", 10.0f}}));
@@ -153,7 +153,7 @@ TEST_F(SupportActionBattleTest, TauntedEnemyTargetsOnlyTheTaunter)
 
     ActionTaunt taunt(ActionDefinition::GetShared("taunt"));
     ActionStep step = MakeStep(taunter);
-    taunt.UpdatePerform(kFrame, step);
+    taunt.UpdatePerform(kSupportFrame, step);
     EXPECT_TRUE(step.done);
     ASSERT_TRUE(enemy.HasModifier(ActionTaunt::kTauntModifier));
     EXPECT_EQ(enemy.modifiers[ActionTaunt::kTauntModifier][0].value, static_cast<std::int32_t>(taunter.id.value));
