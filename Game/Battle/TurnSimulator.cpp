@@ -6,6 +6,7 @@
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Game.h"
@@ -505,6 +506,9 @@ void TurnSimulator::OnTurnStart()
     if (world_->crewPlacementPending) {
         world_->crewPlacementPending = false;
         log.Record("place crew");
+        // Only an entered encounter sets the flag, and it runs with every member built.
+        if (tactics_ != nullptr)
+            tactics_->GetSimulator().GetCrewSimulator().WalkCrewToBoardingPositions();
     }
     // No member serves a "board" step yet, and one left unserved would hold the queue for good.
     if (world_->encounter != nullptr)

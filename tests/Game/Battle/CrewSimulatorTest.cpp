@@ -334,14 +334,14 @@ TEST_F(CrewSimulatorTest, PlacingMoreCrewThanBoardingPositionsLeavesTheRestInPla
 }
 
 // Once the outpost is boarded, the crew walks to the boarding position of the highest Priority,
-// even from another boarding position. The player's ship has left by then, so the captain starts
-// on the lowest one.
+// even from another boarding position: the captain is put on the lowest one.
 TEST_F(CrewSimulatorTest, BoardingTakesTheHighestPriorityFirst)
 {
     session.pendingEncounter = std::make_shared<EncounterRequest>();
     session.pendingEncounter->EncounterName = "cowbot_outpost";
     double clock = 0.0;
-    for (int step = 0; step < 420; ++step) {
+    // Docking, then the crew's walk to the boarding positions.
+    for (int step = 0; step < 1600 && world.encounterPhase != EncounterState::Battle; ++step) {
         clock += 1.0 / 60.0;
         simulator.Update({1.0f / 60.0f, clock, false});
     }
@@ -379,7 +379,8 @@ TEST_F(CrewSimulatorTest, LeavingTakesABoarderOffTheGraphOfTheShipThatGoes)
             simulator.Update({1.0f / 60.0f, clock, false});
         }
     };
-    run(420);
+    for (int step = 0; step < 1600 && world.encounterPhase != EncounterState::Battle; ++step)
+        run(1);
     ASSERT_EQ(world.encounterPhase, EncounterState::Battle);
     const std::vector<PlayerStart> positions = Crew().CollectBoardingPositions();
     ASSERT_GE(positions.size(), 2u);

@@ -221,7 +221,13 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     for (int step = 0; step < 420; ++step)
         b.Step();
     EXPECT_EQ(enemy->Docking, DockingState::Docked);
+    // The crew walks over to the boarding positions; the battle begins once everyone stands.
+    for (int step = 0; step < 1200 && b.world.encounterPhase != EncounterState::Battle; ++step)
+        b.Step();
     EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    // A ship with boarding positions has the captain aboard; one without leaves him where he is.
+    ASSERT_NE(unit.locomotion.node, nullptr);
+    EXPECT_EQ(unit.locomotion.node->graph, enemy->PlayerStarts.empty() ? &ship->SearchGraph : &enemy->SearchGraph);
     EXPECT_EQ(b.session.GetGameState(), GameState::Tactics);
     EXPECT_EQ(b.modes, (std::vector<GameState>{GameState::Roaming, GameState::Tactics}));
     EXPECT_EQ(b.CountSounds("docking_impact"), 1);
