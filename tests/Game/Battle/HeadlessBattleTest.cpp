@@ -354,7 +354,8 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
         const ActionPtr shot = captain->FindAction("shoot");
         return captain->GetCurrentActionName() == "walk" && shot != nullptr && shot->IsUsable();
     };
-    for (int step = 0; step < 240 && !ready(); ++step)
+    // The crew first walks over to the boarding positions.
+    for (int step = 0; step < 900 && !ready(); ++step)
         b.Step();
     ASSERT_EQ(b.world.GetActiveActor(), captain);
     EXPECT_EQ(captain->actionPoints, 1);
