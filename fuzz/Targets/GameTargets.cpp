@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
@@ -88,6 +89,17 @@ std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int
     context.profiles = &profiles;
     context.events = &events;
     context.presentation = MakeNullPresentation();
+
+    // The battle draws from the process-wide generator (barks, doors) as the program's does; a
+    // fixed seed keeps the written save the same from run to run.
+    Random random;
+    Random* const previousRandom = GetGlobalRandom();
+    SetGlobalRandom(&random);
+    struct RestoreRandom
+    {
+        Random* previous;
+        ~RestoreRandom() { SetGlobalRandom(previous); }
+    } restoreRandom{previousRandom};
 
     auto campaign = std::make_shared<Persistent>();
     campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
