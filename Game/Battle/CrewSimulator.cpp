@@ -415,7 +415,7 @@ Actor* CrewSimulator::SpawnCrewMember(const std::string& name)
             const auto& map = static_cast<const TileMap&>(*entity);
             if (first == nullptr)
                 first = &map;
-            if (std::isfinite(map.PlayerStartPosition.x) && std::isfinite(map.PlayerStartPosition.y)) {
+            if (map.PlayerStartPosition.IsFinite()) {
                 start = map.PlayerStartPosition;
                 break;
             }

@@ -492,7 +492,7 @@ void MissionSimulator::AdvanceObjective(const MissionObjectiveDefinition& defini
     SequenceObjective* step = simulator_->GetSequenceSimulator().PostObjective(ObjectiveMode::Update);
     const bool tactics = world_->gameSession != nullptr && world_->gameSession->gameState == GameState::Tactics;
     if (!record.Hidden && tactics) {
-        if (!definition.SkipCameraFocus && std::isfinite(point.x) && std::isfinite(point.y)) {
+        if (!definition.SkipCameraFocus && point.IsFinite()) {
             step->camera.to = point;
             step->camera.duration = kCameraApproachSeconds;
         } else {

@@ -54,11 +54,6 @@ constexpr std::int32_t kActorObjectType = 1;
 constexpr std::uint32_t kManualMarkerColor = 0xff00ffffu;
 constexpr float kManualMarkerSeconds = 0.0f;
 
-bool IsFinite(const fpVector2& point)
-{
-    return std::isfinite(point.x) && std::isfinite(point.y);
-}
-
 TileMap* FindMap(const World& world, Entity::ID id)
 {
     Entity* entity = world.registry.Find(id);
@@ -238,7 +233,7 @@ fpVector2 Simulator::GetPlayerStartPosition() const
     if (const TileMap* ship = FindMap(*world_, world_->playerShipId))
         return ship->PlayerStartPosition;
     for (TileMap* map : TileMapsOf(*world_)) {
-        if (IsFinite(map->PlayerStartPosition))
+        if (map->PlayerStartPosition.IsFinite())
             return map->PlayerStartPosition;
     }
     return {0.0f, 0.0f};

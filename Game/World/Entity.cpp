@@ -145,6 +145,8 @@ void Entity::Read(InputArchive& archive)
     archive.ReadRaw4(seed);
     fpVector2 p;
     archive.ReadRaw8(p);
+    // A body cannot stand at a NaN or an infinity.
+    archive.Check(p.IsFinite(), "Invalid entity position");
     position = p;
     previousPosition = p;
     MoveBody(p);

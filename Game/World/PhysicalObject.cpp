@@ -1,6 +1,7 @@
 #include "Game/World/PhysicalObject.h"
 
 #include <box2d/box2d.h>
+#include <cmath>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Assert.h"
@@ -80,13 +81,22 @@ void PhysicalObject::Read(InputArchive& archive)
     settles = archive.ReadBool();
     lootName = archive.ReadInternedString();
 
-    archive.ReadRaw8(velocity);
+    fpVector2 savedVelocity;
+    float savedAngle = 0.0f;
+    float savedSpin = 0.0f;
+    archive.ReadRaw8(savedVelocity);
+    archive.ReadRaw4(savedAngle);
+    archive.ReadRaw4(savedSpin);
+    // The motion goes onto a body, which takes no NaN or infinity.
+    archive.Check(savedVelocity.IsFinite() && std::isfinite(savedAngle) && std::isfinite(savedSpin),
+                  "Invalid physical object motion");
+    velocity = savedVelocity;
     SetBodyLinearVelocity(body, velocity);
-    archive.ReadRaw4(angle);
+    angle = savedAngle;
     previousAngle = angle;
     if (body != nullptr)
         body->SetTransform(body->GetPosition(), angle);
-    archive.ReadRaw4(angularVelocity);
+    angularVelocity = savedSpin;
     SetBodyAngularVelocity(body, angularVelocity);
 }
 

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -170,7 +171,7 @@ TEST(EntityBlockTest, SavesTheBodyPositionAndRestoresIt)
     EXPECT_EQ(test::WriteBytes(static_cast<const Entity&>(plain)), bytes);
 }
 
-TEST(EntityBlockTest, RefusesNewerVersionsAndShortBlocks)
+TEST(EntityBlockTest, RefusesNewerVersionsShortBlocksAndPositionsABodyCannotTake)
 {
     PlainEntity entity;
     std::vector<std::uint8_t> bytes = test::WriteBytes(static_cast<const Entity&>(entity));
@@ -181,9 +182,21 @@ TEST(EntityBlockTest, RefusesNewerVersionsAndShortBlocks)
     };
     std::vector<std::uint8_t> newer = bytes;
     newer[0] = 1;
+    // The position is the block's last eight bytes.
+    const auto withPosition = [&](float x, float y) {
+        std::vector<std::uint8_t> edited = bytes;
+        std::memcpy(edited.data() + edited.size() - 8, &x, 4);
+        std::memcpy(edited.data() + edited.size() - 4, &y, 4);
+        return edited;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {newer, "Invalid version"},
         {std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1), "Unexpected end of stream"},
+        {withPosition(nan, 0.0f), "Invalid entity position"},
+        {withPosition(0.0f, -infinity), "Invalid entity position"},
+        {withPosition(-1e30f, 1e30f), ""},
     };
     for (const Case& c : cases) {
         PlainEntity read;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "Game/World/PhysicalObject.h"
@@ -110,6 +111,9 @@ struct Block
     std::uint8_t checkSolid = 1;
     std::vector<std::uint8_t> rawFade; // the 16 bytes of version 0
     std::string partImage;
+    fpVector2 velocity{0.0f, 0.0f};
+    float angle = 0.0f;
+    float spin = 0.0f;
 
     test::Bytes Bytes(const PhysicalObject& object, std::size_t* fadeAt = nullptr) const
     {
@@ -127,7 +131,7 @@ struct Block
         else
             b.Var(0).Byte(0).Raw(0.8f).Raw(0.8f).Byte(0);
         b.Byte(checkSolid).Byte(0).Str("");
-        b.Raw(fpVector2(0.0f, 0.0f)).Raw(0.0f).Raw(0.0f);
+        b.Raw(velocity).Raw(angle).Raw(spin);
         return b;
     }
 };
@@ -208,6 +212,12 @@ TEST(PhysicalObjectTest, EachErrorFromAFixture)
         {"a flag byte of 2", [](Block& b) { b.checkSolid = 2; }, "Invalid bool value"},
         {"a name with a null", [](Block& b) { b.partImage = std::string("arm\0x", 5); }, "String containing null"},
         {"more points than bytes", [](Block& b) { b.pointCount = 1000; }, "Size invalid or out of range"},
+        {"a NaN velocity", [](Block& b) { b.velocity.y = std::numeric_limits<float>::quiet_NaN(); },
+         "Invalid physical object motion"},
+        {"an infinite angle", [](Block& b) { b.angle = -std::numeric_limits<float>::infinity(); },
+         "Invalid physical object motion"},
+        {"a NaN spin", [](Block& b) { b.spin = std::numeric_limits<float>::quiet_NaN(); },
+         "Invalid physical object motion"},
         {"the good block", [](Block&) {}, ""},
     };
     for (const Case& c : cases) {

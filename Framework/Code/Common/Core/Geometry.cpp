@@ -61,6 +61,11 @@ fpVector2 fpVector2::Direction(const fpVector2& a, const fpVector2& b)
     return d / len;
 }
 
+bool fpVector2::IsFinite() const
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
 float fpVector2::Length() const
 {
     return std::sqrt(x * x + y * y);

@@ -25,6 +25,8 @@ struct fpVector2
     static fpVector2 Direction(const fpVector2& a, const fpVector2& b);
 
     bool IsZero() const { return x == 0.0f && y == 0.0f; }
+    // Neither part is a NaN or an infinity.
+    bool IsFinite() const;
     float Length() const;
     float LengthSquared() const { return x * x + y * y; }
     float Dot(const fpVector2& o) const { return x * o.x + y * o.y; }
