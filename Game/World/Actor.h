@@ -127,7 +127,9 @@ public:
     // Flag group 3.
     bool isCombatant = false;
     bool blockAlert = false;
-    bool group3Flag = false;
+    // Handled once as newly alerted (introduced by the camera unless it skips the intro); saved, so a
+    // loaded battle does not introduce its enemies again.
+    bool introduced = false;
     bool skipIntro = false;
     std::array<bool, 2> group3Flags{};
     HashSetRH<std::int32_t> idSet{0, 0.9f};
@@ -202,8 +204,6 @@ public:
     bool evacuating = false;
     // The tactics camera marks objects it is showing; such a unit is no melee target.
     bool cameraMarked = false;
-    // Handled once as newly alerted (introduced by the camera unless it skips the intro).
-    bool introduced = false;
     // Damage taken since the last mend at the start of an activation.
     std::int32_t damageSinceMend = 0;
     // Gone from sight while a teleport moves it; the vanish amount (0 to 1) is drawn.

@@ -124,6 +124,7 @@ protected:
         actor.useCounts[6] = 1;
         actor.flagGroup2 = true;
         actor.isCombatant = true;
+        actor.introduced = true;
         actor.group3Flags = {false, true};
         actor.idSet.insert(77);
         actor.values = {3, -4, 5};
@@ -229,6 +230,8 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     test::ExpectSameBytesAfterRoundTrip(actor, read);
     EXPECT_EQ(read.chargeEffectId, Entity::ID(900));
     EXPECT_EQ(read.movementLeft, 3.5f);
+    // A loaded enemy is not introduced by the camera a second time.
+    EXPECT_TRUE(read.introduced);
     ASSERT_EQ(read.modifiers.at("stunned").size(), 1u);
     const ModifierInstance& instance = read.modifiers.at("stunned")[0];
     EXPECT_EQ(instance.roundsLeft, 2);
