@@ -50,7 +50,9 @@ GameObject* ActivateActionBattle::FindActivationTarget(Actor& unit)
         return object;
     if (!IsRoaming(*world_))
         return nullptr;
-    return tactics_->GetActorAtTile(tile, &unit, false);
+    // The occupant query also finds covers and crates: only a character counts.
+    GameObject* occupant = tactics_->GetActorAtTile(tile, &unit, false);
+    return occupant != nullptr && occupant->IsActor() ? occupant : nullptr;
 }
 
 bool ActivateActionBattle::CanUse(Actor& unit, GameObject& object)

@@ -16,16 +16,16 @@
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Navigation/LinkKind.h"
 #include "Game/Navigation/MovePath.h"
-#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Graph.h"
 #include "Game/World/World.h"
-#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 
@@ -213,10 +213,10 @@ TEST_F(ActivateTest, JumpingOrFallingBlocksActivationUnlessFlying)
         bool available;
     };
     const Case cases[] = {
-        {"standing", std::nullopt, false, true},  {"falling", LinkType::Drop, false, false},
-        {"jumping", LinkType::JumpUp, false, false}, {"in the air", LinkType::Air, false, false},
+        {"standing", std::nullopt, false, true},       {"falling", LinkType::Drop, false, false},
+        {"jumping", LinkType::JumpUp, false, false},   {"in the air", LinkType::Air, false, false},
         {"falling flier", LinkType::Drop, true, true}, {"flier in the air", LinkType::Air, true, true},
-        {"walking", LinkType::Walk, false, true},    {"climbing flier", LinkType::Ladder, true, false},
+        {"walking", LinkType::Walk, false, true},      {"climbing flier", LinkType::Ladder, true, false},
     };
     GameObject& button = Add(std::make_unique<GameObject>(0, objectDefinition), {3, 1});
     port.target = &button;
@@ -309,15 +309,35 @@ TEST_F(ActivateTest, StepAsideTwoLinksBeforeATalk)
     };
     // The character stands on (5, 1).
     const Case cases[] = {
-        {"on the left: two links left", 4, {{-1, true}, {1, true}}, {{{3, 1}, false}, {{7, 1}, false}}, {{3, 1}},
-         iVector2{3, 1}, 1.0f},
-        {"on the character's tile, right of nothing: goes right", 5, {{-1, true}, {1, true}},
-         {{{3, 1}, false}, {{7, 1}, false}}, {{7, 1}}, iVector2{7, 1}, -1.0f},
+        {"on the left: two links left",
+         4,
+         {{-1, true}, {1, true}},
+         {{{3, 1}, false}, {{7, 1}, false}},
+         {{3, 1}},
+         iVector2{3, 1},
+         1.0f},
+        {"on the character's tile, right of nothing: goes right",
+         5,
+         {{-1, true}, {1, true}},
+         {{{3, 1}, false}, {{7, 1}, false}},
+         {{7, 1}},
+         iVector2{7, 1},
+         -1.0f},
         {"own side missing: the other side", 4, {{1, true}}, {{{7, 1}, false}}, {{7, 1}}, iVector2{7, 1}, -1.0f},
-        {"own side drops: the other side", 4, {{-1, true}, {1, true}}, {{{3, 1}, true}, {{7, 1}, false}},
-         {{3, 1}, {7, 1}}, iVector2{7, 1}, -1.0f},
-        {"both drop: stays and faces the character", 4, {{-1, true}, {1, true}}, {{{3, 1}, true}, {{7, 1}, true}},
-         {{3, 1}, {7, 1}}, std::nullopt, 1.0f},
+        {"own side drops: the other side",
+         4,
+         {{-1, true}, {1, true}},
+         {{{3, 1}, true}, {{7, 1}, false}},
+         {{3, 1}, {7, 1}},
+         iVector2{7, 1},
+         -1.0f},
+        {"both drop: stays and faces the character",
+         4,
+         {{-1, true}, {1, true}},
+         {{{3, 1}, true}, {{7, 1}, true}},
+         {{3, 1}, {7, 1}},
+         std::nullopt,
+         1.0f},
         {"other side without a path: stays", 6, {{-1, true}}, {}, {{3, 1}}, std::nullopt, -1.0f},
         {"two tiles away: only turns", 3, {{-1, true}, {1, true}}, {{{1, 1}, false}}, {}, std::nullopt, 1.0f},
     };

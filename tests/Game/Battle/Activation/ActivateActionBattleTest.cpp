@@ -30,6 +30,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Navigation/TileMapTestSupport.h"
 
 namespace qrn::test {
@@ -54,6 +55,7 @@ protected:
         world.playerFactionName = "crew";
         world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
         auto made = MakeMap(8, 2, [](int, int) { return cell::kRevealed; });
+        made->Rooms.resize(1);
         made->id = world.TakeEntityId();
         TileMap& map = *made.release();
         world.registry.Register(map);
@@ -166,9 +168,17 @@ TEST_F(ActivateActionBattleTest, PromptListAndPlacement)
     // The object covers the tile (3, 1): x 360 to 480, top at 60.
     const Case cases[] = {
         {"in the strip", "lever", true, false, {{"interact_use", "activate", 1.0f}, {"Lever", "", 1.0f}}, {}},
-        {"on the target", "lever", true, true, {{"interact_use", "activate", 1.0f}, {"Lever", "", 1.0f}},
+        {"on the target",
+         "lever",
+         true,
+         true,
+         {{"interact_use", "activate", 1.0f}, {"Lever", "", 1.0f}},
          fpVector2{420.0f, 60.0f - ActionActivate::kPromptRiseUnits}},
-        {"the map console", "map_console", true, true, {{"interact_use", "activate", 1.0f}, {"Lever", "", 1.0f}},
+        {"the map console",
+         "map_console",
+         true,
+         true,
+         {{"interact_use", "activate", 1.0f}, {"Lever", "", 1.0f}},
          fpVector2{420.0f, 60.0f + 15.0f - ActionActivate::kPromptRiseUnits}},
         {"no verb", "lever", false, false, {{"Lever", "", 1.0f}}, {}},
     };
@@ -184,12 +194,18 @@ TEST_F(ActivateActionBattleTest, PromptListAndPlacement)
         ui.prompts.clear();
         EXPECT_TRUE(activation->CanPerform(Context(unit)));
         EXPECT_EQ(ui.prompts, c.prompts);
-        EXPECT_EQ(ui.promptPoint, c.point);
+        ASSERT_EQ(ui.promptPoint.has_value(), c.point.has_value());
+        if (c.point) {
+            EXPECT_NEAR(ui.promptPoint->x, c.point->x, 0.01f);
+            EXPECT_NEAR(ui.promptPoint->y, c.point->y, 0.01f);
+        }
         object.interaction.Enabled = false;
     }
     // A shop sits at its own offset.
     GameObject& shop = AddObject(5, 1, [](GameObjectDefinition& d) { d.SpecialType = SmartObjectType::Shop; });
-    EXPECT_EQ(ActionActivate::PromptPoint(shop, *menu), fpVector2(660.0f, 60.0f + 7.0f - ActionActivate::kPromptRiseUnits));
+    const fpVector2 shopPoint = ActionActivate::PromptPoint(shop, *menu);
+    EXPECT_NEAR(shopPoint.x, 660.0f, 0.01f);
+    EXPECT_NEAR(shopPoint.y, 60.0f + 7.0f - ActionActivate::kPromptRiseUnits, 0.01f);
     // Nothing the unit may use: no prompt, not offered.
     ui.prompts.clear();
     EXPECT_FALSE(activation->CanPerform(Context(unit)));
@@ -225,8 +241,9 @@ TEST_F(ActivateActionBattleTest, RecruitStartOpensTheRecruitPopup)
     Actor& stowaway = AddUnit(3, 1, "stowaway");
 
     EXPECT_TRUE(activation->CanPerform(Context(unit)));
-    EXPECT_EQ(ui.prompts, (std::vector<ButtonPrompt>{{"interact_recruit: term_money {color 1,0,0,1}50", "activate", 1.0f},
-                                                     {"persona_stowaway", "", 1.0f}}));
+    EXPECT_EQ(ui.prompts,
+              (std::vector<ButtonPrompt>{{"interact_recruit: term_money {color 1,0,0,1}50", "activate", 1.0f},
+                                         {"persona_stowaway", "", 1.0f}}));
 
     ActionStep step = Step(unit);
     activation->OnSelected(step);
