@@ -12,6 +12,11 @@
 
 namespace qrn {
 
+class ActivateActionPort;
+class GameObject;
+class MenuDefinition;
+class World;
+
 // The two texts of the activation prompt.
 struct ActivatePrompt
 {
@@ -42,10 +47,23 @@ public:
     static std::string ComposePriceText(bool showVerb, const std::string& verbKey, std::int32_t price,
                                         std::int32_t reputationNeeded, std::int32_t reputation, std::int32_t money);
 
+    // The prompt's texts for the target: empty when the unit may not use it.
+    static ActivatePrompt ComposePrompt(const World& world, ActivateActionPort& port, Actor& unit, GameObject& target);
+    // Where the on-target prompt sits: above the middle of the object's top, raised by the menu's
+    // offset for shops and the map console.
+    static fpVector2 PromptPoint(const GameObject& object, const MenuDefinition& menu);
+
     fpVector2 facingGoal;
     float facingDelay = 0.0f;
     Entity::ID talkTarget;
     bool approachPending = false;
+
+private:
+    // Once a conversation may start: faces the character and steps aside when standing too close.
+    void Approach(ActivateActionPort& port, World& world, Actor& unit);
+    // A path to the tile two links from the character on the side away from `facingGoal`; false
+    // (and the unit stopped) when a link is missing, the path drops, or it is empty and that fails.
+    bool StepAside(ActivateActionPort& port, Actor& unit, const iVector2& characterTile, bool emptyFails);
 };
 
 } // namespace qrn

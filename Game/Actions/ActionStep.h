@@ -9,6 +9,7 @@
 
 namespace qrn {
 
+class ActivateActionPort;
 class Actor;
 class FireActionPort;
 class MeleeActionPort;
@@ -31,6 +32,8 @@ struct ActionStep
     // What the support actions reach of the battle; null where nothing is driven.
     SupportActionPort* support = nullptr;
     RoamActionPort* roam = nullptr;
+    // What the activation reaches of the battle; null where nothing is driven.
+    ActivateActionPort* activate = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.
@@ -52,6 +55,7 @@ struct ActionContext
     Actor* unit = nullptr;
     FireActionPort* fire = nullptr;
     SupportActionPort* support = nullptr;
+    ActivateActionPort* activate = nullptr;
     // The unit's collision box in the world: x, y, width, height.
     fpRect bounds;
     fpVector2 position;

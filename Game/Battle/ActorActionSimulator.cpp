@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Game/Battle/ActivateActionBattle.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -56,7 +57,8 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
       walkBattle_(std::make_unique<WalkActionBattle>(world, simulator, tactics)),
       meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics)),
       supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics)),
-      roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_))
+      roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_)),
+      activateBattle_(std::make_unique<ActivateActionBattle>(world, simulator, tactics))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -87,6 +89,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.melee = meleeBattle_.get();
     step.support = supportBattle_.get();
     step.roam = roamBattle_.get();
+    step.activate = activateBattle_.get();
     return step;
 }
 
@@ -96,6 +99,7 @@ ActionContext ActorActionSimulator::MakeContext(Actor& unit) const
     context.canAct = CanAct(unit);
     context.fire = fireBattle_.get();
     context.support = supportBattle_.get();
+    context.activate = activateBattle_.get();
     return context;
 }
 

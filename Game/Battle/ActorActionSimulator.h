@@ -20,6 +20,7 @@ class Actor;
 class FireActionBattle;
 class MeleeActionBattle;
 class SupportActionBattle;
+class ActivateActionBattle;
 class RoamActionBattle;
 class Simulator;
 class TacticsController;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<MeleeActionBattle> meleeBattle_;
     std::unique_ptr<SupportActionBattle> supportBattle_;
     std::unique_ptr<RoamActionBattle> roamBattle_;
+    std::unique_ptr<ActivateActionBattle> activateBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

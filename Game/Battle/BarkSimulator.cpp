@@ -9,9 +9,9 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 

@@ -11,9 +11,9 @@
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 

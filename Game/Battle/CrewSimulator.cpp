@@ -15,7 +15,6 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/ExperienceDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -27,6 +26,7 @@
 #include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
@@ -36,8 +36,6 @@ namespace qrn {
 
 namespace {
 
-constexpr const char* kRedText = "{color 1, 0, 0, 1}";
-constexpr const char* kColorReset = "{color reset}";
 constexpr const char* kCrewDummy = "crew_dummy";
 // The loadout slots whose items count as unseen items; the fourth holds the hat.
 constexpr std::size_t kItemSlots = 3;
@@ -545,14 +543,14 @@ RecruitText CrewSimulator::ComposeRecruitText(const PersonaDefinition& persona, 
             const std::string requirement = FormatLocalized("term_rep_requirement", std::to_string(reputation),
                                                             std::to_string(persona.RecruitReputation));
             out.text = Localize("popup_confirm_buy_rep_text");
-            out.text += reputationShort ? kRedText + requirement + kColorReset : requirement;
+            out.text += reputationShort ? RedSpan(requirement, kSpacedRedMarkup) : requirement;
             if (persona.RecruitCost != 0)
                 out.text += "\n";
         }
         if (persona.RecruitCost != 0) {
             const std::string cost = std::to_string(persona.RecruitCost);
             out.text += Localize("popup_confirm_buy_text");
-            out.text += FormatLocalized("term_money", moneyShort ? kRedText + cost + kColorReset : cost);
+            out.text += FormatLocalized("term_money", moneyShort ? RedSpan(cost, kSpacedRedMarkup) : cost);
         }
     }
     if (reputationShort)

@@ -15,7 +15,6 @@
 #include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/ItemDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
@@ -26,6 +25,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/EntityBodies.h"
 #include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Door.h"
@@ -40,8 +40,6 @@ namespace qrn {
 namespace {
 
 constexpr const char* kFailCue = "interaction_fail";
-constexpr const char* kRedText = "{color 1,0,0,1}";
-constexpr const char* kColorReset = "{color reset}";
 // Physics categories: units, the interaction sensor of objects, blocking objects, background.
 constexpr std::uint32_t kUnitMask = 1;
 constexpr std::uint32_t kBlockingCategory = 4;
@@ -534,16 +532,14 @@ ShopOffer InteractionSimulator::ComposeShopOffer(std::int32_t price, std::int32_
     const bool repOk = reputation >= reputationNeeded;
     const auto moneyPart = [&] {
         const std::string cost = std::to_string(price);
-        return Localize("popup_confirm_buy_text") +
-               FormatLocalized("term_money", affordable ? cost : kRedText + cost + kColorReset);
+        return Localize("popup_confirm_buy_text") + FormatLocalized("term_money", affordable ? cost : RedSpan(cost));
     };
     if (offer.free && repOk) {
         offer.text = FormatLocalized("popup_confirm_buy_text", Localize("term_free"));
     } else if (!repOk) {
-        offer.text =
-            Localize("popup_confirm_buy_rep_text") + kRedText +
-            FormatLocalized("term_rep_requirement", std::to_string(reputation), std::to_string(reputationNeeded)) +
-            kColorReset;
+        offer.text = Localize("popup_confirm_buy_rep_text") +
+                     RedSpan(FormatLocalized("term_rep_requirement", std::to_string(reputation),
+                                             std::to_string(reputationNeeded)));
         if (!offer.free)
             offer.text += "\n" + moneyPart();
     } else {

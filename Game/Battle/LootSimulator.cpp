@@ -9,7 +9,6 @@
 #include "Game/Battle/LootList.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
@@ -21,6 +20,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/World.h"
 

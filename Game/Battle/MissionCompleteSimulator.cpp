@@ -7,7 +7,6 @@
 #include "Game/Battle/LootSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
@@ -16,6 +15,7 @@
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 

@@ -13,10 +13,10 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 

@@ -16,7 +16,6 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Battle/TacticsText.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
@@ -26,6 +25,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 

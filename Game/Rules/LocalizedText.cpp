@@ -1,4 +1,4 @@
-#include "Game/Battle/TacticsText.h"
+#include "Game/Rules/LocalizedText.h"
 
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 
@@ -29,6 +29,20 @@ std::string FormatLocalized(std::string_view key, const std::string& first, cons
         return format.str();
     }
     return std::string(key) + " " + first + " " + second;
+}
+
+std::string RedText(std::string_view text, std::string_view markup)
+{
+    std::string out(markup);
+    out += text;
+    return out;
+}
+
+std::string RedSpan(std::string_view text, std::string_view markup)
+{
+    std::string out = RedText(text, markup);
+    out += kColorResetMarkup;
+    return out;
 }
 
 } // namespace qrn

@@ -1,0 +1,7 @@
+#include "Game/Actions/ActivateActionPort.h"
+
+namespace qrn {
+
+ActivateActionPort::~ActivateActionPort() = default;
+
+} // namespace qrn
