@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AvailabilitySimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -15,6 +16,7 @@
 #include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/ItemDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
@@ -25,6 +27,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/EntityBodies.h"
 #include "Game/Physics/PhysicsSimulator.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Rules/LocalizedText.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/World/Actor.h"
@@ -300,6 +303,8 @@ void InteractionSimulator::CrushUnitsAt(GameObject& object)
         return;
     unit.suppressDestructionSpawn = true;
     unit.suppressDestructionFocus = true;
+    if (unit.GetDefinition().CreateDebrisOnDeath && world_->rigidCharacters != nullptr)
+        world_->rigidCharacters->SpawnBodyParts(unit, 0.0f, true, CharacterDamageHit());
     simulator_->GetEntitySimulator().DestroyEntity(unit, false);
 }
 
@@ -483,8 +488,11 @@ bool InteractionSimulator::OnLoot(GameObject& object, Entity::ID user, bool acti
     const auto index = object.properties.find("MasterLootIndex");
     world_->rewardList.entries.push_back(
         {object.GetDefinition().LootDefinition.str(), index != object.properties.end() ? index->second.ToInt() : -1});
-    if (Entity* picker = world_->registry.Find(user); picker != nullptr && picker->IsActor())
-        static_cast<Actor&>(*picker).cameraLinger = kLootPickupLingerSeconds;
+    if (Entity* picker = world_->registry.Find(user); picker != nullptr && picker->IsActor()) {
+        auto& unit = static_cast<Actor&>(*picker);
+        unit.cameraLinger = kLootPickupLingerSeconds;
+        simulator_->GetAbilitySimulator().OnLootPicked(unit);
+    }
     simulator_->GetEntitySimulator().DestroyEntity(object, false);
     return true;
 }
@@ -514,8 +522,11 @@ bool InteractionSimulator::OnHat(GameObject& object, Entity::ID user, bool activ
     if (wearer != nullptr && !wearsHat) {
         TacticsController& tactics = simulator_->GetTacticsController();
         tactics.SetActorHat(*wearer, hat);
+        wearer->cameraLinger = Constants::GetDefault().HatPickupCameraLingerTime;
         if (owned)
             tactics.StoreCrewHats();
+        // A hat worn again is no longer one knocked off in this battle.
+        wearer->hatLost = false;
     }
     simulator_->GetEntitySimulator().DestroyEntity(object, false);
     return true;

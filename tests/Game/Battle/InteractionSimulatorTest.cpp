@@ -3,153 +3,17 @@
 // and the mission's door rules at the start of a battle.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Core/Random.h"
 #include "Game/Actions/ActionActivate.h"
-#include "Game/Battle/EntitySimulator.h"
-#include "Game/Battle/GameEvents.h"
-#include "Game/Battle/InteractionSimulator.h"
-#include "Game/Battle/MissionSimulator.h"
-#include "Game/Battle/NullPresentation.h"
-#include "Game/Battle/Simulator.h"
-#include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Battle/ActorDefinition.h"
-#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
-#include "Game/Navigation/TileMapSimulator.h"
-#include "Game/Persistence/GameSession.h"
-#include "Game/Persistence/Persistent.h"
-#include "Game/Physics/PhysicsSimulator.h"
-#include "Game/Physics/RigidCharacterSimulator.h"
-#include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
-#include "Game/World/Door.h"
-#include "Game/World/TileMap.h"
-#include "Game/World/World.h"
-#include "tests/Game/Battle/TacticsTestSupport.h"
-#include "tests/Game/DefineSupport.h"
-#include "tests/Game/Navigation/TileMapTestSupport.h"
+#include "tests/Game/Battle/InteractionTestSupport.h"
 
 namespace qrn::test {
 namespace {
-
-class InteractionTest : public ::testing::Test
-{
-protected:
-    InteractionTest() : world(&session), ui(world), simulator(world, &ui)
-    {
-        SetGlobalRandom(&random);
-        if (TableOf<Constants>().Find("default") == nullptr) {
-            Define<Constants>("default");
-            ownsConstants_ = true;
-        }
-        session.gameState = GameState::Tactics;
-        simulator.Init();
-        world.playerFactionName = "crew";
-        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
-        map = AddMap({"1111122222", "1111122222"});
-    }
-    ~InteractionTest() override
-    {
-        SetGlobalRandom(nullptr);
-        if (ownsConstants_)
-            ClearTable<Constants>();
-    }
-
-    TileMap* AddMap(const std::vector<std::string>& rows)
-    {
-        const auto width = static_cast<std::int32_t>(rows.front().size());
-        const auto height = static_cast<std::int32_t>(rows.size());
-        auto made = MakeMap(width, height, [&](int x, int y) {
-            const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            return (static_cast<std::uint32_t>(c - '0') << cell::kRoomShift) | cell::kRevealed;
-        });
-        made->Rooms.resize(4);
-        for (std::size_t i = 0; i < made->Rooms.size(); ++i)
-            made->Rooms[i].Index = static_cast<std::int32_t>(i);
-        made->id = world.TakeEntityId();
-        TileMap& added = *made.release();
-        world.registry.Register(added);
-        added.UpdateNodeKinds(simulator.GetTileMapSimulator());
-        simulator.GetTileMapSimulator().RebuildGraph();
-        return &added;
-    }
-
-    // A game object on the tile; doors (SpecialType Door) are made as Door.
-    template <class T = GameObject>
-    T& AddObject(int x, int y, const std::function<void(GameObjectDefinition&)>& define)
-    {
-        auto definition = std::make_shared<GameObjectDefinition>();
-        definition->Name = mapped_const_string_ref::Intern("thing");
-        definition->CollisionBox = {0.0f, 0.0f, kTileWidthUnits, kTileHeightUnits};
-        definition->CollisionType = CollisionType::Interactable;
-        define(*definition);
-        std::unique_ptr<T> made;
-        if constexpr (std::is_same_v<T, GameObject>)
-            made = std::make_unique<GameObject>(0, definition);
-        else
-            made = std::make_unique<T>(definition);
-        made->SetPosition({static_cast<float>(x) * kTileWidthUnits, static_cast<float>(y) * kTileHeightUnits});
-        made->animationMachine = std::make_shared<RecordingMachine>();
-        made->id = world.TakeEntityId();
-        T& object = *made.release();
-        world.registry.Register(object);
-        simulator.GetPhysicsSimulator().CreateBody(object);
-        return object;
-    }
-
-    Actor& AddUnit(int x, int y, const char* faction, const char* name = "unit")
-    {
-        auto definition = std::make_shared<ActorDefinition>();
-        definition->Name = mapped_const_string_ref::Intern(name);
-        definition->HitPoints = 10;
-        definition->CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
-        DefinitionTable<ActorDefinition>& table = TableOf<ActorDefinition>();
-        table.Index[definition->Name.c_str()] = table.Definitions.size();
-        table.Definitions.push_back(definition);
-        auto made = std::make_unique<Actor>(definition);
-        made->pivot = {0.5f, 1.0f};
-        made->SetPosition(
-            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
-        made->faction = mapped_const_string_ref::Intern(faction);
-        made->hitPoints = 10;
-        made->id = world.TakeEntityId();
-        Actor& unit = *made.release();
-        world.registry.Register(unit);
-        simulator.GetPhysicsSimulator().CreateBody(unit);
-        unit.locomotion.node = simulator.GetTileMapSimulator().GetNode({x, y});
-        return unit;
-    }
-
-    std::int32_t Sounds(const char* cue) const
-    {
-        return static_cast<std::int32_t>(std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
-                                                       [&](const SoundRequest& r) { return r.cue == cue; }));
-    }
-
-    static bool IsQueuedForDestruction(World& world, const Entity& entity)
-    {
-        return std::find(world.destroyQueue.begin(), world.destroyQueue.end(), &entity) != world.destroyQueue.end() ||
-               entity.destroyState != 0;
-    }
-
-    InteractionSimulator& Interaction() { return simulator.GetInteractionSimulator(); }
-
-    Random random{12345u, 67890u};
-    GameSession session;
-    World world;
-    NullUserInterface ui;
-    Simulator simulator;
-    TileMap* map = nullptr;
-
-private:
-    bool ownsConstants_ = false;
-};
 
 // The gate in front of every handler, case by case: what the object's state and the user allow.
 TEST_F(InteractionTest, TheGateDecidesWhoMayUseAnObject)

@@ -16,6 +16,7 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Game.h"
+#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Physics/PhysicsUnits.h"
@@ -108,6 +109,46 @@ TEST_F(GameCharactersTest, AUnitThatFallsApartLeavesDebrisWithBodiesOfItsHitShap
     // the fallback debris' collision box.
     const float scale = std::fabs(entry->character->scale.x);
     EXPECT_NEAR(PolygonWidth(*piece.body), ToMetres(12.0f * scale), 1e-4f);
+}
+
+// A door closing on an enemy crushes it; a unit made to fall apart leaves its body parts, one that
+// is not leaves nothing.
+TEST_F(GameCharactersTest, AUnitCrushedByADoorLeavesItsBodyParts)
+{
+    Build();
+    World& world = game->GetWorld();
+    EntitySimulator& entities = game->GetSimulator().GetEntitySimulator();
+    struct Case
+    {
+        const char* unit;
+        bool debris;
+    };
+    for (const Case& c : {Case{"cowbot_grunt", false}, Case{"cowbot_scrap_bot", true}}) {
+        SCOPED_TRACE(c.unit);
+        Actor* unit = entities.SpawnActorAt({0.0f, -600.0f}, c.unit, false);
+        ASSERT_NE(unit, nullptr);
+        GameObject* door = entities.SpawnGameObject(unit->GetPosition(), "door_standard", false);
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(door->GetTilePosition(), unit->GetTilePosition());
+        door->interaction.Active = true;
+        Run(1);
+        const auto countDebris = [&] {
+            std::size_t count = 0;
+            for (const auto& [id, entity] : world.registry.All()) {
+                const auto* object = dynamic_cast<const PhysicalObject*>(entity);
+                if (object != nullptr && object->GetDefinition().Name.str() == "body_part")
+                    ++count;
+            }
+            return count;
+        };
+        const std::size_t before = countDebris();
+        const Entity::ID unitId = unit->id;
+        game->GetSimulator().GetInteractionSimulator().SetActive(*door, false, false, true);
+        Run(1);
+        EXPECT_EQ(world.registry.Find(unitId), nullptr) << "crushed";
+        EXPECT_EQ(countDebris() > before, c.debris);
+        entities.DestroyEntity(*door, true);
+    }
 }
 
 } // namespace game_characters_test
