@@ -17,8 +17,8 @@
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/SequenceSteps.h"
-#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Physics/FrameTime.h"
@@ -144,7 +144,8 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
         EXPECT_EQ(step->type, type);
     };
     const Case cases[] = {
-        {Make(EventType::SpawnReinforcements, "", "", "", 3.0f, 2), {},
+        {Make(EventType::SpawnReinforcements, "", "", "", 3.0f, 2),
+         {},
          [&] {
              ASSERT_EQ(standIns->combat->log.Count("reinforcements"), 1);
              EXPECT_EQ(standIns->combat->log.calls.back().text, "2");
@@ -153,14 +154,17 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
         {Make(EventType::TriggerAlarm), {}, [&] { EXPECT_NE(Pending<SequenceAlarm>("alarm"), nullptr); }},
         {Make(EventType::StopAlarm), [&] { world.alarmActive = true; }, [&] { EXPECT_FALSE(world.alarmActive); }},
         {Make(EventType::EndGame), {}, [&] { EXPECT_TRUE(session.endGame); }},
-        {Make(EventType::StartConversation, "greeting"), {},
+        {Make(EventType::StartConversation, "greeting"),
+         {},
          [&] { EXPECT_EQ(standIns->conversations->log.Texts("start"), std::vector<std::string>{"greeting"}); }},
-        {Make(EventType::PlaySound, "klaxon"), {},
+        {Make(EventType::PlaySound, "klaxon"),
+         {},
          [&] {
              ASSERT_EQ(session.soundRequests.size(), 1u);
              EXPECT_EQ(session.soundRequests[0].cue, "klaxon");
          }},
-        {Make(EventType::ShowMessage, "msg_title", "msg_text", "ok"), {},
+        {Make(EventType::ShowMessage, "msg_title", "msg_text", "ok"),
+         {},
          [&] {
              ASSERT_EQ(popups.GetPopups().size(), 1u);
              auto* popup = dynamic_cast<BasicPopup*>(popups.GetPopups()[0].get());
@@ -169,7 +173,8 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
              EXPECT_EQ(popup->text, "msg_text");
              EXPECT_EQ(popup->value, -1.0f);
          }},
-        {Make(EventType::ShowBanner, "banner_boss", "boss_header", ""), {},
+        {Make(EventType::ShowBanner, "banner_boss", "boss_header", ""),
+         {},
          [&] {
              ASSERT_EQ(standIns->menus.banners.size(), 1u);
              EXPECT_EQ(standIns->menus.banners[0].name, "banner_boss");
@@ -183,20 +188,24 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
              ASSERT_EQ(standIns->combat->log.Texts("spawn actor"), std::vector<std::string>{"grunt"});
              EXPECT_EQ(standIns->combat->log.calls.back().unit, crate.id);
          }},
-        {Make(EventType::SpawnObject, "crate", "landing", "sparks", 0.5f), {},
+        {Make(EventType::SpawnObject, "crate", "landing", "sparks", 0.5f),
+         {},
          [&] {
              gameObjectEffect(GameObjectEffectType::SpawnObject);
              EXPECT_EQ(Pending<SequenceGameObjectEffect>("gameObjectEffect")->objectName, "crate");
          }},
-        {Make(EventType::SpawnEffect, "sparks", "landing"), {},
+        {Make(EventType::SpawnEffect, "sparks", "landing"),
+         {},
          [&] { gameObjectEffect(GameObjectEffectType::SpawnEffect); }},
-        {Make(EventType::SpawnChildObjects, "boss"), {},
+        {Make(EventType::SpawnChildObjects, "boss"),
+         {},
          [&] {
              auto* step = Pending<SequenceActorEffect>("actorEffect");
              ASSERT_NE(step, nullptr);
              EXPECT_TRUE(step->spawnChildren);
          }},
-        {Make(EventType::RemoveObject, "boss", "sparks"), {},
+        {Make(EventType::RemoveObject, "boss", "sparks"),
+         {},
          [&] {
              gameObjectEffect(GameObjectEffectType::RemoveObject);
              EXPECT_EQ(Pending<SequenceGameObjectEffect>("gameObjectEffect")->target, enemy.id);
@@ -206,7 +215,8 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
              EXPECT_EQ(pirate->destroyState, 2);
              EXPECT_EQ(enemy.destroyState, 0);
          }},
-        {Make(EventType::Activate, "crate_a", "", "", 0.0f, 1), {},
+        {Make(EventType::Activate, "crate_a", "", "", 0.0f, 1),
+         {},
          [&] {
              gameObjectEffect(GameObjectEffectType::ActivateObject);
              EXPECT_TRUE(Pending<SequenceGameObjectEffect>("gameObjectEffect")->noCamera);
@@ -216,16 +226,19 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
              EXPECT_TRUE(BannerShown("banner_turrets_activated"));
              EXPECT_EQ(world.turretState, TurretState::State2);
          }},
-        {Make(EventType::DisableAction, "boss", "shoot"), {},
+        {Make(EventType::DisableAction, "boss", "shoot"),
+         {},
          [&] { EXPECT_EQ(enemy.disabledActionNames.count(mapped_const_string_ref::Intern("shoot")), 1u); }},
         {Make(EventType::EnableAction, "boss", "shoot"),
          [&] { enemy.disabledActionNames.insert(mapped_const_string_ref::Intern("shoot")); },
          [&] { EXPECT_TRUE(enemy.disabledActionNames.empty()); }},
         {Make(EventType::SetCooldown, "boss", "shoot", "", 0.0f, 3), {}, [&] { EXPECT_EQ(enemy.cooldowns[7], 3); }},
-        {Make(EventType::Teleport, "boss", "blink"), {},
+        {Make(EventType::Teleport, "boss", "blink"),
+         {},
          [&] { EXPECT_EQ(standIns->combat->log.Texts("teleport"), std::vector<std::string>{"blink"}); }},
         {Make(EventType::CompleteObjective, "flip_switch"), {}, [] {}},
-        {Make(EventType::SetCustomData, "boss", "mood", "grumpy"), {},
+        {Make(EventType::SetCustomData, "boss", "mood", "grumpy"),
+         {},
          [&] { EXPECT_EQ(enemy.properties["mood"].ToString(), "grumpy"); }},
         {Make(EventType::SetAlarmLevel, "second"), {}, [&] { EXPECT_EQ(world.alarmTierIndex, 1); }},
         {Make(EventType::SetAlarmTimer, "", "", "", 0.0f, 4), {}, [&] { EXPECT_EQ(world.alarmCountdown, 4); }},
@@ -242,21 +255,27 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
          },
          [&] { gameObjectEffect(GameObjectEffectType::Unlock); }},
         {Make(EventType::AimAtClosest, "boss"), {}, [] {}},
-        {Make(EventType::Disable, "crate_a", "", "", 0.3f), {},
+        {Make(EventType::Disable, "crate_a", "", "", 0.3f),
+         {},
          [&] {
              gameObjectEffect(GameObjectEffectType::Disable);
              EXPECT_FALSE(Pending<SequenceGameObjectEffect>("gameObjectEffect")->noCamera);
          }},
-        {Make(EventType::Wait, "", "", "", 2.0f), {},
+        {Make(EventType::Wait, "", "", "", 2.0f),
+         {},
          [&] {
              auto* step = Pending<SequenceWait>("wait");
              ASSERT_NE(step, nullptr);
              EXPECT_EQ(step->timeLeft, 2.0f);
          }},
-        {Make(EventType::ResetFoW), [&] { map->Rooms[1].Cells = {0, 0, 10, 2}; },
+        {Make(EventType::ResetFoW),
+         [&] {
+             map->Rooms[1].Cells = {0, 0, 10, 2};
+         },
          [&] { EXPECT_EQ(map->GetActiveLayer().CellAt(2, 1) & cell::kRevealed, 0u); }},
         {Make(EventType::DisableObject, "crate_a"), {}, [&] { gameObjectEffect(GameObjectEffectType::DisableObject); }},
-        {Make(EventType::SpawnInlineEffect, "sparks", "landing", "", 0.25f), {},
+        {Make(EventType::SpawnInlineEffect, "sparks", "landing", "", 0.25f),
+         {},
          [&] {
              ASSERT_EQ(Events().delayedEffects.size(), 1u);
              EXPECT_EQ(Events().delayedEffects[0].effectName, "sparks");
@@ -364,7 +383,8 @@ TEST_F(EventActionSimulatorTest, ActionsNamingNothingDoNothingAndTheListGoesOn)
     EventAction unknown = Make(EventType::EndGame);
     unknown.type = static_cast<EventType>(34);
     Events().RunActions({Make(EventType::SpawnObject, "crate", "nowhere"), Make(EventType::Activate, "nobody"),
-                         Make(EventType::SpawnChildObjects, "nobody"), Make(EventType::SpawnInlineEffect, "sparks", "nowhere"),
+                         Make(EventType::SpawnChildObjects, "nobody"),
+                         Make(EventType::SpawnInlineEffect, "sparks", "nowhere"),
                          Make(EventType::SetCustomData, "nobody", "mood", "x", 0.0f, 0, true), unknown,
                          Make(EventType::SetAlarmTimer, "", "", "", 0.0f, 9, true)});
     EXPECT_TRUE(PendingKeys().empty());
