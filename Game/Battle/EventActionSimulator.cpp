@@ -93,7 +93,8 @@ const ShapeObject* EventActionSimulator::FindMarker(const std::string& name) con
     for (const auto& [id, entity] : world_->registry.View(EntityType::ShapeObject)) {
         const auto& shape = static_cast<const ShapeObject&>(*entity);
         // The table's first: the lowest id, whatever order the view keeps.
-        if (shape.shapeKind == ShapeObject::kPoint && shape.name == name && (found == nullptr || shape.id.value < found->id.value))
+        if (shape.shapeKind == ShapeObject::kPoint && shape.name == name &&
+            (found == nullptr || shape.id.value < found->id.value))
             found = &shape;
     }
     return found;
@@ -138,8 +139,7 @@ bool EventActionSimulator::RunAtOnce(const EventAction& action)
         return true;
     case EventType::Activate:
         if (const GameObject* object = combat.FindGameObjectByName(action.text1.str()))
-            sequence.PostActivateObjectEffect(object->id, action.number, std::string())->noCamera =
-                action.integer != 0;
+            sequence.PostActivateObjectEffect(object->id, action.number, std::string())->noCamera = action.integer != 0;
         return true;
     case EventType::Teleport:
         if (Actor* unit = tactics.FindActorByDefinition(action.text1.str())) {
@@ -159,8 +159,7 @@ bool EventActionSimulator::RunAtOnce(const EventAction& action)
         if (action.instant)
             return false;
         if (const GameObject* object = combat.FindGameObjectByName(action.text1.str()))
-            sequence.PostDisableObjectEffect(object->id, action.number, std::string())->noCamera =
-                action.integer != 0;
+            sequence.PostDisableObjectEffect(object->id, action.number, std::string())->noCamera = action.integer != 0;
         return true;
     case EventType::SpawnInlineEffect:
         if (const ShapeObject* marker = FindMarker(action.text2.str()))
@@ -192,8 +191,8 @@ void EventActionSimulator::RunAction(const EventAction& action)
             world_->PlaySound(action.text1, kSoundVolume, kSoundPitch);
         break;
     case EventType::ShowMessage: {
-        PopupQueue* popups = session != nullptr && session->popups != nullptr ? session->popups
-                                                                                : PopupQueue::GetGlobal();
+        PopupQueue* popups =
+            session != nullptr && session->popups != nullptr ? session->popups : PopupQueue::GetGlobal();
         if (popups != nullptr)
             popups->Create(LocalizeOrEmpty(action.text1), LocalizeOrEmpty(action.text2), action.text3.str(),
                            kMessageParameter);
