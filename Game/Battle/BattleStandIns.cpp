@@ -11,7 +11,6 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Base/EventAction.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
@@ -110,6 +109,17 @@ float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Enti
     return reinforcementsSpent;
 }
 
+Entity::ID CombatSimulator::FindReinforcementSpawn(const fpVector2& position)
+{
+    log.Record("find spawn", reinforcementSpawn, std::to_string(position.x) + " " + std::to_string(position.y));
+    return reinforcementSpawn;
+}
+
+void CombatSimulator::SpawnReinforcement(Entity::ID spawnPoint, const std::string& actorName)
+{
+    log.Record("spawn actor", spawnPoint, actorName);
+}
+
 void ConversationSimulator::StartConversation(const std::string& name)
 {
     log.Record("start", Entity::ID(), name);
@@ -119,24 +129,6 @@ bool ConversationSimulator::TalkTo(Actor& unit, std::int32_t conversationType, s
 {
     log.Record("talk to", unit.id, std::to_string(conversationType) + " " + std::to_string(postTrigger));
     return false;
-}
-
-void EventActionSimulator::RunActions(const std::vector<std::string>& actions)
-{
-    for (const std::string& action : actions)
-        log.Record("run", Entity::ID(), action);
-}
-
-void EventActionSimulator::RunActions(const std::vector<EventAction>& actions, Actor& unit)
-{
-    for (const EventAction& action : actions)
-        log.Record("run", unit.id, WordOf(action.type));
-}
-
-void EventActionSimulator::RunActions(const std::vector<EventAction>& actions)
-{
-    for (const EventAction& action : actions)
-        log.Record("run", Entity::ID(), WordOf(action.type));
 }
 
 void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& modifier)

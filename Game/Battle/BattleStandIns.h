@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
-// the HUD's action events, interaction, conversations, event actions, abilities and tutorials, beside the real
+// the HUD's action events, interaction, conversations, abilities and tutorials, beside the real
 // combat, world-text, targeting and AI order-planning members. Each records what it was asked (calls made once a frame
 // only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
 // one (TurnSimulator.h).
@@ -18,6 +18,7 @@
 #include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
+#include "Game/Battle/EventActionSimulator.h"
 #include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsCamera.h"
@@ -39,7 +40,6 @@ class SequenceSimulator;
 class Simulator;
 class TacticsController;
 class World;
-struct EventAction;
 struct FrameTime;
 struct UserInput;
 
@@ -78,18 +78,6 @@ public:
         (void)unit;
         return false;
     }
-    StandInLog log;
-};
-
-class EventActionSimulator
-{
-public:
-    void Update(const FrameTime&) {}
-    void RunActions(const std::vector<std::string>& actions);
-    // A unit's trigger list (its alert triggers): each action is recorded by its kind's word.
-    void RunActions(const std::vector<EventAction>& actions, Actor& unit);
-    // A list with no unit (a destroyed object's, a hit-point trigger's): recorded as "run" by word.
-    void RunActions(const std::vector<EventAction>& actions);
     StandInLog log;
 };
 

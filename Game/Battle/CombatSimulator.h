@@ -128,6 +128,11 @@ public:
 
     // A reinforcement wave of the tier within the budget; the units spent, `reinforcementsSpent`.
     float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
+    // The spawn point a single unit arriving near the position uses; `reinforcementSpawn`, recorded
+    // as "find spawn".
+    Entity::ID FindReinforcementSpawn(const fpVector2& position);
+    // One unit of the actor definition through the spawn point; recorded as "spawn actor".
+    void SpawnReinforcement(Entity::ID spawnPoint, const std::string& actorName);
     // Every unit the given one would take as a hostile target joins its known targets.
     void RevealActorsTo(Actor& unit);
     // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
@@ -138,6 +143,7 @@ public:
     bool invincible = false;
     CombatDebugSwitches debug;
     float reinforcementsSpent = 0.0f;
+    Entity::ID reinforcementSpawn;
     StandInLog log;
 
 private:

@@ -180,7 +180,7 @@ void Simulator::Init()
     NoteCreated("ChildSpawnSimulator");
     members.music = std::make_unique<BattleMusic>(*this, world);
     NoteCreated("BattleMusic");
-    reached.eventActions.Create();
+    reached.eventActions.Create(*this, world);
     NoteCreated("EventActionSimulator");
     members.markers = std::make_unique<MarkerSimulator>(*this, world);
     NoteCreated("MarkerSimulator");

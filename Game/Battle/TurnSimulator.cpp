@@ -16,6 +16,7 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TrapSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
@@ -124,6 +125,8 @@ void TurnSimulator::PostNextRound()
         tactics_->GetStandIns().combat->OnNewRound();
     log.Record("turn panel");
     log.Record("trap new round");
+    if (tactics_ != nullptr && tactics_->HasParts())
+        tactics_->GetSimulator().GetTrapSimulator().OnNewRound();
     if (sequence_ == nullptr || IsTurnEventQueued(TurnEvent::NextRound))
         return;
     log.Record("post wait", Entity::ID(), "next round");

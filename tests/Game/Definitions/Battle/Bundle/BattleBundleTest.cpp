@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Base/EventAction.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -197,6 +199,30 @@ TEST_F(BattleBundle, TheOilShotLeavesFlammablePatchesAndTheFuelTankHasItsTrigger
     for (const HitpointTrigger& trigger : tank.HitpointTriggers)
         EXPECT_EQ(trigger.Events.size(), 1u);
     EXPECT_EQ(tank.OnDeathTriggers.size(), 1u);
+}
+
+// The dart trap fires a projectile the bundle has; the alarm panel's event list keeps its order and
+// its one "Instant" entry.
+TEST_F(BattleBundle, TheDartTrapAndTheAlarmPanelsEventList)
+{
+    const GameObjectDefinition& trap = TableOf<GameObjectDefinition>().Get("dart_trap");
+    ASSERT_NE(TableOf<ProjectileDefinition>().Find(trap.TrapProjectile.c_str()), nullptr);
+    EXPECT_EQ(trap.TrapUpdateRoundDelay, 2);
+    EXPECT_EQ(trap.TrapUpdateRoundStart, iVector2(0, 1));
+    EXPECT_FLOAT_EQ(trap.TrapFocusRange, 600.0f);
+
+    const GameObjectDefinition& panel = TableOf<GameObjectDefinition>().Get("alarm_panel");
+    std::vector<EventType> kinds;
+    std::vector<bool> instant;
+    for (const EventAction& action : panel.OnDeathTriggers) {
+        kinds.push_back(action.type);
+        instant.push_back(action.instant);
+    }
+    EXPECT_EQ(kinds, (std::vector<EventType>{EventType::SpawnInlineEffect, EventType::Wait, EventType::ShowBanner,
+                                             EventType::ChangeAlarmTimer, EventType::StopAlarm}));
+    EXPECT_EQ(instant, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_FLOAT_EQ(panel.OnDeathTriggers[1].number, 0.5f);
+    EXPECT_EQ(panel.OnDeathTriggers[3].integer, 2);
 }
 
 TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)

@@ -1,0 +1,64 @@
+#pragma once
+// Runs the event lists of definitions: what a destroyed object, an objective or an alert sets off.
+// Some actions act at once or post their own presentation steps; the others run at once when
+// marked "Instant", else wait in an "event" step so they happen in order with the steps before
+// them. It also keeps the effects that spawn after a delay.
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Battle/StandInLog.h"
+#include "Game/Definitions/Base/EventAction.h"
+
+namespace qrn {
+
+class Actor;
+class ShapeObject;
+class Simulator;
+class World;
+struct FrameTime;
+
+class EventActionSimulator
+{
+public:
+    struct DelayedEffect
+    {
+        std::string effectName;
+        fpVector2 position;
+        float delay = 0.0f; // seconds
+    };
+
+    EventActionSimulator(Simulator& simulator, World& world) : simulator_(&simulator), world_(&world) {}
+    EventActionSimulator(const EventActionSimulator&) = delete;
+    EventActionSimulator& operator=(const EventActionSimulator&) = delete;
+
+    // The list in order; each entry is recorded in `log` as "run" with its kind's word.
+    void RunActions(const std::vector<EventAction>& actions);
+    // A unit's trigger list (its alert triggers): as above, recorded with the unit.
+    void RunActions(const std::vector<EventAction>& actions, Actor& unit);
+    // The effect of a queued kind, and of "DisableObject" marked "Instant"; the kinds that always
+    // act at once do nothing here.
+    void RunAction(const EventAction& action);
+    // Runs the "event" steps that are first in the queue, then counts down the delayed effects.
+    void Update(const FrameTime& frame);
+
+    // The first point shape of that name; null when there is none.
+    const ShapeObject* FindMarker(const std::string& name) const;
+
+    std::vector<DelayedEffect> delayedEffects;
+    StandInLog log;
+
+private:
+    void Run(const EventAction& action, Entity::ID unit);
+    // The kinds that act (or post their steps) whatever "Instant" says; false for the others.
+    bool RunAtOnce(const EventAction& action);
+    void SpawnReinforcements(const EventAction& action);
+    void KillAll();
+    void UnlockAll();
+    void ShowBanner(const std::string& name, const std::string& header, const std::string& text);
+
+    Simulator* simulator_;
+    World* world_;
+};
+
+} // namespace qrn
