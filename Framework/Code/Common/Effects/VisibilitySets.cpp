@@ -43,6 +43,26 @@ std::uint64_t PackGroup(const std::uint8_t* bytes)
 #endif
 static_assert(kWordBits % kGroupBytes == 0, "a word holds whole groups");
 
+// Count bytes (at most 64) packed to one word's bits. Inline: every frame of a character asks.
+inline std::uint64_t PackWord(const std::uint8_t* bytes, std::size_t count)
+{
+    // Whole groups, then a short last group: the group that ends with the last byte, its earlier
+    // bits dropped (no copy), or when the bytes are fewer than a group, a zero-padded copy.
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + kGroupBytes <= count; i += kGroupBytes)
+        bits |= PackGroup(bytes + i) << i;
+    if (i < count && count >= kGroupBytes) {
+        const std::size_t shift = kGroupBytes - (count - i);
+        bits |= (PackGroup(bytes + count - kGroupBytes) >> shift) << i;
+    } else if (i < count) {
+        std::uint8_t rest[kGroupBytes] = {};
+        std::memcpy(rest, bytes + i, count - i);
+        bits |= PackGroup(rest) << i;
+    }
+    return bits;
+}
+
 // FNV-1a over the size and the words, then mixed so that the low bits, which pick the slot, depend
 // on every bit.
 constexpr std::uint64_t StartHash(std::size_t size)
@@ -122,25 +142,6 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
         return static_cast<std::uint32_t>(last_);
     }
     return FindOrKeepPacked(offset, count);
-}
-
-std::uint64_t VisibilitySetTable::PackWord(const std::uint8_t* bytes, std::size_t count)
-{
-    // Whole groups, then a short last group: the group that ends with the last byte, its earlier
-    // bits dropped (no copy), or when the bytes are fewer than a group, a zero-padded copy.
-    std::uint64_t bits = 0;
-    std::size_t i = 0;
-    for (; i + kGroupBytes <= count; i += kGroupBytes)
-        bits |= PackGroup(bytes + i) << i;
-    if (i < count && count >= kGroupBytes) {
-        const std::size_t shift = kGroupBytes - (count - i);
-        bits |= (PackGroup(bytes + count - kGroupBytes) >> shift) << i;
-    } else if (i < count) {
-        std::uint8_t rest[kGroupBytes] = {};
-        std::memcpy(rest, bytes + i, count - i);
-        bits |= PackGroup(rest) << i;
-    }
-    return bits;
 }
 
 std::uint32_t VisibilitySetTable::FindOrAddWord(std::uint64_t word, std::size_t size)

@@ -103,8 +103,6 @@ private:
     // Finds or keeps the set just packed at the end of words_ (offset on); drops its words when
     // an equal set is already stored.
     std::uint32_t FindOrKeepPacked(std::size_t offset, std::size_t size);
-    // Count bytes (at most 64) packed to one word's bits.
-    static std::uint64_t PackWord(const std::uint8_t* bytes, std::size_t count);
     // FindOrAdd for a set of one word (1 to 64 bits).
     std::uint32_t FindOrAddWord(std::uint64_t word, std::size_t size);
     // Whether the set just packed at offset equals the set found last.
