@@ -448,8 +448,9 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     def_.visibilitySets.Reserve(maxFrames, hiddenBits);
     def_.animations.resize(count);
     def_.animationIndex.reserve(count);
-    const std::uint8_t* previousHidden = nullptr;
-    std::uint32_t previousSet = 0;
+    const std::uint8_t* previousMarkerText = nullptr;
+    std::size_t previousMarkerLength = 0;
+    mapped_const_string_ref previousMarker;
     // Packed indexes are 16-bit in the file; their maximum is kept in lanes until the end.
     PackedLanes highest = NoPackedIndexes();
     for (std::uint32_t a = 0; a < count; ++a) {
@@ -489,11 +490,7 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             else
                 SplitKeys<3>(keys, boneCount, def_, firstTranslation + f * boneCount, firstMatrix + f * boneCount);
             const std::uint8_t* hiddenBytes = keys + boneCount * keyBytes;
-            // Neighbouring frames mostly hide the same parts.
-            if (previousHidden == nullptr || std::memcmp(previousHidden, hiddenBytes, hiddenBits) != 0)
-                previousSet = def_.FindOrAddVisibilitySet(hiddenBytes, hiddenBits);
-            previousHidden = hiddenBytes;
-            frame.visibilitySet = previousSet;
+            frame.visibilitySet = def_.visibilitySets.FindOrAdd(hiddenBytes, hiddenBits);
             if (version >= 4) {
                 const std::uint8_t* lengthBytes = hiddenBytes + hiddenBits;
                 const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
@@ -502,7 +499,14 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                     const std::uint8_t* text = payload.Take(length);
                     if (text == nullptr)
                         return false;
-                    frame.marker = mapped_const_string_ref::InternRange(reinterpret_cast<const char*>(text), length);
+                    // A character uses few marker texts over and over: the last one is kept at hand.
+                    if (length != previousMarkerLength || std::memcmp(text, previousMarkerText, length) != 0) {
+                        previousMarker =
+                            mapped_const_string_ref::InternRange(reinterpret_cast<const char*>(text), length);
+                        previousMarkerText = text;
+                        previousMarkerLength = length;
+                    }
+                    frame.marker = previousMarker;
                 }
             }
         }

@@ -43,6 +43,44 @@ std::uint64_t PackGroup(const std::uint8_t* bytes)
 #endif
 static_assert(kWordBits % kGroupBytes == 0, "a word holds whole groups");
 
+// Count bytes (at most 64) packed to one word's bits. Inline: every frame of a character asks.
+inline std::uint64_t PackWord(const std::uint8_t* bytes, std::size_t count)
+{
+    // Whole groups, then a short last group: the group that ends with the last byte, its earlier
+    // bits dropped (no copy), or when the bytes are fewer than a group, a zero-padded copy.
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + kGroupBytes <= count; i += kGroupBytes)
+        bits |= PackGroup(bytes + i) << i;
+    if (i < count && count >= kGroupBytes) {
+        const std::size_t shift = kGroupBytes - (count - i);
+        bits |= (PackGroup(bytes + count - kGroupBytes) >> shift) << i;
+    } else if (i < count) {
+        std::uint8_t rest[kGroupBytes] = {};
+        std::memcpy(rest, bytes + i, count - i);
+        bits |= PackGroup(rest) << i;
+    }
+    return bits;
+}
+
+// FNV-1a over the size and the words, then mixed so that the low bits, which pick the slot, depend
+// on every bit.
+constexpr std::uint64_t StartHash(std::size_t size)
+{
+    return 14695981039346656037ull ^ size;
+}
+constexpr std::uint64_t HashWord(std::uint64_t hash, std::uint64_t word)
+{
+    return (hash ^ word) * 1099511628211ull;
+}
+constexpr std::uint64_t FinishHash(std::uint64_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 } // namespace
 
 std::vector<bool> VisibilitySet::ToBools() const
@@ -77,6 +115,7 @@ void VisibilitySetTable::clear()
 {
     words_.clear();
     sets_.clear();
+    last_ = kNoLast;
     std::fill(slots_.begin(), slots_.end(), kFreeSlot);
 }
 
@@ -92,41 +131,66 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::vector<bool>& bits)
 
 std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size_t count)
 {
+    // Most characters have at most 64 quads and empties: one word, kept in a register throughout.
+    if (count != 0 && count <= kWordBits)
+        return FindOrAddWord(PackWord(bytes, count), count);
     const std::size_t offset = words_.size();
-    // Each word is gathered in a register and appended once (loading reserves the room); a short
-    // last group of bytes is packed from a zero-padded copy.
-    for (std::size_t first = 0; first < count; first += kWordBits) {
-        const std::size_t end = std::min(count, first + kWordBits);
-        std::uint64_t bits = 0;
-        std::size_t i = first;
-        for (; i + kGroupBytes <= end; i += kGroupBytes)
-            bits |= PackGroup(bytes + i) << (i - first);
-        if (i < end && end >= kGroupBytes) {
-            // The group that ends with the last byte, its earlier bits dropped: no copy.
-            const std::size_t shift = kGroupBytes - (end - i);
-            bits |= (PackGroup(bytes + end - kGroupBytes) >> shift) << (i - first);
-        } else if (i < end) {
-            std::uint8_t rest[kGroupBytes] = {};
-            std::memcpy(rest, bytes + i, end - i);
-            bits |= PackGroup(rest) << (i - first);
-        }
-        words_.push_back(bits);
+    for (std::size_t first = 0; first < count; first += kWordBits)
+        words_.push_back(PackWord(bytes + first, std::min(count - first, kWordBits)));
+    if (SameAsLast(offset, count)) {
+        words_.resize(offset);
+        return static_cast<std::uint32_t>(last_);
     }
     return FindOrKeepPacked(offset, count);
 }
 
+std::uint32_t VisibilitySetTable::FindOrAddWord(std::uint64_t word, std::size_t size)
+{
+    // A set of this size has one word, so an entry of the same size has one to compare.
+    if (last_ != kNoLast) {
+        const Entry& entry = sets_[last_];
+        if (entry.size == size && words_[entry.offset] == word)
+            return static_cast<std::uint32_t>(last_);
+    }
+    if ((sets_.size() + 1) * 2 > slots_.size())
+        Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
+    const std::uint64_t hash = FinishHash(HashWord(StartHash(size), word));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; slots_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+        const std::uint32_t held = slots_[slot] - 1;
+        const Entry& entry = sets_[held];
+        if (entry.hash == hash && entry.size == size && words_[entry.offset] == word) {
+            last_ = held;
+            return held;
+        }
+    }
+    const auto added = static_cast<std::uint32_t>(sets_.size());
+    sets_.push_back({words_.size(), size, hash});
+    words_.push_back(word);
+    slots_[slot] = added + 1;
+    last_ = added;
+    return added;
+}
+
+bool VisibilitySetTable::SameAsLast(std::size_t offset, std::size_t size) const
+{
+    if (last_ == kNoLast)
+        return false;
+    const Entry& entry = sets_[last_];
+    return entry.size == size &&
+           std::equal(words_.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+                      words_.begin() + static_cast<std::ptrdiff_t>(entry.offset + VisibilitySet::WordsFor(size)),
+                      words_.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
 std::uint64_t VisibilitySetTable::HashOf(std::size_t offset, std::size_t size) const
 {
-    // FNV-1a over the words and the size, then mixed so that the low bits, which pick the slot,
-    // depend on every bit.
-    std::uint64_t hash = 14695981039346656037ull ^ size;
+    std::uint64_t hash = StartHash(size);
     const std::size_t count = VisibilitySet::WordsFor(size);
     for (std::size_t w = 0; w < count; ++w)
-        hash = (hash ^ words_[offset + w]) * 1099511628211ull;
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return hash;
+        hash = HashWord(hash, words_[offset + w]);
+    return FinishHash(hash);
 }
 
 std::size_t VisibilitySetTable::Probe(const VisibilitySet& set, std::uint64_t hash) const
@@ -153,11 +217,13 @@ std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size
         slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
     if (slots_[slot] != kFreeSlot) {
         words_.resize(offset);
+        last_ = slots_[slot] - 1;
         return slots_[slot] - 1;
     }
     const auto added = static_cast<std::uint32_t>(sets_.size());
     sets_.push_back({offset, size, hash});
     slots_[slot] = added + 1;
+    last_ = added;
     return added;
 }
 
@@ -195,6 +261,8 @@ void VisibilitySetTable::PadTo(std::size_t bits)
         }
         words_ = std::move(words);
     }
+    // Sets that were different may be equal now; the first of them is the one to find.
+    last_ = kNoLast;
     // The sizes changed, and the hashes with them.
     for (Entry& entry : sets_)
         entry.hash = HashOf(entry.offset, entry.size);

@@ -103,6 +103,10 @@ private:
     // Finds or keeps the set just packed at the end of words_ (offset on); drops its words when
     // an equal set is already stored.
     std::uint32_t FindOrKeepPacked(std::size_t offset, std::size_t size);
+    // FindOrAdd for a set of one word (1 to 64 bits).
+    std::uint32_t FindOrAddWord(std::uint64_t word, std::size_t size);
+    // Whether the set just packed at offset equals the set found last.
+    bool SameAsLast(std::size_t offset, std::size_t size) const;
     std::uint64_t HashOf(std::size_t offset, std::size_t size) const;
     // The slot holding a set equal to the one described, or the free slot where it would go.
     std::size_t Probe(const VisibilitySet& set, std::uint64_t hash) const;
@@ -113,6 +117,10 @@ private:
     std::vector<Entry> sets_;
     // Open addressing over the sets: set index + 1, or kFreeSlot; at most half full.
     std::vector<std::uint32_t> slots_;
+    // The set the last lookup gave: neighbouring frames mostly hide the same parts. kNoLast when none
+    // (or when an earlier equal set may exist after padding).
+    static constexpr std::size_t kNoLast = ~std::size_t{0};
+    std::size_t last_ = kNoLast;
 };
 
 } // namespace qrn

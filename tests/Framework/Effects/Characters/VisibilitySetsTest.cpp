@@ -121,5 +121,31 @@ TEST(VisibilitySets, PaddingAddsClearBitsAndKeepsSetsFindable)
     }
 }
 
+TEST(VisibilitySets, RepeatedLookupsGiveTheFirstEqualSet)
+{
+    VisibilitySetTable table;
+    const std::uint8_t shortSet[] = {1, 0, 7};
+    const std::uint8_t longSet[] = {1, 0, 7, 0, 0};
+    const std::uint8_t otherSet[] = {0, 1, 0, 0, 0};
+    EXPECT_EQ(table.FindOrAdd(shortSet, std::size(shortSet)), 0u);
+    // The same words as the set just found, but more bits: a set of its own.
+    EXPECT_EQ(table.FindOrAdd(longSet, std::size(longSet)), 1u);
+    EXPECT_EQ(table.FindOrAdd(longSet, std::size(longSet)), 1u);
+    EXPECT_EQ(table.FindOrAdd(otherSet, std::size(otherSet)), 2u);
+    EXPECT_EQ(table.FindOrAdd(shortSet, std::size(shortSet)), 0u);
+    EXPECT_EQ(table.FindOrAdd(longSet, std::size(longSet)), 1u);
+    EXPECT_EQ(table.size(), 3u);
+    // Padded, the short set equals the long one found last; the first of them is the one to give.
+    table.PadTo(5);
+    EXPECT_EQ(table.FindOrAdd(longSet, std::size(longSet)), 0u);
+    EXPECT_EQ(table.FindOrAdd(longSet, std::size(longSet)), 0u);
+    EXPECT_EQ(table.FindOrAdd(otherSet, std::size(otherSet)), 2u);
+    EXPECT_EQ(table.size(), 3u);
+    // Nothing is found again after clearing.
+    table.clear();
+    EXPECT_EQ(table.FindOrAdd(otherSet, std::size(otherSet)), 0u);
+    EXPECT_EQ(table.size(), 1u);
+}
+
 } // namespace
 } // namespace qrn
