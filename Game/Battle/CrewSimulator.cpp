@@ -5,8 +5,10 @@
 
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/BarkSimulator.h"
+#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/ExperienceSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/GamePresentation.h"
@@ -40,11 +42,6 @@ constexpr const char* kCrewDummy = "crew_dummy";
 // The loadout slots whose items count as unseen items; the fourth holds the hat.
 constexpr std::size_t kItemSlots = 3;
 constexpr std::size_t kHatSlot = 3;
-
-Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
-}
 
 TileMap* PlayerShipOf(const World& world)
 {
@@ -575,7 +572,7 @@ void CrewSimulator::ShowRecruitPopup(std::int32_t actorId)
     if (persona == nullptr)
         return;
     const std::string localizedName = Localize(persona->LocalizedNameId);
-    SetRecruitLevels(*persona);
+    SetRecruitLevels(*unit, *persona);
     const Persistent* campaign = CampaignOf(*world_);
     const RecruitText texts = ComposeRecruitText(*persona, campaign != nullptr ? campaign->Summary.ReputationEarned : 0,
                                                  campaign != nullptr ? campaign->Stash.Money : 0);
@@ -596,21 +593,16 @@ void CrewSimulator::ShowRecruitPopup(std::int32_t actorId)
     recruitState_ = RecruitState::Waiting;
 }
 
-void CrewSimulator::SetRecruitLevels(const PersonaDefinition& persona)
+void CrewSimulator::SetRecruitLevels(Actor& unit, const PersonaDefinition& persona)
 {
-    Persistent* campaign = CampaignOf(*world_);
-    if (campaign == nullptr)
-        return;
-    const auto record = campaign->Crew.find(persona.Name.str());
-    if (record == campaign->Crew.end())
-        return;
+    ExperienceSimulator& experience = simulator_->GetExperienceSimulator();
     for (const PersonaLevelCategory& category : persona.LevelCategories) {
         const ExperienceDefinition* thresholds = ExperienceDefinition::Find(category.Type.c_str());
         std::int32_t points = 0;
         if (thresholds != nullptr && category.RecruitLevel >= 0 &&
             static_cast<std::size_t>(category.RecruitLevel) < thresholds->Amounts.size())
             points = thresholds->Amounts[static_cast<std::size_t>(category.RecruitLevel)];
-        record->second.Experience[category.Type.str()] = points;
+        experience.SetExperience(unit, category.Type.str(), points);
     }
 }
 

@@ -130,8 +130,9 @@ private:
     ShortRandom& Random15();
     // A walk unless another unit stands on the tile; true when a path was found or it stands there.
     bool WalkTo(Actor& unit, const iVector2& tile);
-    // The character's points in each level category become the threshold of its recruit level.
-    void SetRecruitLevels(const PersonaDefinition& persona);
+    // The character's points in each level category become the threshold of its recruit level,
+    // through the experience member so that the cap and the perks follow.
+    void SetRecruitLevels(Actor& unit, const PersonaDefinition& persona);
 
     Simulator* simulator_;
     World* world_;

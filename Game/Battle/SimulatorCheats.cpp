@@ -2,6 +2,7 @@
 // the active unit and the player's unit.
 #include <algorithm>
 
+#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleMembers.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
@@ -36,11 +37,6 @@ void AppendSpawnable(std::vector<std::string>& out)
         if (definition.CanDebugSpawn)
             out.push_back(definition.Name.str());
     }
-}
-
-Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
 }
 
 // The roster record of the unit's definition, or null.

@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
+#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -51,11 +52,6 @@ constexpr std::int32_t kOrderChosen = 2;
 GameState SessionMode(const World& world)
 {
     return world.gameSession != nullptr ? world.gameSession->GetGameState() : GameState::None;
-}
-
-Persistent* Campaign(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
 }
 
 bool IsUnit(const Entity& entity)
@@ -121,7 +117,7 @@ void TacticsController::RefreshActions(Actor& unit)
 
     CharacterBuildRequest request;
     request.CharacterName = old.Name.c_str();
-    Persistent* campaign = Campaign(*world_);
+    Persistent* campaign = CampaignOf(*world_);
     if (campaign != nullptr) {
         request.Roster.Records = &campaign->Inventory.Rows;
         request.Roster.UtilityNames = &campaign->Inventory.ItemTable;
@@ -295,7 +291,7 @@ void TacticsController::SetActorWeapon(Actor& unit, const std::string& weapon)
 
 void TacticsController::ApplyCrewEquipment()
 {
-    Persistent* campaign = Campaign(*world_);
+    Persistent* campaign = CampaignOf(*world_);
     if (campaign != nullptr) {
         const CrewInventory& inventory = campaign->Inventory;
         for (const NamedValue& record : inventory.Rows.Entries) {
@@ -317,7 +313,7 @@ void TacticsController::ApplyCrewEquipment()
 
 void TacticsController::StoreCrewHats()
 {
-    Persistent* campaign = Campaign(*world_);
+    Persistent* campaign = CampaignOf(*world_);
     if (campaign == nullptr)
         return;
     CrewInventory& inventory = campaign->Inventory;
@@ -333,7 +329,7 @@ void TacticsController::StoreCrewHats()
 
 bool TacticsController::UnlockHat(const std::string& hat)
 {
-    Persistent* campaign = Campaign(*world_);
+    Persistent* campaign = CampaignOf(*world_);
     if (hat.empty() || HatDefinition::Find(hat) == nullptr || campaign == nullptr)
         return false;
     NameIdTable& hats = campaign->Inventory.HatTable;

@@ -10,6 +10,7 @@
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/Game.h"
+#include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
@@ -510,9 +511,11 @@ void TurnSimulator::OnTurnStart()
         if (tactics_ != nullptr)
             tactics_->GetSimulator().GetCrewSimulator().WalkCrewToBoardingPositions();
     }
-    // No member serves a "board" step yet, and one left unserved would hold the queue for good.
-    if (world_->encounter != nullptr)
+    // The encounter member marks it done once the boarding has settled; until then no round starts.
+    if (world_->encounter != nullptr && sequence_ != nullptr) {
         log.Record("board");
+        sequence_->PostBoard();
+    }
     world_->factionOrder.assign(1, world_->playerFactionName);
     world_->roundCounter = 0;
     PostNextRound();
@@ -545,6 +548,8 @@ void TurnSimulator::OnNextFaction()
         if (!world_->playerTurnEndHandled) {
             world_->playerTurnEndHandled = true;
             log.Record("mission turn end");
+            if (tactics_ != nullptr && tactics_->HasParts())
+                tactics_->GetSimulator().GetMissionSimulator().OnPlayerTurnEnd();
             if (HasUnfinishedStep(world_->sequenceQueue)) {
                 if (sequence_ != nullptr)
                     sequence_->PostTurn(TurnEvent::NextFaction, Entity::ID(), 0, std::string());

@@ -11,6 +11,7 @@
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/ExperienceSimulator.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
@@ -23,6 +24,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
@@ -264,6 +266,66 @@ TEST_F(CrewSimulatorTest, TheRecruitPopupDeclinesOnZeroAndRecruitsOtherwise)
         EXPECT_EQ(Campaign().Stash.Money, answer == 0 ? 500 : 300);
         EXPECT_EQ(Campaign().Inventory.CrewTable.Contains("cowbot_scout"), answer != 0);
     }
+}
+
+// The popup sets the recruit's points to its recruit level's threshold through the experience
+// rules: capped at what the persona's levels reach, with the perks of the level it gets.
+TEST_F(CrewSimulatorTest, TheRecruitPopupSetsTheRecruitLevelThroughItsExperience)
+{
+    PersonaDefinition& persona = DefinePersona("cowbot_scout");
+    PersonaLevelCategory& upgrades = persona.LevelCategories.emplace_back();
+    upgrades.Type = mapped_const_string_ref::Intern(kUpgradesCategory);
+    upgrades.Levels.resize(2);
+    upgrades.Levels[1].Perk = mapped_const_string_ref::Intern("sharpshooter");
+    // Past the two levels the persona has: the threshold of level 3 would be 450.
+    upgrades.RecruitLevel = 3;
+    ExperienceState& record = Campaign().Crew["cowbot_scout"];
+    record.Persona = &persona;
+    Actor* scout = Spawn("cowbot_scout");
+    ASSERT_NE(scout, nullptr);
+    ASSERT_TRUE(scout->perks.empty());
+
+    Crew().AskToRecruit(static_cast<std::int32_t>(scout->id.value));
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(record.Experience[kUpgradesCategory], 250) << "capped at the last level the persona has";
+    EXPECT_EQ(ExperienceState::GetLevel(record, kUpgradesCategory), 2);
+    ASSERT_EQ(scout->perks.size(), 1u) << "the perks follow the points";
+}
+
+// Before a mission a rostered character of the player's faction that is not in the crew order
+// makes way for a "crew_dummy"; the captain never does, rostered and out of the order or not.
+TEST_F(CrewSimulatorTest, NonCrewCharactersBecomeDummiesButNeverTheCaptain)
+{
+    const auto dummies = [&] {
+        int count = 0;
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+            if (static_cast<const GameObject*>(entity)->GetDefinition().Name == "crew_dummy")
+                ++count;
+        }
+        return count;
+    };
+    const Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    CrewInventory& inventory = Campaign().Inventory;
+    const std::string captainName = captain->GetActorDefinition().Name.str();
+    if (!inventory.CrewTable.Contains(captainName))
+        inventory.CrewTable.Add(captainName);
+    Actor* gunner = Spawn("crew_gunner");
+    ASSERT_NE(gunner, nullptr);
+    Crew().Recruit("crew_gunner");
+    const Entity::ID gunnerId = gunner->id;
+    ASSERT_EQ(gunner->faction, world.playerFactionName.c_str());
+    // Both rostered, neither in the crew order.
+    std::erase_if(inventory.CrewOrder, [&](std::uint32_t id) {
+        return id == inventory.CrewTable.FindId(captainName) || id == inventory.CrewTable.FindId("crew_gunner");
+    });
+    const int before = dummies();
+
+    Crew().ReplaceNonCrewWithDummies();
+    EXPECT_EQ(world.registry.FindActor(gunnerId), nullptr);
+    EXPECT_EQ(dummies(), before + 1);
+    ASSERT_NE(world.registry.FindActor(world.playerActorId), nullptr);
+    EXPECT_EQ(world.registry.FindActor(world.playerActorId)->destroyState, 0);
 }
 
 // A unit that is gone before the answer is recruited for nothing.

@@ -20,6 +20,7 @@
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
@@ -613,6 +614,34 @@ TEST_F(EncounterPhaseTest, DockedFromStartIsDockedInTheNextUpdate)
     EXPECT_EQ(b.CountSounds("docking_ambience"), 0);
     b.Step();
     EXPECT_NE(b.world.encounterPhase, EncounterState::Docking);
+}
+
+// Boarding: tactics mode brings a turn start, which posts a "board" step; the encounter member marks
+// it done once the boarders have settled, and only then does the first round begin.
+TEST_F(EncounterPhaseTest, TheFirstRoundWaitsBehindTheBoardStepUntilTheBoardingSettles)
+{
+    Battle& b = *battle;
+    DefinitionChange docked(Outpost().DockedFromStart, true);
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    std::shared_ptr<Sequence> board;
+    for (int step = 0; step < 600 && board == nullptr; ++step) {
+        b.Step();
+        for (const std::shared_ptr<Sequence>& queued : b.world.sequenceQueue) {
+            if (queued->key == "board")
+                board = queued;
+        }
+    }
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(board->done);
+    EXPECT_EQ(b.world.roundCounter, 0);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
+
+    for (int step = 0; step < 1200 && b.world.roundCounter == 0; ++step)
+        b.Step();
+    EXPECT_TRUE(board->done);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    EXPECT_EQ(b.world.roundCounter, 1);
 }
 
 // A request for the encounter that runs (without restart) is dropped and closes the map.

@@ -2,6 +2,7 @@
 // "objective" steps, the set-up checks, quests and the debug command.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/World/Door.h"
 #include "Game/World/GameObject.h"
+#include "Game/World/TileMap.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
@@ -381,6 +384,78 @@ TEST_F(MissionSimulatorTest, SetUpAsksThePopulationForTheObjectivesObjects)
     EXPECT_EQ(context.entries[0].lootIndex, -1);
     ASSERT_EQ(context.pickupCounts.size(), 1u);
     EXPECT_EQ(context.pickupCounts.at(mapped_const_string_ref::Intern("gems")), 4);
+}
+
+// At the mission start a target's room follows its objective: "DoorIcon" links the room's doors to
+// the room and keeps its doors from opening at random; "LockedRoom" locks them where they stand.
+// A door of another room is left alone.
+TEST_F(MissionSimulatorTest, DoorRulesLinkAndLockOnlyTheDoorsOfTheTargetsRoom)
+{
+    GameObjectDefinition& hatch = Define<GameObjectDefinition>("hatch");
+    hatch.SpecialType = SmartObjectType::Door;
+    hatch.HitPoints = 10;
+    hatch.CollisionBox = {-50.0f, -30.0f, 100.0f, 30.0f};
+    // Never one of the doors opened at random, so only the rules move it.
+    hatch.InLadders = true;
+    struct Case
+    {
+        const char* name;
+        bool doorIcon;
+        bool lockedRoom;
+    };
+    const Case cases[] = {
+        {"door icon", true, false},
+        {"locked room", false, true},
+        {"both", true, true},
+        {"neither", false, false},
+    };
+    std::uint32_t objectiveId = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.objectives.clear();
+        MissionObjectiveDefinition& definition = Objective("guarded", ObjectiveType::Kill, 1, "crate");
+        definition.DoorIcon = c.doorIcon;
+        definition.LockedRoom = c.lockedRoom;
+        // An id of its own per case: the crates of earlier cases are no targets of this one.
+        Add("guarded", ++objectiveId);
+        GameObject& crate = Place("crate", 2, objectiveId);
+        auto& near = static_cast<Door&>(Place("hatch", 4, 0));
+        auto& far = static_cast<Door&>(Place("hatch", 6, 0));
+        for (Door* door : {&near, &far})
+            door->interaction.Enabled = true;
+        TileMap* map = world.GetTileMapAt(crate.GetTilePosition());
+        ASSERT_NE(map, nullptr);
+        const std::int32_t room = map->GetRoomIndex(crate.GetTilePosition());
+        RoomInfo& target = map->Rooms[static_cast<std::size_t>(room)];
+        target.DoorIds = {static_cast<std::int32_t>(near.id.value)};
+        target.OpenDoors = 1;
+        target.DisableOpenDoors = false;
+        map->Rooms[static_cast<std::size_t>(room) + 1].DoorIds = {static_cast<std::int32_t>(far.id.value)};
+        const std::size_t logged = standIns->interaction->log.calls.size();
+
+        Start();
+        using Links = std::vector<std::array<std::int32_t, 2>>;
+        const Links link = {{static_cast<std::int32_t>(map->id.value), room}};
+        EXPECT_EQ(near.cells, c.doorIcon ? link : Links());
+        EXPECT_TRUE(far.cells.empty());
+        const RoomInfo& info = map->Rooms[static_cast<std::size_t>(room)];
+        EXPECT_EQ(info.DisableOpenDoors, c.doorIcon);
+        EXPECT_EQ(info.OpenDoors, c.doorIcon ? 0 : 1);
+        // Locked where it stands: still shut, no longer usable; the far door is never touched.
+        EXPECT_FALSE(near.interaction.Active);
+        EXPECT_EQ(near.interaction.Enabled, !c.lockedRoom);
+        EXPECT_TRUE(far.interaction.Enabled);
+        std::vector<std::string> calls;
+        for (std::size_t i = logged; i < standIns->interaction->log.calls.size(); ++i) {
+            const StandInCall& call = standIns->interaction->log.calls[i];
+            if (call.what == "set active" && call.text == "disabled")
+                calls.push_back(call.unit == near.id ? "near" : "other");
+        }
+        EXPECT_EQ(calls, c.lockedRoom ? std::vector<std::string>{"near"} : std::vector<std::string>());
+        for (GameObject* object :
+             {static_cast<GameObject*>(&crate), static_cast<GameObject*>(&near), static_cast<GameObject*>(&far)})
+            simulator.GetEntitySimulator().DestroyEntityImmediate(*object);
+    }
 }
 
 TEST_F(MissionSimulatorTest, ALockedRoomTargetOutsideEveryRoomIsSkipped)

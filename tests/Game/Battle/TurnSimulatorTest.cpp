@@ -2,12 +2,17 @@
 // the encounter's alarm (script, waves, announcement) and self-destruct.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
+#include "Game/Battle/MissionSimulator.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -23,7 +28,11 @@ protected:
         session.persistent->Summary.DifficultyName = "hard";
         Define<DifficultyDefinition>("hard").EnemyReinforcementMultiplier = 2.0f;
     }
-    ~TurnSimulatorTest() override { ClearTable<DifficultyDefinition>(); }
+    ~TurnSimulatorTest() override
+    {
+        ClearTable<DifficultyDefinition>();
+        ClearTable<MissionObjectiveDefinition>();
+    }
 
     TurnSimulator& Turn() { return StandIns().turn; }
 
@@ -145,6 +154,81 @@ TEST_F(TurnSimulatorTest, TurnEventsRunInRoundFactionAndUnitOrder)
     // Every unit starts the round with its resources back.
     EXPECT_EQ(crewman.actionPoints, 1);
     EXPECT_EQ(raider.movementLeft, 4.0f);
+}
+
+// The first unfinished step's key; empty when every step is done.
+std::string FrontKey(const World& world)
+{
+    const Sequence* front = FindFirstUnfinishedStep(world.sequenceQueue);
+    return front != nullptr ? front->key : std::string();
+}
+
+// With an encounter the turn start posts a "board" step: the first round waits behind it until the
+// encounter member, seeing nothing move, marks it done.
+TEST_F(TurnSimulatorTest, TheBoardStepHoldsTheFirstRoundUntilTheEncounterMarksItDone)
+{
+    Crew({0, 0});
+    Encounter({}, {});
+    world.encounterPhase = EncounterState::Battle;
+    Turn().PostTurnStart();
+    Turn().Update(0.0f);
+    ASSERT_EQ(FrontKey(world), "board");
+    // Kept: the sequence member drops finished steps from the queue.
+    const std::shared_ptr<Sequence> board = *std::find_if(world.sequenceQueue.begin(), world.sequenceQueue.end(),
+                                                          [](const auto& step) { return step->key == "board"; });
+    for (int frame = 0; frame < 5; ++frame)
+        Turn().Update(kTurnTestFrame);
+    EXPECT_EQ(world.roundCounter, 0) << "the round waits behind the board step";
+    EXPECT_FALSE(board->done);
+
+    for (int frame = 0; frame < 600 && world.roundCounter == 0; ++frame)
+        simulator->Update({kTurnTestFrame, 0.0, false});
+    EXPECT_TRUE(board->done);
+    EXPECT_EQ(world.roundCounter, 1);
+}
+
+TEST_F(TurnSimulatorTest, WithoutAnEncounterTheTurnStartPostsNoBoardStep)
+{
+    Crew({0, 0});
+    Turn().PostTurnStart();
+    Turn().Update(0.0f);
+    for (const auto& step : world.sequenceQueue)
+        EXPECT_NE(step->key, "board");
+}
+
+// The player's faction turn ending lets the mission count its "wait" objectives first; the faction
+// changes only once the objective's announcement has played.
+TEST_F(TurnSimulatorTest, ThePlayersTurnEndCountsWaitObjectivesBeforeTheFactionChanges)
+{
+    MissionObjectiveDefinition& hold = Define<MissionObjectiveDefinition>("hold");
+    hold.Type = ObjectiveType::Wait;
+    hold.Count = 1;
+    ObjectiveState& record = world.objectives.emplace_back();
+    record.Name = hold.Name;
+    record.Id = 1;
+    record.Count = hold.Count;
+    Actor& crewman = Crew({0, 0});
+    Actor& raider = Spawn("raider", {4, 0});
+    world.turnOrder.clear();
+    raider.alerted = true;
+    Encounter({}, {});
+    world.encounterPhase = EncounterState::Battle;
+    simulator->GetMissionSimulator().BeginMission();
+    ASSERT_EQ(record.State, ObjectiveStatus::Active);
+
+    PlayerTurn({&crewman});
+    world.factionOrder = {kPlayerFaction, kEnemyFaction};
+    world.roundCounter = 1;
+    Turn().PostNextFaction(true);
+    Turn().Update(0.0f);
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+    EXPECT_EQ(world.factionIndex, 0) << "the faction waits for the objective's step";
+    EXPECT_EQ(FrontKey(world), "objective");
+
+    for (int frame = 0; frame < 600 && world.factionIndex == 0; ++frame)
+        simulator->Update({kTurnTestFrame, 0.0, false});
+    EXPECT_EQ(world.factionIndex, 1);
+    EXPECT_EQ(record.State, ObjectiveStatus::Reported);
 }
 
 struct TurnDeltaCase
