@@ -37,6 +37,7 @@
 #include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/QuestLog.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -334,6 +335,12 @@ TileMap* EncounterSimulator::BuildEncounter(const std::string& nodeName, const E
     EncounterProgress* record = world_->GetPlaceRecord(true);
     if (record != nullptr)
         record->Started = true;
+    // The encounter's objectives become the level's records, numbered by the campaign's counter.
+    QuestLog scratchIds;
+    Persistent* campaign = world_->gameSession != nullptr ? world_->gameSession->persistent.get() : nullptr;
+    QuestLog& ids = campaign != nullptr ? campaign->Quests : scratchIds;
+    for (const EncounterObjective& objective : encounter->MissionObjectives)
+        QuestState::AddObjective(ids, objective.Name.c_str(), objective.Group, world_->objectives);
     PopulationContext context(&world_->objectives, record);
     AddEncounterObjectives(context);
     if (encounter->MissionType != MissionType::Bar)

@@ -9,6 +9,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -43,6 +44,8 @@
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -203,6 +206,22 @@ private:
     std::map<std::uint32_t, Phase> phases_;
 };
 
+// The calls of a stand-in's record not yet reported, one line each.
+void Report(const StandInLog& log, std::size_t& reported, std::int32_t frame, std::ostream& out, const char* prefix)
+{
+    for (; reported < log.calls.size(); ++reported) {
+        const StandInCall& call = log.calls[reported];
+        out << frame << " " << prefix << call.what;
+        if (call.unit.IsValid())
+            out << " unit " << call.unit.value;
+        if (!call.text.empty())
+            out << " \"" << call.text << "\"";
+        if (call.value != 0.0f)
+            out << " " << call.value;
+        out << "\n";
+    }
+}
+
 // Shots and their outcome: each projectile event once, the damage calls, the hits taken, kills
 // and world texts, read from the flying projectiles and the combat and text members' records.
 class ShotWatch
@@ -261,22 +280,6 @@ private:
             text += " \"" + event.name + "\"";
         return text;
     }
-    static void Report(const StandInLog& log, std::size_t& reported, std::int32_t frame, std::ostream& out,
-                       const char* prefix)
-    {
-        for (; reported < log.calls.size(); ++reported) {
-            const StandInCall& call = log.calls[reported];
-            out << frame << " " << prefix << call.what;
-            if (call.unit.IsValid())
-                out << " unit " << call.unit.value;
-            if (!call.text.empty())
-                out << " \"" << call.text << "\"";
-            if (call.value != 0.0f)
-                out << " " << call.value;
-            out << "\n";
-        }
-    }
-
     std::map<std::uint32_t, std::size_t> reported_;
     std::size_t combatCalls_ = 0;
     std::size_t textCalls_ = 0;
@@ -332,15 +335,37 @@ public:
         docked_ = docked;
         std::vector<std::string> objectives;
         for (const ObjectiveState& objective : world.objectives)
-            objectives.push_back(std::string(objective.Name.c_str()) + " " + WordOf(objective.State) + " " +
-                                 std::to_string(objective.Progress) + "/" + std::to_string(objective.Count));
+            objectives.push_back(std::string(objective.Name.c_str()) + " state " +
+                                 std::to_string(ToNumber(objective.State)) + " " + std::to_string(objective.Progress) +
+                                 "/" + std::to_string(objective.Count));
         for (std::size_t i = 0; i < objectives.size(); ++i)
             if (i >= objectives_.size() || objectives_[i] != objectives[i])
                 out << frame << " objective " << objectives[i] << "\n";
         objectives_ = std::move(objectives);
+        // The end of a mission: the banner, the rewards (the mission lets go of its encounter as they
+        // start), the summary, the experience screen.
+        const bool rewardsDue = world.missionComplete && world.encounter != nullptr;
+        if (rewardsDue_ && world.encounter == nullptr)
+            out << frame << " rewards\n";
+        rewardsDue_ = rewardsDue;
+        Report(game.GetSimulator().GetTacticsController().GetStandIns().menus.log, menuCalls_, frame, out, "");
+        ReportCompleted(world, frame, out);
     }
 
 private:
+    // Each encounter record once when it becomes completed.
+    void ReportCompleted(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        if (world.gameSession == nullptr || world.gameSession->persistent == nullptr)
+            return;
+        for (const auto& [name, record] : world.gameSession->persistent->Encounters)
+            if (record.Completed && completed_.insert(name).second)
+                out << frame << " completed " << name << "\n";
+    }
+
+    bool rewardsDue_ = false;
+    std::size_t menuCalls_ = 0;
+    std::set<std::string> completed_;
     bool busy_ = false;
     bool docked_ = false;
     EncounterState phase_ = EncounterState::Free;
@@ -400,6 +425,20 @@ private:
     Random random_;
     std::filesystem::path saveRoot_;
 };
+
+// What the space map counts before a mission starts: the reputation its objectives and its master
+// loot can give, so that its end shows the summary.
+void CountReputation(Persistent& campaign, const std::string& name)
+{
+    const EncounterDefinition* encounter = EncounterDefinition::Find(name);
+    if (encounter == nullptr)
+        return;
+    std::int32_t available = static_cast<std::int32_t>(encounter->MasterLoot.size());
+    for (const EncounterObjective& objective : encounter->MissionObjectives)
+        if (const MissionObjectiveDefinition* definition = MissionObjectiveDefinition::Find(objective.Name.c_str()))
+            available += definition->Reputation;
+    campaign.Encounters[encounter->SharedLocationName.str()].ReputationAvailable = available;
+}
 
 // An AI unit's applied order: the planning calls it took, its kind, tile and target.
 void ReportDecision(const Actor& unit, std::int32_t calls, std::int32_t frame, std::ostream& out)
@@ -520,6 +559,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
     try {
         auto campaign = std::make_shared<Persistent>();
         campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+        CountReputation(*campaign, options.encounter);
         Game game(campaign, context);
         SequenceWatch watch;
         ActionWatch actions;
@@ -557,7 +597,8 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
             }
             if (std::find(options.leaves.begin(), options.leaves.end(), frame) != options.leaves.end()) {
                 out << frame << " leave\n";
-                game.GetSimulator().GetEncounterSimulator().LeaveEncounter(true);
+                // Left as an evacuation leaves it: the ship stays and the mission completes.
+                game.GetSimulator().GetEncounterSimulator().LeaveEncounter(false);
             }
             // The in-game state holds the game while an encounter builds.
             if (!game.IsEncounterBusy()) {

@@ -31,6 +31,7 @@
 #include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
@@ -850,6 +851,40 @@ TEST_F(EncounterPhaseTest, ARepeatedCharacterIsDeployedOnce)
     }
     EXPECT_EQ(gunners, 1);
     EXPECT_EQ(b.world.turnIndex, 0);
+}
+
+// The encounter's objectives become the new level's records, in order with their groups, numbered
+// on from the campaign's counter; the outpost's kill counts its own grunts, found as it is built.
+TEST_F(EncounterPhaseTest, TheEncountersObjectivesBecomeTheLevelsRecords)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.session.persistent->Quests.NextObjectiveId = 41;
+    b.Request("cowbot_outpost");
+    b.Step();
+    const std::vector<ObjectiveState>& records = b.world.objectives;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].Name.c_str(), "outpost_defeat_cowbots");
+    EXPECT_STREQ(records[1].Name.c_str(), "outpost_evacuate");
+    EXPECT_GT(records[0].Id, 41u);
+    EXPECT_EQ(records[1].Id, records[0].Id + 1);
+    EXPECT_EQ(b.session.persistent->Quests.NextObjectiveId, records[1].Id);
+    EXPECT_EQ(records[0].Group, 0);
+    EXPECT_EQ(records[1].Group, 1);
+    EXPECT_EQ(records[0].State, ObjectiveStatus::Created);
+    EXPECT_EQ(records[0].Count, 1);
+
+    const TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    std::vector<std::int32_t> grunts;
+    for (const Actor* unit : UnitsOf(b.world, *enemy))
+        if (unit->GetActorDefinition().Name == "cowbot_grunt")
+            grunts.push_back(static_cast<std::int32_t>(unit->id.value));
+    ASSERT_FALSE(grunts.empty());
+    std::vector<std::int32_t> targets = records[0].Targets;
+    std::sort(targets.begin(), targets.end());
+    std::sort(grunts.begin(), grunts.end());
+    EXPECT_EQ(targets, grunts);
 }
 
 } // namespace
