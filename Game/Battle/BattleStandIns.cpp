@@ -139,9 +139,4 @@ void EventActionSimulator::RunActions(const std::vector<EventAction>& actions)
         log.Record("run", Entity::ID(), WordOf(action.type));
 }
 
-void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& modifier)
-{
-    log.Record("modifier hint", unit.id, modifier);
-}
-
 } // namespace qrn
