@@ -131,9 +131,5 @@ bool ConversationSimulator::TalkTo(Actor& unit, std::int32_t conversationType, s
     return false;
 }
 
-void TutorialSimulator::ShowModifierHint(const Actor& unit, const std::string& modifier)
-{
-    log.Record("modifier hint", unit.id, modifier);
-}
 
 } // namespace qrn

@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
-// the HUD's action events, interaction, conversations, abilities and tutorials, beside the real
+// the HUD's action events, interaction, conversations and abilities, beside the real
 // combat, world-text, targeting and AI order-planning members. Each records what it was asked (calls made once a frame
 // only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
 // one (TurnSimulator.h).
@@ -24,6 +24,7 @@
 #include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/Targeting.h"
 #include "Game/Battle/TurnSimulator.h"
+#include "Game/Battle/TutorialSimulator.h"
 #include "Game/Battle/WorldTextSimulator.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
@@ -78,17 +79,6 @@ public:
         (void)unit;
         return false;
     }
-    StandInLog log;
-};
-
-class TutorialSimulator
-{
-public:
-    void Update() {}
-    void UpdateEndTurnIndicator() { ++endTurnIndicatorUpdates; }
-    void ResetTutorials() { log.Record("reset tutorials"); }
-    void ShowModifierHint(const Actor& unit, const std::string& modifier);
-    std::int32_t endTurnIndicatorUpdates = 0;
     StandInLog log;
 };
 

@@ -11,7 +11,7 @@
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
-#include "Game/Battle/Members/PointerSimulator.h"
+#include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"

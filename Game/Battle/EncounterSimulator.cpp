@@ -22,6 +22,7 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TipSimulator.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
@@ -420,6 +421,7 @@ void EncounterSimulator::EnterEncounter()
     if (ship != nullptr && ship->DockingDuration != 0.0f && !bar) {
         WalkCrewToReadyRoom();
         world_->crewPlacementPending = true;
+        simulator_->GetTipSimulator().ShowEncounterTip();
     }
 }
 

@@ -67,6 +67,8 @@ struct ButtonPrompt
     bool operator==(const ButtonPrompt&) const = default;
 };
 
+struct ButtonHint;
+
 class UserInterface
 {
 public:
@@ -109,6 +111,46 @@ public:
         (void)prompts;
         (void)point;
     }
+
+    // ---- Tutorial prompts, sent every frame while they are to stay ----
+    // The button hints of the unit turn, in the docked strip.
+    virtual void ShowHintPrompts(const std::vector<ButtonHint>& hints) { (void)hints; }
+    // Tutorial hints: in the strip (isNew plays the indicator's introduction), each at its own world
+    // point, or together as one strip at a world point.
+    virtual void ShowButtonPrompts(const std::vector<ButtonHint>& hints, bool isNew)
+    {
+        (void)hints;
+        (void)isNew;
+    }
+    virtual void ShowPlacedPrompts(const std::vector<ButtonHint>& hints) { (void)hints; }
+    virtual void ShowHintPromptsAt(const std::vector<ButtonHint>& hints, const fpVector2& point)
+    {
+        (void)hints;
+        (void)point;
+    }
+    // The tutorial prompts handed over once more with the new flag.
+    virtual void ShowTutorialPrompts(const std::vector<ButtonHint>& hints, bool isNew)
+    {
+        (void)hints;
+        (void)isNew;
+    }
+    // The tutorial indicator: an input action (empty for none), its text, the new flag and its life.
+    virtual void ShowTutorialIndicator(const std::string& action, const std::string& text, bool isNew, float life)
+    {
+        (void)action;
+        (void)text;
+        (void)isNew;
+        (void)life;
+    }
+    // The action bar's button of the action plays its tutorial highlight; true when the highlight newly
+    // started, false when it already played or there is no such button.
+    virtual bool HighlightActionButton(const std::string& action)
+    {
+        (void)action;
+        return false;
+    }
+    virtual void HighlightEndTurn() {}
+    virtual void ClearEndTurnHighlight() {}
 };
 
 class CutscenePlayer

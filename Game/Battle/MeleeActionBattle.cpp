@@ -82,7 +82,7 @@ void MeleeActionBattle::ShowWorldText(GameObject& object, const std::string& sty
 
 void MeleeActionBattle::ShowModifierTutorials(Actor& unit)
 {
-    simulator_->GetTutorialSimulator().log.Record("modifier tutorials", unit.id);
+    simulator_->GetTutorialSimulator().ShowModifierTutorials(unit);
 }
 
 } // namespace qrn

@@ -8,7 +8,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/MarkerSimulator.h"
-#include "Game/Battle/Members/PointerSimulator.h"
+#include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"

@@ -185,7 +185,7 @@ void ModifierSimulator::Update()
                     effect->keepWhenFinished = true;
                 }
                 if (definition.ActivateTutorial != "" && definition.ActivateTutorialInstantly)
-                    standIns_->tutorials->ShowModifierHint(*unit, definition.ActivateTutorial.str());
+                    standIns_->tutorials->ShowTutorialPopupOnActor(definition.ActivateTutorial.str(), *unit);
             }
         }
     }

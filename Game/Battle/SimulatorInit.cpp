@@ -172,7 +172,7 @@ void Simulator::Init()
     NoteCreated("TipSimulator");
     members.pointers = std::make_unique<PointerSimulator>(*this, world);
     NoteCreated("PointerSimulator");
-    reached.tutorials.Create();
+    reached.tutorials.Create(*this, world);
     NoteCreated("TutorialSimulator");
     members.proximityModifiers = std::make_unique<ProximityModifierSimulator>(*this, world);
     NoteCreated("ProximityModifierSimulator");

@@ -11,6 +11,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/MissionSimulator.h"
+#include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
@@ -365,27 +366,33 @@ void SimulatorScriptBattle::SpawnWorldText(const std::string& definition, const 
 
 void SimulatorScriptBattle::ShowTutorial(const std::string& name)
 {
-    simulator_.GetTutorialSimulator().log.Record("show tutorial", {}, name);
+    simulator_.GetTutorialSimulator().ShowTutorial(name);
 }
 
 void SimulatorScriptBattle::ShowTutorialPopup(const std::string& name)
 {
-    simulator_.GetTutorialSimulator().log.Record("show tutorial popup", {}, name);
+    // The "Tutorial" node follows its indicator with the aiming prompts of the same tutorial.
+    simulator_.GetTutorialSimulator().ShowAimTutorial(name);
 }
 
 void SimulatorScriptBattle::ShowTutorialAt(const std::string& name, const fpVector2& position)
 {
-    simulator_.GetTutorialSimulator().log.Record("show tutorial at", {}, name, position.x);
+    simulator_.GetTutorialSimulator().ShowTutorialAt(name, position);
+}
+
+void SimulatorScriptBattle::ShowPointer(const std::string& key, const fpVector2& point, const std::string& definition)
+{
+    simulator_.GetPointerSimulator().ShowPointerFor(mapped_const_string_ref::Intern(key.c_str()), point, definition);
 }
 
 void SimulatorScriptBattle::ShowButtonHint()
 {
-    simulator_.GetTutorialSimulator().log.Record("show button hint");
+    simulator_.GetTutorialSimulator().ShowButtonHint();
 }
 
 void SimulatorScriptBattle::ShowForceMoveHint(const std::string& tutorial, const fpVector2& point)
 {
-    simulator_.GetTutorialSimulator().log.Record("show force move hint", {}, tutorial, point.x);
+    simulator_.GetTutorialSimulator().ShowForceMoveHint(tutorial, point);
 }
 
 BattleHud& SimulatorScriptBattle::GetHud() const

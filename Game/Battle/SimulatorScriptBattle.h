@@ -84,7 +84,7 @@ public:
     void ShowButtonHint() override;
     void ShowForceMoveHint(const std::string& tutorial, const fpVector2& point) override;
     // The pointer member has no pointers yet.
-    void ShowPointer(const std::string&, const fpVector2&, const std::string&) override {}
+    void ShowPointer(const std::string& key, const fpVector2& point, const std::string& definition) override;
     void ShowButtonPrompt(const std::string& action, const std::string& text) override;
     void OpenCard(const std::string& card) override;
     // The HUD has no card panel yet, so a card closes at once.

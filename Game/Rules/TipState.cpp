@@ -4,9 +4,7 @@ namespace qrn {
 
 void TipState::Clear()
 {
-    title.clear();
-    text.clear();
-    counters.fill(0);
+    *this = TipState{};
 }
 
 } // namespace qrn

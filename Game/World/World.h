@@ -5,6 +5,7 @@
 // questions about it.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,6 +44,7 @@ class InputArchive;
 class OutputArchive;
 class PathFinder;
 class PathTree;
+class Pointer;
 class Projectile;
 class RigidCharacterSimulator;
 class Sequence;
@@ -317,7 +319,8 @@ public:
     std::vector<HitShake> hitShakes;
     SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
-    unordered_map<std::int32_t, std::int32_t> pointers;
+    // On-screen pointers by request key; each lives while it is requested every frame. Not saved.
+    std::map<std::string, std::shared_ptr<Pointer>> pointers;
     std::vector<std::int32_t> interactionList;
     // Glow effects shown on usable objects: (object, effect); not saved.
     std::vector<std::pair<IDType<Entity>, IDType<Entity>>> glowEffects;

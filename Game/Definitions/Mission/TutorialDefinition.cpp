@@ -46,21 +46,26 @@ void TutorialDefinition::Read(pugi::xml_node element)
     }
 }
 
+const TutorialIndicatorSet* TutorialDefinition::GetIndicatorSet(DeviceKind flavor) const
+{
+    if (Indicators.empty())
+        return nullptr;
+    if (Indicators.size() > 1) {
+        for (const TutorialIndicatorSet& set : Indicators) {
+            if (set.InputFlavor == flavor)
+                return &set;
+        }
+    }
+    return &Indicators.front();
+}
+
 std::vector<TutorialIndicatorInfo> TutorialDefinition::GetIndicatorsForAction(std::string_view name,
                                                                               DeviceKind flavor) const
 {
     std::vector<TutorialIndicatorInfo> hints;
-    if (Indicators.empty())
+    const TutorialIndicatorSet* chosen = GetIndicatorSet(flavor);
+    if (chosen == nullptr)
         return hints;
-    const TutorialIndicatorSet* chosen = &Indicators.front();
-    if (Indicators.size() > 1) {
-        for (const TutorialIndicatorSet& set : Indicators) {
-            if (set.InputFlavor == flavor) {
-                chosen = &set;
-                break;
-            }
-        }
-    }
     for (const TutorialIndicatorInfo& info : chosen->Indicators)
         if (info.Filter == name)
             hints.push_back(info);

@@ -35,6 +35,9 @@ public:
 
     void Read(pugi::xml_node element) override;
 
+    // The set for that device kind (the only set, else the first of that kind, else the first); null
+    // without sets.
+    const TutorialIndicatorSet* GetIndicatorSet(DeviceKind flavor) const;
     // Copies of the hints of the set for that device kind (the only set, else
     // the first of that kind, else the first) whose Filter is exactly name.
     std::vector<TutorialIndicatorInfo> GetIndicatorsForAction(std::string_view name, DeviceKind flavor) const;

@@ -318,10 +318,12 @@ TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
     EXPECT_EQ(unit->faction, b.world.playerFactionName.c_str());
     EXPECT_EQ(b.world.crewIds, std::vector<std::int32_t>{static_cast<std::int32_t>(captain.value)});
     // Only a campaign that starts over shows its tutorials again.
-    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 0);
+    b.session.persistent->TutorialsOff = true;
+    b.simulator.BeginLevel();
+    EXPECT_TRUE(b.session.persistent->TutorialsOff);
     b.session.persistent->CampaignRestart = true;
     b.simulator.BeginLevel();
-    EXPECT_EQ(b.simulator.GetTutorialSimulator().log.Count("reset tutorials"), 1);
+    EXPECT_FALSE(b.session.persistent->TutorialsOff);
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;

@@ -2,9 +2,15 @@
 
 #include "Game/Actions/ActionMelee.h"
 #include "Game/Battle/MeleeActionBattle.h"
+#include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/WalkActionBattle.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/World/ModifierInstance.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -18,6 +24,8 @@ protected:
     {
         ClearTable<DamageTypeDefinition>();
         ClearTable<BodyPartDefinition>();
+        ClearTable<ModifierDefinition>();
+        ClearTable<TutorialPopupDefinition>();
     }
     static void DefineFighters()
     {
@@ -55,11 +63,24 @@ TEST_F(MeleeBattleTest, APunchThroughTheBattleHurtsTheTargetAndItsReturnDamageTh
     const std::int32_t spikyBefore = spiky.hitPoints;
     ASSERT_GT(brawlerBefore, 0);
     brawler.meleeTargets = {static_cast<std::int32_t>(spiky.id.value)};
+    // A modifier that teaches with a popup, shown once the punch is selected.
+    ModifierDefinition& shaken = Define<ModifierDefinition>("shaken");
+    shaken.ActivateTutorial = mapped_const_string_ref::Intern("popup_punch");
+    Define<TutorialPopupDefinition>("popup_punch");
+    ModifierInstance instance;
+    instance.definition = &shaken;
+    brawler.modifiers["shaken"].push_back(instance);
 
     MeleeActionBattle port(world, *simulator, Tactics());
     ActionMelee melee(ActionDefinition::GetShared("melee"));
     ActionStep selected = MakeStep(brawler, port);
     melee.OnSelected(selected);
+    const auto* popup = static_cast<const SequenceActorEffect*>(FindUnfinishedStep(world.sequenceQueue, "actorEffect"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->popup, "popup_punch");
+    EXPECT_EQ(popup->unit, brawler.id);
+    world.sequenceQueue.clear();
+    brawler.modifiers.clear();
     melee.current = spiky.id;
     melee.confirmed = true;
     melee.UpdateSelected(0.05f, selected);
@@ -74,7 +95,7 @@ TEST_F(MeleeBattleTest, APunchThroughTheBattleHurtsTheTargetAndItsReturnDamageTh
     EXPECT_TRUE(done);
     EXPECT_LT(spiky.hitPoints, spikyBefore);
     EXPECT_EQ(brawler.hitPoints, brawlerBefore - 1);
-    EXPECT_EQ(simulator->GetTutorialSimulator().log.Count("modifier tutorials"), 1);
+    EXPECT_TRUE(session.persistent->ShownTutorialPopups.contains("popup_punch"));
 }
 
 TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWithoutALevel)

@@ -6,10 +6,14 @@
 
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ModifierDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/World/Effect.h"
 #include "Game/World/ModifierInstance.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
@@ -237,6 +241,12 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
             mapped_const_string_ref::Intern("seeing stars"));
     });
     test::Define<BarkDefinition>("modifier_stunned").Probability = 1.0f;
+    // The popup the modifier teaches with, over a unit of the player's side, once per campaign.
+    if (TableOf<QuestDefinition>().size() == 0)
+        test::Define<QuestDefinition>("quest");
+    session.persistent = std::make_shared<Persistent>();
+    test::Define<TutorialPopupDefinition>("hint_stunned");
+    world.playerFactionName = "cowbots";
     ASSERT_NE(modifiers->AddModifier(unit, "stunned"), nullptr);
     modifiers->Update();
     modifiers->Update();
@@ -244,7 +254,13 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
     EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_negative"),
               std::vector<std::string>{"modifier_stunned icon_stunned"});
     EXPECT_EQ(unit.barkEvent, "modifier_stunned");
-    EXPECT_EQ(standIns->tutorials->log.Texts("modifier hint"), std::vector<std::string>{"hint_stunned"});
+    const auto* popup = static_cast<const SequenceActorEffect*>(FindUnfinishedStep(world.sequenceQueue, "actorEffect"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->popup, "hint_stunned");
+    EXPECT_EQ(popup->unit, unit.id);
+    EXPECT_TRUE(session.persistent->ShownTutorialPopups.contains("hint_stunned"));
+    world.sequenceQueue.clear();
+    test::ClearTable<TutorialPopupDefinition>();
     const ModifierInstance& instance = unit.modifiers["stunned"][0];
     EXPECT_FALSE(instance.isNew);
     ASSERT_EQ(instance.values.size(), 1u);

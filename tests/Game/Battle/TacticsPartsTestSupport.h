@@ -36,7 +36,8 @@ namespace qrn::test {
 class TacticsPartsTest : public ::testing::Test
 {
 protected:
-    TacticsPartsTest() : world(&session), simulator(world)
+    // The user interface, when given, must outlive the fixture.
+    explicit TacticsPartsTest(UserInterface* userInterface = nullptr) : world(&session), simulator(world, userInterface)
     {
         SetGlobalRandom(&random);
         // The built-in tuning, unless the test binary loaded its own.

@@ -2,6 +2,7 @@
 // and the hand-over to the next unit, the grey-out of units with nothing left, and a change of mode.
 #include <gtest/gtest.h>
 
+#include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/World/ModifierInstance.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
@@ -45,6 +46,8 @@ TEST_F(TacticsTurnTest, TheFirstUnfinishedStepGatesControl)
         {"finished projectile, then camera", {{"projectile", true}, {"camera", false}}, false},
     };
     Actor& unit = Spawn("crewman");
+    // Not the active unit: the action part takes back any action it has selected.
+    Actor& bystander = Spawn("crewman");
     Activate(unit);
     for (const GateCase& c : cases) {
         world.sequenceQueue.clear();
@@ -52,9 +55,9 @@ TEST_F(TacticsTurnTest, TheFirstUnfinishedStepGatesControl)
             world.sequenceQueue.push_back(MakeStep(key, done));
         EXPECT_EQ(Tactics().UnitsMayAct(), c.unitsAct) << c.name;
         // The action part runs only through an open gate.
-        const std::int32_t before = StandIns().tutorials->endTurnIndicatorUpdates;
+        bystander.actionPhase = ActorActionSimulator::kSelected;
         Tactics().Update(kFrame);
-        EXPECT_EQ(StandIns().tutorials->endTurnIndicatorUpdates - before, c.unitsAct ? 1 : 0) << c.name;
+        EXPECT_EQ(bystander.actionPhase != ActorActionSimulator::kSelected, c.unitsAct) << c.name;
     }
 }
 

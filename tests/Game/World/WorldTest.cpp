@@ -55,7 +55,7 @@ TEST(WorldTest, ANewWorldStartsEmpty)
     EXPECT_EQ(world.previewProjectile, nullptr);
     EXPECT_EQ(world.registry.All().size(), 0u);
     EXPECT_EQ(world.GetActiveActor(), nullptr);
-    EXPECT_EQ(world.tipState.counters[7], 0);
+    EXPECT_FALSE(world.tipState.IsActive());
     EXPECT_EQ(world.rewardList.count, 0);
     EXPECT_TRUE(world.rewardList.entries.empty());
     EXPECT_TRUE(world.spawnCounts.perDefinition.empty());

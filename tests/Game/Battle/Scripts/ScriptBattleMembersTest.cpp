@@ -10,8 +10,11 @@
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceTypes.h"
+#include "Game/Battle/TutorialSimulator.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameStagedNodes.h"
@@ -193,21 +196,27 @@ TEST_F(ScriptBattleMembersTest, HudAndTutorialNodesReachTheirStandIns)
     EXPECT_TRUE(Scripts().NodeShowCard(card));
     EXPECT_EQ(world.inputFreezeMode, 0);
 
+    world.sequenceQueue.clear();
+    for (const char* name : {"move", "here"}) {
+        TutorialIndicatorInfo indicator;
+        indicator.Action = "activate";
+        Define<TutorialDefinition>(name).Indicators = {{DeviceKind::None, {indicator}}};
+    }
+    const TutorialSimulator& tutorials = simulator->GetTutorialSimulator();
     ScriptNodeTutorial tutorial;
     tutorial.text = "move";
     EXPECT_TRUE(Scripts().NodeTutorial(tutorial));
-    ScriptNodeTutorialButtons buttons;
-    EXPECT_TRUE(Scripts().NodeTutorialButtons(buttons));
+    EXPECT_EQ(tutorials.GetLastTutorialName(), "move");
     ScriptNodeTutorialLocator locator;
     locator.tutorial = "here";
     EXPECT_TRUE(Scripts().NodeTutorialLocator(locator));
+    EXPECT_EQ(tutorials.GetLastTutorialName(), "here");
     locator.target = Shape({300.0f, 90.0f});
+    Define<TutorialDefinition>("elsewhere").Indicators = TableOf<TutorialDefinition>().Get("here").Indicators;
+    locator.tutorial = "elsewhere";
     EXPECT_TRUE(Scripts().NodeTutorialLocator(locator));
-    const StandInLog& tutorials = simulator->GetTutorialSimulator().log;
-    EXPECT_EQ(tutorials.Texts("show tutorial"), (std::vector<std::string>{"move", "here"}));
-    EXPECT_EQ(tutorials.Texts("show tutorial popup"), std::vector<std::string>{"move"});
-    EXPECT_EQ(tutorials.Count("show button hint"), 1);
-    ASSERT_EQ(tutorials.Texts("show tutorial at"), std::vector<std::string>{"here"});
+    EXPECT_EQ(tutorials.GetLastTutorialName(), "elsewhere");
+    ClearTable<TutorialDefinition>();
 }
 
 TEST_F(ScriptBattleMembersTest, CameraTargetPostsItsMovesOnTheSequenceQueue)
@@ -298,6 +307,7 @@ TEST_F(ScriptBattleMembersTest, SoundMusicAndFreezeReachTheSessionAndTheWorld)
 
 TEST_F(ScriptBattleMembersTest, ForceMoveSetsTheWorldsTileAndHintsUntilItIsReached)
 {
+    Define<PointerDefinition>("default");
     ScriptNodeForceMove node;
     node.tutorial = "go_here";
     node.target = Shape({250.0f, 130.0f});
@@ -307,11 +317,12 @@ TEST_F(ScriptBattleMembersTest, ForceMoveSetsTheWorldsTileAndHintsUntilItIsReach
     EXPECT_EQ(world.forcedMoveTile->x, 2);
     EXPECT_EQ(world.forcedMoveTile->y, 2);
     EXPECT_FALSE(Scripts().NodeForceMove(node));
-    const StandInLog& tutorials = simulator->GetTutorialSimulator().log;
-    EXPECT_EQ(tutorials.Texts("show force move hint"), std::vector<std::string>{"go_here"});
+    EXPECT_NE(world.pointers.find("forceMove"), world.pointers.end());
     world.forcedMoveTile.reset();
     EXPECT_TRUE(Scripts().NodeForceMove(node));
     EXPECT_EQ(node.state, ForceMoveState::Finished);
+    world.pointers.clear();
+    ClearTable<PointerDefinition>();
 }
 
 TEST_F(ScriptBattleMembersTest, SuppressActionDeselectsTheActiveUnitsCurrentAction)

@@ -15,6 +15,7 @@
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Base/ExperienceDefinition.h"
 #include "Game/Definitions/Base/FactionDefinition.h"
+#include "Game/Definitions/Base/TipDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
@@ -25,8 +26,10 @@
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/OutsetDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Definitions/Mission/TutorialDefinition.h"
 
 namespace qrn {
 namespace {
@@ -139,6 +142,30 @@ TEST_F(MissionBundle, DefaultMenuNamesItsBackdrop)
     for (const BackdropEffect& effect : backdrop->Effects) {
         EXPECT_TRUE(TableOf<EffectDefinition>().Contains(effect.Name.c_str()));
     }
+}
+
+TEST_F(MissionBundle, GuidanceContentLoads)
+{
+    // The pointers the battle members request by name.
+    for (const char* name : {"conversation", "subtle", "default", "pointer_objective"})
+        EXPECT_NE(PointerDefinition::Find(name), nullptr) << name;
+    EXPECT_GT(PointerDefinition::Get("conversation").Priority, PointerDefinition::Get("subtle").Priority);
+
+    const DefinitionTable<TipDefinition>& tips = TableOf<TipDefinition>();
+    ASSERT_NE(tips.Find("tip_general_*"), nullptr);
+    EXPECT_GT(tips.Get("tip_cover").Priority, 0);
+    EXPECT_TRUE(tips.Get("tip_unfinished").Disabled);
+    EXPECT_EQ(tips.Get("tip_piper_trickshot").RequiredLevel, 2);
+
+    const TutorialDefinition& aim = TableOf<TutorialDefinition>().Get("tutorial_aim");
+    const std::vector<TutorialIndicatorInfo> atTarget =
+        aim.GetIndicatorsForAction("aim_gizmo_at_target", DeviceKind::GamepadXbox);
+    ASSERT_EQ(atTarget.size(), 1u);
+    EXPECT_TRUE(atTarget[0].TextOnTarget);
+    EXPECT_EQ(atTarget[0].Offset, fpVector2(0.0f, -60.0f));
+    const TutorialDefinition& move = TableOf<TutorialDefinition>().Get("tutorial_move");
+    EXPECT_EQ(move.GetIndicatorSet(DeviceKind::GamepadGeneric)->Indicators.front().Text, "tutorial_move_gamepad");
+    EXPECT_NE(TutorialPopupDefinition::Find("popup_shield"), nullptr);
 }
 
 } // namespace
