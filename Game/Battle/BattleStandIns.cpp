@@ -131,5 +131,4 @@ bool ConversationSimulator::TalkTo(Actor& unit, std::int32_t conversationType, s
     return false;
 }
 
-
 } // namespace qrn

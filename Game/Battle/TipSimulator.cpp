@@ -6,12 +6,12 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
-#include "Game/Rules/LocalizedText.h"
 #include "Game/Definitions/Base/TipDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/World.h"
 
 namespace qrn {
