@@ -139,8 +139,11 @@ std::string TipSimulator::ChooseTip()
             continue;
         const std::vector<std::string>& keys = GetKeys(tip.TipName);
         if (tip.Priority > 0) {
-            if (keys.size() != 1)
+            if (tip.TipName.find('*') != std::string::npos)
                 throw AssertReleaseError("Currently not supporting priority tips with wildcard patterns.");
+            // Without a text (no string table loaded) there is nothing to show.
+            if (keys.empty())
+                continue;
             const bool shown = campaign != nullptr && campaign->ShownTips.count(tip.TipName) != 0;
             // Strictly greater: the earliest of equal priorities wins.
             if (!shown && (best == nullptr || tip.Priority > best->Priority))

@@ -108,6 +108,12 @@ TEST_F(TipSimulatorTest, EqualPrioritiesTakeTheEarliestAndNothingLeavesTheFallba
     tips_.reset();
     Tip("tip_without_text");
     EXPECT_EQ(Tips().ChooseTip(), "");
+    // A priority tip without a text is passed over, not taken for a pattern.
+    ClearTable<TipDefinition>();
+    tips_.reset();
+    Tip("tip_priority_without_text", 9);
+    Tip("tip_five", 5);
+    EXPECT_EQ(Tips().ChooseTip(), "tip_five");
 }
 
 TEST_F(TipSimulatorTest, APriorityPatternIsBrokenData)
