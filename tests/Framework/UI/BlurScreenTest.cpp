@@ -1,9 +1,10 @@
 // The blurred backdrop's bookkeeping without a window: its targets follow the window size,
-// only view 0 is blurred, and one render runs its passes and darkens the view once.
+// only view 0 is blurred, and one render runs its passes and draws the view back darkened once.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -76,31 +77,34 @@ TEST_F(BlurScreenTest, TheTargetsAreTheWindowRoundedUpToEvenAndItsHalfAndAreKept
     }
 }
 
-TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndTheDrawBackThenDarkensTheViewOnce)
+TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndOneDarkenedDrawBackOverTheView)
 {
-    blur_.PrepareTargets(context_);
-    const uint64_t drawsBefore = quads_.drawCount;
-    blur_.Render(context_, true);
-    EXPECT_FALSE(blur_.IsPrepared());
-    // Without GL the batch counts the draws it would issue.
-    EXPECT_EQ(quads_.drawCount - drawsBefore, 7u);
-    ASSERT_EQ(primitives_.flushes.size(), 1u);
-    const auto& flush = primitives_.flushes[0];
-    EXPECT_EQ(flush.blend, ToNumber(BlendMode::NonPremultiplied));
-    ASSERT_EQ(flush.commands.size(), 1u);
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const auto& vertex : flush.commands[0].vertices) {
-        minX = std::min(minX, vertex.position.x);
-        minY = std::min(minY, vertex.position.y);
-        maxX = std::max(maxX, vertex.position.x);
-        maxY = std::max(maxY, vertex.position.y);
-        EXPECT_EQ(vertex.color.value, PackedColor(0, 0, 0, 180).value);
-    }
-    EXPECT_EQ(fpRect(minX, minY, maxX - minX, maxY - minY), fpRect(0.0f, 0.0f, 1920.0f, 1080.0f));
+    EXPECT_EQ(BlurScreen::VeiledTint().value, PackedColor(75, 75, 75, 255).value);
+    for (const bool flushFirst : {false, true}) {
+        blur_.PrepareTargets(context_);
+        const uint64_t drawsBefore = quads_.drawCount;
+        blur_.Render(context_, flushFirst);
+        EXPECT_FALSE(blur_.IsPrepared());
+        // Without GL the batch counts the draws it would issue.
+        EXPECT_EQ(quads_.drawCount - drawsBefore, 7u) << flushFirst;
+        // The last draw is the picture alone, tinted as the veil would leave it, over the view.
+        ASSERT_EQ(quads_.lastFlushDraws, std::vector<uint32_t>{1u}) << flushFirst;
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (const auto& vertex : quads_.vertices[0].v) {
+            minX = std::min(minX, vertex.x);
+            minY = std::min(minY, vertex.y);
+            maxX = std::max(maxX, vertex.x);
+            maxY = std::max(maxY, vertex.y);
+            EXPECT_EQ(vertex.color, BlurScreen::VeiledTint().value) << flushFirst;
+        }
+        EXPECT_EQ(fpRect(minX, minY, maxX - minX, maxY - minY), fpRect(0.0f, 0.0f, 1920.0f, 1080.0f)) << flushFirst;
+        // No second veil over it.
+        EXPECT_TRUE(primitives_.flushes.empty()) << flushFirst;
 
-    // Each render needs its own preparation.
-    blur_.Render(context_, true);
-    EXPECT_EQ(primitives_.flushes.size(), 1u);
+        // Each render needs its own preparation.
+        blur_.Render(context_, flushFirst);
+        EXPECT_EQ(quads_.drawCount - drawsBefore, 7u) << flushFirst;
+    }
 }
 
 TEST_F(BlurScreenTest, ASecondViewIsNeitherCapturedNorBlurredNorDarkened)

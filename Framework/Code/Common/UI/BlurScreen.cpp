@@ -5,7 +5,6 @@
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
-#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderTarget.h"
@@ -47,16 +46,16 @@ void SetProjection(QuadBatch& batch, const fpRect& area, bool yDown)
                                     kScreenDepthUnits, yDown);
 }
 
-// One quad showing the source rectangle of the texture stretched over the destination; flipped
-// turns it upside down.
+// One quad showing the source rectangle of the texture stretched over the destination, tinted by
+// colour; flipped turns it upside down.
 void AddStretched(QuadBatch& batch, const Texture& texture, const fpRect& source, const fpRect& destination,
-                  bool flipped = false)
+                  bool flipped = false, PackedColor colour = PackedColor::White())
 {
     const float sy = destination.height / source.height;
     Matrix4 matrix = Matrix4::Scaling(destination.width / source.width, flipped ? -sy : sy, 1.0f);
     matrix.m[12] = destination.x;
     matrix.m[13] = flipped ? destination.y + destination.height : destination.y;
-    batch.AddTransformed(texture, matrix, source, PackedColor::White(), PackedColor::White(), fpVector2(0.0f, 0.0f), 0);
+    batch.AddTransformed(texture, matrix, source, colour, PackedColor::White(), fpVector2(0.0f, 0.0f), 0);
 }
 } // namespace
 
@@ -74,6 +73,13 @@ BlurScreen::~BlurScreen()
     effect_.reset();
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+PackedColor BlurScreen::VeiledTint()
+{
+    // Black at kDarkenAlpha over an opaque picture leaves this share of each channel.
+    const auto share = static_cast<uint8_t>(255 - kDarkenAlpha);
+    return PackedColor(share, share, share, 255);
 }
 
 BlurScreen* BlurScreen::GetInstance()
@@ -143,18 +149,13 @@ void BlurScreen::Render(RenderContext& context, bool flushFirst)
         BindView(*view);
         SetProjection(quads, view->visibleArea, true);
         quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        // The passes kept the rows as the capture stored them, bottom first.
-        AddStretched(quads, half_[0]->GetTexture(), GetBlurredArea(*view), view->visibleArea, true);
+        // The passes kept the rows as the capture stored them, bottom first. The black veil is
+        // laid on in the same draw, as the picture's tint: a second pass over every pixel of the
+        // screen cost as much as the whole blur.
+        AddStretched(quads, half_[0]->GetTexture(), GetBlurredArea(*view), view->visibleArea, true, VeiledTint());
         quads.Flush();
         if (flushFirst)
             quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-
-        if (context.primitiveBatch != nullptr) {
-            PrimitiveBatch& primitives = *context.primitiveBatch;
-            primitives.Begin(ToNumber(BlendMode::NonPremultiplied), Matrix4::Identity());
-            primitives.AddFilledRect(view->visibleArea, PackedColor(0, 0, 0, static_cast<uint8_t>(kDarkenAlpha)));
-            primitives.Flush();
-        }
     }
     prepared_ = false;
 }

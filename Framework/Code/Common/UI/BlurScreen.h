@@ -1,7 +1,7 @@
 #pragma once
 // The soft, darkened backdrop behind open menus. Drawing code brackets the backdrop scene:
 // PrepareTargets redirects it into an off-screen target of the window's size, Render blurs the
-// capture at a quarter of its size (inside the half-size targets), draws it back and darkens it;
+// capture at a quarter of its size (inside the half-size targets) and draws it back darkened;
 // the menus then draw sharp on top.
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@ namespace qrn {
 
 class ColorTextureBlurEffect;
 class RenderTarget;
+struct PackedColor;
 struct RenderContext;
 struct ScreenView;
 
@@ -22,6 +23,8 @@ public:
     static constexpr float kRadiusUnits = 50.0f;
     // Alpha of the black laid over the blurred image, out of 255.
     static constexpr int32_t kDarkenAlpha = 180;
+    // The tint the blurred image is drawn back with: the same as that black laid over it.
+    static PackedColor VeiledTint();
 
     // The one instance registers itself; its owner is the program's services owner.
     BlurScreen();
