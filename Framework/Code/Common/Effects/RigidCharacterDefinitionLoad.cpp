@@ -138,44 +138,84 @@ void SplitKeys(const std::uint8_t* bytes, std::size_t count, Definition& def, st
 // Packed keys (two little-endian 16-bit indexes each) copied as they are; highest holds the largest
 // translation index in its even lanes and the largest matrix index in its odd ones.
 #if defined(__SSE2__)
-using PackedLanes = __m128i;
+// SSE2 has only a signed 16-bit maximum, exact while no index has its top bit set: the top bits of
+// every index are gathered beside it, and when one is set the stored keys are gone over again.
+struct PackedLanes
+{
+    __m128i highest;
+    __m128i anyBits;
+};
 
 PackedLanes NoPackedIndexes()
 {
-    return _mm_setzero_si128();
+    return {_mm_setzero_si128(), _mm_setzero_si128()};
 }
 
-// Unsigned 16-bit maximum in SSE2: (a - b, floored at 0) + b.
-PackedLanes HighestOf(PackedLanes a, PackedLanes b)
-{
-    return _mm_adds_epu16(_mm_subs_epu16(a, b), b);
-}
-
-void CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys, PackedLanes& highest)
+// Returns the lanes grown by the copied keys; by value, so that the caller's lanes can stay in
+// registers from frame to frame.
+PackedLanes CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys,
+                           PackedLanes lanes)
 {
     static_assert(sizeof(BoneKeyTable::PackedKey) == kPackedKeyBytes && std::endian::native == std::endian::little);
     constexpr std::size_t kKeysPerLoad = 4;
+    __m128i highest = lanes.highest;
+    __m128i anyBits = lanes.anyBits;
     std::size_t k = 0;
-    for (; k + kKeysPerLoad <= count; k += kKeysPerLoad) {
+    for (; k + 2 * kKeysPerLoad <= count; k += 2 * kKeysPerLoad) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
+        const __m128i second =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (k + kKeysPerLoad) * kPackedKeyBytes));
+        highest = _mm_max_epi16(_mm_max_epi16(highest, first), second);
+        anyBits = _mm_or_si128(_mm_or_si128(anyBits, first), second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k + kKeysPerLoad), second);
+    }
+    if (k + kKeysPerLoad <= count) {
         const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
-        highest = HighestOf(highest, packed);
+        highest = _mm_max_epi16(highest, packed);
+        anyBits = _mm_or_si128(anyBits, packed);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), packed);
+        k += kKeysPerLoad;
     }
-    if (k < count) {
-        // The last keys through a zero-padded copy; zeros never raise the maximum.
-        alignas(16) std::uint8_t rest[kKeysPerLoad * kPackedKeyBytes] = {};
-        std::memcpy(rest, bytes + k * kPackedKeyBytes, (count - k) * kPackedKeyBytes);
-        highest = HighestOf(highest, _mm_load_si128(reinterpret_cast<const __m128i*>(rest)));
-        std::memcpy(keys + k, rest, (count - k) * kPackedKeyBytes);
+    if (k < count && count >= kKeysPerLoad) {
+        // The last four keys, overlapping some already copied: the copy and the maximum come out
+        // the same, and no call (which would take the lanes out of their registers) is needed.
+        const std::size_t last = count - kKeysPerLoad;
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + last * kPackedKeyBytes));
+        highest = _mm_max_epi16(highest, packed);
+        anyBits = _mm_or_si128(anyBits, packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + last), packed);
+    } else if (k < count) {
+        // Fewer keys than a load: one by one into zero-padded lanes; zeros never raise the maximum.
+        alignas(16) std::uint32_t rest[kKeysPerLoad] = {};
+        for (; k < count; ++k) {
+            std::memcpy(&rest[k], bytes + k * kPackedKeyBytes, kPackedKeyBytes);
+            std::memcpy(&keys[k], &rest[k], kPackedKeyBytes);
+        }
+        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
+        highest = _mm_max_epi16(highest, packed);
+        anyBits = _mm_or_si128(anyBits, packed);
     }
+    return {highest, anyBits};
 }
 
-void HighestIndexes(PackedLanes highest, std::uint16_t& translation, std::uint16_t& matrix)
+// The largest indexes of the keys copied with these lanes, which are all count keys from keys on.
+void HighestIndexes(const PackedLanes& lanes, const BoneKeyTable::PackedKey* keys, std::size_t count,
+                    std::uint16_t& translation, std::uint16_t& matrix)
 {
-    alignas(16) std::uint16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
-    translation = std::max({lanes[0], lanes[2], lanes[4], lanes[6]});
-    matrix = std::max({lanes[1], lanes[3], lanes[5], lanes[7]});
+    if (_mm_movemask_epi8(_mm_srai_epi16(lanes.anyBits, 15)) != 0) {
+        translation = 0;
+        matrix = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            translation = std::max(translation, keys[k].translation);
+            matrix = std::max(matrix, keys[k].matrix);
+        }
+        return;
+    }
+    alignas(16) std::uint16_t values[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), lanes.highest);
+    translation = std::max({values[0], values[2], values[4], values[6]});
+    matrix = std::max({values[1], values[3], values[5], values[7]});
 }
 #else
 using PackedLanes = std::array<std::uint16_t, 2>;
@@ -185,7 +225,8 @@ PackedLanes NoPackedIndexes()
     return {};
 }
 
-void CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys, PackedLanes& highest)
+PackedLanes CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::PackedKey* keys,
+                           PackedLanes highest)
 {
     for (std::size_t k = 0; k < count; ++k, bytes += kPackedKeyBytes) {
         const auto translation = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -194,14 +235,26 @@ void CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKeyTable::
         highest[0] = std::max(highest[0], translation);
         highest[1] = std::max(highest[1], matrix);
     }
+    return highest;
 }
 
-void HighestIndexes(PackedLanes highest, std::uint16_t& translation, std::uint16_t& matrix)
+void HighestIndexes(const PackedLanes& highest, const BoneKeyTable::PackedKey*, std::size_t, std::uint16_t& translation,
+                    std::uint16_t& matrix)
 {
     translation = highest[0];
     matrix = highest[1];
 }
 #endif
+
+// The keys of frameCount frames, boneCount from each frames[f], to keys one frame after another.
+// One call an animation: no call inside, so the lanes stay in registers throughout.
+[[gnu::noinline]] PackedLanes CopyPackedFrames(const std::uint8_t* const* frames, std::size_t frameCount,
+                                               std::size_t boneCount, BoneKeyTable::PackedKey* keys, PackedLanes lanes)
+{
+    for (std::size_t f = 0; f < frameCount; ++f)
+        lanes = CopyPackedKeys(frames[f], boneCount, keys + f * boneCount, lanes);
+    return lanes;
+}
 
 class CharacterReader
 {
@@ -453,6 +506,11 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     mapped_const_string_ref previousMarker;
     // Packed indexes are 16-bit in the file; their maximum is kept in lanes until the end.
     PackedLanes highest = NoPackedIndexes();
+    // Each frame's packed keys and hidden bytes, copied and looked up as batches after the
+    // animation's frames are found.
+    std::vector<const std::uint8_t*> frameKeys;
+    std::vector<const std::uint8_t*> hiddenSets;
+    std::vector<std::uint32_t> setIndexes;
     for (std::uint32_t a = 0; a < count; ++a) {
         Definition::Animation& animation = def_.animations[a];
         animation.name = payload.Name();
@@ -476,6 +534,8 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             def_.translations.resize(firstTranslation + keyCount);
             def_.matrices.resize(firstMatrix + keyCount);
         }
+        frameKeys.resize(animation.frameCount);
+        hiddenSets.resize(animation.frameCount);
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
             Definition::Frame& frame = def_.frames[animation.firstFrame + f];
             frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
@@ -484,13 +544,13 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             if (keys == nullptr)
                 return false;
             if (version >= 3)
-                CopyPackedKeys(keys, boneCount, packedKeys + f * boneCount, highest);
+                frameKeys[f] = keys;
             else if (version == 0)
                 SplitKeys<4>(keys, boneCount, def_, firstTranslation + f * boneCount, firstMatrix + f * boneCount);
             else
                 SplitKeys<3>(keys, boneCount, def_, firstTranslation + f * boneCount, firstMatrix + f * boneCount);
             const std::uint8_t* hiddenBytes = keys + boneCount * keyBytes;
-            frame.visibilitySet = def_.visibilitySets.FindOrAdd(hiddenBytes, hiddenBits);
+            hiddenSets[f] = hiddenBytes;
             if (version >= 4) {
                 const std::uint8_t* lengthBytes = hiddenBytes + hiddenBits;
                 const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
@@ -510,6 +570,12 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 }
             }
         }
+        if (version >= 3)
+            highest = CopyPackedFrames(frameKeys.data(), animation.frameCount, boneCount, packedKeys, highest);
+        setIndexes.resize(animation.frameCount);
+        def_.visibilitySets.FindOrAddEach(hiddenSets.data(), animation.frameCount, hiddenBits, setIndexes.data());
+        for (std::uint32_t f = 0; f < animation.frameCount; ++f)
+            def_.frames[animation.firstFrame + f].visibilitySet = setIndexes[f];
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
         animation.duration = def_.frameRate > 0.0f ? lastFrame / def_.frameRate : 0.0f;
@@ -518,7 +584,9 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
     // Packed keys point into the tables of "TRA", which came before.
     std::uint16_t highestTranslation = 0;
     std::uint16_t highestMatrix = 0;
-    HighestIndexes(highest, highestTranslation, highestMatrix);
+    if (version >= 3 && !def_.boneKeys.empty())
+        HighestIndexes(highest, &def_.boneKeys.From(0).packed[0], def_.boneKeys.size(), highestTranslation,
+                       highestMatrix);
     return version < 3 || def_.boneKeys.empty() ||
            (highestTranslation < def_.translations.size() && highestMatrix < def_.matrices.size());
 }

@@ -144,33 +144,51 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size
     return FindOrKeepPacked(offset, count);
 }
 
+void VisibilitySetTable::FindOrAddEach(const std::uint8_t* const* sets, std::size_t setCount, std::size_t count,
+                                       std::uint32_t* indexes)
+{
+    if (count == 0 || count > kWordBits) {
+        for (std::size_t i = 0; i < setCount; ++i)
+            indexes[i] = FindOrAdd(sets[i], count);
+        return;
+    }
+    // Room for every set being new, so that the loop never grows anything.
+    while (sets_.size() + setCount > growAt_)
+        GrowSlots();
+    sets_.reserve(sets_.size() + setCount);
+    words_.reserve(words_.size() + setCount);
+    for (std::size_t i = 0; i < setCount; ++i)
+        indexes[i] = FindOrAddWord(PackWord(sets[i], count), count);
+}
+
 std::uint32_t VisibilitySetTable::FindOrAddWord(std::uint64_t word, std::size_t size)
 {
-    // A set of this size has one word, so an entry of the same size has one to compare.
-    if (last_ != kNoLast) {
-        const Entry& entry = sets_[last_];
-        if (entry.size == size && words_[entry.offset] == word)
-            return static_cast<std::uint32_t>(last_);
-    }
-    if ((sets_.size() + 1) * 2 > slots_.size())
-        Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
-    const std::uint64_t hash = FinishHash(HashWord(StartHash(size), word));
+    // A set of this size has one word, so an entry of the same size keeps that word as its key and
+    // is compared without reaching for its words.
+    if (last_ != kNoLast && sets_[last_].key == word && sets_[last_].size == size)
+        return static_cast<std::uint32_t>(last_);
+    if (sets_.size() >= growAt_)
+        GrowSlots();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash & mask;
-    for (; slots_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
-        const std::uint32_t held = slots_[slot] - 1;
-        const Entry& entry = sets_[held];
-        if (entry.hash == hash && entry.size == size && words_[entry.offset] == word) {
-            last_ = held;
-            return held;
+    std::size_t slot = FinishHash(HashWord(StartHash(size), word)) & mask;
+    for (std::uint32_t held = slots_[slot]; held != kFreeSlot; slot = (slot + 1) & mask, held = slots_[slot]) {
+        const Entry& entry = sets_[held - 1];
+        if (entry.key == word && entry.size == size) {
+            last_ = held - 1;
+            return held - 1;
         }
     }
     const auto added = static_cast<std::uint32_t>(sets_.size());
-    sets_.push_back({words_.size(), size, hash});
+    sets_.push_back({word, words_.size(), size});
     words_.push_back(word);
     slots_[slot] = added + 1;
     last_ = added;
     return added;
+}
+
+void VisibilitySetTable::GrowSlots()
+{
+    Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
 }
 
 bool VisibilitySetTable::SameAsLast(std::size_t offset, std::size_t size) const
@@ -195,33 +213,40 @@ std::uint64_t VisibilitySetTable::HashOf(std::size_t offset, std::size_t size) c
 
 std::size_t VisibilitySetTable::Probe(const VisibilitySet& set, std::uint64_t hash) const
 {
+    const std::uint64_t key = KeyOf(set, hash);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t held = slots_[slot];
         if (held == kFreeSlot)
             return slot;
         const Entry& entry = sets_[held - 1];
-        if (entry.hash == hash && (*this)[held - 1] == set)
+        if (entry.key == key && entry.size == set.size() && (set.WordCount() == 1 || (*this)[held - 1] == set))
             return slot;
     }
 }
 
+std::uint64_t VisibilitySetTable::KeyOf(const VisibilitySet& set, std::uint64_t hash)
+{
+    return set.WordCount() == 1 ? set.Words()[0] : hash;
+}
+
 std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size_t size)
 {
-    if ((sets_.size() + 1) * 2 > slots_.size())
-        Reindex(std::max(kFirstSlotCount, slots_.size() * 2));
+    if (sets_.size() >= growAt_)
+        GrowSlots();
     const std::uint64_t hash = HashOf(offset, size);
+    const VisibilitySet set(words_.data() + offset, size);
     // Most sets of a character are new and land in a free first slot.
     std::size_t slot = hash & (slots_.size() - 1);
     if (slots_[slot] != kFreeSlot)
-        slot = Probe(VisibilitySet(words_.data() + offset, size), hash);
+        slot = Probe(set, hash);
     if (slots_[slot] != kFreeSlot) {
         words_.resize(offset);
         last_ = slots_[slot] - 1;
         return slots_[slot] - 1;
     }
     const auto added = static_cast<std::uint32_t>(sets_.size());
-    sets_.push_back({offset, size, hash});
+    sets_.push_back({KeyOf(set, hash), offset, size});
     slots_[slot] = added + 1;
     last_ = added;
     return added;
@@ -230,8 +255,10 @@ std::uint32_t VisibilitySetTable::FindOrKeepPacked(std::size_t offset, std::size
 void VisibilitySetTable::Reindex(std::size_t count)
 {
     slots_.assign(count, kFreeSlot);
+    // At most half full.
+    growAt_ = count / 2;
     for (std::size_t i = 0; i < sets_.size(); ++i) {
-        const std::size_t slot = Probe((*this)[i], sets_[i].hash);
+        const std::size_t slot = Probe((*this)[i], HashOf(sets_[i].offset, sets_[i].size));
         if (slots_[slot] == kFreeSlot)
             slots_[slot] = static_cast<std::uint32_t>(i + 1);
     }
@@ -263,9 +290,9 @@ void VisibilitySetTable::PadTo(std::size_t bits)
     }
     // Sets that were different may be equal now; the first of them is the one to find.
     last_ = kNoLast;
-    // The sizes changed, and the hashes with them.
-    for (Entry& entry : sets_)
-        entry.hash = HashOf(entry.offset, entry.size);
+    // The sizes changed, and the hashes and keys with them.
+    for (std::size_t i = 0; i < sets_.size(); ++i)
+        sets_[i].key = KeyOf((*this)[i], HashOf(sets_[i].offset, sets_[i].size));
     Reindex(slots_.size());
 }
 

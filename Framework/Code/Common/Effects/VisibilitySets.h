@@ -86,16 +86,22 @@ public:
     std::uint32_t FindOrAdd(const std::vector<bool>& bits);
     // The same for bytes as a file holds them, one per bit (non-zero: set).
     std::uint32_t FindOrAdd(const std::uint8_t* bytes, std::size_t count);
+    // FindOrAdd of setCount sets of count bytes each, in order; the index of set i goes to
+    // indexes[i]. One call for a whole animation, so that each lookup pays no call of its own.
+    void FindOrAddEach(const std::uint8_t* const* sets, std::size_t setCount, std::size_t count,
+                       std::uint32_t* indexes);
     // Grows every shorter set to bits with clear bits.
     void PadTo(std::size_t bits);
 
 private:
     struct Entry
     {
+        // A set of one word is told apart by that word and its size alone; a longer one keeps its
+        // hash here and compares its words after it.
+        std::uint64_t key = 0;
         // Into words_.
         std::size_t offset = 0;
         std::size_t size = 0;
-        std::uint64_t hash = 0;
     };
     static constexpr std::uint32_t kFreeSlot = 0;
     static constexpr std::size_t kFirstSlotCount = 16;
@@ -103,13 +109,17 @@ private:
     // Finds or keeps the set just packed at the end of words_ (offset on); drops its words when
     // an equal set is already stored.
     std::uint32_t FindOrKeepPacked(std::size_t offset, std::size_t size);
-    // FindOrAdd for a set of one word (1 to 64 bits).
-    std::uint32_t FindOrAddWord(std::uint64_t word, std::size_t size);
+    // FindOrAdd for a set of one word (1 to 64 bits). Inline: every frame of a character asks.
+    [[gnu::always_inline]] inline std::uint32_t FindOrAddWord(std::uint64_t word, std::size_t size);
+    // Twice the slots; out of line, so that the lookups keep few registers.
+    [[gnu::noinline]] void GrowSlots();
     // Whether the set just packed at offset equals the set found last.
     bool SameAsLast(std::size_t offset, std::size_t size) const;
     std::uint64_t HashOf(std::size_t offset, std::size_t size) const;
     // The slot holding a set equal to the one described, or the free slot where it would go.
     std::size_t Probe(const VisibilitySet& set, std::uint64_t hash) const;
+    // The entry's key for a set with this hash.
+    static std::uint64_t KeyOf(const VisibilitySet& set, std::uint64_t hash);
     // Slots for every set again, the first of equal sets kept; count is a power of two.
     void Reindex(std::size_t count);
 
@@ -117,6 +127,8 @@ private:
     std::vector<Entry> sets_;
     // Open addressing over the sets: set index + 1, or kFreeSlot; at most half full.
     std::vector<std::uint32_t> slots_;
+    // The set count at which the slots grow: half of them.
+    std::size_t growAt_ = 0;
     // The set the last lookup gave: neighbouring frames mostly hide the same parts. kNoLast when none
     // (or when an earlier equal set may exist after padding).
     static constexpr std::size_t kNoLast = ~std::size_t{0};

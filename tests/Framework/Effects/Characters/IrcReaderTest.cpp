@@ -574,10 +574,11 @@ Bytes OddPackedKey(std::uint32_t bones, std::uint32_t odd, std::uint16_t transla
 TEST(IrcReader, EveryPackedKeyIsCheckedAgainstItsOwnTable)
 {
     // Tables past 32,768 entries (an index there is no negative number) beside small ones, and the
-    // odd key at every place of a group of four bones and of the bones after the last whole group.
+    // odd key at every place: fewer bones than a group of four, a group and one more, and two
+    // groups, one group and one more.
     constexpr std::uint16_t kMany = 40000;
     constexpr std::uint16_t kFew = 3;
-    for (std::uint32_t bones : {2u, 5u}) {
+    for (std::uint32_t bones : {2u, 5u, 13u}) {
         for (std::uint32_t odd = 0; odd < bones; ++odd) {
             struct Case
             {

@@ -147,5 +147,48 @@ TEST(VisibilitySets, RepeatedLookupsGiveTheFirstEqualSet)
     EXPECT_EQ(table.size(), 1u);
 }
 
+TEST(VisibilitySets, ABatchOfLookupsGivesWhatLookupsOneByOneGive)
+{
+    // Sizes of no word, of one word (short, a frame's, full) and of several; each batch has sets
+    // repeated next to each other and apart, and enough new ones that the index grows inside it.
+    for (const std::size_t size : {0u, 3u, 44u, 64u, 65u, 130u}) {
+        SCOPED_TRACE(size);
+        std::vector<std::vector<std::uint8_t>> sets;
+        for (std::size_t n = 0; n < 300; ++n) {
+            std::vector<bool> bits = Pattern(size, n % 3 == 0 ? 1 : n);
+            if (size != 0 && n % 3 != 0)
+                bits[n % size] = !bits[n % size];
+            sets.push_back(AsBytes(bits));
+            if (n % 10 == 1)
+                sets.push_back(sets.back());
+        }
+        std::vector<const std::uint8_t*> pointers;
+        for (const std::vector<std::uint8_t>& set : sets)
+            pointers.push_back(set.data());
+
+        VisibilitySetTable single;
+        VisibilitySetTable batched;
+        // A set stored before, then padded: the first of equal sets is the one both give.
+        const std::vector<bool> shorter = Pattern(size / 2, 1);
+        single.FindOrAdd(shorter);
+        batched.FindOrAdd(shorter);
+        single.PadTo(size);
+        batched.PadTo(size);
+        // Two batches, the second asking again for what the first stored.
+        for (const std::size_t first : {std::size_t{0}, std::size_t{150}}) {
+            std::vector<std::uint32_t> indexes(pointers.size() - first, 0xFFFFFFFFu);
+            batched.FindOrAddEach(pointers.data() + first, indexes.size(), size, indexes.data());
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                ASSERT_EQ(indexes[i], single.FindOrAdd(pointers[first + i], size)) << first + i;
+        }
+        ASSERT_EQ(batched.size(), single.size());
+        for (std::size_t i = 0; i < single.size(); ++i)
+            EXPECT_EQ(batched[i], single[i]) << i;
+        // Both still find every set they hold.
+        for (std::size_t i = 0; i < single.size(); ++i)
+            EXPECT_EQ(batched.FindOrAdd(batched[i].ToBools()), i) << i;
+    }
+}
+
 } // namespace
 } // namespace qrn
