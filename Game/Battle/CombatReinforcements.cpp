@@ -147,14 +147,15 @@ float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Enti
     std::int32_t doors = wave.Doors;
     float share = 0.0f;
     float spent = 0.0f;
-    std::vector<std::int32_t> useCounts;
     std::vector<PreplacedCandidate> none;
     for (const auto& [prio, points] : groups) {
         for (GameObject* point : points) {
             if (doors <= 0)
                 return spent;
             share += budget / static_cast<float>(wave.Doors);
+            // Each point picks afresh: an entry's "Max" holds per point, the live counts per wave.
             SpawnPick pick;
+            std::vector<std::int32_t> useCounts;
             SpawnLimitCache limits(world_->spawnCounts);
             if (random != nullptr)
                 SpawnPick::FillByPriority(wave.Entries, useCounts, share, std::numeric_limits<std::int32_t>::max(),
