@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -290,6 +291,35 @@ TEST_F(CombatReinforcementsTest, FindReinforcementSpawnTakesTheNearestOfTheHighe
     const GameObject& near = Point(4, 2);
     EXPECT_EQ(Combat().FindReinforcementSpawn({60.0f, 90.0f}), near.id);
     EXPECT_EQ(Combat().FindReinforcementSpawn({1100.0f, 90.0f}), far.id);
+}
+
+// A single unit is registered at once and made ready like a wave's; walking in, it heads for a
+// tile within the smaller of the asked distance and its own walk.
+TEST_F(CombatReinforcementsTest, SingleUnitsSpawnReadyAndWalkIn)
+{
+    Actor& crewman = AddUnit(1, 1, "crew");
+    Activate(crewman);
+    const fpVector2 foot{5.5f * kTileWidthUnits, 2.0f * kTileHeightUnits};
+    EXPECT_EQ(Combat().SpawnUnitAt(foot, "no_such_unit", true), nullptr);
+
+    Actor* still = Combat().SpawnUnitAt(foot, "grunt", false);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(world.registry.FindActor(still->id), still);
+    EXPECT_TRUE(still->alerted);
+    EXPECT_EQ(still->actionPoints, 0);
+    EXPECT_EQ(world.factionOrder, (std::vector<std::string>{"crew", "pirates"}));
+    EXPECT_FALSE(still->locomotion.HasPath());
+
+    Grunt().WalkDistance = 1.0f;
+    Actor* walker = Combat().SpawnUnitWalkingIn("grunt", {7.5f * kTileWidthUnits, 2.0f * kTileHeightUnits}, 3.0f, true);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->actionPoints, 2);
+    ASSERT_TRUE(walker->locomotion.HasPath());
+    const GraphNode* end = walker->locomotion.path.points.front().node;
+    const iVector2 goal{end->tileX, end->tileY};
+    EXPECT_NE(goal, iVector2(7, 1));
+    EXPECT_LE(std::abs(goal.x - 7), 1) << "the unit's own walk of 1 caps the asked 3";
+    EXPECT_LE(std::abs(goal.y - 1), 1);
 }
 
 } // namespace combat_reinforcements_test
