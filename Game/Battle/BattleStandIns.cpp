@@ -102,24 +102,6 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
 
 // ---- The recording ones ----
 
-float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)
-{
-    log.Record("reinforcements", ship, std::to_string(tier), budget);
-    (void)priority;
-    return reinforcementsSpent;
-}
-
-Entity::ID CombatSimulator::FindReinforcementSpawn(const fpVector2& position)
-{
-    log.Record("find spawn", reinforcementSpawn, std::to_string(position.x) + " " + std::to_string(position.y));
-    return reinforcementSpawn;
-}
-
-void CombatSimulator::SpawnReinforcement(Entity::ID spawnPoint, const std::string& actorName)
-{
-    log.Record("spawn actor", spawnPoint, actorName);
-}
-
 void ConversationSimulator::StartConversation(const std::string& name)
 {
     log.Record("start", Entity::ID(), name);

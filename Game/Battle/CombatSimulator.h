@@ -126,13 +126,22 @@ public:
     // Rolls the chance on the global generator and applies the modifier to a living unit.
     void ApplyOnHitModifier(mapped_const_string_ref name, GameObject& target, float chance, Actor* source);
 
-    // A reinforcement wave of the tier within the budget; the units spent, `reinforcementsSpent`.
+    // ---- Reinforcements (CombatReinforcements.cpp) ----
+    // A wave of the encounter's tier within the budget through the ship's spawn points; returns the
+    // part of the budget spent. Recorded in `log` as "reinforcements" with the tier and the budget.
     float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
-    // The spawn point a single unit arriving near the position uses; `reinforcementSpawn`, recorded
-    // as "find spawn".
+    // The spawn point of the highest priority nearest to the position; none when there is none.
     Entity::ID FindReinforcementSpawn(const fpVector2& position);
-    // One unit of the actor definition through the spawn point; recorded as "spawn actor".
-    void SpawnReinforcement(Entity::ID spawnPoint, const std::string& actorName);
+    // One group of units through the spawn point, each recorded as "spawn actor"; they wait in the
+    // pending entities. Unless the point's tile is free, a "spawn" step shows their arrival.
+    void SpawnReinforcement(Entity::ID spawnPoint, const std::vector<std::string>& names);
+    // A single unit made ready for the fight at the position, registered at once; null when the
+    // definition is unknown. Without `mayAct` it gets no action points this turn.
+    Actor* SpawnUnitAt(const fpVector2& position, const std::string& name, bool mayAct);
+    // The same, then walking to a random reachable tile within the distance.
+    Actor* SpawnUnitWalkingIn(const std::string& name, const fpVector2& position, float distance, bool mayAct);
+    // The same, then flying along the offset (in tiles) through open air.
+    Actor* SpawnUnitFlyingIn(bool mayAct, const fpVector2& offset, const std::string& name, const fpVector2& position);
     // Every unit the given one would take as a hostile target joins its known targets.
     void RevealActorsTo(Actor& unit);
     // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
@@ -142,8 +151,6 @@ public:
     // Debug switch: player-faction targets take no hit.
     bool invincible = false;
     CombatDebugSwitches debug;
-    float reinforcementsSpent = 0.0f;
-    Entity::ID reinforcementSpawn;
     StandInLog log;
 
 private:
@@ -162,6 +169,21 @@ private:
     static fpRect GetCoverReach(const GameObject& cover);
     // Whether one of the objects beside the tile (cover level 3) is `cover`.
     bool IsCoverBeside(const iVector2& tile, const GameObject& cover);
+
+    // ---- Reinforcements (CombatReinforcements.cpp) ----
+    // A new unit's turn resources, alert and targets; it joins the turn order of its faction.
+    void MakeReady(Actor& unit, bool mayAct);
+    void EnterTurnOrder(Actor& unit);
+    // The running player turn still has a unit that can act.
+    bool MayReinforcementsAct() const;
+    // The floor tiles within a short walk of the spawn point, nearest first.
+    std::vector<iVector2> FindLandingTiles(const GameObject& point);
+    // Sends the unit to the first usable landing tile not yet taken; `taken` grows by it.
+    void Land(Actor& unit, const std::vector<iVector2>& tiles, std::vector<iVector2>& taken);
+    // A path to the tile; the graph learns where the unit will stand. False without a path.
+    bool SendTo(Actor& unit, const iVector2& tile);
+    // Where the reinforcements are measured from: the crew's mean tile centre.
+    fpVector2 GetCrewCentre() const;
 
     // ---- Kills and creations (CombatKills.cpp) ----
     // Oil patches spread from the point over the floor within the range.

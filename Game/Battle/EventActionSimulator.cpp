@@ -116,7 +116,7 @@ bool EventActionSimulator::RunAtOnce(const EventAction& action)
         if (const ShapeObject* marker = FindMarker(action.text2.str())) {
             const Entity::ID spawn = combat.FindReinforcementSpawn(marker->GetPosition());
             if (spawn.IsValid())
-                combat.SpawnReinforcement(spawn, action.text1.str());
+                combat.SpawnReinforcement(spawn, {action.text1.str()});
         }
         return true;
     case EventType::SpawnObject:

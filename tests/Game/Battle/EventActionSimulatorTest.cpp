@@ -183,10 +183,22 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
          }},
         {Make(EventType::RestartEncounter), {}, [&] { EXPECT_EQ(restarts, 1); }},
         {Make(EventType::OverrideMusic, "tension"), {}, [&] { EXPECT_EQ(session.musicOverride, "tension"); }},
-        {Make(EventType::SpawnActor, "grunt", "landing"), [&] { standIns->combat->reinforcementSpawn = crate.id; },
+        {Make(EventType::SpawnActor, "grunt", "landing"),
+         [&] {
+             // The crate serves as the ship's one spawn point.
+             crate.properties["SpawnPrio"] = Variant(0);
+             map->Rooms[1].SpawnPointIds.push_back(static_cast<std::int32_t>(crate.id.value));
+             map->HighestSpawnPriority = 0;
+             // Kept in the table: the Simulator's teardown still composes the unit's definition.
+             ActorDefinition& grunt = Define<ActorDefinition>("grunt");
+             grunt.HitPoints = 5;
+             grunt.CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
+         },
          [&] {
              ASSERT_EQ(standIns->combat->log.Texts("spawn actor"), std::vector<std::string>{"grunt"});
              EXPECT_EQ(standIns->combat->log.calls.back().unit, crate.id);
+             ASSERT_FALSE(world.pendingAddQueue.empty());
+             EXPECT_TRUE(world.pendingAddQueue.back()->IsActor());
          }},
         {Make(EventType::SpawnObject, "crate", "landing", "sparks", 0.5f),
          {},

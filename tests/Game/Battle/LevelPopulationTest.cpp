@@ -857,7 +857,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     for (const RoomInfo& room : outpost.Rooms)
         spawnPoints += room.SpawnPointIds.size();
     EXPECT_EQ(spawnPoints, 1u);
-    EXPECT_EQ(outpost.HighestSpawnPriority, 0);
+    EXPECT_EQ(outpost.HighestSpawnPriority, 2) << "the spawn point's \"SpawnPrio\"";
 
     std::multiset<std::string> objects;
     for (const GameObject* object : OnMap<GameObject>(world, outpost, EntityType::GameObject)) {

@@ -11,9 +11,11 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
+#include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn::test {
 namespace {
@@ -459,35 +461,68 @@ TEST_F(TurnSimulatorTest, ThePlayerTurnEndGrowsTheBudgetAndSpawnsWhenDue)
     EXPECT_EQ(Waves(), waves + 1);
 }
 
-// The delay after a wave: one draw of the global generator decides it (below 0.25: 1, below 0.5:
-// 3, else 2), and a wave that spent nothing waits 1 though it still draws.
+// The delay after a wave: the draw after the wave's own decides it (below 0.25: 1, below 0.5: 3,
+// else 2), and a wave that spent nothing waits 1 though it still draws.
 TEST_F(TurnSimulatorTest, TheWaveDelayIsDrawnFromTheSeededGenerator)
 {
-    Encounter({{AlarmEventType::Stop, "", 0}}, {Tier(1, 2.0f, 0.5f)});
-    world.alarmTierState.first = 1;
-    const auto drawOf = [](Random generator) { return static_cast<double>(generator.NextUInt()) / 4294967296.0; };
+    // An enemy ship with one spawn point; a wave of the tier brings one raider of cost 2.
+    GameObjectDefinition& spawner = Define<GameObjectDefinition>("spawner");
+    spawner.CollisionBox = {-10.0f, -10.0f, 20.0f, 10.0f};
+    auto made = MakeMap(4, 2, [](int, int) { return 0u; });
+    made->Rooms.resize(1);
+    made->id = world.TakeEntityId();
+    TileMap& ship = *made.release();
+    world.registry.Register(ship);
+    world.enemyShipId = ship.id;
+    GameObject* point = simulator->GetEntitySimulator().SpawnGameObject({180.0f, 120.0f}, "spawner", false);
+    ship.Rooms[0].SpawnPointIds.push_back(static_cast<std::int32_t>(point->id.value));
+    const_cast<ActorDefinition&>(*ActorDefinition::Find("raider")).SpawnCost = 2.0f;
+    ReinforcementTier tier = Tier(1, 2.0f, 0.5f);
+    tier.Doors = 1;
+    tier.Position = ReinforcementPosition::Nearest;
+    tier.Entries.push_back({mapped_const_string_ref::Intern("raider")});
+    ReinforcementTier empty = tier;
+    empty.Entries.clear();
+
     struct Band
     {
         double low;
         double high;
         std::int32_t delay;
     };
-    for (const float spent : {2.0f, 0.0f}) {
+    for (const auto& [wave, spent] : {std::pair{tier, 2.0f}, std::pair{empty, 0.0f}}) {
+        Encounter({{AlarmEventType::Stop, "", 0}}, {wave});
+        world.alarmTierState.first = 1;
+        const auto runWave = [&] {
+            world.spawnCounts = SpawnCounts();
+            world.alarmTierState.value = 2.0f;
+            world.alarmTierState.second = 0;
+            Turn().SpawnReinforcementWave(false, true);
+        };
+        // How many draws the wave takes before the delay's own.
+        Random before = random;
+        runWave();
+        EXPECT_EQ(world.alarmTierState.value, 2.0f - spent);
+        std::int32_t draws = 0;
+        for (; !(before == random) && draws < 1000; ++draws)
+            before.NextUInt();
+        ASSERT_GE(draws, 1);
+        const auto delayDraw = [&](std::uint32_t seed) {
+            Random generator(7, seed);
+            for (std::int32_t i = 1; i < draws; ++i)
+                generator.NextUInt();
+            return static_cast<double>(generator.NextUInt()) / 4294967296.0;
+        };
         for (const Band band : {Band{0.0, 0.25, 1}, Band{0.25, 0.5, 3}, Band{0.5, 1.0, 2}}) {
-            // A seed whose next draw falls in the band.
             std::uint32_t seed = 1;
-            while (!(drawOf(Random(7, seed)) >= band.low && drawOf(Random(7, seed)) < band.high))
+            while (!(delayDraw(seed) >= band.low && delayDraw(seed) < band.high))
                 ++seed;
             random = Random(7, seed);
-            Random after = random;
-            after.NextUInt();
-            StandIns().combat->reinforcementsSpent = spent;
-            world.alarmTierState.second = 0;
-            Turn().SpawnReinforcementWave(false, false);
+            runWave();
             EXPECT_EQ(world.alarmTierState.second, spent > 0.0f ? band.delay : 1) << spent << " " << band.low;
-            EXPECT_EQ(random, after) << "one draw";
         }
     }
+    ClearTable<GameObjectDefinition>();
 }
 
 // The alarm is posted once; its step raises the alarm with a banner and lasts 2.5 s; without an
