@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/MarkerSimulator.h"
 #include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -140,6 +141,12 @@ void MissionSimulator::AddEncounterObjectives(PopulationContext& context)
 void MissionSimulator::StartObjectives()
 {
     CollectTargets(world_->objectives);
+    // The quests played here keep records of their own; without targets they would clear as soon
+    // as they start.
+    for (const QuestEntry& quest : AvailableQuests()) {
+        if (IsQuestOfRunningEncounter(*quest.definition))
+            CollectTargets(quest.state->Objectives);
+    }
     ApplyDoorRules();
     if (world_->encounter != nullptr && world_->encounter->MissionType == MissionType::Bar)
         BeginMission();
@@ -172,13 +179,13 @@ void MissionSimulator::EndMission()
 
 bool MissionSimulator::StartPendingQuestEncounter()
 {
-    // Starting an encounter belongs to the encounter member; until it takes a quest's encounter,
-    // an "AutoStart" quest is only reported.
     for (const QuestEntry& quest : AvailableQuests()) {
-        if (quest.definition->AutoStart) {
-            log.Record("auto start", Entity::ID(), quest.definition->Encounter.str());
-            return false;
-        }
+        if (!quest.definition->AutoStart)
+            continue;
+        const std::string encounter = quest.definition->Encounter.str();
+        log.Record("auto start", Entity::ID(), encounter);
+        // A quest whose encounter cannot be built has started nothing: the level keeps its own ship.
+        return simulator_->GetEncounterSimulator().StartEncounterNow(encounter, world_->encounterNodeName) != nullptr;
     }
     return false;
 }

@@ -62,7 +62,8 @@ public:
     void BeginMission();
     // Completes the quests of the encounter whose objectives are all complete (or that have none).
     void EndMission();
-    // Starts the encounter of the first available quest marked "AutoStart".
+    // Builds at once, docked, the encounter of the first available quest marked "AutoStart";
+    // whether one was built.
     bool StartPendingQuestEncounter();
     void Update(const FrameTime& frame);
 

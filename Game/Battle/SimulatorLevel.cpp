@@ -331,8 +331,9 @@ void Simulator::BeginLevel()
 {
     Actor& unit = GetOrSpawnDefaultActor();
     GameSession* session = world_->gameSession;
-    const bool questStarted = members_ != nullptr && members_->missions->StartPendingQuestEncounter();
-    if ((session == nullptr || !session->resetRequest) && !questStarted)
+    // A reset builds its own crew and encounter; otherwise an auto-starting quest takes the level.
+    if ((session == nullptr || !session->resetRequest) &&
+        (members_ == nullptr || !members_->missions->StartPendingQuestEncounter()))
         GetPlayerShip(0.0f);
     GetLocomotion().PlaceActor(unit, GetPlayerStartPosition());
     GetScripts().InitPendingScripts();

@@ -256,7 +256,10 @@ void TurnSimulator::EndRound()
 
 void TurnSimulator::TriggerAlarm()
 {
-    if (world_->encounter != nullptr && !world_->alarmActive && sequence_ != nullptr)
+    // Two triggers before the first is shown (two records of one objective completing together)
+    // would announce the alarm twice.
+    if (world_->encounter != nullptr && !world_->alarmActive && sequence_ != nullptr &&
+        FindUnfinishedStep(world_->sequenceQueue, "alarm") == nullptr)
         sequence_->PostAlarm();
 }
 

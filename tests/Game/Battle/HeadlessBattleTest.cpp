@@ -27,6 +27,8 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/WorldMaps.h"
 #include "Game/Persistence/GameSession.h"
@@ -574,6 +576,11 @@ EncounterDefinition& Outpost()
     return const_cast<EncounterDefinition&>(TableOf<EncounterDefinition>().Get("cowbot_outpost"));
 }
 
+QuestDefinition& FirstQuest()
+{
+    return const_cast<QuestDefinition&>(TableOf<QuestDefinition>().Get("quest_first_outpost"));
+}
+
 // Jobs held until the test runs them, as the worker and main-thread queues would.
 struct HeldJobs
 {
@@ -597,6 +604,15 @@ class EncounterPhaseTest : public HeadlessBattleTest
 {
 protected:
     EncounterSimulator& Encounter() const { return battle->simulator.GetEncounterSimulator(); }
+    // Requests the outpost and runs its build job, holding the completion.
+    void RunHeldBuild(Battle& b, HeldJobs& jobs) const
+    {
+        b.simulator.BeginLevel();
+        b.Request("cowbot_outpost");
+        b.Step();
+        EXPECT_TRUE(Encounter().IsBusy());
+        HeldJobs::RunAll(jobs.worker);
+    }
 };
 
 // A "DockedFromStart" request skips the briefing, builds in the first update with the ship docked
@@ -736,15 +752,34 @@ TEST_F(EncounterPhaseTest, AFailedBuildClearsBusyAndRaisesItsError)
     jobs.Hold(Encounter());
     DefinitionChange patch(Outpost().GeneratorDefinition.SpecificPatchset,
                            mapped_const_string_ref::Intern("no_such_patchset"));
-    b.simulator.BeginLevel();
-    b.Request("cowbot_outpost");
-    b.Step();
-    ASSERT_TRUE(Encounter().IsBusy());
-    HeldJobs::RunAll(jobs.worker);
+    RunHeldBuild(b, jobs);
     ASSERT_EQ(jobs.main.size(), 1u);
     EXPECT_THROW(HeldJobs::RunAll(jobs.main), AssertReleaseError);
     EXPECT_FALSE(Encounter().IsBusy());
     EXPECT_FALSE(Encounter().IsBarLoading());
+}
+
+// Broken objective data stops the build on the worker; the completion raises its text on the main
+// thread, where the program's update ends on the broken-data path.
+TEST_F(EncounterPhaseTest, AnObjectiveWithoutTargetRaisesItsTextFromTheCompletion)
+{
+    Battle& b = *battle;
+    HeldJobs jobs;
+    jobs.Hold(Encounter());
+    auto& objective =
+        const_cast<MissionObjectiveDefinition&>(*MissionObjectiveDefinition::Find("outpost_defeat_cowbots"));
+    DefinitionChange type(objective.Type, ObjectiveType::Kill);
+    DefinitionChange target(objective.Target, mapped_const_string_ref::Intern(""));
+    RunHeldBuild(b, jobs);
+    ASSERT_EQ(jobs.main.size(), 1u);
+    try {
+        HeldJobs::RunAll(jobs.main);
+        ADD_FAILURE() << "the completion must raise the error";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_STREQ(error.what(), "outpost_defeat_cowbots objective must specify a target.");
+    }
+    EXPECT_FALSE(Encounter().IsBusy());
+    EXPECT_EQ(b.Map(b.world.enemyShipId), nullptr);
 }
 
 // A save taken while the briefing shows loads its request as not offered, so it is offered again.
@@ -887,6 +922,59 @@ TEST_F(EncounterPhaseTest, TheEncountersObjectivesBecomeTheLevelsRecords)
     std::sort(targets.begin(), targets.end());
     std::sort(grunts.begin(), grunts.end());
     EXPECT_EQ(targets, grunts);
+    // The outpost's quest keeps its own record of the kill, with the same grunts to count.
+    const QuestStatePtr quest = QuestLog::Find(b.session.persistent->Quests, FirstQuest().Name);
+    ASSERT_NE(quest, nullptr);
+    ASSERT_EQ(quest->Objectives.size(), 1u);
+    std::vector<std::int32_t> questTargets = quest->Objectives[0].Targets;
+    std::sort(questTargets.begin(), questTargets.end());
+    EXPECT_EQ(questTargets, grunts);
+}
+
+// The sample's first quest is taken on the space map, so a new campaign starts on the player's ship.
+// Marked "AutoStart" (here only), an available quest takes the level start instead: its encounter
+// is built at once, docked, without briefing or busy flag, and no ship of the player's is built.
+TEST_F(EncounterPhaseTest, AnAutoStartingQuestBuildsItsEncounterAtTheLevelStart)
+{
+    struct Case
+    {
+        const char* name;
+        bool autoStart;
+        bool questDone;
+        bool reset;
+        const char* encounter;
+        bool started;
+    };
+    const Case cases[] = {
+        {"the sample quest", false, false, false, "cowbot_outpost", false},
+        {"an auto-starting quest", true, false, false, "cowbot_outpost", true},
+        {"a completed one", true, true, false, "cowbot_outpost", false},
+        {"a reset request", true, false, true, "cowbot_outpost", false},
+        {"an unknown encounter", true, false, false, "nowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle = std::make_unique<Battle>();
+        Battle& b = *battle;
+        DefinitionChange autoStart(FirstQuest().AutoStart, c.autoStart);
+        DefinitionChange encounter(FirstQuest().Encounter, mapped_const_string_ref::Intern(c.encounter));
+        QuestLog::Find(b.session.persistent->Quests, FirstQuest().Name)->Completed = c.questDone;
+        b.session.resetRequest = c.reset;
+        b.simulator.BeginLevel();
+        EXPECT_EQ(b.world.encounter != nullptr, c.started);
+        EXPECT_EQ(b.world.playerShipId.IsValid(), !c.started && !c.reset);
+        EXPECT_FALSE(Encounter().IsBusy());
+        if (!c.started)
+            continue;
+        EXPECT_STREQ(b.world.encounter->Name.c_str(), "cowbot_outpost");
+        const TileMap* enemy = b.Map(b.world.enemyShipId);
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(enemy->Docking, DockingState::Docked);
+        EXPECT_EQ(b.world.encounterPhase, EncounterState::Docking);
+        EXPECT_EQ(b.world.objectives.size(), 2u);
+        b.Step();
+        EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
+    }
 }
 
 } // namespace

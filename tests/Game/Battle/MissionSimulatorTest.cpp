@@ -2,6 +2,7 @@
 // "objective" steps, the set-up checks, quests and the debug command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -15,11 +16,13 @@
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/World/Actor.h"
 #include "Game/World/Door.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
@@ -523,6 +526,65 @@ TEST_F(MissionQuestTest, LeavingCompletesQuestsWithAllRecordsCompleteOrNone)
     quest->Objectives.clear();
     Missions().EndMission();
     EXPECT_TRUE(quest->Completed);
+}
+
+// A quest played here keeps a record of its own beside the encounter's: it finds the same targets
+// when the ship is built, and counts and completes with the kills, not as the mission begins.
+TEST_F(MissionQuestTest, TheQuestsOwnRecordKeepsItsTargetsAndCompletesOnTheLastKill)
+{
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->Name = mapped_const_string_ref::Intern("outpost");
+    world.encounter = encounter;
+    questDefinition->Encounter = encounter->Name;
+    Objective("defeat_guards", ObjectiveType::KillAny, 2);
+    Actor& first = AddUnit(2, 1, "guards");
+    Actor& second = AddUnit(5, 1, "guards");
+    AddUnit(8, 1, "crew");
+    quest->Objectives.push_back(Record("defeat_guards", 10));
+    const ObjectiveState& encounterRecord = Add("defeat_guards", 11);
+    ObjectiveState& record = quest->Objectives[0];
+
+    Missions().StartObjectives();
+    const std::vector<std::int32_t> guards{static_cast<std::int32_t>(first.id.value),
+                                           static_cast<std::int32_t>(second.id.value)};
+    // The actor table has no order to rely on.
+    const auto sorted = [](std::vector<std::int32_t> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(record.Targets), sorted(guards));
+    EXPECT_EQ(sorted(encounterRecord.Targets), sorted(guards));
+    Missions().BeginMission();
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    EXPECT_EQ(record.Count, 2);
+    EXPECT_TRUE(PendingKeys().empty()) << "nothing cleared as the mission began";
+    Settle();
+    EXPECT_FALSE(quest->Completed);
+
+    Missions().OnObjectiveEvent(ObjectiveType::KillAny, first.id, Entity::ID());
+    EXPECT_EQ(record.Progress, 1);
+    EXPECT_EQ(record.State, ObjectiveStatus::Active);
+    Missions().OnObjectiveEvent(ObjectiveType::KillAny, second.id, Entity::ID());
+    EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+    Settle();
+    EXPECT_EQ(record.State, ObjectiveStatus::Reported);
+    EXPECT_TRUE(quest->Completed);
+}
+
+// A quest of another encounter is not played here: its records get no targets and do not start.
+TEST_F(MissionQuestTest, AQuestOfAnotherEncounterIsLeftAlone)
+{
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->Name = mapped_const_string_ref::Intern("outpost");
+    world.encounter = encounter;
+    questDefinition->Encounter = mapped_const_string_ref::Intern("elsewhere");
+    Objective("defeat_guards", ObjectiveType::KillAny, 1);
+    AddUnit(2, 1, "guards");
+    quest->Objectives.push_back(Record("defeat_guards", 10));
+    quest->Objectives[0].Targets = {99};
+    Start();
+    EXPECT_EQ(quest->Objectives[0].Targets, std::vector<std::int32_t>{99});
+    EXPECT_EQ(quest->Objectives[0].State, ObjectiveStatus::Created);
 }
 
 } // namespace mission_simulator_test

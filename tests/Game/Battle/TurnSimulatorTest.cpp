@@ -525,15 +525,16 @@ TEST_F(TurnSimulatorTest, TheWaveDelayIsDrawnFromTheSeededGenerator)
     ClearTable<GameObjectDefinition>();
 }
 
-// The alarm is posted once; its step raises the alarm with a banner and lasts 2.5 s; without an
-// encounter it ends at once, silently.
+// The alarm is posted once, also when triggered again before it shows; its step raises the alarm with a banner and
+// lasts 2.5 s; without an encounter it ends at once, silently.
 TEST_F(TurnSimulatorTest, TheAlarmStepAnnouncesAndRaisesTheAlarm)
 {
     Turn().TriggerAlarm();
     EXPECT_TRUE(world.sequenceQueue.empty());
     Encounter({}, {});
     Turn().TriggerAlarm();
-    ASSERT_EQ(world.sequenceQueue.size(), 1u);
+    Turn().TriggerAlarm();
+    ASSERT_EQ(world.sequenceQueue.size(), 1u) << "one waiting alarm step is enough";
     Turn().Update(1.0f);
     EXPECT_TRUE(world.alarmActive);
     EXPECT_EQ(Turn().log.Count("banner"), 1);

@@ -81,7 +81,12 @@ void System::GetBuildVersion(int32_t out[4])
 
 void System::Update(float step)
 {
-    MainThreadQueue::Pump();
+    try {
+        MainThreadQueue::Pump();
+    } catch (const AssertReleaseError& error) {
+        // A worker's completion that finds broken data ends the program as a state's update does.
+        ReportFatalError(error.what());
+    }
     if (GetProcessorCount() < 2) {
         ThreadedWorkQueue* worker = GetWorkerQueue();
         if (worker != nullptr && worker->IsBusy()) {

@@ -497,6 +497,25 @@ TEST_F(SystemTest, AssertReleaseErrorInAStateReachesTheFatalPath)
     EXPECT_EQ(Current()->draws, draws);
 }
 
+TEST_F(SystemTest, AssertReleaseErrorInAMainThreadJobReachesTheFatalPath)
+{
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const int updates = Current()->updates;
+    PostToMainThread([] { ThrowAssertReleaseError("crate objective must specify a target."); });
+    try {
+        System::Update(kStep);
+        FAIL() << "the load-error hook must throw";
+    } catch (const MainError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            "Error while loading: crate objective must specify a target.\n\nPlease verify game cache integrity.");
+    }
+    EXPECT_TRUE(System::HasErrorFlag());
+    Frame();
+    EXPECT_EQ(Current()->updates, updates) << "the state is not updated after the error";
+}
+
 TEST_F(SystemTest, WorkerErrorEndsTheProgramOnTheNextUpdate)
 {
     PostToWorker([] { throw std::runtime_error("disk on fire"); });
