@@ -15,10 +15,16 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GamePresentation.h"
+#include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/SequenceSteps.h"
+#include "Game/Battle/TacticsCamera.h"
+#include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/World/GameObject.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
@@ -241,6 +247,45 @@ TEST_F(EvacuationSimulatorTest, DecliningEndsTheStepAndTheNextTurnEndAsksAgain)
     ASSERT_NE(EvacStep(), nullptr);
     EXPECT_EQ(EvacStep()->state, EvacState::State1);
     EXPECT_FLOAT_EQ(EvacStep()->timer, kEvacConfirmPause);
+}
+
+// The end of the player's faction turn puts the offer in the queue before the faction changes, so
+// the question comes while it is still the player's turn.
+TEST_F(EvacuationSimulatorTest, ThePlayersTurnEndQueuesTheOfferBeforeTheFactionChanges)
+{
+    ZoneOnBottomRow();
+    Crew({3});
+    world.encounter = std::make_shared<EncounterDefinition>();
+    world.factionOrder = {"crew", "enemy"};
+    TurnSimulator& turns = simulator.GetTurnSimulator();
+    turns.PostNextFaction(true);
+    EXPECT_TRUE(world.evacTurnEndPending);
+    turns.Update(0.0f);
+    ASSERT_NE(EvacStep(), nullptr);
+    EXPECT_EQ(world.factionIndex, 0);
+    EXPECT_EQ(FindFirstUnfinishedStep(world.sequenceQueue), EvacStep());
+
+    // Declined, the player's turn is over.
+    Evac().Update(kFrame);
+    Ui().Answer(0);
+    turns.Update(0.0f);
+    EXPECT_GT(world.factionIndex, 0);
+    world.encounter.reset();
+}
+
+// The evacuation point's introduction lasts its time also when the camera is there at once and
+// only lingers.
+TEST_F(EvacuationSimulatorTest, TheEvacuationIntroEndsWhileTheCameraOnlyLingers)
+{
+    GameObject& point = Point(4, 0);
+    SequenceEvacIntro* intro = simulator.GetSequenceSimulator().PostEvacIntro(point.id, 0.0f, "evac");
+    int frames = 0;
+    for (; frames < 300 && !intro->done; ++frames) {
+        simulator.GetTacticsCamera().Update(kFrame.dt);
+        simulator.GetMissionSimulator().Update(kFrame);
+    }
+    EXPECT_TRUE(intro->done);
+    EXPECT_NEAR(static_cast<float>(frames) * kFrame.dt, kEvacIntroSeconds, 3.0f * kFrame.dt);
 }
 
 // A turn end with the crew out of the zone, or outside tactics, offers nothing and is used up.
