@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/MarkerSimulator.h"
 #include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -248,7 +249,9 @@ void MissionSimulator::BeginObjective(ObjectiveState& record)
 
 void MissionSimulator::BeginEvacuation(ObjectiveState& record, bool automatic)
 {
-    // The evacuation point itself is chosen by the evacuation member once it is built.
+    if (world_->encounter != nullptr)
+        simulator_->GetEvacuationSimulator().ChooseEvacPoint(world_->enemyShipId, ToNumber(world_->encounter->EvacMode),
+                                                             world_->encounter->EvacAmount);
     SequenceSimulator& sequence = simulator_->GetSequenceSimulator();
     for (const auto& [id, entity] : world_->registry.View(EntityType::TileMap)) {
         const auto& map = static_cast<const TileMap&>(*entity);
@@ -659,13 +662,15 @@ void MissionSimulator::UpdateEvacIntro(float dt)
     }
     // The camera runner advances the step's camera time; without one the step keeps its own.
     intro->camera.elapsed += dt;
+    // A camera that ends its flight at once keeps counting in the linger instead.
+    const float shown = intro->camera.elapsed + intro->camera.linger;
     if (!intro->activated) {
         if (intro->camera.elapsed > 0.0f || intro->skip) {
             object->PlayAnimation("activate");
             world_->PlaySoundAtEntity(*object, object->GetDefinition().ActivateSound, 1.0f, 1.0f);
             intro->activated = true;
         }
-    } else if (intro->camera.elapsed > kEvacIntroSeconds || intro->skip) {
+    } else if (shown > kEvacIntroSeconds || intro->skip) {
         intro->done = true;
     }
 }

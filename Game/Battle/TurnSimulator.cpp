@@ -9,6 +9,7 @@
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
@@ -554,8 +555,10 @@ void TurnSimulator::OnNextFaction()
         if (!world_->playerTurnEndHandled) {
             world_->playerTurnEndHandled = true;
             log.Record("mission turn end");
-            if (tactics_ != nullptr && tactics_->HasParts())
+            if (tactics_ != nullptr && tactics_->HasParts()) {
                 tactics_->GetSimulator().GetMissionSimulator().OnPlayerTurnEnd();
+                tactics_->GetSimulator().GetEvacuationSimulator().OnPlayerTurnEnd();
+            }
             if (HasUnfinishedStep(world_->sequenceQueue)) {
                 if (sequence_ != nullptr)
                     sequence_->PostTurn(TurnEvent::NextFaction, Entity::ID(), 0, std::string());

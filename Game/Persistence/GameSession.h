@@ -75,6 +75,11 @@ public:
     void AssignState(GameSessionState state);
 
     bool endGame = false;
+    // The leaving enemy ship's engine sound: its value and whether it plays.
+    float engineSoundValue = 0.0f;
+    bool engineSoundActive = false;
+    // Set while the evacuation ship flies in and docks.
+    bool evacShipActive = false;
     // Asks the Game to reset the session before it next updates the battle; the battle clears it
     // at the start of every step.
     bool resetRequest = false;

@@ -268,6 +268,12 @@ public:
     // Set when the player's faction turn ends; the evacuation and the zone check consume them. Not saved.
     bool evacTurnEndPending = false;
     bool zoneTurnEndPending = false;
+    // The evacuation's overlay while it runs, its fade 0..1 following it, the banner shown while the
+    // crew can leave, and the crew home in the ready room. Not saved.
+    bool evacOverlay = false;
+    float evacFade = 0.0f;
+    bool evacBannerShown = false;
+    bool evacFinished = false;
     std::array<std::int32_t, 3> hudCounters{};
     // The money the HUD shows while it counts up towards the campaign's (per second).
     std::int32_t displayedMoney = 0;

@@ -34,6 +34,7 @@
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
@@ -163,6 +164,39 @@ private:
 
     // Held while queued, so that a finished step's address is not taken by a new one meanwhile.
     std::vector<Seen> seen_;
+};
+
+// The evacuation: each stage of the leading "evac" step as it begins, with the pause it starts with.
+class EvacWatch
+{
+public:
+    void Observe(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        const auto* step = dynamic_cast<const SequenceEvac*>(FindUnfinishedStep(world.sequenceQueue, "evac"));
+        if (step == nullptr) {
+            step_ = nullptr;
+            return;
+        }
+        const std::int32_t stage = ToNumber(step->state);
+        if (step != step_ || stage != stage_) {
+            step_ = step;
+            stage_ = stage;
+            out << frame << " evac stage " << stage;
+            if (step->timer > 0.0f)
+                out << " wait " << step->timer;
+            out << "\n";
+        }
+        // A ship's flight, once it is set: the leaving one's, then the arriving one's.
+        if (step->moveTime != flight_) {
+            flight_ = step->moveTime;
+            out << frame << " evac flight " << flight_ << "\n";
+        }
+    }
+
+private:
+    const SequenceEvac* step_ = nullptr;
+    std::int32_t stage_ = -1;
+    float flight_ = 0.0f;
 };
 
 // The units' action phases and the active unit, each line when it changes.
@@ -565,6 +599,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
         ActionWatch actions;
         ShotWatch shots;
         EncounterWatch encounter;
+        EvacWatch evacuation;
         QueueTrace trace(game.GetSimulator(), game.GetWorld(), watch, shots, out, frame);
         game.GetSimulator().SetTrace(&trace);
         EventConnection decisions =
@@ -612,6 +647,7 @@ int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
             watch.Observe(game.GetWorld().sequenceQueue, frame, out);
             shots.Observe(game.GetSimulator(), game.GetWorld(), frame, out);
             actions.Observe(game.GetWorld(), frame, out);
+            evacuation.Observe(game.GetWorld(), frame, out);
             if (audio != nullptr) {
                 for (const SoundRequest& sound : audio->lastFrameSounds)
                     out << frame << " sound " << sound.cue.str() << "\n";
