@@ -1,10 +1,10 @@
 #include "Game/Actions/Action.h"
 
 #include "Framework/Code/Common/Core/Assert.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -12,12 +12,6 @@
 namespace qrn {
 
 namespace {
-
-std::string Localized(const char* key)
-{
-    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-    return localization != nullptr ? localization->GetString(key) : std::string();
-}
 
 GameState SessionMode(const World* world)
 {
@@ -110,11 +104,11 @@ bool Action::CanPerform(const ActionContext& context)
     const Actor& unit = *context.unit;
     const ActionDefinition& definition = GetDefinition();
     if (IsUsedUp(unit)) {
-        reason = Localized("action_disabled_used_up_feedback");
+        reason = Localize("action_disabled_used_up_feedback");
         return false;
     }
     if (IsOnCooldown(unit)) {
-        reason = Localized("action_disabled_cooldown_feedback");
+        reason = Localize("action_disabled_cooldown_feedback");
         return false;
     }
     const GameState mode = SessionMode(context.world);
@@ -126,7 +120,7 @@ bool Action::CanPerform(const ActionContext& context)
                           (static_cast<std::int32_t>(definition.GameState) & modeBit) == 0 || outOfPoints ||
                           !HasAllowedType(unit, definition.Type);
     if (disabled) {
-        reason = Localized("action_disabled_generic_feedback");
+        reason = Localize("action_disabled_generic_feedback");
         return false;
     }
     reason.clear();

@@ -19,6 +19,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/Graph.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -26,11 +27,6 @@ namespace {
 
 // The definition name of the map console, whose prompt sits at its own height.
 constexpr const char* kMapConsoleName = "map_console";
-
-const Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
-}
 
 bool IsRoaming(const World& world)
 {

@@ -6,9 +6,9 @@
 #include "Framework/Code/Common/Core/Noise.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Input/UserInput.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/Actions/FireActionPort.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -47,12 +47,6 @@ constexpr float kEdgePanUnitsPerSecond = 1000.0f;
 constexpr float kJitterBase = 0.9f;
 constexpr float kJitterRange = 0.2f;
 constexpr float kWalkRestartRadians = 0.01f;
-
-std::string Localized(const char* key)
-{
-    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-    return localization != nullptr ? localization->GetString(key) : std::string(key);
-}
 
 bool IsPlayerUnit(const ActionStep& step)
 {
@@ -138,19 +132,19 @@ bool ActionFreeFire::CanPerform(const ActionContext& context)
     const std::string name = weaponName.empty() ? std::string(unit.weapon.c_str()) : weaponName;
     const WeaponDefinition* weapon = name.empty() ? nullptr : TableOf<WeaponDefinition>().Find(name);
     if (weapon == nullptr) {
-        reason = Localized("action_disabled_generic_feedback");
+        reason = Localize("action_disabled_generic_feedback");
         return false;
     }
     if (context.moved && !weapon->MoveAndShoot) {
-        reason = Localized("action_disabled_move_and_shoot_feedback");
+        reason = Localize("action_disabled_move_and_shoot_feedback");
         return false;
     }
     if (context.fire != nullptr && context.fire->HasAdjacentEnemies(context.tile, unit)) {
-        reason = Localized("action_disabled_melee_feedback");
+        reason = Localize("action_disabled_melee_feedback");
         return false;
     }
     if (unit.HasModifier("blind")) {
-        reason = Localized("action_disabled_blinded_feedback");
+        reason = Localize("action_disabled_blinded_feedback");
         return false;
     }
     return true;
@@ -615,7 +609,7 @@ bool ActionChargeBeam::CanPerform(const ActionContext& context)
     if (!ActionFreeFire::CanPerform(context))
         return false;
     if (charges <= 0) {
-        reason = Localized("action_disabled_no_charges");
+        reason = Localize("action_disabled_no_charges");
         return false;
     }
     return true;

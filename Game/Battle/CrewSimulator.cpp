@@ -5,7 +5,6 @@
 
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/BarkSimulator.h"
-#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ExperienceSimulator.h"
@@ -31,6 +30,7 @@
 #include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 

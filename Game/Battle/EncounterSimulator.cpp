@@ -42,6 +42,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -338,7 +339,7 @@ TileMap* EncounterSimulator::BuildEncounter(const std::string& nodeName, const E
         record->Started = true;
     // The encounter's objectives become the level's records, numbered by the campaign's counter.
     QuestLog scratchIds;
-    Persistent* campaign = world_->gameSession != nullptr ? world_->gameSession->persistent.get() : nullptr;
+    Persistent* campaign = CampaignOf(*world_);
     QuestLog& ids = campaign != nullptr ? campaign->Quests : scratchIds;
     for (const EncounterObjective& objective : encounter->MissionObjectives)
         QuestState::AddObjective(ids, objective.Name.c_str(), objective.Group, world_->objectives);

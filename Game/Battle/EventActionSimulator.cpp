@@ -16,12 +16,10 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
-#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/GameSession.h"
-#include "Game/Persistence/Persistent.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Rules/LocalizedText.h"
@@ -29,6 +27,7 @@
 #include "Game/World/Door.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 namespace {
@@ -47,16 +46,6 @@ constexpr std::int32_t kAnyPriority = std::numeric_limits<std::int32_t>::max();
 std::string LocalizeOrEmpty(const mapped_const_string_ref& key)
 {
     return key.empty() ? std::string() : Localize(key.c_str());
-}
-
-// A campaign without a known difficulty (a fresh headless one) scales by 1.
-float ReinforcementMultiplier(const World& world)
-{
-    if (world.gameSession == nullptr || world.gameSession->persistent == nullptr)
-        return 1.0f;
-    const std::string& name = world.gameSession->persistent->Summary.DifficultyName;
-    const DifficultyDefinition* difficulty = TableOf<DifficultyDefinition>().Find(name);
-    return difficulty != nullptr ? difficulty->EnemyReinforcementMultiplier : 1.0f;
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "Game/World/RoomInfo.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -55,11 +56,6 @@ constexpr std::int32_t kShopMenuClosed = 0;
 bool IsRoaming(const World& world)
 {
     return world.gameSession != nullptr && world.gameSession->GetGameState() == GameState::Roaming;
-}
-
-Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
 }
 
 std::int32_t ReputationOf(const World& world)

@@ -33,6 +33,7 @@
 #include "Game/World/ShapeObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -84,11 +85,6 @@ SourceKey SourceKeyOf(const PlacedEntity& placed, std::int32_t id)
 const GameObjectDefinition* FindObjectDefinition(mapped_const_string_ref name)
 {
     return TableOf<GameObjectDefinition>().Find(name.c_str());
-}
-
-const Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
 }
 
 // Whether the index is among the master loot taken at the encounter's place; nothing is without an

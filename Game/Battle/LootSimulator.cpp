@@ -23,6 +23,7 @@
 #include "Game/Rules/LocalizedText.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -293,7 +294,7 @@ void LootSimulator::GiveItem(const LootTableEntry& entry)
 
 Persistent* LootSimulator::GetCampaign() const
 {
-    return world_->gameSession != nullptr ? world_->gameSession->persistent.get() : nullptr;
+    return CampaignOf(*world_);
 }
 
 void LootSimulator::RunRewardCommand()

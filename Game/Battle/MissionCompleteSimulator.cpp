@@ -18,6 +18,7 @@
 #include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -25,15 +26,10 @@ namespace {
 
 constexpr const char* kMissionCompleteBanner = "banner_mission_complete";
 
-Persistent* Campaign(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
-}
-
 // The campaign's record of the encounter's place, made when missing.
 EncounterProgress* FindOrCreateRecord(const World& world, const EncounterDefinition& encounter)
 {
-    Persistent* campaign = Campaign(world);
+    Persistent* campaign = CampaignOf(world);
     return campaign != nullptr ? &campaign->Encounters[encounter.SharedLocationName.str()] : nullptr;
 }
 
@@ -100,7 +96,7 @@ void MissionCompleteSimulator::OnLootCollected(const Encounter& encounter, std::
     record = FindOrCreateRecord(*world_, *encounter);
     if (record == nullptr || score <= record->ReputationEarned)
         return;
-    Persistent& campaign = *Campaign(*world_);
+    Persistent& campaign = *CampaignOf(*world_);
     campaign.Summary.ReputationEarned += score - record->ReputationEarned;
     record->ReputationEarned = score;
     world_->gameSession->reputationChanged.Raise(1);
@@ -115,7 +111,7 @@ void MissionCompleteSimulator::GrantExperience(const Encounter& encounter)
     }
     const std::int32_t lootExperience = lootItems * encounter->ExpRewardLoot;
     const std::int32_t base = encounter->ExpRewardBase;
-    const Persistent* campaign = Campaign(*world_);
+    const Persistent* campaign = CampaignOf(*world_);
     const DifficultyDefinition* difficulty =
         campaign != nullptr ? DifficultyDefinition::Find(campaign->Summary.DifficultyName) : nullptr;
     const double multiplier = difficulty != nullptr ? static_cast<double>(difficulty->ExperienceMultiplier) : 1.0;

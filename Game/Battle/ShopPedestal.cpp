@@ -9,6 +9,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -24,7 +25,7 @@ bool WasBoughtHere(const World& world, std::int32_t index)
 
 bool OwnsHat(const World& world, const ItemDefinition& item)
 {
-    const Persistent* campaign = world.gameSession ? world.gameSession->persistent.get() : nullptr;
+    const Persistent* campaign = CampaignOf(world);
     const std::string name = item.Name.str();
     return campaign && HatDefinition::Find(name) && campaign->Inventory.HatTable.Contains(name);
 }

@@ -2,7 +2,6 @@
 // the active unit and the player's unit.
 #include <algorithm>
 
-#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleMembers.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
@@ -19,6 +18,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 

@@ -9,7 +9,6 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
-#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
@@ -32,6 +31,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 

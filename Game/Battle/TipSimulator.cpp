@@ -13,6 +13,7 @@
 #include "Game/Physics/FrameTime.h"
 #include "Game/Rules/LocalizedText.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 namespace {
@@ -39,11 +40,6 @@ std::string PatternKey(const std::string& prefix, int number)
     char digits[8];
     std::snprintf(digits, sizeof digits, "%0*d", kPatternDigits, number);
     return prefix + digits;
-}
-
-Persistent* CampaignOf(const World& world)
-{
-    return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
 }
 
 } // namespace

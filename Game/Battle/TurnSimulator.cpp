@@ -19,7 +19,6 @@
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TrapSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -30,6 +29,7 @@
 #include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -403,14 +403,7 @@ void TurnSimulator::OnPlayerTurnEnd()
     }
     AlarmTierState& state = world_->alarmTierState;
     state.second -= 1;
-    // A campaign without a known difficulty (a fresh headless one) scales by 1.
-    float multiplier = 1.0f;
-    if (world_->gameSession != nullptr && world_->gameSession->persistent != nullptr) {
-        const std::string& name = world_->gameSession->persistent->Summary.DifficultyName;
-        if (const DifficultyDefinition* difficulty = TableOf<DifficultyDefinition>().Find(name))
-            multiplier = difficulty->EnemyReinforcementMultiplier;
-    }
-    state.value += encounter->GetReinforcements(state.first).RoundUnits * multiplier;
+    state.value += encounter->GetReinforcements(state.first).RoundUnits * ReinforcementMultiplier(*world_);
     if (state.second <= 0 && !encounter->ManualSpawnTrigger && HasTier(state.first))
         SpawnWave(true);
 }

@@ -4,6 +4,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -15,7 +16,7 @@ std::int32_t World::GetShopIndex(const GameObject& pedestal)
 
 EncounterProgress* World::GetPlaceRecord(bool create) const
 {
-    Persistent* campaign = gameSession ? gameSession->persistent.get() : nullptr;
+    Persistent* campaign = CampaignOf(*this);
     if (!encounter || !campaign)
         return nullptr;
     const std::string place = encounter->SharedLocationName.str();

@@ -31,6 +31,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
+#include "tests/Game/Battle/UnitTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Navigation/TileMapTestSupport.h"
 
@@ -104,27 +105,7 @@ protected:
     Actor& AddUnit(int x, int y, const char* faction, const char* name = "unit",
                    const std::function<void(ActorDefinition&)>& define = {})
     {
-        auto definition = std::make_shared<ActorDefinition>();
-        definition->Name = mapped_const_string_ref::Intern(name);
-        definition->HitPoints = 10;
-        definition->CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
-        if (define)
-            define(*definition);
-        DefinitionTable<ActorDefinition>& table = TableOf<ActorDefinition>();
-        table.Index[definition->Name.c_str()] = table.Definitions.size();
-        table.Definitions.push_back(definition);
-        auto made = std::make_unique<Actor>(definition);
-        made->pivot = {0.5f, 1.0f};
-        made->SetPosition(
-            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
-        made->faction = mapped_const_string_ref::Intern(faction);
-        made->hitPoints = 10;
-        made->id = world.TakeEntityId();
-        Actor& unit = *made.release();
-        world.registry.Register(unit);
-        simulator.GetPhysicsSimulator().CreateBody(unit);
-        unit.locomotion.node = simulator.GetTileMapSimulator().GetNode({x, y});
-        return unit;
+        return PlaceUnit(world, simulator, x, y, faction, name, define);
     }
 
     std::int32_t Sounds(const char* cue) const

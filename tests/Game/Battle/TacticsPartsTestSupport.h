@@ -26,6 +26,7 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "tests/Game/Battle/UnitTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Navigation/TileMapTestSupport.h"
@@ -87,30 +88,8 @@ protected:
     // `define` fills in its definition first.
     Actor& AddUnit(int x, int y, const char* faction, const std::function<void(ActorDefinition&)>& define = {})
     {
-        auto definition = std::make_shared<ActorDefinition>();
-        definition->Name = mapped_const_string_ref::Intern("unit");
-        definition->HitPoints = 10;
-        definition->CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
-        if (define)
-            define(*definition);
-        // Loadout changes compose the unit's definition again from the table's entry of its name.
-        DefinitionTable<ActorDefinition>& table = TableOf<ActorDefinition>();
-        // Kept to the end of the process: the Simulator's teardown still refreshes units.
-        table.Index[definition->Name.c_str()] = table.Definitions.size();
-        table.Definitions.push_back(definition);
-        auto made = std::make_unique<Actor>(definition);
-        made->pivot = {0.5f, 1.0f};
-        made->SetPosition(
-            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
-        made->faction = mapped_const_string_ref::Intern(faction);
-        made->hitPoints = definition->HitPoints;
-        made->isCombatant = true;
-        made->id = world.TakeEntityId();
-        // The Simulator deletes every registered entity when it goes.
-        Actor& unit = *made.release();
-        world.registry.Register(unit);
-        simulator.GetPhysicsSimulator().CreateBody(unit);
-        unit.locomotion.node = simulator.GetTileMapSimulator().GetNode({x, y});
+        Actor& unit = PlaceUnit(world, simulator, x, y, faction, "unit", define);
+        unit.isCombatant = true;
         EXPECT_EQ(unit.GetTilePosition(), iVector2(x, y));
         return unit;
     }

@@ -29,6 +29,7 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "tests/Game/Battle/UnitTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Navigation/TileMapTestSupport.h"
@@ -98,25 +99,9 @@ protected:
 
     Actor& AddUnit(int x, int y, const char* name)
     {
-        auto definition = std::make_shared<ActorDefinition>();
-        definition->Name = mapped_const_string_ref::Intern(name);
-        definition->HitPoints = 10;
-        definition->CollisionBox = {-30.0f, -50.0f, 60.0f, 50.0f};
-        DefinitionTable<ActorDefinition>& table = TableOf<ActorDefinition>();
-        table.Index[definition->Name.c_str()] = table.Definitions.size();
-        table.Definitions.push_back(definition);
-        auto made = std::make_unique<Actor>(definition);
-        made->pivot = {0.5f, 1.0f};
-        made->SetPosition(
-            {(static_cast<float>(x) + 0.5f) * kTileWidthUnits, static_cast<float>(y + 1) * kTileHeightUnits});
-        made->faction = mapped_const_string_ref::Intern("crew");
-        made->hitPoints = 10;
-        made->id = world.TakeEntityId();
-        Actor& unit = *made.release();
-        world.registry.Register(unit);
-        simulator.GetPhysicsSimulator().CreateBody(unit);
-        unit.locomotion.node = simulator.GetTileMapSimulator().GetNode({x, y});
-        return unit;
+        return PlaceUnit(world, simulator, x, y, "crew", name, [](ActorDefinition& d) {
+            d.CollisionBox = {-30.0f, -50.0f, 60.0f, 50.0f};
+        });
     }
 
     ActionContext Context(Actor& unit)

@@ -1,0 +1,14 @@
+#pragma once
+// The campaign the World plays in, reached through its session.
+namespace qrn {
+
+class Persistent;
+class World;
+
+// Null without a session or without a campaign (tools, fixtures).
+Persistent* CampaignOf(const World& world);
+// The campaign difficulty's "EnemyReinforcementMultiplier"; 1 without a campaign or a known
+// difficulty (a fresh headless one).
+float ReinforcementMultiplier(const World& world);
+
+} // namespace qrn
