@@ -44,6 +44,7 @@
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 namespace {
@@ -545,7 +546,7 @@ void EvacuationSimulator::End(SequenceEvac& step)
     log.Record("settle crew");
     bool talking = false;
     const EncounterDefinition* encounter = EncounterDefinition::Find(step.name);
-    Persistent* campaign = world_->gameSession != nullptr ? world_->gameSession->persistent.get() : nullptr;
+    Persistent* campaign = CampaignOf(*world_);
     if (encounter != nullptr && !encounter->EndConversation.empty() && campaign != nullptr &&
         !campaign->SeenConversations.contains(encounter->EndConversation)) {
         simulator_->GetConversationSimulator().StartConversation(encounter->EndConversation.str());
