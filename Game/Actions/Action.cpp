@@ -112,19 +112,29 @@ bool Action::CanPerform(const ActionContext& context)
         return false;
     }
     const GameState mode = SessionMode(context.world);
-    const auto modeBit = static_cast<std::int32_t>(1u << static_cast<std::uint32_t>(mode));
     const bool outOfPoints =
         context.actionPoints <= 0 && !(definition.Free && !unit.hasPerformedAnyAction) && mode != GameState::Roaming;
-    const bool disabled = !context.canAct || suppressed || unit.disabledActionNames.contains(definition.Name) ||
-                          (definition.Stationary && context.moved) ||
-                          (static_cast<std::int32_t>(definition.GameState) & modeBit) == 0 || outOfPoints ||
-                          !HasAllowedType(unit, definition.Type);
+    const bool disabled = !IsAllowedNow(context) || unit.disabledActionNames.contains(definition.Name) ||
+                          (definition.Stationary && context.moved) || outOfPoints;
     if (disabled) {
         reason = Localize("action_disabled_generic_feedback");
         return false;
     }
     reason.clear();
     return true;
+}
+
+bool Action::IsAllowedNow(const ActionContext& context) const
+{
+    const ActionDefinition& definition = GetDefinition();
+    const auto modeBit = static_cast<std::int32_t>(1u << static_cast<std::uint32_t>(SessionMode(context.world)));
+    return context.canAct && !suppressed && (static_cast<std::int32_t>(definition.GameState) & modeBit) != 0 &&
+           HasAllowedType(*context.unit, definition.Type);
+}
+
+void Action::SetReason(const char* key)
+{
+    reason = Localized(key);
 }
 
 void Action::OnSelected(ActionStep& /*step*/) {}

@@ -80,6 +80,13 @@ public:
     bool driverConfirmed = false;
     bool ready = false;
 
+protected:
+    // The driver lets the unit act, the action is not suppressed, the session's mode is one the
+    // definition's "GameState" names, and the unit's allowed types take its "Type".
+    bool IsAllowedNow(const ActionContext& context) const;
+    // `reason` becomes the localized text of the key.
+    void SetReason(const char* key);
+
 private:
     friend void intrusive_ptr_add_ref(Action* action) { ++action->refCount; }
     friend void intrusive_ptr_release(Action* action) { action->Release(); }

@@ -34,12 +34,6 @@ public:
     using Action::Action;
 };
 
-class ActionTeleport : public Action
-{
-public:
-    using Action::Action;
-};
-
 class ActionSpawnActor : public Action
 {
 public:

@@ -5,6 +5,7 @@
 #include "Game/Actions/ActionActivate.h"
 #include "Game/Actions/ActionGuard.h"
 #include "Game/Actions/ActionKinds.h"
+#include "Game/Actions/ActionTeleport.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 
 namespace qrn {

@@ -16,6 +16,7 @@ class MeleeActionPort;
 class RoamActionPort;
 class Simulator;
 class SupportActionPort;
+class TeleportActionPort;
 class WalkActionPort;
 class World;
 
@@ -34,6 +35,8 @@ struct ActionStep
     RoamActionPort* roam = nullptr;
     // What the activation reaches of the battle; null where nothing is driven.
     ActivateActionPort* activate = nullptr;
+    // What the teleport reaches of the battle; null where nothing is driven.
+    TeleportActionPort* teleport = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.

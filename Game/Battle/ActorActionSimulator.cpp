@@ -19,6 +19,7 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/SupportActionBattle.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TeleportActionBattle.h"
 #include "Game/Battle/WalkActionBattle.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
@@ -58,7 +59,8 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
       meleeBattle_(std::make_unique<MeleeActionBattle>(world, simulator, tactics)),
       supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics)),
       roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_)),
-      activateBattle_(std::make_unique<ActivateActionBattle>(world, simulator, tactics))
+      activateBattle_(std::make_unique<ActivateActionBattle>(world, simulator, tactics)),
+      teleportBattle_(std::make_unique<TeleportActionBattle>(world, simulator, tactics))
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -90,6 +92,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.support = supportBattle_.get();
     step.roam = roamBattle_.get();
     step.activate = activateBattle_.get();
+    step.teleport = teleportBattle_.get();
     return step;
 }
 

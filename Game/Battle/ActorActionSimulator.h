@@ -20,6 +20,7 @@ class Actor;
 class FireActionBattle;
 class MeleeActionBattle;
 class SupportActionBattle;
+class TeleportActionBattle;
 class ActivateActionBattle;
 class RoamActionBattle;
 class Simulator;
@@ -89,9 +90,10 @@ public:
     // The unit's snapshot for availability tests and target collection, with this driver's
     // `CanAct` answer.
     ActionContext MakeContext(Actor& unit) const;
+    // What every operation of the unit's actions is handed: the unit and this driver's ports.
+    ActionStep MakeStep(Actor& unit) const;
 
 private:
-    ActionStep MakeStep(Actor& unit) const;
     bool IsPlayerUnit(const Actor& unit) const;
 
     World* world_;
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<SupportActionBattle> supportBattle_;
     std::unique_ptr<RoamActionBattle> roamBattle_;
     std::unique_ptr<ActivateActionBattle> activateBattle_;
+    std::unique_ptr<TeleportActionBattle> teleportBattle_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

@@ -144,9 +144,6 @@ public:
     Actor* SpawnUnitFlyingIn(bool mayAct, const fpVector2& offset, const std::string& name, const fpVector2& position);
     // Every unit the given one would take as a hostile target joins its known targets.
     void RevealActorsTo(Actor& unit);
-    // The player has not seen the tile (neither outside nor revealed; a sloped wall is read from its
-    // open side); with `neighbours` the four tiles around it must be unseen too.
-    static bool IsUnseen(const World& world, iVector2 tile, bool neighbours);
 
     // Debug switch: player-faction targets take no hit.
     bool invincible = false;

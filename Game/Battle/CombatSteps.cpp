@@ -63,7 +63,7 @@ void CombatSimulator::UpdateSpawnStep(SequenceSpawn& step)
             }
         }
     };
-    if (step.skip || IsUnseen(*world_, point->GetTilePosition(), false)) {
+    if (step.skip || world_->IsEntityTileFree(*point)) {
         if (step.state != SpawnState::Spawned)
             reveal(true);
         if (point->animationMachine != nullptr)
@@ -109,7 +109,7 @@ bool CombatSimulator::IsEffectImmediate(const SequenceGameObjectEffect& step, Ga
     if (step.noCamera)
         return true;
     // Out of the player's sight nothing needs showing.
-    bool immediate = IsUnseen(*world_, TileAt(step.camera.to), false);
+    bool immediate = world_->IsTileFree(TileAt(step.camera.to), false);
     if (object != nullptr && object->GetDefinition().SpecialType == SmartObjectType::Door) {
         if (const GraphNode* node = simulator_->GetTileMapSimulator().GetEntityNode(*object))
             immediate = (node->flags & kDoorNodeInView) != 0;

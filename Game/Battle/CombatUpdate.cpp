@@ -166,25 +166,6 @@ fpRect CombatSimulator::GetCoverReach(const GameObject& cover)
             bounds.height + 2.0f * kCoverReachYUnits};
 }
 
-bool CombatSimulator::IsUnseen(const World& world, iVector2 tile, bool neighbours)
-{
-    std::uint32_t word = world.GetWorldCell(tile);
-    if ((word & cell::kSlope) != 0 && (word & cell::kStopsProjectiles) != 0) {
-        tile.y += (word & cell::kSlopeFloor) != 0 ? -1 : 1;
-        word = world.GetWorldCell(tile);
-    }
-    constexpr std::uint32_t kSeen = cell::kOutside | cell::kRevealed;
-    if ((word & kSeen) != 0)
-        return false;
-    if (!neighbours)
-        return true;
-    for (const iVector2 step : {iVector2(0, -1), iVector2(0, 1), iVector2(-1, 0), iVector2(1, 0)}) {
-        if ((world.GetWorldCell(tile + step) & kSeen) != 0)
-            return false;
-    }
-    return true;
-}
-
 bool CombatSimulator::IsCoverBeside(const iVector2& tile, const GameObject& cover)
 {
     Entity::ID right;
@@ -195,7 +176,7 @@ bool CombatSimulator::IsCoverBeside(const iVector2& tile, const GameObject& cove
 
 void CombatSimulator::UpdatePopupCover(GameObject& cover)
 {
-    if (IsUnseen(*world_, cover.GetTilePosition(), false))
+    if (world_->IsTileFree(cover.GetTilePosition(), false))
         return;
     const iVector2 coverTile = cover.GetTilePosition();
     PopUpCoverState state = PopUpCoverState::Alone;
@@ -245,7 +226,7 @@ void CombatSimulator::UpdateDoorPointer(GameObject& door)
     if (withRooms == nullptr || withRooms->cells.empty())
         return;
     const fpVector2 centre = door.GetCenter();
-    if (!IsUnseen(*world_, TileAt(centre), true))
+    if (!world_->IsTileFree(TileAt(centre), true))
         simulator_->GetPointerSimulator().ShowPointerFor(door.id, centre + door.GetDefinition().PointerOffset,
                                                          kSubtlePointer, true);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Actions/ActionTeleport.h"
+#include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -16,6 +19,7 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -133,8 +137,7 @@ bool EventActionSimulator::RunAtOnce(const EventAction& action)
     case EventType::Teleport:
         if (Actor* unit = tactics.FindActorByDefinition(action.text1.str())) {
             tactics.GetAiTurn().UpdateKnownTargets(*unit);
-            // The teleport itself is the teleport action's to carry out.
-            combat.log.Record("teleport", unit->id, action.text2.str());
+            TeleportUnit(*unit, action.text2.str());
         }
         return true;
     case EventType::Disable:
@@ -276,11 +279,26 @@ void EventActionSimulator::KillAll()
     }
     EntitySimulator& entities = simulator_->GetEntitySimulator();
     for (Actor* unit : doomed) {
+        unit->killedByEvent = true;
+        unit->removedByEvent = true;
         if (unit->GetDefinition().CreateDebrisOnDeath && world_->rigidCharacters != nullptr)
             world_->rigidCharacters->SpawnBodyParts(*unit, 0.0f, false, CharacterDamageHit{});
         // Removed rather than killed: no kill is counted for anyone.
         entities.DestroyEntity(*unit, true);
     }
+}
+
+void EventActionSimulator::TeleportUnit(Actor& unit, const std::string& actionName)
+{
+    const std::shared_ptr<const ActionDefinition> definition = ActionDefinition::GetShared(actionName);
+    if (definition == nullptr) {
+        LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                "Event action Teleport: unit '" + unit.GetActorDefinition().Name.str() + "' has no action '" +
+                    actionName + "'; skipped");
+        return;
+    }
+    ActionStep step = simulator_->GetTacticsController().GetActions().MakeStep(unit);
+    TeleportNow(*definition, step);
 }
 
 void EventActionSimulator::UnlockAll()

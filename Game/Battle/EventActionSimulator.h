@@ -54,6 +54,8 @@ private:
     bool RunAtOnce(const EventAction& action);
     void SpawnReinforcements(const EventAction& action);
     void KillAll();
+    // The teleport of the named action definition, carried out for the unit at once.
+    void TeleportUnit(Actor& unit, const std::string& actionName);
     void UnlockAll();
     void ShowBanner(const std::string& name, const std::string& header, const std::string& text);
 

@@ -261,7 +261,8 @@ void MissionSimulator::BeginEvacuation(ObjectiveState& record, bool automatic)
             if (object == nullptr)
                 continue;
             SequenceEvacIntro* intro = sequence.PostEvacIntro(object->id, IntroCameraSpeed(), "evac");
-            intro->skip = !world_->IsEntityTileFree(*object);
+            // Nothing to show while the zone is under the fog of war.
+            intro->skip = world_->IsEntityTileFree(*object);
             if (automatic) {
                 SequenceEvac* evac = sequence.PostEvac(std::string());
                 evac->unit = object->id;
@@ -782,7 +783,7 @@ bool MissionSimulator::ShowTargetPointers(const ObjectiveState& record, const Mi
         const Entity* entity = world_->registry.Find(IdOf(target));
         if (entity == nullptr)
             continue;
-        if (!definition.PointerVisibleThroughFOW && !world_->IsEntityTileFree(*entity))
+        if (!definition.PointerVisibleThroughFOW && world_->IsEntityTileFree(*entity))
             continue;
         fpVector2 point = entity->GetCenter();
         if (entity->type == EntityType::GameObject) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
@@ -32,7 +31,7 @@ bool IsSeen(const World& world, const Entity& entity)
         if ((locomotion.HasPath() || locomotion.IsMoving()) && locomotion.node != nullptr)
             tile = {locomotion.node->tileX, locomotion.node->tileY};
     }
-    return !CombatSimulator::IsUnseen(world, tile, false);
+    return !world.IsTileFree(tile, false);
 }
 
 std::int32_t IdOf(const Entity& entity)

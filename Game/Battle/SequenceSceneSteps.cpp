@@ -49,9 +49,9 @@ void SequenceTeleport::Save(OutputArchive& archive) const
     Sequence::Save(archive);
     archive.WriteVarUInt(kKindVersion);
     archive.WriteRaw4(unit);
-    archive.WriteRaw8(offset);
-    archive.WriteString(departAnimation);
-    archive.WriteString(arriveAnimation);
+    archive.WriteRaw8(tile);
+    archive.WriteString(vanishEffect);
+    archive.WriteString(appearEffect);
     camera.Write(archive);
     archive.WriteByte(static_cast<std::uint8_t>(ToNumber(state)));
 }
@@ -61,9 +61,9 @@ void SequenceTeleport::Load(InputArchive& archive)
     Sequence::Load(archive);
     ReadKindVersion(archive, kKindVersion);
     archive.ReadRaw4(unit);
-    archive.ReadRaw8(offset);
-    departAnimation = archive.ReadString();
-    arriveAnimation = archive.ReadString();
+    archive.ReadRaw8(tile);
+    vanishEffect = archive.ReadString();
+    appearEffect = archive.ReadString();
     camera.Read(archive);
     archive.ReadEnumByte(state);
     archive.Check(IsDeclared(state), "Invalid SequenceTeleport state");

@@ -61,10 +61,11 @@ public:
     void Load(InputArchive& archive) override;
 
     Entity::ID unit;
-    // Destination in tiles from the unit's tile.
-    iVector2 offset;
-    std::string departAnimation;
-    std::string arriveAnimation;
+    // The tile the unit lands on, in world tiles.
+    iVector2 tile;
+    // Effects spawned at the unit as it vanishes and as it appears; none when empty.
+    std::string vanishEffect;
+    std::string appearEffect;
     TeleportState state = TeleportState::Departing;
 };
 

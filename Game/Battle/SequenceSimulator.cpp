@@ -218,15 +218,15 @@ SequenceGameObjectEffect* SequenceSimulator::PostDisableObjectEffect(Entity::ID 
     return PostObjectEffect(object, GameObjectEffectType::DisableObject, std::string(), lingerTime, label);
 }
 
-SequenceTeleport* SequenceSimulator::PostTeleport(Entity::ID unit, const iVector2& offset,
-                                                  const std::string& departAnimation,
-                                                  const std::string& arriveAnimation, const std::string& label)
+SequenceTeleport* SequenceSimulator::PostTeleport(Entity::ID unit, const iVector2& tile,
+                                                  const std::string& vanishEffect, const std::string& appearEffect,
+                                                  const std::string& label)
 {
     SequenceTeleport* step = Post<SequenceTeleport>("teleport", label);
     step->unit = unit;
-    step->offset = offset;
-    step->departAnimation = departAnimation;
-    step->arriveAnimation = arriveAnimation;
+    step->tile = tile;
+    step->vanishEffect = vanishEffect;
+    step->appearEffect = appearEffect;
     Aim(step->camera, m_camera->GetActorFocusPoint(unit), Constants::GetDefault().TeleportCameraSpeed);
     // Units go on acting and the HUD stays while a unit teleports.
     step->camera.cinematic = false;

@@ -56,8 +56,9 @@ public:
     SequenceGameObjectEffect* PostDisableEffect(Entity::ID object, float lingerTime, const std::string& label);
     SequenceGameObjectEffect* PostUnlockEffect(Entity::ID object, float lingerTime, const std::string& label);
     SequenceGameObjectEffect* PostDisableObjectEffect(Entity::ID object, float lingerTime, const std::string& label);
-    SequenceTeleport* PostTeleport(Entity::ID unit, const iVector2& offset, const std::string& departAnimation,
-                                   const std::string& arriveAnimation, const std::string& label);
+    // The unit lands on the tile (world tiles) between the two effects.
+    SequenceTeleport* PostTeleport(Entity::ID unit, const iVector2& tile, const std::string& vanishEffect,
+                                   const std::string& appearEffect, const std::string& label);
     SequenceTriggerTrap* PostTriggerTrap(Entity::ID trap);
     SequenceEndGame* PostEndGame();
     SequenceNewGamePlus* PostNewGamePlus();

@@ -104,8 +104,8 @@ void TacticsController::RunTeleportStep(float dt)
     case TeleportState::Departing:
         if (camera.GetStepTimer() <= 0.0f && !step.skip)
             return;
-        if (!step.departAnimation.empty())
-            simulator_->GetEntitySimulator().SpawnEffect(unit->GetPosition(), 0.0f, step.departAnimation, 0.0f, false);
+        if (!step.vanishEffect.empty())
+            simulator_->GetEntitySimulator().SpawnEffect(unit->GetPosition(), 0.0f, step.vanishEffect, 0.0f, false);
         unit->vanished = true;
         camera.ResetStepTimer();
         step.state = TeleportState::Fading;
@@ -117,14 +117,15 @@ void TacticsController::RunTeleportStep(float dt)
         const fpVector2 saved = unit->GetPosition();
         GraphNode* savedNode = unit->locomotion.node;
         unit->locomotion.node = nullptr;
-        const fpVector2 target{(static_cast<float>(step.offset.x) + unit->pivot.x) * kTileWidthUnits,
-                               (static_cast<float>(step.offset.y) + unit->pivot.y) * kTileHeightUnits};
+        const fpVector2 target{(static_cast<float>(step.tile.x) + unit->pivot.x) * kTileWidthUnits,
+                               (static_cast<float>(step.tile.y) + unit->pivot.y) * kTileHeightUnits};
         GetLocomotion().PlaceActor(*unit, target);
         // Without ground at the target the unit stays where it was.
         if (unit->locomotion.node == nullptr) {
             unit->SetPosition(saved);
             unit->locomotion.node = savedNode;
         }
+        unit->teleporting = false;
         GetAiTurn().FaceNearestTarget(*unit);
         step.camera.to = camera.GetActorFocusPoint(*unit);
         step.camera.started = false;
@@ -135,8 +136,8 @@ void TacticsController::RunTeleportStep(float dt)
     case TeleportState::Arriving:
         if (camera.GetStepTimer() <= 0.0f && !step.skip)
             return;
-        if (!step.arriveAnimation.empty())
-            simulator_->GetEntitySimulator().SpawnEffect(unit->GetPosition(), 0.0f, step.arriveAnimation, 0.0f, false);
+        if (!step.appearEffect.empty())
+            simulator_->GetEntitySimulator().SpawnEffect(unit->GetPosition(), 0.0f, step.appearEffect, 0.0f, false);
         unit->vanished = false;
         camera.ResetStepTimer();
         unit->refresh = true;

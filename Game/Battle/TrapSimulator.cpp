@@ -1,6 +1,5 @@
 #include "Game/Battle/TrapSimulator.h"
 
-#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
@@ -35,7 +34,7 @@ void TrapSimulator::OnNewRound()
         for (const std::int32_t id : traps) {
             GameObject* trap = world_->registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(id)));
             // Under the fog of war a trap does not count.
-            if (trap != nullptr && !CombatSimulator::IsUnseen(*world_, trap->GetTilePosition(), false))
+            if (trap != nullptr && !world_->IsEntityTileFree(*trap))
                 AdvanceTrap(*trap);
         }
     }

@@ -263,7 +263,7 @@ void Actor::Write(OutputArchive& archive) const
     WriteCounts(archive, cooldowns);
     WriteCounts(archive, useCounts);
     archive.WriteBool(flagGroup2);
-    for (bool flag : {isCombatant, blockAlert, introduced, skipIntro, group3Flags[0], group3Flags[1]})
+    for (bool flag : {isCombatant, blockAlert, introduced, skipIntro, killedByEvent, removedByEvent})
         archive.WriteBool(flag);
     archive.WriteRaw4Set(idSet);
     for (std::int32_t value : values)
@@ -321,7 +321,7 @@ void Actor::Read(InputArchive& archive)
     ReadCounts(archive, cooldowns);
     ReadCounts(archive, useCounts);
     flagGroup2 = archive.ReadBool();
-    for (bool* flag : {&isCombatant, &blockAlert, &introduced, &skipIntro, &group3Flags[0], &group3Flags[1]})
+    for (bool* flag : {&isCombatant, &blockAlert, &introduced, &skipIntro, &killedByEvent, &removedByEvent})
         *flag = archive.ReadBool();
     // A value stored twice is merged, not refused.
     idSet.clear();

@@ -131,7 +131,10 @@ public:
     // loaded battle does not introduce its enemies again.
     bool introduced = false;
     bool skipIntro = false;
-    std::array<bool, 2> group3Flags{};
+    // An event action killed the unit ("KillAll"): it died to no one's hit and was removed rather
+    // than killed. Both are set together and saved with the unit.
+    bool killedByEvent = false;
+    bool removedByEvent = false;
     HashSetRH<std::int32_t> idSet{0, 0.9f};
     std::array<std::int32_t, 3> values{};
     std::vector<std::pair<std::int32_t, std::int32_t>> pairList;
@@ -209,6 +212,8 @@ public:
     // Gone from sight while a teleport moves it; the vanish amount (0 to 1) is drawn.
     bool vanished = false;
     float vanishAmount = 0.0f;
+    // A teleport step for the unit is posted and has not moved it yet.
+    bool teleporting = false;
     // The bark waiting to be spoken, seconds until it is, and the world text of the last one.
     std::string barkEvent;
     float barkTimer = 0.0f;

@@ -17,11 +17,10 @@ namespace qrn {
 
 namespace {
 
-// Outside the ship, or a wall: a cell that stops shots and is no slope (the same blocked test as
-// the physics member's). Bit 0x20000 is fog of war and says nothing about room to stand.
-bool IsNotFree(std::uint32_t c)
+// The player has seen the cell: it is revealed, or it lies outside the hull, which is never fogged.
+bool IsSeen(std::uint32_t c)
 {
-    return (c & cell::kOutside) != 0 || ((c & cell::kStopsProjectiles) != 0 && (c & cell::kSlope) == 0);
+    return (c & (cell::kOutside | cell::kRevealed)) != 0;
 }
 
 // The tile an actor is bound for or stands on while it walks, else none.
@@ -176,12 +175,12 @@ bool World::IsTileFree(const iVector2& tile, bool neighbours) const
         at.y += (c & cell::kSlopeFloor) != 0 ? -1 : 1;
         c = GetWorldCell(at);
     }
-    if (IsNotFree(c))
+    if (IsSeen(c))
         return false;
     if (!neighbours)
         return true;
     for (const iVector2& step : {iVector2(0, -1), iVector2(0, 1), iVector2(-1, 0), iVector2(1, 0)}) {
-        if (IsNotFree(GetWorldCell(at + step)))
+        if (IsSeen(GetWorldCell(at + step)))
             return false;
     }
     return true;

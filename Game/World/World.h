@@ -163,7 +163,12 @@ public:
     const std::vector<ObjectiveState*>& GetObjectives();
     bool IsCurrentEncounterName(mapped_const_string_ref name) const;
     bool IsActionSuppressed(mapped_const_string_ref name) const;
+    // The fog-of-war test: true while the player has not seen the tile (neither revealed nor outside
+    // the hull; a tile no map covers counts as unseen). A solid slope is judged by the cell on its
+    // open side; with `neighbours` the four cells around must be unseen too. Nothing here says
+    // whether a unit could stand on the tile.
     bool IsTileFree(const iVector2& tile, bool neighbours) const;
+    // The same test at a walking unit's node, else at the entity's own tile.
     bool IsEntityTileFree(const Entity& entity) const;
 
     // ---- The world-state block of a save ----

@@ -18,6 +18,7 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
@@ -65,6 +66,7 @@ protected:
     }
     ~EventActionSimulatorTest() override
     {
+        ClearTable<ActionDefinition>();
         ClearTable<GameObjectDefinition>();
         ClearTable<EffectDefinition>();
     }
@@ -245,9 +247,13 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
          [&] { enemy.disabledActionNames.insert(mapped_const_string_ref::Intern("shoot")); },
          [&] { EXPECT_TRUE(enemy.disabledActionNames.empty()); }},
         {Make(EventType::SetCooldown, "boss", "shoot", "", 0.0f, 3), {}, [&] { EXPECT_EQ(enemy.cooldowns[7], 3); }},
+        // The boss has no faction: no hostile to land near, no step.
         {Make(EventType::Teleport, "boss", "blink"),
-         {},
-         [&] { EXPECT_EQ(standIns->combat->log.Texts("teleport"), std::vector<std::string>{"blink"}); }},
+         [&] { Define<ActionDefinition>("blink").Class = mapped_const_string_ref::Intern("Teleport"); },
+         [&] {
+             EXPECT_EQ(Pending<SequenceTeleport>("teleport"), nullptr);
+             EXPECT_FALSE(enemy.teleporting);
+         }},
         {Make(EventType::CompleteObjective, "flip_switch"), {}, [] {}},
         {Make(EventType::SetCustomData, "boss", "mood", "grumpy"),
          {},
@@ -386,6 +392,33 @@ TEST_F(EventActionSimulatorTest, KillAllSparesThePlayersUnitsAndUnitsWithoutAFac
     EXPECT_EQ(pirate.destroyState, 2);
     EXPECT_EQ(guard.destroyState, 2);
     EXPECT_EQ(standIns->combat->log.Count("kill"), 0);
+    // The doomed carry both event-kill marks; the spared none.
+    for (const Actor* unit : {&pirate, &guard}) {
+        EXPECT_TRUE(unit->killedByEvent);
+        EXPECT_TRUE(unit->removedByEvent);
+    }
+    for (const Actor* unit : {&crew, &loner}) {
+        EXPECT_FALSE(unit->killedByEvent);
+        EXPECT_FALSE(unit->removedByEvent);
+    }
+}
+
+// "Teleport" first lets the unit learn its targets (the hostile it lands near is one of them); an
+// action name the table lacks is skipped.
+TEST_F(EventActionSimulatorTest, TeleportRefreshesTheUnitsKnownTargetsFirst)
+{
+    Actor& crew = AddUnit(1, 1, "crew");
+    // It sees the whole deck; kept to the end of the process, as the unit's definition is.
+    if (TableOf<AIDefinition>().Find("blinker_ai") == nullptr)
+        Define<AIDefinition>("blinker_ai").MaxTargetRange = 1500.0f;
+    Actor& pirate = AddUnit(8, 1, "pirates", [](ActorDefinition& d) {
+        d.Name = mapped_const_string_ref::Intern("blinker");
+        d.AI = mapped_const_string_ref::Intern("blinker_ai");
+    });
+    Events().RunActions({Make(EventType::Teleport, "blinker", "missing")});
+    EXPECT_EQ(pirate.knownTargets.count(static_cast<std::int32_t>(crew.id.value)), 1u);
+    EXPECT_TRUE(PendingKeys().empty());
+    EXPECT_FALSE(pirate.teleporting);
 }
 
 // A missing unit, object or marker makes only that action do nothing; kinds outside the table

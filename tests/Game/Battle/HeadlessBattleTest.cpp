@@ -26,6 +26,7 @@
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -37,6 +38,7 @@
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
@@ -297,6 +299,35 @@ TEST_F(HeadlessRequestTest, ALoadedBattleHoldsWhatWasSaved)
         loaded->simulator.GetEntitySimulator().SaveEntities(again);
         EXPECT_EQ(BytesOf(again), bytes);
     }
+}
+
+// The derelict's start room carries the dart trap, listed with its ship's traps, and the alarm panel
+// whose destruction runs its event list.
+TEST_F(HeadlessRequestTest, TheDerelictHoldsTheDartTrapAndTheAlarmPanel)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("cowbot_derelict");
+    b.Step();
+    TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    std::vector<std::string> traps;
+    for (const std::int32_t id : enemy->TrapObjectIds) {
+        const GameObject* trap = b.world.registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(id)));
+        ASSERT_NE(trap, nullptr);
+        traps.push_back(trap->GetDefinition().Name.str());
+    }
+    EXPECT_EQ(traps, std::vector<std::string>{"dart_trap"});
+    int panels = 0;
+    for (const auto& [id, entity] : b.world.registry.View(EntityType::GameObject)) {
+        const auto& object = static_cast<const GameObject&>(*entity);
+        if (object.GetDefinition().Name == "alarm_panel") {
+            ++panels;
+            EXPECT_EQ(b.world.GetTileMapAt(object.GetTilePosition()), enemy);
+            EXPECT_FALSE(object.GetDefinition().OnDeathTriggers.empty());
+        }
+    }
+    EXPECT_EQ(panels, 1);
 }
 
 // The player's ship is built once: by the first level start, never by the next, nor by asking again.

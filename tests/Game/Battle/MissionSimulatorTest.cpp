@@ -18,6 +18,7 @@
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Persistence/Persistent.h"
@@ -585,6 +586,48 @@ TEST_F(MissionQuestTest, AQuestOfAnotherEncounterIsLeftAlone)
     Start();
     EXPECT_EQ(quest->Objectives[0].Targets, std::vector<std::int32_t>{99});
     EXPECT_EQ(quest->Objectives[0].State, ObjectiveStatus::Created);
+}
+
+// A target's pointer shows only once the player has seen its tile, unless the objective points
+// through the fog of war.
+TEST_F(MissionSimulatorTest, TargetPointersWaitForTheFogUnlessTheyPointThroughIt)
+{
+    Define<PointerDefinition>("objective_arrow");
+    TileMap& map = *world.GetTileMapAt({0, 0});
+    struct Case
+    {
+        const char* name;
+        bool seen;
+        bool throughFog;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"seen", true, false, true},
+        {"under the fog", false, false, false},
+        {"under the fog, pointing through it", false, true, true},
+    };
+    std::uint32_t id = 1;
+    for (const Case& c : cases) {
+        ClearTable<MissionObjectiveDefinition>();
+        MissionObjectiveDefinition& definition = Objective("reach", ObjectiveType::Kill, 1, "crate");
+        definition.Pointer = mapped_const_string_ref::Intern("objective_arrow");
+        definition.PointerVisibleThroughFOW = c.throughFog;
+        world.objectives.clear();
+        world.pointers.clear();
+        const int x = static_cast<int>(id) + 2;
+        GameObject& crate = Place("crate", x, id);
+        simulator.GetEntitySimulator().ProcessPendingEntities();
+        const iVector2 tile = crate.GetTilePosition();
+        ASSERT_EQ(world.GetTileMapAt(tile), &map) << c.name;
+        if (!c.seen)
+            Hide(map, tile.x, tile.y);
+        ObjectiveState& record = Add("reach", id++);
+        record.State = ObjectiveStatus::Active;
+        record.Targets = {static_cast<std::int32_t>(crate.id.value)};
+        Frame();
+        EXPECT_EQ(!world.pointers.empty(), c.shown) << c.name;
+    }
+    ClearTable<PointerDefinition>();
 }
 
 } // namespace mission_simulator_test

@@ -282,14 +282,14 @@ TEST_F(SequenceSimulatorTest, EachPostingFunctionAppendsItsKindWithExactlyItsFie
                                             })},
         {"PostTeleport",
          [&](SequenceSimulator& s) {
-             return s.PostTeleport(unit, {2, -1}, "out", "in", "tp");
+             return s.PostTeleport(unit, {2, -1}, "vanish_fx", "appear_fx", "tp");
          },
          Expected<SequenceTeleport>("teleport", "tp",
                                     [&](SequenceTeleport& e) {
                                         e.unit = unit;
-                                        e.offset = {2, -1};
-                                        e.departAnimation = "out";
-                                        e.arriveAnimation = "in";
+                                        e.tile = {2, -1};
+                                        e.vanishEffect = "vanish_fx";
+                                        e.appearEffect = "appear_fx";
                                         e.camera = Aimed({50.0f, -25.0f}, 222.0f);
                                         e.camera.cinematic = false;
                                     })},

@@ -238,14 +238,19 @@ const std::vector<KindRow>& Rows()
          As<SequenceGameObjectEffect>([](SequenceGameObjectEffect& s) { EXPECT_EQ(s.effectName, "sparks"); })},
         {"teleport", As<SequenceTeleport>([](SequenceTeleport& s) {
              s.unit = Entity::ID(4);
-             s.offset = {-3, 2};
-             s.departAnimation = "out";
-             s.arriveAnimation = "in";
+             s.tile = {-3, 2};
+             s.vanishEffect = "vanish_fx";
+             s.appearEffect = "appear_fx";
              s.camera = OddCamera();
              s.state = TeleportState::Arrived;
          }),
-         Bytes().Var(0).Raw(4u).Raw(-3).Raw(2).Str("out").Str("in").Append(CameraBytes()).Byte(3),
-         As<SequenceTeleport>([](SequenceTeleport& s) { EXPECT_EQ(s.offset, iVector2(-3, 2)); })},
+         // The absolute tile, then the vanish effect before the appear effect.
+         Bytes().Var(0).Raw(4u).Raw(-3).Raw(2).Str("vanish_fx").Str("appear_fx").Append(CameraBytes()).Byte(3),
+         As<SequenceTeleport>([](SequenceTeleport& s) {
+             EXPECT_EQ(s.tile, iVector2(-3, 2));
+             EXPECT_EQ(s.vanishEffect, "vanish_fx");
+             EXPECT_EQ(s.appearEffect, "appear_fx");
+         })},
         {"triggerTrap", As<SequenceTriggerTrap>([](SequenceTriggerTrap& s) {
              s.camera = OddCamera();
              s.trap = Entity::ID(77);

@@ -173,11 +173,14 @@ TEST_F(TacticsStepsTest, ASkippedTeleportRunsItsFourStatesInFourFrames)
     Actor& unit = AddUnit(2, 1, "cowbots");
     SequenceTeleport* step = sequence->PostTeleport(unit.id, {7, 1}, "", "", "");
     step->skip = true;
+    unit.teleporting = true;
     const TeleportState expected[] = {TeleportState::Fading, TeleportState::Arriving, TeleportState::Arrived};
     for (TeleportState state : expected) {
         tactics->RunTeleportStep(0.01f);
         EXPECT_EQ(step->state, state);
         EXPECT_FALSE(step->done);
+        // The unit is teleporting until the step has moved it.
+        EXPECT_EQ(unit.teleporting, state == TeleportState::Fading);
     }
     tactics->RunTeleportStep(0.01f);
     EXPECT_TRUE(step->done);

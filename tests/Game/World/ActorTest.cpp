@@ -125,7 +125,7 @@ protected:
         actor.flagGroup2 = true;
         actor.isCombatant = true;
         actor.introduced = true;
-        actor.group3Flags = {false, true};
+        actor.removedByEvent = true;
         actor.idSet.insert(77);
         actor.values = {3, -4, 5};
         actor.pairList = {{1, 2}, {-3, 4}};
@@ -232,6 +232,9 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(read.movementLeft, 3.5f);
     // A loaded enemy is not introduced by the camera a second time.
     EXPECT_TRUE(read.introduced);
+    // The event-kill flags keep their own slots.
+    EXPECT_FALSE(read.killedByEvent);
+    EXPECT_TRUE(read.removedByEvent);
     ASSERT_EQ(read.modifiers.at("stunned").size(), 1u);
     const ModifierInstance& instance = read.modifiers.at("stunned")[0];
     EXPECT_EQ(instance.roundsLeft, 2);

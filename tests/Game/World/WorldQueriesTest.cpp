@@ -149,31 +149,34 @@ TEST_F(WorldQueriesTest, OverlappingMapsAnswerInRegistryOrder)
     EXPECT_EQ(world.GetTileMapAt({1, 1}), firstInOrder);
 }
 
-TEST_F(WorldQueriesTest, FreeTiles)
+TEST_F(WorldQueriesTest, FreeTilesAreTheOnesThePlayerHasNotSeen)
 {
-    // A wall stops shots and is no slope; fog of war (revealed) has nothing to do with it.
-    const std::uint32_t blocked = cell::kStopsProjectiles | cell::kSolid;
+    // Free means unseen: neither revealed nor outside the hull. A wall is no more seen than a floor.
+    const std::uint32_t wall = cell::kStopsProjectiles | cell::kSolid;
+    const std::uint32_t seen = cell::kRevealed | 1u;
     const std::uint32_t floorSlope = cell::kSlope | cell::kSlopeFloor | cell::kStopsProjectiles;
     const std::uint32_t ceilingSlope = cell::kSlope | cell::kStopsProjectiles;
-    // Row 0: free above a floor slope at (1,1) and a blocked cell above the floor slope at (3,1).
-    // Row 2: a blocked cell below the ceiling slope at (4,1); a slope that stops nothing at (0,2).
+    // Row 0: seen above the floor slope at (3,1); the hull's outside at (5,0); an unseen wall at (0,0).
+    // Row 2: seen below the ceiling slope at (4,1); a slope that stops nothing at (0,2) is seen itself.
     AddMap([&](int x, int y) -> std::uint32_t {
+        if (y == 0 && x == 0)
+            return wall;
         if (y == 0 && x == 3)
-            return blocked;
+            return seen;
         if (y == 1 && (x == 1 || x == 3))
-            return floorSlope;
+            return floorSlope | cell::kRevealed;
         if (y == 1 && x == 4)
             return ceilingSlope;
         if (y == 2 && x == 4)
-            return blocked;
+            return seen;
         if (y == 2 && x == 0)
-            return cell::kSlope | cell::kSlopeFloor;
+            return cell::kSlope | cell::kSlopeFloor | cell::kRevealed;
         if (y == 3 && x == 1)
-            return blocked;
+            return seen;
         if (y == 0 && x == 5)
             return cell::kOutside;
         if (y == 3 && x == 5)
-            return cell::kRevealed;
+            return seen | wall;
         return 1u;
     });
     struct Case
@@ -185,18 +188,17 @@ TEST_F(WorldQueriesTest, FreeTiles)
     };
     const Case cases[] = {
         {"uncovered, uncovered neighbours", {40, 40}, true, true},
-        {"a plain cell", {1, 2}, true, false}, // (1,3) below is blocked
-        {"a plain cell, free around", {2, 2}, true, true},
-        {"a blocked cell", {3, 0}, false, false},
-        {"beside a blocked cell", {2, 0}, true, false},
-        {"a floor slope judged by the cell above", {1, 1}, true, true},
-        {"a floor slope under a blocked cell", {3, 1}, false, false},
-        {"a ceiling slope over a blocked cell", {4, 1}, false, false},
-        {"a slope that stops nothing is judged itself", {0, 2}, true, true},
-        {"at the map's edge, uncovered beyond", {0, 0}, true, true},
-        // No map covers a cell outside its ship: world cell 0.
-        {"a cell outside the ship", {5, 0}, true, true},
-        {"a revealed cell", {5, 3}, true, true},
+        {"an unseen cell beside a seen one", {1, 2}, true, false}, // (1,3) below is seen
+        {"an unseen cell, unseen around", {2, 2}, true, true},
+        {"a revealed cell", {3, 0}, false, false},
+        {"an unseen wall", {0, 0}, true, true},
+        {"a revealed wall", {5, 3}, false, false},
+        // No map covers a cell outside its hull: world cell 0.
+        {"outside the hull", {5, 0}, true, true},
+        {"a revealed floor slope judged by the unseen cell above", {1, 1}, true, false},
+        {"a floor slope under a revealed cell", {3, 1}, false, false},
+        {"a ceiling slope over a revealed cell", {4, 1}, false, false},
+        {"a slope that stops nothing is judged itself", {0, 2}, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(world.IsTileFree(c.tile, false), c.free) << c.name;
@@ -206,7 +208,7 @@ TEST_F(WorldQueriesTest, FreeTiles)
     // A walking unit is judged at its node, a standing one at its own tile.
     std::vector<std::unique_ptr<GraphNode>> nodes;
     Actor& unit = AddUnit();
-    unit.SetPosition({250.0f, 130.0f}); // tile (2, 2), free
+    unit.SetPosition({250.0f, 130.0f}); // tile (2, 2), unseen
     unit.locomotion.node = Node(nodes, 3, 0);
     EXPECT_TRUE(world.IsEntityTileFree(unit));
     unit.locomotion.moving = true;

@@ -219,10 +219,31 @@ TEST_F(BattleBundle, TheDartTrapAndTheAlarmPanelsEventList)
         instant.push_back(action.instant);
     }
     EXPECT_EQ(kinds, (std::vector<EventType>{EventType::SpawnInlineEffect, EventType::Wait, EventType::ShowBanner,
-                                             EventType::ChangeAlarmTimer, EventType::StopAlarm}));
-    EXPECT_EQ(instant, (std::vector<bool>{false, false, false, false, true}));
+                                             EventType::ChangeAlarmTimer, EventType::StopAlarm, EventType::Teleport}));
+    EXPECT_EQ(instant, (std::vector<bool>{false, false, false, false, true, false}));
     EXPECT_FLOAT_EQ(panel.OnDeathTriggers[1].number, 0.5f);
     EXPECT_EQ(panel.OnDeathTriggers[3].integer, 2);
+    // The teleport names a unit and an action of the bundle's, an action of the teleport class.
+    const EventAction& teleport = panel.OnDeathTriggers[5];
+    EXPECT_NE(TableOf<ActorDefinition>().Find(teleport.text1.c_str()), nullptr);
+    const ActionDefinition* blink = TableOf<ActionDefinition>().Find(teleport.text2.c_str());
+    ASSERT_NE(blink, nullptr);
+    EXPECT_EQ(blink->Class, "Teleport");
+}
+
+// The AI's escape action "teleport" takes the far mode; the event list's lands near an enemy.
+TEST_F(BattleBundle, TheTeleportActionsAndTheirModes)
+{
+    const ActionDefinition& escape = TableOf<ActionDefinition>().Get("teleport");
+    EXPECT_EQ(escape.Class, "Teleport");
+    EXPECT_EQ(escape.Properties.GetString("TeleportMode", ""), "max_distance");
+    const ActionDefinition& blink = TableOf<ActionDefinition>().Get("blink_in");
+    EXPECT_NE(blink.Properties.GetString("TeleportMode", ""), "max_distance");
+    for (const ActionDefinition* action : {&escape, &blink}) {
+        for (const char* effect : {"VanishEffect", "AppearEffect"})
+            EXPECT_NE(TableOf<EffectDefinition>().Find(action->Properties.GetString(effect, "")), nullptr)
+                << action->Name.str() << " " << effect;
+    }
 }
 
 TEST_F(BattleBundle, UnitMachineRunsItsNestedMovementMachine)

@@ -1,0 +1,7 @@
+#include "Game/Actions/TeleportActionPort.h"
+
+namespace qrn {
+
+TeleportActionPort::~TeleportActionPort() = default;
+
+} // namespace qrn
