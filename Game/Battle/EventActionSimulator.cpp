@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AlertSimulator.h"
+#include "Game/Battle/BattleCampaign.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/MissionSimulator.h"
@@ -191,9 +192,7 @@ void EventActionSimulator::RunAction(const EventAction& action)
             world_->PlaySound(action.text1, kSoundVolume, kSoundPitch);
         break;
     case EventType::ShowMessage: {
-        PopupQueue* popups =
-            session != nullptr && session->popups != nullptr ? session->popups : PopupQueue::GetGlobal();
-        if (popups != nullptr)
+        if (PopupQueue* popups = PopupsOf(*world_))
             popups->Create(LocalizeOrEmpty(action.text1), LocalizeOrEmpty(action.text2), action.text3.str(),
                            kMessageParameter);
         break;
