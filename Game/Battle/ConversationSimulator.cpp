@@ -25,6 +25,7 @@
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/World/Actor.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -555,7 +556,8 @@ void ConversationSimulator::ShowPointers()
         } else if (const PersonaConversation* chosen = ChooseTalkConversation(*unit, *record)) {
             qualifies = IsPersonalType(chosen->Type);
         }
-        if (!qualifies || world_->IsEntityTileFree(*unit))
+        // Only on a tile the player has revealed.
+        if (!qualifies || (world_->GetWorldCell(unit->GetTilePosition()) & cell::kRevealed) == 0)
             continue;
         const fpRect bounds = unit->GetBounds();
         const fpVector2 centre(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f);

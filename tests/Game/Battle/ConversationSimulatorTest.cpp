@@ -15,10 +15,12 @@
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/ModalDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/Persistent.h"
 #include "tests/Game/Battle/QuietUserInterface.h"
@@ -401,6 +403,41 @@ TEST_F(ConversationSimulatorTest, SkippingOrAModeChangeEndsTheConversation)
     SequenceConversation& second = Begin("talk");
     session.modeChanged.Raise();
     EXPECT_TRUE(second.done);
+}
+
+// While roaming, a character with a personal conversation gets the conversation pointer; one that
+// could join but whose price the player cannot pay gets none, whatever it has to say.
+TEST_F(ConversationSimulatorTest, CharactersWithSomethingToSayArePointedAt)
+{
+    if (TableOf<PointerDefinition>().Find("conversation") == nullptr)
+        Define<PointerDefinition>("conversation");
+    session.gameState = GameState::Roaming;
+    Actor& ruby = AddCrew("ruby", 6, 1);
+    for (const char* name : {"piper", "ruby"})
+        Persona(name).Conversations[PersonaConversationType::Personal].push_back(
+            {mapped_const_string_ref::InternString(std::string(name) + "_story"),
+             PersonaConversationType::Personal,
+             {},
+             -1});
+    PersonaDefinition& dear = Persona("ruby");
+    dear.Recruitable = true;
+    dear.RecruitCost = 500;
+    Campaign().Stash.Money = 100;
+    Conversations().Update();
+    EXPECT_EQ(world.pointers.count(std::to_string(piper->id.value)), 1u);
+    EXPECT_EQ(world.pointers.count(std::to_string(ruby.id.value)), 0u);
+    // Nor at a character on a tile the player has not seen.
+    world.pointers.clear();
+    Hide(*map, 2, 1);
+    Conversations().Update();
+    EXPECT_TRUE(world.pointers.empty());
+    // Nothing points while a step is unfinished.
+    world.pointers.clear();
+    simulator.GetSequenceSimulator().PostWait(1.0f, Entity::ID(), "busy");
+    map->GetActiveLayer().CellAt(2, 1) |= cell::kRevealed;
+    Conversations().Update();
+    EXPECT_TRUE(world.pointers.empty());
+    world.pointers.clear();
 }
 
 // ---- The modal question ----
