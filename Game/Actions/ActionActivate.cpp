@@ -183,7 +183,9 @@ void ActionActivate::OnSelected(ActionStep& step)
     const ExperienceState* record = step.world->GetCrewMember(*character);
     if (record != nullptr && port->IsDefinitionAvailable(*record)) {
         port->AskToRecruit(*character);
-    } else if (!port->TalkTo(*character)) {
+    } else if (port->TalkTo(*character)) {
+        character->talkedTo = true;
+    } else {
         return;
     }
     talkTarget = character->id;

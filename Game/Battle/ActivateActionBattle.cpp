@@ -84,8 +84,9 @@ bool ActivateActionBattle::CanTalkTo(const Actor& character) const
 bool ActivateActionBattle::TalkTo(Actor& character)
 {
     ConversationSimulator& conversations = *tactics_->GetStandIns().conversations;
-    return conversations.TalkTo(character, static_cast<std::int32_t>(PersonaConversationType::OncePerEncounter), 0) ||
-           conversations.TalkTo(character, static_cast<std::int32_t>(PersonaConversationType::None), 0);
+    return conversations.TalkTo(character.id, PersonaConversationType::OncePerEncounter, ConversationPostTrigger::None,
+                                false) ||
+           conversations.TalkTo(character.id, PersonaConversationType::None, ConversationPostTrigger::None, false);
 }
 
 void ActivateActionBattle::AskToRecruit(Actor& character)

@@ -100,17 +100,5 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
     return true;
 }
 
-// ---- The recording ones ----
-
-void ConversationSimulator::StartConversation(const std::string& name)
-{
-    log.Record("start", Entity::ID(), name);
-}
-
-bool ConversationSimulator::TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger)
-{
-    log.Record("talk to", unit.id, std::to_string(conversationType) + " " + std::to_string(postTrigger));
-    return false;
-}
 
 } // namespace qrn

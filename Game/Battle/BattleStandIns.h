@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
-// the HUD's action events, interaction, conversations and abilities, beside the real
+// the HUD's action events, interaction and abilities, beside the real
 // combat, world-text, targeting and AI order-planning members. Each records what it was asked (calls made once a frame
 // only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
 // one (TurnSimulator.h).
@@ -18,6 +18,7 @@
 #include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/CombatSimulator.h"
+#include "Game/Battle/ConversationSimulator.h"
 #include "Game/Battle/EventActionSimulator.h"
 #include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/StandInLog.h"
@@ -62,23 +63,6 @@ public:
     bool hasTacticsUi = true;
     bool refreshActions = false;
     bool refreshLayout = false;
-    StandInLog log;
-};
-
-class ConversationSimulator
-{
-public:
-    void Update() {}
-    void StartConversation(const std::string& name);
-    // The unit's persona conversation of that type, then the post trigger; recorded as "talk to"
-    // with the type's number and the trigger. No conversation starts yet: false.
-    bool TalkTo(Actor& unit, std::int32_t conversationType, std::int32_t postTrigger);
-    // Whether a conversation with the character could start; none can yet.
-    bool CanTalkTo(const Actor& unit) const
-    {
-        (void)unit;
-        return false;
-    }
     StandInLog log;
 };
 

@@ -523,9 +523,9 @@ void CrewSimulator::AskToRecruit(std::int32_t actorId)
     pendingActorId_ = actorId;
     recruitState_ = RecruitState::Ask;
     ConversationSimulator& conversations = simulator_->GetConversationSimulator();
-    if (conversations.TalkTo(*unit, static_cast<std::int32_t>(PersonaConversationType::RecruitAskFirst), 0))
+    if (conversations.TalkTo(unit->id, PersonaConversationType::RecruitAskFirst, ConversationPostTrigger::None, false))
         return;
-    if (conversations.TalkTo(*unit, static_cast<std::int32_t>(PersonaConversationType::RecruitAskRepeat), 0))
+    if (conversations.TalkTo(unit->id, PersonaConversationType::RecruitAskRepeat, ConversationPostTrigger::None, false))
         return;
     ShowRecruitPopup(actorId);
 }
@@ -619,8 +619,8 @@ void CrewSimulator::AcceptRecruit()
     Actor* unit = LiveActor(*world_, pendingActorId_);
     if (unit != nullptr) {
         recruitState_ = RecruitState::Recruiting;
-        if (simulator_->GetConversationSimulator().TalkTo(
-                *unit, static_cast<std::int32_t>(PersonaConversationType::RecruitSuccess), kRecruitPostTrigger))
+        if (simulator_->GetConversationSimulator().TalkTo(unit->id, PersonaConversationType::RecruitSuccess,
+                                                          ConversationPostTrigger::Recruit, false))
             return;
     }
     RecruitPending(pendingActorId_);

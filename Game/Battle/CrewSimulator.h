@@ -44,8 +44,6 @@ class CrewSimulator
 public:
     // The recruit popup's answer that declines.
     static constexpr std::int32_t kDeclineAnswer = 0;
-    // The conversation post trigger that recruits the pending character.
-    static constexpr std::int32_t kRecruitPostTrigger = 2;
     // A unit this many columns before the player ship's dock tile, or further on, is at its edge.
     static constexpr std::int32_t kDockingEdgeColumns = 2;
 

@@ -183,9 +183,7 @@ void EventActionSimulator::RunAction(const EventAction& action)
             world_->PlaySound(action.text1, kSoundVolume, kSoundPitch);
         break;
     case EventType::ShowMessage: {
-        PopupQueue* popups =
-            session != nullptr && session->popups != nullptr ? session->popups : PopupQueue::GetGlobal();
-        if (popups != nullptr)
+        if (PopupQueue* popups = PopupsOf(*world_))
             popups->Create(LocalizeOrEmpty(action.text1), LocalizeOrEmpty(action.text2), action.text3.str(),
                            kMessageParameter);
         break;

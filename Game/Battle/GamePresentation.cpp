@@ -5,6 +5,7 @@ namespace qrn {
 Visualizer::~Visualizer() = default;
 
 UserInterface::~UserInterface() = default;
+TalkUI::~TalkUI() = default;
 
 void UserInterface::ShowMissionBriefing(const std::string&, std::function<void()> accept, std::function<void()>)
 {

@@ -69,6 +69,22 @@ struct ButtonPrompt
 
 struct ButtonHint;
 
+// The dialogue box of conversations: it reads the front conversation step and answers through
+// these events.
+class TalkUI
+{
+public:
+    virtual ~TalkUI();
+
+    // Forgets the line shown; called when a conversation ends.
+    virtual void Reset() {}
+
+    // The player's answer to the current line, by response index.
+    Event<std::int32_t> response;
+    // The player skipped the conversation.
+    Event<> closed;
+};
+
 class UserInterface
 {
 public:
@@ -151,6 +167,9 @@ public:
     }
     virtual void HighlightEndTurn() {}
     virtual void ClearEndTurnHighlight() {}
+
+    // The dialogue box; null while the HUD has none.
+    virtual TalkUI* GetTalkUI() { return nullptr; }
 };
 
 class CutscenePlayer

@@ -742,7 +742,7 @@ bool MissionSimulator::UpdatePanel(bool& pointerShown)
     if (world_->encounterPhase != EncounterState::Free && world_->encounterPhase != EncounterState::Battle)
         return false;
     if (const SequenceConversation* talk = FindActiveConversation(queue);
-        talk != nullptr && talk->postTrigger == ConversationPostTrigger::Trigger1)
+        talk != nullptr && talk->postTrigger == ConversationPostTrigger::EvacuationEnd)
         return false;
     const bool tactics = world_->gameSession != nullptr && world_->gameSession->gameState == GameState::Tactics;
     std::int32_t row = 0;

@@ -1,7 +1,11 @@
 #include "Game/Battle/NullPresentation.h"
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Game/Battle/ConversationSimulator.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
+#include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -34,8 +38,50 @@ void NullWorldAudio::Update(const FrameTime&)
     playedSounds.insert(playedSounds.end(), lastFrameSounds.begin(), lastFrameSounds.end());
 }
 
+void RecordingTalkUI::Reset()
+{
+    ++resets;
+    shownDialog_ = -1;
+    shownLine_ = -1;
+    waited_ = 0;
+}
+
+void RecordingTalkUI::Update(World& world)
+{
+    SequenceConversation* step = FindActiveConversation(world.sequenceQueue);
+    if (step == nullptr || step->lines.empty())
+        return;
+    if (step->actionHold) {
+        step->actionHold = false;
+        return;
+    }
+    // Without the camera's flights a move that has run its time has arrived.
+    const CameraMove& camera = step->camera;
+    const bool arrived = (camera.started && camera.elapsed >= camera.duration) ||
+                         (camera.to - world.camera.position).Length() <= ConversationSimulator::kBoxOpenDistanceUnits;
+    const Actor* active = world.GetActiveActor();
+    if (!arrived || (active != nullptr && !active->locomotion.path.points.empty()))
+        return;
+    if (step->entryIndex < 0 || static_cast<std::size_t>(step->entryIndex) >= step->lines.size())
+        return;
+    if (step->entryIndex != shownDialog_ || step->lineIndex != shownLine_) {
+        shownDialog_ = step->entryIndex;
+        shownLine_ = step->lineIndex;
+        waited_ = 0;
+        step->earlyAdvance = false;
+        const DialogDefinition& dialog = *step->lines[static_cast<std::size_t>(step->entryIndex)];
+        if (step->lineIndex >= 0 && static_cast<std::size_t>(step->lineIndex) < dialog.Entries.size())
+            shownLines.push_back(dialog.Entries[static_cast<std::size_t>(step->lineIndex)].Text.str());
+    }
+    if (++waited_ < answerSteps)
+        return;
+    waited_ = 0;
+    response.Raise(0);
+}
+
 void NullUserInterface::Update(const FrameTime&)
 {
+    UpdateTalk();
     while (std::shared_ptr<AbstractPopup> oldest = popups.GetOldest()) {
         if (auto popup = std::dynamic_pointer_cast<BasicPopup>(oldest)) {
             popup->chosen = 0;

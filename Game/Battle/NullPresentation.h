@@ -35,13 +35,35 @@ public:
     std::vector<std::string> textures;
 };
 
+// A dialogue box that reads nothing out: once the box would open (the camera at the step's target,
+// the active unit not walking) it answers each line with response 0 after `answerSteps` steps, and
+// keeps the text keys of the lines it showed.
+class RecordingTalkUI : public TalkUI
+{
+public:
+    static constexpr std::int32_t kAnswerSteps = 20;
+
+    void Reset() override;
+    void Update(World& world);
+
+    std::int32_t answerSteps = kAnswerSteps;
+    std::vector<std::string> shownLines;
+    std::int32_t resets = 0;
+
+private:
+    std::int32_t shownDialog_ = -1;
+    std::int32_t shownLine_ = -1;
+    std::int32_t waited_ = 0;
+};
+
 class NullUserInterface : public UserInterface
 {
 public:
     explicit NullUserInterface(World& world) : world_(&world) {}
 
     void Init(SpaceGame&, Simulator&) override {}
-    // Answers every queued popup "ok", oldest first, and keeps it in shownPopups.
+    // Answers every queued popup with its button 0, oldest first, and keeps it in shownPopups; the
+    // dialogue box answers its lines.
     void Update(const FrameTime& timing) override;
     bool HandleInput(UserInput&) override { return false; }
     void PrepareBackdrop(RenderContext&) override {}
@@ -70,6 +92,10 @@ public:
         promptPoint = point;
     }
 
+    TalkUI* GetTalkUI() override { return &talk; }
+    // The dialogue box's part of the update.
+    void UpdateTalk() { talk.Update(*world_); }
+
     std::vector<BuyMenuRequest> buyRequests;
     std::vector<ButtonPrompt> prompts;
     std::optional<fpVector2> promptPoint;
@@ -77,6 +103,7 @@ public:
     PopupQueue popups;
     std::vector<std::shared_ptr<BasicPopup>> shownPopups;
     RecordingNotifications notifications;
+    RecordingTalkUI talk;
     int pauseMenuRequests = 0;
 
 private:

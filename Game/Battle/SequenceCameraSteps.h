@@ -28,9 +28,9 @@ QRN_VOCABULARY(ActorEffectState, std::int32_t, QRN_ACTOR_EFFECT_STATE_WORDS)
 QRN_VOCABULARY(SpawnState, std::int32_t, QRN_SPAWN_STATE_WORDS)
 
 #define QRN_CONVERSATION_POST_TRIGGER_WORDS(X)                                                                         \
-    X(Trigger0, 0, nullptr)                                                                                            \
-    X(Trigger1, 1, nullptr)                                                                                            \
-    X(Trigger2, 2, nullptr)
+    X(None, 0, nullptr)                                                                                                \
+    X(EvacuationEnd, 1, nullptr)                                                                                       \
+    X(Recruit, 2, nullptr)
 QRN_VOCABULARY(ConversationPostTrigger, std::int32_t, QRN_CONVERSATION_POST_TRIGGER_WORDS)
 
 #define QRN_OBJECTIVE_MODE_WORDS(X)                                                                                    \
@@ -112,19 +112,25 @@ public:
     void Save(OutputArchive& archive) const override;
     void Load(InputArchive& archive) override;
 
-    // Built from the definition when the step first runs; not saved, like the run state below.
+    // The dialogs chosen when the step first runs; not saved, like the run state below (a loaded
+    // step chooses again).
     std::vector<std::shared_ptr<DialogDefinition>> lines;
+    // The current dialog and its line; -1 before the start.
     std::int32_t entryIndex = -1;
     std::int32_t lineIndex = -1;
     mapped_const_string_ref name;
+    // The unit speaking the current line (0 for none) and its faction, for the dialogue box.
     Entity::ID speaker;
-    std::string text;
-    bool lineStarting = true;
-    bool lineShown = false;
+    std::string speakerFaction;
+    // The speaker panel may show: set as the conversation begins unless the space map is open.
+    bool shown = false;
+    // Advance was pressed while the box was closed: the next line shows whole at once.
+    bool earlyAdvance = false;
+    // Keeps the box closed for a frame while the activating unit steps up; saved.
     bool actionHold = false;
     // Requests a save at the end of a conversation without a post trigger; not saved.
     bool saveAfter = false;
-    ConversationPostTrigger postTrigger = ConversationPostTrigger::Trigger0;
+    ConversationPostTrigger postTrigger = ConversationPostTrigger::None;
 };
 
 class SequenceObjective : public CameraSequence

@@ -141,7 +141,7 @@ void Simulator::Init()
     NoteCreated("WorldTextSimulator");
     members.crew = std::make_unique<CrewSimulator>(*this, world);
     NoteCreated("CrewSimulator");
-    reached.conversations.Create();
+    reached.conversations.Create(*this, world);
     NoteCreated("ConversationSimulator");
     members.experience = std::make_unique<ExperienceSimulator>(*this, world);
     NoteCreated("ExperienceSimulator");

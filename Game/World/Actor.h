@@ -120,7 +120,9 @@ public:
     // Action keys whose cooldown reached 0 at the last turn start of the unit's faction.
     std::vector<std::int32_t> expiredActions;
     unordered_map<std::int32_t, std::int32_t> useCounts; // action key to uses this mission
-    bool flagGroup2 = false;
+    // Flag group 2: talked to in this encounter (the activation sets it, the evacuation's end
+    // clears it).
+    bool talkedTo = false;
     std::vector<std::int32_t> workingRecord;
     std::array<float, 2> workingFloats{0.0f, 1.0f};
     std::int32_t workingIndex = -1;
@@ -205,6 +207,8 @@ public:
     bool hatLost = false;
     // Walking to the evacuation point.
     bool evacuating = false;
+    // Has spoken a conversation line.
+    bool spoken = false;
     // The tactics camera marks objects it is showing; such a unit is no melee target.
     bool cameraMarked = false;
     // Damage taken since the last mend at the start of an activation.

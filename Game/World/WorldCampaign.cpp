@@ -1,5 +1,6 @@
 #include "Game/World/WorldCampaign.h"
 
+#include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Persistence/GameSession.h"
@@ -11,6 +12,12 @@ namespace qrn {
 Persistent* CampaignOf(const World& world)
 {
     return world.gameSession != nullptr ? world.gameSession->persistent.get() : nullptr;
+}
+
+PopupQueue* PopupsOf(const World& world)
+{
+    const GameSession* session = world.gameSession;
+    return session != nullptr && session->popups != nullptr ? session->popups : PopupQueue::GetGlobal();
 }
 
 float ReinforcementMultiplier(const World& world)

@@ -79,6 +79,9 @@ public:
 
     void Update(const FrameTime&) override
     {
+        UpdateTalk();
+        for (; talkLinesShown_ < talk.shownLines.size(); ++talkLinesShown_)
+            *out_ << *frame_ << " talk " << talk.shownLines[talkLinesShown_] << "\n";
         while (std::shared_ptr<AbstractPopup> oldest = popups.GetOldest()) {
             popups.RemovePopup(oldest);
             auto popup = std::dynamic_pointer_cast<BasicPopup>(oldest);
@@ -110,6 +113,7 @@ public:
 private:
     std::vector<std::int32_t> answers_;
     std::size_t next_ = 0;
+    std::size_t talkLinesShown_ = 0;
     std::ostream* out_;
     const std::int32_t* frame_;
 };

@@ -256,8 +256,8 @@ TEST_F(ActivateTest, NothingToUseOffersNothing)
 }
 
 // An object is used at once and the action completes in its first perform frame; an available
-// character is asked to join; another is talked to, and when no talk starts the action ends
-// without a target.
+// character is asked to join; another is talked to and marked talked-to, and when no talk starts
+// the action ends without a target.
 TEST_F(ActivateTest, SelectingUsesObjectsAndStartsRecruitingOrTalk)
 {
     Actor& unit = AddUnit({3, 1}, unitDefinition);
@@ -280,6 +280,13 @@ TEST_F(ActivateTest, SelectingUsesObjectsAndStartsRecruitingOrTalk)
     EXPECT_EQ(port.talks, std::vector<Entity::ID>{character.id});
     EXPECT_FALSE(activation.talkTarget.IsValid());
     EXPECT_FALSE(activation.approachPending);
+    EXPECT_FALSE(character.talkedTo) << "no conversation started";
+    port.conversationStarts = true;
+    activation.OnSelected(step);
+    EXPECT_TRUE(character.talkedTo);
+    EXPECT_EQ(activation.talkTarget, character.id);
+    character.talkedTo = false;
+    port.talks.clear();
     // A crew record that is available asks to recruit instead.
     Define<QuestDefinition>("quest");
     session.persistent = std::make_shared<Persistent>();
@@ -287,7 +294,8 @@ TEST_F(ActivateTest, SelectingUsesObjectsAndStartsRecruitingOrTalk)
     port.available = true;
     activation.OnSelected(step);
     EXPECT_EQ(port.recruits, std::vector<Entity::ID>{character.id});
-    EXPECT_EQ(port.talks.size(), 1u);
+    EXPECT_TRUE(port.talks.empty());
+    EXPECT_FALSE(character.talkedTo) << "recruiting is no talk";
     EXPECT_EQ(activation.talkTarget, character.id);
     EXPECT_TRUE(activation.approachPending);
     ClearTable<QuestDefinition>();

@@ -9,6 +9,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn {
@@ -68,6 +69,8 @@ TEST_F(AlertSimulatorTest, SeenUnitsAreAlertedAndIntroducedInGroupsOnce)
 // The per-unit rules: who is alerted, who reacts, who joins an intro.
 TEST_F(AlertSimulatorTest, NeverAlertSkipIntroAndActivationFollowTheUnit)
 {
+    test::Define<ConversationDefinition>("never_said");
+    test::Define<ConversationDefinition>("spotted");
     Actor& blocked = AddUnit(2, 1, "cowbots", [](ActorDefinition& definition) {
         definition.OnAlertConversation = mapped_const_string_ref::Intern("never_said");
     });
@@ -88,7 +91,13 @@ TEST_F(AlertSimulatorTest, NeverAlertSkipIntroAndActivationFollowTheUnit)
     EXPECT_TRUE(skipping.introduced);
     EXPECT_TRUE(sleeper.alerted);
     EXPECT_FALSE(offGraph.alerted);
-    EXPECT_EQ(standIns->conversations->log.Texts("start"), std::vector<std::string>{"spotted"});
+    std::vector<std::string> said;
+    for (const auto& step : world.sequenceQueue) {
+        if (const auto* conversation = dynamic_cast<const SequenceConversation*>(step.get()))
+            said.push_back(conversation->name.str());
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"spotted"});
+    test::ClearTable<ConversationDefinition>();
     const auto intros = Intros();
     ASSERT_EQ(intros.size(), 1u);
     EXPECT_EQ(intros[0]->units, std::vector<Entity::ID>{sleeper.id});

@@ -17,6 +17,7 @@
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/SequenceSteps.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
@@ -156,9 +157,13 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
         {Make(EventType::TriggerAlarm), {}, [&] { EXPECT_NE(Pending<SequenceAlarm>("alarm"), nullptr); }},
         {Make(EventType::StopAlarm), [&] { world.alarmActive = true; }, [&] { EXPECT_FALSE(world.alarmActive); }},
         {Make(EventType::EndGame), {}, [&] { EXPECT_TRUE(session.endGame); }},
-        {Make(EventType::StartConversation, "greeting"),
-         {},
-         [&] { EXPECT_EQ(standIns->conversations->log.Texts("start"), std::vector<std::string>{"greeting"}); }},
+        {Make(EventType::StartConversation, "greeting"), [&] { Define<ConversationDefinition>("greeting"); },
+         [&] {
+             auto* step = Pending<SequenceConversation>("conversation");
+             ASSERT_NE(step, nullptr);
+             EXPECT_EQ(step->name, "greeting");
+             ClearTable<ConversationDefinition>();
+         }},
         {Make(EventType::PlaySound, "klaxon"),
          {},
          [&] {

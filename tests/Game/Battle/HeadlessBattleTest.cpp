@@ -21,6 +21,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/Sequence.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/BarkDefinition.h"
@@ -387,9 +388,11 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     Actor* captain = b.world.registry.FindActor(b.world.playerActorId);
     ASSERT_NE(captain, nullptr);
     b.world.crewIds.assign(1, static_cast<std::int32_t>(captain->id.value));
+    // The boarding conversation's step delays the turn steps behind it: the queue must be idle.
     const auto ready = [&] {
         const ActionPtr shot = captain->FindAction("shoot");
-        return captain->GetCurrentActionName() == "walk" && shot != nullptr && shot->IsUsable();
+        return captain->GetCurrentActionName() == "walk" && shot != nullptr && shot->IsUsable() &&
+               !HasUnfinishedStep(b.world.sequenceQueue) && b.world.inputFreeze == 0;
     };
     // The crew first walks over to the boarding positions.
     for (int step = 0; step < 900 && !ready(); ++step)

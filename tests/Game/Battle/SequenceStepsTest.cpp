@@ -205,7 +205,7 @@ const std::vector<KindRow>& Rows()
         {"conversation", As<SequenceConversation>([](SequenceConversation& s) {
              s.camera = OddCamera();
              s.name = mapped_const_string_ref::Intern("intro_talk");
-             s.postTrigger = ConversationPostTrigger::Trigger2;
+             s.postTrigger = ConversationPostTrigger::Recruit;
              s.actionHold = true;
          }),
          Bytes().Var(0).Append(CameraBytes()).Str("intro_talk").Raw(2).Byte(1),

@@ -16,29 +16,16 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Persistence/Persistent.h"
+#include "tests/Game/Battle/QuietUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
 namespace tutorial_simulator_test {
 
 // What the tutorial member hands the user interface, one line per call.
-class RecordingUi : public UserInterface
+class RecordingUi : public QuietUserInterface
 {
 public:
-    void Init(SpaceGame&, Simulator&) override {}
-    void Update(const FrameTime&) override {}
-    bool HandleInput(UserInput&) override { return false; }
-    void PrepareBackdrop(RenderContext&) override {}
-    void Draw(RenderContext&) override {}
-    bool IsPaused() const override { return false; }
-    bool CanOpenPauseMenu() const override { return false; }
-    void OpenPauseMenu() override {}
-    void OpenDifficultyMenu(std::function<void()>) override {}
-    bool IsBattleMenuOpen() const override { return false; }
-    bool GetBackdrop() const override { return false; }
-    PopupQueue& GetPopups() override { return popups; }
-    NotificationSink& GetNotifications() override { return notifications; }
-
     void ShowHintPrompts(const std::vector<ButtonHint>& shown) override { Note("docked", shown); }
     void ShowButtonPrompts(const std::vector<ButtonHint>& shown, bool isNew) override
     {
@@ -76,8 +63,6 @@ public:
     std::vector<std::string> calls;
     std::vector<ButtonHint> hints;
     std::optional<fpVector2> stripPoint;
-    PopupQueue popups;
-    RecordingNotifications notifications;
 };
 
 // Owned ahead of the battle members, which keep a pointer to it.

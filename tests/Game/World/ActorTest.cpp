@@ -122,7 +122,7 @@ protected:
         actor.weaponOverride = Intern("rifle");
         actor.cooldowns[5] = 2;
         actor.useCounts[6] = 1;
-        actor.flagGroup2 = true;
+        actor.talkedTo = true;
         actor.isCombatant = true;
         actor.introduced = true;
         actor.removedByEvent = true;

@@ -89,6 +89,12 @@ std::shared_ptr<BasicPopup> PopupQueue::Create(const std::string& title, const s
     return Queue(std::make_shared<BasicPopup>(title, text, std::vector<std::string>{button}, value));
 }
 
+std::shared_ptr<BasicPopup> PopupQueue::CreateWithButtons(const std::string& title, const std::string& text,
+                                                          std::vector<std::string> buttons, float value)
+{
+    return Queue(std::make_shared<BasicPopup>(title, text, std::move(buttons), value));
+}
+
 std::shared_ptr<BasicPopup> PopupQueue::CreateTwoButtons(const std::string& title, const std::string& text,
                                                          const std::string& first, const std::string& second,
                                                          float value)

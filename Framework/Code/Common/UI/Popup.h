@@ -67,6 +67,9 @@ public:
     std::shared_ptr<BasicPopup> CreateNoButton(const std::string& title, const std::string& text, float value);
     std::shared_ptr<BasicPopup> Create(const std::string& title, const std::string& text, const std::string& button,
                                        float value);
+    // One button per name, in order: the answer is the index of the chosen name.
+    std::shared_ptr<BasicPopup> CreateWithButtons(const std::string& title, const std::string& text,
+                                                  std::vector<std::string> buttons, float value);
     // Stored second name first, so the answer 1 is the first name.
     std::shared_ptr<BasicPopup> CreateTwoButtons(const std::string& title, const std::string& text,
                                                  const std::string& first, const std::string& second, float value);

@@ -11,6 +11,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/TutorialSimulator.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
@@ -157,6 +158,7 @@ TEST_F(ScriptBattleMembersTest, InteractionNodesChangeTheObjectAndReachTheIntera
 
 TEST_F(ScriptBattleMembersTest, ConversationStartsOnAnIdleQueueAndEndsWithItsStep)
 {
+    Define<ConversationDefinition>("briefing");
     ScriptNodeConversation node;
     node.conversationName = "briefing";
     simulator->GetSequenceSimulator().PostWait(1.0f, Entity::ID(), "busy");
@@ -166,12 +168,14 @@ TEST_F(ScriptBattleMembersTest, ConversationStartsOnAnIdleQueueAndEndsWithItsSte
 
     EXPECT_FALSE(Scripts().NodeConversation(node));
     EXPECT_TRUE(node.started);
-    EXPECT_EQ(simulator->GetConversationSimulator().log.Texts("start"), std::vector<std::string>{"briefing"});
-    simulator->GetSequenceSimulator().PostConversation(mapped_const_string_ref::Intern("briefing"));
+    const SequenceConversation* started = FindActiveConversation(world.sequenceQueue);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->name, "briefing");
     EXPECT_FALSE(Scripts().NodeConversation(node));
     world.sequenceQueue.front()->done = true;
     EXPECT_TRUE(Scripts().NodeConversation(node));
     EXPECT_FALSE(node.started);
+    ClearTable<ConversationDefinition>();
 }
 
 TEST_F(ScriptBattleMembersTest, HudAndTutorialNodesReachTheirStandIns)
