@@ -100,5 +100,4 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
     return true;
 }
 
-
 } // namespace qrn

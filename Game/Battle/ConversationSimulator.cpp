@@ -6,8 +6,8 @@
 #include "Framework/Code/Common/Effects/RigidCharacter.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/AvailabilitySimulator.h"
-#include "Game/World/WorldCampaign.h"
 #include "Game/Battle/CrewSimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/MissionSimulator.h"
@@ -27,6 +27,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 namespace {
@@ -377,7 +378,7 @@ void ConversationSimulator::RunPostTrigger(ConversationPostTrigger trigger)
 {
     switch (trigger) {
     case ConversationPostTrigger::EvacuationEnd:
-        FinishEvacuation();
+        simulator_->GetEvacuationSimulator().FinishEvacuation();
         break;
     case ConversationPostTrigger::Recruit: {
         CrewSimulator& crew = simulator_->GetCrewSimulator();
@@ -387,12 +388,6 @@ void ConversationSimulator::RunPostTrigger(ConversationPostTrigger trigger)
     default:
         break;
     }
-}
-
-void ConversationSimulator::FinishEvacuation()
-{
-    // The evacuation member's finish: the crew goes back to its stations and the game saves.
-    ++evacuationsFinished;
 }
 
 // ---- Talking to a character ----

@@ -59,8 +59,6 @@ public:
     const std::vector<DebugCommandKey>& GetDebugCommands() const { return debugCommands_; }
     // "game debug"/"testConversations".
     bool testRequested = false;
-    // Evacuations finished by a conversation's post trigger.
-    std::int32_t evacuationsFinished = 0;
 
     // ---- Choosing (exposed for the tests of the rules) ----
     // The persona's entry of that type for a character of that level; null when none qualifies.
@@ -76,7 +74,6 @@ public:
 private:
     void EndConversation(SequenceConversation& step);
     void RunPostTrigger(ConversationPostTrigger trigger);
-    void FinishEvacuation();
     void OnModalAnswer(mapped_const_string_ref conversation, std::int32_t answer);
     void ShowPointers();
     void BeginStep(SequenceConversation& step);

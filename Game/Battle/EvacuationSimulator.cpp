@@ -13,6 +13,7 @@
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/ConversationSimulator.h"
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -31,7 +32,9 @@
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Navigation/MovePath.h"
@@ -548,8 +551,11 @@ void EvacuationSimulator::End(SequenceEvac& step)
     const EncounterDefinition* encounter = EncounterDefinition::Find(step.name);
     Persistent* campaign = CampaignOf(*world_);
     if (encounter != nullptr && !encounter->EndConversation.empty() && campaign != nullptr &&
-        !campaign->SeenConversations.contains(encounter->EndConversation)) {
-        simulator_->GetConversationSimulator().StartConversation(encounter->EndConversation.str());
+        !campaign->SeenConversations.contains(encounter->EndConversation) &&
+        TableOf<ConversationDefinition>().Find(encounter->EndConversation.str()) != nullptr) {
+        // Its end (or, skipped on a replay, its start) finishes the evacuation.
+        simulator_->GetConversationSimulator().StartConversation(encounter->EndConversation.str(),
+                                                                 ConversationPostTrigger::EvacuationEnd);
         campaign->SeenConversations.insert(encounter->EndConversation);
         talking = true;
     }
@@ -567,9 +573,11 @@ void EvacuationSimulator::FinishEvacuation()
 {
     std::vector<Actor*> crew;
     simulator_->GetCrewSimulator().CollectCrewActors(crew);
-    for (const Actor* unit : crew) {
-        if (unit->id != world_->playerActorId)
+    for (Actor* unit : crew) {
+        if (unit->id != world_->playerActorId) {
             log.Record("stow", unit->id);
+            unit->talkedTo = false;
+        }
     }
     if (world_->gameSession != nullptr && world_->gameSession->endGame)
         simulator_->GetSequenceSimulator().PostEndGame();

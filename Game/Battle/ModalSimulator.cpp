@@ -6,10 +6,10 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/SafeFormat.h"
 #include "Framework/Code/Common/UI/Popup.h"
-#include "Game/World/WorldCampaign.h"
 #include "Game/Definitions/Mission/ModalDefinition.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Rules/LocalizedText.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 namespace {

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/ConversationSimulator.h"
 #include "Game/Battle/CrewSimulator.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/ModalSimulator.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/SequenceCameraSteps.h"
@@ -338,8 +339,11 @@ TEST_F(ConversationSimulatorTest, AReplayedMissionSkipsItsConversationsButRunsTh
     EXPECT_FALSE(Conversations().StartConversation("talk", ConversationPostTrigger::Recruit));
     EXPECT_TRUE(world.sequenceQueue.empty());
     EXPECT_EQ(crew.GetPendingActorId(), 0) << "the recruit's post trigger ran";
+    GameEvents events;
+    std::vector<SaveGameFrequency> saves;
+    EventConnection listening = events.saveRequested.Connect([&](SaveGameFrequency f) { saves.push_back(f); });
     EXPECT_FALSE(Conversations().StartConversation("talk", ConversationPostTrigger::EvacuationEnd));
-    EXPECT_EQ(Conversations().evacuationsFinished, 1);
+    EXPECT_EQ(saves, std::vector<SaveGameFrequency>{SaveGameFrequency::AtOnce}) << "the evacuation finished";
 
     Campaign().Encounters["replayed_mission"].Completed = false;
     EXPECT_TRUE(Conversations().StartConversation("talk"));

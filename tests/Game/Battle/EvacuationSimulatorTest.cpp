@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/NullPresentation.h"
@@ -459,6 +460,24 @@ TEST_F(EvacuationSimulatorTest, TheCrewStandsAtThePlayerStartOrTheDockWithoutCre
     for (const Actor* unit : crew)
         EXPECT_EQ(unit->GetTilePosition(), iVector2(1, 1));
     EXPECT_EQ(Evac().log.Count("no spawn cells"), 2);
+}
+
+// The finish stows every crew unit but the captain, forgets whom they talked to and saves at once.
+TEST_F(EvacuationSimulatorTest, TheFinishClearsTheTalkedToMarksAndSavesAtOnce)
+{
+    std::vector<Actor*> crew = Crew({1, 2});
+    world.playerActorId = crew[0]->id;
+    for (Actor* unit : crew)
+        unit->talkedTo = true;
+    GameEvents events;
+    std::vector<SaveGameFrequency> saves;
+    EventConnection listening = events.saveRequested.Connect([&](SaveGameFrequency f) { saves.push_back(f); });
+
+    Evac().FinishEvacuation();
+    EXPECT_TRUE(crew[0]->talkedTo) << "the captain is not stowed";
+    EXPECT_FALSE(crew[1]->talkedTo);
+    EXPECT_EQ(Evac().log.Count("stow"), 1);
+    EXPECT_EQ(saves, std::vector<SaveGameFrequency>{SaveGameFrequency::AtOnce});
 }
 
 } // namespace evacuation_simulator_test
