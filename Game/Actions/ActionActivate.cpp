@@ -121,6 +121,8 @@ bool ActionActivate::CanPerform(const ActionContext& context)
     const ActivatePrompt prompt = ComposePrompt(*context.world, *port, unit, *target);
     if (prompt.verb.empty() && prompt.label.empty())
         return false;
+    // The status HUD shows the verb with the "activate" button.
+    context.world->activationText = prompt.verb;
     std::optional<fpVector2> at;
     const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
     if (menu != nullptr && menu->ActionIndicatorOnTarget)
@@ -187,7 +189,9 @@ void ActionActivate::OnSelected(ActionStep& step)
     const ExperienceState* record = step.world->GetCrewMember(*character);
     if (record != nullptr && port->IsDefinitionAvailable(*record)) {
         port->AskToRecruit(*character);
-    } else if (!port->TalkTo(*character)) {
+    } else if (port->TalkTo(*character)) {
+        character->talkedTo = true;
+    } else {
         return;
     }
     talkTarget = character->id;

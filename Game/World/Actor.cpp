@@ -262,7 +262,7 @@ void Actor::Write(OutputArchive& archive) const
     archive.WriteCString(weaponOverride.c_str());
     WriteCounts(archive, cooldowns);
     WriteCounts(archive, useCounts);
-    archive.WriteBool(flagGroup2);
+    archive.WriteBool(talkedTo);
     for (bool flag : {isCombatant, blockAlert, introduced, skipIntro, group3Flags[0], group3Flags[1]})
         archive.WriteBool(flag);
     archive.WriteRaw4Set(idSet);
@@ -320,7 +320,7 @@ void Actor::Read(InputArchive& archive)
     weaponOverride = archive.ReadInternedString();
     ReadCounts(archive, cooldowns);
     ReadCounts(archive, useCounts);
-    flagGroup2 = archive.ReadBool();
+    talkedTo = archive.ReadBool();
     for (bool* flag : {&isCombatant, &blockAlert, &introduced, &skipIntro, &group3Flags[0], &group3Flags[1]})
         *flag = archive.ReadBool();
     // A value stored twice is merged, not refused.

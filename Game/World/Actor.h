@@ -120,7 +120,9 @@ public:
     // Action keys whose cooldown reached 0 at the last turn start of the unit's faction.
     std::vector<std::int32_t> expiredActions;
     unordered_map<std::int32_t, std::int32_t> useCounts; // action key to uses this mission
-    bool flagGroup2 = false;
+    // Flag group 2: a conversation was started with the unit by the activate action; a once-per-
+    // encounter conversation is then not offered again. Saved, so a loaded game keeps it.
+    bool talkedTo = false;
     std::vector<std::int32_t> workingRecord;
     std::array<float, 2> workingFloats{0.0f, 1.0f};
     std::int32_t workingIndex = -1;

@@ -122,7 +122,7 @@ protected:
         actor.weaponOverride = Intern("rifle");
         actor.cooldowns[5] = 2;
         actor.useCounts[6] = 1;
-        actor.flagGroup2 = true;
+        actor.talkedTo = true;
         actor.isCombatant = true;
         actor.introduced = true;
         actor.group3Flags = {false, true};
@@ -232,6 +232,8 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(read.movementLeft, 3.5f);
     // A loaded enemy is not introduced by the camera a second time.
     EXPECT_TRUE(read.introduced);
+    // Nor offered its once-per-encounter conversation again.
+    EXPECT_TRUE(read.talkedTo);
     ASSERT_EQ(read.modifiers.at("stunned").size(), 1u);
     const ModifierInstance& instance = read.modifiers.at("stunned")[0];
     EXPECT_EQ(instance.roundsLeft, 2);
