@@ -117,6 +117,8 @@ bool ActionActivate::CanPerform(const ActionContext& context)
     const ActivatePrompt prompt = ComposePrompt(*context.world, *port, unit, *target);
     if (prompt.verb.empty() && prompt.label.empty())
         return false;
+    // The status HUD shows the verb with the "activate" button.
+    context.world->activationText = prompt.verb;
     std::optional<fpVector2> at;
     const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
     if (menu != nullptr && menu->ActionIndicatorOnTarget)

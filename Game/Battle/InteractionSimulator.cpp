@@ -432,6 +432,8 @@ bool InteractionSimulator::OnTurret(GameObject& object, Entity::ID, bool, bool c
     if (checkOnly)
         return true;
     auto& turret = static_cast<Actor&>(object);
+    // A turret switched on by hand takes part in the fight from now on.
+    turret.blockAlert = false;
     if (ActionPtr attack = turret.FindAction("attack"))
         attack->ready = false;
     simulator_->GetTacticsController().GetAiTurn().AimAtNearestTarget(turret);

@@ -364,6 +364,12 @@ GameObject* EntitySimulator::SpawnMapObject(PlacedEntity& placed, TileMap& map, 
         object->editorName = mapped_const_string_ref::InternString(entity.Name);
     object->interaction.Active = BoolProperty(entity, "Active", object->interaction.Active);
     object->interaction.Enabled = BoolProperty(entity, "Enabled", object->interaction.Enabled);
+    // A loot object placed by hand names what it holds (a hat pickup its hat); otherwise only a
+    // knocked-off hat settling into one gives it a name.
+    if (object->GetDefinition().SpecialType == SmartObjectType::Loot) {
+        if (const std::string name = StringProperty(entity, "LootName"); !name.empty())
+            static_cast<Loot&>(*object).lootName = name;
+    }
 
     switch (special) {
     case SmartObjectType::Shop:

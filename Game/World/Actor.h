@@ -120,8 +120,9 @@ public:
     // Action keys whose cooldown reached 0 at the last turn start of the unit's faction.
     std::vector<std::int32_t> expiredActions;
     unordered_map<std::int32_t, std::int32_t> useCounts; // action key to uses this mission
-    // Flag group 2: talked to in this encounter (the activation sets it, the evacuation's end
-    // clears it).
+    // Flag group 2: a conversation was started with the unit by the activate action; a once-per-
+    // encounter conversation is then not offered again. Saved, so a loaded game keeps it; the end of
+    // an evacuation clears it.
     bool talkedTo = false;
     std::vector<std::int32_t> workingRecord;
     std::array<float, 2> workingFloats{0.0f, 1.0f};

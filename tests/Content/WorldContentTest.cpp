@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <pugixml.hpp>
+
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -17,6 +19,8 @@
 #include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/OutsetDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/World/Patchset.h"
 #include "Game/World/Tileset.h"
@@ -148,6 +152,49 @@ TEST_F(WorldContentTest, TheShipPatchesTheDefinitionsNameLoad)
         for (const char* needed : {"exit", "room_info", "player_start", "crew_position", "door_standard", "effect"})
             EXPECT_GE(definitions.count(needed), 1u) << needed;
     }
+}
+
+// The start territory's node graph: every encounter of the bundle is played at one of its nodes, a
+// node's encounter is defined, the edges join its nodes, and the outset's ship position and the
+// territory's start are nodes. Nothing else would take the ship to an encounter.
+TEST_F(WorldContentTest, EveryEncounterHasANodeInTheStartTerritory)
+{
+    const std::string bundle = std::string(QRN_BINARY_DIR) + "/Bundle/";
+    const OutsetDefinition& outset = TableOf<OutsetDefinition>().Get("start");
+    pugi::xml_document territories;
+    ASSERT_TRUE(territories.load_file((bundle + "Definitions/territories.xml").c_str()));
+    pugi::xml_node found;
+    for (pugi::xml_node entry : territories.child("TerritoryDefinitions").children("Territory")) {
+        if (outset.Territory == entry.child_value("Name"))
+            found = entry;
+    }
+    ASSERT_TRUE(found) << outset.Territory.c_str();
+    const std::string map = found.child_value("Map");
+    pugi::xml_document graph;
+    ASSERT_TRUE(graph.load_file((bundle + "SpaceMaps/" + map + ".ge").c_str())) << map;
+
+    std::set<int> ids;
+    std::set<std::string> names;
+    std::set<std::string> played;
+    for (pugi::xml_node node : graph.document_element().child("Nodes").children("Node")) {
+        const int id = node.child("Id").text().as_int();
+        EXPECT_TRUE(ids.insert(id).second) << "node " << id << " twice";
+        names.insert(node.child("Name") ? node.child_value("Name") : std::to_string(id));
+        const std::string encounter = node.child_value("Encounter");
+        if (encounter.empty())
+            continue;
+        EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(encounter)) << "node " << id << ": " << encounter;
+        EXPECT_TRUE(played.insert(encounter).second) << encounter << " at two nodes";
+    }
+    for (pugi::xml_node edge : graph.document_element().child("Edges").children("Edge")) {
+        EXPECT_EQ(ids.count(edge.attribute("First").as_int()), 1u) << edge.attribute("First").value();
+        EXPECT_EQ(ids.count(edge.attribute("Second").as_int()), 1u) << edge.attribute("Second").value();
+    }
+    EXPECT_EQ(names.count(outset.SpaceMapPosition.c_str()), 1u) << outset.SpaceMapPosition.c_str();
+    EXPECT_EQ(names.count(found.child_value("StartNode")), 1u) << found.child_value("StartNode");
+    const DefinitionTable<EncounterDefinition>& encounters = TableOf<EncounterDefinition>();
+    for (std::size_t i = 0; i < encounters.size(); ++i)
+        EXPECT_EQ(played.count(encounters.At(i).Name.c_str()), 1u) << encounters.At(i).Name.c_str();
 }
 
 } // namespace world_content_test

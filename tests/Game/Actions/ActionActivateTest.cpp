@@ -16,6 +16,7 @@
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Navigation/LinkKind.h"
 #include "Game/Navigation/MovePath.h"
@@ -299,6 +300,33 @@ TEST_F(ActivateTest, SelectingUsesObjectsAndStartsRecruitingOrTalk)
     EXPECT_EQ(activation.talkTarget, character.id);
     EXPECT_TRUE(activation.approachPending);
     ClearTable<QuestDefinition>();
+}
+
+// The verb of a shown prompt becomes the World's activation text, an empty verb too, so an old one
+// does not stay; a refused activation leaves it alone.
+TEST_F(ActivateTest, TheShownVerbBecomesTheActivationText)
+{
+    Actor& unit = AddUnit({3, 1}, unitDefinition);
+    objectDefinition->DisplayName = mapped_const_string_ref::Intern("button_name");
+    GameObject& button = Add(std::make_unique<GameObject>(0, objectDefinition), {3, 1});
+    ActionActivate activation(Shared(activateDefinition));
+    port.target = &button;
+    ASSERT_TRUE(activation.CanPerform(Context(unit)));
+    EXPECT_FALSE(world.activationText.empty());
+    EXPECT_EQ(world.activationText, port.prompts.back().verb);
+
+    port.usable = false;
+    EXPECT_FALSE(activation.CanPerform(Context(unit)));
+    EXPECT_EQ(world.activationText, port.prompts.back().verb);
+
+    port.usable = true;
+    ClearTable<MenuDefinition>();
+    Define<MenuDefinition>("default").ActionIndicatorShowVerb = false;
+    ASSERT_TRUE(activation.CanPerform(Context(unit)));
+    EXPECT_TRUE(port.prompts.back().verb.empty());
+    EXPECT_FALSE(port.prompts.back().label.empty());
+    EXPECT_TRUE(world.activationText.empty());
+    ClearTable<MenuDefinition>();
 }
 
 // The conversation waits for the approach until the input freezes; then the unit steps two links

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Definitions/Battle/PerkDefinition.h"
+#include "Game/Rules/PerkKinds.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -52,6 +54,35 @@ TEST_F(ActorActionSimulatorTest, PlayerActionRunsThroughItsPhases)
     EXPECT_EQ(unit.cooldowns.at(attack->id), 2);
     EXPECT_EQ(unit.useCounts.at(attack->id), 1);
     EXPECT_EQ(script.Count("OnDeselected attack"), 1);
+}
+
+// The driver tells the abilities when an attack of a crew member begins to perform: its killer
+// perk may fire again in this action. Selecting alone changes nothing.
+TEST_F(ActorActionSimulatorTest, PerformingAnAttackRearmsTheKillerPerk)
+{
+    world.encounterPhase = EncounterState::Battle;
+    session.persistent->Crew["crewman"] = ExperienceState();
+    Define<PerkDefinition>("killer").Class = mapped_const_string_ref::Intern("killer");
+    const_cast<ActionDefinition&>(TableOf<ActionDefinition>().Get("attack")).Type =
+        mapped_const_string_ref::Intern("attack");
+    Actor& unit = Spawn("crewman");
+    unit.perks.push_back(PerkData::Create(mapped_const_string_ref::Intern("killer")));
+    PerkDataKiller* killer = FindPerk<PerkDataKiller>(unit.perks, "killer");
+    ASSERT_NE(killer, nullptr);
+    killer->firedThisAction = true;
+    Activate(unit);
+    unit.actionPoints = 2;
+    Actions().RefreshAvailability(unit);
+    ASSERT_TRUE(Actions().TrySelectAction(unit, mapped_const_string_ref::Intern("attack")));
+    EXPECT_TRUE(killer->firedThisAction);
+    script.Answer("HandleInput", "attack", {true});
+    UserInput input;
+    Actions().HandleInput(unit, input);
+    ASSERT_EQ(unit.actionPhase, ActorActionSimulator::kPerforming);
+    EXPECT_FALSE(killer->firedThisAction);
+    // The perk needs its definition as long as it lives.
+    unit.perks.clear();
+    ClearTable<PerkDefinition>();
 }
 
 // A unit of another faction confirms at once, and the finish-now flag ends a performing action

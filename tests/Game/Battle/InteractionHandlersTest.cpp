@@ -381,11 +381,14 @@ TEST_F(InteractionTest, UsingATurret)
     attack->Name = Name("attack");
     turret.actions.push_back(ActionPtr(new Action(attack)));
     turret.actions.back()->ready = true;
+    turret.blockAlert = true;
 
     EXPECT_TRUE(Interaction().CanInteract(user.id, turret.id, 2, true, true, false));
     EXPECT_TRUE(turret.actions.back()->ready) << "a test changes nothing";
+    EXPECT_TRUE(turret.blockAlert) << "a test changes nothing";
     EXPECT_TRUE(Interaction().CanInteract(user.id, turret.id, 2, true, false, false));
     EXPECT_FALSE(turret.actions.back()->ready);
+    EXPECT_FALSE(turret.blockAlert) << "a used turret can be alerted";
 }
 
 // The shop pedestal: its item and the player's means make the buy menu's texts; a pedestal

@@ -20,6 +20,7 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
@@ -380,6 +381,27 @@ TEST_F(LevelPopulationTest, MasterLootTakenBeforeLeavesAPlaceholderThatKeepsItsI
         else
             EXPECT_EQ(objects[0]->properties.count("MasterLootIndex"), 0u);
     }
+}
+
+// A placed loot object takes the name of what it holds from "LootName"; without it, or on another
+// kind of object, nothing is named.
+TEST_F(LevelPopulationTest, PlacedLootNamesWhatItHolds)
+{
+    Define<GameObjectDefinition>("hat_pickup").SpecialType = SmartObjectType::Loot;
+    Define<GameObjectDefinition>("crate");
+    placements.push_back(Place("hat_pickup", {180.0f, 300.0f}, {{"LootName", Variant("tricorne")}}, 2));
+    placements.push_back(Place("hat_pickup", {420.0f, 300.0f}, {}, 3));
+    placements.push_back(Place("crate", {660.0f, 300.0f}, {{"LootName", Variant("tricorne")}}, 4));
+    TileMap& map = Populate();
+    const std::vector<GameObject*> objects = OnMap<GameObject>(world, map, EntityType::GameObject);
+    ASSERT_EQ(objects.size(), 3u);
+    const auto* named = dynamic_cast<const Loot*>(objects[0]);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->lootName, "tricorne");
+    const auto* unnamed = dynamic_cast<const Loot*>(objects[1]);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_TRUE(unnamed->lootName.empty());
+    EXPECT_EQ(dynamic_cast<const Loot*>(objects[2]), nullptr);
 }
 
 TEST_F(LevelPopulationTest, SpawnPointsJoinTheRoomUnderThemAndAlwaysCarryBothPriorities)
@@ -880,6 +902,25 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     EXPECT_EQ(always, 1u);
     // Two shakes: the docked ship's, then the outpost's own.
     EXPECT_EQ(world.camera.shake.shakeRemaining, 5.0f);
+}
+
+// The market's hat pickup holds a hat of the bundle.
+TEST_F(SampleShipTest, TheMarketsHatPickupHoldsAHat)
+{
+    world.encounter = EncounterDefinition::GetShared("cowbot_market");
+    ASSERT_NE(world.encounter, nullptr);
+    session.persistent = std::make_shared<Persistent>();
+    TileMap& market = Populate("outposts", "outpost_market", 0.0f, true);
+    std::size_t hats = 0;
+    for (GameObject* object : OnMap<GameObject>(world, market, EntityType::GameObject)) {
+        if (object->GetDefinition().Name != "hat_pickup")
+            continue;
+        ++hats;
+        const auto* loot = dynamic_cast<const Loot*>(object);
+        ASSERT_NE(loot, nullptr);
+        EXPECT_NE(HatDefinition::Find(loot->lootName), nullptr) << loot->lootName;
+    }
+    EXPECT_EQ(hats, 1u);
 }
 
 TEST_F(SampleShipTest, TheOutpostsGraphHasItsLedgeSlopePairNoFlyZoneExitAndLockedDockingDoor)

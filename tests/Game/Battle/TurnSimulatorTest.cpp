@@ -295,6 +295,30 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     EXPECT_FALSE(Turn().PostNextActorId(Entity::ID(9999)));
 }
 
+// An activated unit of the player selects the move of the session's mode: "walk" in battle,
+// "roam" while roaming.
+TEST_F(TurnSimulatorTest, AnActivatedPlayerUnitSelectsTheMoveOfTheMode)
+{
+    const_cast<ActorDefinition&>(ActorDefinition::Get("crewman"))
+        .Actions.push_back(mapped_const_string_ref::Intern("roam"));
+    const struct
+    {
+        GameState mode;
+        const char* move;
+        std::int32_t x;
+    } cases[] = {{GameState::Tactics, "walk", 0}, {GameState::Roaming, "roam", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        session.gameState = c.mode;
+        Actor& unit = Crew({c.x, 0});
+        PlayerTurn({&unit});
+        Turn().PostNextActorDelta(1);
+        Turn().Update(0.0f);
+        ASSERT_EQ(world.GetActiveActor(), &unit);
+        EXPECT_EQ(unit.GetCurrentActionName(), c.move);
+    }
+}
+
 // The active unit's removal posts the next actor, which activates the next unit of the turn.
 TEST_F(TurnSimulatorTest, TheActiveUnitsDeathPassesTheTurn)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
@@ -17,6 +19,9 @@
 #include "Game/Battle/Sequence.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Rules/PerkData.h"
+#include "Game/Rules/PerkFactory.h"
+#include "Game/Rules/PerkKinds.h"
 #include "Game/World/FringeSet.h"
 #include "tests/Support/FontContent.h"
 
@@ -67,6 +72,18 @@ TEST_F(GameStartupTest, RegistersTheSequenceStepKinds)
         ASSERT_NE(step, nullptr) << key;
         EXPECT_EQ(step->key, key);
     }
+}
+
+// Nothing else in this program registers the perk kinds: a unit's perks are made by class only
+// once the hook has run.
+TEST_F(GameStartupTest, RegistersThePerkKinds)
+{
+    MakeGameHooks().registerGameTypes();
+    const std::unique_ptr<PerkData> leader(PerkFactory::Create("leader"));
+    EXPECT_NE(dynamic_cast<PerkDataLeader*>(leader.get()), nullptr);
+    const std::unique_ptr<PerkData> plain(PerkFactory::Create(""));
+    EXPECT_NE(plain, nullptr);
+    EXPECT_EQ(PerkFactory::Create("no_such_kind"), nullptr);
 }
 
 TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)

@@ -235,6 +235,8 @@ TEST_F(ActorTest, WriteReadWriteGivesTheSameBytes)
     // The event-kill flags keep their own slots.
     EXPECT_FALSE(read.killedByEvent);
     EXPECT_TRUE(read.removedByEvent);
+    // Nor offered its once-per-encounter conversation again.
+    EXPECT_TRUE(read.talkedTo);
     ASSERT_EQ(read.modifiers.at("stunned").size(), 1u);
     const ModifierInstance& instance = read.modifiers.at("stunned")[0];
     EXPECT_EQ(instance.roundsLeft, 2);
