@@ -134,7 +134,7 @@ bool Action::IsAllowedNow(const ActionContext& context) const
 
 void Action::SetReason(const char* key)
 {
-    reason = Localized(key);
+    reason = Localize(key);
 }
 
 void Action::OnSelected(ActionStep& /*step*/) {}

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Framework/Code/Common/Core/Archive.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/NotificationSink.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -18,6 +17,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/Persistence/SaveGame.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -49,12 +49,6 @@ double SecondsBetweenSaves(SaveGameFrequency frequency)
 bool AchievementsEnabled()
 {
     return MenuDefinition::GetDefault().EnableAchievements;
-}
-
-std::string Localized(const char* key)
-{
-    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-    return localization != nullptr ? localization->GetString(key) : std::string(key);
 }
 
 // The running game's sections of the file: the space map, the world state and the entities.
@@ -134,7 +128,7 @@ void Game::WriteSaveFile()
     if (result == SaveWriteResult::Written)
         notifications.ShowTexture(kSavedIcon, kSavedIconSpinRadiansPerSecond, kSavedIconScale);
     else
-        notifications.ShowText(Localized(kSaveFailedText));
+        notifications.ShowText(Localize(kSaveFailedText));
     pendingArchive_.reset();
 }
 
