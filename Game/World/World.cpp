@@ -17,6 +17,13 @@ namespace qrn {
 
 namespace {
 
+// Outside the ship, or a wall: a cell that stops shots and is no slope (the physics member's
+// blocked test).
+bool IsWallOrOutside(std::uint32_t c)
+{
+    return (c & cell::kOutside) != 0 || ((c & cell::kStopsProjectiles) != 0 && (c & cell::kSlope) == 0);
+}
+
 // The player has seen the cell: it is revealed, or it lies outside the hull, which is never fogged.
 bool IsSeen(std::uint32_t c)
 {
@@ -166,16 +173,19 @@ bool World::IsActionSuppressed(mapped_const_string_ref name) const
     return !suppressedActions.empty() && suppressedActions.count(name) != 0;
 }
 
+iVector2 World::OpenSideOf(const iVector2& tile) const
+{
+    const std::uint32_t c = GetWorldCell(tile);
+    // A solid slope is judged by the cell on its open side.
+    if ((c & cell::kSlope) != 0 && (c & cell::kStopsProjectiles) != 0)
+        return {tile.x, tile.y + ((c & cell::kSlopeFloor) != 0 ? -1 : 1)};
+    return tile;
+}
+
 bool World::IsTileFree(const iVector2& tile, bool neighbours) const
 {
-    iVector2 at = tile;
-    std::uint32_t c = GetWorldCell(at);
-    // A solid slope is judged by the cell on its open side.
-    if ((c & cell::kSlope) != 0 && (c & cell::kStopsProjectiles) != 0) {
-        at.y += (c & cell::kSlopeFloor) != 0 ? -1 : 1;
-        c = GetWorldCell(at);
-    }
-    if (IsSeen(c))
+    const iVector2 at = OpenSideOf(tile);
+    if (IsSeen(GetWorldCell(at)))
         return false;
     if (!neighbours)
         return true;
@@ -184,6 +194,11 @@ bool World::IsTileFree(const iVector2& tile, bool neighbours) const
             return false;
     }
     return true;
+}
+
+bool World::IsTileOpen(const iVector2& tile) const
+{
+    return !IsWallOrOutside(GetWorldCell(OpenSideOf(tile)));
 }
 
 bool World::IsEntityTileFree(const Entity& entity) const

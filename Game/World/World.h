@@ -170,6 +170,11 @@ public:
     bool IsTileFree(const iVector2& tile, bool neighbours) const;
     // The same test at a walking unit's node, else at the entity's own tile.
     bool IsEntityTileFree(const Entity& entity) const;
+    // The blocked-tile test: the cell (a solid slope's open side) is neither outside the hull nor a
+    // wall.
+    bool IsTileOpen(const iVector2& tile) const;
+    // A solid slope's tile is read one row up or down, where it is open; any other tile is itself.
+    iVector2 OpenSideOf(const iVector2& tile) const;
 
     // ---- The world-state block of a save ----
     // Both throw AssertReleaseError when no sequence archive is set. Load replaces every saved

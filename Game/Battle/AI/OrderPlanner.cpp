@@ -127,7 +127,8 @@ bool OrderPlanner::IsTileBlocked(const iVector2& tile) const
     const GraphNode* node = map != nullptr ? map->GetNode(tile) : nullptr;
     if (node == nullptr)
         return true;
-    return (node->flags & kHiddenBlockingNodeFlags) != 0 && world_->IsTileFree(tile, false);
+    // The blocked reading of the cell, not the fog: a seen wall must not become a destination.
+    return (node->flags & kHiddenBlockingNodeFlags) != 0 && world_->IsTileOpen(tile);
 }
 
 void OrderPlanner::QueueBehindFront(std::shared_ptr<OrderCalculator> calculator)

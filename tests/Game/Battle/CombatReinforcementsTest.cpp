@@ -252,20 +252,21 @@ TEST_F(CombatReinforcementsTest, LandingTilesAreDistinctAndAvoidEnemies)
     simulator.GetEntitySimulator().ProcessPendingEntities();
 }
 
-// A point on a free tile lets its units arrive quietly, visible at once and without a step; a point
-// in the hull shows them with a "spawn" step that holds the battle until it is done.
+// A point the player has not seen lets its units arrive quietly, visible at once and without a step;
+// a point in sight shows them with a "spawn" step that holds the battle until it is done.
 TEST_F(CombatReinforcementsTest, QuietArrivalShowsAtOnceAndShownArrivalWaitsForItsStep)
 {
-    const GameObject& inside = Point(4);
-    Combat().SpawnReinforcement(inside.id, {"grunt"});
+    const GameObject& unseen = Point(4);
+    Hide(*ship, 4, 1);
+    Combat().SpawnReinforcement(unseen.id, {"grunt"});
     ASSERT_EQ(Spawned().size(), 1u);
     EXPECT_FALSE(Spawned().front()->fadingOut);
     EXPECT_EQ(Spawned().front()->fadeOutLevel, 0.0f);
     EXPECT_TRUE(PendingKeys().empty());
     EXPECT_TRUE(simulator.IsIdle());
 
-    const GameObject& hull = Point(0);
-    Combat().SpawnReinforcement(hull.id, {"grunt", "unknown_kind", "grunt"});
+    const GameObject& seen = Point(6);
+    Combat().SpawnReinforcement(seen.id, {"grunt", "unknown_kind", "grunt"});
     ASSERT_EQ(Spawned().size(), 3u) << "the unknown kind is skipped";
     for (std::size_t i = 1; i < 3; ++i) {
         EXPECT_TRUE(Spawned()[i]->fadingOut);
@@ -273,7 +274,7 @@ TEST_F(CombatReinforcementsTest, QuietArrivalShowsAtOnceAndShownArrivalWaitsForI
     }
     ASSERT_EQ(PendingKeys(), std::vector<std::string>{"spawn"});
     const auto& step = static_cast<const SequenceSpawn&>(*world.sequenceQueue.back());
-    EXPECT_EQ(step.spawner, hull.id);
+    EXPECT_EQ(step.spawner, seen.id);
     EXPECT_EQ(step.units, (std::vector<Entity::ID>{Spawned()[1]->id, Spawned()[2]->id}));
     EXPECT_FALSE(simulator.IsIdle());
     world.sequenceQueue.back()->done = true;

@@ -205,6 +205,13 @@ TEST_F(WorldQueriesTest, FreeTilesAreTheOnesThePlayerHasNotSeen)
         EXPECT_EQ(world.IsTileFree(c.tile, true), c.freeWithNeighbours) << c.name;
     }
 
+    // The blocked reading of the same cells: walls are closed, seen or not; a cell outside the hull
+    // reads as no cell and is open; a solid slope is read on its open side.
+    const std::pair<iVector2, bool> open[] = {{{0, 0}, false}, {{5, 3}, false}, {{5, 0}, true}, {{3, 0}, true},
+                                              {{2, 2}, true},  {{1, 1}, true},  {{4, 1}, true}, {{40, 40}, true}};
+    for (const auto& [tile, expected] : open)
+        EXPECT_EQ(world.IsTileOpen(tile), expected) << tile.x << "," << tile.y;
+
     // A walking unit is judged at its node, a standing one at its own tile.
     std::vector<std::unique_ptr<GraphNode>> nodes;
     Actor& unit = AddUnit();
