@@ -28,28 +28,17 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/World/GameObject.h"
+#include "tests/Game/Battle/QuietUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
 namespace evacuation_simulator_test {
 
 // The popups the evacuation opens, and whether another menu holds the input.
-class PopupUi : public UserInterface
+class PopupUi : public QuietUserInterface
 {
 public:
-    void Init(SpaceGame&, Simulator&) override {}
-    void Update(const FrameTime&) override {}
-    bool HandleInput(UserInput&) override { return false; }
-    void PrepareBackdrop(RenderContext&) override {}
-    void Draw(RenderContext&) override {}
-    bool IsPaused() const override { return false; }
-    bool CanOpenPauseMenu() const override { return false; }
-    void OpenPauseMenu() override {}
-    void OpenDifficultyMenu(std::function<void()>) override {}
     bool IsBattleMenuOpen() const override { return menuOpen || !popups.IsEmpty(); }
-    bool GetBackdrop() const override { return false; }
-    PopupQueue& GetPopups() override { return popups; }
-    NotificationSink& GetNotifications() override { return notifications; }
 
     // The oldest popup answered as a player would, and taken off the queue.
     void Answer(int index)
@@ -61,8 +50,6 @@ public:
     }
 
     bool menuOpen = false;
-    PopupQueue popups;
-    RecordingNotifications notifications;
 };
 
 // Owned ahead of the battle members, which keep a pointer to it.
