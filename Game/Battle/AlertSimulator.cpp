@@ -12,8 +12,6 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
-#include "Game/World/Graph.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -43,14 +41,6 @@ bool DoesNotActivate(const Actor& unit)
 
 } // namespace
 
-bool IsSeenByPlayer(const World& world, const Actor& unit)
-{
-    const GraphNode* node = unit.locomotion.node;
-    const iVector2 tile =
-        node != nullptr && unit.locomotion.HasPath() ? iVector2(node->tileX, node->tileY) : unit.GetTilePosition();
-    return (world.GetWorldCell(tile) & (cell::kOutside | cell::kRevealed)) != 0;
-}
-
 AlertSimulator::AlertSimulator(World& world, Simulator& simulator, TacticsController& tactics, BattleStandIns& standIns)
     : world_(&world), simulator_(&simulator), tactics_(&tactics), standIns_(&standIns)
 {
@@ -67,7 +57,7 @@ void AlertSimulator::AlertVisibleEnemies()
     groups_.clear();
     for (const auto& [id, unit] : world_->registry.Actors()) {
         if (!unit->alerted) {
-            if (unit->blockAlert || unit->locomotion.node == nullptr || !IsSeenByPlayer(*world_, *unit))
+            if (unit->blockAlert || unit->locomotion.node == nullptr || world_->IsEntityTileFree(*unit))
                 continue;
             unit->alerted = true;
             if (unit->GetActorDefinition().ActivateOnAlert && !DoesNotActivate(*unit))

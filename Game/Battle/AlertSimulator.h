@@ -16,10 +16,6 @@ class TacticsController;
 class World;
 struct BattleStandIns;
 
-// Whether the player sees the unit: the cell it stands on (the node's while it walks) has been
-// revealed from the fog, or lies outside the ship.
-bool IsSeenByPlayer(const World& world, const Actor& unit);
-
 class AlertSimulator
 {
 public:

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/TacticsController.h"
@@ -53,7 +52,7 @@ BarkSimulator::BarkSimulator(World& world, Simulator& simulator, TacticsControll
 
 void BarkSimulator::RequestBark(Actor& unit, const std::string& event)
 {
-    if (!IsSeenByPlayer(*world_, unit) || FindLines(unit, event) == nullptr)
+    if (world_->IsEntityTileFree(unit) || FindLines(unit, event) == nullptr)
         return;
     const BarkDefinition& definition = FindBark(event);
     if (unit.barkTimer > 0.0f && !unit.barkEvent.empty()) {

@@ -6,7 +6,6 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/AbilitySimulator.h"
-#include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -25,7 +24,6 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -59,18 +57,10 @@ bool ShowDamageSetting()
     return settings == nullptr || settings->GetBool("Game.ShowDamage");
 }
 
-// Still under the fog of war: the player has not seen the target's tile (a walking unit's node).
-bool IsFogged(const World& world, const GameObject& target)
-{
-    if (target.IsActor())
-        return !IsSeenByPlayer(world, static_cast<const Actor&>(target));
-    return (world.GetWorldCell(target.GetTilePosition()) & (cell::kOutside | cell::kRevealed)) == 0;
-}
-
 bool IsShielded(const World& world, const GameObject& target)
 {
     // Units the player has not met yet cannot be shot through the fog.
-    if (IsFogged(world, target) && !(target.IsActor() && static_cast<const Actor&>(target).alerted))
+    if (world.IsEntityTileFree(target) && !(target.IsActor() && static_cast<const Actor&>(target).alerted))
         return true;
     // A turret is exposed only while it aims.
     return target.GetDefinition().SpecialType == SmartObjectType::Turret && target.animationMachine != nullptr &&

@@ -25,7 +25,6 @@
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/World.h"
 #include "Game/World/WorldCampaign.h"
 
@@ -552,7 +551,7 @@ void ConversationSimulator::ShowPointers()
             qualifies = IsPersonalType(chosen->Type);
         }
         // Only on a tile the player has revealed.
-        if (!qualifies || (world_->GetWorldCell(unit->GetTilePosition()) & cell::kRevealed) == 0)
+        if (!qualifies || world_->IsEntityTileFree(*unit))
             continue;
         const fpRect bounds = unit->GetBounds();
         const fpVector2 centre(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f);

@@ -8,7 +8,6 @@
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/World.h"
 
@@ -48,7 +47,7 @@ std::size_t DoorMarkerIndex(const MovePath& path)
 
 bool LocomotionSimulator::IsHidden(const iVector2& cell) const
 {
-    return (world_->GetWorldCell(cell) & cell::kRevealed) == 0;
+    return world_->IsTileFree(cell, false);
 }
 
 std::vector<GraphNode*> LocomotionSimulator::GetDoorSideNodes(const Door& door)

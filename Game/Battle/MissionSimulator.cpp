@@ -630,7 +630,7 @@ void MissionSimulator::Update(const FrameTime& frame)
         missionProgressRequested = false;
         AdvanceFirstQuestObjective();
     }
-    UpdateEvacIntro(frame.dt);
+    UpdateEvacIntro();
     UpdateObjectiveStep(frame.dt);
     bool pointerShown = false;
     if (UpdatePanel(pointerShown) && !pointerShown)
@@ -651,7 +651,7 @@ void MissionSimulator::AdvanceFirstQuestObjective()
     }
 }
 
-void MissionSimulator::UpdateEvacIntro(float dt)
+void MissionSimulator::UpdateEvacIntro()
 {
     auto* intro = dynamic_cast<SequenceEvacIntro*>(FindFirstUnfinishedStep(world_->sequenceQueue));
     if (intro == nullptr)
@@ -661,12 +661,11 @@ void MissionSimulator::UpdateEvacIntro(float dt)
         intro->done = true;
         return;
     }
-    // The camera runner advances the step's camera time; without one the step keeps its own.
-    intro->camera.elapsed += dt;
-    // A camera that ends its flight at once keeps counting in the linger instead.
+    // The camera's time on the step: its flight, then its linger at the zone (a flight is capped
+    // at its duration, which may be shorter than the introduction).
     const float shown = intro->camera.elapsed + intro->camera.linger;
     if (!intro->activated) {
-        if (intro->camera.elapsed > 0.0f || intro->skip) {
+        if (shown > 0.0f || intro->skip) {
             object->PlayAnimation("activate");
             world_->PlaySoundAtEntity(*object, object->GetDefinition().ActivateSound, 1.0f, 1.0f);
             intro->activated = true;

@@ -131,7 +131,7 @@ private:
     void AdvanceAll(ObjectiveType type, const char* target);
     // Doors, door icons and locks of the rooms that hold the World objectives' targets.
     void ApplyDoorRules();
-    void UpdateEvacIntro(float dt);
+    void UpdateEvacIntro();
     void UpdateObjectiveStep(float dt);
     // Step 5 of the update; whether it ran, and whether it showed a pointer.
     bool UpdatePanel(bool& pointerShown);

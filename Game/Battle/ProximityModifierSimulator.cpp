@@ -22,18 +22,6 @@ bool IsGenerator(const Entity& entity)
            static_cast<const GameObject&>(entity).GetDefinition().SpecialType == SmartObjectType::ShieldGenerator;
 }
 
-// The player has seen the entity's cell: that of the node a walking unit is bound for, else its own.
-bool IsSeen(const World& world, const Entity& entity)
-{
-    iVector2 tile = entity.GetTilePosition();
-    if (entity.IsActor()) {
-        const Locomotion& locomotion = static_cast<const Actor&>(entity).locomotion;
-        if ((locomotion.HasPath() || locomotion.IsMoving()) && locomotion.node != nullptr)
-            tile = {locomotion.node->tileX, locomotion.node->tileY};
-    }
-    return !world.IsTileFree(tile, false);
-}
-
 std::int32_t IdOf(const Entity& entity)
 {
     return static_cast<std::int32_t>(entity.id.value);
@@ -68,7 +56,7 @@ void ProximityModifierSimulator::Update()
     const std::size_t activeBefore = activeGenerators_.size();
     activeGenerators_.clear();
     for (GameObject* generator : generators_) {
-        if (generator->interaction.Active && IsSeen(*world_, *generator))
+        if (generator->interaction.Active && !world_->IsEntityTileFree(*generator))
             activeGenerators_.push_back(generator);
     }
     // Fewer generators than last time: one more pass takes the shields of the stopped ones away,
@@ -89,7 +77,7 @@ void ProximityModifierSimulator::Update()
         if (modifier.empty())
             continue;
         const std::string name = modifier.str();
-        const bool inRange = IsSeen(*world_, *unit) && IsInRange(*unit, pairs);
+        const bool inRange = !world_->IsEntityTileFree(*unit) && IsInRange(*unit, pairs);
         const bool has = unit->HasModifier(name);
         if (inRange && !has)
             modifiers.AddModifier(*unit, name);

@@ -41,12 +41,16 @@ void TacticsCamera::Update(float dt)
     if (world_->gameSession != nullptr)
         world_->gameSession->timeScale = 1.0f;
     Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
-    // Without the camera's flights a move ends at once; its linger still runs, and input waits.
+    // Without the camera's flights a move arrives as it starts; from then on only its linger runs,
+    // and input waits. A move keeps its time until its runner starts it over (a new target).
     CameraMove* move = front != nullptr ? front->GetCameraMove() : nullptr;
     const std::int32_t freeze = move != nullptr ? kFullInputFreeze : 0;
     if (move != nullptr) {
-        move->started = true;
-        move->elapsed = move->duration;
+        if (!move->started) {
+            move->started = true;
+            move->elapsed = move->duration;
+            move->linger = 0.0f;
+        }
         move->linger += dt;
     }
     if (world_->cameraInputFreeze != freeze) {

@@ -40,24 +40,9 @@ namespace qrn::test {
 class InteractionTest : public ::testing::Test
 {
 protected:
-    InteractionTest() : world(&session), ui(world), simulator(world, &ui)
+    InteractionTest() : world(&session), ui(world), simulator(world, &ui), battle(random, session, world, simulator)
     {
-        SetGlobalRandom(&random);
-        if (TableOf<Constants>().Find("default") == nullptr) {
-            Define<Constants>("default");
-            ownsConstants_ = true;
-        }
-        session.gameState = GameState::Tactics;
-        simulator.Init();
-        world.playerFactionName = "crew";
-        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
         map = AddMap({"1111122222", "1111122222"});
-    }
-    ~InteractionTest() override
-    {
-        SetGlobalRandom(nullptr);
-        if (ownsConstants_)
-            ClearTable<Constants>();
     }
 
     TileMap* AddMap(const std::vector<std::string>& rows)
@@ -127,10 +112,8 @@ protected:
     World world;
     NullUserInterface ui;
     Simulator simulator;
+    TacticsBattleSetUp battle;
     TileMap* map = nullptr;
-
-private:
-    bool ownsConstants_ = false;
 };
 
 } // namespace qrn::test

@@ -14,7 +14,9 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
+#include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
+#include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -96,6 +98,34 @@ TEST_F(SimulatorMembersTest, RigidCharactersAreTheWorlds)
     running.Init();
     EXPECT_THROW(running.GetRigidCharacters().HasCharacter(Entity::ID(1)), AssertReleaseError);
     EXPECT_THROW(running.Update({0.1f, 0.0, false}), AssertReleaseError);
+}
+
+// The camera's move arrives as it starts and then lingers; from frame to frame it keeps its time
+// (also a half-played one from a save) until its runner aims it somewhere else.
+TEST_F(SimulatorMembersTest, TheTacticsCameraKeepsAMovesTimeUntilItIsAimedAgain)
+{
+    World other(&session);
+    Simulator running(other);
+    running.Init();
+    TacticsCamera& camera = running.GetTacticsCamera();
+    CameraMove& move =
+        *running.GetSequenceSimulator().PostCamera({100.0f, 50.0f}, 0.5f, EasingType::Linear, "look")->GetCameraMove();
+    camera.Update(0.1f);
+    EXPECT_TRUE(move.started);
+    EXPECT_FLOAT_EQ(move.elapsed, 0.5f);
+    EXPECT_FLOAT_EQ(move.linger, 0.1f);
+
+    move.elapsed = 0.25f;
+    camera.Update(0.1f);
+    camera.Update(0.1f);
+    EXPECT_FLOAT_EQ(move.elapsed, 0.25f);
+    EXPECT_NEAR(move.linger, 0.3f, 1e-6f);
+
+    move.to = {300.0f, 50.0f};
+    move.started = false;
+    camera.Update(0.1f);
+    EXPECT_FLOAT_EQ(move.elapsed, 0.5f);
+    EXPECT_FLOAT_EQ(move.linger, 0.1f);
 }
 
 // A running game's step counts the sequence member's wait down and clears it when it ends.

@@ -38,26 +38,11 @@ class TacticsPartsTest : public ::testing::Test
 {
 protected:
     // The user interface, when given, must outlive the fixture.
-    explicit TacticsPartsTest(UserInterface* userInterface = nullptr) : world(&session), simulator(world, userInterface)
+    explicit TacticsPartsTest(UserInterface* userInterface = nullptr)
+        : world(&session), simulator(world, userInterface), battle(random, session, world, simulator)
     {
-        SetGlobalRandom(&random);
-        // The built-in tuning, unless the test binary loaded its own.
-        if (TableOf<Constants>().Find("default") == nullptr) {
-            Define<Constants>("default");
-            ownsConstants_ = true;
-        }
-        session.gameState = GameState::Tactics;
-        simulator.Init();
-        world.playerFactionName = "crew";
-        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
         tactics = &simulator.GetTacticsController();
         standIns = &tactics->GetStandIns();
-    }
-    ~TacticsPartsTest() override
-    {
-        SetGlobalRandom(nullptr);
-        if (ownsConstants_)
-            ClearTable<Constants>();
     }
 
     // Rows as DrawnCell reads them, and a digit for an empty cell of that room. Every cell is seen
@@ -118,11 +103,9 @@ protected:
     GameSession session;
     World world;
     Simulator simulator;
+    TacticsBattleSetUp battle;
     TacticsController* tactics = nullptr;
     BattleStandIns* standIns = nullptr;
-
-private:
-    bool ownsConstants_ = false;
 };
 
 } // namespace qrn::test

@@ -42,19 +42,11 @@ class ActivateActionBattleTest : public ::testing::Test
 protected:
     ActivateActionBattleTest() : world(&session), ui(world), simulator(world, &ui)
     {
-        SetGlobalRandom(&random);
-        if (TableOf<Constants>().Find("default") == nullptr) {
-            Define<Constants>("default");
-            ownsConstants_ = true;
-        }
         menu = &Define<MenuDefinition>("default");
         ActionDefinition& definition = Define<ActionDefinition>("activate");
         definition.Class = mapped_const_string_ref::Intern("Activate");
         definition.GameState = GameStateMask::Any;
-        session.gameState = GameState::Tactics;
-        simulator.Init();
-        world.playerFactionName = "crew";
-        world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
+        battle.emplace(random, session, world, simulator);
         auto made = MakeMap(8, 2, [](int, int) { return cell::kRevealed; });
         made->Rooms.resize(1);
         made->id = world.TakeEntityId();
@@ -74,9 +66,6 @@ protected:
         ClearTable<MenuDefinition>();
         ClearTable<ActionDefinition>();
         ClearTable<PersonaDefinition>();
-        SetGlobalRandom(nullptr);
-        if (ownsConstants_)
-            ClearTable<Constants>();
     }
 
     GameObject& AddObject(int x, int y, const std::function<void(GameObjectDefinition&)>& define)
@@ -126,12 +115,11 @@ protected:
     World world;
     NullUserInterface ui;
     Simulator simulator;
+    // Set going once the menu and the action are defined.
+    std::optional<TacticsBattleSetUp> battle;
     MenuDefinition* menu = nullptr;
     std::unique_ptr<ActivateActionBattle> port;
     std::unique_ptr<ActionActivate> activation;
-
-private:
-    bool ownsConstants_ = false;
 };
 
 // The prompt: the verb with the "activate" glyph, then the name without one; with
