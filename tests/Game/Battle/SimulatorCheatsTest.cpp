@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ namespace {
 constexpr int kMapWidth = 16;
 constexpr int kMapHeight = 7;
 constexpr int kFloorRow = 4;
+
+// The table's own definition of that name: the battle's units spawn from it. Looked up by name, since
+// other fixtures of the process leave their definitions in the table before it.
+ActorDefinition& TableDefinition(const char* name)
+{
+    const auto index = TableOf<ActorDefinition>().FindIndex(name);
+    if (index < 0)
+        throw std::runtime_error(std::string("no actor definition ") + name);
+    return *std::static_pointer_cast<ActorDefinition>(
+        TableOf<ActorDefinition>().Definitions[static_cast<std::size_t>(index)]);
+}
 
 // A running battle whose one map has a floor along row 4 (solid ground below it); the crew unit
 // "crewman" stands active at column 8.
@@ -112,8 +124,7 @@ TEST_F(CheatBattle, SpawnFromDebugMenuFillsTheSquareAroundTheActiveUnitInOrder)
     recruit.CollisionBox = {-30.0f, -50.0f, 60.0f, 50.0f};
     // Only a character with a persona can join the crew.
     Define<PersonaDefinition>("recruit");
-    std::static_pointer_cast<ActorDefinition>(TableOf<ActorDefinition>().Definitions[1])->CollisionBox =
-        recruit.CollisionBox;
+    TableDefinition("raider").CollisionBox = recruit.CollisionBox;
     struct Case
     {
         const char* name;
@@ -157,10 +168,7 @@ TEST_F(CheatBattle, SpawnFromDebugMenuFillsTheSquareAroundTheActiveUnitInOrder)
 // removes it where there is none.
 TEST_F(CheatBattle, ManualPlacementCarriesTheSpawnAndPutsItDown)
 {
-    std::static_pointer_cast<ActorDefinition>(
-        TableOf<ActorDefinition>()
-            .Definitions[static_cast<std::size_t>(TableOf<ActorDefinition>().FindIndex("raider"))])
-        ->DirectionMode = DirectionMode::FlipX;
+    TableDefinition("raider").DirectionMode = DirectionMode::FlipX;
     DebugDraw draw(nullptr, nullptr);
     simulator->SetDebugDraw(&draw);
     simulator->GetDebugRequests().spawnManual = true;
@@ -273,7 +281,7 @@ TEST_F(CheatBattle, GetEvacShipBuildsFromTheEncounterFactionOrTheConstants)
 // The menu's lists name, in table order, only what can be spawned or has conversations.
 TEST_F(CheatBattle, TheMenuListsOfferOnlyWhatQualifies)
 {
-    std::static_pointer_cast<ActorDefinition>(TableOf<ActorDefinition>().Definitions[1])->CanDebugSpawn = true;
+    TableDefinition("raider").CanDebugSpawn = true;
     Define<GameObjectDefinition>("barrel");
     Define<GameObjectDefinition>("crate").CanDebugSpawn = true;
     Define<PersonaDefinition>("mute");
@@ -285,7 +293,7 @@ TEST_F(CheatBattle, TheMenuListsOfferOnlyWhatQualifies)
 
     std::vector<std::string> actors{"kept"};
     simulator->ListSpawnableActors(actors);
-    EXPECT_EQ(actors, (std::vector<std::string>{"kept", TableOf<ActorDefinition>().At(1).Name.str()}));
+    EXPECT_EQ(actors, (std::vector<std::string>{"kept", "raider"}));
     std::vector<std::string> objects;
     simulator->ListSpawnableObjects(objects);
     EXPECT_EQ(objects, std::vector<std::string>{"crate"});
