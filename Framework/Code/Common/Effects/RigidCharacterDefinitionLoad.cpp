@@ -537,8 +537,6 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         frameKeys.resize(animation.frameCount);
         hiddenSets.resize(animation.frameCount);
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
-            Definition::Frame& frame = def_.frames[animation.firstFrame + f];
-            frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
             // Keys, hidden bytes and the marker's length in one piece; the marker's text follows.
             const std::uint8_t* keys = payload.Take(frameBytes);
             if (keys == nullptr)
@@ -566,7 +564,7 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                         previousMarkerText = text;
                         previousMarkerLength = length;
                     }
-                    frame.marker = previousMarker;
+                    def_.frames[animation.firstFrame + f].marker = previousMarker;
                 }
             }
         }
@@ -574,8 +572,11 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
             highest = CopyPackedFrames(frameKeys.data(), animation.frameCount, boneCount, packedKeys, highest);
         setIndexes.resize(animation.frameCount);
         def_.visibilitySets.FindOrAddEach(hiddenSets.data(), animation.frameCount, hiddenBits, setIndexes.data());
-        for (std::uint32_t f = 0; f < animation.frameCount; ++f)
-            def_.frames[animation.firstFrame + f].visibilitySet = setIndexes[f];
+        Definition::Frame* frames = def_.frames.data() + animation.firstFrame;
+        for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+            frames[f].firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
+            frames[f].visibilitySet = setIndexes[f];
+        }
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
         animation.duration = def_.frameRate > 0.0f ? lastFrame / def_.frameRate : 0.0f;
@@ -616,6 +617,9 @@ bool CharacterReader::ReadShapes(ChunkPayload& payload)
 
 void CharacterReader::LinkShapes()
 {
+    // Most characters have no shapes: nothing to find, and every quad name would be hashed twice.
+    if (def_.shapes.empty())
+        return;
     for (Definition::Quad& quad : def_.quads) {
         const std::string_view name = quad.name.c_str();
         std::uint32_t shape = Definition::Find(def_.shapeIndex, name);
