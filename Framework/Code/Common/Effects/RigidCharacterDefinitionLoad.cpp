@@ -160,31 +160,26 @@ PackedLanes CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKey
     constexpr std::size_t kKeysPerLoad = 4;
     __m128i highest = lanes.highest;
     __m128i anyBits = lanes.anyBits;
-    std::size_t k = 0;
-    for (; k + 2 * kKeysPerLoad <= count; k += 2 * kKeysPerLoad) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
-        const __m128i second =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (k + kKeysPerLoad) * kPackedKeyBytes));
-        highest = _mm_max_epi16(_mm_max_epi16(highest, first), second);
-        anyBits = _mm_or_si128(_mm_or_si128(anyBits, first), second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k + kKeysPerLoad), second);
-    }
-    if (k + kKeysPerLoad <= count) {
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
+    const auto copy = [&](std::size_t at) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at * kPackedKeyBytes));
         highest = _mm_max_epi16(highest, packed);
         anyBits = _mm_or_si128(anyBits, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), packed);
-        k += kKeysPerLoad;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), packed);
+    };
+    // Four loads a round: a frame's keys take few rounds, so the loop's own steps count.
+    std::size_t k = 0;
+    for (; k + 4 * kKeysPerLoad <= count; k += 4 * kKeysPerLoad) {
+        copy(k);
+        copy(k + kKeysPerLoad);
+        copy(k + 2 * kKeysPerLoad);
+        copy(k + 3 * kKeysPerLoad);
     }
+    for (; k + kKeysPerLoad <= count; k += kKeysPerLoad)
+        copy(k);
     if (k < count && count >= kKeysPerLoad) {
         // The last four keys, overlapping some already copied: the copy and the maximum come out
         // the same, and no call (which would take the lanes out of their registers) is needed.
-        const std::size_t last = count - kKeysPerLoad;
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + last * kPackedKeyBytes));
-        highest = _mm_max_epi16(highest, packed);
-        anyBits = _mm_or_si128(anyBits, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + last), packed);
+        copy(count - kKeysPerLoad);
     } else if (k < count) {
         // Fewer keys than a load: one by one into zero-padded lanes; zeros never raise the maximum.
         alignas(16) std::uint32_t rest[kKeysPerLoad] = {};

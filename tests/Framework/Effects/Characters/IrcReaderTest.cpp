@@ -574,12 +574,13 @@ Bytes OddPackedKey(std::uint32_t bones, std::uint32_t odd, std::uint16_t transla
 TEST(IrcReader, EveryPackedKeyIsCheckedAgainstItsOwnTable)
 {
     // Tables past 32,768 entries (an index there is no negative number) beside small ones, and the
-    // odd key at every place: fewer bones than a group of four, a group and one more, and two
-    // groups, one group and one more.
+    // odd key at every place: fewer bones than a group of four, a group and one more, two groups,
+    // one group and one more, and four groups with a group and two more after them (there every
+    // third place, which still puts one in each load).
     constexpr std::uint16_t kMany = 40000;
     constexpr std::uint16_t kFew = 3;
-    for (std::uint32_t bones : {2u, 5u, 13u}) {
-        for (std::uint32_t odd = 0; odd < bones; ++odd) {
+    for (std::uint32_t bones : {2u, 5u, 13u, 22u}) {
+        for (std::uint32_t odd = 0; odd<bones; odd += bones> 13 ? 3 : 1) {
             struct Case
             {
                 std::uint16_t translation, matrix, translations, matrices;
