@@ -74,13 +74,8 @@ public:
             return {};
         return mapped_const_string_ref::InternRange(text, length);
     }
-    // The next count bytes in place; null (and an overrun) when fewer remain.
-    const std::uint8_t* Take(std::size_t count)
-    {
-        const std::uint8_t* at = data_ + reader_.Position();
-        reader_.Skip(count);
-        return reader_.Failed() ? nullptr : at;
-    }
+    // Where the next read starts.
+    const std::uint8_t* Here() const { return data_ + reader_.Position(); }
     // Whether count entries of at least minBytes each can still follow; marks an overrun when not.
     bool Fits(std::uint64_t count, std::uint64_t minBytes)
     {
@@ -531,11 +526,17 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         }
         frameKeys.resize(animation.frameCount);
         hiddenSets.resize(animation.frameCount);
+        // The frames are walked with a pointer of their own, so that it stays in a register; the
+        // payload moves past them once they are all read.
+        const std::uint8_t* const start = payload.Here();
+        const std::uint8_t* const end = start + payload.Reader().Remaining();
+        const std::uint8_t* at = start;
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
             // Keys, hidden bytes and the marker's length in one piece; the marker's text follows.
-            const std::uint8_t* keys = payload.Take(frameBytes);
-            if (keys == nullptr)
+            if (static_cast<std::size_t>(end - at) < frameBytes)
                 return false;
+            const std::uint8_t* keys = at;
+            at += frameBytes;
             if (version >= 3)
                 frameKeys[f] = keys;
             else if (version == 0)
@@ -549,9 +550,10 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
                 // Frames without a marker keep the empty one they were made with.
                 if (length != 0) {
-                    const std::uint8_t* text = payload.Take(length);
-                    if (text == nullptr)
+                    if (static_cast<std::size_t>(end - at) < length)
                         return false;
+                    const std::uint8_t* text = at;
+                    at += length;
                     // A character uses few marker texts over and over: the last one is kept at hand.
                     if (length != previousMarkerLength || std::memcmp(text, previousMarkerText, length) != 0) {
                         previousMarker =
@@ -563,6 +565,7 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 }
             }
         }
+        payload.Reader().Skip(static_cast<std::size_t>(at - start));
         if (version >= 3)
             highest = CopyPackedFrames(frameKeys.data(), animation.frameCount, boneCount, packedKeys, highest);
         setIndexes.resize(animation.frameCount);

@@ -60,6 +60,19 @@ Bytes Replaced(const std::string& tag, std::uint8_t version, Bytes payload)
     return IrcWriter::Write(d);
 }
 
+// One frame of the small character in the packed layout: both keys 0, nothing hidden, and a marker
+// of markerLength bytes to follow.
+void WriteZeroFrame(ByteWriter& out, std::uint16_t markerLength)
+{
+    for (int key = 0; key < 2; ++key) {
+        out.Write(std::uint16_t{0});
+        out.Write(std::uint16_t{0});
+    }
+    for (int bit = 0; bit < 3; ++bit)
+        out.Write(std::uint8_t{0});
+    out.Write(markerLength);
+}
+
 // The chunk of the small character's default order with this tag.
 std::size_t ChunkIndex(const std::string& tag)
 {
@@ -174,6 +187,24 @@ TEST(IrcReader, OverrunsAndBrokenIndexesFailWithoutThrowing)
                                                       o.Write(std::string("huge"));
                                                       o.Write(std::uint16_t{0xFFFF});
                                                   }))},
+        // Two frames of two keys, three hidden bytes and a marker length fit; the marker text of
+        // the first does not, or leaves too little for the second frame.
+        {"ACT marker text past the end", Replaced("ACT", 4, Payload([](ByteWriter& o) {
+                                                      o.Write(std::uint16_t{1});
+                                                      o.Write(std::string("m"));
+                                                      o.Write(std::uint16_t{2});
+                                                      WriteZeroFrame(o, 50);
+                                                      for (int i = 0; i < 15; ++i)
+                                                          o.Write(std::uint8_t{'a'});
+                                                  }))},
+        {"ACT marker leaving the next frame cut", Replaced("ACT", 4, Payload([](ByteWriter& o) {
+                                                               o.Write(std::uint16_t{1});
+                                                               o.Write(std::string("m"));
+                                                               o.Write(std::uint16_t{2});
+                                                               WriteZeroFrame(o, 5);
+                                                               for (int i = 0; i < 5 + 8; ++i)
+                                                                   o.Write(std::uint8_t{'a'});
+                                                           }))},
         {"TRA tables past the end", Replaced("TRA", 0, {0xFF, 0xFF, 0xFF, 0xFF})},
         {"SHA points past the end", Replaced("SHA", 0, Payload([](ByteWriter& o) {
                                                  o.Write(std::uint16_t{1});
