@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Effects/AnimationPlayer.h"
+#include "Framework/Code/Common/Effects/BoneBlend.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "tests/Support/CharacterContent.h"
 
@@ -576,6 +579,61 @@ TEST_F(AnimationPlayerTest, EveryKeyLayoutSamplesTheSamePose)
         EXPECT_NEAR(std::atan2(sampled.pose[1].m[0][1], sampled.pose[1].m[0][0]) * 180.0f / kPi, 22.5f, 1e-3f);
         EXPECT_EQ(sampled.pose[0].t[0], 0.0f);
         EXPECT_EQ(sampled.pose[0].m[0][0], 1.0f);
+    }
+}
+
+TEST(AnimationPlayerBlend, GroupsOfBonesBlendAsEachBoneSampledAndBlendedAlone)
+{
+    // Six bones: one group of four goes straight from the sampling into the pose, two are a tail.
+    IrcDescription d;
+    d.frameRate = 30;
+    d.textures = {"body.png"};
+    for (std::uint32_t b = 0; b < 6; ++b) {
+        d.bones.push_back({"Bone" + std::to_string(b), b == 0 ? 0 : b - 1});
+        d.quads.push_back({"Quad" + std::to_string(b), b, 0, {}});
+    }
+    IrcDescription::Animation bend{"Bend", {}};
+    for (int f = 0; f < 4; ++f) {
+        IrcDescription::Frame frame;
+        for (int b = 0; b < 6; ++b)
+            frame.bones.push_back(MakeIrcTransform(static_cast<float>(b + f), 2.0f * static_cast<float>(f), 0.0f,
+                                                   static_cast<float>(17 * b + 25 * f)));
+        bend.frames.push_back(frame);
+    }
+    d.animations = {bend};
+    std::shared_ptr<RigidCharacterDefinition> definition = test::LoadDescription(d);
+    ASSERT_EQ(definition->GetState(), AssetLoaded);
+    AnimationPlayer player{*definition};
+
+    Track track;
+    track.frame = 1;
+    track.frameFraction = 0.35f;
+    std::vector<fpMatrix43> base(6);
+    for (std::size_t b = 0; b < base.size(); ++b) {
+        base[b].m[0][0] = 1.0f + 0.1f * static_cast<float>(b);
+        base[b].m[0][1] = -0.5f;
+        base[b].t[1] = static_cast<float>(b);
+    }
+    for (const float w : {1.0f, 0.6f, 0.05f, 1.25f}) {
+        SCOPED_TRACE(w);
+        std::vector<fpMatrix43> blended = base;
+        player.Blend(blended, track, w);
+        for (std::uint32_t b = 0; b < base.size(); ++b) {
+            const fpMatrix43 sample = SampleBone(*definition, track, b);
+            fpMatrix43 alone = base[b];
+            if (w == 1.0f)
+                alone = sample;
+            else
+                BlendBonesToward(&alone, &sample, 1, w);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(blended[b].m[row][column]),
+                              std::bit_cast<std::uint32_t>(alone.m[row][column]))
+                        << "bone " << b << " row " << row;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(blended[b].t[i]), std::bit_cast<std::uint32_t>(alone.t[i]))
+                    << "bone " << b;
+        }
     }
 }
 

@@ -44,6 +44,37 @@ void ExpectBitsEqual(const fpVector3& actual, const fpVector3& expected, const c
     EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.z), std::bit_cast<std::uint32_t>(expected.z)) << what;
 }
 
+// The keys of four bones and the pointers SampleFourBones takes to them.
+struct FourBones
+{
+    std::array<std::array<float, 9>, 4> startAxes{}, endAxes{};
+    std::array<fpVector3, 4> startAt{}, endAt{};
+    const float* a[4];
+    const float* c[4];
+    const fpVector3* ta[4];
+    const fpVector3* tc[4];
+
+    FourBones()
+    {
+        for (int b = 0; b < 4; ++b) {
+            a[b] = startAxes[b].data();
+            c[b] = endAxes[b].data();
+            ta[b] = &startAt[b];
+            tc[b] = &endAt[b];
+        }
+    }
+    FourBones(const FourBones&) = delete;
+    FourBones& operator=(const FourBones&) = delete;
+
+    void Set(int b, const fpMatrix43& from, const fpMatrix43& to, const fpVector3& at, const fpVector3& toAt)
+    {
+        std::copy_n(&from.m[0][0], 9, startAxes[b].data());
+        std::copy_n(&to.m[0][0], 9, endAxes[b].data());
+        startAt[b] = at;
+        endAt[b] = toAt;
+    }
+};
+
 TEST(BoneBlend, BlendFollowsTheRowSlerpForEveryBoneOfAGroupAndItsTail)
 {
     struct Case
@@ -180,30 +211,20 @@ TEST(BoneBlend, FourSampledBonesTurnOnlyWhereAskedAndMoveStraight)
 {
     // Every turning pattern of four bones: turning ones as InterpolateBoneAxes moves them, the others
     // keep their first axes to the bit; translations go straight either way.
-    std::vector<std::array<float, 9>> startAxes(4), endAxes(4);
-    std::vector<fpVector3> startAt(4), endAt(4);
+    FourBones keys;
     for (int b = 0; b < 4; ++b) {
         const fpMatrix43 from = Bone(static_cast<float>(b) * 31.0f, 1.0f + 0.5f * static_cast<float>(b), 1.0f, 0.0f);
         const fpMatrix43 to = Bone(static_cast<float>(b) * 31.0f + 50.0f, 1.0f, 2.0f, 0.0f);
-        std::copy_n(&from.m[0][0], 9, startAxes[b].data());
-        std::copy_n(&to.m[0][0], 9, endAxes[b].data());
-        startAt[b] = {1.0f + b, -2.0f * b, 0.5f};
-        endAt[b] = {7.0f - b, 3.0f * b, -0.25f};
+        keys.Set(b, from, to, {1.0f + b, -2.0f * b, 0.5f}, {7.0f - b, 3.0f * b, -0.25f});
     }
+    const auto& startAxes = keys.startAxes;
+    const auto& endAxes = keys.endAxes;
+    const auto& startAt = keys.startAt;
+    const auto& endAt = keys.endAt;
     const float fraction = 0.3f;
     for (unsigned turning = 0; turning < 16; ++turning) {
-        const float* a[4];
-        const float* c[4];
-        const fpVector3* ta[4];
-        const fpVector3* tc[4];
-        for (int b = 0; b < 4; ++b) {
-            a[b] = startAxes[b].data();
-            c[b] = endAxes[b].data();
-            ta[b] = &startAt[b];
-            tc[b] = &endAt[b];
-        }
         fpMatrix43 out[4];
-        SampleFourBones(a, c, ta, tc, turning, fraction, out);
+        SampleFourBones(keys.a, keys.c, keys.ta, keys.tc, turning, fraction, out);
         for (int b = 0; b < 4; ++b) {
             fpMatrix43 expected;
             std::copy_n(startAxes[b].data(), 9, &expected.m[0][0]);
@@ -216,6 +237,38 @@ TEST(BoneBlend, FourSampledBonesTurnOnlyWhereAskedAndMoveStraight)
                 ExpectBitsEqual(RowOf(out[b], row), RowOf(expected, row), "sampled row");
             const fpVector3 t = startAt[b] + (endAt[b] - startAt[b]) * fraction;
             ExpectBitsEqual({out[b].t[0], out[b].t[1], out[b].t[2]}, t, "sampled translation");
+        }
+    }
+}
+
+TEST(BoneBlend, SamplingTowardAPoseGivesTheBitsOfSamplingThenBlending)
+{
+    // Weights inside the unit go through lanes straight from the sampling; the rest fall back. Either
+    // way each bone must match its sample stored and then blended.
+    FourBones keys;
+    std::vector<fpMatrix43> pose;
+    for (int b = 0; b < 4; ++b) {
+        keys.Set(b, Bone(static_cast<float>(b) * 37.0f, 1.0f, 1.0f + 0.25f * static_cast<float>(b), 0.0f),
+                 Bone(static_cast<float>(b) * 37.0f - 40.0f, 1.5f, 1.0f, 0.0f), {2.0f * b, 1.0f - b, 0.75f},
+                 {-3.0f + b, 4.0f * b, 0.0f});
+        pose.push_back(
+            Bone(static_cast<float>(b) * 61.0f + 15.0f, 1.0f + 0.5f * static_cast<float>(b), 1.0f, 5.0f * b));
+    }
+    for (const unsigned turning : {0u, 5u, 15u}) {
+        for (const float w : {0.0f, 0.2f, 0.6f, 1.0f, 1.5f, -0.25f, std::nanf("")}) {
+            SCOPED_TRACE(testing::Message() << "turning " << turning << " w " << w);
+            fpMatrix43 samples[4];
+            SampleFourBones(keys.a, keys.c, keys.ta, keys.tc, turning, 0.4f, samples);
+            std::vector<fpMatrix43> expected = pose;
+            BlendBonesToward(expected.data(), samples, 4, w);
+            std::vector<fpMatrix43> fused = pose;
+            SampleFourBonesToward(keys.a, keys.c, keys.ta, keys.tc, turning, 0.4f, w, fused.data());
+            for (int b = 0; b < 4; ++b) {
+                for (int row = 0; row < 3; ++row)
+                    ExpectBitsEqual(RowOf(fused[b], row), RowOf(expected[b], row), "row");
+                ExpectBitsEqual({fused[b].t[0], fused[b].t[1], fused[b].t[2]},
+                                {expected[b].t[0], expected[b].t[1], expected[b].t[2]}, "translation");
+            }
         }
     }
 }

@@ -359,31 +359,39 @@ TrackFrames FramesOf(const RigidCharacterDefinition& definition, const Animation
     return frames;
 }
 
-// Bones first to first + count (at most kBoneGroup) into out.
+// Bones are sampled four side by side.
 constexpr std::size_t kBoneGroup = 4;
 
+// The keys of a whole group of bones, as SampleFourBones takes them.
+struct FourKeys
+{
+    const float* axesA[kBoneGroup];
+    const float* axesB[kBoneGroup];
+    const fpVector3* translationA[kBoneGroup];
+    const fpVector3* translationB[kBoneGroup];
+    unsigned turning = 0;
+};
+
+FourKeys GatherFour(const RigidCharacterDefinition& definition, const TrackFrames& frames, std::uint32_t first)
+{
+    FourKeys four;
+    for (std::size_t i = 0; i < kBoneGroup; ++i) {
+        const BoneKey keyA = frames.keysA[first + i];
+        const BoneKey keyB = frames.keysB[first + i];
+        four.axesA[i] = definition.matrices[keyA.matrix].data();
+        four.axesB[i] = definition.matrices[keyB.matrix].data();
+        four.translationA[i] = &definition.translations[keyA.translation];
+        four.translationB[i] = &definition.translations[keyB.translation];
+        if (!frames.holdAxes && keyA.matrix != keyB.matrix)
+            four.turning |= 1u << i;
+    }
+    return four;
+}
+
+// Bones first to first + count (fewer than a group) into out, one by one.
 void SampleKeys(const RigidCharacterDefinition& definition, const TrackFrames& frames, std::uint32_t first,
                 std::size_t count, fpMatrix43* out)
 {
-    if (count == kBoneGroup) {
-        const float* axesA[kBoneGroup];
-        const float* axesB[kBoneGroup];
-        const fpVector3* translationA[kBoneGroup];
-        const fpVector3* translationB[kBoneGroup];
-        unsigned turning = 0;
-        for (std::size_t i = 0; i < kBoneGroup; ++i) {
-            const BoneKey keyA = frames.keysA[first + i];
-            const BoneKey keyB = frames.keysB[first + i];
-            axesA[i] = definition.matrices[keyA.matrix].data();
-            axesB[i] = definition.matrices[keyB.matrix].data();
-            translationA[i] = &definition.translations[keyA.translation];
-            translationB[i] = &definition.translations[keyB.translation];
-            if (!frames.holdAxes && keyA.matrix != keyB.matrix)
-                turning |= 1u << i;
-        }
-        SampleFourBones(axesA, axesB, translationA, translationB, turning, frames.fraction, out);
-        return;
-    }
     float* turning[kBoneGroup];
     const float* ends[kBoneGroup];
     std::size_t turns = 0;
@@ -433,6 +441,18 @@ void AnimationPlayer::Blend(std::vector<fpMatrix43>& into, const Track& track, f
     fpMatrix43 samples[kBoneGroup];
     for (std::uint32_t first = 0; first < into.size(); first += kBoneGroup) {
         const std::size_t count = std::min(kBoneGroup, into.size() - first);
+        if (count == kBoneGroup) {
+            // A whole group is sampled straight into the pose, or blended into it from the samples
+            // as they are made.
+            const FourKeys four = GatherFour(*definition, frames, first);
+            if (w == 1.0f)
+                SampleFourBones(four.axesA, four.axesB, four.translationA, four.translationB, four.turning,
+                                frames.fraction, into.data() + first);
+            else
+                SampleFourBonesToward(four.axesA, four.axesB, four.translationA, four.translationB, four.turning,
+                                      frames.fraction, w, into.data() + first);
+            continue;
+        }
         SampleKeys(*definition, frames, first, count, samples);
         if (w == 1.0f)
             std::copy_n(samples, count, into.begin() + first);

@@ -276,14 +276,12 @@ void LoadAxes(const float* const* axes, Lanes (&lanes)[9])
     lanes[8] = Lanes{axes[0][8], axes[1][8], axes[2][8], axes[3][8]};
 }
 
-// A whole group of BlendBonesToward: the same operations per lane, the translation as
-// BlendTranslation moves it.
-void BlendFourToward(fpMatrix43* pose, const fpMatrix43* samples, Lanes t)
+// A whole group of BlendBonesToward toward samples already in lanes: the same operations per lane,
+// the translation as BlendTranslation moves it.
+void BlendFourLanesToward(fpMatrix43* pose, const Lanes (&toward)[kTransformFloats], Lanes t)
 {
     Lanes from[kTransformFloats];
-    Lanes toward[kTransformFloats];
     LoadFour(pose, from);
-    LoadFour(samples, toward);
     for (int row = 0; row < 3; ++row) {
         const int at = 3 * row;
         const Rows r =
@@ -295,6 +293,45 @@ void BlendFourToward(fpMatrix43* pose, const fpMatrix43* samples, Lanes t)
     for (int i = 9; i < kTransformFloats; ++i)
         from[i] = from[i] + (toward[i] - from[i]) * t;
     StoreFour(pose, from);
+}
+
+void BlendFourToward(fpMatrix43* pose, const fpMatrix43* samples, Lanes t)
+{
+    Lanes toward[kTransformFloats];
+    LoadFour(samples, toward);
+    BlendFourLanesToward(pose, toward, t);
+}
+
+// SampleFourBones with the samples left in lanes.
+void SampleFourLanes(const float* const* axesA, const float* const* axesB, const fpVector3* const* translationA,
+                     const fpVector3* const* translationB, unsigned turning, float fraction,
+                     Lanes (&lanes)[kTransformFloats])
+{
+    Lanes from[9];
+    LoadAxes(axesA, from);
+    std::copy_n(from, 9, lanes);
+    const Lanes f = Splat(fraction);
+    if (turning != 0) {
+        Lanes to[9];
+        LoadAxes(axesB, to);
+        const Mask turns{(turning & 1u) != 0 ? -1 : 0, (turning & 2u) != 0 ? -1 : 0, (turning & 4u) != 0 ? -1 : 0,
+                         (turning & 8u) != 0 ? -1 : 0};
+        for (int at = 0; at < 9; at += 3) {
+            const Rows r = InterpolateRows({from[at], from[at + 1], from[at + 2]}, {to[at], to[at + 1], to[at + 2]}, f);
+            lanes[at] = Select(turns, r.x, from[at]);
+            lanes[at + 1] = Select(turns, r.y, from[at + 1]);
+            lanes[at + 2] = Select(turns, r.z, from[at + 2]);
+        }
+    }
+    const Lanes ax{translationA[0]->x, translationA[1]->x, translationA[2]->x, translationA[3]->x};
+    const Lanes ay{translationA[0]->y, translationA[1]->y, translationA[2]->y, translationA[3]->y};
+    const Lanes az{translationA[0]->z, translationA[1]->z, translationA[2]->z, translationA[3]->z};
+    const Lanes bx{translationB[0]->x, translationB[1]->x, translationB[2]->x, translationB[3]->x};
+    const Lanes by{translationB[0]->y, translationB[1]->y, translationB[2]->y, translationB[3]->y};
+    const Lanes bz{translationB[0]->z, translationB[1]->z, translationB[2]->z, translationB[3]->z};
+    lanes[9] = ax + (bx - ax) * f;
+    lanes[10] = ay + (by - ay) * f;
+    lanes[11] = az + (bz - az) * f;
 }
 #endif
 
@@ -321,31 +358,7 @@ void SampleFourBones(const float* const* axesA, const float* const* axesB, const
 {
 #if defined(__SSE__)
     Lanes lanes[kTransformFloats];
-    Lanes from[9];
-    LoadAxes(axesA, from);
-    std::copy_n(from, 9, lanes);
-    const Lanes f = Splat(fraction);
-    if (turning != 0) {
-        Lanes to[9];
-        LoadAxes(axesB, to);
-        const Mask turns{(turning & 1u) != 0 ? -1 : 0, (turning & 2u) != 0 ? -1 : 0, (turning & 4u) != 0 ? -1 : 0,
-                         (turning & 8u) != 0 ? -1 : 0};
-        for (int at = 0; at < 9; at += 3) {
-            const Rows r = InterpolateRows({from[at], from[at + 1], from[at + 2]}, {to[at], to[at + 1], to[at + 2]}, f);
-            lanes[at] = Select(turns, r.x, from[at]);
-            lanes[at + 1] = Select(turns, r.y, from[at + 1]);
-            lanes[at + 2] = Select(turns, r.z, from[at + 2]);
-        }
-    }
-    const Lanes ax{translationA[0]->x, translationA[1]->x, translationA[2]->x, translationA[3]->x};
-    const Lanes ay{translationA[0]->y, translationA[1]->y, translationA[2]->y, translationA[3]->y};
-    const Lanes az{translationA[0]->z, translationA[1]->z, translationA[2]->z, translationA[3]->z};
-    const Lanes bx{translationB[0]->x, translationB[1]->x, translationB[2]->x, translationB[3]->x};
-    const Lanes by{translationB[0]->y, translationB[1]->y, translationB[2]->y, translationB[3]->y};
-    const Lanes bz{translationB[0]->z, translationB[1]->z, translationB[2]->z, translationB[3]->z};
-    lanes[9] = ax + (bx - ax) * f;
-    lanes[10] = ay + (by - ay) * f;
-    lanes[11] = az + (bz - az) * f;
+    SampleFourLanes(axesA, axesB, translationA, translationB, turning, fraction, lanes);
     StoreFour(out, lanes);
 #else
     float* turningAxes[kLanes];
@@ -403,6 +416,24 @@ void BlendBonesToward(fpMatrix43* pose, const fpMatrix43* samples, std::size_t c
         for (std::size_t i = 0; i < n; ++i)
             BlendTranslation(pose[first + i], samples[first + i], w);
     }
+}
+
+void SampleFourBonesToward(const float* const* axesA, const float* const* axesB, const fpVector3* const* translationA,
+                           const fpVector3* const* translationB, unsigned turning, float fraction, float w,
+                           fpMatrix43* pose)
+{
+#if defined(__SSE__)
+    if (w >= 0.0f && w <= 1.0f) {
+        // The samples go from lanes into the blend: no store of them and no load back.
+        Lanes toward[kTransformFloats];
+        SampleFourLanes(axesA, axesB, translationA, translationB, turning, fraction, toward);
+        BlendFourLanesToward(pose, toward, Splat(w));
+        return;
+    }
+#endif
+    fpMatrix43 samples[kLanes];
+    SampleFourBones(axesA, axesB, translationA, translationB, turning, fraction, samples);
+    BlendBonesToward(pose, samples, kLanes, w);
 }
 
 } // namespace qrn

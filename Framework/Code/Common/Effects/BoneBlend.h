@@ -17,6 +17,12 @@ void InterpolateBoneAxes(float* const* axes, const float* const* endAxes, std::s
 void SampleFourBones(const float* const* axesA, const float* const* axesB, const fpVector3* const* translationA,
                      const fpVector3* const* translationB, unsigned turning, float fraction, fpMatrix43* out);
 
+// The four bones sampled as SampleFourBones samples them, and pose[0..3] moved toward those samples
+// by w as BlendBonesToward moves them.
+void SampleFourBonesToward(const float* const* axesA, const float* const* axesB, const fpVector3* const* translationA,
+                           const fpVector3* const* translationB, unsigned turning, float fraction, float w,
+                           fpMatrix43* pose);
+
 // Each pose[i] moved toward samples[i] by w: the axis rows as fpVector3::Slerp does (straight when a
 // row is about zero or parallel to its target), the translation straight.
 void BlendBonesToward(fpMatrix43* pose, const fpMatrix43* samples, std::size_t count, float w);

@@ -74,13 +74,8 @@ public:
             return {};
         return mapped_const_string_ref::InternRange(text, length);
     }
-    // The next count bytes in place; null (and an overrun) when fewer remain.
-    const std::uint8_t* Take(std::size_t count)
-    {
-        const std::uint8_t* at = data_ + reader_.Position();
-        reader_.Skip(count);
-        return reader_.Failed() ? nullptr : at;
-    }
+    // Where the next read starts.
+    const std::uint8_t* Here() const { return data_ + reader_.Position(); }
     // Whether count entries of at least minBytes each can still follow; marks an overrun when not.
     bool Fits(std::uint64_t count, std::uint64_t minBytes)
     {
@@ -160,31 +155,26 @@ PackedLanes CopyPackedKeys(const std::uint8_t* bytes, std::size_t count, BoneKey
     constexpr std::size_t kKeysPerLoad = 4;
     __m128i highest = lanes.highest;
     __m128i anyBits = lanes.anyBits;
-    std::size_t k = 0;
-    for (; k + 2 * kKeysPerLoad <= count; k += 2 * kKeysPerLoad) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
-        const __m128i second =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (k + kKeysPerLoad) * kPackedKeyBytes));
-        highest = _mm_max_epi16(_mm_max_epi16(highest, first), second);
-        anyBits = _mm_or_si128(_mm_or_si128(anyBits, first), second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k + kKeysPerLoad), second);
-    }
-    if (k + kKeysPerLoad <= count) {
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k * kPackedKeyBytes));
+    const auto copy = [&](std::size_t at) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at * kPackedKeyBytes));
         highest = _mm_max_epi16(highest, packed);
         anyBits = _mm_or_si128(anyBits, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + k), packed);
-        k += kKeysPerLoad;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), packed);
+    };
+    // Four loads a round: a frame's keys take few rounds, so the loop's own steps count.
+    std::size_t k = 0;
+    for (; k + 4 * kKeysPerLoad <= count; k += 4 * kKeysPerLoad) {
+        copy(k);
+        copy(k + kKeysPerLoad);
+        copy(k + 2 * kKeysPerLoad);
+        copy(k + 3 * kKeysPerLoad);
     }
+    for (; k + kKeysPerLoad <= count; k += kKeysPerLoad)
+        copy(k);
     if (k < count && count >= kKeysPerLoad) {
         // The last four keys, overlapping some already copied: the copy and the maximum come out
         // the same, and no call (which would take the lanes out of their registers) is needed.
-        const std::size_t last = count - kKeysPerLoad;
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + last * kPackedKeyBytes));
-        highest = _mm_max_epi16(highest, packed);
-        anyBits = _mm_or_si128(anyBits, packed);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + last), packed);
+        copy(count - kKeysPerLoad);
     } else if (k < count) {
         // Fewer keys than a load: one by one into zero-padded lanes; zeros never raise the maximum.
         alignas(16) std::uint32_t rest[kKeysPerLoad] = {};
@@ -536,13 +526,17 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
         }
         frameKeys.resize(animation.frameCount);
         hiddenSets.resize(animation.frameCount);
+        // The frames are walked with a pointer of their own, so that it stays in a register; the
+        // payload moves past them once they are all read.
+        const std::uint8_t* const start = payload.Here();
+        const std::uint8_t* const end = start + payload.Reader().Remaining();
+        const std::uint8_t* at = start;
         for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
-            Definition::Frame& frame = def_.frames[animation.firstFrame + f];
-            frame.firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
             // Keys, hidden bytes and the marker's length in one piece; the marker's text follows.
-            const std::uint8_t* keys = payload.Take(frameBytes);
-            if (keys == nullptr)
+            if (static_cast<std::size_t>(end - at) < frameBytes)
                 return false;
+            const std::uint8_t* keys = at;
+            at += frameBytes;
             if (version >= 3)
                 frameKeys[f] = keys;
             else if (version == 0)
@@ -556,9 +550,10 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                 const auto length = static_cast<std::uint16_t>(lengthBytes[0] | lengthBytes[1] << 8);
                 // Frames without a marker keep the empty one they were made with.
                 if (length != 0) {
-                    const std::uint8_t* text = payload.Take(length);
-                    if (text == nullptr)
+                    if (static_cast<std::size_t>(end - at) < length)
                         return false;
+                    const std::uint8_t* text = at;
+                    at += length;
                     // A character uses few marker texts over and over: the last one is kept at hand.
                     if (length != previousMarkerLength || std::memcmp(text, previousMarkerText, length) != 0) {
                         previousMarker =
@@ -566,16 +561,20 @@ bool CharacterReader::ReadAnimations(ChunkPayload& payload, std::uint8_t version
                         previousMarkerText = text;
                         previousMarkerLength = length;
                     }
-                    frame.marker = previousMarker;
+                    def_.frames[animation.firstFrame + f].marker = previousMarker;
                 }
             }
         }
+        payload.Reader().Skip(static_cast<std::size_t>(at - start));
         if (version >= 3)
             highest = CopyPackedFrames(frameKeys.data(), animation.frameCount, boneCount, packedKeys, highest);
         setIndexes.resize(animation.frameCount);
         def_.visibilitySets.FindOrAddEach(hiddenSets.data(), animation.frameCount, hiddenBits, setIndexes.data());
-        for (std::uint32_t f = 0; f < animation.frameCount; ++f)
-            def_.frames[animation.firstFrame + f].visibilitySet = setIndexes[f];
+        Definition::Frame* frames = def_.frames.data() + animation.firstFrame;
+        for (std::uint32_t f = 0; f < animation.frameCount; ++f) {
+            frames[f].firstBoneKey = static_cast<std::uint32_t>(firstKey + f * boneCount);
+            frames[f].visibilitySet = setIndexes[f];
+        }
         // A rate of 0 would give an infinite or undefined length.
         const float lastFrame = static_cast<float>(static_cast<std::uint32_t>(animation.frameCount - 1u));
         animation.duration = def_.frameRate > 0.0f ? lastFrame / def_.frameRate : 0.0f;
@@ -616,6 +615,9 @@ bool CharacterReader::ReadShapes(ChunkPayload& payload)
 
 void CharacterReader::LinkShapes()
 {
+    // Most characters have no shapes: nothing to find, and every quad name would be hashed twice.
+    if (def_.shapes.empty())
+        return;
     for (Definition::Quad& quad : def_.quads) {
         const std::string_view name = quad.name.c_str();
         std::uint32_t shape = Definition::Find(def_.shapeIndex, name);

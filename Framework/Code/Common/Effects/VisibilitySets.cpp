@@ -132,8 +132,11 @@ std::uint32_t VisibilitySetTable::FindOrAdd(const std::vector<bool>& bits)
 std::uint32_t VisibilitySetTable::FindOrAdd(const std::uint8_t* bytes, std::size_t count)
 {
     // Most characters have at most 64 quads and empties: one word, kept in a register throughout.
-    if (count != 0 && count <= kWordBits)
-        return FindOrAddWord(PackWord(bytes, count), count);
+    if (count != 0 && count <= kWordBits) {
+        std::uint32_t index = 0;
+        FindOrAddEach(&bytes, 1, count, &index);
+        return index;
+    }
     const std::size_t offset = words_.size();
     for (std::size_t first = 0; first < count; first += kWordBits)
         words_.push_back(PackWord(bytes + first, std::min(count - first, kWordBits)));
@@ -152,38 +155,46 @@ void VisibilitySetTable::FindOrAddEach(const std::uint8_t* const* sets, std::siz
             indexes[i] = FindOrAdd(sets[i], count);
         return;
     }
-    // Room for every set being new, so that the loop never grows anything.
+    // Room for every set being new, so that the loop never grows anything: the tables are sized for
+    // that once, new sets are written in place, and the tables are cut back to what was used.
     while (sets_.size() + setCount > growAt_)
         GrowSlots();
-    sets_.reserve(sets_.size() + setCount);
-    words_.reserve(words_.size() + setCount);
-    for (std::size_t i = 0; i < setCount; ++i)
-        indexes[i] = FindOrAddWord(PackWord(sets[i], count), count);
-}
-
-std::uint32_t VisibilitySetTable::FindOrAddWord(std::uint64_t word, std::size_t size)
-{
-    // A set of this size has one word, so an entry of the same size keeps that word as its key and
-    // is compared without reaching for its words.
-    if (last_ != kNoLast && sets_[last_].key == word && sets_[last_].size == size)
-        return static_cast<std::uint32_t>(last_);
-    if (sets_.size() >= growAt_)
-        GrowSlots();
+    std::size_t setsUsed = sets_.size();
+    std::size_t wordsUsed = words_.size();
+    sets_.resize(setsUsed + setCount);
+    words_.resize(wordsUsed + setCount);
+    Entry* const entries = sets_.data();
+    std::uint64_t* const words = words_.data();
+    std::uint32_t* const slots = slots_.data();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = FinishHash(HashWord(StartHash(size), word)) & mask;
-    for (std::uint32_t held = slots_[slot]; held != kFreeSlot; slot = (slot + 1) & mask, held = slots_[slot]) {
-        const Entry& entry = sets_[held - 1];
-        if (entry.key == word && entry.size == size) {
-            last_ = held - 1;
-            return held - 1;
+    std::size_t last = last_;
+    for (std::size_t i = 0; i < setCount; ++i) {
+        // A set of this size has one word, so an entry of the same size keeps that word as its key
+        // and is compared without reaching for its words.
+        const std::uint64_t word = PackWord(sets[i], count);
+        if (last != kNoLast && entries[last].key == word && entries[last].size == count) {
+            indexes[i] = static_cast<std::uint32_t>(last);
+            continue;
         }
+        std::size_t slot = FinishHash(HashWord(StartHash(count), word)) & mask;
+        std::uint32_t held = slots[slot];
+        for (; held != kFreeSlot; slot = (slot + 1) & mask, held = slots[slot]) {
+            const Entry& entry = entries[held - 1];
+            if (entry.key == word && entry.size == count)
+                break;
+        }
+        if (held == kFreeSlot) {
+            entries[setsUsed] = {word, wordsUsed, count};
+            words[wordsUsed++] = word;
+            held = static_cast<std::uint32_t>(++setsUsed);
+            slots[slot] = held;
+        }
+        last = held - 1;
+        indexes[i] = static_cast<std::uint32_t>(last);
     }
-    const auto added = static_cast<std::uint32_t>(sets_.size());
-    sets_.push_back({word, words_.size(), size});
-    words_.push_back(word);
-    slots_[slot] = added + 1;
-    last_ = added;
-    return added;
+    sets_.resize(setsUsed);
+    words_.resize(wordsUsed);
+    last_ = last;
 }
 
 void VisibilitySetTable::GrowSlots()
@@ -276,7 +287,7 @@ void VisibilitySetTable::PadTo(std::size_t bits)
         for (Entry& entry : sets_)
             entry.size = std::max(entry.size, bits);
     } else {
-        std::vector<std::uint64_t> words;
+        decltype(words_) words;
         for (Entry& entry : sets_) {
             const std::size_t offset = words.size();
             const std::size_t size = std::max(entry.size, bits);

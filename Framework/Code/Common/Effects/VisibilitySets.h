@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "Framework/Code/Common/Containers/UninitializedAllocator.h"
+
 namespace qrn {
 
 // A read-only view of one set: bit i of word i / 64 is bit i of the set. Bits past the size are clear.
@@ -109,8 +111,6 @@ private:
     // Finds or keeps the set just packed at the end of words_ (offset on); drops its words when
     // an equal set is already stored.
     std::uint32_t FindOrKeepPacked(std::size_t offset, std::size_t size);
-    // FindOrAdd for a set of one word (1 to 64 bits). Inline: every frame of a character asks.
-    [[gnu::always_inline]] inline std::uint32_t FindOrAddWord(std::uint64_t word, std::size_t size);
     // Twice the slots; out of line, so that the lookups keep few registers.
     [[gnu::noinline]] void GrowSlots();
     // Whether the set just packed at offset equals the set found last.
@@ -123,8 +123,9 @@ private:
     // Slots for every set again, the first of equal sets kept; count is a power of two.
     void Reindex(std::size_t count);
 
-    std::vector<std::uint64_t> words_;
-    std::vector<Entry> sets_;
+    // Unset past their sizes, so that a batch can size them once and write its new sets in place.
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> words_;
+    std::vector<Entry, UninitializedAllocator<Entry>> sets_;
     // Open addressing over the sets: set index + 1, or kFreeSlot; at most half full.
     std::vector<std::uint32_t> slots_;
     // The set count at which the slots grow: half of them.

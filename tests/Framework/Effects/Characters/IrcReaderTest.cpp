@@ -60,6 +60,19 @@ Bytes Replaced(const std::string& tag, std::uint8_t version, Bytes payload)
     return IrcWriter::Write(d);
 }
 
+// One frame of the small character in the packed layout: both keys 0, nothing hidden, and a marker
+// of markerLength bytes to follow.
+void WriteZeroFrame(ByteWriter& out, std::uint16_t markerLength)
+{
+    for (int key = 0; key < 2; ++key) {
+        out.Write(std::uint16_t{0});
+        out.Write(std::uint16_t{0});
+    }
+    for (int bit = 0; bit < 3; ++bit)
+        out.Write(std::uint8_t{0});
+    out.Write(markerLength);
+}
+
 // The chunk of the small character's default order with this tag.
 std::size_t ChunkIndex(const std::string& tag)
 {
@@ -174,6 +187,24 @@ TEST(IrcReader, OverrunsAndBrokenIndexesFailWithoutThrowing)
                                                       o.Write(std::string("huge"));
                                                       o.Write(std::uint16_t{0xFFFF});
                                                   }))},
+        // Two frames of two keys, three hidden bytes and a marker length fit; the marker text of
+        // the first does not, or leaves too little for the second frame.
+        {"ACT marker text past the end", Replaced("ACT", 4, Payload([](ByteWriter& o) {
+                                                      o.Write(std::uint16_t{1});
+                                                      o.Write(std::string("m"));
+                                                      o.Write(std::uint16_t{2});
+                                                      WriteZeroFrame(o, 50);
+                                                      for (int i = 0; i < 15; ++i)
+                                                          o.Write(std::uint8_t{'a'});
+                                                  }))},
+        {"ACT marker leaving the next frame cut", Replaced("ACT", 4, Payload([](ByteWriter& o) {
+                                                               o.Write(std::uint16_t{1});
+                                                               o.Write(std::string("m"));
+                                                               o.Write(std::uint16_t{2});
+                                                               WriteZeroFrame(o, 5);
+                                                               for (int i = 0; i < 5 + 8; ++i)
+                                                                   o.Write(std::uint8_t{'a'});
+                                                           }))},
         {"TRA tables past the end", Replaced("TRA", 0, {0xFF, 0xFF, 0xFF, 0xFF})},
         {"SHA points past the end", Replaced("SHA", 0, Payload([](ByteWriter& o) {
                                                  o.Write(std::uint16_t{1});
@@ -574,12 +605,13 @@ Bytes OddPackedKey(std::uint32_t bones, std::uint32_t odd, std::uint16_t transla
 TEST(IrcReader, EveryPackedKeyIsCheckedAgainstItsOwnTable)
 {
     // Tables past 32,768 entries (an index there is no negative number) beside small ones, and the
-    // odd key at every place: fewer bones than a group of four, a group and one more, and two
-    // groups, one group and one more.
+    // odd key at every place: fewer bones than a group of four, a group and one more, two groups,
+    // one group and one more, and four groups with a group and two more after them (there every
+    // third place, which still puts one in each load).
     constexpr std::uint16_t kMany = 40000;
     constexpr std::uint16_t kFew = 3;
-    for (std::uint32_t bones : {2u, 5u, 13u}) {
-        for (std::uint32_t odd = 0; odd < bones; ++odd) {
+    for (std::uint32_t bones : {2u, 5u, 13u, 22u}) {
+        for (std::uint32_t odd = 0; odd<bones; odd += bones> 13 ? 3 : 1) {
             struct Case
             {
                 std::uint16_t translation, matrix, translations, matrices;
