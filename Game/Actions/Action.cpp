@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Game/Actions/ActionRegistry.h"
+#include "Game/Actions/AiScoringPort.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Rules/LocalizedText.h"
@@ -200,7 +201,13 @@ bool Action::IsIdle() const
 void Action::OnTurnStart(ActionStep& /*step*/) {}
 
 void Action::CollectTargetsEx(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders,
-                              bool /*distanceTerms*/, bool /*coverTerms*/)
+                              bool distanceTerms, bool coverTerms)
+{
+    AppendAbilityOrder(context, abilityIndex, orders, 0.0f, distanceTerms, coverTerms);
+}
+
+void Action::AppendAbilityOrder(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders,
+                                float x, bool distanceTerms, bool coverTerms)
 {
     QRN_ASSERT(context.unit != nullptr, "target collection without a unit");
     const AIDefinition& ai = context.unit->GetAIDefinition();
@@ -216,8 +223,14 @@ void Action::CollectTargetsEx(const ActionContext& context, std::int32_t ability
     order.active = true;
     order.targetTile = context.tile;
     order.abilityIndex = abilityIndex;
-    order.ApplyWeight(base->second, 0.0f);
-    // The enemy-distance, cover and melee-range terms join here once the AI scoring exists.
+    order.ApplyWeight(base->second, x);
+    if (AiScoringPort* scoring = context.scoring) {
+        if (distanceTerms)
+            scoring->AddEnemyDistanceTerms(context, order);
+        if (coverTerms)
+            scoring->AddCoverTerms(context, order);
+        scoring->AddMeleeRangeTerm(context, order);
+    }
     orders.push_back(std::move(order));
 }
 

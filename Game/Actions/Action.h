@@ -62,7 +62,8 @@ public:
     virtual void CollectTargets(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders);
     virtual bool IsIdle() const;
     virtual void OnTurnStart(ActionStep& step);
-    // One ability order for the AI; the flags add the enemy-distance and the cover terms.
+    // One ability order for the AI; the flags add the enemy-distance and the cover terms, the
+    // melee-range term always joins (each only where the context carries the scoring).
     virtual void CollectTargetsEx(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders,
                                   bool distanceTerms, bool coverTerms);
     // A walk with a path drawn and not yet walked.
@@ -86,6 +87,9 @@ protected:
     bool IsAllowedNow(const ActionContext& context) const;
     // `reason` becomes the localized text of the key.
     void SetReason(const char* key);
+    // The ability order of CollectTargetsEx, its base weight taken at x.
+    void AppendAbilityOrder(const ActionContext& context, std::int32_t abilityIndex, std::vector<AIOrder>& orders,
+                            float x, bool distanceTerms, bool coverTerms);
 
 private:
     friend void intrusive_ptr_add_ref(Action* action) { ++action->refCount; }

@@ -1,6 +1,5 @@
 #pragma once
-// The action kinds the registry makes by class name. Each keeps the base behaviour until its own
-// rules are built; the shooting, walking and melee kinds have their own files.
+// The action kinds the registry makes by class name, each in its own files.
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionActivateTurret.h"
 #include "Game/Actions/ActionAddObject.h"
@@ -11,33 +10,9 @@
 #include "Game/Actions/ActionRoam.h"
 #include "Game/Actions/ActionSelfDestruct.h"
 #include "Game/Actions/ActionSetModifier.h"
+#include "Game/Actions/ActionSpawnActor.h"
+#include "Game/Actions/ActionSpawnChildObjects.h"
+#include "Game/Actions/ActionSpawnGroup.h"
+#include "Game/Actions/ActionSpawnReinforcements.h"
 #include "Game/Actions/ActionTaunt.h"
 #include "Game/Actions/ActionWalk.h"
-
-namespace qrn {
-
-class ActionSpawnReinforcements : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionSpawnGroup : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionSpawnChildObjects : public Action
-{
-public:
-    using Action::Action;
-};
-
-class ActionSpawnActor : public Action
-{
-public:
-    using Action::Action;
-};
-
-} // namespace qrn

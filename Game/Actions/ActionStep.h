@@ -11,10 +11,12 @@ namespace qrn {
 
 class ActivateActionPort;
 class Actor;
+class AiScoringPort;
 class FireActionPort;
 class MeleeActionPort;
 class RoamActionPort;
 class Simulator;
+class SpawnActionPort;
 class SupportActionPort;
 class TeleportActionPort;
 class WalkActionPort;
@@ -37,6 +39,8 @@ struct ActionStep
     ActivateActionPort* activate = nullptr;
     // What the teleport reaches of the battle; null where nothing is driven.
     TeleportActionPort* teleport = nullptr;
+    // What the spawning actions reach of the battle; null where nothing is driven.
+    SpawnActionPort* spawn = nullptr;
     // The action gives up: it is deselected.
     bool cancel = false;
     // The selected step or the perform step is finished.
@@ -59,6 +63,9 @@ struct ActionContext
     FireActionPort* fire = nullptr;
     SupportActionPort* support = nullptr;
     ActivateActionPort* activate = nullptr;
+    SpawnActionPort* spawn = nullptr;
+    // The AI's score terms for ability orders; null leaves them out.
+    AiScoringPort* scoring = nullptr;
     // The unit's collision box in the world: x, y, width, height.
     fpRect bounds;
     fpVector2 position;

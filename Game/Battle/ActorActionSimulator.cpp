@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Game/Battle/AI/AiScoringBattle.h"
 #include "Game/Battle/ActivateActionBattle.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/BarkSimulator.h"
@@ -17,6 +18,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/SpawnActionBattle.h"
 #include "Game/Battle/SupportActionBattle.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/TeleportActionBattle.h"
@@ -60,7 +62,9 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
       supportBattle_(std::make_unique<SupportActionBattle>(world, simulator, tactics)),
       roamBattle_(std::make_unique<RoamActionBattle>(world, simulator, tactics, *walkBattle_)),
       activateBattle_(std::make_unique<ActivateActionBattle>(world, simulator, tactics)),
-      teleportBattle_(std::make_unique<TeleportActionBattle>(world, simulator, tactics))
+      teleportBattle_(std::make_unique<TeleportActionBattle>(world, simulator, tactics)),
+      spawnBattle_(std::make_unique<SpawnActionBattle>(world, simulator, tactics)),
+      scoring_(std::make_unique<AiScoringBattle>())
 {
     BattleHud& hud = standIns.hud;
     connections_.push_back(
@@ -93,6 +97,7 @@ ActionStep ActorActionSimulator::MakeStep(Actor& unit) const
     step.roam = roamBattle_.get();
     step.activate = activateBattle_.get();
     step.teleport = teleportBattle_.get();
+    step.spawn = spawnBattle_.get();
     return step;
 }
 
@@ -103,6 +108,8 @@ ActionContext ActorActionSimulator::MakeContext(Actor& unit) const
     context.fire = fireBattle_.get();
     context.support = supportBattle_.get();
     context.activate = activateBattle_.get();
+    context.spawn = spawnBattle_.get();
+    context.scoring = scoring_.get();
     return context;
 }
 

@@ -21,6 +21,8 @@ class FireActionBattle;
 class MeleeActionBattle;
 class SupportActionBattle;
 class TeleportActionBattle;
+class SpawnActionBattle;
+class AiScoringBattle;
 class ActivateActionBattle;
 class RoamActionBattle;
 class Simulator;
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<RoamActionBattle> roamBattle_;
     std::unique_ptr<ActivateActionBattle> activateBattle_;
     std::unique_ptr<TeleportActionBattle> teleportBattle_;
+    std::unique_ptr<SpawnActionBattle> spawnBattle_;
+    std::unique_ptr<AiScoringBattle> scoring_;
     bool blocking_ = true;
     std::vector<Entity::ID> changed_;
     std::vector<EventConnection> connections_;

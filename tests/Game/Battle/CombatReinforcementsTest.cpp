@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Game/Actions/ActionSpawnActor.h"
+#include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/World/Graph.h"
+#include "Game/World/SpawnCounts.h"
 #include "Game/World/TileMap.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
@@ -321,6 +326,80 @@ TEST_F(CombatReinforcementsTest, SingleUnitsSpawnReadyAndWalkIn)
     EXPECT_NE(goal, iVector2(7, 1));
     EXPECT_LE(std::abs(goal.x - 7), 1) << "the unit's own walk of 1 caps the asked 3";
     EXPECT_LE(std::abs(goal.y - 1), 1);
+}
+
+// Flying in, the unit appears on its tile and heads along the offset, tile by tile through open
+// air: it stops where the air ends, and an offset that starts into the floor leaves it standing.
+TEST_F(CombatReinforcementsTest, SingleUnitsFlyInAlongTheOffset)
+{
+    Actor& crewman = AddUnit(1, 1, "crew");
+    Activate(crewman);
+    Grunt().IsFlying = true;
+    const fpVector2 foot{5.5f * kTileWidthUnits, 2.0f * kTileHeightUnits};
+    EXPECT_EQ(Combat().SpawnUnitFlyingIn(true, {1.0f, -1.0f}, "no_such_unit", foot), nullptr);
+
+    struct Case
+    {
+        fpVector2 offset;
+        bool flies;
+        iVector2 goal;
+    };
+    const Case cases[] = {
+        {{1.0f, -1.0f}, true, {6, 0}},
+        {{0.0f, -4.0f}, true, {5, 0}},
+        {{2.0f, 0.0f}, false, {5, 1}},
+        {{0.0f, 0.0f}, false, {5, 1}},
+    };
+    for (const Case& c : cases) {
+        Actor* flyer = Combat().SpawnUnitFlyingIn(false, c.offset, "grunt", foot);
+        ASSERT_NE(flyer, nullptr);
+        EXPECT_EQ(world.registry.FindActor(flyer->id), flyer);
+        EXPECT_EQ(flyer->actionPoints, 0);
+        EXPECT_EQ(flyer->GetTilePosition(), iVector2(5, 1));
+        EXPECT_EQ(flyer->locomotion.HasPath(), c.flies) << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(LandingOf(*flyer), c.goal) << c.offset.x << "," << c.offset.y;
+        simulator.GetEntitySimulator().DestroyEntityImmediate(*flyer);
+    }
+    Grunt().IsFlying = false;
+}
+
+// The unit's own spawn action in the running battle: after its wait the new unit stands beside it,
+// counted under it, until the per-parent limit makes the action unavailable.
+TEST_F(CombatReinforcementsTest, SpawnActorActionBringsAUnitIntoTheBattle)
+{
+    Actor& crewman = AddUnit(1, 1, "crew");
+    Actor& caller = AddUnit(6, 1, "pirates");
+    Activate(caller);
+    caller.actionPoints = 2;
+    Grunt().MaxSpawnCountPerParent = 1;
+    ActionDefinition& definition = Define<ActionDefinition>("call_grunt");
+    definition.Class = mapped_const_string_ref::Intern("SpawnActor");
+    definition.Properties["Spawn"] = Variant("grunt");
+    definition.Properties["SpawnWithGroundMovement"] = Variant(2.0f);
+    const ActionPtr action(new ActionSpawnActor(ActionDefinition::GetShared("call_grunt")));
+    ActorActionSimulator& actions = tactics->GetActions();
+    // As every frame does before units act: nothing is performing, so nobody is held back.
+    actions.UpdateBlocking();
+    EXPECT_TRUE(action->CanPerform(actions.MakeContext(caller)));
+
+    bool done = false;
+    for (int frame = 0; frame < 2 && !done; ++frame) {
+        ActionStep step = actions.MakeStep(caller);
+        action->UpdatePerform(0.1f, step);
+        done = step.done;
+    }
+    std::vector<Actor*> grunts;
+    for (const auto& [id, unit] : world.registry.Actors()) {
+        if (unit->GetDefinition().Name == "grunt")
+            grunts.push_back(unit);
+    }
+    ASSERT_EQ(grunts.size(), 1u);
+    EXPECT_EQ(grunts[0]->GetTilePosition(), iVector2(6, 1));
+    EXPECT_EQ(done, !grunts[0]->locomotion.HasPath()) << "the step waits while the grunt walks in";
+    EXPECT_EQ(world.spawnCounts.GetChildCount(caller.id, grunts[0]->GetDefinition().Name), 1u);
+    EXPECT_FALSE(action->CanPerform(actions.MakeContext(caller)));
+    EXPECT_NE(&crewman, grunts[0]);
+    ClearTable<ActionDefinition>();
 }
 
 } // namespace combat_reinforcements_test

@@ -1,0 +1,7 @@
+#include "Game/Actions/AiScoringPort.h"
+
+namespace qrn {
+
+AiScoringPort::~AiScoringPort() = default;
+
+} // namespace qrn

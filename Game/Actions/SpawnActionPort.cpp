@@ -1,0 +1,7 @@
+#include "Game/Actions/SpawnActionPort.h"
+
+namespace qrn {
+
+SpawnActionPort::~SpawnActionPort() = default;
+
+} // namespace qrn
