@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/BarkSimulator.h"
@@ -233,6 +234,12 @@ void CrewSimulator::SendToStation(Actor& unit)
     simulator_->GetTacticsController().OrderWalkTo(unit, tile, true);
 }
 
+void CrewSimulator::StowCrewMember(Actor& unit)
+{
+    unit.alerted = false;
+    SendToStation(unit);
+}
+
 void CrewSimulator::WalkCrewToReadyRoom()
 {
     TacticsController& tactics = simulator_->GetTacticsController();
@@ -459,6 +466,21 @@ void CrewSimulator::SpawnCrewAtStations()
         if (Actor* unit = SpawnCrewMember(entry.Name))
             SendToStation(*unit);
     }
+}
+
+void CrewSimulator::SettleCrew()
+{
+    std::vector<std::int32_t> kept;
+    std::set<std::string> names;
+    for (const std::int32_t id : world_->crewIds) {
+        const Actor* unit = LiveActor(*world_, id);
+        if (unit == nullptr || std::find(kept.begin(), kept.end(), id) != kept.end())
+            continue;
+        kept.push_back(id);
+        names.insert(unit->GetActorDefinition().Name.str());
+    }
+    world_->crewIds = std::move(kept);
+    world_->crewNames = std::move(names);
 }
 
 void CrewSimulator::ReplaceNonCrewWithDummies()

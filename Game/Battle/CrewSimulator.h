@@ -88,6 +88,8 @@ public:
     // A forced walk to the unit's station, taken or not.
     void SendToStation(Actor& unit);
     void WalkCrewToReadyRoom();
+    // After a mission: the unit goes to its station (taken or not) and stands down.
+    void StowCrewMember(Actor& unit);
     // Boarding positions by Priority (ties shuffled), each crew member walks to the best free one.
     void WalkCrewToBoardingPositions();
     // Sorted by Priority ascending (stable), each run of equal Priority shuffled with the generator.
@@ -109,6 +111,9 @@ public:
     void SpawnMissingCrew();
     void SpawnCrewAtStations();
     void ReplaceNonCrewWithDummies();
+    // Once the crew is home: the crew id list keeps only the units still on the map and alive (in
+    // their order, each once), and the crew names follow it.
+    void SettleCrew();
 
     // ---- Recruiting ----
     void AskToRecruit(std::int32_t actorId);

@@ -547,6 +547,7 @@ void EvacuationSimulator::End(SequenceEvac& step)
     if (!simulator_->GetTacticsController().AreUnitsSettled())
         return;
     log.Record("settle crew");
+    simulator_->GetCrewSimulator().SettleCrew();
     bool talking = false;
     const EncounterDefinition* encounter = EncounterDefinition::Find(step.name);
     Persistent* campaign = CampaignOf(*world_);
@@ -571,11 +572,13 @@ void EvacuationSimulator::End(SequenceEvac& step)
 
 void EvacuationSimulator::FinishEvacuation()
 {
+    CrewSimulator& crewMembers = simulator_->GetCrewSimulator();
     std::vector<Actor*> crew;
-    simulator_->GetCrewSimulator().CollectCrewActors(crew);
+    crewMembers.CollectCrewActors(crew);
     for (Actor* unit : crew) {
         if (unit->id != world_->playerActorId) {
             log.Record("stow", unit->id);
+            crewMembers.StowCrewMember(*unit);
             unit->talkedTo = false;
         }
     }

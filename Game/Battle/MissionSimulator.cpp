@@ -118,11 +118,27 @@ void MissionSimulator::CompleteQuest(const QuestDefinition& quest)
 
 // ---- Set-up and mission flow ----
 
-void MissionSimulator::AddEncounterObjectives(PopulationContext& context)
+std::vector<std::vector<ObjectiveState>*> MissionSimulator::RunningQuestLists() const
 {
-    if (context.objectives == nullptr)
-        return;
-    for (const ObjectiveState& record : *context.objectives) {
+    std::vector<std::vector<ObjectiveState>*> lists;
+    for (const QuestEntry& quest : AvailableQuests()) {
+        if (IsQuestOfRunningEncounter(*quest.definition))
+            lists.push_back(&quest.state->Objectives);
+    }
+    return lists;
+}
+
+std::vector<std::vector<ObjectiveState>*> MissionSimulator::PlayedLists() const
+{
+    std::vector<std::vector<ObjectiveState>*> lists{&world_->objectives};
+    for (std::vector<ObjectiveState>* list : RunningQuestLists())
+        lists.push_back(list);
+    return lists;
+}
+
+void MissionSimulator::AddObjectiveEntries(PopulationContext& context, const std::vector<ObjectiveState>& list)
+{
+    for (const ObjectiveState& record : list) {
         const MissionObjectiveDefinition* definition = DefinitionOf(record);
         if (definition == nullptr)
             continue;
@@ -132,22 +148,31 @@ void MissionSimulator::AddEncounterObjectives(PopulationContext& context)
                 ThrowAssertReleaseError(definition->Name.str() + " objective must specify a target.");
             if (definition->Count <= 0)
                 ThrowAssertReleaseError(definition->Name.str() + " objective must have a count > 0.");
-            context.entries.push_back({definition->Target, record.Id, definition->Count, -1});
+            // A record cleared in an earlier battle never counts again: nothing is placed for it.
+            if (record.State == ObjectiveStatus::Created || record.State == ObjectiveStatus::Active)
+                context.entries.push_back({definition->Target, record.Id, definition->Count, -1});
         } else if (type == ObjectiveType::CollectAny && !definition->Target.empty() && definition->Count > 0) {
             context.pickupCounts[definition->Target] = definition->Count;
         }
     }
 }
 
+void MissionSimulator::AddEncounterObjectives(PopulationContext& context)
+{
+    if (context.objectives != nullptr)
+        AddObjectiveEntries(context, *context.objectives);
+    // The quests played here have records of their own; their targets are placed like the
+    // encounter's, each object carrying its record's id.
+    for (const std::vector<ObjectiveState>* list : RunningQuestLists())
+        AddObjectiveEntries(context, *list);
+}
+
 void MissionSimulator::StartObjectives()
 {
-    CollectTargets(world_->objectives);
     // The quests played here keep records of their own; without targets they would clear as soon
     // as they start.
-    for (const QuestEntry& quest : AvailableQuests()) {
-        if (IsQuestOfRunningEncounter(*quest.definition))
-            CollectTargets(quest.state->Objectives);
-    }
+    for (std::vector<ObjectiveState>* list : PlayedLists())
+        CollectTargets(*list);
     ApplyDoorRules();
     if (world_->encounter != nullptr && world_->encounter->MissionType == MissionType::Bar)
         BeginMission();
@@ -155,10 +180,8 @@ void MissionSimulator::StartObjectives()
 
 void MissionSimulator::BeginMission()
 {
-    for (const QuestEntry& quest : AvailableQuests()) {
-        if (IsQuestOfRunningEncounter(*quest.definition))
-            ActivateObjectives(quest.state->Objectives);
-    }
+    for (std::vector<ObjectiveState>* list : RunningQuestLists())
+        ActivateObjectives(*list);
     ActivateObjectives(world_->objectives);
 }
 
@@ -231,10 +254,12 @@ void MissionSimulator::BeginObjective(ObjectiveState& record)
             break;
         }
         CompleteZoneObjective(definition->Target.str());
-        for (const ObjectiveState& other : world_->objectives) {
-            const MissionObjectiveDefinition* otherDefinition = DefinitionOf(other);
-            if (otherDefinition != nullptr && otherDefinition->LockedRoom)
-                SetRoomDoors(other, false);
+        for (const std::vector<ObjectiveState>* list : PlayedLists()) {
+            for (const ObjectiveState& other : *list) {
+                const MissionObjectiveDefinition* otherDefinition = DefinitionOf(other);
+                if (otherDefinition != nullptr && otherDefinition->LockedRoom)
+                    SetRoomDoors(other, false);
+            }
         }
         break;
     }
@@ -402,37 +427,42 @@ void MissionSimulator::SetRoomDoors(const ObjectiveState& record, bool locked)
 
 void MissionSimulator::ApplyDoorRules()
 {
-    for (const ObjectiveState& record : world_->objectives) {
-        const MissionObjectiveDefinition* definition = DefinitionOf(record);
-        if (definition == nullptr)
+    for (const std::vector<ObjectiveState>* list : PlayedLists())
+        for (const ObjectiveState& record : *list)
+            ApplyDoorRules(record);
+    OpenRandomDoors();
+}
+
+void MissionSimulator::ApplyDoorRules(const ObjectiveState& record)
+{
+    const MissionObjectiveDefinition* definition = DefinitionOf(record);
+    if (definition == nullptr)
+        return;
+    for (std::int32_t target : record.Targets) {
+        const Entity* entity = world_->registry.Find(IdOf(target));
+        if (entity == nullptr)
             continue;
-        for (std::int32_t target : record.Targets) {
-            const Entity* entity = world_->registry.Find(IdOf(target));
-            if (entity == nullptr)
-                continue;
-            TileMap* map = world_->GetTileMapAt(entity->GetTilePosition());
-            const std::int32_t index = map != nullptr ? map->GetRoomIndex(entity->GetTilePosition()) : -1;
-            // A target outside every room has no room whose doors could follow the objective.
-            if (map == nullptr || map->GetRoomAt(entity->GetTilePosition()) == nullptr)
-                continue;
-            RoomInfo& room = map->Rooms[static_cast<std::size_t>(index)];
-            if (definition->DisableOpenDoors || definition->DoorIcon || room.DisableOpenDoors) {
-                room.OpenDoors = 0;
-                room.DisableOpenDoors = true;
-            }
-            // The room's doors point the player at the objective until one of them is opened.
-            if (definition->DoorIcon) {
-                for (std::int32_t doorId : room.DoorIds) {
-                    auto* door = dynamic_cast<Door*>(world_->registry.GetGameObject(IdOf(doorId)));
-                    if (door != nullptr && door->GetDefinition().SpecialType == SmartObjectType::Door)
-                        door->cells.push_back({static_cast<std::int32_t>(map->id.value), index});
-                }
+        TileMap* map = world_->GetTileMapAt(entity->GetTilePosition());
+        const std::int32_t index = map != nullptr ? map->GetRoomIndex(entity->GetTilePosition()) : -1;
+        // A target outside every room has no room whose doors could follow the objective.
+        if (map == nullptr || map->GetRoomAt(entity->GetTilePosition()) == nullptr)
+            continue;
+        RoomInfo& room = map->Rooms[static_cast<std::size_t>(index)];
+        if (definition->DisableOpenDoors || definition->DoorIcon || room.DisableOpenDoors) {
+            room.OpenDoors = 0;
+            room.DisableOpenDoors = true;
+        }
+        // The room's doors point the player at the objective until one of them is opened.
+        if (definition->DoorIcon) {
+            for (std::int32_t doorId : room.DoorIds) {
+                auto* door = dynamic_cast<Door*>(world_->registry.GetGameObject(IdOf(doorId)));
+                if (door != nullptr && door->GetDefinition().SpecialType == SmartObjectType::Door)
+                    door->cells.push_back({static_cast<std::int32_t>(map->id.value), index});
             }
         }
-        if (definition->LockedRoom)
-            SetRoomDoors(record, true);
     }
-    OpenRandomDoors();
+    if (definition->LockedRoom)
+        SetRoomDoors(record, true);
 }
 
 void MissionSimulator::OpenRandomDoors()

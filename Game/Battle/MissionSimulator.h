@@ -52,8 +52,9 @@ public:
     MissionSimulator& operator=(const MissionSimulator&) = delete;
 
     // ---- Set-up and mission flow ----
-    // Checks the World's "kill" and "collect" objectives and asks the population for their objects.
-    // AssertReleaseError "<name> objective must specify a target." or "... must have a count > 0.".
+    // Checks the "kill" and "collect" objectives of the World and of the quests played here and asks
+    // the population for their objects. AssertReleaseError "<name> objective must specify a target." or "... must have
+    // a count > 0.".
     void AddEncounterObjectives(PopulationContext& context);
     // Once the enemy ship is built: targets, door rules, randomly opened doors; a "bar" mission
     // also begins at once.
@@ -108,6 +109,11 @@ private:
     QuestLog* Quests() const;
     // The available quests of the campaign, in its quest map's order.
     std::vector<QuestEntry> AvailableQuests() const;
+    // The record lists of the available quests played in the running encounter, in quest order.
+    std::vector<std::vector<ObjectiveState>*> RunningQuestLists() const;
+    // The World's records first, then those of the quests played here.
+    std::vector<std::vector<ObjectiveState>*> PlayedLists() const;
+    static void AddObjectiveEntries(PopulationContext& context, const std::vector<ObjectiveState>& list);
     void CompleteQuest(const QuestDefinition& quest);
     bool IsRequestPending() const;
     // The entity's camera focus point; (+inf, +inf) when it does not exist.
@@ -129,8 +135,9 @@ private:
     void OnNodeEvent(const std::string& node);
     // Every active record of that type (and, when given, that "Target") advances without a point.
     void AdvanceAll(ObjectiveType type, const char* target);
-    // Doors, door icons and locks of the rooms that hold the World objectives' targets.
+    // Doors, door icons and locks of the rooms that hold the targets of every list played here.
     void ApplyDoorRules();
+    void ApplyDoorRules(const ObjectiveState& record);
     void UpdateEvacIntro();
     void UpdateObjectiveStep(float dt);
     // Step 5 of the update; whether it ran, and whether it showed a pointer.

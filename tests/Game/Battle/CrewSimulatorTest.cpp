@@ -11,6 +11,7 @@
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/ExperienceSimulator.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/Simulator.h"
@@ -166,6 +167,16 @@ protected:
     }
 
     TileMap& PlayerShip() { return *static_cast<TileMap*>(world.registry.Find(world.playerShipId)); }
+
+    // A scout whose persona's station is "helm", with such a station on the player's ship at the tile.
+    Actor* StationedScout(const iVector2& tile)
+    {
+        DefinePersona("cowbot_scout").Station = mapped_const_string_ref::Intern("helm");
+        PlayerStart& station = PlayerShip().PlayerStarts.emplace_back();
+        station.Tile = tile;
+        station.CrewName = "helm";
+        return Spawn("cowbot_scout");
+    }
     Persistent& Campaign() { return *session.persistent; }
     CrewSimulator& Crew() { return simulator.GetCrewSimulator(); }
 
@@ -198,6 +209,45 @@ TEST_F(CrewSimulatorTest, StationsOfOneNameWalkToTheFirstFreeAndPlaceAtTheFirst)
     }
     EXPECT_EQ(Crew().FindCrewPosition("piper", *captain, false), free);
     EXPECT_EQ(Crew().FindCrewPosition("piper", *captain, true), held);
+}
+
+// Stowing sends a crew member to its station, held by another unit or not, and stands it down.
+TEST_F(CrewSimulatorTest, StowingWalksToTheStationAndStandsDown)
+{
+    const Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    Actor* scout = StationedScout(captain->GetTilePosition());
+    ASSERT_NE(scout, nullptr);
+    scout->alerted = true;
+
+    Crew().StowCrewMember(*scout);
+    EXPECT_FALSE(scout->alerted);
+    ASSERT_TRUE(scout->locomotion.HasPath());
+    EXPECT_EQ(scout->locomotion.path.goal, captain->GetTilePosition());
+}
+
+// The finish of an evacuation stows the crew: each member but the captain walks to its station.
+TEST_F(CrewSimulatorTest, AfterTheEvacuationTheCrewWalksToItsStationsButTheCaptainStays)
+{
+    Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    // A station another unit holds: the stowed member walks there all the same.
+    const iVector2 helm = Spawn("crew_gunner")->GetTilePosition();
+    Actor* scout = StationedScout(helm);
+    ASSERT_NE(scout, nullptr);
+    Crew().Recruit("cowbot_scout");
+    ASSERT_NE(std::find(world.crewIds.begin(), world.crewIds.end(), static_cast<std::int32_t>(scout->id.value)),
+              world.crewIds.end());
+    captain->alerted = true;
+    const iVector2 captainTile = captain->GetTilePosition();
+
+    simulator.GetEvacuationSimulator().FinishEvacuation();
+    EXPECT_FALSE(scout->alerted);
+    ASSERT_TRUE(scout->locomotion.HasPath());
+    EXPECT_EQ(scout->locomotion.path.goal, helm);
+    EXPECT_TRUE(captain->alerted);
+    EXPECT_FALSE(captain->locomotion.HasPath());
+    EXPECT_EQ(captain->GetTilePosition(), captainTile);
 }
 
 // Recruiting adds the character to the roster (with its default hat) and the crew list, and its

@@ -467,5 +467,31 @@ TEST_F(EvacuationSimulatorTest, TheFinishClearsTheTalkedToMarksAndSavesAtOnce)
     EXPECT_EQ(saves, std::vector<SaveGameFrequency>{SaveGameFrequency::AtOnce});
 }
 
+// Once home and settled, the crew list keeps the units still on the map and alive, in their order;
+// the finish then stows every one of them but the captain, who keeps standing where it is.
+TEST_F(EvacuationSimulatorTest, TheEndSettlesTheCrewAndTheFinishStowsAllButTheCaptain)
+{
+    std::vector<Actor*> crew = Crew({1, 2, 3, 4});
+    world.playerActorId = crew[0]->id;
+    const auto idOf = [](const Actor* unit) { return static_cast<std::int32_t>(unit->id.value); };
+    // Killed on the way, not yet taken off the map; and an id whose unit is long gone.
+    simulator.GetEntitySimulator().DestroyEntity(*crew[2], false);
+    world.crewIds = {idOf(crew[0]), idOf(crew[3]), 99999, idOf(crew[2]), idOf(crew[1]), idOf(crew[3])};
+    for (Actor* unit : crew)
+        unit->alerted = true;
+    SequenceEvac* step = simulator.GetSequenceSimulator().PostEvac(std::string());
+    step->state = EvacState::State8;
+
+    Evac().Update(kFrame);
+    EXPECT_TRUE(step->done);
+    EXPECT_EQ(Evac().log.Count("settle crew"), 1);
+    EXPECT_EQ(world.crewIds, (std::vector<std::int32_t>{idOf(crew[0]), idOf(crew[3]), idOf(crew[1])}));
+    EXPECT_EQ(world.crewNames, std::set<std::string>{crew[0]->GetActorDefinition().Name.str()});
+    EXPECT_EQ(Evac().log.Count("stow"), 2);
+    EXPECT_TRUE(crew[0]->alerted) << "the captain is not stowed";
+    EXPECT_FALSE(crew[1]->alerted);
+    EXPECT_FALSE(crew[3]->alerted);
+}
+
 } // namespace evacuation_simulator_test
 } // namespace qrn::test

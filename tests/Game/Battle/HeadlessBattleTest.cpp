@@ -28,11 +28,13 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/WorldMaps.h"
+#include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/QuestLog.h"
@@ -922,6 +924,48 @@ TEST_F(EncounterPhaseTest, ARepeatedCharacterIsDeployedOnce)
     }
     EXPECT_EQ(gunners, 1);
     EXPECT_EQ(b.world.turnIndex, 0);
+}
+
+// A hat worn by two of the deployed crew counts once for each counter it lists for wearing it, in
+// one report per counter; a crew member without a hat counts nothing. Each deployment counts anew.
+TEST_F(EncounterPhaseTest, AHatWornAtDeploymentIsCountedOnce)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("cowbot_outpost");
+    b.Step();
+    auto& tricorne = const_cast<HatDefinition&>(TableOf<HatDefinition>().Get("Royalists_tricorne"));
+    DefinitionChange<std::vector<mapped_const_string_ref>> worn(tricorne.AchievementWearCounters,
+                                                                {mapped_const_string_ref::Intern("hats_found")});
+    Achievements::Init();
+    // The profile may hold a count already.
+    const std::int32_t before = Achievements::GetCounterValue("hats_found");
+    std::vector<std::pair<std::string, std::int32_t>> reports;
+    EventConnection listening = Achievements::CounterChanged().Connect(
+        [&](const char* name, std::int32_t value) { reports.emplace_back(name, value); });
+    CrewInventory& crew = b.session.persistent->Inventory;
+    const std::uint32_t hat = crew.HatTable.Add("Royalists_tricorne");
+    crew.Party.clear();
+    for (const char* name : {"crew_gunner", "piper", "ruby"}) {
+        crew.Party.push_back(crew.CrewTable.Add(name));
+        crew.Rows.FindOrAdd(name).Values[3] = std::string(name) == "ruby" ? 0 : hat;
+    }
+
+    Encounter().DeployCrew();
+    using Reports = std::vector<std::pair<std::string, std::int32_t>>;
+    EXPECT_EQ(reports, (Reports{{"hats_found", before + 1}}));
+    std::int32_t wearers = 0;
+    for (const std::int32_t id : b.world.turnOrder) {
+        const Actor* unit = b.world.registry.FindActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        ASSERT_NE(unit, nullptr);
+        wearers += unit->hat == "Royalists_tricorne" ? 1 : 0;
+    }
+    EXPECT_EQ(wearers, 2);
+
+    Encounter().DeployCrew();
+    EXPECT_EQ(reports, (Reports{{"hats_found", before + 1}, {"hats_found", before + 2}}));
+    listening.reset();
+    Achievements::ResetForTests();
 }
 
 // The encounter's objectives become the new level's records, in order with their groups, numbered

@@ -572,6 +572,90 @@ TEST_F(MissionQuestTest, TheQuestsOwnRecordKeepsItsTargetsAndCompletesOnTheLastK
     EXPECT_TRUE(quest->Completed);
 }
 
+// A quest's "kill" or "collect" record played here is set up as the encounter's are: the population
+// places its objects under the record's id, they become its targets, and its "LockedRoom" and
+// "DoorIcon" rules hold for their room. A cleared record and another encounter's quest get nothing.
+TEST_F(MissionQuestTest, AQuestsKillAndCollectRecordsArePlacedAndRuleTheirRoomsDoors)
+{
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->Name = mapped_const_string_ref::Intern("outpost");
+    world.encounter = encounter;
+    questDefinition->Encounter = encounter->Name;
+    QuestDefinition& otherDefinition = Define<QuestDefinition>("other_quest");
+    otherDefinition.Encounter = mapped_const_string_ref::Intern("elsewhere");
+    // A campaign that knows both quests.
+    session.persistent = std::make_shared<Persistent>();
+    quest = QuestLog::Find(session.persistent->Quests, questDefinition->Name);
+    QuestStatePtr other = QuestLog::Find(session.persistent->Quests, otherDefinition.Name);
+    ASSERT_NE(quest, nullptr);
+    ASSERT_NE(other, nullptr);
+    GameObjectDefinition& hatch = Define<GameObjectDefinition>("hatch");
+    hatch.SpecialType = SmartObjectType::Door;
+    hatch.HitPoints = 10;
+    hatch.CollisionBox = {-50.0f, -30.0f, 100.0f, 30.0f};
+    hatch.InLadders = true;
+    const ObjectiveType types[] = {ObjectiveType::Kill, ObjectiveType::Collect};
+    std::uint32_t id = 10;
+    for (const ObjectiveType type : types) {
+        SCOPED_TRACE(static_cast<int>(type));
+        MissionObjectiveDefinition& definition = Objective("quest_targets", type, 2, "crate");
+        definition.LockedRoom = true;
+        definition.DoorIcon = true;
+        world.objectives.clear();
+        Add("encounter_step", ++id);
+        quest->Objectives = {Record("quest_targets", ++id)};
+        const std::uint32_t questId = id;
+        ObjectiveState cleared = Record("quest_targets", ++id);
+        cleared.State = ObjectiveStatus::Reported;
+        quest->Objectives.push_back(cleared);
+        other->Objectives = {Record("quest_targets", ++id)};
+
+        PopulationContext context(&world.objectives, nullptr);
+        Missions().AddEncounterObjectives(context);
+        ASSERT_EQ(context.entries.size(), 1u);
+        EXPECT_EQ(context.entries[0].name, "crate");
+        EXPECT_EQ(context.entries[0].objectiveId, questId);
+        EXPECT_EQ(context.entries[0].count, 2);
+
+        // What the population places for the entry, and a door of the room it stands in.
+        GameObject& first = Place("crate", 2, questId);
+        GameObject& second = Place("crate", 3, questId);
+        auto& door = static_cast<Door&>(Place("hatch", 4, 0));
+        door.interaction.Enabled = true;
+        TileMap* map = world.GetTileMapAt(first.GetTilePosition());
+        ASSERT_NE(map, nullptr);
+        const std::int32_t room = map->GetRoomIndex(first.GetTilePosition());
+        ASSERT_EQ(map->GetRoomIndex(second.GetTilePosition()), room);
+        map->Rooms[static_cast<std::size_t>(room)].DoorIds = {static_cast<std::int32_t>(door.id.value)};
+        map->Rooms[static_cast<std::size_t>(room)].DisableOpenDoors = false;
+
+        Start();
+        ObjectiveState& record = quest->Objectives[0];
+        std::vector<std::int32_t> targets = record.Targets;
+        // The game-object table has no order to rely on.
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(targets, (std::vector<std::int32_t>{static_cast<std::int32_t>(first.id.value),
+                                                      static_cast<std::int32_t>(second.id.value)}));
+        EXPECT_EQ(record.State, ObjectiveStatus::Active);
+        EXPECT_EQ(record.Count, 2) << "two targets to go, not cleared as it starts";
+        EXPECT_TRUE(other->Objectives[0].Targets.empty());
+        // Linked once per target standing in the room.
+        using Links = std::vector<std::array<std::int32_t, 2>>;
+        const std::array<std::int32_t, 2> link{static_cast<std::int32_t>(map->id.value), room};
+        EXPECT_EQ(door.cells, (Links{link, link}));
+        EXPECT_FALSE(door.interaction.Enabled) << "locked where it stands";
+        EXPECT_TRUE(map->Rooms[static_cast<std::size_t>(room)].DisableOpenDoors);
+
+        Missions().OnObjectiveEvent(type, first.id, Entity::ID());
+        Missions().OnObjectiveEvent(type, second.id, Entity::ID());
+        EXPECT_EQ(record.State, ObjectiveStatus::GoalReached);
+        world.sequenceQueue.clear();
+        for (GameObject* object : {&first, &second, static_cast<GameObject*>(&door)})
+            simulator.GetEntitySimulator().DestroyEntityImmediate(*object);
+        simulator.GetEntitySimulator().ProcessDestroyQueue();
+    }
+}
+
 // A quest of another encounter is not played here: its records get no targets and do not start.
 TEST_F(MissionQuestTest, AQuestOfAnotherEncounterIsLeftAlone)
 {
