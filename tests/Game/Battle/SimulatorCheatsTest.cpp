@@ -112,8 +112,11 @@ TEST_F(CheatBattle, SpawnFromDebugMenuFillsTheSquareAroundTheActiveUnitInOrder)
     recruit.CollisionBox = {-30.0f, -50.0f, 60.0f, 50.0f};
     // Only a character with a persona can join the crew.
     Define<PersonaDefinition>("recruit");
-    std::static_pointer_cast<ActorDefinition>(TableOf<ActorDefinition>().Definitions[1])->CollisionBox =
-        recruit.CollisionBox;
+    // By name: units other tests placed keep their definitions in the table.
+    std::static_pointer_cast<ActorDefinition>(
+        TableOf<ActorDefinition>()
+            .Definitions[static_cast<std::size_t>(TableOf<ActorDefinition>().FindIndex("raider"))])
+        ->CollisionBox = recruit.CollisionBox;
     struct Case
     {
         const char* name;
