@@ -101,6 +101,11 @@ void ActionTeleport::Confirm(ActionStep& step)
     failed = !TeleportNow(GetDefinition(), step);
 }
 
+void ActionTeleport::Trigger(ActionStep& step)
+{
+    Confirm(step);
+}
+
 void ActionTeleport::UpdatePerform(float /*dt*/, ActionStep& step)
 {
     if (failed || step.teleport == nullptr) {

@@ -18,6 +18,9 @@ public:
     void OnSelected(ActionStep& step) override;
     bool HandleInput(UserInput& input, ActionStep& step) override;
     void Confirm(ActionStep& step) override;
+    // A player confirms through the HUD's trigger: the tile is picked then, as Confirm does for
+    // every other unit.
+    void Trigger(ActionStep& step) override;
     void UpdatePerform(float dt, ActionStep& step) override;
 
     // No tile was found at confirmation.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Easing.h"
 #include "Framework/Code/Common/Core/Random.h"
@@ -195,8 +196,14 @@ void EvacuationSimulator::RunDebugRequests()
     if (full) {
         for (ObjectiveState* record : world_->GetObjectives())
             record->State = ObjectiveStatus::Reported;
-        for (std::size_t i = 0; i < encounter->MasterLoot.size(); ++i)
-            world_->rewardList.entries.push_back({encounter->MasterLoot[i].str(), static_cast<std::int32_t>(i)});
+        // Loot already taken stays in the list once: every entry is granted at the end.
+        std::vector<RewardList::Entry>& taken = world_->rewardList.entries;
+        for (std::size_t i = 0; i < encounter->MasterLoot.size(); ++i) {
+            const auto index = static_cast<std::int32_t>(i);
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const RewardList::Entry& entry) { return entry.masterLootIndex == index; }))
+                taken.push_back({encounter->MasterLoot[i].str(), index});
+        }
     }
     SequenceEvac* step = simulator_->GetSequenceSimulator().PostEvac(std::string());
     step->state = EvacState::State3;

@@ -374,5 +374,28 @@ TEST_F(TeleportActionTest, PerformingWaitsForItsOwnStep)
     EXPECT_TRUE(perform(other));
 }
 
+// A player's confirmation is the HUD's trigger: it picks the tile and posts the step as Confirm
+// does, and a trigger that finds no tile fails the same way.
+TEST_F(TeleportActionTest, TriggerPicksTheTileAsConfirmDoes)
+{
+    port.tileFacts = {{{8, 3}, {2, false, false}}};
+    Blink({});
+    ActionTeleport action(ActionDefinition::GetShared("blink"));
+    ActionStep step = MakeStep();
+    action.OnSelected(step);
+    action.Trigger(step);
+    EXPECT_TRUE(action.ready);
+    EXPECT_FALSE(action.failed);
+    ASSERT_EQ(port.posts.size(), 1u);
+    EXPECT_EQ(port.posts[0].tile, iVector2(8, 3));
+    EXPECT_TRUE(unit->teleporting);
+
+    action.OnSelected(step);
+    port.tileFacts[{8, 3}].taken = true;
+    action.Trigger(step);
+    EXPECT_TRUE(action.failed);
+    EXPECT_EQ(port.posts.size(), 1u);
+}
+
 } // namespace teleport_action_test
 } // namespace qrn

@@ -112,6 +112,34 @@ protected:
         return hit;
     }
 
+    // A unit of the crew with a reach of two steps, on the floor.
+    Actor& AddLeader(int x)
+    {
+        return AddUnit(x, kFloorRow, "crew", [](ActorDefinition& d) {
+            d.Name = Name("leader");
+            d.Properties["LeaderRange"] = Variant(2.0f);
+        });
+    }
+
+    // The unit stops on the floor at column x.
+    void StandOn(Actor& unit, int x)
+    {
+        simulator.GetLocomotion().PlaceActor(unit, {(static_cast<float>(x) + 0.5f) * kTileWidthUnits,
+                                                    static_cast<float>(kFloorRow + 1) * kTileHeightUnits});
+        ASSERT_EQ(unit.GetTilePosition(), iVector2(x, kFloorRow));
+    }
+
+    // The "inspire" effects the follower and the leader hold: the same count on both.
+    static void ExpectAura(const Actor& follower, const Actor& leader, std::size_t count)
+    {
+        EXPECT_EQ(CountOf(follower, "inspire"), count);
+        EXPECT_EQ(CountOf(leader, "inspire"), count);
+    }
+
+    // The map's floor nodes; the rows above are air.
+    static constexpr int kFloorRow = 2;
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
     AbilitySimulator* abilities = nullptr;
 };
 
@@ -473,16 +501,61 @@ TEST_F(AbilitySimulatorTest, AStraightDownHitFlanksOnlyInTheSameColumn)
     }
 }
 
+// A unit of the leader's faction that comes to stand within its reach follows it: both get the
+// effect, once. A unit still walking, one of another faction and one beyond the reach do not.
+TEST_F(AbilitySimulatorTest, TheLeaderAuraReachesAFollowerThatWalksIn)
+{
+    DefinePerk("inspire", "leader");
+    Actor& leader = AddLeader(1);
+    Actor& follower = AddUnit(6, kFloorRow, "crew");
+    Actor& stranger = AddUnit(3, kFloorRow, "raiders");
+    Give(leader, "inspire");
+    abilities->UpdateLeaders();
+    ExpectAura(follower, leader, 0u);
+
+    // On its way in: it counts once it stops.
+    StandOn(follower, 2);
+    const GraphNode* at = simulator.GetTileMapSimulator().GetNode({2, kFloorRow});
+    ASSERT_NE(at, nullptr);
+    ASSERT_FALSE(at->links.empty());
+    follower.locomotion.path.links.push_back(Graph::GetLinkHandle(at->links.front()));
+    abilities->UpdateLeaders();
+    EXPECT_EQ(CountOf(follower, "inspire"), 0u);
+    follower.locomotion.path.links.clear();
+    abilities->UpdateLeaders();
+    ExpectAura(follower, leader, 1u);
+    EXPECT_EQ(CountOf(stranger, "inspire"), 0u);
+    EXPECT_EQ(abilities->GetLeaderPerk(leader)->followerIds, std::vector<std::uint32_t>{follower.id.value});
+
+    // Staying near applies nothing more.
+    abilities->UpdateLeaders();
+    ExpectAura(follower, leader, 1u);
+}
+
+// The tactics controller refreshes the leaders with the units' adjacency: a unit that has stopped
+// marks it, and the next frame gives the follower the aura.
+TEST_F(AbilitySimulatorTest, TheTacticsControllersRefreshUpdatesTheLeaders)
+{
+    DefinePerk("inspire", "leader");
+    Actor& leader = AddLeader(1);
+    Actor& follower = AddUnit(7, kFloorRow, "crew");
+    Give(leader, "inspire");
+    StandOn(follower, 3);
+    // Nothing asked for a refresh.
+    tactics->Update(kFrameSeconds);
+    ExpectAura(follower, leader, 0u);
+    follower.refresh = true;
+    tactics->Update(kFrameSeconds);
+    ExpectAura(follower, leader, 1u);
+}
+
 // Followers that leave the leader's range or the World lose the aura; a leader left without
 // followers loses its own effect.
 TEST_F(AbilitySimulatorTest, TheLeaderAuraLeavesFollowersOutOfRangeAndGone)
 {
     DefinePerk("inspire", "leader");
-    Actor& leader = AddUnit(1, 1, "crew", [](ActorDefinition& d) {
-        d.Name = Name("leader");
-        d.Properties["LeaderRange"] = Variant(2.0f);
-    });
-    Actor& far = AddUnit(8, 1, "crew");
+    Actor& leader = AddLeader(1);
+    Actor& far = AddUnit(8, kFloorRow, "crew");
     Give(leader, "inspire");
     const PerkDefinition& perk = TableOf<PerkDefinition>().Get("inspire");
     // The aura as it stood while the follower was near.

@@ -444,6 +444,65 @@ TEST_F(ConversationSimulatorTest, CharactersWithSomethingToSayArePointedAt)
     world.pointers.clear();
 }
 
+// The "testConversations" switch, as the debug menu sets it, walks every conversation in table
+// order, one at a time, each taken whoever speaks; asking again while it runs stops it and ends
+// the conversation on screen.
+TEST_F(ConversationSimulatorTest, TheDebugWalkPlaysEveryConversationInTurnUntilAskedAgain)
+{
+    DefineConversation("first", Dialog({"ruby:absent speaker"}));
+    DefineConversation("second", Dialog({"piper:two"}));
+    DefineConversation("third", Dialog({"piper:three"}));
+    const auto started = [&] {
+        std::vector<std::string> names;
+        for (const auto& step : world.sequenceQueue) {
+            if (step->key == "conversation")
+                names.push_back(static_cast<const SequenceConversation&>(*step).name.str());
+        }
+        return names;
+    };
+    Conversations().testRequested = true;
+    Conversations().Update();
+    EXPECT_FALSE(Conversations().testRequested);
+    EXPECT_EQ(started(), std::vector<std::string>{"first"});
+    SequenceConversation* step = Front();
+    ASSERT_NE(step, nullptr);
+    Conversations().Update();
+    EXPECT_EQ(FirstLines(*step), std::vector<std::string>{"absent speaker"});
+    EXPECT_EQ(step->postTrigger, ConversationPostTrigger::None);
+    EXPECT_FALSE(step->saveAfter);
+    // The next one only once the first has ended.
+    Conversations().Update();
+    EXPECT_EQ(started().size(), 1u);
+    ui.talk.closed.Raise();
+    Conversations().Update();
+    EXPECT_EQ(started(), (std::vector<std::string>{"first", "second"}));
+
+    // Asked again: the one playing ends and nothing follows.
+    Conversations().Update();
+    SequenceConversation* second = Front();
+    ASSERT_NE(second, nullptr);
+    Conversations().testRequested = true;
+    Conversations().Update();
+    EXPECT_TRUE(second->done);
+    for (int i = 0; i < 3; ++i)
+        Conversations().Update();
+    EXPECT_EQ(started().size(), 2u);
+    EXPECT_EQ(Front(), nullptr);
+
+    // A new request starts from the top and runs to the end of the table.
+    world.sequenceQueue.clear();
+    Conversations().testRequested = true;
+    for (int i = 0; i < 3; ++i) {
+        Conversations().Update();
+        Conversations().Update();
+        ui.talk.closed.Raise();
+    }
+    for (int i = 0; i < 3; ++i)
+        Conversations().Update();
+    EXPECT_EQ(started(), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(Front(), nullptr);
+}
+
 // ---- The modal question ----
 
 class ModalQuestionTest : public ConversationSimulatorTest

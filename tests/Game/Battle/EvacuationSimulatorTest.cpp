@@ -493,5 +493,98 @@ TEST_F(EvacuationSimulatorTest, TheEndSettlesTheCrewAndTheFinishStowsAllButTheCa
     EXPECT_FALSE(crew[3]->alerted);
 }
 
+// The debug commands "evac" and "evacMax", as the debug menu sets them: an evacuation mission gets
+// a departure from the undocking on, no question asked; another mission, or one already under
+// way, gets nothing, and the request is used up either way.
+TEST_F(EvacuationSimulatorTest, TheEvacCommandsStartTheDepartureOnlyInAnEvacuationMission)
+{
+    struct Case
+    {
+        const char* name;
+        bool full;
+        MissionType type;
+        bool alreadyWaiting;
+        bool posted;
+    };
+    const Case cases[] = {
+        {"evac", false, MissionType::Tolva, false, true},
+        {"evacMax", true, MissionType::Tolva, false, true},
+        {"evac, another mission", false, MissionType::None, false, false},
+        {"evacMax, another mission", true, MissionType::None, false, false},
+        {"evac, one waiting", false, MissionType::Tolva, true, false},
+        {"evacMax, one waiting", true, MissionType::Tolva, true, false},
+    };
+    Crew({3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.sequenceQueue.clear();
+        world.objectives.assign(1, ObjectiveState{});
+        world.rewardList.entries.clear();
+        Evac().log = StandInLog();
+        auto encounter = std::make_shared<EncounterDefinition>();
+        encounter->Name = mapped_const_string_ref::Intern("raid");
+        encounter->MissionType = c.type;
+        encounter->MasterLoot = {mapped_const_string_ref::Intern("gem")};
+        world.encounter = encounter;
+        SequenceEvac* waiting = c.alreadyWaiting ? simulator.GetSequenceSimulator().PostEvac(std::string()) : nullptr;
+        (c.full ? Evac().evacMaxRequested : Evac().evacRequested) = true;
+        Evac().Update(kFrame);
+        EXPECT_FALSE(Evac().evacRequested);
+        EXPECT_FALSE(Evac().evacMaxRequested);
+        const SequenceEvac* step = EvacStep();
+        if (c.alreadyWaiting) {
+            EXPECT_EQ(step, waiting);
+            EXPECT_EQ(std::count_if(world.sequenceQueue.begin(), world.sequenceQueue.end(),
+                                    [](const auto& s) { return s->key == "evac"; }),
+                      1);
+        } else if (!c.posted) {
+            EXPECT_EQ(step, nullptr);
+        } else {
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->name, "raid");
+            // Stage 3 ran at once: without an enemy ship it went on to the evacuation ship.
+            EXPECT_EQ(step->state, EvacState::State5);
+            EXPECT_EQ(Evac().log.Count("no encounter ship"), 1);
+            EXPECT_TRUE(Ui().popups.IsEmpty());
+        }
+        const bool filled = c.full && c.posted;
+        EXPECT_EQ(world.objectives.front().State, filled ? ObjectiveStatus::Reported : ObjectiveStatus::Created);
+        EXPECT_EQ(world.rewardList.entries.size(), filled ? 1u : 0u);
+    }
+    // A request is not kept for a later evacuation mission.
+    world.sequenceQueue.clear();
+    auto later = std::make_shared<EncounterDefinition>();
+    world.encounter = later;
+    Evac().evacRequested = true;
+    Evac().Update(kFrame);
+    later->MissionType = MissionType::Tolva;
+    Evac().Update(kFrame);
+    EXPECT_EQ(EvacStep(), nullptr);
+    world.encounter.reset();
+}
+
+// "evacMax" takes every entry of the loot table, by its index in the table; what the crew picked
+// up already is not taken twice.
+TEST_F(EvacuationSimulatorTest, EvacMaxTakesTheWholeLootTableOnce)
+{
+    Crew({3});
+    auto encounter = std::make_shared<EncounterDefinition>();
+    encounter->MissionType = MissionType::Tolva;
+    encounter->MasterLoot = {mapped_const_string_ref::Intern("gem"), mapped_const_string_ref::Intern("idol"),
+                             mapped_const_string_ref::Intern("gem")};
+    world.encounter = encounter;
+    world.objectives.resize(3);
+    world.objectives[1].State = ObjectiveStatus::Active;
+    world.rewardList.entries = {{"idol", 1}, {"medkit", -1}};
+    Evac().evacMaxRequested = true;
+    Evac().Update(kFrame);
+    ASSERT_NE(EvacStep(), nullptr);
+    const std::vector<RewardList::Entry> expected = {{"idol", 1}, {"medkit", -1}, {"gem", 0}, {"gem", 2}};
+    EXPECT_EQ(world.rewardList.entries, expected);
+    for (const ObjectiveState& objective : world.objectives)
+        EXPECT_EQ(objective.State, ObjectiveStatus::Reported);
+    world.encounter.reset();
+}
+
 } // namespace evacuation_simulator_test
 } // namespace qrn::test

@@ -46,7 +46,9 @@ protected:
     }
 
     // Rows as DrawnCell reads them, and a digit for an empty cell of that room. Every cell is seen
-    // by the player unless `revealed` is false.
+    // by the player unless `revealed` is false. Without a tile set no drawn tile is solid, so only
+    // the bottom row holds floor nodes; the rows above are air. The floor nodes of seen cells are
+    // out of the fog, as a level's reveal leaves them.
     TileMap& AddMap(const std::vector<std::string>& rows, bool revealed = true)
     {
         const auto width = static_cast<std::int32_t>(rows.front().size());
@@ -62,6 +64,7 @@ protected:
         TileMap& map = *made.release();
         world.registry.Register(map);
         map.UpdateNodeKinds(simulator.GetTileMapSimulator());
+        map.UpdateNodeFog();
         simulator.GetTileMapSimulator().RebuildGraph();
         return map;
     }
