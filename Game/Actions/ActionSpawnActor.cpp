@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <boost/algorithm/string/trim.hpp>
+
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Actions/SpawnActionPort.h"
@@ -15,19 +17,10 @@ namespace qrn {
 
 namespace {
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The whole text as one number.
 std::optional<float> ReadNumber(const std::string& text)
 {
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = boost::algorithm::trim_copy(text);
     float value = 0.0f;
     const char* end = trimmed.data() + trimmed.size();
     const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
@@ -52,7 +45,7 @@ ActionSpawnActor::~ActionSpawnActor() = default;
 std::optional<fpVector2> ActionSpawnActor::ReadAirMovement(const ActionDefinition& definition)
 {
     const std::string text = Text(definition, "SpawnWithAirMovement");
-    if (Trimmed(text).empty())
+    if (boost::algorithm::trim_copy(text).empty())
         return std::nullopt;
     const std::vector<std::string> parts = SplitString(text, ",");
     std::optional<float> x;

@@ -37,7 +37,6 @@ namespace qrn {
 
 namespace {
 
-constexpr std::int32_t kDebugCommand = 1;
 // Link kinds the leader's aura does not cross: fog, ladders, falls and air.
 constexpr std::uint32_t kLeaderBlockedLinkKinds = 232;
 // The hit of a unit on itself that this perk caps.
@@ -73,7 +72,7 @@ std::string PropertyText(const PropertyMap& properties, const char* name)
 } // namespace
 
 AbilitySimulator::AbilitySimulator(World& world, Simulator* simulator)
-    : world_(&world), simulator_(simulator), debugCommands_{{kDebugCommand, "actor", "addOneCharge"}}
+    : world_(&world), simulator_(simulator), debugCommands_{{DebugKeyKind::Command, "actor", "addOneCharge"}}
 {
     connections_.push_back(world.onEntityUnregistered.Connect([this](Entity& entity) { OnEntityRemoved(entity); }));
     if (world.gameSession != nullptr)

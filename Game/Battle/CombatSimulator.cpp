@@ -31,8 +31,6 @@ namespace qrn {
 namespace {
 
 // Debug command kinds: a switch stays on, a command is cleared by its reader.
-constexpr std::int32_t kDebugSwitch = 0;
-constexpr std::int32_t kDebugCommand = 1;
 
 const char* const kHitAnimation = "hit";
 const char* const kCritSound = "crit_hit";
@@ -70,11 +68,12 @@ bool IsShielded(const World& world, const GameObject& target)
 } // namespace
 
 CombatSimulator::CombatSimulator(World& world, Simulator* simulator)
-    : world_(&world),
-      simulator_(simulator), debugCommands_{
-                                 {kDebugSwitch, "actor", "invincible"},    {kDebugCommand, "game debug", "killAll"},
-                                 {kDebugCommand, "game debug", "takeAll"}, {kDebugSwitch, "game debug", "ids"},
-                                 {kDebugSwitch, "game debug", "names"},    {kDebugSwitch, "actor", "actorNames"}}
+    : world_(&world), simulator_(simulator), debugCommands_{{DebugKeyKind::Switch, "actor", "invincible"},
+                                                            {DebugKeyKind::Command, "game debug", "killAll"},
+                                                            {DebugKeyKind::Command, "game debug", "takeAll"},
+                                                            {DebugKeyKind::Switch, "game debug", "ids"},
+                                                            {DebugKeyKind::Switch, "game debug", "names"},
+                                                            {DebugKeyKind::Switch, "actor", "actorNames"}}
 {}
 
 bool CombatSimulator::ComputeDamage(Entity::ID target, GameObject*& object, const DamageInfo& damage,

@@ -31,7 +31,6 @@
 namespace qrn {
 namespace {
 
-constexpr std::int32_t kDebugSwitch = 0;
 constexpr const char* kConversationsFile = "Definitions/conversations.xml";
 constexpr const char* kPointerName = "conversation";
 constexpr const char* kLevelCategory = "upgrades";
@@ -91,7 +90,7 @@ void ReleaseConversationFreeze(World& world)
 } // namespace
 
 ConversationSimulator::ConversationSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator), world_(&world), debugCommands_{{kDebugSwitch, "game debug", "testConversations"}}
+    : simulator_(&simulator), world_(&world), debugCommands_{{DebugKeyKind::Switch, "game debug", "testConversations"}}
 {
     if (world.gameSession != nullptr)
         connections_.push_back(world.gameSession->modeChanged.Connect([this] { EndConversation(); }));

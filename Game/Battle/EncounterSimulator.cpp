@@ -49,7 +49,6 @@ namespace qrn {
 namespace {
 
 constexpr const char* kMasterLootName = "loot_master";
-constexpr std::int32_t kDebugOneShot = 1;
 // Slots of a crew loadout row.
 constexpr std::size_t kLoadoutWeapon = 0;
 constexpr std::size_t kLoadoutHat = 3;
@@ -89,9 +88,9 @@ void CloseMap(GameSession& session)
 } // namespace
 
 EncounterSimulator::EncounterSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator), world_(&world), debugCommands_{{kDebugOneShot, "game", "combat"},
-                                                             {kDebugOneShot, "game", "resetEncounter"},
-                                                             {kDebugOneShot, "game", "resetEncounter1000x"}}
+    : simulator_(&simulator), world_(&world), debugCommands_{{DebugKeyKind::Command, "game", "combat"},
+                                                             {DebugKeyKind::Command, "game", "resetEncounter"},
+                                                             {DebugKeyKind::Command, "game", "resetEncounter1000x"}}
 {
     connections_.push_back(world.onRestartEncounter.Connect([this] { OnRestartRequested(); }));
 }

@@ -76,8 +76,8 @@ public:
 
     // Debug commands of the category "game": an evacuation from the undocking on, the second one
     // after completing every objective and taking all the loot.
-    const DebugCommandKey evacKey{1, "game", "evac"};
-    const DebugCommandKey evacMaxKey{1, "game", "evacMax"};
+    const DebugCommandKey evacKey{DebugKeyKind::Command, "game", "evac"};
+    const DebugCommandKey evacMaxKey{DebugKeyKind::Command, "game", "evacMax"};
     bool evacRequested = false;
     bool evacMaxRequested = false;
 

@@ -16,8 +16,6 @@ namespace qrn {
 
 namespace {
 
-constexpr std::int32_t kDebugCommand = 1;
-
 bool HasCategory(const ExperienceState& record, const std::string& category)
 {
     return record.Persona != nullptr && record.Persona->FindLevelCategory(category) != nullptr;
@@ -26,8 +24,8 @@ bool HasCategory(const ExperienceState& record, const std::string& category)
 } // namespace
 
 ExperienceSimulator::ExperienceSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator),
-      world_(&world), debugCommands_{{kDebugCommand, "game", "expAddLevel"}, {kDebugCommand, "game", "expReset"}}
+    : simulator_(&simulator), world_(&world), debugCommands_{{DebugKeyKind::Command, "game", "expAddLevel"},
+                                                             {DebugKeyKind::Command, "game", "expReset"}}
 {}
 
 std::int32_t ExperienceSimulator::AddExperience(Actor& unit, const std::string& category, std::int32_t amount)

@@ -29,8 +29,6 @@ namespace qrn {
 
 namespace {
 
-constexpr std::int32_t kDebugSwitch = 0;
-constexpr std::int32_t kDebugCommand = 1;
 constexpr const char* kHatCountCounter = "cntr_hat_collect_1";
 
 void LogSkippedLoot(const std::string& name, const std::string& what)
@@ -67,9 +65,9 @@ void TopUpItems(NameIdTable& items, std::int32_t copies)
 } // namespace
 
 LootSimulator::LootSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator), world_(&world), debugCommands_{{kDebugCommand, "game", "reward"},
-                                                             {kDebugCommand, "game", "items"},
-                                                             {kDebugSwitch, "game", "disableItemLimit"}}
+    : simulator_(&simulator), world_(&world), debugCommands_{{DebugKeyKind::Command, "game", "reward"},
+                                                             {DebugKeyKind::Command, "game", "items"},
+                                                             {DebugKeyKind::Switch, "game", "disableItemLimit"}}
 {}
 
 void LootSimulator::Update()

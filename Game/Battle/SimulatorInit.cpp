@@ -23,8 +23,6 @@ namespace qrn {
 namespace {
 
 // Debug command kinds: a switch stays on, a one-shot request is cleared by its reader.
-constexpr std::int32_t kDebugSwitch = 0;
-constexpr std::int32_t kDebugOneShot = 1;
 
 } // namespace
 
@@ -189,10 +187,10 @@ void Simulator::Init()
     members.shipGeneration = std::make_unique<ShipGeneration>(members.patches, world.tilesets);
     ports_ = members.Ports();
 
-    debugCommands_ = {{kDebugOneShot, "game", "cash"},
-                      {kDebugOneShot, "game debug", "unfreezeInput"},
-                      {kDebugOneShot, "system", "resetSession"},
-                      {kDebugSwitch, "game", "spawnManual"}};
+    debugCommands_ = {{DebugKeyKind::Command, "game", "cash"},
+                      {DebugKeyKind::Command, "game debug", "unfreezeInput"},
+                      {DebugKeyKind::Command, "system", "resetSession"},
+                      {DebugKeyKind::Switch, "game", "spawnManual"}};
     if (world.gameSession != nullptr)
         world.gameSession->resetRequest = false;
 }

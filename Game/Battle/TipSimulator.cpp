@@ -60,7 +60,7 @@ std::int32_t CountShownCharacters(const std::string& text)
 }
 
 TipSimulator::TipSimulator(Simulator& simulator, World& world)
-    : simulator_(&simulator), world_(&world), debugCommands_{{0, "game debug", "testTips"}}
+    : simulator_(&simulator), world_(&world), debugCommands_{{DebugKeyKind::Switch, "game debug", "testTips"}}
 {
     const DefinitionTable<TipDefinition>& table = TableOf<TipDefinition>();
     for (std::size_t i = 0; i < table.size(); ++i) {

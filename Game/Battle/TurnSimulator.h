@@ -85,9 +85,9 @@ public:
 
     // Debug switches of the category "game": no alarm tick at the player's turn end; negate the
     // reinforcement tier once (a command); other factions collect no units.
-    const DebugCommandKey alarmDisableKey{0, "game", "alarmDisable"};
-    const DebugCommandKey alarmToggleKey{1, "game", "alarmToggle"};
-    const DebugCommandKey skipEnemyTurnKey{0, "game", "skipEnemyTurn"};
+    const DebugCommandKey alarmDisableKey{DebugKeyKind::Switch, "game", "alarmDisable"};
+    const DebugCommandKey alarmToggleKey{DebugKeyKind::Command, "game", "alarmToggle"};
+    const DebugCommandKey skipEnemyTurnKey{DebugKeyKind::Switch, "game", "skipEnemyTurn"};
     bool alarmDisable = false;
     bool alarmToggleRequested = false;
     bool skipEnemyTurn = false;

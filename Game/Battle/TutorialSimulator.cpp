@@ -76,7 +76,8 @@ ButtonHint MakeHint(const TutorialIndicatorInfo& indicator, float scale)
 
 TutorialSimulator::TutorialSimulator(Simulator& simulator, World& world)
     : simulator_(&simulator), world_(&world), deviceSource_([] { return System::GetCurrentDeviceKind(); }),
-      debugCommands_{{0, "game", "tutorials"}, {0, "game debug", "testTutorialPopups"}}
+      debugCommands_{{DebugKeyKind::Switch, "game", "tutorials"},
+                     {DebugKeyKind::Switch, "game debug", "testTutorialPopups"}}
 {}
 
 DeviceKind TutorialSimulator::CurrentDevice() const

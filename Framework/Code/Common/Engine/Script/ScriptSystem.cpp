@@ -65,7 +65,7 @@ fpVector2 Centre(const fpRect& r)
 
 const DebugCommandKey& ScriptSystem::GetDebugSwitch()
 {
-    static const DebugCommandKey debugSwitch(0, "game debug", "script");
+    static const DebugCommandKey debugSwitch(DebugKeyKind::Switch, "game debug", "script");
     return debugSwitch;
 }
 
