@@ -8,12 +8,6 @@ namespace qrn::SoundGen {
 
 namespace {
 
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
-{
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 // libvorbis keeps its state in C structs that must be cleared in reverse order.
 struct Encoder
 {
@@ -24,6 +18,8 @@ struct Encoder
     ogg_stream_state stream;
     bool dspReady = false;
     bool streamReady = false;
+    // When set, the end-of-stream page is given this granule position.
+    int64_t claimedFrames = -1;
 
     Encoder()
     {
@@ -44,6 +40,17 @@ struct Encoder
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
+    void AppendPage(std::vector<uint8_t>& out, ogg_page& page) const
+    {
+        if (claimedFrames >= 0 && ogg_page_eos(&page)) {
+            for (int i = 0; i < 8; ++i)
+                page.header[6 + i] = static_cast<unsigned char>(uint64_t(claimedFrames) >> (8 * i));
+            ogg_page_checksum_set(&page);
+        }
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+
     // Moves every finished packet into pages.
     void Drain(std::vector<uint8_t>& out)
     {
@@ -61,15 +68,14 @@ struct Encoder
     }
 };
 
-} // namespace
-
-std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int sampleRate, int serial,
-                                     float quality)
+std::vector<uint8_t> Encode(const std::vector<int16_t>& samples, int channels, int sampleRate, int serial,
+                            float quality, int64_t claimedFrames)
 {
     std::vector<uint8_t> out;
     if (channels <= 0 || sampleRate <= 0)
         return out;
     Encoder e;
+    e.claimedFrames = claimedFrames;
     if (vorbis_encode_init_vbr(&e.info, channels, sampleRate, quality) != 0)
         return out;
     vorbis_comment_add_tag(&e.comment, "ENCODER", "soundgen");
@@ -86,7 +92,7 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int ch
     ogg_stream_packetin(&e.stream, &codeHeader);
     ogg_page page;
     while (ogg_stream_flush(&e.stream, &page))
-        AppendPage(out, page);
+        e.AppendPage(out, page);
 
     const size_t frames = samples.size() / static_cast<size_t>(channels);
     constexpr size_t kBlockFrames = 1024;
@@ -103,8 +109,22 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int ch
     vorbis_analysis_wrote(&e.dsp, 0);
     e.Drain(out);
     while (ogg_stream_flush(&e.stream, &page))
-        AppendPage(out, page);
+        e.AppendPage(out, page);
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int sampleRate, int serial,
+                                     float quality)
+{
+    return Encode(samples, channels, sampleRate, serial, quality, -1);
+}
+
+std::vector<uint8_t> EncodeOggVorbisClaiming(const std::vector<int16_t>& samples, int channels, int sampleRate,
+                                             int64_t claimedFrames)
+{
+    return Encode(samples, channels, sampleRate, 1, 0.4f, claimedFrames);
 }
 
 } // namespace qrn::SoundGen

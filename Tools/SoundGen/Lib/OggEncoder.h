@@ -10,5 +10,9 @@ namespace qrn::SoundGen {
 // Empty when the encoder refuses the parameters.
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int sampleRate, int serial = 1,
                                      float quality = 0.4f);
+// The same with the last page's granule position (the stream's length in frames) replaced by
+// `claimedFrames`, its checksum made valid again: a file that lies about its length.
+std::vector<uint8_t> EncodeOggVorbisClaiming(const std::vector<int16_t>& samples, int channels, int sampleRate,
+                                             int64_t claimedFrames);
 
 } // namespace qrn::SoundGen

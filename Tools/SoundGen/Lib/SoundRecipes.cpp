@@ -64,8 +64,9 @@ std::vector<SoundRecipe> ParseSoundRecipes(const std::string& text, const std::s
         const size_t n = r.frequencies.size();
         if ((r.kind == "tone" && n != 1) || (r.kind == "chord" && n < 2) || (r.kind == "noise" && n != 0))
             throw RecipeError(where + "\"" + r.kind + "\" takes " +
-                              (r.kind == "tone" ? "one frequency" : r.kind == "chord" ? "two or more frequencies"
-                                                                                      : "no frequency") +
+                              (r.kind == "tone"    ? "one frequency"
+                               : r.kind == "chord" ? "two or more frequencies"
+                                                   : "no frequency") +
                               ", got " + std::to_string(n));
         if (EndsWith(r.path, ".wav") && r.channels > 2)
             throw RecipeError(where + "a WAV file takes 1 or 2 channels");

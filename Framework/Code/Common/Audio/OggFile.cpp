@@ -15,6 +15,8 @@ namespace {
 
 // Like WAV data: a decoded sound this large is refused before anyone allocates it.
 constexpr int64_t kMaxPcmBytes = 0x40000000;
+// A Vorbis audio packet takes at least one byte and gives at most half the largest block (8192).
+constexpr int64_t kMaxFramesPerFileByte = 4096;
 
 } // namespace
 
@@ -78,8 +80,9 @@ bool OggFile::OpenDecoder()
     if (frames <= 0)
         return false;
     const int32_t frameBytes = info->channels * 2;
-    // The frame count comes from the last page's granule position and may be anything.
-    if (frames >= kMaxPcmBytes / frameBytes)
+    // The frame count comes from the last page's granule position and may be anything: it must
+    // fit the bytes present before a caller allocates its PCM.
+    if (frames >= kMaxPcmBytes / frameBytes || frames > kMaxFramesPerFileByte * int64_t(cursor_->GetLength()))
         return false;
 
     bytesPerFrame_ = frameBytes;
@@ -106,8 +109,8 @@ int32_t OggFile::Read(uint32_t bytes, bool loop, const SoundBuffer& buffer)
         if (want == 0)
             break;
         int bitstream = 0;
-        const long got = ov_read(decoder_.get(), out, static_cast<int>(std::min<uint32_t>(want, INT32_MAX)), 0, 2, 1,
-                                 &bitstream);
+        const long got =
+            ov_read(decoder_.get(), out, static_cast<int>(std::min<uint32_t>(want, INT32_MAX)), 0, 2, 1, &bitstream);
         if (got <= 0)
             break;
         result += static_cast<int32_t>(got);
