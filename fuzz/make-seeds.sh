@@ -12,6 +12,7 @@ dicts="$build/fuzz-dict"
 packer="$build/tools/packer"
 spritec="$build/tools/spritec"
 ircc="$build/tools/ircc"
+soundgen="$build/tools/soundgen"
 rm -rf "$seeds" "$dicts"
 mkdir -p "$seeds" "$dicts"
 work="$(mktemp -d "${QRN_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}/qrn-seeds.XXXXXX")"
@@ -96,3 +97,36 @@ for description in "$root"/Content/Sources/Characters/*/*.xml "$root"/tests/Tool
   sed 's#<Character \([^>]*\)>#<Character \1><Format qua="0" act="1"/>#' "$description" >"$work/$name-old.xml"
   "$ircc" build "$work/$name-old.xml" "$seeds/irc/$name-old.irc"
 done
+
+# Sound files as soundgen writes them: the bundle's sounds and short tones, noise and chords of one
+# and two channels; a three-channel Ogg file and hand-made 8-bit and odd-header WAV files for the
+# refusals.
+mkdir -p "$seeds/wav" "$seeds/ogg" "$work/sounds"
+grep '^Sounds/' "$root/Content/Audio/soundgen.txt" >"$work/sounds.txt"
+cat >>"$work/sounds.txt" <<'EOF'
+seed/mono.wav tone 0.05 1 1000
+seed/stereo.wav chord 0.05 2 500 750
+seed/noise.wav noise 0.02 1
+seed/mono.ogg tone 0.05 1 1000
+seed/stereo.ogg chord 0.1 2 500 750
+seed/noise.ogg noise 0.2 2
+seed/three.ogg tone 0.05 3 600
+EOF
+"$soundgen" "$work/sounds.txt" "$work/sounds"
+find "$work/sounds" -name '*.wav' -exec cp {} "$seeds/wav/" \;
+find "$work/sounds" -name '*.ogg' -exec cp {} "$seeds/ogg/" \;
+python3 - "$seeds/wav" <<'EOF'
+import struct, sys, wave
+out = sys.argv[1]
+with wave.open(out + "/eight-bit.wav", "wb") as w:
+    w.setnchannels(2)
+    w.setsampwidth(1)
+    w.setframerate(8000)
+    w.writeframes(bytes(range(0, 256, 3)) * 4)
+pcm = b"\x00\x10" * 200
+fmt18 = struct.pack("<HHIIHHH", 1, 1, 22050, 44100, 2, 16, 0)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 18) + fmt18 + b"LIST" + struct.pack("<I", 4) + b"INFO"
+body += b"data" + struct.pack("<I", len(pcm)) + pcm
+with open(out + "/fmt18-list.wav", "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+EOF

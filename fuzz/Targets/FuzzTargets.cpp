@@ -34,6 +34,8 @@ const FuzzTarget kTargets[] = {
     {"layoutname", &FuzzLayoutName},
     {"particles", &FuzzParticles},
     {"irc", &FuzzCharacter},
+    {"wav", &FuzzWav},
+    {"ogg", &FuzzOgg},
 };
 
 } // namespace

@@ -114,6 +114,11 @@ std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int
 // description must put the name together again. Accepted when the name held a "__".
 FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);
 
+// A WAV file and an Ogg Vorbis file opened from the bytes, read whole, then streamed in blocks with
+// loop; every read gives whole frames, never past the data size.
+FuzzOutcome FuzzWav(const std::uint8_t* data, std::size_t size);
+FuzzOutcome FuzzOgg(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

@@ -154,10 +154,11 @@ TEST_F(SoundFileTest, BrokenWavHeadersAreRefused)
         {"alignment 0", Wav(pcm, [](WavLayout& l) { l.blockAlignment = 0; })},
         {"alignment 58801", Wav(pcm, [](WavLayout& l) { l.blockAlignment = 58801; })},
         {"alignment 4 for mono 16-bit", Wav(pcm, [](WavLayout& l) { l.blockAlignment = 4; })},
-        {"alignment 2 for stereo 16-bit", Wav(pcm, [](WavLayout& l) {
-             l.channels = 2;
-             l.blockAlignment = 2;
-         })},
+        {"alignment 2 for stereo 16-bit", Wav(pcm,
+                                              [](WavLayout& l) {
+                                                  l.channels = 2;
+                                                  l.blockAlignment = 2;
+                                              })},
         {"36 bytes", cut(36)},
         {"the data chunk header cut short", cut(40)},
         {"empty", {}},
@@ -235,6 +236,8 @@ TEST_F(SoundFileTest, OpeningAgainClosesFirstAndABadFileFailsOnlyItself)
     EXPECT_EQ(file.GetName(), "");
     EXPECT_FALSE(file.Open("missing.wav"));
     ASSERT_TRUE(file.Open("good.wav"));
+    // Opening by its own name survives the close that comes first.
+    ASSERT_TRUE(file.Open(file.GetName()));
     EXPECT_EQ(file.GetName(), "good.wav");
     EXPECT_EQ(file.GetDataSize(), 100);
 }
@@ -398,9 +401,9 @@ TEST_F(SoundFileTest, OggCallbacksStayInsideTheBytes)
         long position;
     };
     const Seek seeks[] = {
-        {10, SEEK_SET, 0, 10},  {5, SEEK_CUR, 0, 15},          {-20, SEEK_CUR, -1, 15},
-        {-1, SEEK_END, 0, 99},  {0, SEEK_END, 0, 100},         {1, SEEK_END, -1, 100},
-        {101, SEEK_SET, -1, 100}, {int64_t(1) << 62, SEEK_CUR, -1, 100}, {0, 7, -1, 100},
+        {10, SEEK_SET, 0, 10}, {5, SEEK_CUR, 0, 15},   {-20, SEEK_CUR, -1, 15},  {-1, SEEK_END, 0, 99},
+        {0, SEEK_END, 0, 100}, {1, SEEK_END, -1, 100}, {101, SEEK_SET, -1, 100}, {int64_t(1) << 62, SEEK_CUR, -1, 100},
+        {0, 7, -1, 100},
     };
     for (const Seek& s : seeks) {
         SCOPED_TRACE(std::to_string(s.offset) + " from " + std::to_string(s.origin));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "Framework/Code/Common/Core/Archive.h"
 
@@ -32,20 +33,12 @@ OggFile::~OggFile()
 
 bool OggFile::Open(const std::string& path)
 {
-    Close();
-    try {
-        SharedBytes bytes;
-        std::size_t size = 0;
-        if (!ReadWholeFile(path, bytes, size))
-            return false;
-        return OpenFromBytes(path, std::move(bytes), size);
-    } catch (const std::exception&) {
-        Close();
-        return false;
-    }
+    return OpenWholeFile(path, [this](std::string name, SharedBytes bytes, std::size_t size) {
+        return OpenFromBytes(std::move(name), std::move(bytes), size);
+    });
 }
 
-bool OggFile::OpenFromBytes(const std::string& name, SharedBytes bytes, std::size_t size)
+bool OggFile::OpenFromBytes(std::string name, SharedBytes bytes, std::size_t size)
 {
     Close();
     if (!bytes || size == 0 || size > UINT32_MAX)
@@ -60,7 +53,7 @@ bool OggFile::OpenFromBytes(const std::string& name, SharedBytes bytes, std::siz
         Close();
         return false;
     }
-    name_ = name;
+    name_ = std::move(name);
     return true;
 }
 

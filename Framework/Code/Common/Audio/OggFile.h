@@ -25,8 +25,8 @@ public:
     OggFile& operator=(const OggFile&) = delete;
 
     bool Open(const std::string& path) override;
-    // Open over bytes already in memory; `name` is only recorded.
-    bool OpenFromBytes(const std::string& name, SharedBytes bytes, std::size_t size);
+    // Open over bytes already in memory; `name` is only recorded (a copy: closing clears the old one).
+    bool OpenFromBytes(std::string name, SharedBytes bytes, std::size_t size);
     bool IsOpen() const override { return open_; }
     int32_t Read(uint32_t bytes, bool loop, const SoundBuffer& buffer) override;
     void Rewind() override;

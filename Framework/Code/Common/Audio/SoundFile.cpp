@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "Framework/Code/Common/Audio/OggFile.h"
 #include "Framework/Code/Common/Audio/WavFile.h"
@@ -11,17 +12,22 @@
 
 namespace qrn {
 
-bool SoundFile::ReadWholeFile(const std::string& path, SharedBytes& bytes, std::size_t& size)
+bool SoundFile::OpenWholeFile(std::string path, const std::function<bool(std::string, SharedBytes, std::size_t)>& open)
 {
-    bytes.reset();
-    size = FileHandler::ReadFile(path, bytes, FileHandler::ContentRoot, false);
-    // The cursor counts in 32 bits.
-    if (size == 0 || size > std::numeric_limits<uint32_t>::max() || !bytes) {
-        bytes.reset();
-        size = 0;
-        return false;
+    Close();
+    try {
+        SharedBytes bytes;
+        const std::size_t size = FileHandler::ReadFile(path, bytes, FileHandler::ContentRoot, false);
+        // The cursor counts in 32 bits.
+        if (size == 0 || size > std::numeric_limits<uint32_t>::max() || !bytes)
+            return false;
+        if (open(std::move(path), std::move(bytes), size))
+            return true;
+    } catch (const std::exception&) {
+        // A broken or unreadable file fails only itself.
     }
-    return true;
+    Close();
+    return false;
 }
 
 uint32_t SoundFile::PrepareRead(uint32_t bytes, bool loop, int32_t remaining, const SoundBuffer& buffer) const

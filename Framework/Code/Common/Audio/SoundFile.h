@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,10 @@ public:
     int32_t GetFormat() const { return format_; }
 
 protected:
-    // The whole content file; false when it is missing, empty or beyond 32-bit sizes.
-    static bool ReadWholeFile(const std::string& path, SharedBytes& bytes, std::size_t& size);
+    // Closes, reads the whole content file and hands it to `open`; false when the file is
+    // missing, empty or beyond 32-bit sizes, or when `open` fails or throws (closed again).
+    // `path` is a copy: closing clears the name it may have come from.
+    bool OpenWholeFile(std::string path, const std::function<bool(std::string, SharedBytes, std::size_t)>& open);
     // The bytes one Read may write: whole frames of blockAlignment_, no more than `remaining`
     // without loop, no more than an existing buffer holds; an empty buffer is sized to it.
     uint32_t PrepareRead(uint32_t bytes, bool loop, int32_t remaining, const SoundBuffer& buffer) const;

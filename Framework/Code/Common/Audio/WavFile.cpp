@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "Framework/Code/Common/Core/Archive.h"
 
@@ -39,27 +40,18 @@ WavFile::~WavFile()
 
 bool WavFile::Open(const std::string& path)
 {
-    Close();
-    try {
-        SharedBytes bytes;
-        std::size_t size = 0;
-        if (!ReadWholeFile(path, bytes, size))
-            return false;
-        return OpenFromBytes(path, std::move(bytes), size);
-    } catch (const std::exception&) {
-        // A broken or unreadable file fails only itself.
-        Close();
-        return false;
-    }
+    return OpenWholeFile(path, [this](std::string name, SharedBytes bytes, std::size_t size) {
+        return OpenFromBytes(std::move(name), std::move(bytes), size);
+    });
 }
 
-bool WavFile::OpenFromBytes(const std::string& name, SharedBytes bytes, std::size_t size)
+bool WavFile::OpenFromBytes(std::string name, SharedBytes bytes, std::size_t size)
 {
     Close();
     if (!bytes || size <= kHeaderBytes || size > UINT32_MAX)
         return false;
     try {
-        name_ = name;
+        name_ = std::move(name);
         cursor_ = std::make_unique<InputArchive>(bytes, static_cast<uint32_t>(size));
         open_ = ParseHeader();
     } catch (const std::exception&) {
