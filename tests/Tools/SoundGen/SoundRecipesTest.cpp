@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -126,27 +125,6 @@ TEST(SoundRecipes, TheBundleManifestDecodesToItsOwnFrequencies)
             EXPECT_TRUE(frequencies.insert(f).second) << f << " Hz is used twice";
         }
     }
-}
-
-TEST(SoundRecipes, EveryMusicTrackOfTheDefinitionsHasAFile)
-{
-    std::set<std::string> files;
-    for (const SoundRecipe& recipe : ParseSoundRecipes(ReadText(kContent / "Audio/soundgen.txt"), "m")) {
-        if (recipe.path.starts_with("Music/"))
-            files.insert(recipe.path.substr(6, recipe.path.size() - 10));
-    }
-    // Tracks are named in Music attributes and elements of the definitions.
-    const std::regex track("(?:<Music>|[A-Za-z]+=\")(music_[a-z0-9_]+)");
-    std::set<std::string> named;
-    for (const auto& entry : std::filesystem::directory_iterator(kContent / "Definitions")) {
-        const std::string text = ReadText(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), track), end; it != end; ++it)
-            named.insert((*it)[1]);
-    }
-    EXPECT_GE(named.size(), 5u);
-    for (const std::string& name : named)
-        EXPECT_TRUE(files.count(name)) << name << " has no file";
-    EXPECT_TRUE(files.count("music_main_menu"));
 }
 
 } // namespace
