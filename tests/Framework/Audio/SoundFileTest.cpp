@@ -147,6 +147,7 @@ TEST_F(SoundFileTest, BrokenWavHeadersAreRefused)
         {"no channels", Wav(pcm, [](WavLayout& l) { l.channels = 0; })},
         {"three channels", Wav(pcm, [](WavLayout& l) { l.channels = 3; })},
         {"24 bits", Wav(pcm, [](WavLayout& l) { l.bitsPerSample = 24; })},
+        {"sample rate 0", Wav(pcm, [](WavLayout& l) { l.sampleRate = 0; })},
         {"data size 2^30", Wav(pcm, [](WavLayout& l) { l.declaredDataSize = 0x40000000u; })},
         {"data size 0", Wav(pcm, [](WavLayout& l) { l.declaredDataSize = 0; })},
         {"no data bytes present", Wav({}, [](WavLayout& l) { l.declaredDataSize = 6000; })},
