@@ -9,8 +9,7 @@ namespace qrn::fuzz {
 void WriteSoundBankSeeds(const SeedWriter& seeds)
 {
     seeds.Write("soundbank", "sounds", Prefixed(0, ReadFileBytes(kSampleContent / "Audio" / "sounds.xml")), true);
-    seeds.Write("soundbank", "sounds_ui", Prefixed(1, ReadFileBytes(kSampleContent / "Audio" / "sounds_ui.xml")),
-                true);
+    seeds.Write("soundbank", "sounds_ui", Prefixed(1, ReadFileBytes(kSampleContent / "Audio" / "sounds_ui.xml")), true);
     seeds.Write("soundbank", "every-attribute",
                 Prefixed(0, TextBytes("<Bank><Groups><G><Name>g</Name><MaxSimultaneousSounds> +3"
                                       "</MaxSimultaneousSounds><SoundsAreInterruptible>t"

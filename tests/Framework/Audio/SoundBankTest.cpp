@@ -288,6 +288,12 @@ TEST_F(SoundBankTest, BanksWithoutGroupsOrCuesAreWhole)
         EXPECT_TRUE(banks_.groups.empty());
         EXPECT_TRUE(banks_.cues.empty());
     }
+    // Text beside the groups and cues is no group or cue.
+    EXPECT_TRUE(LoadOnly("<Bank><Groups>note" + Group("a") +
+                         R"(</Groups><AudioCues>note<C Name="x" Group="a"/>)"
+                         "</AudioCues></Bank>"));
+    EXPECT_EQ(GroupNames(banks_), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(CueNames(banks_), (std::vector<std::string>{"x"}));
     // Only the first "Groups" and "AudioCues" are read.
     EXPECT_TRUE(LoadOnly(
         "<Bank><Groups>" + Group("a") + "</Groups><Groups>" + Group("b") +
