@@ -266,7 +266,7 @@ std::optional<AudioSample> PickCueSample(const char* cue, CueTable& table)
 {
     if (cue == nullptr || table.empty())
         return std::nullopt;
-    const auto found = table.find(cue);
+    const auto found = table.find(std::string_view(cue));
     if (found == table.end())
         return std::nullopt;
     CueEntry& entry = found->second;
