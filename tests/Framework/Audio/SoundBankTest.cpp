@@ -346,6 +346,22 @@ TEST_F(SoundBankTest, UnknownCuesAndEmptyTablesPickNothingAndDrawNothing)
     EXPECT_EQ(PickCueSample("known", table)->file, "known");
 }
 
+TEST_F(SoundBankTest, DrawsWithoutAGlobalGeneratorStillPickFromTheCue)
+{
+    ASSERT_TRUE(
+        LoadOnly(Bank(Group("a"), R"(<Cue Name="r" Group="a" Volume="0.5-0.8"><S File="x"/><S File="y"/></Cue>)")));
+    CueTable table = BuildCueTable(banks_);
+    SetGlobalRandom(nullptr);
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<AudioSample> sample = PickCueSample("r", table);
+        ASSERT_TRUE(sample.has_value());
+        EXPECT_TRUE(sample->file == "x" || sample->file == "y") << sample->file;
+        const float volume = sample->RandomVolume();
+        EXPECT_GE(volume, 0.5f);
+        EXPECT_LE(volume, 0.8f);
+    }
+}
+
 TEST_F(SoundBankTest, ShuffleDrawsFollowTheWeightWalkAndKeepTheOrderAcrossCycles)
 {
     // Entries start 0, 1, 2; each draw picks the first undrawn entry whose running weight reaches
