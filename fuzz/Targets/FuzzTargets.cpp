@@ -36,6 +36,7 @@ const FuzzTarget kTargets[] = {
     {"irc", &FuzzCharacter},
     {"wav", &FuzzWav},
     {"ogg", &FuzzOgg},
+    {"soundbank", &FuzzSoundBank},
 };
 
 } // namespace

@@ -118,6 +118,9 @@ FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);
 // loop; every read gives whole frames, never past the data size.
 FuzzOutcome FuzzWav(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzOgg(const std::uint8_t* data, std::size_t size);
+// A sound bank: alone (even first byte) or after the sample base bank (odd); then the cue table,
+// and draws of every cue that must keep to the cue's samples, ranges and shuffle cycle.
+FuzzOutcome FuzzSoundBank(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
