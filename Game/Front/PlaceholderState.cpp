@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -31,6 +32,7 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notification.h"
 #include "Framework/Code/Common/UI/UiDump.h"
+#include "Game/Definitions/Base/Constants.h"
 
 namespace qrn {
 
@@ -50,6 +52,18 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
         fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
     BuildMenu();
     StartSparkle(components);
+    StartMusic(components);
+}
+
+void PlaceholderState::StartMusic(SystemComponents* components)
+{
+    if (components == nullptr || components->musicPlayer0 == nullptr)
+        return;
+    // Without the constants (a test's bare content) there is no track to name.
+    const Constants* constants = TableOf<Constants>().Find("default");
+    if (constants == nullptr || constants->MusicMainMenu.empty())
+        return;
+    components->musicPlayer0->PlayTrack(constants->MusicMainMenu.c_str(), 1, constants->FadeIn);
 }
 
 // The effect goes before its manager, whose definitions it reads.
