@@ -1,6 +1,6 @@
 #include "Framework/Code/Common/Audio/Audio.h"
 
-#include "Framework/Code/Common/Services/SystemEvents.h"
+#include "Framework/Code/Common/Audio/MusicPlayer.h"
 
 namespace qrn {
 
@@ -8,21 +8,13 @@ namespace {
 bool g_audioReady = false;
 }
 
-void MusicPlayer::Init()
-{
-    if (SystemEvents* events = SystemEvents::GetInstance()) {
-        focusLost_ = events->FocusLost.Connect([this] { OnFocusLost(); });
-        focusGained_ = events->FocusGained.Connect([this] { OnFocusGained(); });
-    }
-}
-
 void InitAudio(std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music1,
                std::shared_ptr<MusicPlayer>& music2)
 {
     // No output device is opened yet: the silent player stands in.
     soundPlayer = std::make_shared<NullSoundPlayer>();
-    music1 = std::make_shared<MusicPlayer>();
-    music2 = std::make_shared<MusicPlayer>();
+    music1 = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
+    music2 = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
     music1->Init();
     music2->Init();
     g_audioReady = true;
