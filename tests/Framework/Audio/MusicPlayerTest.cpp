@@ -74,8 +74,7 @@ class MusicPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings.Declare("MusicVolume", "", Variant(0.64f), SettingPersistence::Persistent,
-                         SettingVisibility::Public);
+        settings.Declare("MusicVolume", "", Variant(0.64f), SettingPersistence::Persistent, SettingVisibility::Public);
         player->Init();
     }
 
@@ -167,8 +166,8 @@ TEST_F(MusicPlayerTest, ChangeOfTrackFadesOutThenFadesTheNextIn)
     // The frame where the fade-out ends hands over and already counts the fade-in.
     Step(0.25f);
     EXPECT_EQ(driver->Tracks(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(driver->States(), (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState,
-                                                  IMusicDriver::PlayOnce}));
+    EXPECT_EQ(driver->States(),
+              (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState, IMusicDriver::PlayOnce}));
     EXPECT_NEAR(driver->lastGain, full * 0.125f, 1e-6f);
     Step(0.75f);
     EXPECT_NEAR(driver->lastGain, full * 0.5f, 1e-6f);
@@ -217,8 +216,8 @@ TEST_F(MusicPlayerTest, ZeroFadeWhileATrackPlaysStartsTheNewOneAtOnce)
         p->PlayTrack("a", 1, 0.0f);
         p->PlayTrack("b", 1, fade);
         EXPECT_EQ(d->Tracks(), (std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(d->States(), (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState,
-                                                 IMusicDriver::PlayLooping}));
+        EXPECT_EQ(d->States(),
+                  (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState, IMusicDriver::PlayLooping}));
         EXPECT_TRUE(p->IsPlaying());
         EXPECT_TRUE(p->GetPendingTrack().empty());
         EXPECT_EQ(p->GetCurrentTrack(), "b");
