@@ -143,8 +143,8 @@ void MusicPlayer::UpdateGain()
         factor = static_cast<double>(fadeOutRemaining_) / fadeOutTotal_;
     if (fadeInRemaining_ > 0.0f && fadeInTotal_ > 0.0f)
         factor *= 1.0 - static_cast<double>(fadeInRemaining_) / fadeInTotal_;
-    const double level = direct_ ? static_cast<double>(volume_)
-                                 : static_cast<double>(musicVolumeSetting_) * kMusicLevelScale * volume_;
+    const double level =
+        direct_ ? static_cast<double>(volume_) : static_cast<double>(musicVolumeSetting_) * kMusicLevelScale * volume_;
     driver_->SetVolume(static_cast<float>(level * factor));
 }
 
