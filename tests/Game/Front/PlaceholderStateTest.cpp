@@ -1,6 +1,7 @@
 // The first screen over the built bundle: the menu of "Menus/placeholder", its dump, and
 // closing through the outro into a quit request.
 #include "Game/Front/PlaceholderState.h"
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -11,6 +12,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
@@ -19,8 +21,6 @@
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
-#include "Framework/Code/Common/Audio/IMusicPlayer.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Game/Definitions/Base/Constants.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
