@@ -19,6 +19,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
@@ -35,6 +36,11 @@
 #include "Game/Definitions/Base/Constants.h"
 
 namespace qrn {
+
+namespace {
+// The definition group that holds the constants.
+constexpr int kConstantsGroup = 2;
+} // namespace
 
 PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponents* components)
     : callback_(std::move(callback))
@@ -59,7 +65,10 @@ void PlaceholderState::StartMusic(SystemComponents* components)
 {
     if (components == nullptr || components->musicPlayer0 == nullptr)
         return;
-    // Without the constants (a test's bare content) there is no track to name.
+    // The constants come with the battle's definitions, which the first screen precedes.
+    if (TableOf<Constants>().Definitions.empty())
+        DefinitionLoader::LoadRegistered(kConstantsGroup);
+    // Without them (content without definitions) there is no track to name.
     const Constants* constants = TableOf<Constants>().Find("default");
     if (constants == nullptr || constants->MusicMainMenu.empty())
         return;

@@ -282,9 +282,6 @@ TEST_F(PlaceholderStateTest, MusicPlayerZeroLoopsTheMainMenuTrack)
     RecordingMusicPlayer music1;
     components_.musicPlayer0 = &music0;
     components_.musicPlayer1 = &music1;
-    // Without the constants there is no track: nothing plays.
-    PlaceholderState bare([](const StateRequest&) { return 0; }, &components_);
-    EXPECT_TRUE(music0.calls.empty());
     DefinitionLoader::LoadFile(&TableOf<Constants>(), "Definitions/constants.xml");
     PlaceholderState state([](const StateRequest&) { return 0; }, &components_);
     TableOf<Constants>().Clear();
