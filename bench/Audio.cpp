@@ -133,10 +133,11 @@ void BM_PlayOnFullGroup(benchmark::State& state)
     const std::string cue = "tone";
     for (int i = 0; i < kGroupVoices; ++i)
         player.Play(cue, 0, kHere, 1.0f, 1.0f);
-    const std::size_t before = qrn::bench::AllocationCount();
+    // This thread's only: the music players' streaming threads run beside it.
+    const std::size_t before = qrn::bench::ThreadAllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(player.Play(cue, 0, kHere, 1.0f, 1.0f));
-    const std::size_t allocations = qrn::bench::AllocationCount() - before;
+    const std::size_t allocations = qrn::bench::ThreadAllocationCount() - before;
     state.counters["allocations"] = double(allocations);
     if (allocations != 0)
         state.SkipWithError("Play allocated");
