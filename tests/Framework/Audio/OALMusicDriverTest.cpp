@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -273,6 +274,33 @@ TEST_F(OALMusicDriverTest, MissingTrackStopsTheMusicAndNeverPlays)
     // The old track ends within a few frames of the request, and nothing sounds after it.
     EXPECT_LT(gaps[0].start, 0.8 + 0.25);
     EXPECT_GT(gaps[0].length, 0.6);
+}
+
+// Headers whose block alignment fits no whole frame: silence and not playing, never a hang.
+TEST_F(OALMusicDriverTest, TracksWithBadBlockAlignmentStaySilent)
+{
+    const std::vector<int16_t> tone = SoundGen::Tone({700.0}, 0.5, 2, kRate);
+    std::vector<uint8_t> pcm(tone.size() * 2);
+    std::memcpy(pcm.data(), tone.data(), pcm.size());
+    for (uint16_t alignment : {0, 3, 60000}) {
+        SCOPED_TRACE(alignment);
+        WavLayout layout;
+        layout.channels = 2;
+        layout.blockAlignment = alignment;
+        TempEnvironment::WriteFile(env_.ContentDir() + "/Audio/Music/bad" + std::to_string(alignment) + ".wav",
+                                   AsText(EncodeWav(layout, pcm)));
+    }
+    FileHandler::Initialize(env_.ContentDir());
+    for (const char* track : {"bad0", "bad3", "bad60000"}) {
+        SCOPED_TRACE(track);
+        Start(track, IMusicDriver::PlayLooping);
+        for (int waited = 0; driver_->IsPlaying() && waited < 5000; waited += 16)
+            Run(16);
+        EXPECT_FALSE(driver_->IsPlaying());
+    }
+    Run(200);
+    const std::vector<float> mix = Recording();
+    EXPECT_LT(GoertzelLevel(mix, kRate, 700.0), 0.001);
 }
 
 TEST_F(OALMusicDriverTest, ShortTrackPlayedOnceIsHeardThenEnds)
