@@ -76,7 +76,8 @@ std::vector<uint8_t> ExtensibleFile(const std::vector<int16_t>& interleaved, uin
 std::string WriteTemp(const std::vector<uint8_t>& bytes, const char* name)
 {
     const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 

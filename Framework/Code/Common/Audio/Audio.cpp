@@ -1,12 +1,43 @@
 #include "Framework/Code/Common/Audio/Audio.h"
 
+#include <AL/al.h>
+
+#include <vector>
+
+#include "Framework/Code/Common/Audio/OALSoundPlayer.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/Path.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 
 namespace qrn {
 
 namespace {
-bool g_audioReady = false;
+
+// Opens the first name of a list of zero-ended names (ended by an empty one) that opens.
+ALCdevice* OpenFirstOf(const ALCchar* names)
+{
+    if (names == nullptr)
+        return nullptr;
+    for (const ALCchar* name = names; *name != '\0'; name += std::char_traits<ALCchar>::length(name) + 1)
+        if (ALCdevice* device = alcOpenDevice(name))
+            return device;
+    return nullptr;
 }
+
+ALCdevice* OpenNamed(const ALCchar* name)
+{
+    return name != nullptr ? alcOpenDevice(name) : nullptr;
+}
+
+// Until the streaming driver exists, music over OpenAL is silent.
+std::shared_ptr<IMusicDriver> MakeOpenALMusicDriver(const std::string&)
+{
+    return std::make_shared<NullMusicDriver>();
+}
+
+} // namespace
 
 void MusicPlayer::Init()
 {
@@ -16,28 +47,137 @@ void MusicPlayer::Init()
     }
 }
 
-void InitAudio(std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music1,
-               std::shared_ptr<MusicPlayer>& music2)
+void MusicPlayer::Update(const FrameParams&) {}
+
+void MusicPlayer::Stop(float)
 {
-    // No output device is opened yet: the silent player stands in.
-    soundPlayer = std::make_shared<NullSoundPlayer>();
-    music1 = std::make_shared<MusicPlayer>();
-    music2 = std::make_shared<MusicPlayer>();
-    music1->Init();
-    music2->Init();
-    g_audioReady = true;
+    driver_->SetState(IMusicDriver::StopState);
+    driver_->Wake();
 }
 
-void ShutdownAudio()
+void MusicPlayer::SetTrack(const std::string& name)
 {
-    g_audioReady = false;
+    driver_->SetTrack(name);
 }
 
-void UpdateAudio(const FrameParams&) {}
-
-bool IsAudioInitialized()
+void MusicPlayer::Play(int mode, float)
 {
-    return g_audioReady;
+    driver_->SetState(mode == 1 ? IMusicDriver::PlayLooping : IMusicDriver::PlayOnce);
+    driver_->Wake();
+}
+
+void MusicPlayer::PlayTrack(const std::string& name, int mode, float fade)
+{
+    SetTrack(name);
+    Play(mode, fade);
+}
+
+void MusicPlayer::Pause(bool pause)
+{
+    driver_->SetState(pause ? IMusicDriver::PauseState : IMusicDriver::PlayOnce);
+    driver_->Wake();
+}
+
+bool MusicPlayer::IsPlaying() const
+{
+    return driver_->IsPlaying();
+}
+
+void MusicPlayer::SetVolume(float volume, bool direct)
+{
+    driver_->SetFlag(direct);
+    driver_->SetVolume(volume);
+}
+
+AudioSystem::~AudioSystem()
+{
+    ShutdownAudio(*this);
+}
+
+void InitAudio(AudioSystem& audio, std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music0,
+               std::shared_ptr<MusicPlayer>& music1)
+{
+    std::vector<std::string> banks{JoinPath(PathRange(audio.audioFolder), "sounds.xml")};
+    FileHandler::ListFiles(FileHandler::ContentRoot, banks, audio.audioFolder, "sounds_*.xml", 1);
+    // A missing or broken bank keeps what came before it; start-up goes on.
+    for (const std::string& bank : banks)
+        LoadSoundBank(bank, audio.banks);
+
+    if (CreateOpenALContext(audio)) {
+        auto player = std::make_shared<OALSoundPlayer>(audio.audioFolder, audio.banks);
+        player->Init();
+        audio.soundPlayer = player;
+        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(MakeOpenALMusicDriver(audio.audioFolder));
+        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(MakeOpenALMusicDriver(audio.audioFolder));
+    } else {
+        audio.soundPlayer = std::make_shared<NullSoundPlayer>();
+        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
+        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
+    }
+    audio.musicPlayers[0]->Init();
+    audio.musicPlayers[1]->Init();
+    soundPlayer = audio.soundPlayer;
+    music0 = audio.musicPlayers[0];
+    music1 = audio.musicPlayers[1];
+}
+
+void UpdateAudio(AudioSystem& audio, const FrameParams& params)
+{
+    for (const std::shared_ptr<MusicPlayer>& player : audio.musicPlayers)
+        if (player)
+            player->Update(params);
+}
+
+void ShutdownAudio(AudioSystem& audio)
+{
+    audio.soundPlayer.reset();
+    audio.musicPlayers[0].reset();
+    audio.musicPlayers[1].reset();
+    if (audio.device != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        if (audio.context != nullptr)
+            alcDestroyContext(audio.context);
+        audio.context = nullptr;
+        alcCloseDevice(audio.device);
+        audio.device = nullptr;
+    }
+}
+
+bool OpenOpenALDevice(AudioSystem& audio)
+{
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    const std::string wanted = settings != nullptr ? settings->GetString("Audio.OutputDevice") : std::string();
+    if (!wanted.empty())
+        audio.device = alcOpenDevice(wanted.c_str());
+    if (audio.device == nullptr)
+        audio.device = alcOpenDevice(nullptr);
+    if (audio.device == nullptr && alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE) {
+        audio.device = OpenNamed(alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER));
+        if (audio.device == nullptr)
+            audio.device = OpenFirstOf(alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER));
+    }
+    if (audio.device == nullptr) {
+        audio.device = OpenNamed(alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER));
+        if (audio.device == nullptr)
+            audio.device = OpenFirstOf(alcGetString(nullptr, ALC_DEVICE_SPECIFIER));
+    }
+    return audio.device != nullptr;
+}
+
+bool CreateOpenALContext(AudioSystem& audio)
+{
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings != nullptr && settings->GetBool("Audio.Disabled"))
+        return false;
+    if (!OpenOpenALDevice(audio))
+        return false;
+    audio.context = alcCreateContext(audio.device, nullptr);
+    if (audio.context == nullptr)
+        throw AssertReleaseError("Failed to create OpenAL context.");
+    alcMakeContextCurrent(audio.context);
+    alGetError();
+    alDistanceModel(AL_NONE);
+    return true;
 }
 
 } // namespace qrn

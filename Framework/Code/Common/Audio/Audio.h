@@ -1,7 +1,14 @@
 #pragma once
 
-#include <memory>
+#include <AL/alc.h>
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
+#include "Framework/Code/Common/Audio/MusicDriver.h"
+#include "Framework/Code/Common/Audio/SoundBank.h"
 #include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Core/Event.h"
 
@@ -9,28 +16,68 @@ namespace qrn {
 
 struct FrameParams;
 
-// Music stream; pauses while the window has no focus.
-class MusicPlayer
+// Music stream over one driver; pauses while the window has no focus.
+class MusicPlayer : public IMusicPlayer
 {
 public:
+    explicit MusicPlayer(std::shared_ptr<IMusicDriver> driver) : driver_(std::move(driver)) {}
+
     // Connects to the focus events of SystemEvents.
     void Init();
+    void Update(const FrameParams& params);
+
+    void Stop(float fade) override;
+    void SetTrack(const std::string& name) override;
+    void Play(int mode, float fade) override;
+    void PlayTrack(const std::string& name, int mode, float fade) override;
+    void Pause(bool pause) override;
+    bool IsPlaying() const override;
+    void SetVolume(float volume, bool direct) override;
+
     bool IsPaused() const { return paused_; }
+    IMusicDriver* GetDriver() const { return driver_.get(); }
 
 private:
     void OnFocusLost() { paused_ = true; }
     void OnFocusGained() { paused_ = false; }
 
+    std::shared_ptr<IMusicDriver> driver_;
     bool paused_ = false;
     EventConnection focusLost_;
     EventConnection focusGained_;
 };
 
-// Creates the drivers, the sound player and the two music players.
-void InitAudio(std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music1,
-               std::shared_ptr<MusicPlayer>& music2);
-void ShutdownAudio();
-void UpdateAudio(const FrameParams& params);
-bool IsAudioInitialized();
+// The audio module's state: one per run, held by the program's services (tests make their own).
+// Its destruction runs ShutdownAudio.
+struct AudioSystem
+{
+    AudioSystem() = default;
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    std::string audioFolder = "Audio";
+    // Every bank read; complete before the sound player is made, never changed afterwards.
+    SoundBanks banks;
+    std::shared_ptr<ISoundPlayer> soundPlayer;
+    std::array<std::shared_ptr<MusicPlayer>, 2> musicPlayers;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+// Reads the banks, opens OpenAL unless "Audio.Disabled" is set, and makes the sound player and the
+// two music players (silent ones without OpenAL), handing them to the references given. Throws
+// AssertReleaseError "Failed to create OpenAL context." when a device opened but no context did.
+void InitAudio(AudioSystem& audio, std::shared_ptr<ISoundPlayer>& soundPlayer, std::shared_ptr<MusicPlayer>& music0,
+               std::shared_ptr<MusicPlayer>& music1);
+// Steps music player 0, then music player 1.
+void UpdateAudio(AudioSystem& audio, const FrameParams& params);
+// Releases the players, then the context and the device. Call it after the worker thread was
+// joined (it may still be decoding samples) and after the other owners let go of the players.
+void ShutdownAudio(AudioSystem& audio);
+// The first device that opens: "Audio.OutputDevice", the default, then every device listed.
+bool OpenOpenALDevice(AudioSystem& audio);
+// True when OpenAL is ready: a device opened and its context is current.
+bool CreateOpenALContext(AudioSystem& audio);
 
 } // namespace qrn

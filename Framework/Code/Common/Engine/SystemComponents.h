@@ -12,9 +12,9 @@ class AssetHandler;
 class Font;
 class FontSet;
 class ISoundPlayer;
+class IMusicPlayer;
 class InputHandler;
 class MenuComponents;
-class MusicPlayer;
 class ProfileStore;
 
 // The service pointers handed to the game; owns nothing.
@@ -27,7 +27,8 @@ public:
     ProfileStore* profileSaves = nullptr;
     InputHandler* inputHandler = nullptr;
     ISoundPlayer* soundPlayer = nullptr;
-    std::shared_ptr<MusicPlayer> musicPlayer;
+    IMusicPlayer* musicPlayer0 = nullptr;
+    IMusicPlayer* musicPlayer1 = nullptr;
     AssetHandler* assetHandler = nullptr;
     MenuComponents* menuComponents = nullptr;
     Font* debugFont = nullptr;
