@@ -122,8 +122,9 @@ TEST_F(SoundBankTest, OneSampleCueTakesItsFileAndRangesFromTheCue)
 
 TEST_F(SoundBankTest, ChildSamplesMultiplyTheirRangesWithTheCuesEndByEnd)
 {
-    ASSERT_TRUE(LoadOnly(Bank(Group("a") + Group("b"),
-                              R"(<Cue Name="steps" Group="b" Dir="feet" Volume="0.5-1.0" Pitch="2" SampleSelectionMethod="shuffle">
+    ASSERT_TRUE(LoadOnly(
+        Bank(Group("a") + Group("b"),
+             R"(<Cue Name="steps" Group="b" Dir="feet" Volume="0.5-1.0" Pitch="2" SampleSelectionMethod="shuffle">
                                    <Step File="one.ogg" Volume="1.0-0.8" Pitch="0.5-1.5"/>
                                    <Other File="two"/>
                                  </Cue>)")));
@@ -156,8 +157,9 @@ TEST_F(SoundBankTest, GroupValuesAreReadFromTheTextOfTheirChildren)
         bool expectedInterruptible;
     };
     const Case cases[] = {
-        {"2", "true", 2, true},       {"  +3", "  T", 3, true},     {"-4", "1", -4, true},
-        {"12 voices", "false", 12, false}, {"none", "yes", 0, false}, {"99999999999", "0", INT32_MAX, false},
+        {"2", "true", 2, true},    {"  +3", "  T", 3, true},
+        {"-4", "1", -4, true},     {"12 voices", "false", 12, false},
+        {"none", "yes", 0, false}, {"99999999999", "0", INT32_MAX, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.max) + " / " + c.interruptible);
@@ -210,8 +212,9 @@ TEST_F(SoundBankTest, AnErrorStopsTheBankAndKeepsWhatCameBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::LogCapture log;
-        const std::string text = Bank(Group("a") + c.badGroup + Group("b"),
-                                      R"(<Cue Name="first" Group="a"/>)" + c.badCue + R"(<Cue Name="last" Group="b"/>)");
+        const std::string text =
+            Bank(Group("a") + c.badGroup + Group("b"),
+                 R"(<Cue Name="first" Group="a"/>)" + c.badCue + R"(<Cue Name="last" Group="b"/>)");
         EXPECT_FALSE(LoadOnly(text));
         EXPECT_EQ(GroupNames(banks_), c.groups);
         EXPECT_EQ(CueNames(banks_), c.cues);
@@ -226,8 +229,7 @@ TEST_F(SoundBankTest, AnErrorStopsTheBankAndKeepsWhatCameBefore)
 TEST_F(SoundBankTest, ARepeatedGroupInALaterBankStopsThatBank)
 {
     Write("Audio/sounds.xml", Bank(Group("a", "3"), R"(<Cue Name="x" Group="a"/>)"));
-    Write("Audio/sounds_more.xml",
-          Bank(Group("c") + Group("a", "7") + Group("d"), R"(<Cue Name="y" Group="c"/>)"));
+    Write("Audio/sounds_more.xml", Bank(Group("c") + Group("a", "7") + Group("d"), R"(<Cue Name="y" Group="c"/>)"));
     Scan();
     EXPECT_TRUE(LoadSoundBank("Audio/sounds.xml", banks_));
     EXPECT_FALSE(LoadSoundBank("Audio/sounds_more.xml", banks_));
@@ -286,9 +288,16 @@ TEST_F(SoundBankTest, BanksWithoutGroupsOrCuesAreWhole)
         EXPECT_TRUE(banks_.groups.empty());
         EXPECT_TRUE(banks_.cues.empty());
     }
+    // Text beside the groups and cues is no group or cue.
+    EXPECT_TRUE(LoadOnly("<Bank><Groups>note" + Group("a") +
+                         R"(</Groups><AudioCues>note<C Name="x" Group="a"/>)"
+                         "</AudioCues></Bank>"));
+    EXPECT_EQ(GroupNames(banks_), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(CueNames(banks_), (std::vector<std::string>{"x"}));
     // Only the first "Groups" and "AudioCues" are read.
-    EXPECT_TRUE(LoadOnly("<Bank><Groups>" + Group("a") + "</Groups><Groups>" + Group("b") +
-                         R"(</Groups><AudioCues><C Name="x" Group="a"/></AudioCues><AudioCues><C Name="y" Group="a"/></AudioCues></Bank>)"));
+    EXPECT_TRUE(LoadOnly(
+        "<Bank><Groups>" + Group("a") + "</Groups><Groups>" + Group("b") +
+        R"(</Groups><AudioCues><C Name="x" Group="a"/></AudioCues><AudioCues><C Name="y" Group="a"/></AudioCues></Bank>)"));
     EXPECT_EQ(GroupNames(banks_), (std::vector<std::string>{"a"}));
     EXPECT_EQ(CueNames(banks_), (std::vector<std::string>{"x"}));
 }
@@ -310,8 +319,7 @@ TEST_F(SoundBankTest, RandomSelectionTakesTheHighWordOfTheDrawTimesTheSampleCoun
     ASSERT_TRUE(LoadOnly(Bank(Group("a"), R"(<Cue Name="r" Group="a"><S File="0"/><S File="1"/><S File="2"/></Cue>)")));
     CueTable table = BuildCueTable(banks_);
     const std::pair<uint32_t, const char*> cases[] = {
-        {0u, "0"},          {0x55555555u, "0"}, {0x55555556u, "1"},
-        {0xAAAAAAAAu, "1"}, {0xAAAAAAABu, "2"}, {0xFFFFFFFFu, "2"},
+        {0u, "0"}, {0x55555555u, "0"}, {0x55555556u, "1"}, {0xAAAAAAAAu, "1"}, {0xAAAAAAABu, "2"}, {0xFFFFFFFFu, "2"},
     };
     for (const auto& [v, file] : cases) {
         SCOPED_TRACE(v);
@@ -336,6 +344,22 @@ TEST_F(SoundBankTest, UnknownCuesAndEmptyTablesPickNothingAndDrawNothing)
     EXPECT_FALSE(PickCueSample("known", empty).has_value());
     EXPECT_TRUE(random_ == before);
     EXPECT_EQ(PickCueSample("known", table)->file, "known");
+}
+
+TEST_F(SoundBankTest, DrawsWithoutAGlobalGeneratorStillPickFromTheCue)
+{
+    ASSERT_TRUE(
+        LoadOnly(Bank(Group("a"), R"(<Cue Name="r" Group="a" Volume="0.5-0.8"><S File="x"/><S File="y"/></Cue>)")));
+    CueTable table = BuildCueTable(banks_);
+    SetGlobalRandom(nullptr);
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<AudioSample> sample = PickCueSample("r", table);
+        ASSERT_TRUE(sample.has_value());
+        EXPECT_TRUE(sample->file == "x" || sample->file == "y") << sample->file;
+        const float volume = sample->RandomVolume();
+        EXPECT_GE(volume, 0.5f);
+        EXPECT_LE(volume, 0.8f);
+    }
 }
 
 TEST_F(SoundBankTest, ShuffleDrawsFollowTheWeightWalkAndKeepTheOrderAcrossCycles)

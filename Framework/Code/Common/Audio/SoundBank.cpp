@@ -36,12 +36,18 @@ Random& GlobalRandom()
     return random != nullptr ? *random : fallback;
 }
 
+const char* SkipSpaces(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
+        ++text;
+    return text;
+}
+
 // Leading spaces, an optional sign, decimal digits; stops at the first other character and
 // saturates rather than overflowing.
 int32_t ParseInteger(const char* text)
 {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
-        ++text;
+    text = SkipSpaces(text);
     bool negative = false;
     if (*text == '+' || *text == '-')
         negative = *text++ == '-';
@@ -58,8 +64,7 @@ int32_t ParseInteger(const char* text)
 
 bool ParseBool(const char* text)
 {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
-        ++text;
+    text = SkipSpaces(text);
     return *text == '1' || *text == 'T' || *text == 't';
 }
 
@@ -107,6 +112,8 @@ const char* TextOf(pugi::xml_node group, const char* child)
 void ReadGroups(pugi::xml_node groups, SoundBanks& banks)
 {
     for (pugi::xml_node node : groups.children()) {
+        if (node.type() != pugi::node_element)
+            continue;
         AudioGroup group;
         const char* name = TextOf(node, "Name");
         group.maxSimultaneousSounds = ParseInteger(TextOf(node, "MaxSimultaneousSounds"));
@@ -242,8 +249,10 @@ bool LoadSoundBank(const std::string& path, SoundBanks& banks)
         const Xml::FileDocument document(path, FileHandler::ContentRoot);
         const pugi::xml_node root = document.Root();
         ReadGroups(root.child("Groups"), banks);
-        for (pugi::xml_node node : root.child("AudioCues").children())
-            banks.cues.push_back(ReadCue(node, banks));
+        for (pugi::xml_node node : root.child("AudioCues").children()) {
+            if (node.type() == pugi::node_element)
+                banks.cues.push_back(ReadCue(node, banks));
+        }
         return true;
     } catch (const std::exception& error) {
         // A broken bank loses only what follows the fault; say where it stopped.
@@ -257,7 +266,7 @@ std::optional<AudioSample> PickCueSample(const char* cue, CueTable& table)
 {
     if (cue == nullptr || table.empty())
         return std::nullopt;
-    const auto found = table.find(cue);
+    const auto found = table.find(std::string_view(cue));
     if (found == table.end())
         return std::nullopt;
     CueEntry& entry = found->second;
