@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "Framework/Code/Common/Audio/OALMusicDriver.h"
 #include "Framework/Code/Common/Audio/OALSoundPlayer.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/Services/SystemEvents.h"
 
 namespace qrn {
 
@@ -31,63 +32,7 @@ ALCdevice* OpenNamed(const ALCchar* name)
     return name != nullptr ? alcOpenDevice(name) : nullptr;
 }
 
-// Until the streaming driver exists, music over OpenAL is silent.
-std::shared_ptr<IMusicDriver> MakeOpenALMusicDriver(const std::string&)
-{
-    return std::make_shared<NullMusicDriver>();
-}
-
 } // namespace
-
-void MusicPlayer::Init()
-{
-    if (SystemEvents* events = SystemEvents::GetInstance()) {
-        focusLost_ = events->FocusLost.Connect([this] { OnFocusLost(); });
-        focusGained_ = events->FocusGained.Connect([this] { OnFocusGained(); });
-    }
-}
-
-void MusicPlayer::Update(const FrameParams&) {}
-
-void MusicPlayer::Stop(float)
-{
-    driver_->SetState(IMusicDriver::StopState);
-    driver_->Wake();
-}
-
-void MusicPlayer::SetTrack(const std::string& name)
-{
-    driver_->SetTrack(name);
-}
-
-void MusicPlayer::Play(int mode, float)
-{
-    driver_->SetState(mode == 1 ? IMusicDriver::PlayLooping : IMusicDriver::PlayOnce);
-    driver_->Wake();
-}
-
-void MusicPlayer::PlayTrack(const std::string& name, int mode, float fade)
-{
-    SetTrack(name);
-    Play(mode, fade);
-}
-
-void MusicPlayer::Pause(bool pause)
-{
-    driver_->SetState(pause ? IMusicDriver::PauseState : IMusicDriver::PlayOnce);
-    driver_->Wake();
-}
-
-bool MusicPlayer::IsPlaying() const
-{
-    return driver_->IsPlaying();
-}
-
-void MusicPlayer::SetVolume(float volume, bool direct)
-{
-    driver_->SetFlag(direct);
-    driver_->SetVolume(volume);
-}
 
 AudioSystem::~AudioSystem()
 {
@@ -107,8 +52,8 @@ void InitAudio(AudioSystem& audio, std::shared_ptr<ISoundPlayer>& soundPlayer, s
         auto player = std::make_shared<OALSoundPlayer>(audio.audioFolder, audio.banks);
         player->Init();
         audio.soundPlayer = player;
-        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(MakeOpenALMusicDriver(audio.audioFolder));
-        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(MakeOpenALMusicDriver(audio.audioFolder));
+        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(std::make_shared<OALMusicDriver>(audio.audioFolder));
+        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(std::make_shared<OALMusicDriver>(audio.audioFolder));
     } else {
         audio.soundPlayer = std::make_shared<NullSoundPlayer>();
         audio.musicPlayers[0] = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
@@ -125,7 +70,7 @@ void UpdateAudio(AudioSystem& audio, const FrameParams& params)
 {
     for (const std::shared_ptr<MusicPlayer>& player : audio.musicPlayers)
         if (player)
-            player->Update(params);
+            player->Update(params.step);
 }
 
 void ShutdownAudio(AudioSystem& audio)

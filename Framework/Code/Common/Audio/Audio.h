@@ -8,44 +8,13 @@
 
 #include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Audio/MusicDriver.h"
+#include "Framework/Code/Common/Audio/MusicPlayer.h"
 #include "Framework/Code/Common/Audio/SoundBank.h"
 #include "Framework/Code/Common/Audio/SoundPlayer.h"
-#include "Framework/Code/Common/Core/Event.h"
 
 namespace qrn {
 
 struct FrameParams;
-
-// Music stream over one driver; pauses while the window has no focus.
-class MusicPlayer : public IMusicPlayer
-{
-public:
-    explicit MusicPlayer(std::shared_ptr<IMusicDriver> driver) : driver_(std::move(driver)) {}
-
-    // Connects to the focus events of SystemEvents.
-    void Init();
-    void Update(const FrameParams& params);
-
-    void Stop(float fade) override;
-    void SetTrack(const std::string& name) override;
-    void Play(int mode, float fade) override;
-    void PlayTrack(const std::string& name, int mode, float fade) override;
-    void Pause(bool pause) override;
-    bool IsPlaying() const override;
-    void SetVolume(float volume, bool direct) override;
-
-    bool IsPaused() const { return paused_; }
-    IMusicDriver* GetDriver() const { return driver_.get(); }
-
-private:
-    void OnFocusLost() { paused_ = true; }
-    void OnFocusGained() { paused_ = false; }
-
-    std::shared_ptr<IMusicDriver> driver_;
-    bool paused_ = false;
-    EventConnection focusLost_;
-    EventConnection focusGained_;
-};
 
 // The audio module's state: one per run, held by the program's services (tests make their own).
 // Its destruction runs ShutdownAudio.
