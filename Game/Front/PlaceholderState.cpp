@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -18,6 +19,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
@@ -31,6 +33,7 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notification.h"
 #include "Framework/Code/Common/UI/UiDump.h"
+#include "Game/Definitions/Base/Constants.h"
 
 namespace qrn {
 
@@ -50,6 +53,8 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
         fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
     BuildMenu();
     StartSparkle(components);
+    if (components != nullptr)
+        PlayMenuTrack(components->musicPlayer0);
 }
 
 // The effect goes before its manager, whose definitions it reads.
@@ -67,6 +72,18 @@ void PlaceholderState::StartSparkle(SystemComponents* components)
     sparkle_ = particles_->CreateEffect(kSparkleEffect);
     if (sparkle_)
         sparkle_->SetPosition(kSparklePosition);
+}
+
+void PlaceholderState::PlayMenuTrack(IMusicPlayer* music)
+{
+    if (music == nullptr)
+        return;
+    // The tuning values come with the front end's definitions, which the first state loads.
+    DefinitionLoader::LoadRegisteredOnce(kMenuDefinitionGroup);
+    const Constants* constants = TableOf<Constants>().Find("default");
+    if (constants == nullptr || constants->MusicMainMenu.empty())
+        return;
+    music->PlayTrack(constants->MusicMainMenu.str(), kLoopMusic, constants->FadeIn);
 }
 
 void PlaceholderState::BuildMenu()
