@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,29 @@ double SecondsAt(std::int64_t bytesSeen, std::int64_t headerBytes, int sampleRat
     return static_cast<double>(frames) / sampleRate;
 }
 
+// The samples with the tone of one frequency taken out (a second-order notch, Q 4), so that a
+// cue playing over the music cannot fill a gap in it.
+std::vector<float> WithoutTone(const std::vector<float>& samples, int sampleRate, double frequency)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    const double alpha = std::sin(w) / (2.0 * 4.0);
+    const double a0 = 1.0 + alpha;
+    const double b0 = 1.0 / a0, b1 = -2.0 * std::cos(w) / a0, b2 = 1.0 / a0;
+    const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+    std::vector<float> out(samples.size());
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double x = samples[i];
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = static_cast<float>(y);
+    }
+    return out;
+}
+
 // The first sample at or above the silence level, in seconds; negative when none.
 double FirstSound(const std::vector<float>& samples, int sampleRate)
 {
@@ -101,9 +125,8 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     ASSERT_TRUE(wave.Read(recording_.string(), error)) << error;
     ASSERT_EQ(wave.sampleRate, 44100);
     ASSERT_EQ(wave.channels.size(), static_cast<size_t>(kChannels));
-    const std::int64_t header =
-        static_cast<std::int64_t>(fs::file_size(recording_)) -
-        static_cast<std::int64_t>(wave.Frames()) * kChannels * kBytesPerSample;
+    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording_)) -
+                                static_cast<std::int64_t>(wave.Frames()) * kChannels * kBytesPerSample;
     const double returnAt = SecondsAt(beforeReturn, header, wave.sampleRate);
     const double quitAt = SecondsAt(beforeQuit, header, wave.sampleRate);
     const std::vector<float> mix = wave.Mix();
@@ -111,15 +134,16 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     const double first = FirstSound(mix, wave.sampleRate);
     ASSERT_GE(first, 0.0) << "nothing sounded in " << wave.Seconds() << " s";
     ASSERT_GT(quitAt - first, kTrackSeconds + 1.0) << "the program quit before the loop's seam";
-    const std::span<const float> played = Window(mix, wave.sampleRate, first, quitAt - first);
+    const std::vector<float> music = WithoutTone(mix, wave.sampleRate, kMenuOkFrequency);
+    const std::span<const float> played = Window(music, wave.sampleRate, first, quitAt - first);
     for (const Gap& gap : FindGaps(played, wave.sampleRate, kSilence, kShortestGap))
-        ADD_FAILURE() << "silent for " << gap.length * 1000.0 << " ms at " << first + gap.start << " s";
+        ADD_FAILURE() << "the music was silent for " << gap.length * 1000.0 << " ms at " << first + gap.start << " s";
 
     // Every note of the chord, in every half second after the fade-in, at a like level.
     const double fadedIn = first + 1.0;
     std::vector<double> levels;
     for (double at = fadedIn; at + 0.1 <= quitAt; at += 0.5) {
-        const std::span<const float> stretch = Window(mix, wave.sampleRate, at, 0.1);
+        const std::span<const float> stretch = Window(music, wave.sampleRate, at, 0.1);
         for (double frequency : kMenuTrackChord)
             levels.push_back(GoertzelLevel(stretch, wave.sampleRate, frequency));
     }
@@ -127,8 +151,8 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     const double loudest = *std::max_element(levels.begin(), levels.end());
     EXPECT_GT(loudest, 0.005) << "the chord never sounded";
     for (size_t i = 0; i < levels.size(); ++i)
-        EXPECT_GT(levels[i], loudest * 0.5) << kMenuTrackChord[i % 3] << " Hz at "
-                                            << fadedIn + 0.5 * static_cast<double>(i / 3) << " s";
+        EXPECT_GT(levels[i], loudest * 0.5)
+            << kMenuTrackChord[i % 3] << " Hz at " << fadedIn + 0.5 * static_cast<double>(i / 3) << " s";
 
     // The cue: absent before Return, present after it.
     const double onset = FindOnset(mix, wave.sampleRate, kMenuOkFrequency, loudest * 0.5);
@@ -158,7 +182,8 @@ TEST_F(ProgramAudioTest, RunsAndQuitsWithTheNullBackendAndWithAudioDisabled)
         if (c.disabled) {
             const fs::path saves = work_ / "data" / "Brevantine Tolva";
             fs::create_directories(saves);
-            std::ofstream(saves / "settings.xml") << "<Settings><Setting Key=\"Audio.Disabled\" Value=\"1\"/></Settings>\n";
+            std::ofstream(saves / "settings.xml")
+                << "<Settings><Setting Key=\"Audio.Disabled\" Value=\"1\"/></Settings>\n";
         }
         auto game = Start({});
         const std::string window = FindWindow("Brevantine Tolva");

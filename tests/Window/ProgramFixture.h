@@ -419,7 +419,6 @@ protected:
     std::vector<std::string> extraEnvironment_;
 };
 
-
 inline Child* ProgramFixture::xvfb_ = nullptr;
 inline std::string ProgramFixture::display_;
 

@@ -9,8 +9,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 class ProgramWindowTest : public ProgramFixture
-{
-};
+{};
 
 TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
 {
