@@ -40,7 +40,8 @@ const qrn::fpVector3 kHere{0.0f, 0.0f, 0.0f};
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // One content folder, OpenAL and the audio start for the whole program.
@@ -206,7 +207,9 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source)
 int SeekMemory(void* source, ogg_int64_t offset, int whence)
 {
     auto* file = static_cast<MemoryFile*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(file->at) : ogg_int64_t(file->bytes->size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(file->at)
+                                                  : ogg_int64_t(file->bytes->size());
     const ogg_int64_t to = base + offset;
     if (to < 0 || to > ogg_int64_t(file->bytes->size()))
         return -1;
@@ -247,8 +250,8 @@ void BM_BareVorbisfile20Ogg(benchmark::State& state)
             }
             ALuint buffer = 0;
             alGenBuffers(1, &buffer);
-            alBufferData(buffer, info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                         ALsizei(done), ALsizei(info->rate));
+            alBufferData(buffer, info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(), ALsizei(done),
+                         ALsizei(info->rate));
             buffers.push_back(buffer);
             ov_clear(&vorbis);
         }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,12 @@ protected:
                                         "SDL_AUDIODRIVER=dummy"};
         if (withDisplay)
             env.push_back("DISPLAY=" + display_);
+        // OpenAL Soft's silent backend unless a test chose the output.
+        const bool audioChosen = std::any_of(extraEnvironment_.begin(), extraEnvironment_.end(), [](const auto& e) {
+            return e.starts_with("ALSOFT_CONF=") || e.starts_with("ALSOFT_DRIVERS=");
+        });
+        if (!audioChosen)
+            env.push_back("ALSOFT_DRIVERS=null");
         env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
         // The X11, D-Bus and Mesa libraries keep allocations until exit: those are suppressed,
         // the program's own allocations are still checked.

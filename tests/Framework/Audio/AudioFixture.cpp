@@ -59,7 +59,8 @@ void AudioFixture::WriteTone(const std::string& path, double frequency, double s
     const std::vector<uint8_t> bytes = EncodeWav16(samples, 1, rate);
     const std::filesystem::path file = root_ / "content" / path;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void AudioFixture::WriteText(const std::string& path, const std::string& text)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
+#include "Framework/Code/Common/Audio/OALMusicDriver.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn::test {
@@ -24,8 +25,8 @@ protected:
         ASSERT_NE(music0_, nullptr);
         ASSERT_NE(music1_, nullptr);
         EXPECT_NE(music0_, music1_);
-        EXPECT_NE(music0_->GetDriver(), nullptr);
-        EXPECT_NE(music0_->GetDriver(), music1_->GetDriver());
+        EXPECT_NE(audio_.musicDrivers[0], nullptr);
+        EXPECT_NE(audio_.musicDrivers[0], audio_.musicDrivers[1]);
         EXPECT_EQ(music0_, audio_.musicPlayers[0]);
         EXPECT_EQ(music1_, audio_.musicPlayers[1]);
     }
@@ -45,6 +46,8 @@ TEST_F(AudioInitTest, UnknownOutputDeviceFallsBackToTheDefault)
     EXPECT_NE(handle, 0u);
     EXPECT_TRUE(sound_->IsPlaying(handle));
     ExpectTwoDistinctMusicPlayers();
+    EXPECT_NE(dynamic_cast<OALMusicDriver*>(audio_.musicDrivers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<OALMusicDriver*>(audio_.musicDrivers[1]), nullptr);
 
     // Shutting down lets every player go and closes the device.
     sound_.reset();
@@ -55,6 +58,7 @@ TEST_F(AudioInitTest, UnknownOutputDeviceFallsBackToTheDefault)
     EXPECT_EQ(audio_.soundPlayer, nullptr);
     EXPECT_EQ(audio_.musicPlayers[0], nullptr);
     EXPECT_EQ(audio_.musicPlayers[1], nullptr);
+    EXPECT_EQ(audio_.musicDrivers[0], nullptr);
     EXPECT_EQ(audio_.device, nullptr);
     EXPECT_EQ(audio_.context, nullptr);
 }
@@ -71,8 +75,8 @@ TEST_F(AudioInitTest, DisabledAudioGivesSilentPlayers)
     EXPECT_EQ(sound_->Play("ping", 1, kHere, 1.0f, 1.0f), 0u);
     EXPECT_FALSE(sound_->IsPlaying(0x00010000u));
     ExpectTwoDistinctMusicPlayers();
-    EXPECT_NE(dynamic_cast<NullMusicDriver*>(music0_->GetDriver()), nullptr);
-    EXPECT_NE(dynamic_cast<NullMusicDriver*>(music1_->GetDriver()), nullptr);
+    EXPECT_NE(dynamic_cast<NullMusicDriver*>(audio_.musicDrivers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<NullMusicDriver*>(audio_.musicDrivers[1]), nullptr);
     music0_->PlayTrack("music_main_menu", 1, 1.0f);
     EXPECT_FALSE(music0_->IsPlaying());
     EXPECT_FALSE(music1_->IsPlaying());
@@ -85,8 +89,9 @@ TEST_F(AudioInitTest, SoundsXmlIsReadFirstThenTheOtherBanks)
     // it read before its error; files elsewhere or of other names are no banks.
     WriteText("Audio/sounds_b.xml", Bank("", R"(<Cue Name="b1" Group="base"/>)"));
     WriteText("Audio/sounds.xml", Bank(Group("base", 1, true), R"(<Cue Name="base1" Group="base"/>)"));
-    WriteText("Audio/sounds_a.xml",
-              Bank("", R"(<Cue Name="a1" Group="base"/><Cue Name="a2" Group="nowhere"/><Cue Name="a3" Group="base"/>)"));
+    WriteText(
+        "Audio/sounds_a.xml",
+        Bank("", R"(<Cue Name="a1" Group="base"/><Cue Name="a2" Group="nowhere"/><Cue Name="a3" Group="base"/>)"));
     WriteText("Audio/sounds_c.txt", Bank("", R"(<Cue Name="c1" Group="base"/>)"));
     WriteText("Audio/Sub/sounds_d.xml", Bank("", R"(<Cue Name="d1" Group="base"/>)"));
     WriteText("Audio/soundsx.xml", Bank("", R"(<Cue Name="x1" Group="base"/>)"));

@@ -33,12 +33,11 @@ protected:
         WriteTone("Audio/Sounds/t/d.wav", 1760.0, 0.4);
         // 450 Hz: 98 frames a cycle, 90 whole cycles in 0.2 s, so the loop has no seam.
         WriteTone("Audio/Sounds/t/loop.wav", 450.0, 0.2);
-        WriteText("Audio/sounds.xml",
-                  Bank(Group("two", 2, true) + Group("one", 1, false) + Group("loops", 2, true),
-                       R"(<Cue Name="a" Group="two" Dir="t"/><Cue Name="b" Group="two" Dir="t"/>)"
-                       R"(<Cue Name="c" Group="two" Dir="t"/><Cue Name="d" Group="one" Dir="t"/>)"
-                       R"(<Cue Name="hum" Group="loops" Dir="t" File="loop"/>)"
-                       R"(<Cue Name="a_too" Group="two" Dir="t" File="a"/>)"));
+        WriteText("Audio/sounds.xml", Bank(Group("two", 2, true) + Group("one", 1, false) + Group("loops", 2, true),
+                                           R"(<Cue Name="a" Group="two" Dir="t"/><Cue Name="b" Group="two" Dir="t"/>)"
+                                           R"(<Cue Name="c" Group="two" Dir="t"/><Cue Name="d" Group="one" Dir="t"/>)"
+                                           R"(<Cue Name="hum" Group="loops" Dir="t" File="loop"/>)"
+                                           R"(<Cue Name="a_too" Group="two" Dir="t" File="a"/>)"));
     }
 
     void StartDecoded()
@@ -71,7 +70,8 @@ TEST_F(OALSoundPlayerTest, EveryBundleCueSoundsAtItsFrequency)
         SCOPED_TRACE(c.cue);
         // The shuffle cue plays one of its three steps.
         double onset = -1.0;
-        for (double f : c.frequency > 0.0 ? std::vector<double>{c.frequency} : std::vector<double>{440.0, 550.0, 495.0}) {
+        for (double f :
+             c.frequency > 0.0 ? std::vector<double>{c.frequency} : std::vector<double>{440.0, 550.0, 495.0}) {
             const double at = FindOnset(Window(mix, kRate, from, 100.0), kRate, f, 0.05, 0.05);
             if (at >= 0.0 && (onset < 0.0 || at < onset))
                 onset = at;
@@ -190,8 +190,7 @@ TEST_F(OALSoundPlayerTest, ThirdOneShotOfTwoVoicesEndsTheFirst)
 TEST_F(OALSoundPlayerTest, NewStartTakesTheOneShotBeforeAnOlderLoop)
 {
     WriteStandardContent();
-    WriteText("Audio/sounds_loops.xml",
-              Bank("", R"(<Cue Name="hum_in_two" Group="two" Dir="t" File="loop"/>)"));
+    WriteText("Audio/sounds_loops.xml", Bank("", R"(<Cue Name="hum_in_two" Group="two" Dir="t" File="loop"/>)"));
     StartDecoded();
     const SoundHandle loop = Player().Play("hum_in_two", 1, kHere, 1.0f, 1.0f);
     Sleep(0.02);
@@ -310,11 +309,11 @@ TEST_F(OALSoundPlayerTest, VoiceZeroSkipsGenerationZeroWhenItWraps)
 TEST_F(OALSoundPlayerTest, MaxSimultaneousSoundsIsClampedToVoicesThatExist)
 {
     WriteTone("Audio/Sounds/t/tick.wav", 1000.0, 0.3);
-    WriteText("Audio/sounds.xml",
-              Bank(Group("negative", -3, true) + Group("two", 2, true) + Group("huge", 70000, true) +
-                       Group("after", 1, true),
-                   R"(<Cue Name="n" Group="negative" Dir="t" File="tick"/><Cue Name="t" Group="two" Dir="t" File="tick"/>)"
-                   R"(<Cue Name="h" Group="huge" Dir="t" File="tick"/><Cue Name="x" Group="after" Dir="t" File="tick"/>)"));
+    WriteText(
+        "Audio/sounds.xml",
+        Bank(Group("negative", -3, true) + Group("two", 2, true) + Group("huge", 70000, true) + Group("after", 1, true),
+             R"(<Cue Name="n" Group="negative" Dir="t" File="tick"/><Cue Name="t" Group="two" Dir="t" File="tick"/>)"
+             R"(<Cue Name="h" Group="huge" Dir="t" File="tick"/><Cue Name="x" Group="after" Dir="t" File="tick"/>)"));
     StartDecoded();
     const auto& slices = Player().GetSlices();
     const auto& voices = Player().GetVoices();

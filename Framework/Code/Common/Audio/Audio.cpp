@@ -32,6 +32,13 @@ ALCdevice* OpenNamed(const ALCchar* name)
     return name != nullptr ? alcOpenDevice(name) : nullptr;
 }
 
+// A music player over its own driver; the driver is remembered in the module state.
+std::shared_ptr<MusicPlayer> MakeMusicPlayer(const std::shared_ptr<IMusicDriver>& driver, IMusicDriver*& remembered)
+{
+    remembered = driver.get();
+    return std::make_shared<MusicPlayer>(driver);
+}
+
 } // namespace
 
 AudioSystem::~AudioSystem()
@@ -52,12 +59,13 @@ void InitAudio(AudioSystem& audio, std::shared_ptr<ISoundPlayer>& soundPlayer, s
         auto player = std::make_shared<OALSoundPlayer>(audio.audioFolder, audio.banks);
         player->Init();
         audio.soundPlayer = player;
-        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(std::make_shared<OALMusicDriver>(audio.audioFolder));
-        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(std::make_shared<OALMusicDriver>(audio.audioFolder));
+        for (size_t i = 0; i < audio.musicPlayers.size(); ++i)
+            audio.musicPlayers[i] =
+                MakeMusicPlayer(std::make_shared<OALMusicDriver>(audio.audioFolder), audio.musicDrivers[i]);
     } else {
         audio.soundPlayer = std::make_shared<NullSoundPlayer>();
-        audio.musicPlayers[0] = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
-        audio.musicPlayers[1] = std::make_shared<MusicPlayer>(std::make_shared<NullMusicDriver>());
+        for (size_t i = 0; i < audio.musicPlayers.size(); ++i)
+            audio.musicPlayers[i] = MakeMusicPlayer(std::make_shared<NullMusicDriver>(), audio.musicDrivers[i]);
     }
     audio.musicPlayers[0]->Init();
     audio.musicPlayers[1]->Init();
@@ -78,6 +86,7 @@ void ShutdownAudio(AudioSystem& audio)
     audio.soundPlayer.reset();
     audio.musicPlayers[0].reset();
     audio.musicPlayers[1].reset();
+    audio.musicDrivers = {};
     if (audio.device != nullptr) {
         alcMakeContextCurrent(nullptr);
         if (audio.context != nullptr)

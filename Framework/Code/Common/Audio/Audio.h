@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Audio/MusicDriver.h"
 #include "Framework/Code/Common/Audio/MusicPlayer.h"
 #include "Framework/Code/Common/Audio/SoundBank.h"
@@ -30,6 +29,8 @@ struct AudioSystem
     SoundBanks banks;
     std::shared_ptr<ISoundPlayer> soundPlayer;
     std::array<std::shared_ptr<MusicPlayer>, 2> musicPlayers;
+    // The drivers under music players 0 and 1, owned by them.
+    std::array<IMusicDriver*, 2> musicDrivers{};
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 };

@@ -45,7 +45,6 @@ public:
     float GetFadeInTotal() const { return fadeInTotal_; }
     float GetFadeOutRemaining() const { return fadeOutRemaining_; }
     float GetFadeOutTotal() const { return fadeOutTotal_; }
-    IMusicDriver* GetDriver() const { return driver_.get(); }
 
 private:
     void OnMusicVolumeChanged(const Variant& value);

@@ -69,8 +69,8 @@ void OALSoundPlayer::Init()
     CreateVoices();
     if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
         masterVolume_ = settings->GetFloat("SoundVolume");
-        settings->GetChangeEvent("SoundVolume").ConnectTracked(shared_from_this(),
-                                                               &OALSoundPlayer::OnSoundVolumeChanged);
+        settings->GetChangeEvent("SoundVolume")
+            .ConnectTracked(shared_from_this(), &OALSoundPlayer::OnSoundVolumeChanged);
     }
 }
 
