@@ -3,6 +3,10 @@
 //   made directly; Play must not allocate.
 // - LoadSampleBuffers of 20 Ogg files against a bare vorbisfile loop over the same file bytes that
 //   uploads each into an OpenAL buffer too.
+// - Streaming music: the music driver's thread CPU time per second of music (measured on that
+//   thread's own CPU clock; the null backend mixes in real time, so a second of music takes a
+//   second) against a bare ov_read loop decoding the same music; after the first pass streaming
+//   must not allocate.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
@@ -10,18 +14,23 @@
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllocationCount.h"
 #include "Framework/Code/Common/Audio/Audio.h"
+#include "Framework/Code/Common/Audio/MusicPlayer.h"
+#include "Framework/Code/Common/Audio/OALMusicDriver.h"
 #include "Framework/Code/Common/Audio/OALSoundPlayer.h"
 #include "Framework/Code/Common/Audio/WavWriter.h"
 #include "Framework/Code/Common/Core/Random.h"
@@ -35,6 +44,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kGroupVoices = 16;
 constexpr int kOggFiles = 20;
+constexpr double kTrackSeconds = 4.0;
 const qrn::fpVector3 kHere{0.0f, 0.0f, 0.0f};
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -55,6 +65,7 @@ struct AudioBench
     std::shared_ptr<qrn::MusicPlayer> music0;
     std::shared_ptr<qrn::MusicPlayer> music1;
     std::vector<std::filesystem::path> oggPaths;
+    std::vector<uint8_t> musicOgg;
 
     AudioBench()
     {
@@ -73,6 +84,10 @@ struct AudioBench
             oggPaths.push_back(path);
             cues += R"(<Cue Name=")" + name + R"(" Group="ogg" Dir="ogg"/>)";
         }
+        // A stereo chord, as the music tracks are.
+        musicOgg = qrn::SoundGen::EncodeOggVorbis(qrn::SoundGen::Tone({250.0, 320.0, 410.0}, kTrackSeconds, 2, kRate),
+                                                  2, kRate);
+        WriteFile(content / "Audio/Music/stream.ogg", musicOgg);
         std::ofstream(content / "Audio/sounds.xml")
             << "<SoundBank><Groups><Group><Name>full</Name><MaxSimultaneousSounds>" << kGroupVoices
             << "</MaxSimultaneousSounds><SoundsAreInterruptible>true</SoundsAreInterruptible></Group>"
@@ -261,7 +276,112 @@ void BM_BareVorbisfile20Ogg(benchmark::State& state)
 }
 BENCHMARK(BM_BareVorbisfile20Ogg)->Unit(benchmark::kMillisecond);
 
-// Streaming music: the music driver's case and its bare ov_read reference go here.
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU clocks of this process's threads of that name (Linux encodes a thread's clock from its
+// id).
+std::vector<clockid_t> ThreadClocks(const std::string& name)
+{
+    std::vector<clockid_t> clocks;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        if (line == name) {
+            const pid_t tid = pid_t(std::stoi(entry.path().filename().string()));
+            clocks.push_back(clockid_t((~tid << 3) | 6));
+        }
+    }
+    return clocks;
+}
+
+double SumCpuSeconds(const std::vector<clockid_t>& clocks)
+{
+    double sum = 0.0;
+    for (clockid_t clock : clocks)
+        sum += CpuSeconds(clock);
+    return sum;
+}
+
+// CPU seconds a bare ov_read loop needs for `seconds` of the track, rewinding at its end.
+double BareStreamSeconds(const std::vector<uint8_t>& ogg, double seconds)
+{
+    const std::vector<char> bytes(ogg.begin(), ogg.end());
+    MemoryFile file{&bytes, 0};
+    const ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
+    OggVorbis_File vorbis;
+    if (ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks) != 0)
+        std::abort();
+    std::vector<char> block(qrn::OALMusicDriver::kBlockBytes);
+    long long wanted = (long long)(seconds * kRate) * 4;
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    while (wanted > 0) {
+        int section = 0;
+        const long got = ov_read(&vorbis, block.data(), int(block.size()), 0, 2, 1, &section);
+        if (got <= 0) {
+            ov_pcm_seek(&vorbis, 0);
+            continue;
+        }
+        benchmark::DoNotOptimize(block.data());
+        wanted -= got;
+    }
+    const double used = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    ov_clear(&vorbis);
+    return used;
+}
+
+// Each iteration streams two seconds of music on music player 0, stepped every frame as the
+// audio update does.
+void BM_StreamingMusic(benchmark::State& state)
+{
+    AudioBench& bench = Bench();
+    qrn::MusicPlayer& music = *bench.music0;
+    const std::vector<clockid_t> clocks = ThreadClocks("OALMusicDriver");
+    if (clocks.empty()) {
+        state.SkipWithError("no streaming thread");
+        return;
+    }
+    auto play = [&](double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            music.Update(0.016f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    };
+    music.PlayTrack("stream", 1, 0.0f);
+    // The first pass opens the track and fills the queue.
+    play(1.2);
+    const double perIteration = 2.0;
+    double streamCpu = 0.0;
+    double seconds = 0.0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const std::size_t before = qrn::bench::AllocationCount();
+        const double cpu = SumCpuSeconds(clocks);
+        play(perIteration);
+        streamCpu += SumCpuSeconds(clocks) - cpu;
+        allocations += qrn::bench::AllocationCount() - before;
+        seconds += perIteration;
+    }
+    const bool playing = music.IsPlaying();
+    music.Stop(0.0f);
+    music.Update(0.016f);
+    const double bare = BareStreamSeconds(bench.musicOgg, seconds);
+    state.counters["stream_cpu_ms_per_music_s"] = 1000.0 * streamCpu / seconds;
+    state.counters["ov_read_cpu_ms_per_music_s"] = 1000.0 * bare / seconds;
+    state.counters["ratio"] = bare > 0.0 ? streamCpu / bare : 0.0;
+    state.counters["allocations"] = double(allocations);
+    if (!playing)
+        state.SkipWithError("the track stopped streaming");
+    else if (allocations != 0)
+        state.SkipWithError("streaming allocated after the first pass");
+}
+BENCHMARK(BM_StreamingMusic)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -310,8 +310,12 @@ TEST_F(OALMusicDriverTest, GainAndSameTrackKeepPlaying)
 
 TEST_F(OALMusicDriverTest, DestroyingAPlayerJoinsItsThread)
 {
+    driver_.reset();
     const int before = DriverThreads();
     auto player = std::make_shared<MusicPlayer>(std::make_shared<OALMusicDriver>("Audio"));
+    // The thread names itself once it runs.
+    for (int waited = 0; DriverThreads() != before + 1 && waited < 2000; waited += 10)
+        SleepMs(10);
     EXPECT_EQ(DriverThreads(), before + 1);
     player->PlayTrack("loop3", 1, 0.5f);
     player->Update(0.016f);

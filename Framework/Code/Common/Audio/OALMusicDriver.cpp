@@ -100,24 +100,24 @@ private:
         for (int command : commands_) {
             const ALint state = SourceState();
             switch (command) {
-                case PlayOnce:
-                case PlayLooping:
-                    if (state != AL_PAUSED)
-                        file_->Rewind();
-                    streaming_ = true;
-                    loop_ = command == PlayLooping;
-                    break;
-                case StopState:
-                    alSourceStop(source_);
-                    streaming_ = false;
-                    break;
-                case PauseState:
-                    if (state == AL_PLAYING)
-                        alSourcePause(source_);
-                    streaming_ = false;
-                    break;
-                default:
-                    break;
+            case PlayOnce:
+            case PlayLooping:
+                if (state != AL_PAUSED)
+                    file_->Rewind();
+                streaming_ = true;
+                loop_ = command == PlayLooping;
+                break;
+            case StopState:
+                alSourceStop(source_);
+                streaming_ = false;
+                break;
+            case PauseState:
+                if (state == AL_PLAYING)
+                    alSourcePause(source_);
+                streaming_ = false;
+                break;
+            default:
+                break;
             }
         }
     }
