@@ -34,16 +34,6 @@ namespace {
 constexpr int kFirstBattleGroup = 2;
 constexpr int kLastBattleGroup = 3;
 
-// A later in-game state finds the groups loaded by the first one.
-bool IsGroupLoaded(int group)
-{
-    for (const DefinitionRegistryEntry& entry : DefinitionTableBase::Registered()) {
-        if (entry.LoadGroup == group && !entry.Table->Definitions.empty())
-            return true;
-    }
-    return false;
-}
-
 void Report(const char* text)
 {
     LogLine(LogCategory::General, LogHandler::LevelNotice, text);
@@ -62,10 +52,9 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
     if (profiles == nullptr)
         throw AssertReleaseError("The in-game state needs the profile slots");
-    for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group) {
-        if (!IsGroupLoaded(group))
-            DefinitionLoader::LoadRegistered(group);
-    }
+    // A later in-game state finds the groups loaded by the first one.
+    for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group)
+        DefinitionLoader::LoadRegisteredOnce(group);
     // The menu definitions are loaded now: the engine's widgets follow them from here on.
     if (components->menuComponents != nullptr)
         components->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();

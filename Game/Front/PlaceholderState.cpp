@@ -37,11 +37,6 @@
 
 namespace qrn {
 
-namespace {
-// The definition group that holds the constants.
-constexpr int kConstantsGroup = 2;
-} // namespace
-
 PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponents* components)
     : callback_(std::move(callback))
 {
@@ -58,21 +53,8 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
         fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
     BuildMenu();
     StartSparkle(components);
-    StartMusic(components);
-}
-
-void PlaceholderState::StartMusic(SystemComponents* components)
-{
-    if (components == nullptr || components->musicPlayer0 == nullptr)
-        return;
-    // The constants come with the battle's definitions, which the first screen precedes.
-    if (TableOf<Constants>().Definitions.empty())
-        DefinitionLoader::LoadRegistered(kConstantsGroup);
-    // Without them (content without definitions) there is no track to name.
-    const Constants* constants = TableOf<Constants>().Find("default");
-    if (constants == nullptr || constants->MusicMainMenu.empty())
-        return;
-    components->musicPlayer0->PlayTrack(constants->MusicMainMenu.c_str(), 1, constants->FadeIn);
+    if (components != nullptr)
+        PlayMenuTrack(components->musicPlayer0);
 }
 
 // The effect goes before its manager, whose definitions it reads.
@@ -90,6 +72,18 @@ void PlaceholderState::StartSparkle(SystemComponents* components)
     sparkle_ = particles_->CreateEffect(kSparkleEffect);
     if (sparkle_)
         sparkle_->SetPosition(kSparklePosition);
+}
+
+void PlaceholderState::PlayMenuTrack(IMusicPlayer* music)
+{
+    if (music == nullptr)
+        return;
+    // The tuning values come with the front end's definitions, which the first state loads.
+    DefinitionLoader::LoadRegisteredOnce(kMenuDefinitionGroup);
+    const Constants* constants = TableOf<Constants>().Find("default");
+    if (constants == nullptr || constants->MusicMainMenu.empty())
+        return;
+    music->PlayTrack(constants->MusicMainMenu.str(), kLoopMusic, constants->FadeIn);
 }
 
 void PlaceholderState::BuildMenu()

@@ -15,6 +15,7 @@
 namespace qrn {
 
 class AssetHandler;
+class IMusicPlayer;
 class FontSet;
 class ParticleEffect;
 class ParticleManager;
@@ -29,8 +30,8 @@ class MenuComponents;
 // closes the menu through its outro, and then the program quits. With "Debug.DumpUi" set, the
 // next update prints the menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and
 // clears the setting. Behind the menu, the effect "menu_sparkle" of "Effects/ui.pe" sparkles at the
-// bottom right. Music player 0 plays the constants' "MainMenu" track in a loop, fading in over
-// their "FadeIn" time.
+// bottom right. The constants' main-menu track plays on the first music player, looping, faded in
+// over the constants' "FadeIn"; it goes on when the state ends.
 class PlaceholderState : public StateSurface
 {
 public:
@@ -65,13 +66,16 @@ public:
     static constexpr const char* kSparkleEffect = "menu_sparkle";
     // In virtual units, clear of the menu.
     static constexpr fpVector2 kSparklePosition{1700.0f, 1060.0f};
+    // The definition group of the front end, which holds the constants.
+    static constexpr int kMenuDefinitionGroup = 2;
+    static constexpr int kLoopMusic = 1;
 
 private:
     void BuildMenu();
     static void ShowSavedNotification();
     void LayOutVersion();
     void StartSparkle(SystemComponents* components);
-    static void StartMusic(SystemComponents* components);
+    static void PlayMenuTrack(IMusicPlayer* music);
 
     StateSwitchCallback callback_;
     AssetHandler* assets_ = nullptr;

@@ -67,6 +67,7 @@ constexpr float kStepSeconds = 1.0f / 60.0f;
 constexpr std::uint32_t kSeedMix = 0x9e3779b9u;
 // The cheat menu's object type of a unit.
 constexpr std::int32_t kSpawnUnitType = 1;
+constexpr const char* kAudioDisabledSetting = "Audio.Disabled";
 
 // The popups shown, answered from the script in order (0 once it runs out).
 class ScriptedUserInterface final : public NullUserInterface
@@ -435,6 +436,8 @@ public:
         settings.LoadDeclarations("Definitions/settings.xml");
         settings.LoadDeclarations("Definitions/settings_game.xml");
         settings.SetValue(Game::kDisableSavesSetting, Variant(1));
+        // Silent: sound starts never draw from the global Random, so the same seed gives the same run.
+        settings.SetValue(kAudioDisabledSetting, Variant(true));
         settings.SetValue(Game::kSetEncounterSetting, Variant(options.roam ? std::string() : options.encounter));
         // The units' characters and their effects come from the bundle; textures stay unloaded.
         RegisterEngineAssetTypes();

@@ -31,6 +31,7 @@
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
 #include "tests/Game/Battle/BattleTestSupport.h"
+#include "tests/Support/SilentAudio.h"
 
 namespace qrn {
 namespace game_saving_test {
@@ -91,6 +92,7 @@ protected:
         settings.LoadDeclarations("Definitions/settings_game.xml");
         settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingPersistence::Temporary,
                          SettingVisibility::Internal);
+        test::DisableAudio(settings);
         ScanProfileSaves(profiles);
         context.profiles = &profiles;
         context.events = &events;

@@ -36,6 +36,8 @@
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/World.h"
 
+#include "tests/Support/SilentAudio.h"
+
 namespace qrn {
 namespace ingame_state_test {
 
@@ -70,6 +72,7 @@ protected:
         settings_.LoadDeclarations("Definitions/settings.xml");
         settings_.LoadDeclarations("Definitions/settings_game.xml");
         settings_.SetValue(Game::kDisableSavesSetting, Variant(1));
+        test::DisableAudio(settings_);
         components_.profileSaves = &profiles_;
         log_.AddListener(
             boost::format("%1%"), [this](const std::string& line, LogHandler::LevelType) { lines_.push_back(line); }, 0,

@@ -2,6 +2,7 @@
 // closing through the outro into a quit request.
 #include "Game/Front/PlaceholderState.h"
 #include "Framework/Code/Common/Audio/IMusicPlayer.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -12,7 +13,6 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
@@ -27,6 +27,8 @@
 #include "tests/Support/PipeClient.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/format.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +75,8 @@ protected:
     void TearDown() override
     {
         state_.reset();
+        // Tables a test registered are emptied with the registry.
+        DefinitionTableBase::ResetRegistry();
         assets_.reset();
         AssetHandler::ClearAssetTypes();
         FileHandler::Shutdown();
@@ -258,35 +262,56 @@ TEST_F(PlaceholderStateTest, WithoutServicesThereIsNoMenuAndNothingToHandle)
     bare.Draw(context);
 }
 
-// Remembers what it was asked to play.
+// The music calls a state makes, in order.
 class RecordingMusicPlayer : public IMusicPlayer
 {
 public:
-    void Stop(float) override {}
-    void SetTrack(const std::string&) override {}
-    void Play(int, float) override {}
+    void Stop(float fade) override { calls.push_back("Stop " + Number(fade)); }
+    void SetTrack(const std::string& name) override { calls.push_back("SetTrack " + name); }
+    void Play(int mode, float fade) override { calls.push_back("Play " + std::to_string(mode) + " " + Number(fade)); }
     void PlayTrack(const std::string& name, int mode, float fade) override
     {
-        calls.push_back(name + " mode " + std::to_string(mode) + " fade " + std::to_string(fade));
+        calls.push_back("PlayTrack " + name + " " + std::to_string(mode) + " " + Number(fade));
     }
-    void Pause(bool) override {}
+    void Pause(bool pause) override { calls.push_back(pause ? "Pause on" : "Pause off"); }
     bool IsPlaying() const override { return false; }
-    void SetVolume(float, bool) override {}
+    void SetVolume(float volume, bool direct) override
+    {
+        calls.push_back("SetVolume " + Number(volume) + (direct ? " direct" : ""));
+    }
 
     std::vector<std::string> calls;
+
+private:
+    static std::string Number(float value) { return (boost::format("%g") % value).str(); }
 };
 
-TEST_F(PlaceholderStateTest, MusicPlayerZeroLoopsTheMainMenuTrack)
+// The bundle's constants name "music_main_menu" and a fade-in of 1 s; the first music player
+// plays it in a loop, the second is left alone, and the track is not restarted by the state's end.
+TEST_F(PlaceholderStateTest, TheConstantsMainMenuTrackLoopsOnTheFirstMusicPlayer)
 {
-    RecordingMusicPlayer music0;
-    RecordingMusicPlayer music1;
-    components_.musicPlayer0 = &music0;
-    components_.musicPlayer1 = &music1;
-    DefinitionLoader::LoadFile(&TableOf<Constants>(), "Definitions/constants.xml");
-    PlaceholderState state([](const StateRequest&) { return 0; }, &components_);
-    TableOf<Constants>().Clear();
-    EXPECT_EQ(music0.calls, (std::vector<std::string>{"music_main_menu mode 1 fade " + std::to_string(1.0f)}));
-    EXPECT_TRUE(music1.calls.empty());
+    DefinitionTableBase::Register(&TableOf<Constants>(), "Definitions/constants.xml",
+                                  PlaceholderState::kMenuDefinitionGroup);
+    RecordingMusicPlayer first;
+    RecordingMusicPlayer second;
+    components_.musicPlayer0 = &first;
+    components_.musicPlayer1 = &second;
+    state_ = std::make_unique<PlaceholderState>([](const StateRequest&) { return 0; }, &components_);
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"PlayTrack music_main_menu 1 1"}));
+    EXPECT_TRUE(second.calls.empty());
+    state_.reset();
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_TRUE(second.calls.empty());
+}
+
+// Without the constants (a bundle without them, a program without definitions) nothing plays.
+TEST_F(PlaceholderStateTest, WithoutConstantsNoMusicStarts)
+{
+    RecordingMusicPlayer first;
+    components_.musicPlayer0 = &first;
+    state_ = std::make_unique<PlaceholderState>([](const StateRequest&) { return 0; }, &components_);
+    EXPECT_NE(state_->GetMenu(), nullptr);
+    EXPECT_TRUE(first.calls.empty());
 }
 
 } // namespace placeholder_state_test

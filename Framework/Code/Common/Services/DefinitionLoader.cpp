@@ -93,6 +93,15 @@ void DefinitionLoader::LoadRegistered(int loadGroup)
     }
 }
 
+void DefinitionLoader::LoadRegisteredOnce(int loadGroup)
+{
+    for (const DefinitionRegistryEntry& entry : DefinitionTableBase::Registered()) {
+        if (entry.LoadGroup == loadGroup && !entry.Table->Definitions.empty())
+            return;
+    }
+    LoadRegistered(loadGroup);
+}
+
 void DefinitionLoader::LoadFiles(DefinitionTableBase* table, const std::string& baseFile)
 {
     const std::string folder(FolderOf(baseFile));

@@ -14,6 +14,9 @@ namespace qrn::DefinitionLoader {
 // Loads every registered table of the group in registration order, then
 // resolves the group's definitions. Every failure is an AssertReleaseError.
 void LoadRegistered(int loadGroup);
+// LoadRegistered unless a table of the group already holds definitions: states that need
+// a group load it when the first of them starts.
+void LoadRegisteredOnce(int loadGroup);
 // The base file, then its extension files (see OrderFiles).
 void LoadFiles(DefinitionTableBase* table, const std::string& baseFile);
 void LoadFile(DefinitionTableBase* table, const std::string& file);

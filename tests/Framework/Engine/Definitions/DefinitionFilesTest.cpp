@@ -129,6 +129,36 @@ TEST_F(DefinitionFiles, AGroupLoadsOnlyItsOwnTablesThenResolvesOnce)
     EXPECT_EQ(first.Get("f1").Resolves, 1);
 }
 
+// The second state that needs a group finds it loaded: nothing is read or resolved twice, and the
+// group's other tables are not read again either.
+TEST_F(DefinitionFiles, AGroupLoadedOnceIsNotReadAgain)
+{
+    WriteTests("Bundle/Definitions/first.xml", {"f1"});
+    WriteTests("Bundle/Definitions/second.xml", {"s1"});
+    WriteTests("Bundle/Definitions/third.xml", {"t1"});
+    Scan();
+    TestTable first("TestDefinitions", "Test", "Name", "Definitions/first.xml", 2);
+    TestTable second("TestDefinitions", "Test", "Name", "Definitions/second.xml", 2);
+    TestTable third("TestDefinitions", "Test", "Name", "Definitions/third.xml", 3);
+    DefinitionTableBase::Register(&first);
+    DefinitionTableBase::Register(&second);
+    DefinitionTableBase::Register(&third);
+
+    DefinitionLoader::LoadRegisteredOnce(2);
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"f1"}));
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"s1"}));
+    EXPECT_TRUE(third.Definitions.empty()) << "only the group asked for";
+    // Emptied, the second table would be filled again by a fresh load: it is not.
+    second.Clear();
+    DefinitionLoader::LoadRegisteredOnce(2);
+    EXPECT_EQ(first.Get("f1").Resolves, 1);
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"f1"}));
+    EXPECT_TRUE(second.Definitions.empty());
+    // A group none of whose tables hold anything loads.
+    DefinitionLoader::LoadRegisteredOnce(3);
+    EXPECT_EQ(Names(third), (std::vector<std::string>{"t1"}));
+}
+
 TEST_F(DefinitionFiles, ResolveSeesTablesRegisteredLaterInTheGroup)
 {
     Write("Bundle/Definitions/first.xml",

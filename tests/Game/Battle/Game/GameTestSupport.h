@@ -30,6 +30,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "tests/Content/BundleContent.h"
+#include "tests/Support/SilentAudio.h"
 
 namespace qrn::test {
 
@@ -180,6 +181,7 @@ protected:
         settings.LoadDeclarations("Definitions/settings.xml");
         settings.LoadDeclarations("Definitions/settings_game.xml");
         settings.SetValue(Game::kDisableSavesSetting, Variant(1));
+        DisableAudio(settings);
         profiles.Slots[0].FileName = ProfileSaveFileName(0);
         context.profiles = &profiles;
         context.events = &events;

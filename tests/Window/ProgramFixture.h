@@ -1,0 +1,432 @@
+#pragma once
+// The real program started on a copy of the sample bundle under a private Xvfb display and
+// driven like a player: the processes, the display, pixels, keys and the level-editor pipe.
+#include <gtest/gtest.h>
+
+#include "tests/Support/PipeClient.h"
+#include "tests/Support/SoftwareGL.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace qrn::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The first state clears to this colour (0.10, 0.20, 0.40) and shows the menu of
+// "Menus/placeholder" over it, in design units of the 1920 x 1080 screen.
+constexpr int kClearRgb[3] = {26, 51, 102};
+// Button faces: 240 x 100 at (160, 300), (480, 300) and (800, 300), one flat colour per state.
+constexpr int kButtonCentres[3][2] = {{280, 350}, {600, 350}, {920, 350}};
+constexpr int kIdleRgb[3] = {70, 70, 70};
+constexpr int kSelectedRgb[3] = {40, 160, 60};
+// The progress bar: an 880 x 40 track at (160, 480), filled from the left.
+constexpr int kBarRect[4] = {160, 480, 880, 40};
+constexpr int kFillRgb[3] = {255, 150, 20};
+constexpr int kTrackRgb[3] = {40, 40, 48};
+// The test frame around (1200, 300, 400, 200): a green top edge, a dark centre.
+constexpr int kFrameTopEdge[2] = {1400, 296};
+constexpr int kFrameTopEdgeRgb[3] = {0, 255, 0};
+constexpr int kFrameCentre[2] = {1400, 400};
+constexpr int kFrameCentreRgb[3] = {32, 32, 32};
+// The test card, 128 units square at (1200, 600), red or blue.
+constexpr int kCardCentre[2] = {1264, 664};
+// White text: the title (a key of the layout) and the build version in "debug_small" below
+// the menu; the status line is empty until a button is activated.
+constexpr int kTitleBox[4] = {160, 100, 880, 60};
+constexpr int kStatusBox[4] = {160, 560, 880, 40};
+constexpr int kVersionBox[4] = {120, 1000, 600, 30};
+// The key frame of a keyboard prompt: amber pieces around the key's name.
+constexpr int kKeyFrameRgb[3] = {200, 120, 20};
+// The left edge piece of a key frame is this many design units wide.
+constexpr int kKeyFramePiece = 8;
+// The top-left corner where notifications stack (no safe area by default); the title starts
+// below it.
+constexpr int kNotificationBox[4] = {0, 0, 600, 90};
+// Where the placeholder's particle effect sparkles (design units), clear of the menu and below its
+// prompt strip.
+constexpr int kSparkleBox[4] = {1500, 850, 400, 230};
+
+inline std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline bool HasTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process with its output in files.
+class Child
+{
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
+          const fs::path& out, const fs::path& err, int fd3 = -1)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (fd3 >= 0)
+            posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Kill(); }
+
+    bool Started() const { return pid_ > 0; }
+
+    // Exit status, or nothing when it did not end in time (then it is killed).
+    std::optional<int> Wait(std::chrono::milliseconds timeout, bool killOnTimeout = true)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (pid_ > 0) {
+            int status = 0;
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > end)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        if (killOnTimeout)
+            Kill();
+        return std::nullopt;
+    }
+
+    void Kill()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class ProgramFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!HasTool("Xvfb") || !HasTool("xdotool") || !HasTool("import"))
+            return;
+        // Xvfb picks a free display itself and reports its number on fd 3, so tests
+        // running side by side never share a display.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        xvfb_ = new Child({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                          {"PATH=" + std::string(std::getenv("PATH"))}, "/", "/dev/null", "/dev/null", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd poll_fd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&poll_fd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            delete xvfb_;
+            xvfb_ = nullptr;
+            return;
+        }
+        display_ = ":" + number;
+    }
+    static void TearDownTestSuite()
+    {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (xvfb_ == nullptr)
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing, or no display could be started";
+        const char* binary = std::getenv("QRN_BINARY_DIR");
+        if (binary == nullptr)
+            binary = QRN_BINARY_DIR;
+        program_ = fs::path(binary) / "BrevantineTolva";
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        work_ = fs::temp_directory_path() / ("qrn_window_test_" + std::to_string(getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "data");
+        fs::copy(fs::path(binary) / "Bundle", work_ / "Bundle", fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        if (!work_.empty())
+            fs::remove_all(work_);
+    }
+
+    std::vector<std::string> Environment(bool withDisplay) const
+    {
+        std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
+                                        "HOME=" + work_.string(),
+                                        "XDG_DATA_HOME=" + (work_ / "data").string(),
+                                        "XDG_RUNTIME_DIR=" + work_.string(),
+                                        "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "SDL_AUDIODRIVER=dummy"};
+        if (withDisplay)
+            env.push_back("DISPLAY=" + display_);
+        // OpenAL Soft's silent backend unless a test chose the output.
+        const bool audioChosen = std::any_of(extraEnvironment_.begin(), extraEnvironment_.end(), [](const auto& e) {
+            return e.starts_with("ALSOFT_CONF=") || e.starts_with("ALSOFT_DRIVERS=");
+        });
+        if (!audioChosen)
+            env.push_back("ALSOFT_DRIVERS=null");
+        env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+        // The X11, D-Bus and Mesa libraries keep allocations until exit: those are suppressed,
+        // the program's own allocations are still checked.
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
+        // Preloaded, the software driver stays mapped to the end, so its allocations keep
+        // their library's name for the suppressions.
+        const std::string driver = qrn::testing::SoftwareDriverPath();
+        if (!driver.empty()) {
+            env.push_back("LD_PRELOAD=" + driver);
+            env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        }
+        return env;
+    }
+
+    std::unique_ptr<Child> Start(std::vector<std::string> args, bool withDisplay = true)
+    {
+        args.insert(args.begin(), program_.string());
+        auto child =
+            std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
+        EXPECT_TRUE(child->Started());
+        return child;
+    }
+
+    // Runs a tool against the test display, bounded in time; returns its output.
+    std::string Tool(const std::string& command) const
+    {
+        const std::string line = "DISPLAY=" + display_ + " timeout 20 " + command + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(line.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+
+    std::string FindWindow(const std::string& title) const
+    {
+        std::string id = Tool("xdotool search --sync --name '^" + title + "$'");
+        const size_t end = id.find('\n');
+        return end == std::string::npos ? id : id.substr(0, end);
+    }
+
+    // RGB of one pixel of the whole screen.
+    std::vector<int> Pixel(int x, int y) const
+    {
+        const std::string text =
+            Tool("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+        std::smatch m;
+        static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
+        if (!std::regex_search(text, m, rgb))
+            return {};
+        return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+    }
+
+    // Pixels of the screen rectangle well brighter than the clear colour (channel sum 179):
+    // thin white strokes drawn at half size blend with it.
+    int LitPixels(int x, int y, int width, int height) const
+    {
+        const std::string text =
+            Tool("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                 std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
+        int lit = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
+            if (std::stoi((*it)[1]) + std::stoi((*it)[2]) + std::stoi((*it)[3]) > 330)
+                ++lit;
+        }
+        return lit;
+    }
+
+    // Waits until the design box, shown at half size in the window at (160, 90), has lit pixels.
+    bool WaitForText(const int (&box)[4])
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2) > 0)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Waits until the pixel shows the colour (each channel within 2).
+    bool WaitForColour(int x, int y, const int (&rgb)[3])
+    {
+        for (int i = 0; i < 100; ++i) {
+            const std::vector<int> p = Pixel(x, y);
+            if (p.size() == 3 && std::abs(p[0] - rgb[0]) <= 2 && std::abs(p[1] - rgb[1]) <= 2 &&
+                std::abs(p[2] - rgb[2]) <= 2)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // Waits until the pixel shows the placeholder state's clear colour.
+    bool WaitForClearColour(int x, int y) { return WaitForColour(x, y, kClearRgb); }
+    // The same for a point of the design screen, shown at half size in the window at (160, 90).
+    bool WaitForDesignColour(int x, int y, const int (&rgb)[3]) { return WaitForColour(160 + x / 2, 90 + y / 2, rgb); }
+    bool WaitForDesignColour(const int (&point)[2], const int (&rgb)[3])
+    {
+        return WaitForDesignColour(point[0], point[1], rgb);
+    }
+    bool WaitForButton(int index, const int (&rgb)[3]) { return WaitForDesignColour(kButtonCentres[index], rgb); }
+    // A point of the design screen in the pixels of the 960 x 540 window, which shows it at half size.
+    static std::pair<int, int> DesignToWindow(const int (&point)[2]) { return {point[0] / 2, point[1] / 2}; }
+    // The bar filled to the fraction: filled just left of it, the track just right.
+    bool WaitForBar(float fraction)
+    {
+        const int end = kBarRect[0] + static_cast<int>(static_cast<float>(kBarRect[2]) * fraction);
+        const int y = kBarRect[1] + kBarRect[3] / 2;
+        return WaitForDesignColour(end - 30, y, kFillRgb) && WaitForDesignColour(end + 30, y, kTrackRgb);
+    }
+
+    // Sends one level-editor message to the running program with each token in double quotes,
+    // as the editor sends them: the program splits the text at the quotes only.
+    bool SendToPipe(const std::vector<std::string>& tokens) const
+    {
+        std::string text;
+        for (const std::string& token : tokens)
+            text += (text.empty() ? "\"" : " \"") + token + "\"";
+        return qrn::test::SendToPipe((work_ / "qrn_leveleditor_pipe").string(), text);
+    }
+
+    // The lines of the last complete UI dump the program printed, and how many it printed.
+    std::vector<std::string> LastDump(size_t* count = nullptr) const
+    {
+        std::istringstream out(ReadText(work_ / "out.txt"));
+        std::vector<std::string> current;
+        std::vector<std::string> last;
+        size_t dumps = 0;
+        bool inside = false;
+        for (std::string line; std::getline(out, line);) {
+            if (line == "ui-dump begin") {
+                inside = true;
+                current.clear();
+            } else if (line == "ui-dump end" && inside) {
+                inside = false;
+                last = current;
+                ++dumps;
+            } else if (inside) {
+                current.push_back(line);
+            }
+        }
+        if (count != nullptr)
+            *count = dumps;
+        return last;
+    }
+
+    // Asks for dumps over the pipe until one has a line matching the pattern; the last dump
+    // seen goes into `seen` for the failure message.
+    bool WaitForDumpLine(const std::string& pattern, std::string& seen) const
+    {
+        const std::regex wanted(pattern);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            size_t before = 0;
+            LastDump(&before);
+            if (!SendToPipe({"-set", "Debug.DumpUi", "1"})) {
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
+            size_t after = before;
+            std::vector<std::string> lines;
+            for (int i = 0; i < 100 && after == before; ++i) {
+                std::this_thread::sleep_for(20ms);
+                lines = LastDump(&after);
+            }
+            seen.clear();
+            for (const std::string& line : lines) {
+                if (std::regex_search(line, wanted))
+                    return true;
+                seen += line + "\n";
+            }
+        }
+        return false;
+    }
+
+    std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
+
+    bool WaitForGeometry(const std::string& window, const std::string& size) const
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (Geometry(window).find("Geometry: " + size) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    void PressOn(const std::string& window, const std::string& keys) const
+    {
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool key --clearmodifiers " + keys);
+    }
+
+    std::string StoredSettings() const { return ReadText(work_ / "data" / "Brevantine Tolva" / "settings.xml"); }
+
+    static bool HasStoredValue(const std::string& settings, const std::string& key, const std::string& value)
+    {
+        return settings.find("Key=\"" + key + "\" Value=\"" + value + "\"") != std::string::npos;
+    }
+
+    static Child* xvfb_;
+    static std::string display_;
+    fs::path program_;
+    fs::path work_;
+    // Added to the environment of every later start ("NAME=value").
+    std::vector<std::string> extraEnvironment_;
+};
+
+inline Child* ProgramFixture::xvfb_ = nullptr;
+inline std::string ProgramFixture::display_;
+
+} // namespace qrn::test
