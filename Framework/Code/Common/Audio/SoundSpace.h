@@ -49,7 +49,7 @@ public:
     struct TrackedSound
     {
         SoundHandle handle = 0;
-        fpVector3 position; // caller coordinates
+        fpVector3 position;  // caller coordinates
         float volume = 0.0f; // before the distance gain
     };
     const std::vector<TrackedSound>& GetTracked() const { return tracked_; }
