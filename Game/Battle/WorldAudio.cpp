@@ -75,7 +75,7 @@ void WorldAudio::PlayQueuedSounds()
     GameSession* session = world_->gameSession;
     if (session == nullptr)
         return;
-    // Taken first: a start may not queue more, but nothing here should see a half-played queue.
+    // Taken whole: a request queued while these play waits for the next step.
     std::vector<SoundRequest> requests = std::move(session->soundRequests);
     session->soundRequests.clear();
     for (const SoundRequest& request : requests) {
