@@ -9,10 +9,17 @@
 namespace qrn::bench {
 
 inline std::atomic<std::size_t> g_allocations{0};
+// The calling thread's own, unaffected by threads running beside the measured code.
+inline thread_local std::size_t t_allocations = 0;
 
 inline std::size_t AllocationCount()
 {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+inline std::size_t ThreadAllocationCount()
+{
+    return t_allocations;
 }
 
 } // namespace qrn::bench
@@ -20,6 +27,7 @@ inline std::size_t AllocationCount()
 void* operator new(std::size_t size)
 {
     qrn::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++qrn::bench::t_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();

@@ -14,6 +14,8 @@ find_package(Freetype REQUIRED)
 find_package(utf8cpp CONFIG QUIET)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+# Only soundgen encodes.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 
 if(NOT TARGET utf8cpp)
   find_path(UTF8CPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)

@@ -79,6 +79,8 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     context_.sounds = components->soundPlayer;
     context_.events = &events_;
     context_.debugDraw = GetGameDebugDraw();
+    context_.musicPlayer0 = components->musicPlayer0;
+    context_.musicPlayer1 = components->musicPlayer1;
     context_.musicSelection = components->musicSelection;
     context_.presentation = MakeNullPresentation();
     context_.presentation.createWorldAudio = CreateWorldAudio;

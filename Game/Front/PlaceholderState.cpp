@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -18,6 +19,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
@@ -31,8 +33,14 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Notification.h"
 #include "Framework/Code/Common/UI/UiDump.h"
+#include "Game/Definitions/Base/Constants.h"
 
 namespace qrn {
+
+namespace {
+// The definition group that holds the constants.
+constexpr int kConstantsGroup = 2;
+} // namespace
 
 PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponents* components)
     : callback_(std::move(callback))
@@ -50,6 +58,21 @@ PlaceholderState::PlaceholderState(StateSwitchCallback callback, SystemComponent
         fontsChanged_ = localization->FontsChanged.Connect([this] { LayOutVersion(); });
     BuildMenu();
     StartSparkle(components);
+    StartMusic(components);
+}
+
+void PlaceholderState::StartMusic(SystemComponents* components)
+{
+    if (components == nullptr || components->musicPlayer0 == nullptr)
+        return;
+    // The constants come with the battle's definitions, which the first screen precedes.
+    if (TableOf<Constants>().Definitions.empty())
+        DefinitionLoader::LoadRegistered(kConstantsGroup);
+    // Without them (content without definitions) there is no track to name.
+    const Constants* constants = TableOf<Constants>().Find("default");
+    if (constants == nullptr || constants->MusicMainMenu.empty())
+        return;
+    components->musicPlayer0->PlayTrack(constants->MusicMainMenu.c_str(), 1, constants->FadeIn);
 }
 
 // The effect goes before its manager, whose definitions it reads.

@@ -29,7 +29,8 @@ class MenuComponents;
 // closes the menu through its outro, and then the program quits. With "Debug.DumpUi" set, the
 // next update prints the menu's items (DumpUi) between "ui-dump begin" and "ui-dump end" and
 // clears the setting. Behind the menu, the effect "menu_sparkle" of "Effects/ui.pe" sparkles at the
-// bottom right.
+// bottom right. Music player 0 plays the constants' "MainMenu" track in a loop, fading in over
+// their "FadeIn" time.
 class PlaceholderState : public StateSurface
 {
 public:
@@ -70,6 +71,7 @@ private:
     static void ShowSavedNotification();
     void LayOutVersion();
     void StartSparkle(SystemComponents* components);
+    static void StartMusic(SystemComponents* components);
 
     StateSwitchCallback callback_;
     AssetHandler* assets_ = nullptr;

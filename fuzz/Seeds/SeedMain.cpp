@@ -236,6 +236,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteSpriteSetSeeds(seeds);
         qrn::fuzz::WriteFontSeeds(seeds);
         qrn::fuzz::WriteTextureSeeds(seeds);
+        qrn::fuzz::WriteSoundBankSeeds(seeds);
         qrn::fuzz::WriteDictionaries(argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());

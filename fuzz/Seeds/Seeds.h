@@ -85,6 +85,8 @@ void WriteBattleSeeds(const SeedWriter& seeds);
 void WriteGameSeeds(const SeedWriter& seeds);
 // The sample texture rules and small texture rule and atlas files.
 void WriteTextureSeeds(const SeedWriter& seeds);
+// The sample sound banks and a small bank with every attribute.
+void WriteSoundBankSeeds(const SeedWriter& seeds);
 // <target>.dict for the targets whose dictionary comes from the content.
 void WriteDictionaries(const std::filesystem::path& folder);
 

@@ -89,7 +89,7 @@ void CopySampleContent(const fs::path& content)
     fs::create_directories(content / kFuzzFolder);
     fs::create_directories((content / kAtlasMapFile).parent_path());
     for (const char* placeholder : {kSettingsDeclarations, kConfigDefaults, kStringTable, kAtlasMapFile,
-                                    kAtlasMapExtraFile, kAtlasDescription, kAtlasList})
+                                    kAtlasMapExtraFile, kAtlasDescription, kAtlasList, kSoundBankFile})
         WriteWholeFile(content / placeholder, "\n", 1);
 }
 

@@ -25,6 +25,8 @@ inline constexpr const char* kAtlasMapFile = "Atlases/atlases.map";
 inline constexpr const char* kAtlasMapExtraFile = "Atlases/atlases_fuzz.map";
 inline constexpr const char* kAtlasDescription = "Fuzz/atlas.txt";
 inline constexpr const char* kAtlasList = "Fuzz/atlas.lst";
+// A sound bank, read as the banks of "Audio" are.
+inline constexpr const char* kSoundBankFile = "Fuzz/sounds.xml";
 // Save-folder files.
 inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";

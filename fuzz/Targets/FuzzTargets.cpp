@@ -34,6 +34,7 @@ const FuzzTarget kTargets[] = {
     {"layoutname", &FuzzLayoutName},
     {"particles", &FuzzParticles},
     {"irc", &FuzzCharacter},
+    {"soundbank", &FuzzSoundBank},
 };
 
 } // namespace

@@ -114,6 +114,10 @@ std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int
 // description must put the name together again. Accepted when the name held a "__".
 FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);
 
+// A sound bank: alone (even first byte) or after the sample base bank (odd); then the cue table,
+// and draws of every cue that must keep to the cue's samples, ranges and shuffle cycle.
+FuzzOutcome FuzzSoundBank(const std::uint8_t* data, std::size_t size);
+
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
 std::span<const CatalogueEntry* const> DefinitionTargetLines();

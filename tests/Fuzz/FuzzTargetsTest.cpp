@@ -424,5 +424,37 @@ TEST_F(FuzzTargetsTest, LayoutNamesAgreeWithTheTargetsOwnWalk)
             << c.name;
 }
 
+TEST_F(FuzzTargetsTest, SoundBanksAreReadAloneOrAfterTheSampleBaseBank)
+{
+    std::string base;
+    std::string later;
+    FileHandler::ReadText("Audio/sounds.xml", base);
+    FileHandler::ReadText("Audio/sounds_ui.xml", later);
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(later.empty());
+    const std::string own = "<B><Groups><G><Name>g</Name><MaxSimultaneousSounds>1</MaxSimultaneousSounds>"
+                            "<SoundsAreInterruptible>0</SoundsAreInterruptible></G></Groups><AudioCues>"
+                            "<C Name=\"s\" Group=\"g\" SampleSelectionMethod=\"shuffle\"><S File=\"a\"/>"
+                            "<S File=\"a\"/><S File=\"b\" Volume=\"0.2-0.1\"/></C></AudioCues></B>";
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        FuzzOutcome outcome;
+    } cases[] = {
+        {"base alone", Prefixed(0, base), FuzzOutcome::Accepted},
+        {"later bank after the base", Prefixed(1, later), FuzzOutcome::Accepted},
+        {"later bank without the base's groups", Prefixed(0, later), FuzzOutcome::Refused},
+        {"base twice: its groups repeat", Prefixed(1, base), FuzzOutcome::Refused},
+        {"own bank", Prefixed(0, own), FuzzOutcome::Accepted},
+        // Each input starts from empty tables: the same groups again are no repeat.
+        {"own bank again", Prefixed(0, own), FuzzOutcome::Accepted},
+        {"cut short", Prefixed(0, own.substr(0, own.size() / 2)), FuzzOutcome::Refused},
+        {"nothing", Bytes{}, FuzzOutcome::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Feed(FuzzSoundBank, c.bytes), c.outcome) << c.what;
+}
+
 } // namespace
 } // namespace qrn::fuzz

@@ -2,6 +2,7 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include <gtest/gtest.h>
 
+#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Support/PipeClient.h"
 #include "tests/Support/SoftwareGL.h"
 
@@ -207,6 +208,11 @@ protected:
                                         "SDL_AUDIODRIVER=dummy"};
         if (withDisplay)
             env.push_back("DISPLAY=" + display_);
+        // OpenAL Soft's wave writer when a test records the sound, else its silent backend.
+        if (!audioConf_.empty())
+            env.push_back("ALSOFT_CONF=" + audioConf_.string());
+        else
+            env.push_back("ALSOFT_DRIVERS=null");
         // The X11, D-Bus and Mesa libraries keep allocations until exit: those are suppressed,
         // the program's own allocations are still checked.
         env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
@@ -218,6 +224,16 @@ protected:
             env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         }
         return env;
+    }
+
+    // From the next start on, the program's sound goes into this file, written as it plays.
+    fs::path RecordAudio()
+    {
+        audioConf_ = work_ / "alsoft.conf";
+        const fs::path wave = work_ / "sound.wav";
+        std::ofstream(audioConf_) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                                  << "sample-type = int16\n[wave]\nfile = " << wave.string() << "\n";
+        return wave;
     }
 
     std::unique_ptr<Child> Start(std::vector<std::string> args, bool withDisplay = true)
@@ -413,6 +429,7 @@ protected:
     static std::string display_;
     fs::path program_;
     fs::path work_;
+    fs::path audioConf_;
 };
 
 Child* ProgramWindowTest::xvfb_ = nullptr;
@@ -520,6 +537,44 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
     EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
+// The first screen loops the main menu track on music player 0 from start to exit, and Return on a
+// button plays "menu_ok", all recorded by OpenAL Soft's wave writer.
+TEST_F(ProgramWindowTest, TheMainMenuTrackPlaysUntilExitAndReturnSoundsMenuOk)
+{
+    const fs::path wave = RecordAudio();
+    auto game = Start({});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
+    // Past the track's 3 s loop point and its fade-in before the key.
+    std::this_thread::sleep_for(4s);
+    PressOn(window, "Return");
+    std::this_thread::sleep_for(1s);
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+
+    qrn::test::WaveRecording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Read(wave.string(), error)) << error;
+    const std::vector<float> mix = recording.Mix();
+    const int rate = recording.sampleRate;
+    // "music_main_menu": a chord of 262, 328 and 393 Hz.
+    const double onset = qrn::test::FindOnset(mix, rate, 328.0, 0.005, 0.1, 0.01);
+    ASSERT_GE(onset, 0.0) << recording.Seconds() << " s recorded";
+    const double end = recording.Seconds();
+    ASSERT_GT(end - onset, 4.5);
+    // From the end of the fade-in to the exit: not one 10 ms hole, the chord all through.
+    const auto playing = qrn::test::Window(mix, rate, onset + 1.2, end - onset - 1.5);
+    EXPECT_TRUE(qrn::test::FindGaps(playing, rate, 0.0005f, 0.01).empty());
+    for (double at = onset + 1.2; at + 0.2 < end - 0.3; at += 0.5)
+        EXPECT_GT(qrn::test::GoertzelLevel(qrn::test::Window(mix, rate, at, 0.2), rate, 262.0), 0.005) << at;
+    // "menu_ok" (880 Hz) only after the key, not before.
+    const double ok = qrn::test::FindOnset(mix, rate, 880.0, 0.02, 0.05);
+    EXPECT_GT(ok, onset + 3.0);
 }
 
 // The prompt strip of the first menu: each keyboard prompt shows its key frame, and a click on the

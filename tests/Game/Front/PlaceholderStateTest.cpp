@@ -1,6 +1,7 @@
 // The first screen over the built bundle: the menu of "Menus/placeholder", its dump, and
 // closing through the outro into a quit request.
 #include "Game/Front/PlaceholderState.h"
+#include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -11,6 +12,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
@@ -19,6 +21,7 @@
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
+#include "Game/Definitions/Base/Constants.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Support/PipeClient.h"
@@ -253,6 +256,37 @@ TEST_F(PlaceholderStateTest, WithoutServicesThereIsNoMenuAndNothingToHandle)
     EXPECT_FALSE(bare.HandleInput(input));
     RenderContext context;
     bare.Draw(context);
+}
+
+// Remembers what it was asked to play.
+class RecordingMusicPlayer : public IMusicPlayer
+{
+public:
+    void Stop(float) override {}
+    void SetTrack(const std::string&) override {}
+    void Play(int, float) override {}
+    void PlayTrack(const std::string& name, int mode, float fade) override
+    {
+        calls.push_back(name + " mode " + std::to_string(mode) + " fade " + std::to_string(fade));
+    }
+    void Pause(bool) override {}
+    bool IsPlaying() const override { return false; }
+    void SetVolume(float, bool) override {}
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(PlaceholderStateTest, MusicPlayerZeroLoopsTheMainMenuTrack)
+{
+    RecordingMusicPlayer music0;
+    RecordingMusicPlayer music1;
+    components_.musicPlayer0 = &music0;
+    components_.musicPlayer1 = &music1;
+    DefinitionLoader::LoadFile(&TableOf<Constants>(), "Definitions/constants.xml");
+    PlaceholderState state([](const StateRequest&) { return 0; }, &components_);
+    TableOf<Constants>().Clear();
+    EXPECT_EQ(music0.calls, (std::vector<std::string>{"music_main_menu mode 1 fade " + std::to_string(1.0f)}));
+    EXPECT_TRUE(music1.calls.empty());
 }
 
 } // namespace placeholder_state_test

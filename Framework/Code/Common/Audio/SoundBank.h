@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 
 namespace qrn {
@@ -73,8 +74,9 @@ struct CueEntry
     ShufflePicker picker;
 };
 
-// The sound player's cues by name; the first of two equal names is kept.
-using CueTable = std::unordered_map<std::string, CueEntry>;
+// The sound player's cues by name; the first of two equal names is kept. Looked up by the
+// caller's text without making a string of it.
+using CueTable = std::unordered_map<std::string, CueEntry, StringRefsHash, StringRefsEqual>;
 CueTable BuildCueTable(const SoundBanks& banks);
 
 // Reads one bank into `banks`; false when reading stopped at an error. What was read before the

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Framework/Code/Common/Services/Files/SharedBytes.h"
 
 namespace qrn {
 
@@ -35,6 +38,14 @@ public:
     int32_t GetFormat() const { return format_; }
 
 protected:
+    // The whole content file; false when it is missing, empty or beyond 32-bit sizes.
+    static bool ReadWholeFile(const std::string& path, SharedBytes& bytes, std::size_t& size);
+    // The bytes one Read may write: whole frames of blockAlignment_, no more than `remaining`
+    // without loop, no more than an existing buffer holds; an empty buffer is sized to it.
+    uint32_t PrepareRead(uint32_t bytes, bool loop, int32_t remaining, const SoundBuffer& buffer) const;
+    // Back to all numbers 0 and no name.
+    void ResetFields();
+
     std::string name_;
     int32_t dataSize_ = 0;
     int32_t sampleRate_ = 0;
@@ -47,5 +58,7 @@ protected:
 // Opens `path` (content-relative) as a WAV or Ogg file, trying ".wav" then ".ogg" when the path
 // has no extension; null when nothing fits or the file does not open.
 std::shared_ptr<SoundFile> OpenSoundFile(const std::string& path);
+// path + ".wav" or path + ".ogg", whichever content file exists first: "wav", "ogg" or empty.
+std::string FindSoundFileExtension(const std::string& path);
 
 } // namespace qrn

@@ -228,6 +228,12 @@ public:
     std::uint32_t GetPosition() const { return m_position; }
     std::uint32_t GetLength() const { return m_length; }
     std::uint32_t GetRemaining() const { return m_length - m_position; }
+    // Moves the cursor; a position beyond the end fails as a read past it would.
+    void SetPosition(std::uint32_t position)
+    {
+        Check(position <= m_length, "Unexpected end of stream");
+        m_position = position;
+    }
     bool HasFailed() const { return m_failed; }
 
     std::uint8_t ReadByte();

@@ -12,6 +12,7 @@
 
 namespace qrn {
 
+struct AudioSystem;
 class BlurScreen;
 class FontSet;
 class InputDevices;
@@ -71,9 +72,11 @@ public:
     std::unique_ptr<SettingsHandler> settings;
     std::shared_ptr<ProfileStore> profileSaves;
     std::unique_ptr<AssetHandler> assets;
+    // The audio module's state (banks, players, OpenAL device); released after the players below.
+    std::unique_ptr<AudioSystem> audio;
     std::shared_ptr<ISoundPlayer> soundPlayer;
+    std::shared_ptr<MusicPlayer> music0;
     std::shared_ptr<MusicPlayer> music1;
-    std::shared_ptr<MusicPlayer> music2;
     std::unique_ptr<QuadBatch> quadBatch;
     std::unique_ptr<PrimitiveBatch> primitiveBatch;
     std::shared_ptr<LocalizationHandler> localization; // shared: deleted where it was made

@@ -110,7 +110,8 @@ void System::Update(float step)
     params.step = step;
     params.runningTime = s.runningTime;
     params.switching = GetSwitchPhase() != SwitchIdle;
-    UpdateAudio(params);
+    if (s.audio)
+        UpdateAudio(*s.audio, params);
     if (GetCurrentState() != nullptr) {
         try {
             CallState(&AbstractSurface::Update, params);

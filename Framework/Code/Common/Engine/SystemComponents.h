@@ -12,9 +12,9 @@ class AssetHandler;
 class Font;
 class FontSet;
 class ISoundPlayer;
+class IMusicPlayer;
 class InputHandler;
 class MenuComponents;
-class MusicPlayer;
 class ProfileStore;
 struct MusicSelection;
 
@@ -28,7 +28,8 @@ public:
     ProfileStore* profileSaves = nullptr;
     InputHandler* inputHandler = nullptr;
     ISoundPlayer* soundPlayer = nullptr;
-    std::shared_ptr<MusicPlayer> musicPlayer;
+    IMusicPlayer* musicPlayer0 = nullptr;
+    IMusicPlayer* musicPlayer1 = nullptr;
     AssetHandler* assetHandler = nullptr;
     MenuComponents* menuComponents = nullptr;
     Font* debugFont = nullptr;

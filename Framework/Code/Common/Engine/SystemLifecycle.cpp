@@ -52,9 +52,12 @@ void ReleaseServices()
     if (Hooks().releaseGameDebugDraws)
         Hooks().releaseGameDebugDraws();
     s.soundPlayer.reset();
+    s.music0.reset();
     s.music1.reset();
-    s.music2.reset();
-    ShutdownAudio();
+    // The worker is joined by now: it may have been decoding samples.
+    if (s.audio)
+        ShutdownAudio(*s.audio);
+    s.audio.reset();
     s.settings.reset();
     s.localization.reset();
     SetGlobalRandom(nullptr);
@@ -118,7 +121,8 @@ void System::Initialize()
     if (Hooks().createProfileSaves)
         s.profileSaves = Hooks().createProfileSaves();
     s.assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>(Hooks().textureSampling));
-    InitAudio(s.soundPlayer, s.music1, s.music2);
+    s.audio = std::make_unique<AudioSystem>();
+    InitAudio(*s.audio, s.soundPlayer, s.music0, s.music1);
     s.quadBatch = std::make_unique<QuadBatch>(kQuadCapacity);
     s.primitiveBatch = std::make_unique<PrimitiveBatch>();
     DefinitionLoader::LoadRegistered(0);
@@ -137,7 +141,8 @@ void System::Initialize()
     c.profileSaves = s.profileSaves.get();
     c.inputHandler = input;
     c.soundPlayer = s.soundPlayer.get();
-    c.musicPlayer = s.music1;
+    c.musicPlayer0 = s.music0.get();
+    c.musicPlayer1 = s.music1.get();
     c.assetHandler = s.assets.get();
     c.menuComponents = s.menuComponents.get();
     c.debugFont = &s.fontSet->GetFont("debug_small");

@@ -150,6 +150,8 @@ const char* GetLogCategoryName(LogCategory category)
         return "Saves";
     case LogCategory::Graphics:
         return "Graphics";
+    case LogCategory::Audio:
+        return "Audio";
     }
     return "";
 }

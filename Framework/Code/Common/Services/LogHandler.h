@@ -21,6 +21,7 @@ enum class LogCategory : int32_t
     Definitions = 4,
     Saves = 5,
     Graphics = 6,
+    Audio = 7,
 };
 const char* GetLogCategoryName(LogCategory category);
 

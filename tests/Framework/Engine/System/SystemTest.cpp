@@ -58,6 +58,13 @@ std::vector<std::string> g_events;
 StateSwitchCallback g_switch;
 bool g_throwInUpdate = false;
 
+// The audio module's state lives while the services hold it.
+bool IsAudioInitialized()
+{
+    const ProgramServices* services = ProgramServices::GetCurrent();
+    return services != nullptr && services->audio != nullptr && services->audio->soundPlayer != nullptr;
+}
+
 class TestAsset : public Asset
 {
 public:
@@ -304,7 +311,10 @@ TEST_F(SystemTest, InitializeBuildsTheServicesAndCallsTheGameLast)
     EXPECT_EQ(c->soundPlayer->Play("menu_ok", 1, fpVector3{1.0f, 2.0f, 3.0f}, 1.0f, 1.0f), 0u);
     EXPECT_FALSE(c->soundPlayer->IsPlaying(0));
     EXPECT_FALSE(c->soundPlayer->IsPlaying(0x00010001u));
-    EXPECT_NE(c->musicPlayer, nullptr);
+    ASSERT_NE(c->musicPlayer0, nullptr);
+    ASSERT_NE(c->musicPlayer1, nullptr);
+    EXPECT_NE(c->musicPlayer0, c->musicPlayer1);
+    EXPECT_FALSE(c->musicPlayer0->IsPlaying());
     ASSERT_NE(c->menuComponents, nullptr);
     // The system-wide bundle: the same services, and no sound names of its own.
     EXPECT_EQ(c->menuComponents->assets, c->assetHandler);
