@@ -252,6 +252,7 @@ void EncounterSimulator::BeginEncounterLoading()
     if (session == nullptr || session->pendingEncounter == nullptr || busy)
         return;
     buildRequest_ = session->pendingEncounter;
+    session->spaceFlag = false;
     const EncounterDefinition* encounter = EncounterDefinition::Find(buildRequest_->EncounterName);
     busy = true;
     barLoading = encounter != nullptr && encounter->MissionType == MissionType::Bar;

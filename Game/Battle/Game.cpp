@@ -173,7 +173,7 @@ Visualizer& Game::GetVisualizer() const
     return Require(visualizer_, "visualizer");
 }
 
-WorldAudio& Game::GetWorldAudio() const
+IWorldAudio& Game::GetWorldAudio() const
 {
     return Require(worldAudio_, "world audio");
 }

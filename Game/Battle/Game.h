@@ -134,7 +134,7 @@ public:
     SpaceGame& GetSpaceGame() const;
     Simulator& GetSimulator() const;
     Visualizer& GetVisualizer() const;
-    WorldAudio& GetWorldAudio() const;
+    IWorldAudio& GetWorldAudio() const;
     UserInterface& GetUserInterface() const;
     // Null when no cutscene plays.
     CutscenePlayer* GetCutscenePlayer() const { return cutscenePlayer_.get(); }
@@ -161,7 +161,7 @@ private:
     std::unique_ptr<SpaceGame> spaceGame_;
     std::unique_ptr<Simulator> simulator_;
     std::unique_ptr<Visualizer> visualizer_;
-    std::unique_ptr<WorldAudio> worldAudio_;
+    std::unique_ptr<IWorldAudio> worldAudio_;
     std::unique_ptr<UserInterface> userInterface_;
     std::unique_ptr<CutscenePlayer> cutscenePlayer_;
     EventConnection cutsceneFinished_;

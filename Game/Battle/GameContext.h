@@ -10,9 +10,11 @@ namespace qrn {
 class AssetHandler;
 class DebugDraw;
 class GameEvents;
+class IMusicPlayer;
 class ISoundPlayer;
 class ProfileSaves;
 class TextureHandler;
+struct MusicSelection;
 
 struct GameContext
 {
@@ -24,6 +26,11 @@ struct GameContext
     // The program's particle quality; null: the default level. Outlives the Game.
     const std::int32_t* particleQualityLevel = nullptr;
     ISoundPlayer* sounds = nullptr;
+    // The program's two music players and which of them is current; all null without music (the
+    // world audio then leaves the music alone).
+    IMusicPlayer* musicPlayer0 = nullptr;
+    IMusicPlayer* musicPlayer1 = nullptr;
+    MusicSelection* musicSelection = nullptr;
     GameEvents* events = nullptr;
     // The battle world's debug drawing; null without the engine.
     DebugDraw* debugDraw = nullptr;

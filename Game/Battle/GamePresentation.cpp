@@ -21,6 +21,6 @@ CutscenePlayer::~CutscenePlayer() = default;
 
 SpaceGame::~SpaceGame() = default;
 
-WorldAudio::~WorldAudio() = default;
+IWorldAudio::~IWorldAudio() = default;
 
 } // namespace qrn

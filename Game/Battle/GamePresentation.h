@@ -211,12 +211,13 @@ public:
     virtual std::string GetStartCutscene() const = 0;
 };
 
-class WorldAudio
+// The battle's sounds and music (WorldAudio.h); tools and tests that want no audio use a recording one.
+class IWorldAudio
 {
 public:
-    virtual ~WorldAudio();
+    virtual ~IWorldAudio();
 
-    // Listener, ambient loops, then the session's sound queue, which it plays and clears.
+    // Listener, the session's sound queue (played and cleared), ambient loops, then the music.
     virtual void Update(const FrameTime& timing) = 0;
 };
 
@@ -225,7 +226,7 @@ struct GamePresentationFactories
 {
     std::function<std::unique_ptr<SpaceGame>(GameContext&, GameSession&)> createSpaceGame;
     std::function<std::unique_ptr<Visualizer>(GameContext&, World&)> createVisualizer;
-    std::function<std::unique_ptr<WorldAudio>(GameContext&, World&)> createWorldAudio;
+    std::function<std::unique_ptr<IWorldAudio>(GameContext&, World&)> createWorldAudio;
     std::function<std::unique_ptr<UserInterface>(World&, GameContext&)> createUserInterface;
     std::function<std::unique_ptr<CutscenePlayer>(GameContext&, const CutsceneDefinition&)> createCutscenePlayer;
     // Loads a territory's node graph after a save is read; may be empty (the graph then stays).

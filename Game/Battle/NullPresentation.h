@@ -140,7 +140,7 @@ public:
     SpaceGameState state;
 };
 
-class NullWorldAudio : public WorldAudio
+class NullWorldAudio : public IWorldAudio
 {
 public:
     explicit NullWorldAudio(GameSession& session) : session_(&session) {}

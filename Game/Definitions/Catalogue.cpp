@@ -57,6 +57,7 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/RankingDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 
@@ -156,7 +157,8 @@ CatalogueEntry gCatalogue[] = {
      &Table<WorldTextDefinition>},
     {"SpaceCharacterDefinition", "Definitions/space_characters.xml", "SpaceCharacterDefinitions", "SpaceCharacter",
      "Name", 3, nullptr},
-    {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2, nullptr},
+    {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2,
+     &Table<TerritoryDefinition>},
     {"SpaceActorDefinition", "Definitions/space_actors.xml", "SpaceActorDefinitions", "SpaceActor", "Name", 3, nullptr},
     {"AchievementDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Achievement", "Name", 1,
      nullptr},

@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -67,7 +68,11 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     context_.sounds = components->soundPlayer;
     context_.events = &events_;
     context_.debugDraw = GetGameDebugDraw();
+    context_.musicPlayer0 = components->musicPlayer0;
+    context_.musicPlayer1 = components->musicPlayer1;
+    context_.musicSelection = components->musicSelection;
     context_.presentation = MakeNullPresentation();
+    context_.presentation.createWorldAudio = CreateWorldAudio;
     connections_.push_back(events_.restartGame.Connect([this] { restartPending_ = true; }));
     connections_.push_back(events_.leaveToFrontEnd.Connect([this] { Leave(); }));
     connections_.push_back(events_.endOfGame.Connect([this] { Leave(); }));

@@ -80,6 +80,9 @@ public:
     bool engineSoundActive = false;
     // Set while the evacuation ship flies in and docks.
     bool evacShipActive = false;
+    // Set while the crew is out in space (walking or fighting outside a hull); ambient loops are
+    // quieter then. Cleared when an encounter starts loading.
+    bool spaceFlag = false;
     // Asks the Game to reset the session before it next updates the battle; the battle clears it
     // at the start of every step.
     bool resetRequest = false;

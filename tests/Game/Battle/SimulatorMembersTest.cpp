@@ -18,6 +18,7 @@
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -93,6 +94,8 @@ TEST_F(SimulatorMembersTest, InitBuildsEveryMemberOnce)
 // The rigid characters are the World's, handed over after Init; until then reaching them stops.
 TEST_F(SimulatorMembersTest, RigidCharactersAreTheWorlds)
 {
+    // The music member reads the tuning values every step.
+    Define<Constants>("default");
     World other(&session);
     Simulator running(other);
     running.Init();
@@ -141,6 +144,7 @@ TEST_F(SimulatorMembersTest, AStepRunsTheSequenceMember)
     EXPECT_FALSE(other.sequenceQueue.front()->done);
     running.Update({0.3f, 0.6, false});
     EXPECT_TRUE(other.sequenceQueue.empty());
+    ClearTable<Constants>();
 }
 
 struct IdleCase

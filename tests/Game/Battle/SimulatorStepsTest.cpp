@@ -69,6 +69,8 @@ protected:
     RunningBattle()
     {
         SetGlobalRandom(&random);
+        // The music member reads the tuning values every step; tests that need others define their own.
+        Define<Constants>("default");
         session.persistent = NewCampaign();
         simulator = std::make_unique<Simulator>(world, &ui);
         simulator->SetTrace(&trace);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Code/Common/Audio/MusicSelection.h"
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Engine/System.h"
@@ -89,6 +90,8 @@ public:
     double runningTime = 0.0;
     // Mirrors "Game.ParticleEffectQualityLevel" once the game's start hook has read it.
     std::int32_t particleQualityLevel = kDefaultParticleQualityLevel;
+    // Which music player the battle's crossfades treat as current; kept from game to game.
+    MusicSelection musicSelection;
     bool settingsDeclared = false;
     bool loading = false;
     std::vector<std::weak_ptr<Indicator>> indicators;

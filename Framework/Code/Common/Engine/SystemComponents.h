@@ -16,6 +16,7 @@ class IMusicPlayer;
 class InputHandler;
 class MenuComponents;
 class ProfileStore;
+struct MusicSelection;
 
 // The service pointers handed to the game; owns nothing.
 class SystemComponents
@@ -34,6 +35,8 @@ public:
     Font* debugFont = nullptr;
     // The particle quality level every particle manager reads (owned by the program's services).
     std::int32_t* particleQualityLevel = nullptr;
+    // Which music player is current (owned by the program's services).
+    MusicSelection* musicSelection = nullptr;
     // Listeners the game's start hook keeps for the whole run.
     std::vector<EventConnection> gameConnections;
 };

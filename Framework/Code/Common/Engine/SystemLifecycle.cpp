@@ -147,6 +147,7 @@ void System::Initialize()
     c.menuComponents = s.menuComponents.get();
     c.debugFont = &s.fontSet->GetFont("debug_small");
     c.particleQualityLevel = &s.particleQualityLevel;
+    c.musicSelection = &s.musicSelection;
 
     InitNotifications(*s.menuComponents);
     DebugDraw::Initialize(s.assets.get(), c.debugFont);

@@ -10,12 +10,14 @@
 
 #include "Game/Battle/Game.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Physics/MapChains.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/Game/GameTestSupport.h"
+#include "tests/Support/RecordingSoundPlayer.h"
 
 namespace qrn {
 namespace headless_game_test {
@@ -35,6 +37,15 @@ bool HasChainOf(const Entity& holder, const TileMap& source)
 class HeadlessGameTest : public test::GameFixture
 {
 protected:
+    // The real world audio over a recording player: the step's sound requests arrive as Play calls.
+    HeadlessGameTest()
+    {
+        context.sounds = &sounds;
+        context.presentation.createWorldAudio = CreateWorldAudio;
+    }
+    // The game's sound spaces stop their sounds on the player, which goes with this object.
+    ~HeadlessGameTest() override { game.reset(); }
+
     const TileMap* Ship(Entity::ID id) const
     {
         const Entity* entity = game->GetWorld().registry.Find(id);
@@ -61,12 +72,13 @@ protected:
 
     int SoundsPlayed(const char* cue) const
     {
-        const auto& audio = static_cast<NullWorldAudio&>(game->GetWorldAudio());
         int count = 0;
-        for (const SoundRequest& sound : audio.playedSounds)
-            count += sound.cue.str() == cue ? 1 : 0;
+        for (const auto& call : sounds.Calls(test::RecordingSoundPlayer::Kind::Play))
+            count += call.cue == cue ? 1 : 0;
         return count;
     }
+
+    test::RecordingSoundPlayer sounds;
 };
 
 TEST_F(HeadlessGameTest, TheEncounterIsBuiltApproachesDocksAndTurnsTheBattleToTactics)
@@ -75,6 +87,8 @@ TEST_F(HeadlessGameTest, TheEncounterIsBuiltApproachesDocksAndTurnsTheBattleToTa
         SCOPED_TRACE(encounter);
         const std::vector<std::filesystem::path> filesBefore = SavedFiles();
         Build(encounter);
+        // Counted per game.
+        sounds.calls.clear();
         GameSession& session = game->GetSession();
         EXPECT_EQ(session.GetGameState(), GameState::Roaming);
         std::vector<GameState> changes;

@@ -9,6 +9,7 @@
 #include "Game/Definitions/Mission/OutsetDefinition.h"
 #include "Game/Definitions/Mission/RankingDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
@@ -60,6 +61,23 @@ TEST(SpaceLocationDefinition, FieldsLoadFromTheirElements)
          [](const S& d) { EXPECT_EQ(d.SpaceMapUIOffset, AnchorCorner::BottomRight); }},
         {"bottom left", Element<S>("T", "<SpaceMapUIOffset>BottomLeft</SpaceMapUIOffset>"),
          [](const S& d) { EXPECT_EQ(d.SpaceMapUIOffset, AnchorCorner::BottomLeft); }},
+    });
+}
+
+TEST(TerritoryDefinition, FieldsLoadFromTheirElements)
+{
+    using T = TerritoryDefinition;
+    test::RunFieldCases<T>({
+        {"every field",
+         Element<T>("T", "<Map>reach</Map><LocalizedNameId>n</LocalizedNameId><StartNode>dock</StartNode>"
+                         "<Music>music_reach</Music>"),
+         [](const T& d) {
+             EXPECT_STREQ(d.Map.c_str(), "reach");
+             EXPECT_STREQ(d.LocalizedNameId.c_str(), "n");
+             EXPECT_STREQ(d.StartNode.c_str(), "dock");
+             EXPECT_STREQ(d.Music.c_str(), "music_reach");
+         }},
+        {"without music", Element<T>("T", "<Map>reach</Map>"), [](const T& d) { EXPECT_TRUE(d.Music.empty()); }},
     });
 }
 
