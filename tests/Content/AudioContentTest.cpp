@@ -11,6 +11,7 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "tests/Content/BundleContent.h"
 
 namespace qrn {
@@ -31,6 +32,9 @@ std::vector<std::string> NamedTracks()
     const DefinitionTable<CutsceneDefinition>& cutscenes = TableOf<CutsceneDefinition>();
     for (std::size_t i = 0; i < cutscenes.size(); ++i)
         tracks.push_back(cutscenes.At(i).Music);
+    const DefinitionTable<TerritoryDefinition>& territories = TableOf<TerritoryDefinition>();
+    for (std::size_t i = 0; i < territories.size(); ++i)
+        tracks.push_back(territories.At(i).Music.c_str());
     std::erase(tracks, std::string());
     return tracks;
 }
@@ -57,6 +61,10 @@ TEST_F(AudioContent, EverySoundFileOpensAndTheManifestStaysOut)
     ASSERT_FALSE(files.empty());
     int wav = 0;
     for (const std::string& path : files) {
+        // The cue banks lie beside the sounds.
+        if (path.ends_with(".xml")) {
+            continue;
+        }
         SCOPED_TRACE(path);
         EXPECT_NE(OpenSoundFile(path), nullptr);
         wav += path.ends_with(".wav");

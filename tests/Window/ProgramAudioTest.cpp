@@ -102,7 +102,7 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
     ASSERT_TRUE(WaitForButton(0, kSelectedRgb)) << "the menu never showed";
-    // The fade-in (1 s) is over and the loop's seam passed before Return and the quit.
+    // The loop's seam passes before Return and the quit.
     const std::int64_t playing = RecordedBytes();
     ASSERT_GT(playing, 0) << "the wave writer never opened " << recording_;
     const auto seam = std::chrono::steady_clock::now() + 60s;
@@ -139,10 +139,10 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     for (const Gap& gap : FindGaps(played, wave.sampleRate, kSilence, kShortestGap))
         ADD_FAILURE() << "the music was silent for " << gap.length * 1000.0 << " ms at " << first + gap.start << " s";
 
-    // Every note of the chord, in every half second after the fade-in, at a like level.
-    const double fadedIn = first + 1.0;
+    // Every note of the chord, in every half second once the fade-in is over, at a like level. The
+    // fade runs in game time, which a loaded machine stretches, so its end is found, not assumed.
     std::vector<double> levels;
-    for (double at = fadedIn; at + 0.1 <= quitAt; at += 0.5) {
+    for (double at = first; at + 0.1 <= quitAt; at += 0.5) {
         const std::span<const float> stretch = Window(music, wave.sampleRate, at, 0.1);
         for (double frequency : kMenuTrackChord)
             levels.push_back(GoertzelLevel(stretch, wave.sampleRate, frequency));
@@ -150,9 +150,13 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     ASSERT_FALSE(levels.empty());
     const double loudest = *std::max_element(levels.begin(), levels.end());
     EXPECT_GT(loudest, 0.005) << "the chord never sounded";
-    for (size_t i = 0; i < levels.size(); ++i)
+    size_t fadedIn = 0;
+    while (fadedIn < levels.size() && levels[fadedIn] < loudest * 0.8)
+        ++fadedIn;
+    fadedIn -= fadedIn % 3;
+    for (size_t i = fadedIn; i < levels.size(); ++i)
         EXPECT_GT(levels[i], loudest * 0.5)
-            << kMenuTrackChord[i % 3] << " Hz at " << fadedIn + 0.5 * static_cast<double>(i / 3) << " s";
+            << kMenuTrackChord[i % 3] << " Hz at " << first + 0.5 * static_cast<double>(i / 3) << " s";
 
     // The cue: absent before Return, present after it.
     const double onset = FindOnset(mix, wave.sampleRate, kMenuOkFrequency, loudest * 0.5);

@@ -255,9 +255,8 @@ TEST_F(OALMusicDriverTest, MissingTrackStopsTheMusicAndNeverPlays)
 {
     Start("loop3", IMusicDriver::PlayLooping);
     Run(800);
+    // The thread finds out at its next pass, which may come before the next check or after it.
     Start("missing_track", IMusicDriver::PlayLooping);
-    // The driver cannot know yet: the thread finds out at its next pass.
-    EXPECT_TRUE(driver_->IsPlaying());
     for (int waited = 0; driver_->IsPlaying() && waited < 5000; waited += 16)
         Run(16);
     EXPECT_FALSE(driver_->IsPlaying());

@@ -101,6 +101,7 @@ TEST_F(SimulatorMembersTest, RigidCharactersAreTheWorlds)
     running.Init();
     EXPECT_THROW(running.GetRigidCharacters().HasCharacter(Entity::ID(1)), AssertReleaseError);
     EXPECT_THROW(running.Update({0.1f, 0.0, false}), AssertReleaseError);
+    ClearTable<Constants>();
 }
 
 // The camera's move arrives as it starts and then lingers; from frame to frame it keeps its time
@@ -134,6 +135,7 @@ TEST_F(SimulatorMembersTest, TheTacticsCameraKeepsAMovesTimeUntilItIsAimedAgain)
 // A running game's step counts the sequence member's wait down and clears it when it ends.
 TEST_F(SimulatorMembersTest, AStepRunsTheSequenceMember)
 {
+    Define<Constants>("default");
     World other(&session);
     Simulator running(other);
     running.Init();

@@ -14,6 +14,7 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/OutsetDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -222,33 +223,21 @@ TEST_F(CampaignRulesTest, CompletedEncounterTakesItsLastRewardsAndReputation)
     }
 }
 
-// A territory table bound for the test only: the catalogue has none of its own yet.
-DefinitionTable<OutsetDefinition>& TestTerritories()
-{
-    static DefinitionTable<OutsetDefinition> table("TerritoryDefinitions", "Territory", "Name", "", 2);
-    return table;
-}
-
-DefinitionTableBase& TestTerritoriesBase()
-{
-    return TestTerritories();
-}
-
 TEST_F(CampaignRulesTest, TerritoryChangesOnlyToAKnownOne)
 {
     const OutsetDefinition& start = Outset("start");
     ASSERT_FALSE(start.Territory.empty());
+    DefinitionTable<TerritoryDefinition>& table = TableOf<TerritoryDefinition>();
+    table.Clear();
     campaign.CurrentTerritory = "home";
     CampaignRules::ApplyOutset(campaign, start);
     EXPECT_EQ(campaign.CurrentTerritory, "home");
 
     test::XmlText territories("<TerritoryDefinitions><Territory><Name>other</Name></Territory><Territory><Name>" +
                               std::string(start.Territory.c_str()) + "</Name></Territory></TerritoryDefinitions>");
-    TestTerritories().Clear();
-    DefinitionTableBase::ReadElements(&TestTerritories(), territories.Root(), "test.xml");
-    BindCatalogueTable("TerritoryDefinition", &TestTerritoriesBase);
+    DefinitionTableBase::ReadElements(&table, territories.Root(), "test.xml");
     CampaignRules::ApplyOutset(campaign, start);
-    BindCatalogueTable("TerritoryDefinition", nullptr);
+    table.Clear();
     EXPECT_EQ(campaign.CurrentTerritory, start.Territory.c_str());
     EXPECT_EQ(campaign.Summary.HighestTerritoryIndex, 1);
 }
