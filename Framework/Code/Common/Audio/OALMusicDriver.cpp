@@ -7,6 +7,7 @@
 #include <AL/al.h>
 
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace qrn {
@@ -42,8 +43,13 @@ public:
             if (!track_.empty())
                 SelectTrack();
             RunCommands();
-            alSourcef(source_, AL_GAIN, gain_);
-            ReclaimBuffers();
+            // Each OpenAL call takes the context's lock: a pass with nothing new makes as few as it can.
+            if (gain_ != appliedGain_) {
+                alSourcef(source_, AL_GAIN, gain_);
+                appliedGain_ = gain_;
+            }
+            if (freeBuffers_.size() < allBuffers_.size())
+                ReclaimBuffers();
             if (streaming_)
                 Refill();
         }
@@ -62,6 +68,7 @@ private:
         std::swap(commands_, driver_.commands_);
         playCounter_ = driver_.playCounter_;
         gain_ = driver_.gain_;
+        driver_.takenGain_ = driver_.gain_;
         driver_.wake_ = false;
         return !driver_.quit_;
     }
@@ -105,6 +112,7 @@ private:
                 if (state != AL_PAUSED)
                     file_->Rewind();
                 streaming_ = true;
+                startPending_ = true;
                 loop_ = command == PlayLooping;
                 break;
             case StopState:
@@ -162,8 +170,9 @@ private:
             driver_.EndPlaying(playCounter_);
             return;
         }
-        ALint queued = 0;
-        alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+        // Every buffer not on the free list is queued on the source.
+        ALint queued = static_cast<ALint>(allBuffers_.size() - freeBuffers_.size());
+        const ALint queuedBefore = queued;
         bool ended = false;
         while (queued < kQueuedBlocks) {
             const int32_t n = file_->Read(blockSize, loop_, pcm_);
@@ -184,8 +193,11 @@ private:
             break;
         }
         // Also start a short track whose data ended in this very pass, so it is heard.
-        if ((streaming_ || ended) && queued > 0 && SourceState() != AL_PLAYING)
+        // A source that ran dry stops; it is started again once it has new blocks.
+        if ((streaming_ || ended) && queued > 0 && (queued > queuedBefore || startPending_) &&
+            SourceState() != AL_PLAYING)
             alSourcePlay(source_);
+        startPending_ = false;
     }
 
     OALMusicDriver& driver_;
@@ -198,10 +210,14 @@ private:
     std::string fileStem_;
     bool streaming_ = false;
     bool loop_ = false;
+    // A play request was taken: the source is started (or resumed) even with a full queue.
+    bool startPending_ = false;
     std::string track_;
     std::vector<int> commands_;
     int playCounter_ = 0;
     float gain_ = 1.0f;
+    // The gain last given to the source; NaN so the first pass sets it.
+    float appliedGain_ = std::numeric_limits<float>::quiet_NaN();
 };
 
 OALMusicDriver::OALMusicDriver(const std::string& folder) : musicFolder_(JoinPath(PathRange(folder), "Music"))
@@ -271,6 +287,10 @@ void OALMusicDriver::Wake()
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        // Every frame wakes the driver; waking the thread with nothing for it costs a context
+        // switch, and its own 100 ms pass keeps the queue filled.
+        if (commands_.empty() && nextTrack_.empty() && gain_ == takenGain_)
+            return;
         wake_ = true;
     }
     wakeEvent_.notify_one();

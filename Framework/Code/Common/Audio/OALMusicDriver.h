@@ -59,6 +59,8 @@ private:
     bool playing_ = false;
     std::string nextTrack_;
     float gain_ = 1.0f;
+    // The gain the thread last took: a wake with nothing new to take is not passed on.
+    float takenGain_ = 1.0f;
     bool wake_ = false;
     bool quit_ = false;
     // Last: the thread starts once every field above exists.
