@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,8 +197,14 @@ BENCHMARK(BM_PlayOnFullGroupDirectAL);
 void BM_LoadSampleBuffers20Ogg(benchmark::State& state)
 {
     AudioBench& bench = Bench();
+    // The same 20 files as the bare loop: the Play benchmark's long WAV stays out.
+    qrn::SoundBanks oggOnly = bench.audio.banks;
+    const int32_t oggGroup = oggOnly.groupIndex.at("ogg");
+    std::erase_if(oggOnly.cues, [&](const qrn::AudioCue& cue) { return cue.groupIndex != oggGroup; });
+    if (oggOnly.cues.size() != kOggFiles)
+        std::abort();
     for (auto _ : state) {
-        qrn::OALSoundPlayer player(bench.audio.audioFolder, bench.audio.banks);
+        qrn::OALSoundPlayer player(bench.audio.audioFolder, oggOnly);
         player.LoadSampleBuffers();
         if (!player.HasBuffer("ogg/ogg0"))
             std::abort();
@@ -301,14 +309,6 @@ std::vector<clockid_t> ThreadClocks(const std::string& name)
     return clocks;
 }
 
-double SumCpuSeconds(const std::vector<clockid_t>& clocks)
-{
-    double sum = 0.0;
-    for (clockid_t clock : clocks)
-        sum += CpuSeconds(clock);
-    return sum;
-}
-
 // CPU seconds a bare ov_read loop needs for `seconds` of the track, rewinding at its end.
 double BareStreamSeconds(const std::vector<uint8_t>& ogg, double seconds)
 {
@@ -342,7 +342,12 @@ void BM_StreamingMusic(benchmark::State& state)
 {
     AudioBench& bench = Bench();
     qrn::MusicPlayer& music = *bench.music0;
-    const std::vector<clockid_t> clocks = ThreadClocks("OALMusicDriver");
+    // The threads name themselves once they run.
+    std::vector<clockid_t> clocks = ThreadClocks("OALMusicDriver");
+    for (int waited = 0; clocks.size() < 2 && waited < 100; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clocks = ThreadClocks("OALMusicDriver");
+    }
     if (clocks.empty()) {
         state.SkipWithError("no streaming thread");
         return;
@@ -358,23 +363,31 @@ void BM_StreamingMusic(benchmark::State& state)
     // The first pass opens the track and fills the queue.
     play(1.2);
     const double perIteration = 2.0;
-    double streamCpu = 0.0;
+    // Per thread: the one that streams is the busier; the other driver's idle passes are reported
+    // on their own.
+    std::vector<double> threadCpu(clocks.size(), 0.0);
+    std::vector<double> start(clocks.size());
     double seconds = 0.0;
     std::size_t allocations = 0;
     for (auto _ : state) {
         const std::size_t before = qrn::bench::AllocationCount();
-        const double cpu = SumCpuSeconds(clocks);
+        for (std::size_t i = 0; i < clocks.size(); ++i)
+            start[i] = CpuSeconds(clocks[i]);
         play(perIteration);
-        streamCpu += SumCpuSeconds(clocks) - cpu;
+        for (std::size_t i = 0; i < clocks.size(); ++i)
+            threadCpu[i] += CpuSeconds(clocks[i]) - start[i];
         allocations += qrn::bench::AllocationCount() - before;
         seconds += perIteration;
     }
+    const double allCpu = std::accumulate(threadCpu.begin(), threadCpu.end(), 0.0);
+    const double streamCpu = *std::max_element(threadCpu.begin(), threadCpu.end());
     const bool playing = music.IsPlaying();
     music.Stop(0.0f);
     music.Update(0.016f);
     const double bare = BareStreamSeconds(bench.musicOgg, seconds);
     state.counters["stream_cpu_ms_per_music_s"] = 1000.0 * streamCpu / seconds;
     state.counters["ov_read_cpu_ms_per_music_s"] = 1000.0 * bare / seconds;
+    state.counters["idle_driver_cpu_ms_per_s"] = 1000.0 * (allCpu - streamCpu) / seconds;
     state.counters["ratio"] = bare > 0.0 ? streamCpu / bare : 0.0;
     state.counters["allocations"] = double(allocations);
     if (!playing)
