@@ -2,7 +2,6 @@
 // is), then the cue table and a draw of every cue, which must keep to what the bank holds.
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,8 +72,8 @@ void CheckDraws(const SoundBanks& banks)
         const std::size_t draws = wholeCycle ? samples.size() : 1;
         std::vector<bool> drawn(samples.size(), false);
         for (std::size_t n = 0; n < draws; ++n) {
-            const std::optional<AudioSample> sample = PickCueSample(cue.name.c_str(), table);
-            Check(sample.has_value(), "a cue of the table picks nothing");
+            const AudioSample* sample = PickCueSample(cue.name.c_str(), table);
+            Check(sample != nullptr, "a cue of the table picks nothing");
             std::size_t index = 0;
             while (index < samples.size() && (drawn[index] || !SameSample(samples[index], *sample)))
                 ++index;

@@ -326,8 +326,8 @@ TEST_F(SoundBankTest, RandomSelectionTakesTheHighWordOfTheDrawTimesTheSampleCoun
         random_ = Yielding(v);
         Random after = random_;
         after.NextUInt();
-        const std::optional<AudioSample> sample = PickCueSample("r", table);
-        ASSERT_TRUE(sample.has_value());
+        const AudioSample* sample = PickCueSample("r", table);
+        ASSERT_NE(sample, nullptr);
         EXPECT_EQ(sample->file, file);
         EXPECT_TRUE(random_ == after) << "one draw per pick";
     }
@@ -339,9 +339,9 @@ TEST_F(SoundBankTest, UnknownCuesAndEmptyTablesPickNothingAndDrawNothing)
     CueTable table = BuildCueTable(banks_);
     CueTable empty;
     const Random before = random_;
-    EXPECT_FALSE(PickCueSample("unknown", table).has_value());
-    EXPECT_FALSE(PickCueSample("know", table).has_value());
-    EXPECT_FALSE(PickCueSample("known", empty).has_value());
+    EXPECT_EQ(PickCueSample("unknown", table), nullptr);
+    EXPECT_EQ(PickCueSample("know", table), nullptr);
+    EXPECT_EQ(PickCueSample("known", empty), nullptr);
     EXPECT_TRUE(random_ == before);
     EXPECT_EQ(PickCueSample("known", table)->file, "known");
 }
@@ -353,8 +353,8 @@ TEST_F(SoundBankTest, DrawsWithoutAGlobalGeneratorStillPickFromTheCue)
     CueTable table = BuildCueTable(banks_);
     SetGlobalRandom(nullptr);
     for (int i = 0; i < 20; ++i) {
-        const std::optional<AudioSample> sample = PickCueSample("r", table);
-        ASSERT_TRUE(sample.has_value());
+        const AudioSample* sample = PickCueSample("r", table);
+        ASSERT_NE(sample, nullptr);
         EXPECT_TRUE(sample->file == "x" || sample->file == "y") << sample->file;
         const float volume = sample->RandomVolume();
         EXPECT_GE(volume, 0.5f);
@@ -395,8 +395,8 @@ TEST_F(SoundBankTest, AShuffleCuePlaysEachSampleOncePerCycle)
         std::string order;
         std::set<std::string> files;
         for (int play = 0; play < 3; ++play) {
-            const std::optional<AudioSample> sample = PickCueSample("steps", table);
-            ASSERT_TRUE(sample.has_value());
+            const AudioSample* sample = PickCueSample("steps", table);
+            ASSERT_NE(sample, nullptr);
             files.insert(sample->file);
             order += sample->file.back();
         }

@@ -8,7 +8,6 @@
 #include "Framework/Code/Common/Audio/SoundFile.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Path.h"
-#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
@@ -20,21 +19,6 @@ namespace {
 // A handle keeps the voice index in 16 bits.
 constexpr int32_t kMaxVoices = 0xFFFF;
 constexpr size_t kInitialBuckets = 11;
-constexpr int32_t kShuffleSelection = 1;
-
-// The cue's sample for this start, without copying it: Play allocates nothing.
-const AudioSample* ChooseSample(CueEntry& entry)
-{
-    Random* random = GetGlobalRandom();
-    const std::vector<AudioSample>& samples = entry.cue->samples;
-    if (random == nullptr || samples.empty())
-        return nullptr;
-    const int32_t index = entry.cue->selection == kShuffleSelection
-                              ? entry.picker.Next(*random)
-                              : int32_t((uint64_t(random->NextUInt()) * samples.size()) >> 32);
-    return index >= 0 && size_t(index) < samples.size() ? &samples[size_t(index)] : nullptr;
-}
-
 void SetPosition(ALuint source, const fpVector3& position)
 {
     const ALfloat values[3] = {position.x, position.y, position.z};
@@ -166,10 +150,7 @@ void OALSoundPlayer::OnSoundVolumeChanged(const Variant& value)
 SoundHandle OALSoundPlayer::Play(const std::string& cue, int32_t loopMode, const fpVector3& position, float volume,
                                  float pitch)
 {
-    auto entry = cueTable_.find(cue);
-    if (entry == cueTable_.end())
-        return 0;
-    const AudioSample* sample = ChooseSample(entry->second);
+    const AudioSample* sample = PickCueSample(cue.c_str(), cueTable_);
     if (sample == nullptr)
         return 0;
     ALuint buffer = 0;

@@ -262,17 +262,17 @@ bool LoadSoundBank(const std::string& path, SoundBanks& banks)
     }
 }
 
-std::optional<AudioSample> PickCueSample(const char* cue, CueTable& table)
+const AudioSample* PickCueSample(const char* cue, CueTable& table)
 {
     if (cue == nullptr || table.empty())
-        return std::nullopt;
+        return nullptr;
     const auto found = table.find(std::string_view(cue));
     if (found == table.end())
-        return std::nullopt;
+        return nullptr;
     CueEntry& entry = found->second;
     const std::vector<AudioSample>& samples = entry.cue->samples;
     if (samples.empty())
-        return std::nullopt;
+        return nullptr;
     Random& random = GlobalRandom();
     size_t index = 0;
     if (entry.cue->selection == 0) {
@@ -281,7 +281,7 @@ std::optional<AudioSample> PickCueSample(const char* cue, CueTable& table)
     } else {
         index = static_cast<size_t>(entry.picker.Next(random));
     }
-    return samples[index];
+    return &samples[index];
 }
 
 } // namespace qrn

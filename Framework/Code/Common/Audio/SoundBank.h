@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -83,7 +82,8 @@ CueTable BuildCueTable(const SoundBanks& banks);
 // error stays; the cue being read is dropped.
 bool LoadSoundBank(const std::string& path, SoundBanks& banks);
 
-// The sample to play for `cue`, or none for an unknown name. Draws from the global Random.
-std::optional<AudioSample> PickCueSample(const char* cue, CueTable& table);
+// The sample to play for `cue` (one of the table's cue's own), or null for an unknown name. Draws
+// from the global Random.
+const AudioSample* PickCueSample(const char* cue, CueTable& table);
 
 } // namespace qrn
