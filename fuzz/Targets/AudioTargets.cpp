@@ -36,7 +36,10 @@ FuzzOutcome ReadSoundFile(const std::uint8_t* data, std::size_t size)
     auto whole = std::make_shared<std::vector<std::uint8_t>>();
     const std::int32_t got = file.Read(static_cast<std::uint32_t>(file.GetDataSize()), false, whole);
     Check(got >= 0 && got <= file.GetDataSize() && got % frame == 0, "a whole read gave a part frame or too much");
-    Check(file.Read(kStreamBlock, false, whole) == 0, "a read past the end gave bytes");
+    // A decoding error ends a read early; the next read may go on past the damage. Only a read
+    // that reached the end must leave nothing.
+    if (got == file.GetDataSize())
+        Check(file.Read(kStreamBlock, false, whole) == 0, "a read past the end gave bytes");
 
     // Streamed in one reused block, looping.
     file.Rewind();
