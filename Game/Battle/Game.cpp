@@ -168,7 +168,7 @@ Simulator& Game::GetSimulator() const
     return Require(simulator_, "Simulator");
 }
 
-Visualizer& Game::GetVisualizer() const
+IVisualizer& Game::GetVisualizer() const
 {
     return Require(visualizer_, "visualizer");
 }
@@ -452,7 +452,7 @@ void Game::Draw(RenderContext& context)
     World& world = GetWorld();
     ui.PrepareBackdrop(context);
     if (!ui.IsBattleMenuOpen() || !MenuDefinition::GetDefault().LoadoutInventoryOpaque) {
-        GetVisualizer().backdrop = ui.GetBackdrop();
+        GetVisualizer().behindMenu = ui.GetBackdrop();
         if (firstView)
             GetVisualizer().Draw(context);
     }

@@ -133,7 +133,7 @@ public:
     World& GetWorld() const;
     SpaceGame& GetSpaceGame() const;
     Simulator& GetSimulator() const;
-    Visualizer& GetVisualizer() const;
+    IVisualizer& GetVisualizer() const;
     IWorldAudio& GetWorldAudio() const;
     UserInterface& GetUserInterface() const;
     // Null when no cutscene plays.
@@ -160,7 +160,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<SpaceGame> spaceGame_;
     std::unique_ptr<Simulator> simulator_;
-    std::unique_ptr<Visualizer> visualizer_;
+    std::unique_ptr<IVisualizer> visualizer_;
     std::unique_ptr<IWorldAudio> worldAudio_;
     std::unique_ptr<UserInterface> userInterface_;
     std::unique_ptr<CutscenePlayer> cutscenePlayer_;

@@ -2,7 +2,7 @@
 
 namespace qrn {
 
-Visualizer::~Visualizer() = default;
+IVisualizer::~IVisualizer() = default;
 
 UserInterface::~UserInterface() = default;
 TalkUI::~TalkUI() = default;

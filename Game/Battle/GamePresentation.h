@@ -31,18 +31,21 @@ struct GameContext;
 struct RenderContext;
 struct UserInput;
 
-class Visualizer
+// The battle's renderer as the Game sees it.
+class IVisualizer
 {
 public:
-    virtual ~Visualizer();
+    virtual ~IVisualizer();
 
     // Main thread, once the Game exists.
     virtual void CreateRenderResources() = 0;
     virtual void Update(const FrameTime& timing) = 0;
+    // The frame's render-to-texture work, before any screen view is drawn.
+    virtual void RenderOffscreen(RenderContext& context) { (void)context; }
     virtual void Draw(RenderContext& context) = 0;
 
-    // Set from the user interface before drawing: the world is a menu's backdrop.
-    bool backdrop = false;
+    // Set from the user interface before drawing: the world is drawn behind an open menu.
+    bool behindMenu = false;
 };
 
 // A confirmation to buy (or recruit) something: the texts arrive localized; the answer gets the
@@ -225,7 +228,7 @@ public:
 struct GamePresentationFactories
 {
     std::function<std::unique_ptr<SpaceGame>(GameContext&, GameSession&)> createSpaceGame;
-    std::function<std::unique_ptr<Visualizer>(GameContext&, World&)> createVisualizer;
+    std::function<std::unique_ptr<IVisualizer>(GameContext&, World&)> createVisualizer;
     std::function<std::unique_ptr<IWorldAudio>(GameContext&, World&)> createWorldAudio;
     std::function<std::unique_ptr<UserInterface>(World&, GameContext&)> createUserInterface;
     std::function<std::unique_ptr<CutscenePlayer>(GameContext&, const CutsceneDefinition&)> createCutscenePlayer;

@@ -16,7 +16,7 @@
 
 namespace qrn {
 
-class NullVisualizer : public Visualizer
+class NullVisualizer : public IVisualizer
 {
 public:
     void CreateRenderResources() override {}

@@ -41,7 +41,7 @@ inline std::string Step(const FrameTime& timing)
     return std::to_string(timing.dt) + " " + std::to_string(timing.time);
 }
 
-class RecordingVisualizer : public Visualizer
+class RecordingVisualizer : public IVisualizer
 {
 public:
     explicit RecordingVisualizer(CallLog& log) : log_(&log) {}

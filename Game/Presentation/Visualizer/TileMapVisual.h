@@ -1,0 +1,112 @@
+#pragma once
+// What a tile map (one ship) needs for drawing: per layer its tile textures, fringe pieces, tile
+// spans, decorations and props with their culling trees, and the ship's hull.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Game/Generation/HullGenerator.h"
+#include "Game/Presentation/Visualizer/TextureSpan.h"
+
+class b2DynamicTree;
+
+namespace qrn {
+
+class FringeSet;
+class HandledRigidCharacter;
+class TileMap;
+class TileMapLayer;
+class TileMapVisual;
+
+// A texture with its corners in 0..1 of the physical texture.
+struct TileTexture
+{
+    Texture texture;
+    float uLeft = 0.0f;
+    float vTop = 0.0f;
+    float uRight = 0.0f;
+    float vBottom = 0.0f;
+};
+
+// The textures of one tileset, shared by every layer that uses it.
+struct TileCoordinateList
+{
+    std::vector<TileTexture> tiles;
+    std::vector<TileTexture> ladderEnds;
+    TileTexture ladderPlatform;
+    std::vector<TileTexture> ladderMids;
+    TileTexture ladderBottom;
+    // The filler tile; -1 when the tileset has none.
+    std::int32_t solidIndex = -1;
+};
+
+struct Decoration
+{
+    LightQuad quad;
+    Texture texture;
+    fpRect bounds;
+    std::int32_t tag = 0;
+};
+
+struct Prop
+{
+    std::shared_ptr<HandledRigidCharacter> effect;
+    fpVector2 position;
+    fpRect bounds;
+    std::uint8_t environment = 0;
+};
+
+struct LayerProxy
+{
+    std::int32_t index = 0;
+    std::int32_t kind = 0; // 0 decoration, 1 prop
+    std::int32_t proxy = 0;
+};
+
+// One layer of a tile map as drawn.
+class TileLayerVisual
+{
+public:
+    TileLayerVisual();
+    ~TileLayerVisual();
+    TileLayerVisual(TileLayerVisual&&) noexcept;
+    TileLayerVisual& operator=(TileLayerVisual&&) noexcept;
+
+    const TileMapLayer& Layer() const;
+
+    TileMap* tileMap = nullptr;
+    TileMapVisual* visual = nullptr;
+    std::int32_t layerIndex = 0;
+    bool hidden = false;
+    bool active = false;
+    std::vector<Decoration> decorations;
+    std::vector<Prop> props;
+    // Tile and ladder quads, rebuilt on every tile-map event.
+    bool hasLadders = false;
+    std::vector<TextureSpan> spans;
+    std::shared_ptr<BinTree2D> spanTree;
+    std::vector<LayerProxy> proxies;
+    std::shared_ptr<b2DynamicTree> decorationTree;
+    std::shared_ptr<b2DynamicTree> propTree;
+    std::shared_ptr<TileCoordinateList> tiles;
+    std::shared_ptr<FringeSet> fringes;
+};
+
+class TileMapVisual : public PooledObjectThreadSafe
+{
+public:
+    TileMap* tileMap = nullptr;
+    std::vector<TileLayerVisual> layers;
+    HullVisual hull;
+    // 1 to 3: the map's entry in the light overlay's offsets.
+    std::int32_t slot = 1;
+    bool hullBuilt = false;
+    std::uint32_t seed[2] = {0, 0};
+};
+
+} // namespace qrn
