@@ -1,5 +1,7 @@
 #include "Tools/ImageGen/Lib/ImageRecipes.h"
 
+#include "Tools/Manifest/ManifestReader.h"
+
 #include <sstream>
 
 namespace qrn::ImageGen {
@@ -64,17 +66,12 @@ Picture Arrow(uint32_t side)
 std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& source)
 {
     std::vector<Recipe> recipes;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        std::istringstream in(line);
-        std::string path;
+    ManifestReader reader(text, source);
+    while (reader.Next()) {
+        std::istringstream& in = reader.Rest();
+        const std::string& path = reader.FirstWord();
         std::string kind;
-        if (!(in >> path) || path[0] == '#')
-            continue;
-        const std::string where = source + ":" + std::to_string(number) + ": ";
+        const std::string where = reader.Where();
         in >> kind;
         std::vector<int> numbers;
         int value = 0;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Framework/Code/Common/Audio/WavWriter.h"
+#include "Tools/Manifest/ManifestReader.h"
 #include "Tools/SoundGen/Lib/OggEncoder.h"
 #include "Tools/SoundGen/Lib/SoundSynth.h"
 
@@ -32,16 +33,12 @@ void CheckPath(const std::string& path, const std::string& where)
 std::vector<SoundRecipe> ParseSoundRecipes(const std::string& text, const std::string& source)
 {
     std::vector<SoundRecipe> recipes;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        std::istringstream in(line);
+    ManifestReader reader(text, source);
+    while (reader.Next()) {
+        std::istringstream& in = reader.Rest();
         SoundRecipe r;
-        if (!(in >> r.path) || r.path[0] == '#')
-            continue;
-        const std::string where = source + ":" + std::to_string(number) + ": ";
+        r.path = reader.FirstWord();
+        const std::string where = reader.Where();
         CheckPath(r.path, where);
         if (!(in >> r.kind))
             throw RecipeError(where + "no kind after \"" + r.path + "\"");

@@ -5,12 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace qrn {
+
+// Failures name the request instead of dumping its bytes.
+void PrintTo(IMusicDriver::State state, std::ostream* out)
+{
+    static const char* const kNames[] = {"PlayOnce",   "PlayLooping", "StopState",
+                                         "PauseState", "FocusLost",   "FocusGained"};
+    const auto index = static_cast<size_t>(state);
+    *out << (index < std::size(kNames) ? kNames[index] : "?");
+}
+
 namespace {
+
+using MusicState = IMusicDriver::State;
 
 // Keeps every call the player makes; "playing" follows play, stop and pause like a driver
 // whose track never ends.
@@ -21,31 +35,31 @@ public:
     {
         std::string what;
         std::string track;
-        int state = -1;
+        State state = State::PlayOnce;
         float gain = 0.0f;
     };
 
     void SetTrack(const std::string& track) override { calls.push_back({"track", track}); }
-    void SetState(int state) override
+    void SetState(State state) override
     {
         calls.push_back({"state", {}, state});
-        if (state == PlayOnce || state == PlayLooping)
+        if (IsPlay(state))
             playing = true;
-        else if (state == StopState || state == PauseState)
+        else if (IsHalt(state))
             playing = false;
     }
     void SetVolume(float gain) override
     {
         lastGain = gain;
-        calls.push_back({"gain", {}, -1, gain});
+        calls.push_back({"gain", {}, {}, gain});
     }
     void SetFlag(bool flag) override { lastFlag = flag; }
     void Wake() override { ++wakes; }
     bool IsPlaying() const override { return playing; }
 
-    std::vector<int> States() const
+    std::vector<State> States() const
     {
-        std::vector<int> out;
+        std::vector<State> out;
         for (const Call& c : calls)
             if (c.what == "state")
                 out.push_back(c.state);
@@ -139,7 +153,7 @@ TEST_F(MusicPlayerTest, FadeInRisesLinearly)
 {
     player->PlayTrack("a", 1, 2.0f);
     EXPECT_EQ(driver->Tracks(), std::vector<std::string>{"a"});
-    EXPECT_EQ(driver->States(), std::vector<int>{IMusicDriver::PlayLooping});
+    EXPECT_EQ(driver->States(), std::vector<MusicState>{MusicState::PlayLooping});
     // The first gain is sent before the play request, already faded.
     ASSERT_GE(driver->calls.size(), 2u);
     EXPECT_EQ(driver->calls[driver->calls.size() - 2].what, "gain");
@@ -167,7 +181,7 @@ TEST_F(MusicPlayerTest, ChangeOfTrackFadesOutThenFadesTheNextIn)
     Step(0.25f);
     EXPECT_EQ(driver->Tracks(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(driver->States(),
-              (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState, IMusicDriver::PlayOnce}));
+              (std::vector<MusicState>{MusicState::PlayLooping, MusicState::StopState, MusicState::PlayOnce}));
     EXPECT_NEAR(driver->lastGain, full * 0.125f, 1e-6f);
     Step(0.75f);
     EXPECT_NEAR(driver->lastGain, full * 0.5f, 1e-6f);
@@ -193,7 +207,7 @@ TEST_F(MusicPlayerTest, AskingAgainDuringTheFadeOutResumesAtTheReachedLoudness)
     Step(3.0f);
     // "b" never starts.
     EXPECT_EQ(driver->Tracks(), std::vector<std::string>{"a"});
-    EXPECT_EQ(driver->States(), std::vector<int>{IMusicDriver::PlayLooping});
+    EXPECT_EQ(driver->States(), std::vector<MusicState>{MusicState::PlayLooping});
 }
 
 TEST_F(MusicPlayerTest, SameTrackWhilePlayingSendsNothing)
@@ -217,7 +231,7 @@ TEST_F(MusicPlayerTest, ZeroFadeWhileATrackPlaysStartsTheNewOneAtOnce)
         p->PlayTrack("b", 1, fade);
         EXPECT_EQ(d->Tracks(), (std::vector<std::string>{"a", "b"}));
         EXPECT_EQ(d->States(),
-                  (std::vector<int>{IMusicDriver::PlayLooping, IMusicDriver::StopState, IMusicDriver::PlayLooping}));
+                  (std::vector<MusicState>{MusicState::PlayLooping, MusicState::StopState, MusicState::PlayLooping}));
         EXPECT_TRUE(p->IsPlaying());
         EXPECT_TRUE(p->GetPendingTrack().empty());
         EXPECT_EQ(p->GetCurrentTrack(), "b");
@@ -233,7 +247,7 @@ TEST_F(MusicPlayerTest, ZeroFadeDuringAFadeOutAlsoStartsAtOnce)
     Step(0.5f);
     player->PlayTrack("c", 0, 0.0f);
     EXPECT_EQ(driver->Tracks(), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(driver->States().back(), IMusicDriver::PlayOnce);
+    EXPECT_EQ(driver->States().back(), MusicState::PlayOnce);
     EXPECT_TRUE(player->GetPendingTrack().empty());
     Step(3.0f);
     EXPECT_EQ(driver->Tracks(), (std::vector<std::string>{"a", "c"}));
@@ -243,7 +257,7 @@ TEST_F(MusicPlayerTest, FocusEventsSendTheirStates)
 {
     RaiseSystemEvent(&SystemEvents::FocusLost);
     RaiseSystemEvent(&SystemEvents::FocusGained);
-    EXPECT_EQ(driver->States(), (std::vector<int>{IMusicDriver::FocusLost, IMusicDriver::FocusGained}));
+    EXPECT_EQ(driver->States(), (std::vector<MusicState>{MusicState::FocusLost, MusicState::FocusGained}));
 }
 
 TEST_F(MusicPlayerTest, PauseThenPlayResumesWithTheLastMode)
@@ -255,8 +269,8 @@ TEST_F(MusicPlayerTest, PauseThenPlayResumesWithTheLastMode)
         player->Pause(true);
         EXPECT_FALSE(player->IsPlaying());
         player->Pause(false);
-        const int expected = mode == 1 ? IMusicDriver::PlayLooping : IMusicDriver::PlayOnce;
-        EXPECT_EQ(driver->States(), (std::vector<int>{expected, IMusicDriver::PauseState, expected}));
+        const MusicState expected = mode == 1 ? MusicState::PlayLooping : MusicState::PlayOnce;
+        EXPECT_EQ(driver->States(), (std::vector<MusicState>{expected, MusicState::PauseState, expected}));
         EXPECT_TRUE(player->IsPlaying());
     }
 }
@@ -266,7 +280,7 @@ TEST_F(MusicPlayerTest, ImmediateStopDuringAFadeInKeepsCounting)
     player->PlayTrack("a", 1, 2.0f);
     Step(0.5f);
     player->Stop(0.0f);
-    EXPECT_EQ(driver->States().back(), IMusicDriver::StopState);
+    EXPECT_EQ(driver->States().back(), MusicState::StopState);
     EXPECT_FALSE(player->IsPlaying());
     Step(0.5f);
     EXPECT_NEAR(player->GetFadeInRemaining(), 1.0f, 1e-4f);
@@ -281,7 +295,7 @@ TEST_F(MusicPlayerTest, StopWithFadeOverlapsARunningFadeIn)
     // Fade-in at 1.0 of 2.0 remaining 0 -> 1; fade-out 1.0 of 2.0 -> 0.5.
     EXPECT_NEAR(driver->lastGain, 0.64f * 0.35f * 0.5f, 1e-4f);
     Step(1.0f);
-    EXPECT_EQ(driver->States().back(), IMusicDriver::StopState);
+    EXPECT_EQ(driver->States().back(), MusicState::StopState);
     EXPECT_EQ(player->GetFadeOutRemaining(), -1.0f);
     EXPECT_EQ(driver->Tracks(), std::vector<std::string>{"a"});
 }

@@ -117,7 +117,7 @@ protected:
         return recording.Mix();
     }
 
-    void Start(const std::string& track, int state)
+    void Start(const std::string& track, IMusicDriver::State state)
     {
         driver_->SetTrack(track);
         driver_->SetState(state);
@@ -155,11 +155,11 @@ TEST(OALMusicDriverBlockTest, BlocksHoldWholeFramesAndBadAlignmentsGiveNone)
 TEST_F(OALMusicDriverTest, LoopingTrackPlaysWithoutGapsAndMatchesItsPcm)
 {
     EXPECT_EQ(driver_->GetMusicFolder(), "Audio/Music");
-    Start("loop3", IMusicDriver::PlayLooping);
+    Start("loop3", IMusicDriver::State::PlayLooping);
     Run(2000);
     // Focus states change nothing.
-    driver_->SetState(IMusicDriver::FocusLost);
-    driver_->SetState(IMusicDriver::FocusGained);
+    driver_->SetState(IMusicDriver::State::FocusLost);
+    driver_->SetState(IMusicDriver::State::FocusGained);
     Run(3400);
     EXPECT_TRUE(driver_->IsPlaying());
     const std::vector<float> mix = Recording();
@@ -210,17 +210,17 @@ TEST_F(OALMusicDriverTest, LoopingTrackPlaysWithoutGapsAndMatchesItsPcm)
 
 TEST_F(OALMusicDriverTest, PauseResumesWhereItStoppedAndStopRestartsAtTheBeginning)
 {
-    Start("steps", IMusicDriver::PlayOnce);
+    Start("steps", IMusicDriver::State::PlayOnce);
     Run(500);
-    driver_->SetState(IMusicDriver::PauseState);
+    driver_->SetState(IMusicDriver::State::PauseState);
     EXPECT_FALSE(driver_->IsPlaying());
     Run(400);
-    driver_->SetState(IMusicDriver::PlayOnce);
+    driver_->SetState(IMusicDriver::State::PlayOnce);
     EXPECT_TRUE(driver_->IsPlaying());
     Run(1900);
-    driver_->SetState(IMusicDriver::StopState);
+    driver_->SetState(IMusicDriver::State::StopState);
     Run(400);
-    driver_->SetState(IMusicDriver::PlayOnce);
+    driver_->SetState(IMusicDriver::State::PlayOnce);
     Run(1300);
     const std::vector<float> mix = Recording();
 
@@ -253,10 +253,10 @@ TEST_F(OALMusicDriverTest, PauseResumesWhereItStoppedAndStopRestartsAtTheBeginni
 
 TEST_F(OALMusicDriverTest, MissingTrackStopsTheMusicAndNeverPlays)
 {
-    Start("loop3", IMusicDriver::PlayLooping);
+    Start("loop3", IMusicDriver::State::PlayLooping);
     Run(800);
     // The thread finds out at its next pass, which may come before the next check or after it.
-    Start("missing_track", IMusicDriver::PlayLooping);
+    Start("missing_track", IMusicDriver::State::PlayLooping);
     for (int waited = 0; driver_->IsPlaying() && waited < 5000; waited += 16)
         Run(16);
     EXPECT_FALSE(driver_->IsPlaying());
@@ -292,7 +292,7 @@ TEST_F(OALMusicDriverTest, TracksWithBadBlockAlignmentStaySilent)
     FileHandler::Initialize(env_.ContentDir());
     for (const char* track : {"bad0", "bad3", "bad60000"}) {
         SCOPED_TRACE(track);
-        Start(track, IMusicDriver::PlayLooping);
+        Start(track, IMusicDriver::State::PlayLooping);
         for (int waited = 0; driver_->IsPlaying() && waited < 5000; waited += 16)
             Run(16);
         EXPECT_FALSE(driver_->IsPlaying());
@@ -304,7 +304,7 @@ TEST_F(OALMusicDriverTest, TracksWithBadBlockAlignmentStaySilent)
 
 TEST_F(OALMusicDriverTest, ShortTrackPlayedOnceIsHeardThenEnds)
 {
-    Start("short", IMusicDriver::PlayOnce);
+    Start("short", IMusicDriver::State::PlayOnce);
     Run(800);
     EXPECT_FALSE(driver_->IsPlaying());
     const std::vector<float> mix = Recording();
@@ -315,12 +315,12 @@ TEST_F(OALMusicDriverTest, ShortTrackPlayedOnceIsHeardThenEnds)
 
 TEST_F(OALMusicDriverTest, GainAndSameTrackKeepPlaying)
 {
-    Start("steps", IMusicDriver::PlayLooping);
+    Start("steps", IMusicDriver::State::PlayLooping);
     Run(300);
     driver_->SetVolume(0.5f);
     // Asking for the open track again neither stops nor rewinds it.
     driver_->SetTrack("steps");
-    driver_->SetState(IMusicDriver::PlayLooping);
+    driver_->SetState(IMusicDriver::State::PlayLooping);
     Run(1000);
     const std::vector<float> mix = Recording();
     const double onset = FindOnset(mix, kRate, 400.0, 0.1);

@@ -8,7 +8,7 @@ namespace qrn {
 class IMusicDriver
 {
 public:
-    enum State : int
+    enum class State : int
     {
         PlayOnce = 0,
         PlayLooping = 1,
@@ -18,8 +18,13 @@ public:
         FocusGained = 5,
     };
 
+    // The requests that start the track, from the top or from where a pause left it.
+    static constexpr bool IsPlay(State state) { return state == State::PlayOnce || state == State::PlayLooping; }
+    // The requests that end or hold playback.
+    static constexpr bool IsHalt(State state) { return state == State::StopState || state == State::PauseState; }
+
     virtual void SetTrack(const std::string& track) = 0;
-    virtual void SetState(int state) = 0;
+    virtual void SetState(State state) = 0;
     virtual void SetVolume(float gain) = 0;
     // Carries the player's direct-volume flag; no driver uses it.
     virtual void SetFlag(bool) {}
@@ -34,7 +39,7 @@ class NullMusicDriver : public IMusicDriver
 {
 public:
     void SetTrack(const std::string&) override {}
-    void SetState(int) override {}
+    void SetState(State) override {}
     void SetVolume(float) override {}
     void Wake() override {}
     bool IsPlaying() const override { return false; }

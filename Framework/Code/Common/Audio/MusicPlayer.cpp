@@ -11,7 +11,13 @@ namespace qrn {
 
 namespace {
 constexpr const char* kMusicVolumeSetting = "MusicVolume";
+
+// Play mode 1 loops; every other mode plays the track once.
+IMusicDriver::State PlayState(int mode)
+{
+    return mode == 1 ? IMusicDriver::State::PlayLooping : IMusicDriver::State::PlayOnce;
 }
+} // namespace
 
 MusicPlayer::MusicPlayer(std::shared_ptr<IMusicDriver> driver) : driver_(std::move(driver))
 {
@@ -42,12 +48,12 @@ void MusicPlayer::OnMusicVolumeChanged(const Variant& value)
 
 void MusicPlayer::OnFocusLost()
 {
-    driver_->SetState(IMusicDriver::FocusLost);
+    driver_->SetState(IMusicDriver::State::FocusLost);
 }
 
 void MusicPlayer::OnFocusGained()
 {
-    driver_->SetState(IMusicDriver::FocusGained);
+    driver_->SetState(IMusicDriver::State::FocusGained);
 }
 
 void MusicPlayer::Stop(float fade)
@@ -56,7 +62,7 @@ void MusicPlayer::Stop(float fade)
         fadeOutTotal_ = fade;
         fadeOutRemaining_ = fade;
     } else {
-        driver_->SetState(IMusicDriver::StopState);
+        driver_->SetState(IMusicDriver::State::StopState);
     }
     pendingTrack_.clear();
 }
@@ -75,7 +81,7 @@ void MusicPlayer::Play(int mode, float fade)
     fadeInTotal_ = fade;
     fadeInRemaining_ = fade;
     UpdateGain();
-    driver_->SetState(mode == 1 ? IMusicDriver::PlayLooping : IMusicDriver::PlayOnce);
+    driver_->SetState(PlayState(mode));
     playMode_ = mode;
 }
 
@@ -116,9 +122,9 @@ void MusicPlayer::PlayTrack(const std::string& name, int mode, float fade)
 void MusicPlayer::Pause(bool pause)
 {
     if (pause)
-        driver_->SetState(IMusicDriver::PauseState);
+        driver_->SetState(IMusicDriver::State::PauseState);
     else
-        driver_->SetState(playMode_ == 1 ? IMusicDriver::PlayLooping : IMusicDriver::PlayOnce);
+        driver_->SetState(PlayState(playMode_));
 }
 
 bool MusicPlayer::IsPlaying() const

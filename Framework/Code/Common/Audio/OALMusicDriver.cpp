@@ -95,8 +95,8 @@ private:
     void RunCommands()
     {
         if (!file_) {
-            for (int command : commands_) {
-                if (command == PlayOnce || command == PlayLooping) {
+            for (State command : commands_) {
+                if (IsPlay(command)) {
                     driver_.EndPlaying(playCounter_);
                     break;
                 }
@@ -104,27 +104,28 @@ private:
             streaming_ = false;
             return;
         }
-        for (int command : commands_) {
+        for (State command : commands_) {
             const ALint state = SourceState();
             switch (command) {
-            case PlayOnce:
-            case PlayLooping:
+            case State::PlayOnce:
+            case State::PlayLooping:
                 if (state != AL_PAUSED)
                     file_->Rewind();
                 streaming_ = true;
                 startPending_ = true;
-                loop_ = command == PlayLooping;
+                loop_ = command == State::PlayLooping;
                 break;
-            case StopState:
+            case State::StopState:
                 alSourceStop(source_);
                 streaming_ = false;
                 break;
-            case PauseState:
+            case State::PauseState:
                 if (state == AL_PLAYING)
                     alSourcePause(source_);
                 streaming_ = false;
                 break;
-            default:
+            case State::FocusLost:
+            case State::FocusGained:
                 break;
             }
         }
@@ -213,7 +214,7 @@ private:
     // A play request was taken: the source is started (or resumed) even with a full queue.
     bool startPending_ = false;
     std::string track_;
-    std::vector<int> commands_;
+    std::vector<State> commands_;
     int playCounter_ = 0;
     float gain_ = 1.0f;
     // The gain last given to the source; NaN so the first pass sets it.
@@ -265,13 +266,13 @@ void OALMusicDriver::SetTrack(const std::string& track)
     commands_.clear();
 }
 
-void OALMusicDriver::SetState(int state)
+void OALMusicDriver::SetState(State state)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (state == PlayOnce || state == PlayLooping) {
+    if (IsPlay(state)) {
         ++playCounter_;
         playing_ = true;
-    } else if (state == StopState || state == PauseState) {
+    } else if (IsHalt(state)) {
         playing_ = false;
     }
     commands_.push_back(state);

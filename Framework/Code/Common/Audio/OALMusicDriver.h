@@ -33,7 +33,7 @@ public:
 
     // Drops the requests posted before it.
     void SetTrack(const std::string& track) override;
-    void SetState(int state) override;
+    void SetState(State state) override;
     void SetVolume(float gain) override;
     void Wake() override;
     bool IsPlaying() const override;
@@ -54,7 +54,7 @@ private:
     std::string musicFolder_;
     mutable std::mutex lock_;
     std::condition_variable wakeEvent_;
-    std::vector<int> commands_;
+    std::vector<State> commands_;
     int playCounter_ = 0;
     bool playing_ = false;
     std::string nextTrack_;
