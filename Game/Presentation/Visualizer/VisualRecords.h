@@ -24,6 +24,7 @@ class PhysicalObject;
 class Projectile;
 class TileMap;
 class TrailDefinition;
+struct RenderContext;
 
 class GameObjectVisual : public PooledObjectThreadSafe
 {
@@ -135,6 +136,9 @@ struct Letterbox
     float ratio = 1.0f;
     float thickRatio = 2.1f;
     float easeTime = 1.0f;
+
+    // The two black bands for the current ratio and progress.
+    void Draw(RenderContext& context) const;
 };
 
 } // namespace qrn
