@@ -25,7 +25,6 @@
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/PhysicalObject.h"
@@ -145,9 +144,8 @@ std::int32_t Visualizer::GetEnvironmentAt(const fpVector2& point) const
         const TileMapLayer& layer = map->GetActiveLayer();
         const std::int32_t column = FloorToCell((static_cast<double>(point.x) - position.x) / kTileWidthUnits);
         const std::int32_t row = FloorToCell((static_cast<double>(point.y) - position.y) / kTileHeightUnits);
-        const auto room = static_cast<std::size_t>(cell::RoomOf(layer.GetCell(column, row)));
         // A room index past the map's rooms is unlit rather than a read past the end.
-        return room < map->Rooms.size() ? map->Rooms[room].EnvironmentIndex : 0;
+        return RoomEnvironment(*map, layer.GetCell(column, row));
     }
     return 0;
 }
