@@ -139,7 +139,7 @@ std::int32_t Visualizer::GetEnvironmentAt(const fpVector2& point) const
               point.y < top + map->boundsSize.y))
             continue;
         // The first map that covers the point answers, whatever its cells say.
-        if (!map->HasActiveLayer())
+        if (!map->HasActiveLayer() || !map->GetActiveLayer().HasCells())
             return 0;
         const TileMapLayer& layer = map->GetActiveLayer();
         const std::int32_t column = FloorToCell((static_cast<double>(point.x) - position.x) / kTileWidthUnits);
