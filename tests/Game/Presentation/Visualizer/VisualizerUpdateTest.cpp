@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+
+#include <box2d/b2_dynamic_tree.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,11 @@
 #include "Game/World/Actor.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Projectile.h"
+#include "Game/World/TileMap.h"
+#include "Game/World/TileMapLayer.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/Visualizer/TileMapVisual.h"
+#include "tests/Support/CharacterContent.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Presentation/Visualizer/VisualizerStepSupport.h"
 #include "tests/Game/World/WorldTestSupport.h"
@@ -435,6 +443,104 @@ TEST_F(VisualizerUpdateTest, ATransitionStopsTheUpdateAfterTheFades)
     EXPECT_NEAR(visualizer->overlayAlpha, 0.4f, 1e-6f);
     EXPECT_EQ(visualizer->cullRect, fpRect(-5.0f, -5.0f, 110.0f, 110.0f));
     EXPECT_EQ(visualizer->letterbox.mode, 0u) << "the letterbox waits";
+}
+
+// One tile map at (600, 0) whose layer (depth 100) holds three props, only the first of them in
+// the default view (0, 0, 1280, 720).
+class PropCulling : public VisualizerUpdateTest
+{
+protected:
+    static constexpr fpVector2 kUnmoved{-1.0f, -1.0f};
+
+    PropCulling()
+    {
+        map_.SetPosition(fpVector2(600.0f, 0.0f));
+        auto layer = std::make_shared<TileMapLayer>();
+        layer->Depth = 100.0f;
+        map_.Layers.push_back(layer);
+
+        IrcDescription description;
+        description.bones = {{"Root", 0}};
+        description.animations = {test::HeldAnimation("Idle", 1, test::Pose({{}}))};
+        const auto definition = test::LoadDescription(description);
+
+        auto visual = std::make_unique<TileMapVisual>();
+        visual->tileMap = &map_;
+        TileLayerVisual record;
+        record.tileMap = &map_;
+        record.visual = visual.get();
+        record.propTree = std::make_shared<b2DynamicTree>();
+        for (const fpVector2 offset : {fpVector2(100.0f, 100.0f), fpVector2(5000.0f, 100.0f), fpVector2(100.0f, 3000.0f)}) {
+            Prop prop;
+            prop.effect = std::make_shared<HandledRigidCharacter>(definition);
+            prop.effect->position = kUnmoved;
+            prop.position = offset;
+            prop.bounds = fpRect(offset.x, offset.y, 0.0f, 0.0f);
+            b2AABB box;
+            box.lowerBound.Set(offset.x / 120.0f, offset.y / 120.0f);
+            box.upperBound = box.lowerBound;
+            record.propTree->CreateProxy(box, reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.props.size())));
+            record.props.push_back(prop);
+        }
+        visual->layers.push_back(std::move(record));
+        visualizer->tileMapVisuals[900] = std::move(visual);
+    }
+
+    const std::vector<Prop>& Props() const { return visualizer->tileMapVisuals.at(900)->layers[0].props; }
+
+    TileMap map_;
+};
+
+TEST_F(PropCulling, OnlyPropsInViewAreAnimatedAndGetTheirDepthMargin)
+{
+    struct Case
+    {
+        const char* name;
+        fpRect screen;
+        bool stopCulling;
+        bool hideLayer;
+        bool animated;
+        // Half the extra height of the first prop's box: 0.65 x 100 / aspect.
+        float marginY;
+    };
+    const Case cases[] = {
+        {"16:9 window", {0.0f, 0.0f, 1280.0f, 720.0f}, false, false, true, 65.0f * 720.0f / 1280.0f},
+        {"square window", {0.0f, 0.0f, 500.0f, 500.0f}, false, false, true, 65.0f},
+        // Minimised: no aspect, no vertical margin (and nothing that is not finite).
+        {"no height", {0.0f, 0.0f, 1280.0f, 0.0f}, false, false, true, 0.0f},
+        {"culling stopped", {0.0f, 0.0f, 1280.0f, 720.0f}, true, false, false, 0.0f},
+        {"hidden layer skipped", {0.0f, 0.0f, 1280.0f, 720.0f}, false, true, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        TileLayerVisual& layer = visualizer->tileMapVisuals.at(900)->layers[0];
+        for (Prop& prop : layer.props) {
+            prop.effect->position = kUnmoved;
+            prop.bounds = fpRect(prop.position.x, prop.position.y, 0.0f, 0.0f);
+        }
+        screen = c.screen;
+        visualizer->switches.stopPropCulling = c.stopCulling;
+        visualizer->switches.cullHiddenLayers = c.hideLayer;
+        layer.hidden = c.hideLayer;
+        Step(kStep);
+
+        const std::vector<Prop>& props = Props();
+        EXPECT_EQ(props[1].effect->position, kUnmoved) << c.name;
+        EXPECT_EQ(props[2].effect->position, kUnmoved) << c.name;
+        EXPECT_EQ(props[1].bounds, fpRect(5000.0f, 100.0f, 0.0f, 0.0f)) << c.name;
+        if (!c.animated) {
+            EXPECT_EQ(props[0].effect->position, kUnmoved) << c.name;
+            EXPECT_EQ(props[0].bounds, fpRect(100.0f, 100.0f, 0.0f, 0.0f)) << c.name;
+            continue;
+        }
+        // Placed on the map; the box stays in the map's frame, grown by 0.65 x depth across.
+        EXPECT_EQ(props[0].effect->position, fpVector2(700.0f, 100.0f)) << c.name;
+        const fpRect& b = props[0].bounds;
+        EXPECT_FLOAT_EQ(b.x, 100.0f - 65.0f) << c.name;
+        EXPECT_FLOAT_EQ(b.width, 130.0f) << c.name;
+        EXPECT_NEAR(b.y, 100.0f - c.marginY, 1e-3f) << c.name;
+        EXPECT_NEAR(b.height, 2.0f * c.marginY, 1e-3f) << c.name;
+        EXPECT_TRUE(std::isfinite(b.height)) << c.name;
+    }
 }
 
 } // namespace visualizer_update_test
