@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Actions/Action.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Persistence/GameSession.h"
@@ -18,7 +19,6 @@
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
-#include "Game/Battle/Sequence.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
 #include "Game/World/PhysicalObject.h"
@@ -154,8 +154,8 @@ void Visualizer::UpdateSpeedTrail(float dt)
 {
     GameSession* session = world->gameSession;
     const bool travelling = session != nullptr && session->travelling;
-    speedTrailIntensity = std::clamp(
-        speedTrailIntensity + (travelling ? kTravelFadeInRate * dt : -kTravelFadeOutRate * dt), 0.0f, 1.0f);
+    speedTrailIntensity =
+        std::clamp(speedTrailIntensity + (travelling ? kTravelFadeInRate * dt : -kTravelFadeOutRate * dt), 0.0f, 1.0f);
     if (session != nullptr)
         session->travelFade = speedTrailIntensity;
     // The streaks are optional content.
@@ -204,8 +204,8 @@ void Visualizer::UpdateActorBar(float dt)
         actorBar->transformDirty = true;
     }
     // Only units of the other factions get the pointer.
-    const bool hidden = actor->faction == world->playerFactionName.c_str() || actor->objectState == 2 ||
-                        !actor->isCombatant;
+    const bool hidden =
+        actor->faction == world->playerFactionName.c_str() || actor->objectState == 2 || !actor->isCombatant;
     const float alpha = hidden ? 0.0f : 1.0f;
     if (actorBar->color.a != alpha)
         actorBar->SetAlpha(alpha);
@@ -287,11 +287,11 @@ void Visualizer::UpdateEffectVisual(EffectVisual& visual, float dt)
         }
     }
     visual.wasActive = active;
-    effect.finished = definition.ParticleEffects.empty() ? active && definition.ConstantSound.empty()
-                                                         : active && !running;
+    effect.finished =
+        definition.ParticleEffects.empty() ? active && definition.ConstantSound.empty() : active && !running;
     effect.restart = false;
-    visual.bounds = fpRect(box.minX - visual.position.x, box.minY - visual.position.y, box.maxX - box.minX,
-                           box.maxY - box.minY);
+    visual.bounds =
+        fpRect(box.minX - visual.position.x, box.minY - visual.position.y, box.maxX - box.minX, box.maxY - box.minY);
 }
 
 void Visualizer::UpdateEffectVisuals(float dt)
@@ -356,7 +356,8 @@ void Visualizer::UpdatePhysicalVisuals(float dt)
             const fpVector2 b = segment.ceilingEnd + offset;
             const fpVector2 along = b - a;
             const float length = std::sqrt(along.x * along.x + along.y * along.y);
-            const fpVector2 dir = length > 0.0f ? fpVector2(along.x / length, along.y / length) : fpVector2(0.0f, -1.0f);
+            const fpVector2 dir =
+                length > 0.0f ? fpVector2(along.x / length, along.y / length) : fpVector2(0.0f, -1.0f);
             const fpVector2 across(-dir.y * piece.width * 0.5f, dir.x * piece.width * 0.5f);
             const PhysicalTexture& texture = *piece.texture.physical;
             const float tu = texture.width > 0.0f ? 1.0f / texture.width : 0.0f;
@@ -469,8 +470,8 @@ void Visualizer::UpdateLetterbox(float dt)
 {
     std::uint32_t mode = 0;
     if (world->tensionLevel >= 2) {
-        const bool boarding = world->encounterPhase == EncounterState::Docking ||
-                              world->encounterPhase == EncounterState::Boarding;
+        const bool boarding =
+            world->encounterPhase == EncounterState::Docking || world->encounterPhase == EncounterState::Boarding;
         mode = boarding ? 2u : 1u;
     }
     letterbox.mode = mode;

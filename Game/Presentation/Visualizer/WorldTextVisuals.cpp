@@ -70,8 +70,9 @@ void WorldTextVisuals::Update()
 void WorldTextVisuals::Interpolate(float f)
 {
     for (const std::unique_ptr<WorldTextVisual>& visual : visuals_) {
-        visual->drawnPosition = fpVector2(visual->previousPosition.x + (visual->position.x - visual->previousPosition.x) * f,
-                                          visual->previousPosition.y + (visual->position.y - visual->previousPosition.y) * f);
+        visual->drawnPosition =
+            fpVector2(visual->previousPosition.x + (visual->position.x - visual->previousPosition.x) * f,
+                      visual->previousPosition.y + (visual->position.y - visual->previousPosition.y) * f);
         visual->drawnScale = visual->previousScale + (visual->scale - visual->previousScale) * f;
     }
 }

@@ -4,11 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "Framework/Code/Common/Effects/AnimationPlayer.h"
+#include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Definitions/Items/PhysicalObjectDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/IngameEffects/IngameEffects.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
 #include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
@@ -17,7 +24,10 @@
 #include "Game/World/Projectile.h"
 #include "Game/World/ShapeObject.h"
 #include "Game/World/WorldText.h"
+#include "tests/Framework/Effects/Particles/ParticleXml.h"
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Game/Presentation/Visualizer/VisualizerStepSupport.h"
+#include "tests/Support/CharacterContent.h"
 
 namespace qrn {
 namespace visualizer_entities_test {
@@ -66,10 +76,12 @@ TEST_F(VisualizerEntitiesTest, EachKindOfEntityGetsItsOwnRecordAndLaddersAndShap
         {"physical object",
          [] { return std::make_unique<PhysicalObject>(std::make_shared<PhysicalObjectDefinition>()); },
          {0, 1, 0, 0, 0}},
-        {"projectile", [] { return std::make_unique<Projectile>(std::make_shared<ProjectileDefinition>()); },
+        {"projectile",
+         [] { return std::make_unique<Projectile>(std::make_shared<ProjectileDefinition>()); },
          {0, 0, 1, 0, 0}},
         {"effect", [] { return std::make_unique<Effect>(std::make_shared<EffectDefinition>()); }, {0, 0, 0, 1, 0}},
-        {"world text", [] { return std::make_unique<WorldText>(std::make_shared<WorldTextDefinition>()); },
+        {"world text",
+         [] { return std::make_unique<WorldText>(std::make_shared<WorldTextDefinition>()); },
          {0, 0, 0, 0, 1}},
         {"ladder", [] { return std::make_unique<Ladder>(); }, {}},
         {"shape object", [] { return std::make_unique<ShapeObject>(0); }, {}},
@@ -210,6 +222,88 @@ TEST_F(VisualizerEntitiesTest, AWorldTextIsLaidOutOnItsFirstStepAndThenFollowsIt
 
     texts.Remove(50);
     EXPECT_TRUE(texts.Visuals().empty());
+}
+
+// Characters from a content folder: "Characters/bolt.irc" with the animations "Spin" and "Idle".
+class SpawnedVisuals : public VisualizerEntitiesTest
+{
+protected:
+    SpawnedVisuals()
+    {
+        AssetHandler::RegisterAssetType<RigidCharacterDefinition>("Character");
+        AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
+        IrcDescription bolt;
+        bolt.bones = {{"Root", 0}};
+        bolt.animations = {test::HeldAnimation("Idle", 2, test::Pose({{}})),
+                           test::HeldAnimation("Spin", 2, test::Pose({{}}))};
+        test::WriteCharacterFile(env_.ContentDir(), "Characters/bolt.irc", bolt);
+        test::WriteContentFile(env_.ContentDir(), IngameEffects::kParticleFile,
+                               test::File(test::Effect("spark", test::Param("EmitterLoop", "1"))));
+        FileHandler::Initialize(env_.ContentDir());
+        visualizer->ingameEffects = std::make_unique<IngameEffects>(assets_);
+    }
+    ~SpawnedVisuals() override
+    {
+        visualizer.reset();
+        FileHandler::Shutdown();
+        AssetHandler::ClearAssetTypes();
+    }
+
+    TempEnvironment env_;
+    AssetHandler assets_;
+};
+
+TEST_F(SpawnedVisuals, AProjectileGetsItsCharacterScaledAndPlayingItsAnimation)
+{
+    struct Case
+    {
+        const char* character;
+        const char* animation;
+        bool playOnce;
+        bool spawned;
+        PlayMode mode;
+    };
+    const Case cases[] = {
+        {"Characters/bolt.irc", "", false, true, PlayMode::OnceStop},
+        {"Characters/bolt.irc", "Spin", false, true, PlayMode::Loop},
+        {"Characters/bolt.irc", "Spin", true, true, PlayMode::OnceStop},
+        // A character that does not load: no effect, and nothing else is touched.
+        {"Characters/missing.irc", "Spin", false, false, PlayMode::OnceStop},
+    };
+    std::uint32_t id = 70;
+    for (const Case& c : cases) {
+        auto definition = std::make_shared<ProjectileDefinition>();
+        definition->Visuals.RigidCharacter = mapped_const_string_ref::Intern(c.character);
+        definition->Visuals.SimpleAnimation = mapped_const_string_ref::Intern(c.animation);
+        definition->Visuals.PlayOnce = c.playOnce;
+        definition->Visuals.Scale = fpVector2(2.0f, -1.0f);
+        Add(std::make_unique<Projectile>(definition), ++id);
+        const VisualProjectile& visual = *visualizer->projectileVisuals.at(id);
+        ASSERT_EQ(visual.effect != nullptr, c.spawned) << c.character;
+        if (!c.spawned)
+            continue;
+        EXPECT_EQ(visual.effect->scale, fpVector2(2.0f, -1.0f));
+        const std::vector<AnimationPlayer::Track>& tracks = visual.effect->player.tracks;
+        if (*c.animation == 0) {
+            EXPECT_TRUE(tracks.empty());
+            continue;
+        }
+        ASSERT_EQ(tracks.size(), 1u) << c.animation;
+        EXPECT_EQ(tracks[0].mode, c.mode) << c.playOnce;
+    }
+}
+
+TEST_F(SpawnedVisuals, AnOverrideNameWinsOverTheVisualsOwn)
+{
+    VisualInfo info;
+    std::shared_ptr<HandledRigidCharacter> out;
+    visualizer->SpawnVisualEffect(info, std::string(), out);
+    EXPECT_EQ(out, nullptr) << "neither names a character";
+
+    info.RigidCharacter = mapped_const_string_ref::Intern("Characters/missing.irc");
+    visualizer->SpawnVisualEffect(info, "Characters/bolt.irc", out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetDefinitionPtr()->GetName(), "Characters/bolt.irc");
 }
 
 } // namespace visualizer_entities_test

@@ -14,17 +14,17 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/World/Actor.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/TileMapLayer.h"
-#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
-#include "Game/Presentation/Visualizer/TileMapVisual.h"
-#include "tests/Support/CharacterContent.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Presentation/Visualizer/VisualizerStepSupport.h"
 #include "tests/Game/World/WorldTestSupport.h"
+#include "tests/Support/CharacterContent.h"
 
 namespace qrn {
 namespace visualizer_update_test {
@@ -93,7 +93,7 @@ TEST_F(VisualizerUpdateTest, TheTravelStreaksFadeInOverFiveSecondsAndOutOverOne)
         float expected;
     };
     const Case cases[] = {
-        {0.0f, true, 1.0f, 0.2f}, {0.0f, true, 5.0f, 1.0f},  {0.0f, true, 9.0f, 1.0f},
+        {0.0f, true, 1.0f, 0.2f},  {0.0f, true, 5.0f, 1.0f},  {0.0f, true, 9.0f, 1.0f},
         {1.0f, false, 0.5f, 0.5f}, {1.0f, false, 1.0f, 0.0f}, {0.3f, false, 2.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -213,7 +213,7 @@ TEST_F(TrailFixture, ATrailCatchesUpWithItsProjectileOneSpacingAtATime)
 TEST_F(TrailFixture, ASpacingThatIsNotPositiveSkipsTheTrailAndIsReportedOnce)
 {
     test::LoadElements<TrailDefinition>("<Trail><Name>flat</Name><Texture>trail</Texture>"
-                                  "<SegmentSpacing>0</SegmentSpacing></Trail>");
+                                        "<SegmentSpacing>0</SegmentSpacing></Trail>");
     test::LogCapture log;
     auto definition = std::make_shared<ProjectileDefinition>();
     definition->Trails = {mapped_const_string_ref::Intern("flat"), mapped_const_string_ref::Intern("absent")};
@@ -422,7 +422,7 @@ TEST_F(VisualizerUpdateTest, ObjectsAreVisibleOnlyWhenTheyOverlapTheView)
         bool visible;
     };
     // The visual box is (-20, -40, 40, 80) around the position; touching edges do not count.
-    const Case cases[] = {{{500.0f, 250.0f}, true},   {{-20.0f, 250.0f}, false}, {{-19.0f, 250.0f}, true},
+    const Case cases[] = {{{500.0f, 250.0f}, true},  {{-20.0f, 250.0f}, false}, {{-19.0f, 250.0f}, true},
                           {{500.0f, 540.0f}, false}, {{500.0f, 539.0f}, true},  {{1020.0f, 10.0f}, false}};
     std::uint32_t id = 60;
     for (const Case& c : cases)
@@ -470,7 +470,8 @@ protected:
         record.tileMap = &map_;
         record.visual = visual.get();
         record.propTree = std::make_shared<b2DynamicTree>();
-        for (const fpVector2 offset : {fpVector2(100.0f, 100.0f), fpVector2(5000.0f, 100.0f), fpVector2(100.0f, 3000.0f)}) {
+        for (const fpVector2 offset :
+             {fpVector2(100.0f, 100.0f), fpVector2(5000.0f, 100.0f), fpVector2(100.0f, 3000.0f)}) {
             Prop prop;
             prop.effect = std::make_shared<HandledRigidCharacter>(definition);
             prop.effect->position = kUnmoved;
@@ -479,7 +480,8 @@ protected:
             b2AABB box;
             box.lowerBound.Set(offset.x / 120.0f, offset.y / 120.0f);
             box.upperBound = box.lowerBound;
-            record.propTree->CreateProxy(box, reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.props.size())));
+            record.propTree->CreateProxy(box,
+                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.props.size())));
             record.props.push_back(prop);
         }
         visual->layers.push_back(std::move(record));
