@@ -214,7 +214,7 @@ void Visualizer::UpdateActorBar(float dt)
 
 void Visualizer::UpdateObjectVisuals(float dt)
 {
-    const fpRect drawRect = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect drawRect = GetDrawRect();
     const Actor* active = world->GetActiveActor();
     bool bars = false;
     if (active != nullptr && world->IsPlayerFactionActive() && active->currentAction)
@@ -309,7 +309,7 @@ void Visualizer::UpdateEffectVisuals(float dt)
 void Visualizer::UpdatePhysicalVisuals(float dt)
 {
     (void)dt;
-    const fpRect drawRect = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect drawRect = GetDrawRect();
     for (auto& [id, visual] : physicalVisuals) {
         PhysicalObject& object = *visual->object;
         const fpVector2 offset = world->GetTileMapOffset(object);
@@ -423,7 +423,7 @@ void Visualizer::UpdateBeams(float dt)
 
 void Visualizer::CullObjects(float dt)
 {
-    const fpRect query = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect query = GetDrawRect();
     const fpRect area = services.screenArea ? services.screenArea() : camera.visibleRect;
     // A minimised window has no height: no vertical margin then.
     const float aspect = area.height > 0.0f ? area.width / area.height : 0.0f;

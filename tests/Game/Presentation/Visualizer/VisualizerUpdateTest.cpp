@@ -431,6 +431,12 @@ TEST_F(VisualizerUpdateTest, ObjectsAreVisibleOnlyWhenTheyOverlapTheView)
     id = 60;
     for (const Case& c : cases)
         EXPECT_EQ(visualizer->objectVisuals.at(++id)->visible, c.visible) << c.position.x << "," << c.position.y;
+
+    // Ambient occlusion reaches 5% past each edge, so objects there are kept up to date too.
+    visualizer->aoEnabled = true;
+    Step(kStep);
+    EXPECT_TRUE(visualizer->objectVisuals.at(62)->visible);
+    EXPECT_TRUE(visualizer->objectVisuals.at(66)->visible);
 }
 
 TEST_F(VisualizerUpdateTest, ATransitionStopsTheUpdateAfterTheFades)
