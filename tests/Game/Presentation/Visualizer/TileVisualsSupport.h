@@ -63,7 +63,12 @@ protected:
         AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
         AssetHandler::RegisterAssetType<RigidCharacterDefinition>("Character");
         AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
-        WriteTextureContent(environment.ContentDir());
+        // Pictures under "Packed/" and "Tiles/Packed/" come from atlases only, and the atlas map
+        // lists none: such a name finds no texture.
+        WriteTextureContent(environment.ContentDir(), "<TextureDefinitions><Rule Pattern=\"*\"/>"
+                                                      "<Rule Pattern=\"Packed/*\" Atlas=\"1\"/>"
+                                                      "<Rule Pattern=\"Tiles/Packed/*\" Atlas=\"1\"/>"
+                                                      "</TextureDefinitions>");
         WriteContentFile(environment.ContentDir(), IngameEffects::kParticleFile, File(""));
         settings.Declare(kPlayerHullSeed, "", Variant(std::string()), SettingPersistence::Temporary,
                          SettingVisibility::Internal);

@@ -158,6 +158,13 @@ TEST_F(TileVisualsTest, TheTileListHoldsEveryTileAndTheNamedPiecesTheTilesetHas)
          "Tiles/lb",
          4},
         {"none of them", {{"wall", "wall.png"}}, {}, {}, "", "", -1},
+        {"a piece whose picture is not found stays empty",
+         {{"wall", "wall.png"}, {"ladder_bottom", "Packed/lb.png"}},
+         {},
+         {},
+         "",
+         "",
+         -1},
     };
     int serial = 0;
     for (const Case& c : cases) {
@@ -316,6 +323,20 @@ TEST_F(DecorationsTest, ADecorationIsAPremultipliedQuadAtItsPlacementWithItsRoom
     }
     EXPECT_FLOAT_EQ(decoration.quad[3].u, 1.0f);
     EXPECT_FLOAT_EQ(decoration.quad[3].v, 1.0f);
+}
+
+TEST_F(DecorationsTest, ADecorationWithoutATextureIsSkipped)
+{
+    Patchset::Decal missing = PipeDecal();
+    missing.Asset = mapped_const_string_ref::Intern("Packed/pipe");
+    missing.Id = -1;
+    TileMap& map = MapWith(0.0f, {missing, PipeDecal()});
+    Renderer().CreateTileMapVisual(map);
+    const TileLayerVisual& record = Renderer().tileMapVisuals.at(map.id.value)->layers[0];
+    ASSERT_EQ(record.decorations.size(), 1u);
+    EXPECT_EQ(record.decorations[0].tag, -3);
+    ASSERT_EQ(record.proxies.size(), 1u);
+    EXPECT_EQ(record.proxies[0].index, 0);
 }
 
 TEST_F(DecorationsTest, AHiddenLayerHalvesTheDecorationsAndSpawnsNoProps)
