@@ -325,6 +325,33 @@ TEST_F(DecorationsTest, ADecorationIsAPremultipliedQuadAtItsPlacementWithItsRoom
     EXPECT_FLOAT_EQ(decoration.quad[3].v, 1.0f);
 }
 
+TEST_F(DecorationsTest, DecalsReadFromAPatchFileLandWhereThePlacementPutsThem)
+{
+    const auto patchset = test::PatchsetFromText(
+        "Patchsets/deco.le",
+        "<Level><Name>deco</Name><Areas><Area><Name>a</Name><Properties/><Layers>"
+        "<EntityLayer><Name>Deco</Name><Depth>0</Depth><TileMapSize>4 4</TileMapSize><Entities>"
+        "<TextureEntity><Position>10 5</Position><Origin>0 0 0.5 1</Origin><Size>40 20</Size>"
+        "<AssetName>Decals\\pipe.png</AssetName></TextureEntity>"
+        "<RigidCharacterEntity><Position>100 30</Position><RigidCharacter>Characters\\prop.irc</RigidCharacter>"
+        "</RigidCharacterEntity>"
+        "</Entities></EntityLayer></Layers></Area></Areas></Level>");
+    const Patchset::Patch* patch = patchset->FindPatch("a");
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(patch->Layers.size(), 1u);
+    TileMap& map = MapWith(0.0f, {});
+    map.Layers[0]->Sources[0].Layer = patch->Layers[0];
+    Renderer().CreateTileMapVisual(map);
+    const TileLayerVisual& record = Renderer().tileMapVisuals.at(map.id.value)->layers[0];
+    // The pivot is the middle of the bottom edge: (20, 20) of the 40x20 picture.
+    ASSERT_EQ(record.decorations.size(), 1u);
+    EXPECT_EQ(record.decorations[0].bounds, fpRect(230.0f, 45.0f, 40.0f, 20.0f));
+    EXPECT_EQ(record.decorations[0].quad[0].color, 0xffffffffu);
+    ASSERT_EQ(record.props.size(), 1u);
+    EXPECT_EQ(record.props[0].position, fpVector2(340.0f, 90.0f));
+    ASSERT_EQ(record.props[0].effect->player.tracks.size(), 1u); // "Idle" unless the file names another
+}
+
 TEST_F(DecorationsTest, ADecorationWithoutATextureIsSkipped)
 {
     Patchset::Decal missing = PipeDecal();
