@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Easing.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
@@ -77,6 +78,8 @@ public:
     PhysicalObject* object = nullptr;
     bool visible = false;
     Texture spriteTexture;
+    // The sprite's fade-in; a duration of 0 shows it at once.
+    EaseTimer appearance;
     Matrix4 worldMatrix;
     std::vector<SegmentPiece> pieces;
 };
