@@ -257,6 +257,39 @@ TEST_F(TrailFixture, AStoppedTrailFadesOutAndLeavesTheList)
     EXPECT_TRUE(visualizer->trails.empty());
 }
 
+TEST_F(TrailFixture, AClampedTrailDropsThePointsBeforeOneThatRanPastThePicture)
+{
+    struct Case
+    {
+        bool clamp;
+        std::vector<float> us;
+        std::size_t left;
+    };
+    // u of a whole picture is 1: everything up to the point before the first one past it goes.
+    const Case cases[] = {
+        {false, {0.2f, 0.5f, 1.2f}, 3},
+        {true, {0.2f, 0.5f, 1.2f}, 1},
+        {true, {0.2f, 1.5f, 0.6f, 1.1f}, 1},
+        {true, {0.2f, 0.5f, 0.9f}, 3},
+    };
+    for (const Case& c : cases) {
+        definition_.UClamp = c.clamp;
+        definition_.LifeTime = 10.0f;
+        auto trail = std::make_shared<VisualTrail>();
+        trail->texture = Texture::FromPhysical(texture_);
+        trail->definition = &definition_;
+        for (const float u : c.us) {
+            TrailPoint point;
+            point.u = u;
+            trail->points.push_back(point);
+        }
+        visualizer->trails = {trail};
+        visualizer->UpdateTrails(0.0f);
+        ASSERT_EQ(trail->points.size(), c.left) << c.clamp << " " << c.us.size();
+        EXPECT_FLOAT_EQ(trail->points.back().u, c.us.back());
+    }
+}
+
 TEST_F(VisualizerUpdateTest, ABeamThatLeavesFadesAndOneThatComesBackLaterStartsOver)
 {
     Add(MakeObject(5, fpVector2(0.0f, 0.0f)), 1);
