@@ -605,5 +605,57 @@ TEST_F(DrawListTest, WorldTextsAreDrawnBetweenTheirLastTwoStepsUnlessStillWaitin
     viz().worldTextVisuals->Remove(waiting.id.value);
 }
 
+TEST_F(DrawListTest, ACharactersPartsFollowItsItemIntoTheListOrTheLights)
+{
+    using F = EffectParticleFlags;
+    // No map covers the objects: every cell counts as unseen.
+    GameObject& shallow = AddObject(0, {100.0f, 100.0f}, 7);
+    GameObject& deep = AddObject(0, {300.0f, 100.0f}, 8);
+    const EffectParticle entries[] = {
+        {{}, ParticleOrdering::InFront, F::None},
+        {{}, ParticleOrdering::Behind, F::ScaleToParent | F::IsLit},
+        {{}, ParticleOrdering::InFront, F::IsLight},
+    };
+    std::vector<std::shared_ptr<ParticleEffect>> made;
+    for (GameObject* object : {&shallow, &deep}) {
+        RigidCharacter* character = CharacterOf(*object);
+        ASSERT_NE(character, nullptr);
+        ASSERT_EQ(character->kind, HandledRigidCharacter::kKind);
+        auto& handled = static_cast<HandledRigidCharacter&>(*character);
+        for (const EffectParticle& entry : entries) {
+            auto part = std::make_shared<ParticleEffect>(particleDefinition, nullptr, nullptr,
+                                                         std::make_shared<ParticleCommon>());
+            part->SetPosition(object->GetPosition());
+            handled.parts.push_back({part, 0, &entry});
+            made.push_back(part);
+        }
+    }
+    CharacterOf(deep)->depth = 5.0f;
+
+    const std::vector<DrawItem> items = Build();
+    const auto find = [&](std::size_t i) { return IndexOf(items, made[i].get(), DrawItemKind::EffectPart); };
+    // The shallow character: its in-front part is fogged, its behind part listed with the
+    // character's depth and environment and no scale of its own.
+    EXPECT_EQ(find(0), -1);
+    ASSERT_GE(find(1), 0);
+    const DrawItem& behind = items[static_cast<std::size_t>(find(1))];
+    EXPECT_EQ(behind.key, -1000000);
+    EXPECT_EQ(behind.depth, 0.0f);
+    EXPECT_EQ(std::bit_cast<float>(static_cast<std::uint32_t>(behind.extraA)), 1.0f);
+    EXPECT_EQ(behind.flags, 0x100u);
+    EXPECT_EQ(find(2), -1);
+    // The deep character's parts are all listed at its depth, the light aside.
+    ASSERT_GE(find(3), 0);
+    EXPECT_EQ(items[static_cast<std::size_t>(find(3))].depth, 5.0f);
+    EXPECT_GE(find(4), 0);
+    EXPECT_EQ(find(5), -1);
+    EXPECT_EQ(viz().lightParts, (std::vector<ParticleEffect*>{made[2].get(), made[5].get()}));
+
+    viz().switches.hideParticles = true;
+    EXPECT_TRUE(OfKind(Build(), DrawItemKind::EffectPart).empty());
+    EXPECT_TRUE(viz().lightParts.empty());
+    EXPECT_EQ(OfKind(Build(), DrawItemKind::Character).size(), 2u);
+}
+
 } // namespace draw_list_test
 } // namespace qrn
