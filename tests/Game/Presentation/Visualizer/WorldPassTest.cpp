@@ -3,10 +3,14 @@
 // The batches keep all their bookkeeping without GL, so the draws are read from their counters.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
 #include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -213,6 +217,40 @@ TEST_F(WorldPassTest, StateChangesFlushOnlyWhenTheStateDiffers)
     EXPECT_EQ(Batch().flushCount - flushesBefore, 3u);
     EXPECT_EQ(Batch().drawCount, 2u);
     EXPECT_EQ(Batch().lastFlushDraws, (std::vector<std::uint32_t>{2}));
+}
+
+// Effect parts drawn with the smoke overlay go through the shared batch, the others through the
+// light batch: each change of batch draws what the other one holds.
+TEST_F(WorldPassTest, SmokeOverlayPartsSwitchToTheSharedBatch)
+{
+    // Effects draw their emission from the program's generator.
+    Random random(7u, 9u);
+    Random* const saved = GetGlobalRandom();
+    SetGlobalRandom(&random);
+    ParticleEffectDefinition definition;
+    std::vector<std::unique_ptr<ParticleEffect>> parts;
+    for (const std::uint32_t flags : {1u, 0u, 1u, 1u}) {
+        parts.push_back(
+            std::make_unique<ParticleEffect>(definition, nullptr, nullptr, std::make_shared<ParticleCommon>()));
+        DrawItem item;
+        item.kind = DrawItemKind::EffectPart;
+        item.reference = parts.back().get();
+        item.extraA = std::bit_cast<std::uint32_t>(1.0f);
+        item.extraB = std::bit_cast<std::uint32_t>(1.0f);
+        item.flags = flags;
+        Append(item);
+    }
+    const std::uint64_t lightBefore = Batch().flushCount;
+    const std::uint64_t quadsBefore = quads_.flushCount;
+    visualizer_.DrawLightOverlay(context_);
+    // Light batch: before the first part and before the third; shared batch: before the second
+    // and at the end, the last two parts sharing one state.
+    EXPECT_EQ(Batch().flushCount - lightBefore, 2u);
+    EXPECT_EQ(quads_.flushCount - quadsBefore, 2u);
+    EXPECT_EQ(quads_.blendMode, 6);
+    EXPECT_EQ(Batch().blendMode, 6);
+    parts.clear();
+    SetGlobalRandom(saved);
 }
 
 // More quads than the light batch holds: it is drawn when full and the rest follows in the same

@@ -12,11 +12,11 @@
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
-#include "Framework/Code/Common/Graphics/TextureHandler.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/RenderTarget.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/Presentation/IngameEffects/IngameEffects.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
@@ -253,8 +253,7 @@ TEST_F(WorldDrawTest, TheAOPrepassRunsWithoutGLErrors)
     AddDecal(fpRect(0.0f, 0.0f, 960.0f, 1080.0f), 0.0f, tile_);
     visualizer_->aoEnabled = true;
     ASSERT_TRUE(visualizer_->IsAOActive());
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     const std::uint64_t before = visualizer_->lightBatch->drawCount;
     BeginFrame(0, 0, 0);
     visualizer_->RenderOffscreen(context_);
