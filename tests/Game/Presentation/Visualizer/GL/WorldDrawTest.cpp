@@ -25,6 +25,7 @@
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/World.h"
 #include "tests/Framework/Graphics/GL/GLFixture.h"
+#include "tests/Game/Presentation/Visualizer/TileVisualsSupport.h"
 #include "tests/Support/CharacterContent.h"
 #include "tests/Support/TextureContent.h"
 
@@ -218,21 +219,6 @@ TEST_F(WorldDrawTest, TheLightTableRowOfAnItemScalesItsColours)
     ExpectNear(Pixel(960, 360), {100, 50, 20}, 1, "row 1");
 }
 
-// The quads of a tile map are built in its own frame; moving the map moves them without a rebuild.
-TEST_F(WorldDrawTest, MovingAMapsDrawPositionMovesItsTiles)
-{
-    AddTileMap(fpVector2(0.0f, 0.0f), {RectQuad(fpRect(300.0f, 300.0f, 120.0f, 60.0f), 0.0f, 1, 0)});
-    Frame();
-    // 1.5 design units a pixel: the tile spans pixels 200..280 across, 200..240 down.
-    ExpectNear(Pixel(210, 220), {200, 100, 40}, 1, "at its place");
-    ExpectNear(Pixel(300, 220), kBlack, 0, "right of it");
-
-    map_->SetPosition(fpVector2(120.0f, 0.0f));
-    Frame();
-    ExpectNear(Pixel(210, 220), kBlack, 0, "left behind");
-    ExpectNear(Pixel(300, 220), {200, 100, 40}, 1, "moved 120 units (80 pixels)");
-}
-
 // More quads than the light batch holds: the batch is drawn when full and the rest follows, so
 // the layer's last cell shows.
 TEST_F(WorldDrawTest, ALayerOfMoreQuadsThanTheBatchHoldsDrawsItsLastCell)
@@ -368,6 +354,148 @@ TEST_F(CharacterOverTilesTest, ATestArmObjectDrawsOverTiles)
     ExpectNear(Pixel(396, 256), {255, 0, 0}, 2, "the body");
     ExpectNear(Pixel(440, 260), {0, 255, 0}, 2, "the arm");
     ExpectNear(Pixel(100, 100), {200, 100, 40}, 1, "the tiles around it");
+}
+
+// A ship built the way the bundle's are: a tileset read by the real reader, its tile picture loaded
+// by the texture handler, the layer's spans built from the cells.
+class ShipTilesTest : public WorldDrawTest
+{
+protected:
+    static constexpr std::uint8_t kTile[4] = {200, 100, 40, 255};
+
+    void SetUp() override
+    {
+        WorldDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+        AssetHandler::RegisterAssetType<RigidCharacterDefinition>("Character");
+        AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
+        const std::string root = ContentRoot().string();
+        test::WriteTextureContent(root);
+        test::WriteFlatPicture(root, "Tiles/floor.png", 120, 60, kTile);
+        const std::string noEffects = "<ParticleEffects></ParticleEffects>";
+        WriteContent(IngameEffects::kParticleFile, std::vector<std::uint8_t>(noEffects.begin(), noEffects.end()));
+        assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+        tileset_ = test::TilesetFromText("Tilesets/ship.xml", test::TilesetXml({{"floor", "floor.png"}}));
+
+        MakeShipVisualizer();
+    }
+    void MakeShipVisualizer()
+    {
+        visualizer_.reset();
+        VisualizerServices services;
+        services.textures = &GetTextureHandler(*assets_);
+        services.assets = assets_.get();
+        services.lightTarget = lightTarget_.get();
+        services.lightSettingLut = Texture::FromPhysical(lut_);
+        services.screenArea = [] { return fpRect(0.0f, 0.0f, 1920.0f, 1080.0f); };
+        visualizer_ = std::make_unique<Visualizer>(services, *world_);
+        visualizer_->CreateRenderResources();
+        visualizer_->camera.visibleRect = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+        visualizer_->cullRect = visualizer_->camera.visibleRect;
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            visualizer_.reset();
+            ship_.reset();
+            tileset_.reset();
+            assets_.reset();
+            AssetHandler::ClearAssetTypes();
+        }
+        WorldDrawTest::TearDown();
+    }
+
+    // An 8 x 6 ship at the position, every cell the floor tile in room 0 of the environment.
+    void BuildShip(const fpVector2& position, std::uint8_t environment)
+    {
+        ship_ = std::make_unique<TileMap>();
+        ship_->id = world_->TakeEntityId();
+        auto layer = std::make_shared<TileMapLayer>();
+        layer->SetCells(tileset_, 8, 6);
+        for (std::int32_t row = 0; row < 6; ++row)
+            for (std::int32_t column = 0; column < 8; ++column)
+                layer->CellAt(column, row) = 1;
+        ship_->Layers.push_back(layer);
+        ship_->ForegroundIndex = 0;
+        ship_->boundsSize = {960.0f, 360.0f};
+        ship_->Rooms.resize(1);
+        ship_->Rooms[0].EnvironmentIndex = environment;
+        ship_->SetPosition(position);
+        visualizer_->CreateTileMapVisual(*ship_);
+        visualizer_->RebuildLayerSpans(*visualizer_->tileMapVisuals.at(ship_->id.value));
+    }
+    void ShipFrame()
+    {
+        BeginFrame(0, 0, 0);
+        visualizer_->RenderOffscreen(context_);
+        ScreenView::Bind(GetScreenViews()[0]);
+        visualizer_->Draw(context_);
+    }
+
+    std::unique_ptr<AssetHandler> assets_;
+    std::shared_ptr<Tileset> tileset_;
+    std::unique_ptr<TileMap> ship_;
+};
+
+// Unlit, the ship's tiles show their picture's exact colours; in a room whose row of the table
+// is Ambient 0.5 with light factor 0 they are halved.
+TEST_F(ShipTilesTest, AnUnlitRoomShowsItsTilesColoursAndAHalfAmbientRowHalvesThem)
+{
+    // The fog item draws too: over a cleared light map it darkens nothing.
+    struct Case
+    {
+        std::uint8_t environment;
+        Rgb expected;
+    };
+    for (const Case& c : {Case{0, {200, 100, 40}}, Case{1, {100, 50, 20}}}) {
+        BuildShip(fpVector2(300.0f, 300.0f), c.environment);
+        ShipFrame();
+        // The ship covers units 300..1260 by 300..660: pixels 200..840 by 200..440.
+        ExpectNear(Pixel(220, 220), c.expected, 1, "environment " + std::to_string(c.environment));
+        ExpectNear(Pixel(820, 420), c.expected, 1, "environment " + std::to_string(c.environment));
+        ExpectNear(Pixel(180, 220), kBlack, 0, "left of the ship");
+        ExpectNear(Pixel(860, 420), kBlack, 0, "right of the ship");
+        visualizer_->tileMapVisuals.clear();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The ship's spans are built once, in its own frame: moving it 120 units moves its tiles.
+TEST_F(ShipTilesTest, MovingTheShipWithoutRebuildingMovesItsTiles)
+{
+    visualizer_->switches.disableFow = true;
+    BuildShip(fpVector2(300.0f, 300.0f), 0);
+    ShipFrame();
+    ExpectNear(Pixel(210, 220), {200, 100, 40}, 1, "the ship's left column");
+    ExpectNear(Pixel(850, 220), kBlack, 0, "right of the ship");
+    ship_->SetPosition(fpVector2(420.0f, 300.0f));
+    ShipFrame();
+    ExpectNear(Pixel(210, 220), kBlack, 0, "where the ship was");
+    ExpectNear(Pixel(850, 220), {200, 100, 40}, 1, "the ship moved 120 units (80 pixels)");
+}
+
+// A renderer that drew a ship and is torn down leaves as many GL textures and framebuffers as
+// there were before it was built.
+TEST_F(ShipTilesTest, TeardownAfterDrawingAShipReleasesEveryGLObject)
+{
+    visualizer_.reset();
+    GetTextureHandler(*assets_).FlushUnused();
+    const LiveObjects before = CountLive();
+    MakeShipVisualizer();
+    visualizer_->aoEnabled = true;
+    BuildShip(fpVector2(300.0f, 300.0f), 0);
+    ShipFrame();
+    ExpectNear(Pixel(220, 220), {200, 100, 40}, 1, "the ship was drawn");
+    EXPECT_GT(CountLive().textures, before.textures);
+    visualizer_.reset();
+    ship_.reset();
+    // Pictures stay in the texture handler's cache until it drops what nobody holds, as above.
+    GetTextureHandler(*assets_).FlushUnused();
+    const LiveObjects after = CountLive();
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.framebuffers, before.framebuffers);
 }
 
 } // namespace world_draw_test
