@@ -289,6 +289,66 @@ TEST_F(WorldPassTest, ALayerOfMoreQuadsThanTheBatchHoldsDrawsThemAll)
     EXPECT_EQ(Batch().drawCount, 0u);
 }
 
+// Hull quads are taken last to first, culled strictly against the view in the map's frame, and carry
+// the map's slot so the overlay moves them; the front decals follow without it.
+TEST_F(WorldPassTest, HullQuadsCarryTheirMapsSlotAndFrontDecalsFollow)
+{
+    TileMapVisual visual;
+    visual.tileMap = &map_; // at (100, 50): the view (0, 0, 1280, 720) is (-100, -50, 1280, 720) there
+    visual.slot = 2;
+    const auto hullQuad = [&](const fpRect& bounds) {
+        HullQuad q;
+        q.texture = Texture::FromPhysical(texture_);
+        q.corners[0] = {bounds.Right(), bounds.y};
+        q.corners[1] = {bounds.x, bounds.y};
+        q.corners[2] = {bounds.Right(), bounds.Bottom()};
+        q.corners[3] = {bounds.x, bounds.Bottom()};
+        q.uv[0] = 0.0f;
+        q.uv[1] = 0.0f;
+        q.uv[2] = 8.0f;
+        q.uv[3] = 4.0f;
+        q.bounds = bounds;
+        return q;
+    };
+    visual.hull.quads = {hullQuad({0.0f, 0.0f, 120.0f, 60.0f}), hullQuad({1180.0f, 0.0f, 10.0f, 10.0f}),
+                         hullQuad({500.0f, 300.0f, 120.0f, 60.0f})};
+    HullDecal front;
+    front.texture = Texture::FromPhysical(texture_);
+    front.visualBounds = fpRect(0.0f, 0.0f, 8.0f, 8.0f);
+    visual.hull.frontDecals = {front};
+    HullDecal back = front;
+    visual.hull.backDecals = {back};
+
+    Batch().color2Alpha = 9;
+    visualizer_.DrawHullItem(visual);
+    // The second quad only touches the view's right edge; the back decal is the hull pass's.
+    ASSERT_EQ(Batch().count, 3u);
+    const Quad<LightOverlayVertex>& first = Batch().vertices[0];
+    EXPECT_EQ(first.v[0].x, 500.0f); // corner 1
+    EXPECT_EQ(first.v[0].y, 300.0f);
+    EXPECT_EQ(first.v[1].y, 360.0f); // corner 3
+    EXPECT_EQ(first.v[2].x, 620.0f); // corner 0
+    EXPECT_EQ(first.v[3].y, 360.0f); // corner 2
+    EXPECT_EQ(first.v[0].u, 0.0f);
+    EXPECT_EQ(first.v[2].u, 1.0f);
+    EXPECT_EQ(first.v[1].v, 0.5f);
+    for (const LightOverlayVertex& v : first.v) {
+        EXPECT_EQ(v.z, 0.0f);
+        EXPECT_EQ(v.color, 0xFFFFFFFFu);
+        EXPECT_EQ(v.color2[0], 2);
+        EXPECT_EQ(v.color2[3], 0);
+    }
+    EXPECT_EQ(Batch().vertices[1].v[0].x, 0.0f);
+    // The front decal at the map's position, with neither slot nor environment.
+    const Quad<LightOverlayVertex>& decal = Batch().vertices[2];
+    EXPECT_EQ(decal.v[0].x, 100.0f);
+    EXPECT_EQ(decal.v[0].y, 50.0f);
+    EXPECT_EQ(decal.v[0].color2[0], 0);
+    EXPECT_EQ(Batch().color2Red, 0);
+    EXPECT_EQ(Batch().color2Alpha, 0);
+    Batch().Flush();
+}
+
 // Spans outside the drawn rectangle, moved into the map's frame, are not drawn.
 TEST_F(WorldPassTest, SpansAreCulledInTheMapsFrame)
 {
