@@ -232,6 +232,40 @@ TEST_F(WorldDrawTest, ALayerOfMoreQuadsThanTheBatchHoldsDrawsItsLastCell)
     ExpectNear(Pixel(5, 5), {200, 100, 40}, 1, "the first cells");
 }
 
+// The "onlyLights" view puts the light map over the whole screen (here cleared to black), unless
+// the lights are switched off; the depth map shows only while AO is active.
+TEST_F(WorldDrawTest, DebugViewsCoverTheScreenWithTheLightOrDepthMap)
+{
+    AddDecal(fpRect(0.0f, 0.0f, 1920.0f, 1080.0f), 0.0f, white_);
+    struct Case
+    {
+        const char* what;
+        bool onlyLights, disableLights, showDepth, ao;
+        Rgb centre;
+    };
+    const Case cases[] = {
+        {"no debug view", false, false, false, false, kWhite},
+        {"only lights", true, false, false, false, kBlack},
+        {"only lights, lights off", true, true, false, false, kWhite},
+        {"depth map without AO", false, false, true, false, kWhite},
+        {"depth map with AO", false, false, true, true, kBlack},
+    };
+    for (const Case& c : cases) {
+        visualizer_->switches.onlyLights = c.onlyLights;
+        visualizer_->switches.disableLights = c.disableLights;
+        visualizer_->switches.showDepthTexture = c.showDepth;
+        visualizer_->aoEnabled = c.ao;
+        BeginFrame(0, 0, 0);
+        visualizer_->RenderLightMap(context_);
+        visualizer_->RenderDepthMap(context_);
+        ScreenView::Bind(GetScreenViews()[0]);
+        visualizer_->Draw(context_);
+        ExpectNear(Pixel(640, 360), c.centre, 0, c.what);
+        ExpectNear(Pixel(5, 5), c.centre, 0, c.what);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // With ambient occlusion on, the depth pre-pass runs before the world and GL reports no error.
 TEST_F(WorldDrawTest, TheAOPrepassRunsWithoutGLErrors)
 {
