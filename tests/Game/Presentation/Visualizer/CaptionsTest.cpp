@@ -1,6 +1,6 @@
-// The captions of the letterbox bands without a window: laid out once per text, typed out as the
-// World reveals the subtitle, gone in the frame their text empties, faded linearly. The quads a
-// caption adds are read from the shared batch's last flush.
+// The screen texts without a window: the captions of the letterbox bands, laid out once per text,
+// typed out as the World reveals the subtitle, gone in the frame their text empties, faded
+// linearly; the floating world texts. The quads a text adds are read from the shared batch.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +11,12 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
+#include "Game/Presentation/Visualizer/WorldTextVisuals.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldText.h"
 #include "tests/Support/TestFont.h"
 
 namespace qrn {
@@ -121,6 +125,59 @@ TEST_F(CaptionsTest, CaptionsFadeLinearlyOverTheirDuration)
         ASSERT_EQ(Frame(), 1);
         EXPECT_NEAR(LastAlpha(), c.alpha, 1) << c.elapsed << " of " << c.duration;
     }
+}
+
+// Floating texts are placed by the 2D camera, skipped while delayed, and faded with their timer.
+TEST_F(CaptionsTest, WorldTextsWaitForTheirDelayAndFadeWithTheirTimer)
+{
+    auto definition = std::make_shared<WorldTextDefinition>();
+    WorldText text(definition);
+    text.color = Color4(1.0f, 1.0f, 1.0f, 1.0f);
+    auto visual = std::make_unique<WorldTextVisual>();
+    visual->text = &text;
+    visual->layout.reset(TextLayout::Create("HIT", nullptr, font_.font.get(), fpRect(0.0f, 0.0f, 200.0f, 40.0f), 0));
+    visual->drawnPosition = fpVector2(50.0f, 60.0f);
+    visual->drawnScale = 1.0f;
+    visualizer_->worldTextVisuals->Visuals().push_back(std::move(visual));
+    // Where the first glyph lands without a camera, then with one that looks 10 right and 20 down.
+    text.startDelay = 0.0f;
+    visualizer_->DrawWorldTexts(context_);
+    ASSERT_EQ(quads_.lastFlushDraws, (std::vector<std::uint32_t>{3}));
+    const float unmovedX = quads_.vertices[0].v[0].x;
+    const float unmovedY = quads_.vertices[0].v[0].y;
+    visualizer_->camera.view = fpMatrix4::MakeTranslation(fpVector3(-10.0f, -20.0f, 0.0f));
+
+    struct Case
+    {
+        const char* what;
+        float delay;
+        bool fading;
+        float timeLeft;
+        int drawn;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"delayed", 0.5f, false, 0.0f, 0, 0},
+        {"shown", 0.0f, false, 0.0f, 3, 255},
+        {"half faded", 0.0f, true, 0.4f, 3, 127},
+    };
+    for (const Case& c : cases) {
+        text.startDelay = c.delay;
+        text.fade.running = c.fading;
+        text.fade.duration = 0.8f;
+        text.fade.timeLeft = c.timeLeft;
+        quads_.lastFlushDraws.clear();
+        visualizer_->DrawWorldTexts(context_);
+        EXPECT_EQ(std::accumulate(quads_.lastFlushDraws.begin(), quads_.lastFlushDraws.end(), 0u),
+                  static_cast<unsigned>(c.drawn))
+            << c.what;
+        if (c.drawn == 0)
+            continue;
+        EXPECT_NEAR(LastAlpha(), c.alpha, 1) << c.what;
+        EXPECT_FLOAT_EQ(quads_.vertices[0].v[0].x, unmovedX - 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(quads_.vertices[0].v[0].y, unmovedY - 20.0f) << c.what;
+    }
+    visualizer_->worldTextVisuals->Visuals().clear();
 }
 
 } // namespace captions_test
