@@ -95,6 +95,15 @@ struct HitFlash
     float duration = 0.0f;
 };
 
+// An object the aim code marks while an aim would reach it; its sprite is tinted towards red by
+// a / b. Not saved.
+struct AimPreviewMark
+{
+    IDType<Entity> object;
+    float a = 0.0f;
+    float b = 1.0f;
+};
+
 // The jolt of an entity that was hit: a random offset whose strength eases away; not saved.
 struct HitShake
 {
@@ -240,6 +249,10 @@ public:
     // Persona names of the crew killed in this battle; not saved.
     std::set<std::string> fallenCrew;
     std::int32_t roundCounter = 0;
+    // Cutscene framing: at 2 and above the view is letterboxed. Not saved.
+    std::int32_t tensionLevel = 0;
+    // Entity id pairs joined by a beam, (a, b) ascending, a first; not saved.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> linkedPairs;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;
     const SequenceArchivePort* sequenceArchive = nullptr; // not owned; the battle's Simulator sets it
     std::string activationText;
@@ -333,6 +346,8 @@ public:
     unordered_map<std::int32_t, EntityBinding> entityBindings;
     std::vector<HitFlash> hitFlashes;
     std::vector<HitShake> hitShakes;
+    // Written by the aim code each frame; an object is marked while it is listed.
+    std::vector<AimPreviewMark> aimPreviews;
     SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
     // On-screen pointers by request key; each lives while it is requested every frame. Not saved.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +33,9 @@ class Entity;
 class Font;
 class FontSet;
 class GameObject;
+struct HullDecal;
 struct HullVisual;
+class ITextureBatch;
 class LightOverlayBatch;
 class LightOverlayEffectAO;
 class LightOverlayEffectWriteDepth;
@@ -114,6 +117,8 @@ struct VisualizerServices
     Texture lightSettingLut;
     // The first screen view's visible area (x, y, width, height).
     std::function<fpRect()> screenArea;
+    // "Screen.SafeAreaScale": keeps the actor bar inside the safe area.
+    float safeAreaScale = 0.0f;
     // Builds a tile map's hull; the real generator unless a test replaces it.
     std::function<bool(TileMap&, HullVisual&, TextureHandler&, Random&)> generateHull;
 };
@@ -130,6 +135,9 @@ public:
     static void Create(std::unique_ptr<IVisualizer>& slot, const VisualizerServices& services, World& world);
 
     void CreateRenderResources() override;
+    // The six darkness corner textures of the fog of war: soft, half soft, diagonal and the
+    // diagonal mirrored left-right, top-bottom and both.
+    void LoadDarknessTextures();
     void Update(const FrameTime& timing) override;
     void RenderOffscreen(RenderContext& context) override;
     void Draw(RenderContext& context) override;
@@ -204,8 +212,11 @@ public:
     void DrawHullItem(const TileMapVisual& visual);
 
     // ---- Draw pipeline ----
+    // The world passes' eye: on the centre of the camera's visible rectangle, max(width, 1920) away.
+    Matrix4 CameraViewMatrix() const;
     void SetTileMapOffsets();
     void DrawHull(RenderContext& context);
+    void DrawHullPiece(ITextureBatch& batch, const HullDecal& piece, const fpVector2& mapPosition) const;
     void DrawPointers(RenderContext& context);
     void DrawWorldTexts(RenderContext& context);
     void DrawLetterbox(RenderContext& context);
@@ -294,10 +305,18 @@ private:
     std::vector<std::int32_t> decorationScratch_;
     IngameEffects::PartList partScratch_;
     std::vector<TextureSpan*> spanScratch_;
+    // The beams of the next step while the World's pairs are merged in.
+    std::vector<BeamVisual> beamScratch_;
+    // Trail definitions already reported as unusable.
+    std::set<const TrailDefinition*> reportedTrails_;
     // The hull-seed switches at the previous UpdateHullSeeds.
     bool lastFixedPlayerSeed_ = false;
     bool lastFixedEnemySeed_ = false;
 };
+
+// The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.
+inline constexpr std::int32_t kAORotationSide = 64;
+std::vector<std::uint8_t> MakeAORotationTexels();
 
 // Settings the renderer reads.
 inline constexpr const char* kLetterBoxingAspectRatio = "Visualizer.LetterBoxingAspectRatio";
