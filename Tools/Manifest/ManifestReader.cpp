@@ -4,10 +4,8 @@
 
 namespace qrn {
 
-ManifestReader::ManifestReader(const std::string& text, std::string source)
-    : lines_(text), source_(std::move(source))
-{
-}
+ManifestReader::ManifestReader(const std::string& text, std::string source) : lines_(text), source_(std::move(source))
+{}
 
 bool ManifestReader::Next()
 {

@@ -37,7 +37,8 @@ TEST(ManifestReader, SkipsBlankAndCommentLinesButCountsThem)
         // A '#' further on is part of the line; only a first word starting with one makes a comment.
         {"a#b.png arrow 1 # not a comment\n#c.png arrow 1\n", {"m.txt:1: [a#b.png] arrow 1 # not a comment"}},
         // Files written on Windows: the carriage return is white space like any other.
-        {"a.wav noise 1 2\r\n\r\nb.wav tone 1 1 440\r\n", {"m.txt:1: [a.wav] noise 1 2", "m.txt:3: [b.wav] tone 1 1 440"}},
+        {"a.wav noise 1 2\r\n\r\nb.wav tone 1 1 440\r\n",
+         {"m.txt:1: [a.wav] noise 1 2", "m.txt:3: [b.wav] tone 1 1 440"}},
     };
     for (const auto& c : cases) {
         ManifestReader reader(c.text, "m.txt");

@@ -97,10 +97,7 @@ protected:
         FileHandler::Initialize(env_.ContentDir());
     }
 
-    std::unique_ptr<Visualizer> Make(World& world)
-    {
-        return std::make_unique<Visualizer>(services_, world);
-    }
+    std::unique_ptr<Visualizer> Make(World& world) { return std::make_unique<Visualizer>(services_, world); }
 
     TempEnvironment env_;
     SettingsHandler settings_;
@@ -116,11 +113,8 @@ protected:
 struct Entities
 {
     explicit Entities(std::uint32_t id = kId)
-        : object(1, std::make_shared<GameObjectDefinition>()),
-          physical(std::make_shared<PhysicalObjectDefinition>()),
-          projectile(std::make_shared<ProjectileDefinition>()),
-          text(std::make_shared<WorldTextDefinition>()),
-          shape(0),
+        : object(1, std::make_shared<GameObjectDefinition>()), physical(std::make_shared<PhysicalObjectDefinition>()),
+          projectile(std::make_shared<ProjectileDefinition>()), text(std::make_shared<WorldTextDefinition>()), shape(0),
           effect(std::make_shared<EffectDefinition>())
     {
         for (Entity* entity : All())
@@ -156,8 +150,8 @@ void FillVisuals(Visualizer& visualizer, Entities& entities)
 // How many records each kind holds: tile maps, objects, physical, effects, projectiles, texts.
 std::vector<std::size_t> Counts(Visualizer& visualizer)
 {
-    return {visualizer.tileMapVisuals.size(), visualizer.objectVisuals.size(),
-            visualizer.physicalVisuals.size(), visualizer.effectVisuals.size(),
+    return {visualizer.tileMapVisuals.size(),    visualizer.objectVisuals.size(),
+            visualizer.physicalVisuals.size(),   visualizer.effectVisuals.size(),
             visualizer.projectileVisuals.size(), visualizer.worldTextVisuals->Visuals().size()};
 }
 
@@ -285,10 +279,10 @@ TEST_F(VisualizerStructureTest, RemovingAnEntityDropsOnlyTheRecordOfItsKind)
         std::vector<std::size_t> left;
     };
     const Case cases[] = {
-        {EntityType::TileMap, {0, 1, 1, 1, 1, 1}},   {EntityType::GameObject, {1, 0, 1, 1, 1, 1}},
+        {EntityType::TileMap, {0, 1, 1, 1, 1, 1}},        {EntityType::GameObject, {1, 0, 1, 1, 1, 1}},
         {EntityType::PhysicalObject, {1, 1, 0, 1, 1, 1}}, {EntityType::Projectile, {1, 1, 1, 1, 0, 1}},
-        {EntityType::WorldText, {1, 1, 1, 1, 1, 0}}, {EntityType::Effect, {1, 1, 1, 0, 1, 1}},
-        {EntityType::Ladder, {1, 1, 1, 1, 1, 1}},    {EntityType::ShapeObject, {1, 1, 1, 1, 1, 1}},
+        {EntityType::WorldText, {1, 1, 1, 1, 1, 0}},      {EntityType::Effect, {1, 1, 1, 0, 1, 1}},
+        {EntityType::Ladder, {1, 1, 1, 1, 1, 1}},         {EntityType::ShapeObject, {1, 1, 1, 1, 1, 1}},
     };
     Entities entities;
     Entities others(kId + 1);
@@ -488,7 +482,8 @@ void WriteUISprites(const std::string& contentDir, bool withActorBar)
     test::AddSpriteDefinition(set, "dot");
     test::AddSpriteDefinition(set, "target_icon", {test::SpriteChild("glow", "dot", 0, 3)}, 4);
     if (withActorBar) {
-        SpriteDefinition& bar = test::AddSpriteDefinition(set, "actor_bar_main", {test::SpriteChild("fill", "dot", 0, 5)}, 6);
+        SpriteDefinition& bar =
+            test::AddSpriteDefinition(set, "actor_bar_main", {test::SpriteChild("fill", "dot", 0, 5)}, 6);
         bar.labelRecords = {{0, "idle"}, {3, "active"}};
     }
     const std::vector<std::uint8_t> bytes = WriteSpriteSetData(set, "UI/ui");

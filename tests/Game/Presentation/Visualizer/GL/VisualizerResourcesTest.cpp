@@ -39,9 +39,9 @@ protected:
         AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
         // The texture handler reads its rules; the next write rescans the content.
         test::WriteTextureContent(ContentRoot().string());
-        const std::string effects = test::File(test::Effect(
-            "speed_trail", test::Param("EmitterLoop", "1") + test::Param("ParticleLife", "1") +
-                               test::Param("EmitterSpawnRate", "5")));
+        const std::string effects =
+            test::File(test::Effect("speed_trail", test::Param("EmitterLoop", "1") + test::Param("ParticleLife", "1") +
+                                                       test::Param("EmitterSpawnRate", "5")));
         WriteContent("Effects/ingame.pe", std::vector<std::uint8_t>(effects.begin(), effects.end()));
         assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
         services_.assets = assets_.get();
