@@ -101,6 +101,9 @@ public:
     Event<> newGamePlusAccepted;
     Event<const std::string&> nodeVisited;
     Event<int> reputationChanged;
+    // Raised after backdropName changed; the battle view switches its scenery.
+    Event<> backdropChanged;
+    std::string backdropName;
 
     std::shared_ptr<EncounterRequest> pendingEncounter;
     std::vector<SoundRequest> soundRequests;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Core/Matrix.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Effects/AnimationPlayer.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Game/Generation/HullGenerator.h"
 #include "Game/Presentation/Visualizer/TextureSpan.h"
@@ -19,9 +22,12 @@ namespace qrn {
 
 class FringeSet;
 class HandledRigidCharacter;
+class IngameEffects;
+class TextureHandler;
 class TileMap;
 class TileMapLayer;
 class TileMapVisual;
+class Tileset;
 
 // A texture with its corners in 0..1 of the physical texture.
 struct TileTexture
@@ -45,6 +51,11 @@ struct TileCoordinateList
     std::int32_t solidIndex = -1;
 };
 
+// One entry per tile of the tileset, each from its file name; without a handler all stay empty.
+void ResolveTileTextures(TileCoordinateList& list, const Tileset& tileset, TextureHandler* textures);
+// An empty name, or a texture that is not found, keeps an empty Texture and zero corners.
+void ResolveTileTexture(TileTexture& out, const std::string& fileName, TextureHandler* textures);
+
 struct Decoration
 {
     LightQuad quad;
@@ -60,6 +71,40 @@ struct Prop
     fpRect bounds;
     std::uint8_t environment = 0;
 };
+
+// The light environment of the room a cell word names; 0 when the map has no such room.
+std::uint8_t RoomEnvironment(const TileMap& map, std::uint32_t cell);
+
+// The horizontal growth of a culling box for an item at this depth: parallax moves items further
+// back across more of the screen.
+float DepthMargin(float depth);
+// viewAspect: height / width of the first screen view's visible area (0 for a degenerate view).
+fpRect GrowByDepth(const fpRect& bounds, float depth, float viewAspect);
+// height / width of the area; 0 when either side is not positive, so no vertical margin follows.
+float ViewAspect(const fpRect& area);
+
+// A texture quad through the matrix (row vectors; its z translation is the depth), with the
+// premultiplied colour (halved on a hidden layer) and second colour (slot, 0, 0, 0). False, and
+// nothing written, when the texture has no physical texture.
+bool MakeDecoration(Decoration& out, const std::string& textureName, TextureHandler& textures, std::int32_t tag,
+                    const fpMatrix4& transform, PackedColor color, std::int32_t slot, bool hidden, float viewAspect);
+
+// An animated prop spawned through the in-game effects and posed at the position (tile-map frame).
+struct PropItem
+{
+    float depth = 0.0f;
+    std::string name;
+    fpVector2 position;
+    fpVector2 scale{1.0f, 1.0f};
+    float rotation = 0.0f;
+    PackedColor color{0xffffffffu};
+    bool hidden = false;
+    std::string animation;
+    PlayMode mode = PlayMode::Loop;
+    float rate = 1.0f;
+};
+// False, and nothing written, when no effect results.
+bool MakeProp(const PropItem& item, IngameEffects& effects, float viewAspect, Prop& out);
 
 struct LayerProxy
 {

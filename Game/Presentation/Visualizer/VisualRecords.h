@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Easing.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
@@ -24,6 +25,7 @@ class PhysicalObject;
 class Projectile;
 class TileMap;
 class TrailDefinition;
+struct RenderContext;
 
 class GameObjectVisual : public PooledObjectThreadSafe
 {
@@ -76,6 +78,8 @@ public:
     PhysicalObject* object = nullptr;
     bool visible = false;
     Texture spriteTexture;
+    // The sprite's fade-in; a duration of 0 shows it at once.
+    EaseTimer appearance;
     Matrix4 worldMatrix;
     std::vector<SegmentPiece> pieces;
 };
@@ -135,6 +139,9 @@ struct Letterbox
     float ratio = 1.0f;
     float thickRatio = 2.1f;
     float easeTime = 1.0f;
+
+    // The two black bands for the current ratio and progress.
+    void Draw(RenderContext& context) const;
 };
 
 } // namespace qrn

@@ -1,4 +1,370 @@
 #include "Game/Presentation/Visualizer/Visualizer.h"
 
+#include <cmath>
+#include <utility>
+
+#include "Framework/Code/Common/Core/Parse.h"
+#include "Framework/Code/Common/Core/StringPool.h"
+#include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Effects/ParticleManager.h"
+#include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
+#include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
+#include "Framework/Code/Common/Graphics/RenderTarget.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/Visualizer/DynamicBackdrop.h"
+#include "Game/Presentation/Visualizer/TacticsOverlay.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
+#include "Game/World/Entity.h"
+#include "Game/World/Projectile.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr const char* kIngameParticles = "Effects/ingame.pe";
+constexpr const char* kSpeedTrail = "speed_trail";
+constexpr const char* kSmallFont = "ingame_small";
+constexpr const char* kHeaderFont = "header_medium";
+constexpr const char* kUISpriteSet = "UI/ui";
+constexpr std::int32_t kDepthTargetWidth = 1024;
+constexpr std::int32_t kDepthTargetHeight = 512;
+
+// The darkness corners, in the order the fog of war indexes them.
+constexpr const char* kBlackSoft = "Tiles/special/black_soft";
+constexpr const char* kBlackHalfSoft = "Tiles/special/black_half_soft";
+constexpr const char* kBlackDiagonalSoft = "Tiles/special/black_diagonal_soft";
+
+const Font* FindFontIn(FontSet* fonts, const char* name)
+{
+    return fonts != nullptr ? fonts->FindFont(name) : nullptr;
+}
+
+// The same picture read the other way round: the rectangle's edges trade places.
+Texture Mirrored(Texture texture, bool leftRight, bool topBottom)
+{
+    if (leftRight) {
+        texture.rect.x += texture.rect.width;
+        texture.rect.width = -texture.rect.width;
+    }
+    if (topBottom) {
+        texture.rect.y += texture.rect.height;
+        texture.rect.height = -texture.rect.height;
+    }
+    return texture;
+}
+
+// A setting the renderer follows; undeclared keeps the value it has, so a missing declaration
+// never turns a ratio into 0.
+void ReadFloatSetting(const SettingsHandler* settings, const char* name, float& value)
+{
+    if (settings != nullptr && settings->HasSetting(name))
+        value = settings->GetFloat(name);
+}
+
+// The "UI/ui" sprite of that name; empty when the set or the sprite is not there.
+SpritePtr MakeUISprite(AssetHandler* assets, const char* name)
+{
+    if (assets == nullptr || !SpriteManager::IsSpriteSetFolder(kUISpriteSet))
+        return nullptr;
+    auto set = assets->Get<SpriteManager>(mapped_const_string_ref::Intern(kUISpriteSet));
+    if (!set || set->GetState() != AssetLoaded)
+        return nullptr;
+    return set->CreateSprite(name);
+}
+
+// Cached only: a texture the asset sets have not loaded yet stays empty and draws nothing.
+Texture FindCached(TextureHandler* textures, const char* name)
+{
+    return textures != nullptr ? textures->FindTexture(name) : Texture{};
+}
+
+void ReleaseTextureIn(TextureHandler* textures, Texture& texture)
+{
+    if (textures != nullptr && texture.physical)
+        textures->ReleaseTexture(texture);
+    texture = Texture{};
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MakeAORotationTexels()
+{
+    constexpr std::int32_t count = kAORotationSide * kAORotationSide;
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(count) * 4u, 0);
+    // A private multiply-with-carry pair, so the texture never depends on the game's generator.
+    std::uint32_t s = 362436069u;
+    std::uint32_t t = 521288629u;
+    for (std::int32_t i = 0; i < count; ++i) {
+        s = 36969u * (s & 0xffffu) + (s >> 16);
+        t = 18000u * (t & 0xffffu) + (t >> 16);
+        const std::uint32_t v = (s << 16) + t;
+        const float angle = static_cast<float>(v) * 0x1p-32f * 1.5707964f;
+        std::uint8_t* texel = &texels[static_cast<std::size_t>(i) * 4u];
+        texel[0] = static_cast<std::uint8_t>(std::cos(angle) * 127.5f + 127.5f);
+        texel[1] = static_cast<std::uint8_t>(std::sin(angle) * 127.5f + 127.5f);
+    }
+    return texels;
+}
+
+Visualizer::Visualizer(const VisualizerServices& services_, World& world_) : services(services_)
+{
+    // No GL call anywhere here: this may run on the worker thread.
+    textureHandler = services.textures;
+    world = &world_;
+    time = 0.0;
+    overlayAlpha = 1.0f;
+
+    if (services.assets != nullptr)
+        particles = std::make_unique<ParticleManager>(services.assets, kIngameParticles, services.particleQualityLevel);
+
+    aimIconColor = 0;
+
+    smallFont = FindFontIn(services.fonts, kSmallFont);
+    headerFont = FindFontIn(services.fonts, kHeaderFont);
+    smallFont2 = FindFontIn(services.fonts, kSmallFont);
+
+    lastActorPos = fpVector2();
+    lastActorId = 0;
+    camera = Camera2D();
+    cullRect = fpRect();
+    behindMenu = false;
+
+    worldTextVisuals = std::make_unique<WorldTextVisuals>(textureHandler, services.fonts);
+    tacticsOverlay = std::make_unique<TacticsOverlay>(world, textureHandler);
+    if (services.assets != nullptr)
+        ingameEffects = std::make_unique<IngameEffects>(*services.assets, services.particleQualityLevel);
+
+    letterbox = Letterbox{};
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    ReadFloatSetting(settings, kLetterBoxingAspectRatio, letterbox.ratio);
+    ReadFloatSetting(settings, kLetterBoxingAspectRatioThick, letterbox.thickRatio);
+    ReadFloatSetting(settings, kLetterBoxingEaseTime, letterbox.easeTime);
+
+    // The debug switches start off: `switches` is built that way.
+    switches = VisualizerSwitches{};
+
+    if (settings != nullptr) {
+        aoEnabled = settings->GetBool(kEnableAO);
+        connections.push_back(settings->GetChangeEvent(kEnableAO).Connect(this, &Visualizer::OnEnableAOChanged));
+    }
+
+    connections.push_back(world->onEntityRegistered.Connect(this, &Visualizer::OnEntityAdded));
+    connections.push_back(world->onTileMapReady.Connect(this, &Visualizer::OnHullChanged));
+    connections.push_back(world->onEntityUnregistered.Connect(this, &Visualizer::OnEntityRemoved));
+    if (world->gameSession != nullptr)
+        connections.push_back(world->gameSession->backdropChanged.Connect(this, &Visualizer::OnBackdropChanged));
+
+    drawList.reserve(64);
+
+    // Missing in some data: then nothing of the speed trail is updated or drawn.
+    if (particles)
+        speedTrail = particles->CreateEffect(kSpeedTrail);
+
+    backdrop = std::make_unique<DynamicBackdrop>(services.assets, ingameEffects.get());
+
+    LoadDarknessTextures();
+
+    targetIcon = MakeUISprite(services.assets, "target_icon");
+    if (targetIcon) {
+        targetIcon->GotoAndPlay(0, true);
+        targetIcon->RestartChildren();
+    }
+    actorBar = MakeUISprite(services.assets, "actor_bar_main");
+    if (actorBar) {
+        actorBar->GotoLabel("active");
+        actorBar->RestartChildren();
+        actorBar->Update(0.0f, false, true);
+    }
+
+    laserSmokeTexture = FindCached(textureHandler, "Textures/IngameMisc/laser_smoke");
+    aimBlockedTexture = FindCached(textureHandler, "Icons/Symbols/aim_blocked");
+    objectiveDoorTexture = FindCached(textureHandler, "Icons/Symbols/objective_door");
+    blobTexture = FindCached(textureHandler, "Textures/IngameMisc/blobsqalpha");
+    explosionRadiusTexture = FindCached(textureHandler, "Textures/IngameMisc/explosion_radius");
+    beamTexture = FindCached(textureHandler, "Textures/IngameMisc/crystal_shield_beam");
+    healthDamageTexture = FindCached(textureHandler, "Icons/Healthbar/damage");
+
+    smallLineHeight = smallFont != nullptr ? static_cast<float>(smallFont->GetLineHeight()) : 0.0f;
+    lightTarget = services.lightTarget;
+    lightSettingLut = services.lightSettingLut;
+}
+
+Visualizer::~Visualizer()
+{
+    tileMapVisuals.clear();
+    objectVisuals.clear();
+    effectVisuals.clear();
+    physicalVisuals.clear();
+    captionSubtitle.reset();
+    captionTitle.reset();
+    for (Texture* texture : {&laserSmokeTexture, &aimBlockedTexture, &objectiveDoorTexture, &blobTexture,
+                             &explosionRadiusTexture, &beamTexture, &healthDamageTexture})
+        ReleaseTextureIn(textureHandler, *texture);
+    texturesByName.clear();
+    texturesByDefinition.clear();
+    actorBar.reset();
+    targetIcon.reset();
+    std::vector<GameObjectVisual*>().swap(visibleActors);
+    std::vector<GameObjectVisual*>().swap(visibleObjects);
+    std::vector<const VisualTrail*>().swap(lightTrails);
+    std::vector<ParticleEffect*>().swap(lightParts);
+    std::vector<DrawItem>().swap(drawList);
+    // The table is the process's: only this handle goes.
+    lightSettingLut = Texture{};
+    darknessTextures.clear();
+    tileSpriteSets.clear();
+    letterbox = Letterbox{};
+    backdrop.reset();
+    speedTrail.reset();
+    std::vector<BeamVisual>().swap(beams);
+    trails.clear();
+    projectileVisuals.clear();
+    aoRotationTexture.reset();
+    aoEffect.reset();
+    writeDepthEffect.reset();
+    depthTarget.reset();
+    overlayEffect.reset();
+    lightBatch.reset();
+    ingameEffects.reset();
+    tacticsOverlay.reset();
+    if (worldTextVisuals)
+        worldTextVisuals->Visuals().clear();
+    worldTextVisuals.reset();
+    particles.reset();
+    // Last: until here a World event could still find the maps; from here none reaches them.
+    connections.clear();
+    // lightTarget belongs to the process.
+    lightTarget = nullptr;
+}
+
+void Visualizer::Create(std::unique_ptr<IVisualizer>& slot, const VisualizerServices& services, World& world)
+{
+    slot.reset();
+    slot = std::make_unique<Visualizer>(services, world);
+}
+
+void Visualizer::LoadDarknessTextures()
+{
+    darknessTextures.clear();
+    if (textureHandler == nullptr)
+        return;
+    const Texture diagonal = textureHandler->GetTexture(kBlackDiagonalSoft);
+    darknessTextures = {textureHandler->GetTexture(kBlackSoft),
+                        textureHandler->GetTexture(kBlackHalfSoft),
+                        diagonal,
+                        Mirrored(diagonal, true, false),
+                        Mirrored(diagonal, false, true),
+                        Mirrored(diagonal, true, true)};
+}
+
+void Visualizer::CreateRenderResources()
+{
+    // Main thread: every step makes GL objects. Assigning destroys what the member held before.
+    lightBatch = std::make_unique<LightOverlayBatch>();
+    overlayEffect = std::make_unique<ColorTextureOverlay>();
+
+    TextureSampling depthSampling;
+    depthSampling.filter = 1;
+    depthSampling.wrapU = 0;
+    depthSampling.wrapV = 0;
+    // Redrawn every frame: the order software renderers draw into fastest.
+    depthTarget = RenderTarget::Create(0, depthSampling, kDepthTargetWidth, kDepthTargetHeight, TexelOrder::BlueFirst);
+
+    writeDepthEffect = std::make_unique<LightOverlayEffectWriteDepth>();
+    aoEffect = std::make_unique<LightOverlayEffectAO>();
+
+    TextureSampling rotationSampling;
+    rotationSampling.filter = 0;
+    rotationSampling.wrapU = 1;
+    rotationSampling.wrapV = 1;
+    const std::vector<std::uint8_t> texels = MakeAORotationTexels();
+    aoRotationTexture =
+        DynamicTexture::Create(0, iVector2(kAORotationSide, kAORotationSide), rotationSampling, texels.data());
+
+    if (tacticsOverlay)
+        tacticsOverlay->overlayEffect = std::make_unique<ColorTextureOverlay>();
+}
+
+void Visualizer::OnEnableAOChanged(const Variant& value)
+{
+    switch (value.GetIndex()) {
+    case Variant::IntIndex:
+        aoEnabled = std::get<int>(value.GetValue()) != 0;
+        break;
+    case Variant::TextPointerIndex: {
+        const char* text = std::get<const char*>(value.GetValue());
+        aoEnabled = text != nullptr && ParseBool(text);
+        break;
+    }
+    case Variant::StringIndex:
+        aoEnabled = ParseBool(std::get<std::string>(value.GetValue()).c_str());
+        break;
+    default:
+        aoEnabled = false;
+        break;
+    }
+}
+
+void Visualizer::OnEntityRemoved(Entity& entity)
+{
+    const std::uint32_t id = entity.id.value;
+    switch (entity.type) {
+    case EntityType::TileMap:
+        tileMapVisuals.erase(id);
+        break;
+    case EntityType::GameObject:
+        objectVisuals.erase(id);
+        break;
+    case EntityType::PhysicalObject:
+        physicalVisuals.erase(id);
+        break;
+    case EntityType::Projectile: {
+        auto found = projectileVisuals.find(id);
+        if (found == projectileVisuals.end())
+            break;
+        // Held here so the record outlives its map entry while the trail takes the last samples.
+        const std::shared_ptr<VisualProjectile> visual = found->second;
+        const auto& projectile = static_cast<const Projectile&>(entity);
+        if (projectile.mode != ProjectileMode::Preview) {
+            if (visual->effect)
+                visual->effect->position = world->GetTileMapOffset(entity) + entity.GetPosition();
+            UpdateProjectileTrail(*visual);
+        }
+        projectileVisuals.erase(id);
+        break;
+    }
+    case EntityType::WorldText:
+        if (worldTextVisuals)
+            worldTextVisuals->Remove(id);
+        break;
+    case EntityType::Effect:
+        effectVisuals.erase(id);
+        break;
+    default:
+        // Ladders and shape objects have no visual of their own.
+        break;
+    }
+}
+
+void Visualizer::OnBackdropChanged()
+{
+    if (backdrop && world->gameSession != nullptr)
+        backdrop->SetBackdrop(world->gameSession->backdropName);
+}
+
+bool Visualizer::IsAOActive() const
+{
+    return aoEnabled && !switches.disableAO && !behindMenu;
+}
+
+} // namespace qrn

@@ -130,6 +130,9 @@ public:
     static void Create(std::unique_ptr<IVisualizer>& slot, const VisualizerServices& services, World& world);
 
     void CreateRenderResources() override;
+    // The six darkness corner textures of the fog of war: soft, half soft, diagonal and the
+    // diagonal mirrored left-right, top-bottom and both.
+    void LoadDarknessTextures();
     void Update(const FrameTime& timing) override;
     void RenderOffscreen(RenderContext& context) override;
     void Draw(RenderContext& context) override;
@@ -298,6 +301,10 @@ private:
     bool lastFixedPlayerSeed_ = false;
     bool lastFixedEnemySeed_ = false;
 };
+
+// The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.
+inline constexpr std::int32_t kAORotationSide = 64;
+std::vector<std::uint8_t> MakeAORotationTexels();
 
 // Settings the renderer reads.
 inline constexpr const char* kLetterBoxingAspectRatio = "Visualizer.LetterBoxingAspectRatio";
