@@ -67,7 +67,8 @@ void CreateGameRenderTargets(GameRenderTargets& targets)
     targets.visualizerTarget =
         RenderTarget::Create(0, TargetSampling(), kVisualizerTargetWidth, kVisualizerTargetHeight);
     for (std::unique_ptr<RenderTarget>& target : targets.minimapTargets)
-        target = RenderTarget::Create(kMinimapTargetFormat, TargetSampling(), kMinimapTargetWidth, kMinimapTargetHeight);
+        target =
+            RenderTarget::Create(kMinimapTargetFormat, TargetSampling(), kMinimapTargetWidth, kMinimapTargetHeight);
     BuildEnvironmentRampTexture(targets);
 }
 
