@@ -32,7 +32,9 @@ class Entity;
 class Font;
 class FontSet;
 class GameObject;
+struct HullDecal;
 struct HullVisual;
+class ITextureBatch;
 class LightOverlayBatch;
 class LightOverlayEffectAO;
 class LightOverlayEffectWriteDepth;
@@ -207,8 +209,11 @@ public:
     void DrawHullItem(const TileMapVisual& visual);
 
     // ---- Draw pipeline ----
+    // The world passes' eye: on the centre of the camera's visible rectangle, max(width, 1920) away.
+    Matrix4 CameraViewMatrix() const;
     void SetTileMapOffsets();
     void DrawHull(RenderContext& context);
+    void DrawHullPiece(ITextureBatch& batch, const HullDecal& piece, const fpVector2& mapPosition) const;
     void DrawPointers(RenderContext& context);
     void DrawWorldTexts(RenderContext& context);
     void DrawLetterbox(RenderContext& context);

@@ -257,6 +257,75 @@ TEST(LightOverlayBatch, EveryQuadGetsTheBatchsSecondColour)
     EXPECT_EQ(batch.effect, defaultEffect); // kept
 }
 
+// Prepared quads: a copy takes a free slot or nothing, a range as many as fit, and the next
+// slot past the capacity is the spare one; each opens a texture run only on a texture change.
+TEST(LightOverlayBatch, PreparedQuadsFillFreeSlotsOnly)
+{
+    LightOverlayBatch batch;
+    auto a = MakeTexture(4, 4);
+    auto b = MakeTexture(4, 4);
+    std::vector<Quad<LightOverlayVertex>> quads(10);
+    for (size_t i = 0; i < quads.size(); ++i)
+        quads[i].v[0].x = static_cast<float>(i);
+
+    EXPECT_TRUE(batch.AddQuadCopy(quads[3], a.get()));
+    EXPECT_EQ(batch.AddQuadRange(quads.data(), 4, a.get()), 4u);
+    EXPECT_EQ(batch.runs.size(), 1u);
+    EXPECT_EQ(batch.AddQuadRange(quads.data(), 2, b.get()), 2u);
+    ASSERT_EQ(batch.runs.size(), 2u);
+    EXPECT_EQ(batch.runs[1].firstQuad, 5u);
+    EXPECT_EQ(batch.count, 7u);
+    EXPECT_EQ(batch.vertices[0].v[0].x, 3.0f);
+    EXPECT_EQ(batch.vertices[4].v[0].x, 3.0f);
+    EXPECT_EQ(batch.vertices[6].v[0].x, 1.0f);
+    EXPECT_EQ(batch.AddQuadRange(quads.data(), 0, b.get()), 0u);
+    EXPECT_EQ(batch.AddQuadRange(quads.data(), 3, nullptr), 0u);
+    EXPECT_EQ(batch.count, 7u);
+
+    // Near the end only the free slots are filled; the rest is left to the caller.
+    batch.count = batch.capacity - 3;
+    EXPECT_EQ(batch.AddQuadRange(quads.data(), 10, a.get()), 3u);
+    EXPECT_TRUE(batch.IsFull());
+    EXPECT_EQ(batch.vertices[batch.capacity - 1].v[0].x, 2.0f);
+    EXPECT_FALSE(batch.AddQuadCopy(quads[9], a.get()));
+    EXPECT_EQ(batch.count, batch.capacity);
+    Quad<LightOverlayVertex>& spare = batch.NextQuad(b.get());
+    EXPECT_EQ(&spare, &batch.vertices[batch.capacity]);
+    EXPECT_EQ(batch.count, batch.capacity);
+    batch.Flush();
+    Quad<LightOverlayVertex>& first = batch.NextQuad(b.get());
+    EXPECT_EQ(&first, &batch.vertices[0]);
+    EXPECT_EQ(batch.count, 1u);
+    ASSERT_EQ(batch.runs.size(), 1u);
+    EXPECT_EQ(batch.runs[0].texture, b.get());
+}
+
+// The light batch never drops a quad: a full batch is drawn and the next quad starts it again,
+// with the batch's second colour still applied.
+TEST(LightOverlayBatch, AFullBatchDrawsWhatItHoldsAndGoesOn)
+{
+    LightOverlayBatch batch;
+    const Texture t = Texture::FromPhysical(MakeTexture(2, 2));
+    batch.color2Alpha = 7;
+    for (uint32_t i = 0; i < batch.capacity; ++i)
+        batch.AddWhite(t, fpVector2(0, 0));
+    EXPECT_EQ(batch.drawCount, 0u);
+    EXPECT_EQ(batch.flushCount, 0u);
+    batch.AddWhite(t, fpVector2(5, 6));
+    EXPECT_EQ(batch.drawCount, 1u);
+    EXPECT_EQ(batch.flushCount, 1u);
+    EXPECT_EQ(batch.lastFlushDraws, (std::vector<uint32_t>{batch.capacity}));
+    ASSERT_EQ(batch.count, 1u);
+    EXPECT_EQ(batch.vertices[0].v[0].x, 5.0f);
+    EXPECT_EQ(batch.vertices[0].v[0].color2[3], 7);
+    EXPECT_EQ(batch.effect, batch.defaultEffect.get());
+    // Every flush is counted, one that draws nothing too.
+    batch.Flush();
+    batch.Flush();
+    EXPECT_EQ(batch.flushCount, 3u);
+    EXPECT_EQ(batch.drawCount, 2u);
+}
+
 TEST(VertexBufferPool, SizeClasses)
 {
     const std::pair<size_t, int32_t> cases[] = {{0, 0},   {1, 0},   {128, 0}, {129, 1},       {288, 2},

@@ -24,6 +24,9 @@ LightOverlayBatch::~LightOverlayBatch() = default;
 
 void LightOverlayBatch::AddQuad(const QuadDescription& description)
 {
+    // A full batch draws what it holds and goes on in the same state: nothing is dropped.
+    if (count >= capacity)
+        Flush();
     uint32_t slot = 0;
     if (!WriteQuad(description, slot))
         return;

@@ -28,6 +28,7 @@ public:
     LightOverlayBatch();
     ~LightOverlayBatch() override;
 
+    // Flushes first when the batch is full.
     void AddQuad(const QuadDescription& description) override;
     // Draws everything queued and empties the batch; keeps the effect.
     void Flush();

@@ -185,6 +185,7 @@ void TextureBatchBase::DisableArrays(OGLTextureEffect& effect)
 void TextureBatchBase::DrawQueued(const void* quadArray, size_t bytesPerQuad, OGLTextureEffect* effect)
 {
     active = false;
+    ++flushCount;
     if (count > 0) {
         runs.push_back(TextureRun{count, nullptr});
         lastFlushDraws.clear();

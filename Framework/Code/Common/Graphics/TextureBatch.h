@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -119,6 +120,9 @@ public:
                    const fpVector2& pivot) final;
 
     virtual void AddQuad(const QuadDescription& description) = 0;
+    // Opens a texture run when the texture's GL texture is not the current one.
+    void SetTexture(PhysicalTexture* texture);
+    bool IsFull() const { return count >= capacity; }
 
     ViewProjection viewProjection;
     Matrix4 transform;
@@ -138,6 +142,8 @@ public:
     // that drew anything.
     uint64_t drawCount = 0;
     std::vector<uint32_t> lastFlushDraws;
+    // Flushes since construction, empty ones included.
+    uint64_t flushCount = 0;
 
 protected:
     struct PlacedQuad
@@ -149,7 +155,6 @@ protected:
     // Transforms the corners and texture coordinates and picks the slot (opening a texture
     // run). False when the quad has no physical texture: it is skipped, logged once per name.
     bool PlaceQuad(const QuadDescription& description, PlacedQuad& placed);
-    void SetTexture(PhysicalTexture* texture);
     void BuildIndexBuffer();
     // Uploads count quads of the array and draws the runs through the effect; the state
     // hooks set and restore the batch's own GL state. Empties the batch.
@@ -189,6 +194,35 @@ public:
         }
         if (copied < quadCount)
             vertices[capacity] = quads[quadCount - 1];
+    }
+
+    // Prepared quads copied as they are. QuadLike is any four-vertex record laid out as a Quad.
+    // One quad when a slot is free (false when full, nothing written).
+    template <class QuadLike>
+    bool AddQuadCopy(const QuadLike& quad, PhysicalTexture* texture)
+    {
+        return AddQuadRange(&quad, 1, texture) == 1;
+    }
+    // As many of the quads as there are free slots; returns how many were copied.
+    template <class QuadLike>
+    size_t AddQuadRange(const QuadLike* quads, size_t quadCount, PhysicalTexture* texture)
+    {
+        static_assert(sizeof(QuadLike) == sizeof(Quad<Vertex>) && std::is_trivially_copyable_v<QuadLike>);
+        const size_t n = std::min<size_t>(quadCount, capacity - std::min(count, capacity));
+        if (n == 0 || texture == nullptr)
+            return 0;
+        SetTexture(texture);
+        std::memcpy(static_cast<void*>(vertices.data() + count), quads, n * sizeof(Quad<Vertex>));
+        count += static_cast<uint32_t>(n);
+        return n;
+    }
+    // The next slot to write, under the texture; the spare slot (never drawn) when full.
+    Quad<Vertex>& NextQuad(PhysicalTexture* texture)
+    {
+        if (count >= capacity || texture == nullptr)
+            return vertices[capacity];
+        SetTexture(texture);
+        return vertices[count++];
     }
 
     std::vector<Quad<Vertex>> vertices;
