@@ -42,3 +42,17 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+
+// The standard library's temporary buffers (stable_sort) come through the nothrow forms: counted
+// too, and freed by the allocator that made them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    qrn::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++qrn::bench::t_allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}

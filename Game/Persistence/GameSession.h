@@ -123,6 +123,8 @@ public:
     float shipSpeed = 0.0f;
     float shipMapValue = 0.0f;
     bool travelling = false;
+    // A transition between places runs: the battle's renderer keeps only its fades going.
+    bool transition = false;
     float travelFade = 0.0f;
     float travelValue = 0.0f;
 

@@ -76,6 +76,11 @@ public:
     bool charging = false;
     bool hasPerformedAnyAction = false; // the acted flag
     bool aimFlag = false;
+    // Not saved: the shooting action's aim state as the aim icon shows it.
+    bool aiming = false;
+    bool aimClear = false;
+    bool aimSuppressed = false;
+    bool aimBlocked = false;
     bool targetFlag = false;
     bool stanceFlag = false;
     bool inCover = false;

@@ -4,8 +4,7 @@ namespace qrn {
 
 DynamicBackdrop::DynamicBackdrop(AssetHandler* assets_, IngameEffects* ingameEffects_)
     : assets(assets_), ingameEffects(ingameEffects_)
-{
-}
+{}
 
 DynamicBackdrop::~DynamicBackdrop() = default;
 

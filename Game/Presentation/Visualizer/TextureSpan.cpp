@@ -16,11 +16,6 @@ bool Contains(const fpRect& outer, const fpRect& inner)
            inner.Bottom() <= outer.Bottom();
 }
 
-bool Overlaps(const fpRect& a, const fpRect& b)
-{
-    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
-}
-
 bool FitsMinimum(const fpRect& r, float minimum)
 {
     return r.width >= minimum && r.height >= minimum;
@@ -28,23 +23,15 @@ bool FitsMinimum(const fpRect& r, float minimum)
 
 void Grow(BinTree2D::Node& node, const fpRect& r)
 {
-    if (!node.hasContent) {
-        node.content = r;
-        node.hasContent = true;
-        return;
-    }
-    const float left = std::min(node.content.x, r.x);
-    const float top = std::min(node.content.y, r.y);
-    const float right = std::max(node.content.Right(), r.Right());
-    const float bottom = std::max(node.content.Bottom(), r.Bottom());
-    node.content = {left, top, right - left, bottom - top};
+    node.content = node.hasContent ? RectUnion(node.content, r) : r;
+    node.hasContent = true;
 }
 
 void QueryNode(const BinTree2D::Node& start, const fpRect& r, std::vector<TextureSpan*>& out)
 {
     const BinTree2D::Node* node = &start;
-    while (node != nullptr && Overlaps(node->rect, r)) {
-        if (node->hasContent && Overlaps(node->content, r))
+    while (node != nullptr && RectsOverlap(node->rect, r)) {
+        if (node->hasContent && RectsOverlap(node->content, r))
             out.insert(out.end(), node->items.begin(), node->items.end());
         if (node->second) {
             if (node->first)
@@ -57,6 +44,20 @@ void QueryNode(const BinTree2D::Node& start, const fpRect& r, std::vector<Textur
 }
 
 } // namespace
+
+bool RectsOverlap(const fpRect& a, const fpRect& b)
+{
+    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+fpRect RectUnion(const fpRect& a, const fpRect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    const float right = std::max(a.Right(), b.Right());
+    const float bottom = std::max(a.Bottom(), b.Bottom());
+    return {left, top, right - left, bottom - top};
+}
 
 bool TextureSpan::DrawOrder(const TextureSpan* a, const TextureSpan* b)
 {

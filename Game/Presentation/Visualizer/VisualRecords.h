@@ -67,6 +67,8 @@ public:
     struct SegmentPiece
     {
         Texture texture;
+        // The object's rope segment the piece spans.
+        std::size_t segment = 0;
         float width = 0.0f;
         // The tile map under the object when the piece was made.
         TileMap* tileMap = nullptr;

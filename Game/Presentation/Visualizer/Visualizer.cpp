@@ -95,6 +95,16 @@ void ReleaseTextureIn(TextureHandler* textures, Texture& texture)
     texture = Texture{};
 }
 
+// Without mipmaps; filter 0 nearest, 1 linear; wrap 0 clamps, 1 repeats, on both axes.
+TextureSampling SamplingOf(std::int32_t filter, std::int32_t wrap)
+{
+    TextureSampling sampling;
+    sampling.filter = filter;
+    sampling.wrapU = wrap;
+    sampling.wrapV = wrap;
+    return sampling;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> MakeAORotationTexels()
@@ -273,23 +283,16 @@ void Visualizer::CreateRenderResources()
     lightBatch = std::make_unique<LightOverlayBatch>();
     overlayEffect = std::make_unique<ColorTextureOverlay>();
 
-    TextureSampling depthSampling;
-    depthSampling.filter = 1;
-    depthSampling.wrapU = 0;
-    depthSampling.wrapV = 0;
     // Redrawn every frame: the order software renderers draw into fastest.
-    depthTarget = RenderTarget::Create(0, depthSampling, kDepthTargetWidth, kDepthTargetHeight, TexelOrder::BlueFirst);
+    depthTarget =
+        RenderTarget::Create(0, SamplingOf(1, 0), kDepthTargetWidth, kDepthTargetHeight, TexelOrder::BlueFirst);
 
     writeDepthEffect = std::make_unique<LightOverlayEffectWriteDepth>();
     aoEffect = std::make_unique<LightOverlayEffectAO>();
 
-    TextureSampling rotationSampling;
-    rotationSampling.filter = 0;
-    rotationSampling.wrapU = 1;
-    rotationSampling.wrapV = 1;
     const std::vector<std::uint8_t> texels = MakeAORotationTexels();
     aoRotationTexture =
-        DynamicTexture::Create(0, iVector2(kAORotationSide, kAORotationSide), rotationSampling, texels.data());
+        DynamicTexture::Create(0, iVector2(kAORotationSide, kAORotationSide), SamplingOf(0, 1), texels.data());
 
     if (tacticsOverlay)
         tacticsOverlay->overlayEffect = std::make_unique<ColorTextureOverlay>();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,6 +117,8 @@ struct VisualizerServices
     Texture lightSettingLut;
     // The first screen view's visible area (x, y, width, height).
     std::function<fpRect()> screenArea;
+    // "Screen.SafeAreaScale": keeps the actor bar inside the safe area.
+    float safeAreaScale = 0.0f;
     // Builds a tile map's hull; the real generator unless a test replaces it.
     std::function<bool(TileMap&, HullVisual&, TextureHandler&, Random&)> generateHull;
 };
@@ -302,6 +305,10 @@ private:
     std::vector<std::int32_t> decorationScratch_;
     IngameEffects::PartList partScratch_;
     std::vector<TextureSpan*> spanScratch_;
+    // The beams of the next step while the World's pairs are merged in.
+    std::vector<BeamVisual> beamScratch_;
+    // Trail definitions already reported as unusable.
+    std::set<const TrailDefinition*> reportedTrails_;
     // The hull-seed switches at the previous UpdateHullSeeds.
     bool lastFixedPlayerSeed_ = false;
     bool lastFixedEnemySeed_ = false;

@@ -25,7 +25,6 @@
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
 #include "Game/World/Actor.h"
-#include "Game/World/CellWord.h"
 #include "Game/World/Effect.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/PhysicalObject.h"
@@ -140,14 +139,13 @@ std::int32_t Visualizer::GetEnvironmentAt(const fpVector2& point) const
               point.y < top + map->boundsSize.y))
             continue;
         // The first map that covers the point answers, whatever its cells say.
-        if (!map->HasActiveLayer())
+        if (!map->HasActiveLayer() || !map->GetActiveLayer().HasCells())
             return 0;
         const TileMapLayer& layer = map->GetActiveLayer();
         const std::int32_t column = FloorToCell((static_cast<double>(point.x) - position.x) / kTileWidthUnits);
         const std::int32_t row = FloorToCell((static_cast<double>(point.y) - position.y) / kTileHeightUnits);
-        const auto room = static_cast<std::size_t>(cell::RoomOf(layer.GetCell(column, row)));
         // A room index past the map's rooms is unlit rather than a read past the end.
-        return room < map->Rooms.size() ? map->Rooms[room].EnvironmentIndex : 0;
+        return RoomEnvironment(*map, layer.GetCell(column, row));
     }
     return 0;
 }
@@ -163,8 +161,8 @@ bool Visualizer::IsPartShown(const EffectParticle& entry, const ParticleEffect& 
     return !world->IsTileFree(cell, true);
 }
 
-void Visualizer::AddEffectPartItem(ParticleEffect* part, float depth, std::int32_t environment,
-                                   const fpVector2& scale, const EffectParticle& entry)
+void Visualizer::AddEffectPartItem(ParticleEffect* part, float depth, std::int32_t environment, const fpVector2& scale,
+                                   const EffectParticle& entry)
 {
     const fpVector2 used = Has(entry, EffectParticleFlags::ScaleToParent) ? scale : fpVector2{1.0f, 1.0f};
     DrawItem item;
@@ -237,9 +235,9 @@ void Visualizer::AddLayerDecorations(const fpRect& drawRect, const TileLayerVisu
             item.reference = &decal;
             AddDrawItem(item);
             if (switches.showDecalBBs && services.debugDraw != nullptr)
-                services.debugDraw->AddRect({decal.bounds.x + origin.x, decal.bounds.y + origin.y, decal.bounds.width,
-                                             decal.bounds.height},
-                                            0.0f, kDebugBoxColor);
+                services.debugDraw->AddRect(
+                    {decal.bounds.x + origin.x, decal.bounds.y + origin.y, decal.bounds.width, decal.bounds.height},
+                    0.0f, kDebugBoxColor);
         }
     }
     if (layer.propTree == nullptr || switches.hide)

@@ -47,20 +47,6 @@ LightQuad MakeQuad(const fpRect& r, float z, const TileTexture& tile, std::int32
     return quad;
 }
 
-void GrowRect(fpRect& into, const fpRect& r)
-{
-    const float left = std::min(into.x, r.x);
-    const float top = std::min(into.y, r.y);
-    const float right = std::max(into.Right(), r.Right());
-    const float bottom = std::max(into.Bottom(), r.Bottom());
-    into = {left, top, right - left, bottom - top};
-}
-
-bool Overlaps(const fpRect& a, const fpRect& b)
-{
-    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
-}
-
 TextureSpan& OpenSpan(TileLayerVisual& layer, const Texture& texture, const fpRect& bounds)
 {
     TextureSpan& span = layer.spans.emplace_back();
@@ -115,7 +101,7 @@ void Visualizer::RebuildLayerSpans(TileMapVisual& visual)
             ladders.clear();
             const fpRect mapBounds = map.GetBounds();
             for (const auto& [id, entity] : world->registry.View(EntityType::Ladder)) {
-                if (entity->ownerMapId == map.id && Overlaps(entity->GetBounds(), mapBounds))
+                if (entity->ownerMapId == map.id && RectsOverlap(entity->GetBounds(), mapBounds))
                     ladders.push_back(static_cast<const Ladder*>(entity));
             }
             // The registry's order is a hash order; the spans are built in id order.
@@ -128,7 +114,7 @@ void Visualizer::RebuildLayerSpans(TileMapVisual& visual)
             continue;
         fpRect bounds = record.spans.front().bounds;
         for (const TextureSpan& span : record.spans)
-            GrowRect(bounds, span.bounds);
+            bounds = RectUnion(bounds, span.bounds);
         const fpRect area = services.screenArea ? services.screenArea() : fpRect{};
         record.spanTree = std::make_shared<BinTree2D>(bounds, area.height * 0.5f);
         for (TextureSpan& span : record.spans)
@@ -176,7 +162,7 @@ void Visualizer::BuildTileSpans(TileLayerVisual& record)
                         span = &OpenSpan(record, tile.texture, rect);
                     } else {
                         span = &record.spans[found->second];
-                        GrowRect(span->bounds, rect);
+                        span->bounds = RectUnion(span->bounds, rect);
                     }
                     if (joinsRun) {
                         LightQuad& last = span->quads.back();
@@ -215,7 +201,7 @@ void Visualizer::BuildLadderSpans(TileLayerVisual& record, const Entity& entity)
         if (span == nullptr || span->texture.physical != piece.texture.physical)
             span = &OpenSpan(record, piece.texture, rect);
         else
-            GrowRect(span->bounds, rect);
+            span->bounds = RectUnion(span->bounds, rect);
         span->quads.push_back(MakeQuad(rect, layer.Depth, piece, slot, environment));
     };
 

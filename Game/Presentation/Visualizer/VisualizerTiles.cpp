@@ -19,8 +19,6 @@ namespace qrn {
 namespace {
 
 constexpr std::int32_t kSlotCount = 3;
-// Proxy boxes are fat by this much (metres) on every side.
-constexpr float kProxyMargin = 0.1f;
 
 // A numbered piece name: at least two digits.
 std::string PieceName(const char* prefix, int number)
@@ -77,11 +75,12 @@ fpVector2 CentreOf(const fpRect& r)
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
+// The bounds in metres; the tree keeps each proxy fat by its own 0.1 m on every side.
 b2AABB ProxyBox(const fpRect& r)
 {
     b2AABB box;
-    box.lowerBound.Set(r.x / kTileWidthUnits - kProxyMargin, r.y / kTileWidthUnits - kProxyMargin);
-    box.upperBound.Set(r.Right() / kTileWidthUnits + kProxyMargin, r.Bottom() / kTileWidthUnits + kProxyMargin);
+    box.lowerBound.Set(r.x / kTileWidthUnits, r.y / kTileWidthUnits);
+    box.upperBound.Set(r.Right() / kTileWidthUnits, r.Bottom() / kTileWidthUnits);
     return box;
 }
 
@@ -213,7 +212,8 @@ void Visualizer::BuildLayerDecorations(TileMapVisual& visual)
                     if (textureHandler == nullptr)
                         continue;
                     Decoration decoration;
-                    const fpMatrix4 m = DecorationTransform(position, patch.Depth, item.Origin, item.Scale, item.Rotation);
+                    const fpMatrix4 m =
+                        DecorationTransform(position, patch.Depth, item.Origin, item.Scale, item.Rotation);
                     if (!MakeDecoration(decoration, item.Asset.str(), *textureHandler, item.Id, m, item.Color,
                                         visual.slot, record.hidden, aspect))
                         continue;
@@ -249,7 +249,8 @@ void Visualizer::BuildLayerDecorations(TileMapVisual& visual)
         record.decorationTree = std::make_shared<b2DynamicTree>();
         record.propTree = std::make_shared<b2DynamicTree>();
         for (std::size_t i = 0; i < record.decorations.size(); ++i) {
-            const std::int32_t proxy = record.decorationTree->CreateProxy(ProxyBox(record.decorations[i].bounds), ProxyData(i));
+            const std::int32_t proxy =
+                record.decorationTree->CreateProxy(ProxyBox(record.decorations[i].bounds), ProxyData(i));
             record.proxies.push_back({static_cast<std::int32_t>(i), 0, proxy});
         }
         for (std::size_t i = 0; i < record.props.size(); ++i) {
