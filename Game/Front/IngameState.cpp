@@ -24,6 +24,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Front/VisualizerFactory.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -77,10 +78,12 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     context_.musicSelection = components->musicSelection;
     context_.presentation = MakeNullPresentation();
     context_.presentation.createWorldAudio = CreateWorldAudio;
-    (void)targets;
-    // The renderer looks its textures and sprites up by name: they must be loaded first.
-    if (components->assetHandler != nullptr && components->assetHandler->GetTextureCache() != nullptr)
+    if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
+        context_.textures = &GetTextureHandler(*components->assetHandler);
+        context_.presentation.createVisualizer = std::move(visualizer);
+        // The renderer looks its textures and sprites up by name: they must be loaded first.
         ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
+    }
     connections_.push_back(events_.restartGame.Connect([this] { restartPending_ = true; }));
     connections_.push_back(events_.leaveToFrontEnd.Connect([this] { Leave(); }));
     connections_.push_back(events_.endOfGame.Connect([this] { Leave(); }));
