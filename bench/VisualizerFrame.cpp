@@ -1,5 +1,6 @@
 // One frame of the battle renderer, RenderOffscreen then Draw (and the wait for the GL driver to
-// finish it), over the sample outpost with its units, in a 1280 x 720 window: under Xvfb the
+// finish it), over the sample outpost with four crew members and eight robots on its floors, in a
+// 1280 x 720 window: under Xvfb the
 // driver is the software one. The counters hold the mean and the 95th percentile of the frame in
 // milliseconds and both against the 16.7 ms of a 60 Hz frame, with ambient occlusion on and off.
 // Needs a display (run under Xvfb) and the assembled Bundle/ ($QRN_BUNDLE_DIR, else the build's).
@@ -34,11 +35,14 @@
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Generation/HullGenerator.h"
@@ -48,6 +52,8 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
+#include "Game/World/Actor.h"
+#include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
@@ -65,6 +71,8 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kWarmUpSteps = 30;
 // Far enough out to show the whole outpost, as the battle opens.
 constexpr float kZoom = 0.5f;
+constexpr int kCrew = 4;
+constexpr int kRobots = 8;
 
 fs::path BundleFolder()
 {
@@ -103,6 +111,9 @@ struct FrameScene
         for (int group = 0; group <= 3; ++group)
             qrn::DefinitionLoader::LoadRegistered(group);
         qrn::BuildAnimationMachines();
+        qrn::RegisterSequenceTypes();
+        qrn::ActionRegistry::RegisterAll();
+        qrn::BuildItemRegistry();
         settings.LoadDeclarations("Definitions/settings.xml");
         settings.LoadDeclarations("Definitions/settings_game.xml");
         qrn::RegisterEngineAssetTypes();
@@ -162,6 +173,7 @@ struct FrameScene
         simulator->GetEntitySimulator().ProcessPendingEntities();
         if (ship == nullptr)
             std::abort();
+        PlaceUnits(*ship);
 
         qrn::CameraState& camera = world->camera;
         const qrn::fpRect bounds = ship->GetBounds();
@@ -184,12 +196,35 @@ struct FrameScene
         qrn::GetScreenViews().clear();
         ingame.reset();
         assets.reset();
+        qrn::ItemRegistry::Clear();
         qrn::AssetHandler::ClearAssetTypes();
         qrn::ResetAnimationMachines();
         qrn::DefinitionTableBase::ResetRegistry();
         qrn::FileHandler::Shutdown();
         std::error_code ec;
         fs::remove_all(save, ec);
+    }
+
+    // Every other standable tile, floor by floor, until the crew and the robots stand.
+    void PlaceUnits(const qrn::TileMap& ship)
+    {
+        std::vector<qrn::fpVector2> points;
+        const qrn::Graph& graph = ship.SearchGraph;
+        for (std::int32_t y = 0; y < graph.GetHeight(); ++y)
+            for (std::int32_t x = 0; x < graph.GetWidth(); ++x)
+                if (const qrn::GraphNode* node = graph.GetNode(qrn::iVector2{x, y});
+                    node != nullptr && node->IsStandable())
+                    points.emplace_back(static_cast<float>(node->tileX) * 120.0f + 60.0f,
+                                        static_cast<float>(node->tileY) * 60.0f + 60.0f);
+        qrn::EntitySimulator& entities = simulator->GetEntitySimulator();
+        int crew = 0;
+        int robots = 0;
+        for (std::size_t i = 0; i < points.size() && crew + robots < kCrew + kRobots; i += 2) {
+            const bool crewMember = (i / 2) % 3 == 1 && crew < kCrew;
+            if (entities.SpawnActorAt(points[i], crewMember ? "crew_gunner" : "cowbot_grunt", false) != nullptr)
+                ++(crewMember ? crew : robots);
+        }
+        entities.ProcessPendingEntities();
     }
 
     void Step()
