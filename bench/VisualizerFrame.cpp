@@ -57,6 +57,8 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
 #include "Game/World/World.h"
+#include "bench/FrameStatistics.h"
+#include "bench/ScreenBatches.h"
 
 namespace {
 
@@ -79,15 +81,6 @@ fs::path BundleFolder()
     if (const char* bundle = std::getenv("QRN_BUNDLE_DIR"))
         return bundle;
     return fs::path(QRN_BINARY_DIR) / "Bundle";
-}
-
-double Percentile(std::vector<double> samples, double share)
-{
-    if (samples.empty())
-        return 0.0;
-    std::sort(samples.begin(), samples.end());
-    const auto at = static_cast<std::size_t>(std::ceil(share * static_cast<double>(samples.size()))) - 1;
-    return samples[std::min(at, samples.size() - 1)];
 }
 
 // The window, the bundle and the battle with its renderer, built once for the run.
@@ -120,24 +113,8 @@ struct FrameScene
         assets = std::make_unique<qrn::AssetHandler>(std::make_unique<qrn::TextureHandler>());
         ingame = assets->Get<qrn::AssetSet>(qrn::mapped_const_string_ref::Intern("ingame"));
 
-        qrn::InitScreenViews();
-        qrn::ScreenView& view = qrn::GetScreenViews()[0];
-        view.windowWidth = view.width = kWindowWidth;
-        view.windowHeight = view.height = kWindowHeight;
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        view.scaleMode = 1;
-        qrn::ScreenView::UpdateScale(view);
-        quads = std::make_unique<qrn::QuadBatch>(2047);
-        primitives = std::make_unique<qrn::PrimitiveBatch>();
-        qrn::ViewProjection projection;
-        qrn::ViewProjection::SetOrthographic(view.visibleArea, projection, qrn::Matrix4::Identity(),
-                                             -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
-        quads->viewProjection = projection;
-        primitives->viewProjection = projection;
-        context.viewIndex = 0;
-        context.quadBatch = quads.get();
-        context.primitiveBatch = primitives.get();
+        batches = std::make_unique<qrn::bench::ScreenBatches>(kWindowWidth, kWindowHeight, 1920.0f, 1080.0f, 2047);
+        const qrn::ScreenView& view = qrn::GetScreenViews()[0];
         qrn::CreateGameRenderTargets(targets);
 
         qrn::SetGlobalRandom(&random);
@@ -191,9 +168,7 @@ struct FrameScene
         world.reset();
         qrn::SetGlobalRandom(nullptr);
         qrn::ReleaseGameRenderTargets(targets);
-        quads.reset();
-        primitives.reset();
-        qrn::GetScreenViews().clear();
+        batches.reset();
         ingame.reset();
         assets.reset();
         qrn::ItemRegistry::Clear();
@@ -236,11 +211,11 @@ struct FrameScene
     // The measured part: the offscreen maps, the world pass, and the driver's work on them.
     void Frame()
     {
-        visualizer->RenderOffscreen(context);
+        visualizer->RenderOffscreen(batches->render);
         qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        visualizer->Draw(context);
+        visualizer->Draw(batches->render);
         glFinish();
         qrn::VertexBufferPool::Recycle();
     }
@@ -251,9 +226,7 @@ struct FrameScene
     qrn::SettingsHandler settings;
     std::unique_ptr<qrn::AssetHandler> assets;
     std::shared_ptr<qrn::AssetSet> ingame;
-    std::unique_ptr<qrn::QuadBatch> quads;
-    std::unique_ptr<qrn::PrimitiveBatch> primitives;
-    qrn::RenderContext context;
+    std::unique_ptr<qrn::bench::ScreenBatches> batches;
     qrn::GameRenderTargets targets;
     qrn::Random random{5, 6};
     qrn::GameSession session;
@@ -289,7 +262,7 @@ void BM_VisualizerFrame(benchmark::State& state)
     for (double ms : frames)
         sum += ms;
     const double mean = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
-    const double p95 = Percentile(frames, 0.95);
+    const double p95 = qrn::bench::Percentile(frames, 0.95);
     state.counters["mean_ms"] = mean;
     state.counters["p95_ms"] = p95;
     // Below 1: the frame fits a 60 Hz frame.

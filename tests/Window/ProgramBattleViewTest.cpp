@@ -44,7 +44,8 @@ protected:
     // The colour of a flat-colour picture of the bundle.
     std::vector<int> PictureColour(const std::string& path) const
     {
-        const std::string text = Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+0+0 -depth 8 txt:-");
+        const std::string text =
+            Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+0+0 -depth 8 txt:-");
         std::smatch m;
         static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
         if (!std::regex_search(text, m, rgb))
