@@ -95,6 +95,15 @@ struct HitFlash
     float duration = 0.0f;
 };
 
+// An object the aim code marks while an aim would reach it; its sprite is tinted towards red by
+// a / b. Not saved.
+struct AimPreviewMark
+{
+    IDType<Entity> object;
+    float a = 0.0f;
+    float b = 1.0f;
+};
+
 // The jolt of an entity that was hit: a random offset whose strength eases away; not saved.
 struct HitShake
 {
@@ -337,6 +346,8 @@ public:
     unordered_map<std::int32_t, EntityBinding> entityBindings;
     std::vector<HitFlash> hitFlashes;
     std::vector<HitShake> hitShakes;
+    // Written by the aim code each frame; an object is marked while it is listed.
+    std::vector<AimPreviewMark> aimPreviews;
     SpawnCounts spawnCounts;
     std::vector<DeferredCreation> deferredCreations;
     // On-screen pointers by request key; each lives while it is requested every frame. Not saved.

@@ -242,8 +242,8 @@ void Visualizer::DrawHullPiece(ITextureBatch& batch, const HullDecal& piece, con
     if (!(r.x < cam.x + cam.width && r.y < cam.y + cam.height && r.x + r.width > cam.x && r.y + r.height > cam.y))
         return;
     const HullDecalDefinition* definition = piece.definition;
-    const std::uint32_t flips = definition != nullptr ? (definition->FlipX ? 2u : 0u) | (definition->FlipY ? 1u : 0u)
-                                                      : 0u;
+    const std::uint32_t flips =
+        definition != nullptr ? (definition->FlipX ? 2u : 0u) | (definition->FlipY ? 1u : 0u) : 0u;
     const float depth = definition != nullptr ? definition->Depth : 0.0f;
     batch.AddRotatedScaled(piece.texture, piece.position + p, piece.texture.rect, piece.color, PackedColor(),
                            piece.rotation, piece.originOffset, fpVector2(piece.scaleX, piece.scaleY), flips, depth);
@@ -295,14 +295,14 @@ void Visualizer::DrawWorldTexts(RenderContext& context)
                 position.x -= bounds.width * s * 0.5f;
                 pivot = fpVector2(iw, ih * 0.5f);
             }
-            batch.AddScaled(visual->icon, fpVector2(s, s), position, Color4(1.0f, 1.0f, 1.0f, fade).ToPremultipliedRGBA8(),
-                            pivot);
+            batch.AddScaled(visual->icon, fpVector2(s, s), position,
+                            Color4(1.0f, 1.0f, 1.0f, fade).ToPremultipliedRGBA8(), pivot);
         }
         if (visual->layout != nullptr) {
             Color4 color = text.color;
             color.a *= fade;
-            const Matrix4 transform =
-                Matrix4::Translation(at.x, at.y, 0.0f) * Matrix4::RotationZ(visual->angle) * Matrix4::Scaling(s, s, 1.0f);
+            const Matrix4 transform = Matrix4::Translation(at.x, at.y, 0.0f) * Matrix4::RotationZ(visual->angle) *
+                                      Matrix4::Scaling(s, s, 1.0f);
             TextLayout::Draw(*visual->layout, batch, color.ToPremultipliedRGBA8(), transform);
         }
     }
@@ -324,7 +324,8 @@ void Visualizer::DrawLetterbox(RenderContext& context)
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     const float safeArea =
         settings != nullptr && settings->HasSetting(kSafeAreaScale) ? settings->GetFloat(kSafeAreaScale) : 0.0f;
-    const float band = RoundHalfAway((view->virtualHeight - view->virtualWidth / thick) * 0.5f + area.height * safeArea);
+    const float band =
+        RoundHalfAway((view->virtualHeight - view->virtualWidth / thick) * 0.5f + area.height * safeArea);
 
     if (tip.title.empty())
         captionTitle.reset();

@@ -31,6 +31,7 @@
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldText.h"
 
 namespace qrn {
 
@@ -72,10 +73,23 @@ fpVector2 BoundsCentre(const RigidCharacter& character)
 std::uint32_t PackPremultiplied(float r, float g, float b, float alpha)
 {
     const auto channel = [](float v) {
-        const float scaled = std::clamp(v * 255.0f, 0.0f, 255.0f);
-        return static_cast<std::uint8_t>(scaled);
+        const float scaled = v * 255.0f;
+        // NaN counts as 0 rather than reaching the cast.
+        if (!(scaled > 0.0f))
+            return std::uint8_t{0};
+        return static_cast<std::uint8_t>(std::min(scaled, 255.0f));
     };
     return PackedColor(channel(r * alpha), channel(g * alpha), channel(b * alpha), channel(alpha)).value;
+}
+
+// a / b of the object's aim-preview mark; 0 unmarked, and for a mark without a positive b.
+float AimTint(const World& world, IDType<Entity> object)
+{
+    for (const AimPreviewMark& mark : world.aimPreviews) {
+        if (mark.object == object)
+            return mark.b > 0.0f ? mark.a / mark.b : 0.0f;
+    }
+    return 0.0f;
 }
 
 // Collects tree hits into the Visualizer's scratch list without allocating once it has grown.
@@ -113,8 +127,16 @@ void Visualizer::RenderOffscreen(RenderContext& context)
 
 void Visualizer::PrepareDrawList(RenderContext& context)
 {
-    if (worldTextVisuals)
-        worldTextVisuals->Interpolate(context.interpolation);
+    // Between the last two steps; a text still waiting for its delay keeps what it shows.
+    const float f = context.interpolation;
+    if (worldTextVisuals) {
+        for (const std::unique_ptr<WorldTextVisual>& visual : worldTextVisuals->Visuals()) {
+            if (visual->text == nullptr || visual->text->startDelay > 0.0f)
+                continue;
+            visual->drawnPosition = visual->previousPosition + (visual->position - visual->previousPosition) * f;
+            visual->drawnScale = visual->previousScale + (visual->scale - visual->previousScale) * f;
+        }
+    }
     BuildDrawList();
 }
 
@@ -400,7 +422,8 @@ void Visualizer::BuildDrawList()
             }
         }
         if (visual->spriteTexture.physical != nullptr) {
-            // White until the aim code marks the object; the sprite fades in as it appears.
+            // White, towards red while an aim would reach the object; the sprite fades in as it appears.
+            const float tint = AimTint(*world, object.id);
             const float fade = visual->appearance.GetValue();
             DrawItem item;
             item.kind = DrawItemKind::MatrixSprite;
@@ -408,7 +431,7 @@ void Visualizer::BuildDrawList()
             item.environment = GetEnvironmentAt(object.GetPosition());
             item.reference = &visual->spriteTexture;
             item.extraA = reinterpret_cast<std::uintptr_t>(&visual->worldMatrix);
-            item.extraB = PackPremultiplied(1.0f, 1.0f, 1.0f, fade);
+            item.extraB = PackPremultiplied(1.0f, 1.0f - tint, 1.0f - tint, fade);
             AddDrawItem(item);
         }
     }

@@ -111,13 +111,17 @@ void Visualizer::CreatePhysicalVisual(PhysicalObject& object)
     visual->object = &object;
     if (!object.partImage.empty() && textureHandler != nullptr)
         visual->spriteTexture = textureHandler->GetTexture(object.partImage.str());
-    for (const PhysicalObjectRope& rope : object.GetDefinition().Ropes) {
-        if (rope.Texture.empty())
+    const std::vector<PhysicalObjectRope>& ropes = object.GetDefinition().Ropes;
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        if (ropes[i].Texture.empty())
             continue;
         PhysicalObjectVisual::SegmentPiece piece;
+        piece.segment = i;
         if (textureHandler != nullptr)
-            piece.texture = textureHandler->GetTexture(rope.Texture);
+            piece.texture = textureHandler->GetTexture(ropes[i].Texture);
         if (piece.texture.physical) {
+            // Ropes are as wide as their picture.
+            piece.width = piece.texture.physical->width;
             piece.tileMap = world->GetTileMapAt(object.GetTilePosition());
             piece.hasQuad = true;
             piece.quad = MakeWhiteQuad();

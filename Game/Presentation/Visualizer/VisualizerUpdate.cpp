@@ -16,6 +16,7 @@
 #include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
 #include "Game/Presentation/Visualizer/TacticsOverlay.h"
+#include "Game/Presentation/Visualizer/TextureSpan.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
@@ -49,11 +50,6 @@ constexpr float kAimIconPopDecayRate = 3.0f;
 constexpr float kDepthMarginFactor = 0.65f;
 constexpr float kUnitsPerMetre = 120.0f;
 constexpr PackedColor kDrawRectColor(0xff00ff00u);
-
-bool Overlaps(const fpRect& a, const fpRect& b)
-{
-    return a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
-}
 
 fpRect Grow(const fpRect& r, float fraction)
 {
@@ -214,7 +210,7 @@ void Visualizer::UpdateActorBar(float dt)
 
 void Visualizer::UpdateObjectVisuals(float dt)
 {
-    const fpRect drawRect = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect drawRect = GetDrawRect();
     const Actor* active = world->GetActiveActor();
     bool bars = false;
     if (active != nullptr && world->IsPlayerFactionActive() && active->currentAction)
@@ -225,7 +221,7 @@ void Visualizer::UpdateObjectVisuals(float dt)
         GameObject& object = *visual->object;
         const fpVector2 position = world->GetTileMapOffset(object) + object.GetPosition();
         const fpRect rect(position.x + visual->offset.x, position.y + visual->offset.y, visual->size.x, visual->size.y);
-        visual->visible = Overlaps(rect, drawRect);
+        visual->visible = RectsOverlap(rect, drawRect);
         const bool aiming = object.IsActor() && static_cast<const Actor&>(object).aiming;
         if (visual->visible || aiming) {
             UpdateObjectVisual(*visual);
@@ -301,7 +297,7 @@ void Visualizer::UpdateEffectVisuals(float dt)
         visual->position = world->GetTileMapOffset(effect) + effect.GetPosition();
         const fpRect bounds(visual->position.x + visual->bounds.x, visual->position.y + visual->bounds.y,
                             visual->bounds.width, visual->bounds.height);
-        if (!effect.cullOffscreen || Overlaps(bounds, cullRect))
+        if (!effect.cullOffscreen || RectsOverlap(bounds, cullRect))
             UpdateEffectVisual(*visual, dt);
     }
 }
@@ -309,7 +305,7 @@ void Visualizer::UpdateEffectVisuals(float dt)
 void Visualizer::UpdatePhysicalVisuals(float dt)
 {
     (void)dt;
-    const fpRect drawRect = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect drawRect = GetDrawRect();
     for (auto& [id, visual] : physicalVisuals) {
         PhysicalObject& object = *visual->object;
         const fpVector2 offset = world->GetTileMapOffset(object);
@@ -319,7 +315,7 @@ void Visualizer::UpdatePhysicalVisuals(float dt)
                                       ? static_cast<const HandledRigidCharacter*>(entry->character.get())
                                       : nullptr;
             const fpRect& against = handled != nullptr && !handled->parts.empty() ? cullRect : drawRect;
-            visual->visible = Overlaps(entry->worldBounds, against);
+            visual->visible = RectsOverlap(entry->worldBounds, against);
             if (switches.showObjectBBs && services.debugDraw != nullptr)
                 services.debugDraw->AddRect(entry->worldBounds, 0.0f, PackedColor::White());
         } else {
@@ -423,7 +419,7 @@ void Visualizer::UpdateBeams(float dt)
 
 void Visualizer::CullObjects(float dt)
 {
-    const fpRect query = IsAOActive() ? Grow(camera.visibleRect, kCullMarginFraction) : camera.visibleRect;
+    const fpRect query = GetDrawRect();
     const fpRect area = services.screenArea ? services.screenArea() : camera.visibleRect;
     // A minimised window has no height: no vertical margin then.
     const float aspect = area.height > 0.0f ? area.width / area.height : 0.0f;

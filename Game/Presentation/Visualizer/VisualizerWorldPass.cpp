@@ -99,14 +99,48 @@ void AddLightQuads(LightOverlayBatch& batch, const LightQuad* quads, std::size_t
     }
 }
 
-fpVector2 MapPosition(const TileMap* map)
-{
-    return map != nullptr ? map->GetPosition() : fpVector2();
-}
-
 Matrix4 MatrixOf(const Matrix4* m)
 {
     return m != nullptr ? *m : Matrix4::Identity();
+}
+
+// The kinds the world pass and the depth pre-pass draw alike; others are left alone. The pre-pass
+// takes a decal only when it is opaque, judged by its first vertex.
+void AddPlainItem(LightOverlayBatch& batch, const DrawItem& item, bool opaqueDecalsOnly)
+{
+    switch (item.kind) {
+    case DrawItemKind::QuadRange: {
+        const auto* piece = static_cast<const PhysicalObjectVisual::SegmentPiece*>(item.reference);
+        if (piece->hasQuad)
+            AddLightQuads(batch, &piece->quad, 1, piece->texture.physical.get());
+        break;
+    }
+    case DrawItemKind::Decal: {
+        const auto* decal = static_cast<const Decoration*>(item.reference);
+        if (!opaqueDecalsOnly || PackedColor(decal->quad[0].color).a() == 255)
+            AddLightQuads(batch, &decal->quad, 1, decal->texture.physical.get());
+        break;
+    }
+    case DrawItemKind::MatrixSprite: {
+        const auto* texture = static_cast<const Texture*>(item.reference);
+        batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
+        batch.AddTransformed(*texture, MatrixOf(reinterpret_cast<const Matrix4*>(item.extraA)), texture->rect,
+                             PackedColor(static_cast<std::uint32_t>(item.extraB)), PackedColor(),
+                             fpVector2(texture->rect.width * 0.5f, texture->rect.height * 0.5f), 0);
+        break;
+    }
+    case DrawItemKind::Character:
+        batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
+        static_cast<const RigidCharacter*>(item.reference)->DrawWhite(batch);
+        break;
+    default:
+        break;
+    }
+}
+
+fpVector2 MapPosition(const TileMap* map)
+{
+    return map != nullptr ? map->GetPosition() : fpVector2();
 }
 
 } // namespace
@@ -131,11 +165,9 @@ iRect Visualizer::GetVisibleCells(const TileLayerVisual& layer) const
             return 0;
         return value >= static_cast<float>(limit) ? limit : static_cast<std::int32_t>(value);
     };
-    const std::int32_t firstColumn =
-        clampTo(std::floor((left - origin.x) / kCellWidth) - 1.0f, data.Width);
+    const std::int32_t firstColumn = clampTo(std::floor((left - origin.x) / kCellWidth) - 1.0f, data.Width);
     const std::int32_t firstRow = clampTo(std::floor((top - origin.y) / kCellHeight) - 1.0f, data.Height);
-    const std::int32_t endColumn =
-        clampTo(std::floor((right - origin.x) / kCellWidth + 1.0f) + 1.0f, data.Width);
+    const std::int32_t endColumn = clampTo(std::floor((right - origin.x) / kCellWidth + 1.0f) + 1.0f, data.Width);
     const std::int32_t endRow = clampTo(std::floor((bottom - origin.y) / kCellHeight + 1.0f) + 1.0f, data.Height);
     iRect cells;
     cells.x = std::min(firstColumn, endColumn);
@@ -181,38 +213,10 @@ void Visualizer::WriteDepthPrepass()
     batch.color2Red = 0;
     // Front to back, so the nearest opaque texel wins the depth test.
     for (auto it = drawList.rbegin(); it != drawList.rend(); ++it) {
-        const DrawItem& item = *it;
-        switch (item.kind) {
-        case DrawItemKind::TileLayer:
-            DrawTileLayer(*static_cast<const TileLayerVisual*>(item.reference), false, false);
-            break;
-        case DrawItemKind::QuadRange: {
-            const auto* piece = static_cast<const PhysicalObjectVisual::SegmentPiece*>(item.reference);
-            if (piece->hasQuad)
-                AddLightQuads(batch, &piece->quad, 1, piece->texture.physical.get());
-            break;
-        }
-        case DrawItemKind::Decal: {
-            const auto* decal = static_cast<const Decoration*>(item.reference);
-            if (PackedColor(decal->quad[0].color).a() == 255)
-                AddLightQuads(batch, &decal->quad, 1, decal->texture.physical.get());
-            break;
-        }
-        case DrawItemKind::MatrixSprite: {
-            const auto* texture = static_cast<const Texture*>(item.reference);
-            batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
-            batch.AddTransformed(*texture, MatrixOf(reinterpret_cast<const Matrix4*>(item.extraA)), texture->rect,
-                                 PackedColor(static_cast<std::uint32_t>(item.extraB)), PackedColor(),
-                                 fpVector2(texture->rect.width * 0.5f, texture->rect.height * 0.5f), 0);
-            batch.color2Alpha = 0;
-            break;
-        }
-        case DrawItemKind::Character:
-            static_cast<const RigidCharacter*>(item.reference)->DrawWhite(batch);
-            break;
-        default:
-            break;
-        }
+        if (it->kind == DrawItemKind::TileLayer)
+            DrawTileLayer(*static_cast<const TileLayerVisual*>(it->reference), false, false);
+        else
+            AddPlainItem(batch, *it, true);
     }
     batch.Flush();
     batch.depthMode = static_cast<std::int32_t>(LightOverlayDepthMode::Off);
@@ -252,28 +256,11 @@ void Visualizer::DrawLightOverlay(RenderContext& context)
         case DrawItemKind::TileLayer:
             DrawTileLayer(*static_cast<const TileLayerVisual*>(item.reference), false, true);
             break;
-        case DrawItemKind::QuadRange: {
-            const auto* piece = static_cast<const PhysicalObjectVisual::SegmentPiece*>(item.reference);
-            if (piece->hasQuad)
-                AddLightQuads(batch, &piece->quad, 1, piece->texture.physical.get());
-            break;
-        }
-        case DrawItemKind::Decal: {
-            const auto* decal = static_cast<const Decoration*>(item.reference);
-            AddLightQuads(batch, &decal->quad, 1, decal->texture.physical.get());
-            break;
-        }
-        case DrawItemKind::MatrixSprite: {
-            const auto* texture = static_cast<const Texture*>(item.reference);
-            batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
-            batch.AddTransformed(*texture, MatrixOf(reinterpret_cast<const Matrix4*>(item.extraA)), texture->rect,
-                                 PackedColor(static_cast<std::uint32_t>(item.extraB)), PackedColor(),
-                                 fpVector2(texture->rect.width * 0.5f, texture->rect.height * 0.5f), 0);
-            break;
-        }
+        case DrawItemKind::QuadRange:
+        case DrawItemKind::Decal:
+        case DrawItemKind::MatrixSprite:
         case DrawItemKind::Character:
-            batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
-            static_cast<const RigidCharacter*>(item.reference)->DrawWhite(batch);
+            AddPlainItem(batch, item, false);
             break;
         case DrawItemKind::EffectPart: {
             auto* part = const_cast<ParticleEffect*>(static_cast<const ParticleEffect*>(item.reference));

@@ -228,6 +228,20 @@ Rgb GLTest::PixelAt(float virtualX, float virtualY) const
                  static_cast<int>(virtualY * view.scale + view.offsetY));
 }
 
+std::shared_ptr<DynamicTexture> FlatTexture(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r;
+        rgba[i + 1] = g;
+        rgba[i + 2] = b;
+        rgba[i + 3] = a;
+    }
+    TextureSampling nearest;
+    nearest.filter = 0;
+    return DynamicTexture::Create(0, iVector2(w, h), nearest, rgba.data());
+}
+
 void GLTest::ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& what)
 {
     for (int i = 0; i < 3; ++i)

@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -29,6 +31,9 @@ const std::filesystem::path& ContentRoot();
 void WriteContent(const std::string& name, const std::vector<uint8_t>& bytes);
 
 using Rgb = std::array<int, 3>;
+
+// A w x h texture of one colour (bytes r, g, b, a), sampled nearest; needs the window's context.
+std::shared_ptr<DynamicTexture> FlatTexture(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
 class GLTest : public ::testing::Test
 {

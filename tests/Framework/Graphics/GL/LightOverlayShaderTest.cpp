@@ -11,24 +11,10 @@
 #include "tests/Framework/Graphics/GL/GLFixture.h"
 
 namespace qrn::gltest {
-namespace {
+namespace light_overlay_shader_test {
 
 constexpr int kLutWidth = 256;
 constexpr int kLutHeight = 64;
-
-std::shared_ptr<DynamicTexture> Flat(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = r;
-        rgba[i + 1] = g;
-        rgba[i + 2] = b;
-        rgba[i + 3] = a;
-    }
-    TextureSampling nearest;
-    nearest.filter = 0;
-    return DynamicTexture::Create(0, iVector2(w, h), nearest, rgba.data());
-}
 
 class LightOverlayShaderTest : public GLTest
 {
@@ -58,8 +44,8 @@ protected:
         TextureSampling nearest;
         nearest.filter = 0;
         lut_ = DynamicTexture::Create(0, iVector2(kLutWidth, kLutHeight), nearest, lut.data());
-        light_ = Flat(1, 1, 255, 128, 0, 255);
-        tile_ = Texture::FromPhysical(Flat(8, 8, 200, 100, 40, 255));
+        light_ = FlatTexture(1, 1, 255, 128, 0, 255);
+        tile_ = Texture::FromPhysical(FlatTexture(8, 8, 200, 100, 40, 255));
         batch_ = std::make_unique<LightOverlayBatch>();
         batch_->viewProjection = quads->viewProjection;
         LightOverlayEffect& effect = *batch_->defaultEffect;
@@ -140,5 +126,5 @@ TEST_F(LightOverlayShaderTest, TheSlotsOffsetMovesTheVertices)
         v = 0.0f;
 }
 
-} // namespace
+} // namespace light_overlay_shader_test
 } // namespace qrn::gltest

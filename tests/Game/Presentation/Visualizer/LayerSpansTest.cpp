@@ -251,6 +251,25 @@ TEST_F(LayerSpansTest, ARebuildReplacesTheSpansAndTheTree)
     EXPECT_EQ(visual.layers[0].spanTree, nullptr);
 }
 
+TEST_F(LayerSpansTest, TheWorldsEventsMakeTheVisualThenItsSpansAndHull)
+{
+    TileMap& map = AddMap({tileset}, 4, 6);
+    map.Layers[0]->CellAt(0, 0) = Cell(kWall);
+    Renderer();
+    world->onEntityRegistered.Raise(map);
+    ASSERT_EQ(Renderer().tileMapVisuals.count(map.id.value), 1u);
+    const TileMapVisual& visual = *Renderer().tileMapVisuals.at(map.id.value);
+    EXPECT_TRUE(visual.layers[0].spans.empty()); // nothing is built before the map is populated
+    EXPECT_TRUE(hullCalls.empty());
+
+    world->onTileMapReady.Raise(map);
+    EXPECT_EQ(visual.layers[0].spans.size(), 1u);
+    EXPECT_NE(visual.layers[0].spanTree, nullptr);
+    ASSERT_EQ(hullCalls.size(), 1u);
+    EXPECT_EQ(hullCalls[0].mapId, map.id.value);
+    EXPECT_TRUE(visual.hullBuilt);
+}
+
 TEST(BinTree2DTest, ItemsGoToTheSmallestHalfThatHoldsThemAndQueriesTakeWholeNodes)
 {
     // 1000 by 500, nodes no smaller than 100: halves go 500x500, 500x250, 250x250, 250x125, 125x125.

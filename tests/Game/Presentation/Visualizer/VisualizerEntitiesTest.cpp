@@ -6,6 +6,8 @@
 
 #include "Framework/Code/Common/Effects/AnimationPlayer.h"
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
+#include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -304,6 +306,90 @@ TEST_F(SpawnedVisuals, AnOverrideNameWinsOverTheVisualsOwn)
     visualizer->SpawnVisualEffect(info, "Characters/bolt.irc", out);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->GetDefinitionPtr()->GetName(), "Characters/bolt.irc");
+}
+
+TEST_F(SpawnedVisuals, AnEffectRunsItsParticlesWhileOnAndReleasesThemWhenSwitchedOff)
+{
+    visualizer->particles = std::make_unique<ParticleManager>(&assets_, IngameEffects::kParticleFile);
+    auto definition = std::make_shared<EffectDefinition>();
+    EffectParticle entry;
+    entry.Name = mapped_const_string_ref::Intern("spark");
+    EffectParticle unnamed;
+    definition->ParticleEffects = {entry, unnamed};
+    auto made = std::make_unique<Effect>(definition);
+    made->SetPosition(fpVector2(50.0f, 60.0f));
+    Effect& effect = Add(std::move(made), 80);
+    EffectVisual& visual = *visualizer->effectVisuals.at(80);
+
+    ASSERT_EQ(visual.slots.size(), 2u);
+    ASSERT_NE(visual.slots[0], nullptr);
+    EXPECT_EQ(visual.slots[1], nullptr) << "an entry without a name makes nothing";
+    EXPECT_EQ(visual.slots[0]->GetPosition(), fpVector2(50.0f, 60.0f));
+    EXPECT_FALSE(effect.finished) << "its looping particles still run";
+    const ParticleEffect* first = visual.slots[0].get();
+
+    visualizer->UpdateEffectVisual(visual, 0.1f);
+    EXPECT_EQ(visual.slots[0].get(), first) << "a running effect is kept";
+
+    effect.on = false;
+    visualizer->UpdateEffectVisual(visual, 0.1f);
+    EXPECT_EQ(visual.slots[0], nullptr);
+    EXPECT_FALSE(visual.wasActive);
+
+    // Switched on again: a new one is made.
+    effect.on = true;
+    visualizer->UpdateEffectVisual(visual, 0.1f);
+    ASSERT_NE(visual.slots[0], nullptr);
+    EXPECT_TRUE(visual.wasActive);
+}
+
+TEST_F(VisualizerEntitiesTest, RopePiecesSpanTheirSegmentAndTheSpriteFollowsTheObject)
+{
+    auto definition = std::make_shared<PhysicalObjectDefinition>();
+    auto made = std::make_unique<PhysicalObject>(definition);
+    made->SetPosition(fpVector2(100.0f, 200.0f));
+    made->angle = static_cast<float>(M_PI) * 0.5f;
+    // Own transform: identity axes, moved 10 along x.
+    made->partTransform = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f};
+    made->ropeSegments = {{fpVector2(0.0f, 0.0f), fpVector2(0.0f, -64.0f)}};
+    PhysicalObject& object = Add(std::move(made), 90);
+    PhysicalObjectVisual& visual = *visualizer->physicalVisuals.at(90);
+    EXPECT_FALSE(visual.visible);
+    EXPECT_TRUE(visual.pieces.empty()) << "the definition names no rope";
+
+    auto picture = std::make_shared<PhysicalTexture>();
+    picture->width = 8.0f;
+    picture->height = 32.0f;
+    visual.spriteTexture = Texture::FromPhysical(picture);
+    PhysicalObjectVisual::SegmentPiece piece;
+    piece.texture = Texture::FromPhysical(picture);
+    piece.width = 8.0f;
+    piece.hasQuad = true;
+    visual.pieces.push_back(piece);
+
+    visualizer->UpdatePhysicalVisuals(0.1f);
+    EXPECT_TRUE(visual.visible);
+    // Turned a quarter: the own 10 along x lands 10 along y.
+    EXPECT_NEAR(visual.worldMatrix.m[12], 100.0f, 1e-4f);
+    EXPECT_NEAR(visual.worldMatrix.m[13], 210.0f, 1e-4f);
+    EXPECT_NEAR(visual.worldMatrix.m[1], 1.0f, 1e-6f);
+
+    const PhysicalObjectVisual::SegmentPiece& rope = visual.pieces[0];
+    EXPECT_EQ(rope.bounds, fpRect(-4.0f, -64.0f, 8.0f, 64.0f));
+    // 64 units of a picture 32 high: it repeats twice along the rope.
+    float minV = 1.0f;
+    float maxU = 0.0f;
+    for (const LightOverlayVertex& v : rope.quad) {
+        minV = std::min(minV, v.v);
+        maxU = std::max(maxU, v.u);
+    }
+    EXPECT_FLOAT_EQ(minV, -1.0f);
+    EXPECT_FLOAT_EQ(maxU, 1.0f);
+
+    object.ropeSegments.clear();
+    visual.pieces[0].bounds = fpRect();
+    visualizer->UpdatePhysicalVisuals(0.1f);
+    EXPECT_EQ(visual.pieces[0].bounds, fpRect()) << "a piece without its segment is left alone";
 }
 
 } // namespace visualizer_entities_test

@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Game/Definitions/Base/TrailDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -256,6 +257,39 @@ TEST_F(TrailFixture, AStoppedTrailFadesOutAndLeavesTheList)
     EXPECT_TRUE(visualizer->trails.empty());
 }
 
+TEST_F(TrailFixture, AClampedTrailDropsThePointsBeforeOneThatRanPastThePicture)
+{
+    struct Case
+    {
+        bool clamp;
+        std::vector<float> us;
+        std::size_t left;
+    };
+    // u of a whole picture is 1: everything up to the point before the first one past it goes.
+    const Case cases[] = {
+        {false, {0.2f, 0.5f, 1.2f}, 3},
+        {true, {0.2f, 0.5f, 1.2f}, 1},
+        {true, {0.2f, 1.5f, 0.6f, 1.1f}, 1},
+        {true, {0.2f, 0.5f, 0.9f}, 3},
+    };
+    for (const Case& c : cases) {
+        definition_.UClamp = c.clamp;
+        definition_.LifeTime = 10.0f;
+        auto trail = std::make_shared<VisualTrail>();
+        trail->texture = Texture::FromPhysical(texture_);
+        trail->definition = &definition_;
+        for (const float u : c.us) {
+            TrailPoint point;
+            point.u = u;
+            trail->points.push_back(point);
+        }
+        visualizer->trails = {trail};
+        visualizer->UpdateTrails(0.0f);
+        ASSERT_EQ(trail->points.size(), c.left) << c.clamp << " " << c.us.size();
+        EXPECT_FLOAT_EQ(trail->points.back().u, c.us.back());
+    }
+}
+
 TEST_F(VisualizerUpdateTest, ABeamThatLeavesFadesAndOneThatComesBackLaterStartsOver)
 {
     Add(MakeObject(5, fpVector2(0.0f, 0.0f)), 1);
@@ -431,6 +465,12 @@ TEST_F(VisualizerUpdateTest, ObjectsAreVisibleOnlyWhenTheyOverlapTheView)
     id = 60;
     for (const Case& c : cases)
         EXPECT_EQ(visualizer->objectVisuals.at(++id)->visible, c.visible) << c.position.x << "," << c.position.y;
+
+    // Ambient occlusion reaches 5% past each edge, so objects there are kept up to date too.
+    visualizer->aoEnabled = true;
+    Step(kStep);
+    EXPECT_TRUE(visualizer->objectVisuals.at(62)->visible);
+    EXPECT_TRUE(visualizer->objectVisuals.at(66)->visible);
 }
 
 TEST_F(VisualizerUpdateTest, ATransitionStopsTheUpdateAfterTheFades)
@@ -443,6 +483,51 @@ TEST_F(VisualizerUpdateTest, ATransitionStopsTheUpdateAfterTheFades)
     EXPECT_NEAR(visualizer->overlayAlpha, 0.4f, 1e-6f);
     EXPECT_EQ(visualizer->cullRect, fpRect(-5.0f, -5.0f, 110.0f, 110.0f));
     EXPECT_EQ(visualizer->letterbox.mode, 0u) << "the letterbox waits";
+}
+
+TEST_F(VisualizerUpdateTest, TheActorBarPointsFromTheViewEdgeAtUnitsOfOtherFactions)
+{
+    world.camera.visibleRect = fpRect(0.0f, 0.0f, 1000.0f, 500.0f);
+    // One still keyframe is all a sprite needs to place itself.
+    const SpriteKeyframe still{};
+    visualizer->actorBar = SpritePtr(new Sprite());
+    visualizer->actorBar->keyframes = &still;
+    visualizer->actorBar->keyframeCount = 1;
+    Actor& actor = MakeActive(*this, Add(MakeUnit(), 7));
+    actor.isCombatant = true;
+    actor.boundsOffset = fpVector2(-20.0f, -40.0f);
+    actor.boundsSize = fpVector2(40.0f, 40.0f);
+    struct Case
+    {
+        const char* faction;
+        fpVector2 position;
+        fpVector2 barPosition;
+        float rotation;
+        float alpha;
+    };
+    // The view less 60 on each side is (60, 60, 880, 380), centred on (500, 250).
+    const float pointing = std::atan2(-20.0f, 1500.0f) + static_cast<float>(M_PI) * 0.5f;
+    const Case cases[] = {
+        {"robots", {2000.0f, 250.0f}, {940.0f, 230.0f + 20.0f * 1060.0f / 1500.0f}, pointing, 1.0f},
+        // In view: on the unit, upright.
+        {"robots", {500.0f, 300.0f}, {500.0f, 300.0f}, 0.0f, 1.0f},
+        {"cowbots", {2000.0f, 250.0f}, {940.0f, 230.0f + 20.0f * 1060.0f / 1500.0f}, pointing, 0.0f},
+    };
+    for (const Case& c : cases) {
+        actor.faction = mapped_const_string_ref::Intern(c.faction);
+        actor.SetPosition(c.position);
+        Step(kStep);
+        const Sprite& bar = *visualizer->actorBar;
+        EXPECT_NEAR(bar.position.x, c.barPosition.x, 1e-2f) << c.faction << " " << c.position.x;
+        EXPECT_NEAR(bar.position.y, c.barPosition.y, 1e-2f) << c.faction << " " << c.position.x;
+        EXPECT_NEAR(bar.rotation, c.rotation, 1e-5f) << c.faction << " " << c.position.x;
+        EXPECT_FLOAT_EQ(bar.color.a, c.alpha) << c.faction;
+    }
+    actor.isCombatant = false;
+    actor.faction = mapped_const_string_ref::Intern("robots");
+    Step(kStep);
+    EXPECT_FLOAT_EQ(visualizer->actorBar->color.a, 0.0f) << "not in the fight";
+    visualizer->actorBar.reset();
 }
 
 // One tile map at (600, 0) whose layer (depth 100) holds three props, only the first of them in
