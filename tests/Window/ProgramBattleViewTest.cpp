@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 // The screen rectangle of the 960 x 540 window.
 constexpr int kWindowRect[4] = {160, 90, 960, 540};
 // A zoom at which the docked ships both fit the window.
-constexpr const char* kShowBothShipsZoom = "0.5";
+constexpr const char* kShowBothShipsZoom = "0.4";
 // Channels may differ this much from the picture's colour.
 constexpr int kTolerance = 8;
 
