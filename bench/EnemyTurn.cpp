@@ -49,6 +49,7 @@
 #include "Game/World/World.h"
 
 #include "bench/AllocationCount.h"
+#include "bench/FrameStatistics.h"
 #include "bench/SampleBattle.h"
 #include "bench/SampleBundle.h"
 
@@ -102,14 +103,7 @@ double ThreadCpuMilliseconds()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
-double Percentile(std::vector<double> samples, double share)
-{
-    if (samples.empty())
-        return 0.0;
-    std::sort(samples.begin(), samples.end());
-    const auto at = static_cast<std::size_t>(std::ceil(share * static_cast<double>(samples.size()))) - 1;
-    return samples[std::min(at, samples.size() - 1)];
-}
+using qrn::bench::Percentile;
 
 // The sample enemy ship in tactics, crew and enemies spread over its standable tiles.
 struct Battle : qrn::bench::SampleBattle

@@ -31,6 +31,7 @@
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "bench/GlWindow.h"
+#include "bench/ScreenBatches.h"
 
 namespace {
 
@@ -41,30 +42,8 @@ constexpr uint32_t kSharedCapacity = 2047;
 struct Context
 {
     qrn::bench::GlWindow window{"widgets_blur", kWidth, kHeight};
-    std::unique_ptr<qrn::QuadBatch> quads;
-    std::unique_ptr<qrn::PrimitiveBatch> primitives;
-    qrn::RenderContext render;
-
-    Context()
-    {
-        qrn::InitScreenViews();
-        qrn::ScreenView& view = qrn::GetScreenViews()[0];
-        view.windowWidth = view.width = kWidth;
-        view.windowHeight = view.height = kHeight;
-        view.virtualWidth = static_cast<float>(kWidth);
-        view.virtualHeight = static_cast<float>(kHeight);
-        view.scaleMode = 1;
-        qrn::ScreenView::UpdateScale(view);
-        quads = std::make_unique<qrn::QuadBatch>(kSharedCapacity);
-        primitives = std::make_unique<qrn::PrimitiveBatch>();
-        qrn::ViewProjection projection;
-        qrn::ViewProjection::SetOrthographic(view.visibleArea, projection, qrn::Matrix4::Identity(),
-                                             -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
-        quads->viewProjection = projection;
-        primitives->viewProjection = projection;
-        render.quadBatch = quads.get();
-        render.primitiveBatch = primitives.get();
-    }
+    qrn::bench::ScreenBatches batches{kWidth, kHeight, static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                      kSharedCapacity};
 };
 
 Context& Gl()
@@ -78,16 +57,16 @@ void BM_BlurScreen(benchmark::State& state)
     Context& c = Gl();
     qrn::BlurScreen blur;
     // Targets and shader programs are made on the first frame; time the steady ones.
-    blur.PrepareTargets(c.render);
+    blur.PrepareTargets(c.batches.render);
     glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    blur.Render(c.render, true);
+    blur.Render(c.batches.render, true);
     glFinish();
     for (auto _ : state) {
         qrn::VertexBufferPool::Recycle();
         // The scene between the two calls is the caller's drawing, not timed here.
-        blur.PrepareTargets(c.render);
-        blur.Render(c.render, true);
+        blur.PrepareTargets(c.batches.render);
+        blur.Render(c.batches.render, true);
         glFinish();
     }
 }
@@ -105,7 +84,7 @@ struct FullResolutionPassPair
     // Draws both passes and finishes the GL work; the screen's view is bound again afterwards.
     void Run(Context& c)
     {
-        qrn::ViewProjection::SetOrthographic(area, c.quads->viewProjection, qrn::Matrix4::Identity(),
+        qrn::ViewProjection::SetOrthographic(area, c.batches.quads->viewProjection, qrn::Matrix4::Identity(),
                                              -qrn::kScreenDepthUnits, qrn::kScreenDepthUnits, true);
         for (int pass = 0; pass < 2; ++pass) {
             const qrn::Texture source = targets[pass]->GetTexture();
@@ -116,10 +95,10 @@ struct FullResolutionPassPair
             effect.uvClamp[2] = 1.0f;
             effect.uvClamp[3] = 1.0f;
             targets[1 - pass]->Bind(true);
-            c.quads->Begin(qrn::Matrix4::Identity(), qrn::ToNumber(qrn::BlendMode::Opaque), &effect);
-            c.quads->AddTransformed(source, qrn::Matrix4::Identity(), area, qrn::PackedColor::White(),
-                                    qrn::PackedColor::White(), qrn::fpVector2(0.0f, 0.0f), 0);
-            c.quads->Flush();
+            c.batches.quads->Begin(qrn::Matrix4::Identity(), qrn::ToNumber(qrn::BlendMode::Opaque), &effect);
+            c.batches.quads->AddTransformed(source, qrn::Matrix4::Identity(), area, qrn::PackedColor::White(),
+                                            qrn::PackedColor::White(), qrn::fpVector2(0.0f, 0.0f), 0);
+            c.batches.quads->Flush();
         }
         glFinish();
     }
@@ -152,16 +131,16 @@ void BM_BlurScreenAgainstPassPair(benchmark::State& state)
         qrn::VertexBufferPool::Recycle();
         passPair.Run(c);
         qrn::ScreenView::Bind(qrn::GetScreenViews()[0]);
-        blur.PrepareTargets(c.render);
-        blur.Render(c.render, true);
+        blur.PrepareTargets(c.batches.render);
+        blur.Render(c.batches.render, true);
         glFinish();
     }
     std::vector<double> ratios;
     for (auto _ : state) {
         qrn::VertexBufferPool::Recycle();
         const Clock::time_point blurStart = Clock::now();
-        blur.PrepareTargets(c.render);
-        blur.Render(c.render, true);
+        blur.PrepareTargets(c.batches.render);
+        blur.Render(c.batches.render, true);
         glFinish();
         const Clock::time_point pairStart = Clock::now();
         passPair.Run(c);
@@ -234,13 +213,13 @@ void ScrollFrames(benchmark::State& state)
         qrn::VertexBufferPool::Recycle();
         area->Update(params);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        c.primitives->Begin(1, qrn::Matrix4::Identity());
-        c.primitives->AddFilledRect(panel, panelColour);
-        c.primitives->Flush();
+        c.batches.primitives->Begin(1, qrn::Matrix4::Identity());
+        c.batches.primitives->AddFilledRect(panel, panelColour);
+        c.batches.primitives->Flush();
         const auto start = std::chrono::steady_clock::now();
-        c.quads->Begin(qrn::Matrix4::Identity(), qrn::ToNumber(qrn::BlendMode::Alpha));
-        area->Draw(c.render);
-        c.quads->Flush();
+        c.batches.quads->Begin(qrn::Matrix4::Identity(), qrn::ToNumber(qrn::BlendMode::Alpha));
+        area->Draw(c.batches.render);
+        c.batches.quads->Flush();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     glFinish();

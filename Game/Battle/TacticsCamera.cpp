@@ -15,7 +15,13 @@
 
 namespace qrn {
 
-TacticsCamera::TacticsCamera(World& world) : world_(&world) {}
+TacticsCamera::TacticsCamera(World& world) : world_(&world)
+{
+    // The battle opens at the menus' default zoom.
+    const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
+    SetZoom(menu != nullptr ? menu->DefaultZoom : 1.0f);
+    world_->camera.UpdateTransform();
+}
 
 void TacticsCamera::ReleaseActorFocus(const Actor& unit)
 {

@@ -21,6 +21,7 @@ public:
     // What a held zoom key adds each step.
     static constexpr float kKeyZoomStep = 0.01f;
 
+    // Sets the World camera's zoom and scale to the default zoom of the "default" menu definition.
     explicit TacticsCamera(World& world);
 
     void ReleaseActorFocus(const Actor& unit);

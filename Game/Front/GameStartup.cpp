@@ -13,6 +13,7 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/IngameState.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Hud/HudWidgetTypes.h"
@@ -56,7 +57,7 @@ void SetGameSystemComponents(SystemComponents* components)
 
 } // namespace
 
-void RegisterGameTypes()
+void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets)
 {
     // Definition groups 0 and 1 load during the System's start, right after this.
     BindPersistenceTables();
@@ -73,8 +74,14 @@ void RegisterGameTypes()
     // command line starts at once.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    System::RegisterStateFactory(StateIdOf(GameStateId::Logos), &CreateFirstState);
-    System::RegisterStateFactory(StateIdOf(GameStateId::InGame), &CreateIngameState);
+    System::RegisterStateFactory(StateIdOf(GameStateId::Logos),
+                                 [targets](const StateSwitchCallback& callback, SystemComponents* components) {
+                                     return CreateFirstState(callback, components, targets.get());
+                                 });
+    System::RegisterStateFactory(StateIdOf(GameStateId::InGame),
+                                 [targets](const StateSwitchCallback& callback, SystemComponents* components) {
+                                     return CreateIngameState(callback, components, targets.get());
+                                 });
     SetGameScreenViews(GetScreenViews());
 }
 
@@ -127,8 +134,6 @@ void FollowParticleQualitySetting(SystemComponents& components)
         *level = settings->GetInt(kParticleQualitySetting);
 }
 
-void ReleaseGameRenderTargets() {}
-
 void ReleaseGameDebugDraws()
 {
     g_gameDebugDraw.reset();
@@ -148,11 +153,16 @@ DebugDraw* GetSpaceMapDebugDraw()
 SystemHooks MakeGameHooks()
 {
     SystemHooks hooks;
-    hooks.registerGameTypes = &RegisterGameTypes;
-    hooks.onEngineStarted = &OnEngineStarted;
+    auto targets = std::make_shared<GameRenderTargets>();
+    hooks.registerGameTypes = [targets] { RegisterGameTypes(targets); };
+    hooks.onEngineStarted = [targets](const StateSwitchCallback& callback, SystemComponents* components) {
+        OnEngineStarted(callback, components);
+        // Last: the ramp reads the environment definitions, loaded by the engine's start.
+        CreateGameRenderTargets(*targets);
+    };
     hooks.setGameSystemComponents = &SetGameSystemComponents;
     hooks.declareGameSettings = &DeclareGameSettings;
-    hooks.releaseGameRenderTargets = &ReleaseGameRenderTargets;
+    hooks.releaseGameRenderTargets = [targets] { ReleaseGameRenderTargets(*targets); };
     hooks.releaseGameDebugDraws = &ReleaseGameDebugDraws;
     hooks.createProfileSaves = [] { return std::make_shared<ProfileSaves>(); };
     hooks.initAchievements = &Achievements::Init;

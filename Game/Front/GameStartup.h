@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct ScreenView;
 struct TextureSampling;
 
 class DebugDraw;
+struct GameRenderTargets;
 class SystemComponents;
 class Variant;
 struct SystemHooks;
@@ -30,10 +32,12 @@ constexpr int32_t StateIdOf(GameStateId state)
     return static_cast<int32_t>(state);
 }
 
-// The game's start-up and teardown hooks as the engine's entry takes them.
+// The game's start-up and teardown hooks as the engine's entry takes them. The hooks share the
+// one set of render targets: made when the engine has started, released at its shutdown and
+// handed to the states that draw the battle.
 SystemHooks MakeGameHooks();
 
-void RegisterGameTypes();
+void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets);
 // View 0: the 1920 by 1080 design screen fitted by height; view 1 (when there is one):
 // mode 0, factor 1.5. Each view's scale is recomputed.
 void SetGameScreenViews(std::vector<ScreenView>& views);
@@ -41,7 +45,6 @@ void SetGameScreenViews(std::vector<ScreenView>& views);
 // -0.5, highest level of detail 1.
 void SetGameTextureSampling(TextureSampling& sampling);
 void DeclareGameSettings();
-void ReleaseGameRenderTargets();
 void ReleaseGameDebugDraws();
 // The setting that the particle quality level follows.
 inline constexpr const char* kParticleQualitySetting = "Game.ParticleEffectQualityLevel";

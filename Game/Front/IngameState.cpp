@@ -5,8 +5,11 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -21,6 +24,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Front/VisualizerFactory.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -48,7 +52,8 @@ bool IsDocked(const World& world, Entity::ID ship)
 
 } // namespace
 
-IngameState::IngameState(StateSwitchCallback callback, SystemComponents* components) : callback_(std::move(callback))
+IngameState::IngameState(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets)
+    : callback_(std::move(callback))
 {
     ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
     if (profiles == nullptr)
@@ -73,6 +78,12 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     context_.musicSelection = components->musicSelection;
     context_.presentation = MakeNullPresentation();
     context_.presentation.createWorldAudio = CreateWorldAudio;
+    if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
+        context_.textures = &GetTextureHandler(*components->assetHandler);
+        context_.presentation.createVisualizer = std::move(visualizer);
+        // The renderer looks its textures and sprites up by name: they must be loaded first.
+        ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
+    }
     connections_.push_back(events_.restartGame.Connect([this] { restartPending_ = true; }));
     connections_.push_back(events_.leaveToFrontEnd.Connect([this] { Leave(); }));
     connections_.push_back(events_.endOfGame.Connect([this] { Leave(); }));
@@ -86,6 +97,7 @@ IngameState::~IngameState()
 {
     game_.reset();
     connections_.clear();
+    ingameAssets_.reset();
 }
 
 void IngameState::BuildGame(std::shared_ptr<Persistent> persistent)
@@ -140,6 +152,13 @@ void IngameState::ReportProgress()
     }
 }
 
+void IngameState::PreRender(RenderContext& context)
+{
+    if (game_ == nullptr || leaving_ || game_->IsEncounterBusy())
+        return;
+    game_->GetVisualizer().RenderOffscreen(context);
+}
+
 void IngameState::Draw(RenderContext& context)
 {
     if (GLEntryPointsLoaded() && context.viewIndex == 0) {
@@ -150,16 +169,18 @@ void IngameState::Draw(RenderContext& context)
         game_->Draw(context);
 }
 
-std::unique_ptr<StateSurface> CreateIngameState(const StateSwitchCallback& callback, SystemComponents* components)
+std::unique_ptr<StateSurface> CreateIngameState(const StateSwitchCallback& callback, SystemComponents* components,
+                                                const GameRenderTargets* targets)
 {
-    return std::make_unique<IngameState>(callback, components);
+    return std::make_unique<IngameState>(callback, components, targets);
 }
 
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components)
+std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
+                                               const GameRenderTargets* targets)
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return CreateIngameState(callback, components);
+        return CreateIngameState(callback, components, targets);
     return CreatePlaceholderState(callback, components);
 }
 

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
@@ -35,8 +36,8 @@ protected:
         return assets_.Get<Definition>(mapped_const_string_ref::Intern(path));
     }
 
-    // Without a texture handler: the characters load without pictures.
-    AssetHandler assets_;
+    // The set lists pictures too, so the handler has a texture handler (without GL: no uploads).
+    AssetHandler assets_{std::make_unique<TextureHandler>()};
 };
 
 TEST_F(CharacterContent, TheIngameSetLoadsEveryCharacterFile)

@@ -351,6 +351,9 @@ TEST_F(SimulatorMembersTest, TheWheelZoomsTheBattleCameraInsideTheManualLimits)
         Simulator running(other);
         running.Init();
         TacticsCamera& camera = running.GetTacticsCamera();
+        // The battle opens at the default zoom.
+        EXPECT_FLOAT_EQ(other.camera.zoom, menu.DefaultZoom);
+        EXPECT_FLOAT_EQ(other.camera.scale, menu.DefaultZoom);
         other.camera.zoom = c.startZoom;
         camera.manualZoom = c.manual;
         other.cameraPanned = c.manual;
@@ -358,7 +361,7 @@ TEST_F(SimulatorMembersTest, TheWheelZoomsTheBattleCameraInsideTheManualLimits)
         c.arrange(other, input);
         running.HandleInput(input);
         EXPECT_FLOAT_EQ(other.camera.zoom, c.zoom);
-        EXPECT_FLOAT_EQ(other.camera.scale, c.zoom == c.startZoom ? 1.0f : c.zoom);
+        EXPECT_FLOAT_EQ(other.camera.scale, c.zoom == c.startZoom ? menu.DefaultZoom : c.zoom);
         EXPECT_EQ(camera.manualZoom, c.stillManual);
         if (c.stillManual)
             EXPECT_TRUE(other.cameraPanned);
