@@ -8,9 +8,11 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -51,6 +53,8 @@ void TacticsCamera::Update(float dt)
     // and input waits. A move keeps its time until its runner starts it over (a new target).
     CameraMove* move = front != nullptr ? front->GetCameraMove() : nullptr;
     const std::int32_t freeze = move != nullptr ? kFullInputFreeze : 0;
+    if (move == nullptr && !world_->cameraPanned)
+        Follow();
     if (move != nullptr) {
         if (!move->started) {
             move->started = true;
@@ -75,6 +79,33 @@ void TacticsCamera::Update(float dt)
         return;
     }
     stepTimer_ += dt;
+}
+
+void TacticsCamera::Follow()
+{
+    CameraState& camera = world_->camera;
+    const bool bar = world_->encounter != nullptr && world_->encounter->MissionType == MissionType::Bar;
+    if (world_->encounterPhase == EncounterState::Docking && !bar) {
+        const Entity* player = world_->registry.Find(world_->playerShipId);
+        if (player == nullptr || player->type != EntityType::TileMap)
+            return;
+        const iVector2 anchor = static_cast<const TileMap*>(player)->GetOriginTile();
+        const fpVector2 centre(anchor.x * 120.0f + 60.0f, anchor.y * 60.0f + 30.0f);
+        // The docking ship's way in, seen from the player's ship.
+        for (const auto& [id, entity] : world_->registry.View(EntityType::TileMap)) {
+            if (entity == player)
+                continue;
+            const TileMap& map = *static_cast<const TileMap*>(entity);
+            const fpVector2 point = centre + (map.GetPosition() - map.ReferencePosition) - fpVector2(200.0f, 100.0f);
+            camera.position = point;
+            camera.targetPosition = point;
+        }
+        return;
+    }
+    if (const Actor* unit = world_->GetActiveActor()) {
+        camera.position = GetActorFocusPoint(*unit);
+        camera.targetPosition = camera.position;
+    }
 }
 
 bool TacticsCamera::HandleInput(UserInput& input)

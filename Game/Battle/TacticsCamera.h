@@ -1,6 +1,7 @@
 #pragma once
 // The tactics camera as the battle's units see it, until the full camera arrives: focus requests
-// are recorded, a camera step's flight ends at once, a pointer drag pans and the wheel zooms.
+// are recorded, a camera step's flight ends at once, the view follows the docking ship or the
+// active unit, a pointer drag pans and the wheel zooms.
 #include <cstdint>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -48,6 +49,9 @@ public:
     StandInLog log;
 
 private:
+    // Until the user takes the camera: the docking ship's way in while it docks, else the active
+    // unit's focus point.
+    void Follow();
     void HandleZoom(UserInput& input);
     void SetZoom(float zoom);
 

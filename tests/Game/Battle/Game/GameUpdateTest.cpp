@@ -283,6 +283,8 @@ TEST_F(GameUpdateTest, TheCameraTakesTheFirstViewsAreaAndRebuildsItsTransform)
     const std::vector<ScreenView> saved = views;
     views.assign(1, ScreenView{});
     CameraState& camera = game->GetWorld().camera;
+    // Held by the user, so the automatic follow leaves the position where it is put.
+    game->GetWorld().cameraPanned = true;
     camera.position = fpVector2(100, 50);
     camera.scale = 2.0f;
     camera.visibleRect = fpRect(1, 2, 3, 4);
