@@ -370,4 +370,11 @@ bool Visualizer::IsAOActive() const
     return aoEnabled && !switches.disableAO && !behindMenu;
 }
 
+float Visualizer::SafeAreaScale()
+{
+    constexpr const char* kSafeAreaScale = "Screen.SafeAreaScale";
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    return settings != nullptr && settings->HasSetting(kSafeAreaScale) ? settings->GetFloat(kSafeAreaScale) : 0.0f;
+}
+
 } // namespace qrn

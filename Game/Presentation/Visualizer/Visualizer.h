@@ -117,8 +117,6 @@ struct VisualizerServices
     Texture lightSettingLut;
     // The first screen view's visible area (x, y, width, height).
     std::function<fpRect()> screenArea;
-    // "Screen.SafeAreaScale": keeps the actor bar inside the safe area.
-    float safeAreaScale = 0.0f;
     // Builds a tile map's hull; the real generator unless a test replaces it.
     std::function<bool(TileMap&, HullVisual&, TextureHandler&, Random&)> generateHull;
 };
@@ -197,6 +195,8 @@ public:
     void AddLayerDecorations(const fpRect& drawRect, const TileLayerVisual& layer, std::int32_t baseKey);
     // Ambient occlusion this frame: enabled, not switched off, no menu in front.
     bool IsAOActive() const;
+    // "Screen.SafeAreaScale"; 0 when it is not declared.
+    static float SafeAreaScale();
 
     // ---- Offscreen maps (light and fog arrive later: the light target is cleared) ----
     void RenderLightMap(RenderContext& context);

@@ -13,7 +13,6 @@
 #include "Framework/Code/Common/Graphics/RenderTarget.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
@@ -32,7 +31,6 @@ namespace {
 // The camera's distance never drops below the width a 1920-wide view sees at scale 1.
 constexpr float kReferenceWidth = 1920.0f;
 constexpr float kReferenceHeight = 1080.0f;
-constexpr const char* kSafeAreaScale = "Screen.SafeAreaScale";
 
 bool HasLiveParticles(const ParticleEffect& effect)
 {
@@ -321,9 +319,7 @@ void Visualizer::DrawLetterbox(RenderContext& context)
     TipState& tip = world->tipState;
     const fpRect& area = view->visibleArea;
     const float thick = letterbox.thickRatio > 0.0f ? letterbox.thickRatio : 1.0f;
-    const SettingsHandler* settings = SettingsHandler::GetInstance();
-    const float safeArea =
-        settings != nullptr && settings->HasSetting(kSafeAreaScale) ? settings->GetFloat(kSafeAreaScale) : 0.0f;
+    const float safeArea = SafeAreaScale();
     const float band =
         RoundHalfAway((view->virtualHeight - view->virtualWidth / thick) * 0.5f + area.height * safeArea);
 

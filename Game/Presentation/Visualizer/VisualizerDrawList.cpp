@@ -127,16 +127,9 @@ void Visualizer::RenderOffscreen(RenderContext& context)
 
 void Visualizer::PrepareDrawList(RenderContext& context)
 {
-    // Between the last two steps; a text still waiting for its delay keeps what it shows.
-    const float f = context.interpolation;
-    if (worldTextVisuals) {
-        for (const std::unique_ptr<WorldTextVisual>& visual : worldTextVisuals->Visuals()) {
-            if (visual->text == nullptr || visual->text->startDelay > 0.0f)
-                continue;
-            visual->drawnPosition = visual->previousPosition + (visual->position - visual->previousPosition) * f;
-            visual->drawnScale = visual->previousScale + (visual->scale - visual->previousScale) * f;
-        }
-    }
+    // Between the last two steps.
+    if (worldTextVisuals)
+        worldTextVisuals->Interpolate(context.interpolation);
     BuildDrawList();
 }
 

@@ -179,8 +179,9 @@ void Visualizer::UpdateActorBar(float dt)
     if (actor == nullptr)
         return;
     const fpRect& visible = world->camera.visibleRect;
-    const float mx = kActorBarMarginUnits + visible.width * services.safeAreaScale * 0.5f;
-    const float my = kActorBarMarginUnits + visible.height * services.safeAreaScale * 0.5f;
+    const float safeArea = SafeAreaScale();
+    const float mx = kActorBarMarginUnits + visible.width * safeArea * 0.5f;
+    const float my = kActorBarMarginUnits + visible.height * safeArea * 0.5f;
     const fpRect view(visible.x + mx, visible.y + my, visible.width - 2.0f * mx, visible.height - 2.0f * my);
 
     const fpVector2 position = world->GetTileMapOffset(*actor) + actor->GetPosition();

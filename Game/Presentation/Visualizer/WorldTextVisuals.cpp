@@ -70,9 +70,10 @@ void WorldTextVisuals::Update()
 void WorldTextVisuals::Interpolate(float f)
 {
     for (const std::unique_ptr<WorldTextVisual>& visual : visuals_) {
-        visual->drawnPosition =
-            fpVector2(visual->previousPosition.x + (visual->position.x - visual->previousPosition.x) * f,
-                      visual->previousPosition.y + (visual->position.y - visual->previousPosition.y) * f);
+        // A text still waiting for its delay keeps what it shows.
+        if (visual->text == nullptr || visual->text->startDelay > 0.0f)
+            continue;
+        visual->drawnPosition = visual->previousPosition + (visual->position - visual->previousPosition) * f;
         visual->drawnScale = visual->previousScale + (visual->scale - visual->previousScale) * f;
     }
 }

@@ -43,7 +43,7 @@ public:
     // Every visual of that entity id.
     void Remove(std::uint32_t entityId);
     void Update();
-    // f: the frame's interpolation factor.
+    // f: the frame's interpolation factor; texts still waiting for their delay are left alone.
     void Interpolate(float f);
 
     std::vector<std::unique_ptr<WorldTextVisual>>& Visuals() { return visuals_; }

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Base/TrailDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -522,6 +523,19 @@ TEST_F(VisualizerUpdateTest, TheActorBarPointsFromTheViewEdgeAtUnitsOfOtherFacti
         EXPECT_NEAR(bar.position.y, c.barPosition.y, 1e-2f) << c.faction << " " << c.position.x;
         EXPECT_NEAR(bar.rotation, c.rotation, 1e-5f) << c.faction << " " << c.position.x;
         EXPECT_FLOAT_EQ(bar.color.a, c.alpha) << c.faction;
+    }
+    {
+        // The safe area moves the edge in by half its share of the view on each side: (110, 85).
+        SettingsHandler settings;
+        settings.Declare("Screen.SafeAreaScale", "", Variant(0.1f), SettingPersistence::Temporary,
+                         SettingVisibility::Internal);
+        actor.faction = mapped_const_string_ref::Intern("robots");
+        actor.SetPosition(fpVector2(2000.0f, 250.0f));
+        Step(kStep);
+        const fpVector2 centre(500.0f, 250.0f);
+        const float x = 1000.0f - 110.0f;
+        EXPECT_NEAR(visualizer->actorBar->position.x, x, 1e-2f);
+        EXPECT_NEAR(visualizer->actorBar->position.y, 230.0f + 20.0f * (2000.0f - x) / (2000.0f - centre.x), 1e-2f);
     }
     actor.isCombatant = false;
     actor.faction = mapped_const_string_ref::Intern("robots");
