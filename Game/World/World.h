@@ -251,8 +251,6 @@ public:
     std::int32_t roundCounter = 0;
     // Cutscene framing: at 2 and above the view is letterboxed. Not saved.
     std::int32_t tensionLevel = 0;
-    // Entity id pairs joined by a beam, (a, b) ascending, a first; not saved.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> linkedPairs;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;
     const SequenceArchivePort* sequenceArchive = nullptr; // not owned; the battle's Simulator sets it
     std::string activationText;

@@ -384,25 +384,29 @@ void Visualizer::UpdateBeams(float dt)
         if (const Entity* entity = world->registry.Find(IDType<Entity>(id)))
             out = world->GetTileMapOffset(*entity) + entity->GetCenter();
     };
-    const auto& pairs = world->linkedPairs;
+    // The shield generators' (generator, unit) pairs of the frame, sorted.
+    const auto& links = world->shieldPairs;
+    const auto pairAt = [&links](std::size_t k) {
+        return std::make_pair(static_cast<std::uint32_t>(links[k].first), static_cast<std::uint32_t>(links[k].second));
+    };
     beamScratch_.clear();
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < beams.size() || j < pairs.size()) {
+    while (i < beams.size() || j < links.size()) {
         const bool haveBeam = i < beams.size();
-        const bool havePair = j < pairs.size();
+        const bool havePair = j < links.size();
         const auto beamKey = haveBeam ? std::make_pair(beams[i].a, beams[i].b) : std::make_pair(0u, 0u);
-        if (haveBeam && havePair && beamKey == pairs[j]) {
+        if (haveBeam && havePair && beamKey == pairAt(j)) {
             BeamVisual beam = beams[i++];
             ++j;
             endpoint(beam.a, beam.from);
             endpoint(beam.b, beam.to);
             beam.age += dt;
             beamScratch_.push_back(beam);
-        } else if (havePair && (!haveBeam || pairs[j] < beamKey)) {
+        } else if (havePair && (!haveBeam || pairAt(j) < beamKey)) {
             BeamVisual beam;
-            beam.a = pairs[j].first;
-            beam.b = pairs[j].second;
+            beam.a = pairAt(j).first;
+            beam.b = pairAt(j).second;
             ++j;
             endpoint(beam.a, beam.from);
             endpoint(beam.b, beam.to);

@@ -67,7 +67,7 @@ TEST_F(VisualizerUpdateTest, AStepOfZeroRefreshesCameraCullRectangleAndBeamEnds)
     world.camera.visibleRect = fpRect(100.0f, 200.0f, 1000.0f, 500.0f);
     GameObject& a = Add(MakeObject(5, fpVector2(0.0f, 0.0f)), 1);
     Add(MakeObject(5, fpVector2(400.0f, 100.0f)), 2);
-    world.linkedPairs = {{1u, 2u}};
+    world.shieldPairs = {{1, 2}};
 
     Step(0.0f);
     EXPECT_EQ(visualizer->camera.visibleRect, fpRect(100.0f, 200.0f, 1000.0f, 500.0f));
@@ -296,32 +296,32 @@ TEST_F(VisualizerUpdateTest, ABeamThatLeavesFadesAndOneThatComesBackLaterStartsO
     Add(MakeObject(5, fpVector2(0.0f, 0.0f)), 1);
     Add(MakeObject(5, fpVector2(100.0f, 0.0f)), 2);
     Add(MakeObject(5, fpVector2(200.0f, 0.0f)), 3);
-    world.linkedPairs = {{1u, 2u}, {2u, 3u}};
+    world.shieldPairs = {{1, 2}, {2, 3}};
     Step(0.1f);
     ASSERT_EQ(visualizer->beams.size(), 2u);
 
-    world.linkedPairs = {{2u, 3u}};
+    world.shieldPairs = {{2, 3}};
     Step(0.1f);
     ASSERT_EQ(visualizer->beams.size(), 2u);
     EXPECT_FLOAT_EQ(visualizer->beams[0].fade, 0.1f);
     EXPECT_FLOAT_EQ(visualizer->beams[1].fade, 0.0f);
 
     // Back while it still fades: the same beam, its fade stops growing.
-    world.linkedPairs = {{1u, 2u}, {2u, 3u}};
+    world.shieldPairs = {{1, 2}, {2, 3}};
     Step(0.1f);
     ASSERT_EQ(visualizer->beams.size(), 2u);
     // Made at age 0 on the first step.
     EXPECT_FLOAT_EQ(visualizer->beams[0].age, 0.2f);
     EXPECT_FLOAT_EQ(visualizer->beams[0].fade, 0.1f);
 
-    world.linkedPairs = {{2u, 3u}};
+    world.shieldPairs = {{2, 3}};
     Step(0.04f);
     ASSERT_EQ(visualizer->beams.size(), 2u) << "0.14 s of fading";
     Step(0.02f);
     ASSERT_EQ(visualizer->beams.size(), 1u);
     EXPECT_EQ(visualizer->beams[0].a, 2u);
 
-    world.linkedPairs = {{0u, 9u}, {1u, 2u}, {2u, 3u}};
+    world.shieldPairs = {{0, 9}, {1, 2}, {2, 3}};
     Step(0.05f);
     ASSERT_EQ(visualizer->beams.size(), 3u);
     EXPECT_EQ(visualizer->beams[0].a, 0u);
