@@ -50,9 +50,19 @@ std::uint8_t RoomEnvironment(const TileMap& map, std::uint32_t cell)
     return static_cast<std::uint8_t>(std::clamp(map.Rooms[room].EnvironmentIndex, 0, 255));
 }
 
+// World units an item moves across the view per unit of depth behind the world plane.
+constexpr float kParallaxPerDepth = 0.65f;
+
+fpVector2 LayerParallaxMargin(float depth, const fpRect& view)
+{
+    const float x = kParallaxPerDepth * std::max(depth, 0.0f);
+    const float aspect = view.height > 0.0f ? view.width / view.height : 0.0f;
+    return {x, aspect > 0.0f ? x / aspect : 0.0f};
+}
+
 float DepthMargin(float depth)
 {
-    return (depth > 0.0f ? 0.65f : 0.5f) * depth;
+    return (depth > 0.0f ? kParallaxPerDepth : 0.5f) * depth;
 }
 
 float ViewAspect(const fpRect& area)

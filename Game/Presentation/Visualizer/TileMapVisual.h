@@ -82,6 +82,10 @@ float DepthMargin(float depth);
 fpRect GrowByDepth(const fpRect& bounds, float depth, float viewAspect);
 // height / width of the area; 0 when either side is not positive, so no vertical margin follows.
 float ViewAspect(const fpRect& area);
+// How far a layer at this depth shows beyond the view on each side (x) and above and below (y):
+// 0.65 x depth across, scaled by the view's height / width upright; a negative depth counts as 0 and
+// a view without height gets no vertical margin.
+fpVector2 LayerParallaxMargin(float depth, const fpRect& view);
 
 // A texture quad through the matrix (row vectors; its z translation is the depth), with the
 // premultiplied colour (halved on a hidden layer) and second colour (slot, 0, 0, 0). False, and

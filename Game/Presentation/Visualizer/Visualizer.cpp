@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Framework/Code/Common/Core/Parse.h"
+#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
@@ -111,14 +112,10 @@ std::vector<std::uint8_t> MakeAORotationTexels()
 {
     constexpr std::int32_t count = kAORotationSide * kAORotationSide;
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(count) * 4u, 0);
-    // A private multiply-with-carry pair, so the texture never depends on the game's generator.
-    std::uint32_t s = 362436069u;
-    std::uint32_t t = 521288629u;
+    // A private generator of a fixed seed, so the texture never depends on the game's generator.
+    Random random(521288629u, 362436069u);
     for (std::int32_t i = 0; i < count; ++i) {
-        s = 36969u * (s & 0xffffu) + (s >> 16);
-        t = 18000u * (t & 0xffffu) + (t >> 16);
-        const std::uint32_t v = (s << 16) + t;
-        const float angle = static_cast<float>(v) * 0x1p-32f * 1.5707964f;
+        const float angle = static_cast<float>(random.NextUInt()) * 0x1p-32f * 1.5707964f;
         std::uint8_t* texel = &texels[static_cast<std::size_t>(i) * 4u];
         texel[0] = static_cast<std::uint8_t>(std::cos(angle) * 127.5f + 127.5f);
         texel[1] = static_cast<std::uint8_t>(std::sin(angle) * 127.5f + 127.5f);

@@ -47,7 +47,6 @@ constexpr float kAimIconFadeRate = 900.0f;
 constexpr float kAimIconPeriod = 2.0f;
 constexpr float kAimIconPopDecayRate = 3.0f;
 // Prop boxes grow by this much of the layer's depth on each side (perspective reach).
-constexpr float kDepthMarginFactor = 0.65f;
 constexpr float kUnitsPerMetre = 120.0f;
 constexpr PackedColor kDrawRectColor(0xff00ff00u);
 
@@ -426,8 +425,6 @@ void Visualizer::CullObjects(float dt)
 {
     const fpRect query = GetDrawRect();
     const fpRect area = services.screenArea ? services.screenArea() : camera.visibleRect;
-    // A minimised window has no height: no vertical margin then.
-    const float aspect = area.height > 0.0f ? area.width / area.height : 0.0f;
     for (auto& [id, visual] : tileMapVisuals) {
         if (visual->tileMap == nullptr)
             continue;
@@ -441,8 +438,9 @@ void Visualizer::CullObjects(float dt)
             proxyScratch_.clear();
             ProxyCollector collector{&proxyScratch_};
             layer.propTree->Query(&collector, ToMetres(local));
-            const float mx = kDepthMarginFactor * std::max(layer.Layer().Depth, 0.0f);
-            const float my = aspect > 0.0f ? mx / aspect : 0.0f;
+            const fpVector2 margin = LayerParallaxMargin(layer.Layer().Depth, area);
+            const float mx = margin.x;
+            const float my = margin.y;
             for (const std::int32_t proxy : proxyScratch_) {
                 // The tree's user data is the prop's index in the layer.
                 const auto index = reinterpret_cast<std::uintptr_t>(layer.propTree->GetUserData(proxy));

@@ -26,7 +26,6 @@ namespace {
 constexpr float kCellWidth = 120.0f;
 constexpr float kCellHeight = 60.0f;
 // How much further a layer reaches sideways per unit of depth, through the perspective.
-constexpr float kDepthMarginFactor = 0.65f;
 
 struct BatchState
 {
@@ -148,12 +147,10 @@ fpVector2 MapPosition(const TileMap* map)
 iRect Visualizer::GetVisibleCells(const TileLayerVisual& layer) const
 {
     const TileMapLayer& data = layer.Layer();
-    const float d = std::max(data.Depth, 0.0f);
     const fpRect& view = camera.visibleRect;
-    const float g = d * kDepthMarginFactor;
-    // No vertical margin for a view without height (a minimised window): it would divide by 0.
-    const float aspect = view.height > 0.0f ? view.width / view.height : 0.0f;
-    const float gy = aspect > 0.0f ? g / aspect : 0.0f;
+    const fpVector2 margin = LayerParallaxMargin(data.Depth, view);
+    const float g = margin.x;
+    const float gy = margin.y;
     const float left = view.x - g;
     const float right = view.x + view.width + g;
     const float top = view.y - gy;

@@ -189,8 +189,9 @@ TEST_F(TrailFixture, FlightSamplesBecomePointsUnlessTooCloseAndLongGapsAreFilled
         ASSERT_EQ(points.size(), c.points) << c.secondX;
         EXPECT_EQ(visual.trails[0]->samplesTaken, 2u);
         EXPECT_FLOAT_EQ(points.front().x, 0.0f);
-        if (c.points > 1)
+        if (c.points > 1) {
             EXPECT_FLOAT_EQ(points.back().x, c.secondX);
+        }
         for (std::size_t i = 1; i < points.size(); ++i)
             EXPECT_LT(points[i - 1].x, points[i].x) << "in order along the path";
     }
