@@ -20,9 +20,11 @@ namespace qrn {
 class Effect;
 class GameObject;
 class HandledRigidCharacter;
+class LightOverlayBatch;
 class ParticleEffect;
 class PhysicalObject;
 class Projectile;
+class QuadBatch;
 class TileMap;
 class TrailDefinition;
 struct RenderContext;
@@ -109,6 +111,11 @@ struct VisualTrail
     std::vector<TrailPoint> points;
     // Flight samples of the projectile already taken.
     std::size_t samplesTaken = 0;
+
+    // The ribbon of the world pass, with the environment as second colour.
+    void DrawRibbon(LightOverlayBatch& batch) const;
+    // The ribbon of the light map.
+    void DrawLightRibbon(QuadBatch& batch) const;
 };
 
 struct VisualProjectile

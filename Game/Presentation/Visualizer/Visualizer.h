@@ -198,9 +198,17 @@ public:
     // "Screen.SafeAreaScale"; 0 when it is not declared.
     static float SafeAreaScale();
 
-    // ---- Offscreen maps (light and fog arrive later: the light target is cleared) ----
+    // ---- Light map and depth map (VisualizerOffscreen.cpp) ----
     void RenderLightMap(RenderContext& context);
+    // Gathers a light layer's decals and characters inside the rectangle (world units).
+    void CollectLightLayer(const fpRect& drawRect, const TileLayerVisual& layer);
     void RenderDepthMap(RenderContext& context);
+    // The debug label of an effect part, shown with "showParticleInfo".
+    void DrawEffectLabel(const ParticleEffect& part, bool light);
+
+    // ---- Fog of war (VisualizerFog.cpp) ----
+    // The darkness shapes of one active layer, into the context's quad batch.
+    void DrawFogOfWar(const TileLayerVisual& layer, RenderContext& context);
 
     // ---- World pass ----
     void DrawLightOverlay(RenderContext& context);
@@ -221,13 +229,25 @@ public:
     void DrawWorldTexts(RenderContext& context);
     void DrawLetterbox(RenderContext& context);
     void DrawLightMapView(RenderContext& context);
-    // Passes that arrive with later work; they draw nothing yet.
+
+    // ---- Fringes (VisualizerFringes.cpp) ----
+    // Trim along the exposed faces of the layer's visible solid cells, into lightBatch.
     void DrawFringes(const TileLayerVisual& layer);
+
+    // ---- Sight lines and beams (VisualizerRibbons.cpp; trails are VisualTrail's) ----
     void DrawSightLines(RenderContext& context);
-    void DrawActors(RenderContext& context);
+    // One beam into lightBatch.
     void DrawBeam(const BeamVisual& beam);
-    void DrawRibbon(const VisualTrail& trail);
-    void DrawEffectLabel(const ParticleEffect& part, bool light);
+
+    // ---- Actor pass (VisualizerActors.cpp) ----
+    void DrawActors(RenderContext& context);
+    void DrawHealthBars(RenderContext& context);
+    // The bar pictures of the object: its own when its definition names all three, else its
+    // faction's with the common damage strip; the offset moves the bar.
+    void GetHealthBarTextures(const GameObject& object, Texture& empty, Texture& damaged, Texture& filled,
+                              fpVector2& offset);
+    void DrawSlotIcons(RenderContext& context);
+    void DrawTargetIcons(RenderContext& context);
 
     // ---- Members, in declaration order ----
     VisualizerServices services;
@@ -312,6 +332,11 @@ private:
     // The hull-seed switches at the previous UpdateHullSeeds.
     bool lastFixedPlayerSeed_ = false;
     bool lastFixedEnemySeed_ = false;
+
+    // ---- Light map scratch (VisualizerOffscreen.cpp) ----
+    // ---- Fog scratch (VisualizerFog.cpp) ----
+    // ---- Ribbons scratch (VisualizerRibbons.cpp) ----
+    // ---- Actor pass scratch (VisualizerActors.cpp) ----
 };
 
 // The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.

@@ -44,4 +44,16 @@ void Visualizer::RenderDepthMap(RenderContext&)
         ClearTarget(depthTarget.get());
 }
 
+void Visualizer::CollectLightLayer(const fpRect& drawRect, const TileLayerVisual& layer)
+{
+    (void)drawRect;
+    (void)layer;
+}
+
+void Visualizer::DrawEffectLabel(const ParticleEffect& part, bool light)
+{
+    (void)part;
+    (void)light;
+}
+
 } // namespace qrn

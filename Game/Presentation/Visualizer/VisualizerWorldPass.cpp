@@ -294,7 +294,7 @@ void Visualizer::DrawLightOverlay(RenderContext& context)
             SetItemBatchState(context, current.blend, current.overlay, current.ao);
             break;
         case DrawItemKind::Trail:
-            DrawRibbon(*static_cast<const VisualTrail*>(item.reference));
+            static_cast<const VisualTrail*>(item.reference)->DrawRibbon(*lightBatch);
             break;
         case DrawItemKind::Beam:
             DrawBeam(*static_cast<const BeamVisual*>(item.reference));

@@ -43,6 +43,12 @@ void LightOverlayBatch::Flush()
     DrawQueued(vertices.data(), sizeof(Quad<LightOverlayVertex>), effect);
 }
 
+void LightOverlayBatch::FlushKeepingState()
+{
+    Flush();
+    active = true;
+}
+
 void LightOverlayBatch::SetupState(OGLTextureEffect&, const VertexBufferEntry& entry)
 {
     ApplyBlendMode(blendMode);

@@ -32,6 +32,7 @@ public:
     void AddQuad(const QuadDescription& description) override;
     // Draws everything queued and empties the batch; keeps the effect.
     void Flush();
+    void FlushKeepingState() override;
 
     uint8_t color2Alpha = 0;
     uint8_t color2Red = 0;

@@ -36,6 +36,14 @@ void QuadBatch::Flush()
     effect = nullptr;
 }
 
+void QuadBatch::FlushKeepingState()
+{
+    OGLTextureEffect* const kept = effect;
+    Flush();
+    effect = kept;
+    active = true;
+}
+
 Quad<CommonBatchVertexFormat>& QuadBatch::AddTexturedRect(const fpRect& rect,
                                                           const std::shared_ptr<PhysicalTexture>& texture,
                                                           const fpRect& uv, PackedColor color, float depth)

@@ -23,6 +23,7 @@ public:
     void Begin(const Matrix4& transform, int32_t blend, ITextureEffect* effect = nullptr);
     // Draws everything queued and empties the batch; forgets the effect.
     void Flush();
+    void FlushKeepingState() override;
     // One quad written straight into the array, positions as given (the batch's transform is
     // not applied), showing the uv rectangle (in the texture's size units). A full batch takes
     // it into the spare quad, which is never drawn: callers flush before the batch fills.

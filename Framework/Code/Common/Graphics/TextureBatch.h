@@ -224,6 +224,17 @@ public:
         SetTexture(texture);
         return vertices[count++];
     }
+    // The next slot to write, under the texture; a full batch is drawn first and filling goes on
+    // with the same transform, blend and effect, so nothing is lost. The spare slot only without
+    // a texture.
+    Quad<Vertex>& NextQuadFlushing(PhysicalTexture* texture)
+    {
+        if (count >= capacity && texture != nullptr)
+            FlushKeepingState();
+        return NextQuad(texture);
+    }
+    // Draws and empties the batch, keeping its transform, blend and effect for further quads.
+    virtual void FlushKeepingState() = 0;
 
     std::vector<Quad<Vertex>> vertices;
 
