@@ -37,7 +37,8 @@ struct CellPieces
     // A slope's one piece, on the cell's centre.
     void AddSlope(FringeKind kind, const fpVector2& pivot, const fpVector2& scale) const
     {
-        Add(kind, pivot, {kTileWidthUnits * x + kTileWidthUnits * 0.5f, kTileHeightUnits * y + kTileHeightUnits * 0.5f}, scale);
+        Add(kind, pivot, {kTileWidthUnits * x + kTileWidthUnits * 0.5f, kTileHeightUnits * y + kTileHeightUnits * 0.5f},
+            scale);
     }
 };
 
@@ -62,7 +63,8 @@ void AddFlatSurfaces(const CellPieces& cell, bool up, bool down)
     if (up) {
         const bool l = FloorContinuesLeft(layer, x, y);
         const bool r = FloorContinuesRight(layer, x, y);
-        const FringeKind kind = ChooseKind(l, r, FringeKind::Floor, FringeKind::FloorEnd, FringeKind::FloorEnd, FringeKind::FloorDoubleEnd);
+        const FringeKind kind =
+            ChooseKind(l, r, FringeKind::Floor, FringeKind::FloorEnd, FringeKind::FloorEnd, FringeKind::FloorDoubleEnd);
         // The end picture shows a run's left end; the right end mirrors it.
         const float sx = l && !r ? -1.0f : 1.0f;
         cell.Add(kind, {0.5f, kThird}, {centre, kTileHeightUnits * y}, {sx, 1.0f});
@@ -70,8 +72,8 @@ void AddFlatSurfaces(const CellPieces& cell, bool up, bool down)
     if (down) {
         const bool l = CeilingContinuesLeft(layer, x, y);
         const bool r = CeilingContinuesRight(layer, x, y);
-        const FringeKind kind =
-            ChooseKind(l, r, FringeKind::Ceiling, FringeKind::CeilingEnd, FringeKind::CeilingEnd, FringeKind::CeilingDoubleEnd);
+        const FringeKind kind = ChooseKind(l, r, FringeKind::Ceiling, FringeKind::CeilingEnd, FringeKind::CeilingEnd,
+                                           FringeKind::CeilingDoubleEnd);
         const float sx = l && !r ? -1.0f : 1.0f;
         cell.Add(kind, {0.5f, kTwoThirds}, {centre, kTileHeightUnits * y + kTileHeightUnits}, {sx, 1.0f});
     }
@@ -94,7 +96,7 @@ void AddSlopeSurface(const CellPieces& cell, std::uint32_t code, bool up, bool d
             const bool a = FloorContinuesLeft(layer, x, y + 1);
             const bool b = FloorContinuesRight(layer, x, y);
             cell.AddSlope(ChooseKind(a, b, FringeKind::FloorSlope, FringeKind::FloorSlopeEndTop,
-                                    FringeKind::FloorSlopeEndBottom, FringeKind::FloorSlopeDoubleEnd),
+                                     FringeKind::FloorSlopeEndBottom, FringeKind::FloorSlopeDoubleEnd),
                           {0.5f, kThird}, {1.0f, 1.0f});
         }
         break;
@@ -106,7 +108,7 @@ void AddSlopeSurface(const CellPieces& cell, std::uint32_t code, bool up, bool d
             const bool a = FloorContinuesLeft(layer, x, y);
             const bool b = FloorContinuesRight(layer, x, y + 1);
             cell.AddSlope(ChooseKind(a, b, FringeKind::FloorSlope, FringeKind::FloorSlopeEndBottom,
-                                    FringeKind::FloorSlopeEndTop, FringeKind::FloorSlopeDoubleEnd),
+                                     FringeKind::FloorSlopeEndTop, FringeKind::FloorSlopeDoubleEnd),
                           {0.5f, kThird}, {-1.0f, 1.0f});
         }
         break;
@@ -118,7 +120,7 @@ void AddSlopeSurface(const CellPieces& cell, std::uint32_t code, bool up, bool d
             const bool a = CeilingContinuesLeft(layer, x, y);
             const bool b = CeilingContinuesRight(layer, x, y - 1);
             cell.AddSlope(ChooseKind(a, b, FringeKind::CeilingSlope, FringeKind::CeilingSlopeEndTop,
-                                    FringeKind::CeilingSlopeEndBottom, FringeKind::CeilingSlopeDoubleEnd),
+                                     FringeKind::CeilingSlopeEndBottom, FringeKind::CeilingSlopeDoubleEnd),
                           {0.5f, kTwoThirds}, {1.0f, 1.0f});
         }
         break;
@@ -130,7 +132,7 @@ void AddSlopeSurface(const CellPieces& cell, std::uint32_t code, bool up, bool d
             const bool a = CeilingContinuesLeft(layer, x, y - 1);
             const bool b = CeilingContinuesRight(layer, x, y);
             cell.AddSlope(ChooseKind(a, b, FringeKind::CeilingSlope, FringeKind::CeilingSlopeEndBottom,
-                                    FringeKind::CeilingSlopeEndTop, FringeKind::CeilingSlopeDoubleEnd),
+                                     FringeKind::CeilingSlopeEndTop, FringeKind::CeilingSlopeDoubleEnd),
                           {0.5f, kTwoThirds}, {-1.0f, 1.0f});
         }
         break;
@@ -147,8 +149,7 @@ bool WallGoesOn(const TileMapLayer& layer, std::int32_t x, std::int32_t row, boo
     if (!fringe::IsFilled(next))
         return false;
     if (leftSide)
-        return !(fringe::IsSlope(next) && fringe::IsOpenLeft(next)) &&
-               fringe::IsOpenRight(layer.GetCell(x - 1, row));
+        return !(fringe::IsSlope(next) && fringe::IsOpenLeft(next)) && fringe::IsOpenRight(layer.GetCell(x - 1, row));
     return !(fringe::IsSlope(next) && fringe::IsOpenRight(next)) && fringe::IsOpenLeft(layer.GetCell(x + 1, row));
 }
 
@@ -157,7 +158,7 @@ void AddWall(const CellPieces& cell, bool leftSide)
     const bool above = WallGoesOn(cell.layer, cell.x, cell.y - 1, leftSide);
     const bool below = WallGoesOn(cell.layer, cell.x, cell.y + 1, leftSide);
     const FringeKind kind = ChooseKind(above, below, FringeKind::Wall, FringeKind::WallEndBottom,
-                                      FringeKind::WallEndTop, FringeKind::WallDoubleEnd);
+                                       FringeKind::WallEndTop, FringeKind::WallDoubleEnd);
     const float side = kTileWidthUnits * cell.x + (leftSide ? 0.0f : kTileWidthUnits);
     // A third of the strip sticks out of the cell's side; the right one is the left one mirrored.
     cell.Add(kind, {kThird, 0.5f}, {side, kTileHeightUnits * cell.y + kTileHeightUnits * 0.5f},
