@@ -239,6 +239,22 @@ TEST_F(FringesTest, CellsGetThePiecesTheirNeighboursCallFor)
     }
 }
 
+// Each kind reads its own list of the set, and the kinds cover every list the set reads.
+TEST_F(FringesTest, EveryKindFindsItsListOfTheSet)
+{
+    const auto set = FullSet();
+    std::set<std::string> prefixes;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(FringeKind::Count); ++k) {
+        const auto kind = static_cast<FringeKind>(k);
+        const std::string prefix = FringePrefix(kind);
+        EXPECT_EQ(&FringeList(*set, kind), &set->GetList(prefix)) << prefix;
+        ASSERT_EQ(FringeList(*set, kind).size(), 1u) << prefix;
+        EXPECT_EQ(FringeList(*set, kind)[0].physical->name, prefix + "01");
+        prefixes.insert(prefix);
+    }
+    EXPECT_EQ(prefixes, std::set<std::string>(FringeSet::kPrefixes.begin(), FringeSet::kPrefixes.end()));
+}
+
 // Whether cell (1, 1)'s floor or ceiling runs on into the column beside it, by what lies there.
 TEST_F(FringesTest, SurfacesRunOnAcrossClosedNeighboursAndSlopesOnFlatGround)
 {
