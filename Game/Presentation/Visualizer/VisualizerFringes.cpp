@@ -79,66 +79,57 @@ void AddFlatSurfaces(const CellPieces& cell, bool up, bool down)
     }
 }
 
-// The slope pictures show the codes solid toward the lower and the upper right; the others mirror
-// them. A slope open on the other side too is a thin diagonal and shows an edge.
+using Continues = bool (*)(const TileMapLayer&, std::int32_t, std::int32_t);
+
+// What a slope cell shows, by its code. The slope pictures show codes 7 and 1; 3 and 5 mirror
+// them. A slope open on its other side too is a thin diagonal and shows an edge instead.
+struct SlopeRule
+{
+    bool floor; // open above: an open cell below makes it thin; else an open cell above does
+    Continues edgeGoesOn;
+    fpVector2 edgeScale;
+    // The run tests of the slope's two ends, each on its row's offset from the cell.
+    Continues a;
+    std::int32_t aRow;
+    Continues b;
+    std::int32_t bRow;
+    bool aIsTop; // with only A holding, the picture's top end is the run's end
+    fpVector2 scale;
+};
+
+// Indexed by code / 2: codes 1, 3, 5, 7.
+const SlopeRule kSlopeRules[4] = {
+    {false, FloorContinuesLeft, {-1.0f, 1.0f}, CeilingContinuesLeft, 0, CeilingContinuesRight, -1, true, {1.0f, 1.0f}},
+    {true, CeilingContinuesLeft, {-1.0f, -1.0f}, FloorContinuesLeft, 0, FloorContinuesRight, 1, false, {-1.0f, 1.0f}},
+    {false,
+     FloorContinuesRight,
+     {1.0f, 1.0f},
+     CeilingContinuesLeft,
+     -1,
+     CeilingContinuesRight,
+     0,
+     false,
+     {-1.0f, 1.0f}},
+    {true, CeilingContinuesRight, {1.0f, -1.0f}, FloorContinuesLeft, 1, FloorContinuesRight, 0, true, {1.0f, 1.0f}},
+};
+
 void AddSlopeSurface(const CellPieces& cell, std::uint32_t code, bool up, bool down)
 {
+    const SlopeRule& rule = kSlopeRules[(code >> 1) & 3u];
     const TileMapLayer& layer = cell.layer;
-    const std::int32_t x = cell.x;
-    const std::int32_t y = cell.y;
-    const fpVector2 centrePivot{0.5f, 0.5f};
-    switch (code) {
-    case 7:
-        if (down) {
-            const bool on = CeilingContinuesRight(layer, x, y);
-            cell.AddSlope(on ? FringeKind::Edge : FringeKind::EdgeDoubleEnd, centrePivot, {1.0f, -1.0f});
-        } else {
-            const bool a = FloorContinuesLeft(layer, x, y + 1);
-            const bool b = FloorContinuesRight(layer, x, y);
-            cell.AddSlope(ChooseKind(a, b, FringeKind::FloorSlope, FringeKind::FloorSlopeEndTop,
-                                     FringeKind::FloorSlopeEndBottom, FringeKind::FloorSlopeDoubleEnd),
-                          {0.5f, kThird}, {1.0f, 1.0f});
-        }
-        break;
-    case 3:
-        if (down) {
-            const bool on = CeilingContinuesLeft(layer, x, y);
-            cell.AddSlope(on ? FringeKind::Edge : FringeKind::EdgeDoubleEnd, centrePivot, {-1.0f, -1.0f});
-        } else {
-            const bool a = FloorContinuesLeft(layer, x, y);
-            const bool b = FloorContinuesRight(layer, x, y + 1);
-            cell.AddSlope(ChooseKind(a, b, FringeKind::FloorSlope, FringeKind::FloorSlopeEndBottom,
-                                     FringeKind::FloorSlopeEndTop, FringeKind::FloorSlopeDoubleEnd),
-                          {0.5f, kThird}, {-1.0f, 1.0f});
-        }
-        break;
-    case 1:
-        if (up) {
-            const bool on = FloorContinuesLeft(layer, x, y);
-            cell.AddSlope(on ? FringeKind::Edge : FringeKind::EdgeDoubleEnd, centrePivot, {-1.0f, 1.0f});
-        } else {
-            const bool a = CeilingContinuesLeft(layer, x, y);
-            const bool b = CeilingContinuesRight(layer, x, y - 1);
-            cell.AddSlope(ChooseKind(a, b, FringeKind::CeilingSlope, FringeKind::CeilingSlopeEndTop,
-                                     FringeKind::CeilingSlopeEndBottom, FringeKind::CeilingSlopeDoubleEnd),
-                          {0.5f, kTwoThirds}, {1.0f, 1.0f});
-        }
-        break;
-    case 5:
-        if (up) {
-            const bool on = FloorContinuesRight(layer, x, y);
-            cell.AddSlope(on ? FringeKind::Edge : FringeKind::EdgeDoubleEnd, centrePivot, {1.0f, 1.0f});
-        } else {
-            const bool a = CeilingContinuesLeft(layer, x, y - 1);
-            const bool b = CeilingContinuesRight(layer, x, y);
-            cell.AddSlope(ChooseKind(a, b, FringeKind::CeilingSlope, FringeKind::CeilingSlopeEndBottom,
-                                     FringeKind::CeilingSlopeEndTop, FringeKind::CeilingSlopeDoubleEnd),
-                          {0.5f, kTwoThirds}, {-1.0f, 1.0f});
-        }
-        break;
-    default:
-        break;
+    if (rule.floor ? down : up) {
+        const bool on = rule.edgeGoesOn(layer, cell.x, cell.y);
+        cell.AddSlope(on ? FringeKind::Edge : FringeKind::EdgeDoubleEnd, {0.5f, 0.5f}, rule.edgeScale);
+        return;
     }
+    const bool a = rule.a(layer, cell.x, cell.y + rule.aRow);
+    const bool b = rule.b(layer, cell.x, cell.y + rule.bRow);
+    const FringeKind top = rule.floor ? FringeKind::FloorSlopeEndTop : FringeKind::CeilingSlopeEndTop;
+    const FringeKind bottom = rule.floor ? FringeKind::FloorSlopeEndBottom : FringeKind::CeilingSlopeEndBottom;
+    const FringeKind kind = ChooseKind(
+        a, b, rule.floor ? FringeKind::FloorSlope : FringeKind::CeilingSlope, rule.aIsTop ? top : bottom,
+        rule.aIsTop ? bottom : top, rule.floor ? FringeKind::FloorSlopeDoubleEnd : FringeKind::CeilingSlopeDoubleEnd);
+    cell.AddSlope(kind, {0.5f, rule.floor ? kThird : kTwoThirds}, rule.scale);
 }
 
 // The wall face goes on into the row above (below) when the cell there is filled, not open toward
