@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/World/FringeSet.h"
 #include "Game/World/Tileset.h"
 #include "tests/Content/BundleContent.h"
 
@@ -82,6 +83,30 @@ TEST_F(IngameContent, TheCaptionFontAndEveryTileOfTheTilesetsAreInTheBundle)
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// Every tileset that names a fringe set finds its folder below "Tiles/" with a picture for each
+// kind; the floor strips come numbered 01, 02 and 04, which makes two variants.
+TEST_F(IngameContent, EveryFringeSetTheTilesetsNameHasEveryKind)
+{
+    AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    int sets = 0;
+    for (const auto& [name, tileset] : *tilesets_) {
+        if (tileset->FringeSet.empty())
+            continue;
+        SCOPED_TRACE(tileset->FringeSet);
+        const auto fringes =
+            assets_.Get<FringeSet>(mapped_const_string_ref::InternString("Tiles/" + tileset->FringeSet));
+        ASSERT_NE(fringes, nullptr);
+        for (const char* prefix : FringeSet::kPrefixes) {
+            const auto& list = fringes->GetList(prefix);
+            EXPECT_EQ(list.size(), std::string(prefix) == "floor_" ? 2u : 1u) << prefix;
+            for (const Texture& texture : list)
+                EXPECT_NE(texture.physical, nullptr) << prefix;
+        }
+        ++sets;
+    }
+    EXPECT_GT(sets, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The battle renderer's frame in a real 1280 x 720 window: the world in perspective through the
 // light overlay, the light-setting table's rows, tile maps following their draw position through
-// the overlay's offsets, a full light batch, the AO pre-pass, and the GL objects of a teardown.
+// the overlay's offsets, a full light batch, the AO pre-pass, fringes over a ship's tiles, and the GL
+// objects of a teardown.
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "Game/Presentation/IngameEffects/IngameEffects.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/World.h"
@@ -396,6 +398,7 @@ class ShipTilesTest : public WorldDrawTest
 {
 protected:
     static constexpr std::uint8_t kTile[4] = {200, 100, 40, 255};
+    static constexpr std::uint8_t kStrip[4] = {0, 200, 250, 255};
 
     void SetUp() override
     {
@@ -408,6 +411,8 @@ protected:
         const std::string root = ContentRoot().string();
         test::WriteTextureContent(root);
         test::WriteFlatPicture(root, "Tiles/floor.png", 120, 60, kTile);
+        // The floor strip of the fringe set only the fringe test's tileset names.
+        test::WriteFlatPicture(root, "Tiles/Fringes/strip/floor_double_end_01.png", 120, 24, kStrip);
         const std::string noEffects = "<ParticleEffects></ParticleEffects>";
         WriteContent(IngameEffects::kParticleFile, std::vector<std::uint8_t>(noEffects.begin(), noEffects.end()));
         assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
@@ -530,6 +535,39 @@ TEST_F(ShipTilesTest, TeardownAfterDrawingAShipReleasesEveryGLObject)
     const LiveObjects after = CountLive();
     EXPECT_EQ(after.textures, before.textures);
     EXPECT_EQ(after.framebuffers, before.framebuffers);
+}
+
+// A tileset that names a fringe set: the floor strip of a lone solid cell lies a third above the
+// cell's top edge and two thirds over its tile; hidden fringes leave the tile alone.
+TEST_F(ShipTilesTest, ALoneSolidCellShowsItsFloorStripOverItsTopEdge)
+{
+    tileset_ =
+        test::TilesetFromText("Tilesets/fringed.xml", test::TilesetXml({{"floor", "floor.png"}}, "Fringes/strip"));
+    MakeShipVisualizer();
+    visualizer_->switches.disableFow = true;
+    BuildShip(fpVector2(300.0f, 300.0f), 0);
+    TileMapLayer& layer = *ship_->Layers[0];
+    for (std::int32_t row = 0; row < 6; ++row)
+        for (std::int32_t column = 0; column < 8; ++column)
+            layer.CellAt(column, row) = cell::kRevealed;
+    layer.CellAt(3, 2) = cell::kRevealed | cell::kStopsProjectiles | 1u;
+    visualizer_->RebuildLayerSpans(*visualizer_->tileMapVisuals.at(ship_->id.value));
+
+    // The cell spans units 660..780 by 420..480 (pixels 440..520 by 280..320); the strip, 24 units
+    // high, units 412..436 (pixels about 275..291).
+    const Rgb stripColour = {0, 200, 250};
+    ShipFrame();
+    ExpectNear(Pixel(480, 277), stripColour, 1, "the strip above the cell's top edge");
+    ExpectNear(Pixel(480, 288), stripColour, 1, "the strip over the cell");
+    ExpectNear(Pixel(480, 305), {200, 100, 40}, 1, "the tile under the strip");
+    ExpectNear(Pixel(480, 271), kBlack, 0, "above the strip");
+    ExpectNear(Pixel(430, 288), kBlack, 0, "left of the strip");
+
+    visualizer_->switches.hideFringes = true;
+    ShipFrame();
+    ExpectNear(Pixel(480, 277), kBlack, 0, "hidden: nothing above the cell");
+    ExpectNear(Pixel(480, 288), {200, 100, 40}, 1, "hidden: the tile");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace world_draw_test
