@@ -116,6 +116,25 @@ Picture SoftDiagonal(uint32_t width, uint32_t height, const std::vector<int>& co
     return p;
 }
 
+// Distances are taken from pixel centres; the rim fades over border pixels inside the radius.
+Picture Disc(uint32_t width, uint32_t height, const std::vector<int>& colour, float cx, float cy, float radius,
+             float border)
+{
+    Picture p = Blank(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            const float dy = static_cast<float>(y) + 0.5f - cy;
+            const float inside = radius - std::sqrt(dx * dx + dy * dy);
+            const float share = border > 0.0f ? std::clamp(inside / border, 0.0f, 1.0f) : (inside > 0.0f ? 1.0f : 0.0f);
+            Put(p, x, y,
+                {static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]), static_cast<uint8_t>(colour[2]),
+                 ScaledAlpha(colour[3], share)});
+        }
+    }
+    return p;
+}
+
 // The classic arrow: a triangle from the tip down the left edge, with a black rim.
 Picture Arrow(uint32_t side)
 {
@@ -154,6 +173,7 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
                                 : kind == "gradient"                     ? 10
                                 : kind == "soft"                         ? 8
                                 : kind == "softdiagonal"                 ? 7
+                                : kind == "disc"                         ? 10
                                 : kind == "quadrants" || kind == "arrow" ? 1
                                                                          : 0;
         if (expected == 0)
@@ -162,12 +182,13 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             throw RecipeError(where + "\"" + kind + "\" takes " + std::to_string(expected) + " numbers, got " +
                               std::to_string(numbers.size()));
         const bool soft = kind == "soft" || kind == "softdiagonal";
-        const int sides = kind == "solid" || kind == "gradient" || soft ? 2 : 1;
+        const bool shaped = soft || kind == "disc";
+        const int sides = kind == "solid" || kind == "gradient" || shaped ? 2 : 1;
         for (int i = 0; i < sides; ++i)
             if (numbers[i] < 1 || static_cast<uint32_t>(numbers[i]) > kMaxSide)
                 throw RecipeError(where + "a side must be 1 to " + std::to_string(kMaxSide));
         // The soft kinds end in their shape numbers after one colour.
-        const size_t channelsEnd = soft ? 6 : numbers.size();
+        const size_t channelsEnd = shaped ? 6 : numbers.size();
         for (size_t i = sides; i < channelsEnd; ++i)
             if (numbers[i] < 0 || numbers[i] > 255)
                 throw RecipeError(where + "a colour channel must be 0 to 255");
@@ -175,6 +196,10 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             throw RecipeError(where + "the soft edges are a mask of 0 to 15");
         if (soft && (numbers.back() < 0 || static_cast<uint32_t>(numbers.back()) > kMaxSide))
             throw RecipeError(where + "a border must be 0 to " + std::to_string(kMaxSide));
+        if (kind == "disc")
+            for (size_t i = channelsEnd; i < numbers.size(); ++i)
+                if (numbers[i] < 0 || static_cast<uint32_t>(numbers[i]) > kMaxSide)
+                    throw RecipeError(where + "a centre, radius or border must be 0 to " + std::to_string(kMaxSide));
         Recipe recipe{path, {}};
         const auto w = static_cast<uint32_t>(numbers[0]);
         if (kind == "solid") {
@@ -191,6 +216,10 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
         } else if (kind == "softdiagonal") {
             recipe.picture = SoftDiagonal(w, static_cast<uint32_t>(numbers[1]),
                                           {numbers.begin() + 2, numbers.begin() + 6}, static_cast<float>(numbers[6]));
+        } else if (kind == "disc") {
+            recipe.picture = Disc(w, static_cast<uint32_t>(numbers[1]), {numbers.begin() + 2, numbers.begin() + 6},
+                                  static_cast<float>(numbers[6]), static_cast<float>(numbers[7]),
+                                  static_cast<float>(numbers[8]), static_cast<float>(numbers[9]));
         } else if (kind == "quadrants") {
             recipe.picture = Quadrants(w);
         } else {

@@ -26,6 +26,9 @@ struct Picture
 //   softdiagonal <w> <h> <r> <g> <b> <a> <border>
 //                               the colour over the upper-left half, its alpha fading to 0 over
 //                               border pixels across the diagonal from top-right to bottom-left
+//   disc <w> <h> <r> <g> <b> <a> <cx> <cy> <radius> <border>
+//                               the colour inside the circle about (cx, cy) in pixels, clear
+//                               outside, its alpha fading to 0 over border pixels toward the rim
 struct Recipe
 {
     std::string path;

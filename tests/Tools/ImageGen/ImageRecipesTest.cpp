@@ -85,6 +85,46 @@ TEST(ImageRecipes, SoftPicturesFadeTowardsTheirMaskedEdges)
         EXPECT_NEAR(AlphaOf(d, x, x) + AlphaOf(d, 31 - x, 31 - x), 255, 1) << x;
 }
 
+// Discs: the colour inside the circle, clear outside, the rim fading over the border; the centre
+// may sit on a corner for a quarter disc.
+TEST(ImageRecipes, DiscsFillTheirCircleAndFadeAtTheRim)
+{
+    struct Case
+    {
+        const char* what;
+        const char* line;
+        uint32_t x, y;
+        int alpha;
+    };
+    const Case cases[] = {
+        // A 16-pixel dot of radius 8 with a 2-pixel rim. The end pixel of the row under the centre
+        // is sqrt(7.5^2 + 0.5^2) = 7.517 out: 0.483 / 2 of the alpha; the next 1.481 / 2.
+        {"dot: the middle", "a.png disc 16 16 255 255 255 200 8 8 8 2", 8, 8, 200},
+        {"dot: the left end of the middle row", "a.png disc 16 16 255 255 255 200 8 8 8 2", 0, 8, 48},
+        {"dot: one further in", "a.png disc 16 16 255 255 255 200 8 8 8 2", 1, 8, 148},
+        {"dot: the corner is clear", "a.png disc 16 16 255 255 255 200 8 8 8 2", 0, 0, 0},
+        {"dot: the top of the cap", "a.png disc 16 16 255 255 255 200 8 8 8 2", 8, 0, 48},
+        // A quarter disc about the top-left corner, hard edged.
+        {"quarter: at the centre", "a.png disc 8 8 255 255 255 255 0 0 8 0", 0, 0, 255},
+        {"quarter: just inside the radius", "a.png disc 8 8 255 255 255 255 0 0 8 0", 5, 5, 255},
+        {"quarter: outside the radius", "a.png disc 8 8 255 255 255 255 0 0 8 0", 6, 6, 0},
+        {"quarter: along the top edge", "a.png disc 8 8 255 255 255 255 0 0 8 0", 7, 0, 255},
+    };
+    for (const Case& c : cases) {
+        const Picture p = ParseRecipes(c.line, "r")[0].picture;
+        EXPECT_EQ(AlphaOf(p, c.x, c.y), c.alpha) << c.what;
+        EXPECT_EQ(PixelOf(p, c.x, c.y)[0], 255) << c.what;
+    }
+    // Round: every pixel of the dot mirrors across both axes and the diagonal.
+    const Picture dot = ParseRecipes("a.png disc 16 16 255 255 255 255 8 8 8 3", "r")[0].picture;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            EXPECT_EQ(AlphaOf(dot, x, y), AlphaOf(dot, 15 - x, y)) << x << "," << y;
+            EXPECT_EQ(AlphaOf(dot, x, y), AlphaOf(dot, x, 15 - y)) << x << "," << y;
+            EXPECT_EQ(AlphaOf(dot, x, y), AlphaOf(dot, y, x)) << x << "," << y;
+        }
+}
+
 TEST(ImageRecipes, EncodedPicturesDecodeToTheSamePixels)
 {
     const Picture p = ParseRecipes("x.png quadrants 8", "r")[0].picture;
@@ -107,6 +147,9 @@ TEST(ImageRecipes, BadLinesNameTheSourceAndLine)
         {"a.png soft 4 4 0 0 0 255 15 -1", "pictures.txt:1: a border must be 0 to 4096"},
         {"a.png soft 4 4 0 0 0 300 15 1", "pictures.txt:1: a colour channel must be 0 to 255"},
         {"a.png softdiagonal 4 4 0 0 0 255", "pictures.txt:1: \"softdiagonal\" takes 7 numbers, got 6"},
+        {"a.png disc 4 4 0 0 0 255 2 2 2", "pictures.txt:1: \"disc\" takes 10 numbers, got 9"},
+        {"a.png disc 4 4 0 0 0 255 2 2 -2 1", "pictures.txt:1: a centre, radius or border must be 0 to 4096"},
+        {"a.png disc 4 4 0 0 999 255 2 2 2 1", "pictures.txt:1: a colour channel must be 0 to 255"},
     };
     for (const auto& [text, message] : cases) {
         try {
