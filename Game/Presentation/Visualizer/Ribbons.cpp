@@ -72,7 +72,8 @@ bool BuildSightLine(const Projectile& projectile, std::vector<LinePoint>& points
             run += d;
             const float share = run / limit;
             const float alpha = color.a * (1.0f - share * share * share * share);
-            points.push_back(LinePoint{next.x, next.y, Color4{color.r, color.g, color.b, alpha}.ToPremultipliedRGBA8()});
+            points.push_back(
+                LinePoint{next.x, next.y, Color4{color.r, color.g, color.b, alpha}.ToPremultipliedRGBA8()});
             continue;
         }
         const fpVector2 end = last + (next - last) * ((limit - run) / d);

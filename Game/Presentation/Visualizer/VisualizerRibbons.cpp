@@ -153,10 +153,9 @@ void Visualizer::DrawBeam(const BeamVisual& beam)
     writer.Start(edge(0.0f, PackedColor()));
     for (float distance = kBeamEdgeSpacing; distance < length; distance += kBeamEdgeSpacing) {
         // Thinner towards the far end, and the last texture-height stretch runs out to nothing.
-        const float tail =
-            textureHeight > 0.0f
-                ? std::clamp(1.0f - (distance - (length - textureHeight)) / textureHeight, 0.0f, 1.0f)
-                : 1.0f;
+        const float tail = textureHeight > 0.0f
+                               ? std::clamp(1.0f - (distance - (length - textureHeight)) / textureHeight, 0.0f, 1.0f)
+                               : 1.0f;
         const float alpha = (1.0f - 0.6f * distance / length) * strength * tail;
         writer.Append(edge(distance, Color4{1.0f, 1.0f, 1.0f, alpha}.ToPremultipliedRGBA8()));
     }

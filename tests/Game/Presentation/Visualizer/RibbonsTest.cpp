@@ -233,8 +233,8 @@ TEST(TrailRibbonTest, FadeRampsInAndOutUnclamped)
         float age;
         float fade;
     };
-    const Case cases[] = {{0.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {2.5f, 1.0f},
-                          {2.75f, 0.5f}, {3.0f, 0.0f}, {3.5f, -1.0f}};
+    const Case cases[] = {{0.0f, 0.0f},  {0.25f, 0.25f}, {1.0f, 1.0f}, {2.5f, 1.0f},
+                          {2.75f, 0.5f}, {3.0f, 0.0f},   {3.5f, -1.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(TrailFade(d, c.age), c.fade) << "age " << c.age;
 }
@@ -320,11 +320,8 @@ TEST_F(BeamTest, StrengthFadesInWithAgeAndOutWithFade)
         float strength;
     };
     const Case cases[] = {
-        {"new", 0.0f, 0.0f, 0.0f},
-        {"fading in", 0.375f, 0.0f, 0.5f},
-        {"full", 2.0f, 0.0f, 1.0f},
-        {"fading out", 2.0f, 0.075f, 0.5f},
-        {"gone", 2.0f, 0.15f, 0.0f},
+        {"new", 0.0f, 0.0f, 0.0f},          {"fading in", 0.375f, 0.0f, 0.5f}, {"full", 2.0f, 0.0f, 1.0f},
+        {"fading out", 2.0f, 0.075f, 0.5f}, {"gone", 2.0f, 0.15f, 0.0f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(BeamStrength(c.age, c.fade), c.strength, 1e-6f) << c.what;
