@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Graphics/Camera2D.h"
+#include "Framework/Code/Common/Graphics/LineStrip.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
@@ -336,6 +337,9 @@ private:
     // ---- Light map scratch (VisualizerOffscreen.cpp) ----
     // ---- Fog scratch (VisualizerFog.cpp) ----
     // ---- Ribbons scratch (VisualizerRibbons.cpp) ----
+    // The sight line being drawn, and the frame's blast circles (x, y and radius).
+    std::vector<LinePoint> sightLinePoints_;
+    std::vector<fpVector3> sightLineCircles_;
     // ---- Actor pass scratch (VisualizerActors.cpp) ----
 };
 
