@@ -337,6 +337,8 @@ private:
     // ---- Fog scratch (VisualizerFog.cpp) ----
     // ---- Ribbons scratch (VisualizerRibbons.cpp) ----
     // ---- Actor pass scratch (VisualizerActors.cpp) ----
+    // The visuals whose hit-point numbers are drawn this frame, in the order of their bars.
+    std::vector<GameObjectVisual*> hitPointTexts_;
 };
 
 // The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.
