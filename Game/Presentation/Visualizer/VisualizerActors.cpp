@@ -39,8 +39,7 @@ constexpr std::int32_t kNotAnimating = 2;
 
 // Loaded once through the handler and kept by name; a texture that is not there yet is not kept,
 // so a later frame tries again.
-Texture CachedTexture(std::unordered_map<std::string, Texture>& cache, TextureHandler* handler,
-                      std::string_view name)
+Texture CachedTexture(std::unordered_map<std::string, Texture>& cache, TextureHandler* handler, std::string_view name)
 {
     if (name.empty())
         return Texture{};
@@ -71,8 +70,7 @@ bool IsBarShown(const World& world, const GameObject& object)
     const GameObjectDefinition& definition = object.GetDefinition();
     const bool actor = object.IsActor();
     const bool actorShown = actor && static_cast<const Actor&>(object).seenByPlayer;
-    const bool objectShown =
-        !actor && (object.hitPoints < definition.HitPoints || definition.ShowHealthAlways);
+    const bool objectShown = !actor && (object.hitPoints < definition.HitPoints || definition.ShowHealthAlways);
     const bool alive = object.hitPoints > 0 && object.objectState != kBarlessObjectState;
     std::int32_t shown = definition.SpecialType == SmartObjectType::Turret ? AimStateOf(world, object) : 1;
     if (!actorShown)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/BehaviorMachine.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
@@ -18,12 +19,14 @@
 #include "Game/Definitions/Base/FactionDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Game/Presentation/Visualizer/DrawListTestSupport.h"
 #include "tests/Game/Presentation/Visualizer/VisualizerStepSupport.h"
 #include "tests/Game/World/WorldTestSupport.h"
 #include "tests/Support/SpriteSetRecords.h"
@@ -308,10 +311,9 @@ TEST_F(ActorPassTest, TheNumberShowsWhileTheTimerRunsOverEveryBarInTheFactionsCo
         EXPECT_EQ(Visual(faked).label->text, "999") << "the definition's value whatever the hit points";
         // Two bars of two quads each, then one glyph and three glyphs.
         ASSERT_EQ(drawn.size(), 8u);
-        const PackedColor colour(static_cast<std::uint8_t>(255.0f * c.fraction),
-                                 static_cast<std::uint8_t>(127.5f * c.fraction),
-                                 static_cast<std::uint8_t>(63.75f * c.fraction),
-                                 static_cast<std::uint8_t>(255.0f * c.fraction));
+        const PackedColor colour(
+            static_cast<std::uint8_t>(255.0f * c.fraction), static_cast<std::uint8_t>(127.5f * c.fraction),
+            static_cast<std::uint8_t>(63.75f * c.fraction), static_cast<std::uint8_t>(255.0f * c.fraction));
         for (std::size_t i = 4; i < drawn.size(); ++i) {
             EXPECT_EQ(drawn[i].color.value, colour.value) << c.timer << " quad " << i;
             // Under the bars: the lower empty bar ends at 160, the numbers start 5 below.
@@ -485,6 +487,74 @@ TEST_F(TargetIconTest, RoamingDrawsNoBarsOrSlotIconsButStillTheAimAndTargetIcons
     ASSERT_EQ(roaming.size(), 2u);
     EXPECT_NEAR(roaming[0].box.width, 32.0f * (0.85f + visualizer->aimIconPop), 1e-3f) << "the aim icon";
     EXPECT_NEAR(roaming[1].box.width, 20.0f, 1e-3f) << "the target icon";
+}
+
+// A turret is a unit whose bar shows only while its character plays "Aim".
+class TurretBarTest : public ::testing::Test, public test::DrawListWorld
+{
+protected:
+    TurretBarTest() : quads_(2047)
+    {
+        session.SetGameState(GameState::Tactics);
+        AddShip({0.0f, 0.0f}, 8, 4, cell::kRevealed | 1u);
+        for (const Texture& t : {FakeTexture("own_empty", 100.0f, 12.0f), FakeTexture("own_damaged", 90.0f, 8.0f),
+                                 FakeTexture("own_filled", 80.0f, 6.0f)})
+            visualizer->texturesByName[t.name.str()] = t;
+        context_.quadBatch = &quads_;
+    }
+
+    unsigned Quads()
+    {
+        quads_.lastFlushDraws.clear();
+        visualizer->DrawActors(context_);
+        return std::accumulate(quads_.lastFlushDraws.begin(), quads_.lastFlushDraws.end(), 0u);
+    }
+
+    QuadBatch quads_;
+    RenderContext context_;
+};
+
+TEST_F(TurretBarTest, OnlyWhileAiming)
+{
+    auto definition = std::make_shared<ActorDefinition>();
+    definition->HitPoints = 10;
+    definition->SpecialType = SmartObjectType::Turret;
+    definition->HealthTextureEmpty = mapped_const_string_ref::Intern("own_empty");
+    definition->HealthTextureDamaged = mapped_const_string_ref::Intern("own_damaged");
+    definition->HealthTextureFilled = mapped_const_string_ref::Intern("own_filled");
+    auto& turret = static_cast<Actor&>(AddObject(1, {250.0f, 130.0f}, 0, true, definition));
+    turret.seenByPlayer = true;
+    GameObjectVisual& visual = *visualizer->objectVisuals.at(turret.id.value);
+    visual.shownHitPoints = 10.0f;
+    visualizer->visibleObjects = {&visual};
+    ASSERT_NE(world.rigidCharacters->FindCharacter(turret.id), nullptr);
+
+    // A character without a machine plays nothing.
+    EXPECT_EQ(Quads(), 0u);
+
+    // Built from animation records, as the animation definitions build them.
+    AnimationStateRecord shape;
+    shape.name = "turret";
+    shape.initialState = "Idle";
+    for (const char* name : {"Idle", "Aim"}) {
+        auto state = std::make_shared<AnimationStateRecord>();
+        state->name = name;
+        shape.children.push_back(state);
+    }
+    auto machine = std::make_shared<BehaviorMachine>(shape);
+    machine->Enter();
+    turret.animationMachine = machine;
+    EXPECT_EQ(Quads(), 0u) << "idle";
+    machine->SwitchState("Aim");
+    machine->Update();
+    EXPECT_EQ(Quads(), 2u) << "aiming: the empty and the filled bar";
+
+    // Any other unit shows its bar whatever it plays.
+    definition->SpecialType = SmartObjectType::None;
+    machine->SwitchState("Idle");
+    machine->Update();
+    EXPECT_EQ(Quads(), 2u);
+    turret.animationMachine.reset();
 }
 
 } // namespace actor_pass_test
