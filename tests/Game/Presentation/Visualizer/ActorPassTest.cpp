@@ -557,5 +557,54 @@ TEST_F(TurretBarTest, OnlyWhileAiming)
     turret.animationMachine.reset();
 }
 
+TEST_F(TurretBarTest, SlotIconsTakeTheCharactersColourPremultiplied)
+{
+    auto& unit = static_cast<Actor&>(AddObject(1, {250.0f, 130.0f}, 0, true));
+    GameObjectVisual& visual = *visualizer->objectVisuals.at(unit.id.value);
+    visual.slotTextures = {{"a", FakeTexture("slot", 40.0f, 40.0f)}};
+    visualizer->visibleActors = {&visual};
+    RigidCharacter* character = world.rigidCharacters->FindCharacter(unit.id);
+    ASSERT_NE(character, nullptr);
+    character->tint = Color4(1.0f, 0.5f, 0.0f, 0.5f);
+    ASSERT_EQ(Quads(), 1u);
+    EXPECT_EQ(PackedColor(quads_.vertices[0].v[0].color).value, character->tint.ToPremultipliedRGBA8().value);
+    EXPECT_NE(character->tint.ToPremultipliedRGBA8().value, PackedColor(255, 255, 255, 255).value);
+}
+
+// The bar over the active unit shows in turns only while the player may act.
+TEST_F(TargetIconTest, TheActorBarNeedsThePlayersTurnAndFreeInput)
+{
+    SpritePtr bar(new Sprite());
+    bar->keyframes = &keyframe_;
+    bar->keyframeCount = 1;
+    bar->texture = FakeTexture("actor_bar", 30.0f, 30.0f);
+    bar->Update(0.0f, false, true);
+    visualizer->actorBar = bar;
+    struct Case
+    {
+        const char* name;
+        bool disabled;
+        const char* faction;
+        std::int32_t freeze;
+        GameState mode;
+        std::size_t quads;
+    };
+    const Case cases[] = {
+        {"player's turn", false, kFaction, 0, GameState::Tactics, 1},
+        {"switched off", true, kFaction, 0, GameState::Tactics, 0},
+        {"other faction", false, "others", 0, GameState::Tactics, 0},
+        {"input frozen", false, kFaction, 2, GameState::Tactics, 0},
+        {"roaming", false, kFaction, 0, GameState::Roaming, 0},
+    };
+    for (const Case& c : cases) {
+        visualizer->switches.disableActorBar = c.disabled;
+        world.factionOrder = {c.faction};
+        world.inputFreeze = c.freeze;
+        session.SetGameState(c.mode);
+        EXPECT_EQ(Frame().size(), c.quads) << c.name;
+    }
+    visualizer->actorBar.reset();
+}
+
 } // namespace actor_pass_test
 } // namespace qrn
