@@ -87,6 +87,14 @@ std::uint8_t ColorByte(float value)
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
+// A full shared batch would drop what comes next into its spare slot: draw what it holds first and
+// go on in the same state.
+void MakeRoom(QuadBatch& batch, std::size_t quads)
+{
+    if (batch.count > 0 && batch.count + quads > batch.capacity)
+        batch.FlushKeepingState();
+}
+
 // Centred on the empty bar.
 fpVector2 Inset(const fpVector2& corner, const Texture& empty, const Texture& inner)
 {
@@ -169,6 +177,7 @@ void Visualizer::DrawHealthBars(RenderContext& context)
             color = PackedColor(byte, byte, byte, byte);
         }
 
+        MakeRoom(batch, 3);
         batch.AddScaled(empty, fpVector2(1.0f, 1.0f), corner, color, fpVector2());
         if (visual->shownHitPoints != hp)
             batch.AddScaled(damaged, fpVector2(share(visual->shownHitPoints), 1.0f), Inset(corner, empty, damaged),
@@ -200,6 +209,7 @@ void Visualizer::DrawHealthBars(RenderContext& context)
         const float k = f * overlayAlpha * 255.0f;
         const Color4& c = faction->HealthTextColor;
         const PackedColor color(ColorByte(c.r * k), ColorByte(c.g * k), ColorByte(c.b * k), ColorByte(c.a * k));
+        MakeRoom(batch, visual->label->elements.size());
         TextLayout::Draw(*visual->label, batch, color, Matrix4::Identity());
     }
 }

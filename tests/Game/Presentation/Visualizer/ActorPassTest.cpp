@@ -571,6 +571,28 @@ TEST_F(TurretBarTest, SlotIconsTakeTheCharactersColourPremultiplied)
     EXPECT_NE(character->tint.ToPremultipliedRGBA8().value, PackedColor(255, 255, 255, 255).value);
 }
 
+// A shared batch that fills up draws what it holds and takes the rest of the bar; nothing is lost.
+TEST_F(ActorPassTest, AFullBatchIsDrawnBeforeTheNextBar)
+{
+    QuadBatch small(5);
+    context_.quadBatch = &small;
+    GameObject& first = AddObject(10, 6);
+    GameObject& second = AddObject(11, 6);
+    second.SetPosition({370.0f, 130.0f});
+    Visual(first).shownHitPoints = 8.0f;
+    Visual(second).shownHitPoints = 8.0f;
+    Show({&first, &second});
+    const std::uint64_t flushes = small.flushCount;
+    visualizer->DrawActors(context_);
+    EXPECT_EQ(small.flushCount, flushes + 2);
+    // One draw per picture: the empty, damaged and filled strips.
+    ASSERT_EQ(std::accumulate(small.lastFlushDraws.begin(), small.lastFlushDraws.end(), 0u), 3u);
+    // The last flush drew the whole second bar: its empty bar is centred on x = 370.
+    const auto& quad = small.vertices[0];
+    const float left = std::min({quad.v[0].x, quad.v[1].x, quad.v[2].x, quad.v[3].x});
+    EXPECT_NEAR(left, 320.0f, 1e-3f);
+}
+
 // The bar over the active unit shows in turns only while the player may act.
 TEST_F(TargetIconTest, TheActorBarNeedsThePlayersTurnAndFreeInput)
 {
