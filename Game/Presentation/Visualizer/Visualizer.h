@@ -341,6 +341,8 @@ private:
     std::vector<LinePoint> sightLinePoints_;
     std::vector<fpVector3> sightLineCircles_;
     // ---- Actor pass scratch (VisualizerActors.cpp) ----
+    // The visuals whose hit-point numbers are drawn this frame, in the order of their bars.
+    std::vector<GameObjectVisual*> hitPointTexts_;
 };
 
 // The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.

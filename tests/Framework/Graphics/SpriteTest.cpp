@@ -262,6 +262,38 @@ TEST_F(SpriteTest, ElementWithoutKeyframesStandsAtItsPlacement)
     EXPECT_EQ(batch.quads[0].source, fpRect(0, 0, 8, 8));
 }
 
+TEST_F(SpriteTest, ScaleXYMarksTheTransformDirtyOnlyWhenItChanges)
+{
+    Define("_root", {{"a", "leaf", 0, 9, {Key(0, 9)}}});
+    Define("leaf", {}, "red");
+    const auto manager = Load();
+    SpritePtr root = manager->CreateSprite("_root");
+    root->Update(0.0f, false, true);
+    struct Case
+    {
+        float x;
+        float y;
+        bool dirty;
+    };
+    // Each case starts from the previous one's scale.
+    const Case cases[] = {{1.0f, 1.0f, false}, {-1.0f, 1.0f, true}, {-1.0f, 1.0f, false},
+                          {-1.0f, 2.0f, true}, {3.0f, 2.0f, true},  {3.0f, 2.0f, false}};
+    for (const Case& c : cases) {
+        root->transformDirty = false;
+        root->SetScaleXY(c.x, c.y);
+        EXPECT_EQ(root->transformDirty, c.dirty) << c.x << "," << c.y;
+        EXPECT_EQ(root->scale, fpVector2(c.x, c.y));
+    }
+    // The mirrored scale reaches the drawn quad once the tree is updated.
+    root->SetScaleXY(-1.0f, 1.0f);
+    root->Update(0.0f, false, true);
+    RecordingBatch batch;
+    root->Draw(batch);
+    ASSERT_EQ(batch.quads.size(), 1u);
+    EXPECT_EQ(batch.quads[0].matrix.m[0], -1.0f);
+    EXPECT_EQ(batch.quads[0].matrix.m[5], 1.0f);
+}
+
 TEST_F(SpriteTest, ShapesLabelsAndHiddenUpdates)
 {
     Define("_root", {{"a", "card", 0, 9, {Key(0, 9, 100.0f)}}});

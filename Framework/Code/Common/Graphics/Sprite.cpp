@@ -400,6 +400,14 @@ void Sprite::SetScale(float both)
     }
 }
 
+void Sprite::SetScaleXY(float x, float y)
+{
+    if (scale.x != x || scale.y != y) {
+        scale = fpVector2(x, y);
+        transformDirty = true;
+    }
+}
+
 void Sprite::SetPixelSnap(bool snap)
 {
     pixelSnap = snap;

@@ -54,6 +54,7 @@ public:
     void SetAlpha(float alpha);
     void SetPosition(float x, float y);
     void SetScale(float scale);
+    void SetScaleXY(float x, float y);
     // This node and every node below it.
     void SetPixelSnap(bool snap);
     // Every node below this one, not the node itself.
