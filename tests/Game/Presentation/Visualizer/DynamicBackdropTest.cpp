@@ -200,8 +200,8 @@ protected:
         saved_ = GetGlobalRandom();
         SetGlobalRandom(&random_);
         AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
-        const std::string drift = test::Param("EmitterLoop", "1") + test::Param("ParticleLife", "1") +
-                                  test::Param("EmitterSpawnRate", "20");
+        const std::string drift =
+            test::Param("EmitterLoop", "1") + test::Param("ParticleLife", "1") + test::Param("EmitterSpawnRate", "20");
         test::WriteContentFile(env_.ContentDir(), kBackdropParticleFile,
                                test::File(test::Effect("dust", drift) + test::Effect("glow", drift)));
         FileHandler::Initialize(env_.ContentDir());
@@ -212,7 +212,8 @@ protected:
         broken.ParticleEffects = {Particle("no_such_particles")};
 
         BackdropDefinition& nebula = test::Define<BackdropDefinition>("nebula");
-        nebula.Effects = {Entry("fx_stars", 0.5f, 0.5f), Entry("fx_missing", 0.1f, 0.1f), Entry("fx_broken", 0.25f, 1.0f)};
+        nebula.Effects = {Entry("fx_stars", 0.5f, 0.5f), Entry("fx_missing", 0.1f, 0.1f),
+                          Entry("fx_broken", 0.25f, 1.0f)};
         nebula.BodyTransforms["moon"] = TransformInfo{};
         BackdropDefinition& calm = test::Define<BackdropDefinition>("calm");
         calm.Effects = {Entry("fx_stars", 0.25f, 1.0f)};
