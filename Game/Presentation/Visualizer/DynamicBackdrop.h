@@ -106,6 +106,8 @@ private:
 
 // The setting that turns the moving backdrop on.
 inline constexpr const char* kDynamicBackdropSetting = "Screen.DynamicBackdrop";
+// The scenery shown where none is named.
+inline constexpr const char* kDefaultBackdropName = "default";
 // The particle file set of backdrop effects.
 inline constexpr const char* kBackdropParticleFile = "Effects/Backdrops/backdrops.pe";
 

@@ -20,7 +20,10 @@
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Mission/BackdropDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Persistence/GameSession.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
+#include "Game/Presentation/Visualizer/Visualizer.h"
+#include "Game/World/World.h"
 #include "tests/Framework/Effects/Particles/ParticleXml.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Game/DefineSupport.h"
@@ -189,6 +192,34 @@ TEST_F(DynamicBackdropTest, TheSubscriptionEndsWithTheBackdrop)
     changed.RemoveDeadNodes();
     EXPECT_EQ(changed.NodeCount(), 0u);
     settings_.SetValue(kDynamicBackdropSetting, Variant(0));
+}
+
+// The battle view starts on the session's scenery, the default one when the session names none.
+TEST_F(DynamicBackdropTest, TheBattleViewOpensOnTheSessionsSceneryOrTheDefault)
+{
+    test::Define<BackdropDefinition>(kDefaultBackdropName);
+    test::Define<BackdropDefinition>("nebula");
+    struct Case
+    {
+        const char* sessionName;
+        const char* shown;
+    };
+    const Case cases[] = {{"", kDefaultBackdropName}, {"nebula", "nebula"}};
+    for (const Case& c : cases) {
+        GameSession session;
+        session.backdropName = c.sessionName;
+        World world(&session);
+        Visualizer visualizer(VisualizerServices{}, world);
+        ASSERT_NE(visualizer.backdrop->definition, nullptr) << c.sessionName;
+        EXPECT_EQ(visualizer.backdrop->definition->Name.str(), c.shown);
+        // Named and unnamed again through the session's event.
+        session.backdropName = "nebula";
+        session.backdropChanged.Raise();
+        EXPECT_EQ(visualizer.backdrop->definition->Name.str(), "nebula");
+        session.backdropName.clear();
+        session.backdropChanged.Raise();
+        EXPECT_EQ(visualizer.backdrop->definition->Name.str(), kDefaultBackdropName);
+    }
 }
 
 // A particle set in a content folder, and the definitions that name its effects.
