@@ -107,6 +107,10 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheirTilesAndUnitsInThePicturesC
         tiles += CountColour(pixels, colour);
     }
     EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 20) << "the ships' tiles, see " << kept;
+    // Around the ships, the backdrop's star field.
+    const std::vector<int> stars = PictureColour("Backdrop/stars.png");
+    ASSERT_EQ(stars.size(), 3u);
+    EXPECT_GT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 20) << "the star field, see " << kept;
     // The enemy's robots and the player's crew stand on them, small at this zoom: their parts.
     const auto partPixels = [&](std::initializer_list<const char*> parts) {
         int count = 0;

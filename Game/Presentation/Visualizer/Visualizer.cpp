@@ -178,6 +178,8 @@ Visualizer::Visualizer(const VisualizerServices& services_, World& world_) : ser
         speedTrail = particles->CreateEffect(kSpeedTrail);
 
     backdrop = std::make_unique<DynamicBackdrop>(services.assets, ingameEffects.get());
+    // The battle opens on the session's scenery; later changes come through its event.
+    OnBackdropChanged();
 
     LoadDarknessTextures();
 
@@ -358,8 +360,11 @@ void Visualizer::OnEntityRemoved(Entity& entity)
 
 void Visualizer::OnBackdropChanged()
 {
-    if (backdrop && world->gameSession != nullptr)
-        backdrop->SetBackdrop(world->gameSession->backdropName);
+    // A territory that names no scenery shows the default one.
+    if (backdrop && world->gameSession != nullptr) {
+        const std::string& name = world->gameSession->backdropName;
+        backdrop->SetBackdrop(name.empty() ? std::string(kDefaultBackdropName) : name);
+    }
 }
 
 bool Visualizer::IsAOActive() const
