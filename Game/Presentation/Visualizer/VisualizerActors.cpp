@@ -65,11 +65,18 @@ std::int32_t AimStateOf(const World& world, const GameObject& object)
     return animation == "Aim" ? kAiming : 0;
 }
 
+// The player knows its own crew, and an enemy once seen, alerted or hurt.
+bool IsRevealed(const World& world, const Actor& actor)
+{
+    return actor.seenByPlayer || actor.alerted || actor.hitPoints < actor.GetDefinition().HitPoints ||
+           actor.faction == world.playerFactionName.c_str();
+}
+
 bool IsBarShown(const World& world, const GameObject& object)
 {
     const GameObjectDefinition& definition = object.GetDefinition();
     const bool actor = object.IsActor();
-    const bool actorShown = actor && static_cast<const Actor&>(object).seenByPlayer;
+    const bool actorShown = actor && IsRevealed(world, static_cast<const Actor&>(object));
     const bool objectShown = !actor && (object.hitPoints < definition.HitPoints || definition.ShowHealthAlways);
     const bool alive = object.hitPoints > 0 && object.objectState != kBarlessObjectState;
     std::int32_t shown = definition.SpecialType == SmartObjectType::Turret ? AimStateOf(world, object) : 1;

@@ -226,6 +226,9 @@ TEST_F(ActorPassTest, WhichObjectsShowABar)
         bool turret;
         fpVector2 position;
         bool shown;
+        // A unit of the player's own side; an enemy that has been alerted.
+        bool crew = false;
+        bool alerted = false;
     };
     const fpVector2 seenTile(250.0f, 130.0f);
     const fpVector2 fogged(5.0f * 120.0f + 10.0f, 130.0f);
@@ -240,6 +243,9 @@ TEST_F(ActorPassTest, WhichObjectsShowABar)
         {"seen unit", true, true, 10, false, 0, false, seenTile, true},
         {"seen unit at zero", true, true, 0, false, 0, false, seenTile, false},
         {"turret without animation", true, true, 10, false, 0, true, seenTile, false},
+        {"crew unit never marked seen", true, false, 10, false, 0, false, seenTile, true, true},
+        {"alerted enemy not yet seen", true, false, 10, false, 0, false, seenTile, true, false, true},
+        {"hurt enemy not yet seen", true, false, 9, false, 0, false, seenTile, true},
     };
     std::uint32_t id = 100;
     for (const Case& c : cases) {
@@ -255,6 +261,9 @@ TEST_F(ActorPassTest, WhichObjectsShowABar)
         definition->ShowHealthAlways = c.always;
         definition->SpecialType = c.turret ? SmartObjectType::Turret : SmartObjectType::None;
         Place(*object, c.hitPoints);
+        world.playerFactionName = c.crew ? kFaction : "boarders";
+        if (c.actor)
+            static_cast<Actor*>(object)->alerted = c.alerted;
         object->objectState = c.state;
         object->SetPosition(c.position);
         Show({object});
