@@ -33,6 +33,7 @@ class Entity;
 class Font;
 class FontSet;
 class GameObject;
+struct Decoration;
 struct HullDecal;
 struct HullVisual;
 class ITextureBatch;
@@ -334,6 +335,11 @@ private:
     bool lastFixedEnemySeed_ = false;
 
     // ---- Light map scratch (VisualizerOffscreen.cpp) ----
+    // The light decals of one tile map and the light characters of all, refilled every frame.
+    std::vector<const Decoration*> lightDecalScratch_;
+    std::vector<const HandledRigidCharacter*> lightCharacterScratch_;
+    std::vector<std::int32_t> lightHolderScratch_;
+    IngameEffects::PartList lightPartScratch_;
     // ---- Fog scratch (VisualizerFog.cpp) ----
     // ---- Ribbons scratch (VisualizerRibbons.cpp) ----
     // ---- Actor pass scratch (VisualizerActors.cpp) ----
