@@ -2,6 +2,8 @@
 
 #include "Tools/Manifest/ManifestReader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace qrn::ImageGen {
@@ -45,6 +47,75 @@ Picture Gradient(uint32_t width, uint32_t height, const std::vector<int>& from, 
     return p;
 }
 
+enum SoftEdge : int
+{
+    kSoftLeft = 1,
+    kSoftTop = 2,
+    kSoftRight = 4,
+    kSoftBottom = 8,
+};
+
+// 0 on the edge, 1 from border pixels in; a zero border is a hard edge.
+float Ramp(float distance, float border)
+{
+    return border > 0.0f ? std::clamp(distance / border, 0.0f, 1.0f) : 1.0f;
+}
+
+uint8_t ScaledAlpha(int alpha, float share)
+{
+    return static_cast<uint8_t>(static_cast<float>(alpha) * share + 0.5f);
+}
+
+// Distances are taken from pixel centres, so the outermost pixels of a soft edge are faint but
+// never quite clear, and the picture is symmetric.
+Picture Soft(uint32_t width, uint32_t height, const std::vector<int>& colour, int edges, float border)
+{
+    Picture p = Blank(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float cy = static_cast<float>(y) + 0.5f;
+            float share = 1.0f;
+            if ((edges & kSoftLeft) != 0)
+                share = std::min(share, Ramp(cx, border));
+            if ((edges & kSoftTop) != 0)
+                share = std::min(share, Ramp(cy, border));
+            if ((edges & kSoftRight) != 0)
+                share = std::min(share, Ramp(static_cast<float>(width) - cx, border));
+            if ((edges & kSoftBottom) != 0)
+                share = std::min(share, Ramp(static_cast<float>(height) - cy, border));
+            Put(p, x, y,
+                {static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]), static_cast<uint8_t>(colour[2]),
+                 ScaledAlpha(colour[3], share)});
+        }
+    }
+    return p;
+}
+
+// The diagonal runs from the top-right corner to the bottom-left one; the fade is centred on it,
+// so pixels on the diagonal get half the alpha.
+Picture SoftDiagonal(uint32_t width, uint32_t height, const std::vector<int>& colour, float border)
+{
+    Picture p = Blank(width, height);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    // Pixel distance to the line x / w + y / h = 1, positive on the upper-left side.
+    const float norm = std::sqrt(1.0f / (w * w) + 1.0f / (h * h));
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float cy = static_cast<float>(y) + 0.5f;
+            const float distance = (1.0f - cx / w - cy / h) / norm;
+            const float share =
+                border > 0.0f ? std::clamp(0.5f + distance / border, 0.0f, 1.0f) : (distance > 0.0f ? 1.0f : 0.0f);
+            Put(p, x, y,
+                {static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]), static_cast<uint8_t>(colour[2]),
+                 ScaledAlpha(colour[3], share)});
+        }
+    }
+    return p;
+}
+
 // The classic arrow: a triangle from the tip down the left edge, with a black rim.
 Picture Arrow(uint32_t side)
 {
@@ -81,6 +152,8 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             throw RecipeError(where + "not a number after \"" + kind + "\"");
         const size_t expected = kind == "solid"                          ? 6
                                 : kind == "gradient"                     ? 10
+                                : kind == "soft"                         ? 8
+                                : kind == "softdiagonal"                 ? 7
                                 : kind == "quadrants" || kind == "arrow" ? 1
                                                                          : 0;
         if (expected == 0)
@@ -88,13 +161,20 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
         if (numbers.size() != expected)
             throw RecipeError(where + "\"" + kind + "\" takes " + std::to_string(expected) + " numbers, got " +
                               std::to_string(numbers.size()));
-        const int sides = kind == "solid" || kind == "gradient" ? 2 : 1;
+        const bool soft = kind == "soft" || kind == "softdiagonal";
+        const int sides = kind == "solid" || kind == "gradient" || soft ? 2 : 1;
         for (int i = 0; i < sides; ++i)
             if (numbers[i] < 1 || static_cast<uint32_t>(numbers[i]) > kMaxSide)
                 throw RecipeError(where + "a side must be 1 to " + std::to_string(kMaxSide));
-        for (size_t i = sides; i < numbers.size(); ++i)
+        // The soft kinds end in their shape numbers after one colour.
+        const size_t channelsEnd = soft ? 6 : numbers.size();
+        for (size_t i = sides; i < channelsEnd; ++i)
             if (numbers[i] < 0 || numbers[i] > 255)
                 throw RecipeError(where + "a colour channel must be 0 to 255");
+        if (kind == "soft" && (numbers[6] < 0 || numbers[6] > 15))
+            throw RecipeError(where + "the soft edges are a mask of 0 to 15");
+        if (soft && (numbers.back() < 0 || static_cast<uint32_t>(numbers.back()) > kMaxSide))
+            throw RecipeError(where + "a border must be 0 to " + std::to_string(kMaxSide));
         Recipe recipe{path, {}};
         const auto w = static_cast<uint32_t>(numbers[0]);
         if (kind == "solid") {
@@ -105,6 +185,12 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             recipe.picture =
                 Gradient(w, static_cast<uint32_t>(numbers[1]), {numbers[2], numbers[3], numbers[4], numbers[5]},
                          {numbers[6], numbers[7], numbers[8], numbers[9]});
+        } else if (kind == "soft") {
+            recipe.picture = Soft(w, static_cast<uint32_t>(numbers[1]), {numbers.begin() + 2, numbers.begin() + 6},
+                                  numbers[6], static_cast<float>(numbers[7]));
+        } else if (kind == "softdiagonal") {
+            recipe.picture = SoftDiagonal(w, static_cast<uint32_t>(numbers[1]),
+                                          {numbers.begin() + 2, numbers.begin() + 6}, static_cast<float>(numbers[6]));
         } else if (kind == "quadrants") {
             recipe.picture = Quadrants(w);
         } else {

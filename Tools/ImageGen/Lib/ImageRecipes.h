@@ -20,6 +20,12 @@ struct Picture
 //   quadrants <side>            red, green / blue, white
 //   gradient <w> <h> <r> <g> <b> <a> <r> <g> <b> <a>   left to right
 //   arrow <side>                a white arrow cursor with a black rim, tip at (0, 0)
+//   soft <w> <h> <r> <g> <b> <a> <edges> <border>
+//                               the colour, its alpha fading to 0 over border pixels towards
+//                               each edge in the mask (1 left, 2 top, 4 right, 8 bottom)
+//   softdiagonal <w> <h> <r> <g> <b> <a> <border>
+//                               the colour over the upper-left half, its alpha fading to 0 over
+//                               border pixels across the diagonal from top-right to bottom-left
 struct Recipe
 {
     std::string path;

@@ -38,6 +38,53 @@ TEST(ImageRecipes, EveryKindDrawsWhatItSays)
     EXPECT_EQ(PixelOf(arrow, 0, 3)[0], 0);   // black rim
 }
 
+int AlphaOf(const Picture& p, uint32_t x, uint32_t y)
+{
+    return PixelOf(p, x, y)[3];
+}
+
+// Soft edges fade only where the mask says, from the colour's alpha in the middle to nearly 0 at
+// the border pixels; a zero border is hard.
+TEST(ImageRecipes, SoftPicturesFadeTowardsTheirMaskedEdges)
+{
+    struct Case
+    {
+        const char* what;
+        const char* line;
+        uint32_t x, y;
+        int alpha;
+    };
+    // 16 x 16 pictures with a 4-pixel border: the pixel centre 0.5 in gets 0.5 / 4 of the alpha.
+    const Case cases[] = {
+        {"all round: the middle", "a.png soft 16 16 0 0 0 255 15 4", 8, 8, 255},
+        {"all round: the left pixel", "a.png soft 16 16 0 0 0 255 15 4", 0, 8, 32},
+        {"all round: the right pixel", "a.png soft 16 16 0 0 0 255 15 4", 15, 8, 32},
+        {"all round: the top pixel", "a.png soft 16 16 0 0 0 255 15 4", 8, 0, 32},
+        {"all round: two in from the bottom", "a.png soft 16 16 0 0 0 255 15 4", 8, 14, 96},
+        {"all round: a corner takes the nearer edge", "a.png soft 16 16 0 0 0 255 15 4", 0, 1, 32},
+        {"top and bottom only: the left pixel is hard", "a.png soft 16 16 0 0 0 255 10 4", 0, 8, 255},
+        {"top and bottom only: the top pixel fades", "a.png soft 16 16 0 0 0 255 10 4", 0, 0, 32},
+        {"the colour's own alpha is the most", "a.png soft 16 16 0 0 0 128 15 4", 8, 8, 128},
+        {"no border: hard", "a.png soft 16 16 0 0 0 255 15 0", 0, 0, 255},
+        // The diagonal from (16, 0) to (0, 8): dark above-left, clear below-right, half on it.
+        {"diagonal: the top-left corner", "a.png softdiagonal 16 8 0 0 0 255 2", 0, 0, 255},
+        {"diagonal: the bottom-right corner", "a.png softdiagonal 16 8 0 0 0 255 2", 15, 7, 0},
+        {"diagonal: hard without a border, above", "a.png softdiagonal 16 8 0 0 0 255 0", 5, 4, 255},
+        {"diagonal: hard without a border, below", "a.png softdiagonal 16 8 0 0 0 255 0", 9, 4, 0},
+    };
+    for (const Case& c : cases) {
+        const Picture p = ParseRecipes(c.line, "r")[0].picture;
+        EXPECT_EQ(AlphaOf(p, c.x, c.y), c.alpha) << c.what;
+        EXPECT_EQ(PixelOf(p, c.x, c.y)[0], 0) << c.what;
+    }
+    // Across the diagonal's fade the alpha falls steadily, and symmetrically about its middle.
+    const Picture d = ParseRecipes("a.png softdiagonal 32 32 0 0 0 255 8", "r")[0].picture;
+    for (uint32_t x = 1; x < 32; ++x)
+        EXPECT_LE(AlphaOf(d, x, x), AlphaOf(d, x - 1, x - 1)) << x;
+    for (uint32_t x = 0; x < 32; ++x)
+        EXPECT_NEAR(AlphaOf(d, x, x) + AlphaOf(d, 31 - x, 31 - x), 255, 1) << x;
+}
+
 TEST(ImageRecipes, EncodedPicturesDecodeToTheSamePixels)
 {
     const Picture p = ParseRecipes("x.png quadrants 8", "r")[0].picture;
@@ -56,6 +103,10 @@ TEST(ImageRecipes, BadLinesNameTheSourceAndLine)
         {"a.png arrow x", "pictures.txt:1: not a number after \"arrow\""},
         {"a.png quadrants 0", "pictures.txt:1: a side must be 1 to 4096"},
         {"a.png solid 1 1 0 0 0 256", "pictures.txt:1: a colour channel must be 0 to 255"},
+        {"a.png soft 4 4 0 0 0 255 16 2", "pictures.txt:1: the soft edges are a mask of 0 to 15"},
+        {"a.png soft 4 4 0 0 0 255 15 -1", "pictures.txt:1: a border must be 0 to 4096"},
+        {"a.png soft 4 4 0 0 0 300 15 1", "pictures.txt:1: a colour channel must be 0 to 255"},
+        {"a.png softdiagonal 4 4 0 0 0 255", "pictures.txt:1: \"softdiagonal\" takes 7 numbers, got 6"},
     };
     for (const auto& [text, message] : cases) {
         try {
