@@ -4,6 +4,7 @@
 // marked spans out, and ambient occlusion on the world pass.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
+#include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/TileMapLayer.h"
 #include "Game/World/World.h"
@@ -278,8 +280,7 @@ TEST_F(LightMapTest, AFullBatchDrawsAndGoesOnWithEveryDecal)
     visualizer_->RenderLightMap(context_);
     for (int i = 0; i < 10; ++i) {
         const Rgba expected = i % 2 == 0 ? Rgba{200, 0, 0, 0} : Rgba{0, 150, 0, 0};
-        ExpectRgba(LightAt(static_cast<float>(i) * 180.0f + 60.0f, 300.0f), expected, 1,
-                   "decal " + std::to_string(i));
+        ExpectRgba(LightAt(static_cast<float>(i) * 180.0f + 60.0f, 300.0f), expected, 1, "decal " + std::to_string(i));
     }
     EXPECT_GE(small.drawCount - flushesBefore, 4u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -327,6 +328,84 @@ TEST_F(LightMapTest, ALightPartAddsItsPremultipliedColourOverTheDecals)
     ExpectRgba(LightAt(420.0f, 320.0f), {64, 64, 64, 0}, 0, "lights off");
     visualizer_->lightParts.clear();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A whole frame: the upper rooms of a ship explored, the lower ones not; the fog from the light
+// map's alpha hides the lower rooms, and another ship's hull, drawn after the fog, stays bright.
+TEST_F(LightMapTest, TheWorldPassHidesFoggedRoomsAndShowsAnotherShipsHullOverTheFog)
+{
+    constexpr int kColumns = 16;
+    constexpr int kRows = 18;
+    const Texture tile = Flat(200, 100, 40);
+    const Texture hull = Flat(40, 200, 220);
+    visualizer_->darknessTextures.assign(6, Flat(0, 0, 0));
+
+    // The ship fills the view: rows 0..8 revealed, 9..17 fogged.
+    TileMapVisual& ship = AddShip({0.0f, 0.0f}, {false});
+    TileMapLayer& cells = *maps_.back()->Layers[0];
+    cells.SetCells(nullptr, kColumns, kRows);
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            cells.CellAt(column, row) = cell::kRevealed;
+    }
+    TileLayerVisual& layer = ship.layers[0];
+    layer.active = true;
+    auto span = std::make_unique<TextureSpan>();
+    span->texture = tile;
+    span->bounds = kView;
+    span->quads.push_back(RectQuad(kView, 0.0f));
+    layer.spanTree = std::make_shared<BinTree2D>(fpRect(0.0f, 0.0f, 2048.0f, 2048.0f), 64.0f);
+    layer.spanTree->Insert(span.get(), span->bounds);
+    spans_.push_back(std::move(span));
+
+    // The other ship: only a hull quad over the lower right, in its own frame at (1440, 720).
+    TileMapVisual& other = AddShip({1440.0f, 720.0f}, {});
+    other.slot = 2;
+    HullQuad& piece = other.hull.quads.emplace_back();
+    piece.texture = hull;
+    piece.corners[0] = {480.0f, 0.0f};
+    piece.corners[1] = {0.0f, 0.0f};
+    piece.corners[2] = {480.0f, 360.0f};
+    piece.corners[3] = {0.0f, 360.0f};
+    piece.uv[2] = 4.0f;
+    piece.uv[3] = 4.0f;
+    piece.bounds = fpRect(0.0f, 0.0f, 480.0f, 360.0f);
+
+    const auto item = [](DrawItemKind kind, std::int32_t key, const void* reference) {
+        DrawItem made;
+        made.kind = kind;
+        made.key = key;
+        made.reference = reference;
+        return made;
+    };
+    visualizer_->drawList = {item(DrawItemKind::Hull, 999999, &other), item(DrawItemKind::FogOfWar, 999997, nullptr),
+                             item(DrawItemKind::TileLayer, -1000, &layer)};
+    for (std::size_t i = 0; i < visualizer_->drawList.size(); ++i)
+        visualizer_->drawList[i].sequence = static_cast<std::int32_t>(i);
+    std::stable_sort(visualizer_->drawList.begin(), visualizer_->drawList.end(), DrawItem::Less);
+
+    context_.viewIndex = 0;
+    BeginFrame(0, 0, 0);
+    visualizer_->RenderLightMap(context_);
+    ScreenView::Bind(GetScreenViews()[0]);
+    visualizer_->Draw(context_);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    struct Probe
+    {
+        const char* what;
+        float x, y;
+        Rgb expected;
+    };
+    const Probe probes[] = {
+        {"an explored room, upper left", 100.0f, 100.0f, {200, 100, 40}},
+        {"an explored room, upper right", 1800.0f, 400.0f, {200, 100, 40}},
+        {"an unexplored room, lower left", 100.0f, 900.0f, {0, 0, 0}},
+        {"an unexplored room, lower middle", 900.0f, 1000.0f, {0, 0, 0}},
+        {"the other ship's hull over the fog", 1700.0f, 950.0f, {40, 200, 220}},
+    };
+    for (const Probe& p : probes)
+        ExpectNear(PixelAt(p.x, p.y), p.expected, 1, p.what);
 }
 
 class DepthMapTest : public LightMapTest
