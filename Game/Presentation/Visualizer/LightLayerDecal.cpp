@@ -13,8 +13,8 @@ void LightLayerDecal::CopyQuad(const Decoration& decal, const fpVector2& mapPosi
     Quad<CommonBatchVertexFormat>& quad = batch.NextQuadFlushing(texture);
     for (std::size_t i = 0; i < decal.quad.size(); ++i) {
         const LightOverlayVertex& from = decal.quad[i];
-        quad.v[i] = CommonBatchVertexFormat{from.x + mapPosition.x, from.y + mapPosition.y, from.z, from.color, from.u,
-                                            from.v};
+        quad.v[i] =
+            CommonBatchVertexFormat{from.x + mapPosition.x, from.y + mapPosition.y, from.z, from.color, from.u, from.v};
     }
 }
 

@@ -189,21 +189,16 @@ TEST_F(FringesTest, CellsGetThePiecesTheirNeighboursCallFor)
          {".....", ".....", ".###.", ".....", "....."},
          {"floor_end_ 1,2", "ceiling_end_ 1,2", "wall_double_end_ 1,2", "floor_ 2,2", "ceiling_ 2,2",
           "floor_end_ 3,2 ~x", "ceiling_end_ 3,2 ~x", "wall_double_end_ 3,2 ~x"}},
-        {"row 0 has no floor",
-         {".#.", "...", "..."},
+        {"row 0 has no floor", {".#.", "...", "..."},
          {"ceiling_double_end_ 1,0", "wall_double_end_ 1,0", "wall_double_end_ 1,0 ~x"}},
-        {"the last row has no ceiling",
-         {"...", "...", ".#."},
+        {"the last row has no ceiling", {"...", "...", ".#."},
          {"floor_double_end_ 1,2", "wall_double_end_ 1,2", "wall_double_end_ 1,2 ~x"}},
-        {"column 0 has no left wall",
-         {"...", "#..", "..."},
+        {"column 0 has no left wall", {"...", "#..", "..."},
          {"floor_double_end_ 0,1", "ceiling_double_end_ 0,1", "wall_double_end_ 0,1 ~x"}},
-        {"the last column has no right wall",
-         {"...", "..#", "..."},
+        {"the last column has no right wall", {"...", "..#", "..."},
          {"floor_double_end_ 2,1", "ceiling_double_end_ 2,1", "wall_double_end_ 2,1"}},
         // The cell above is outside the map: filled, so no floor, and the walls go on upward.
-        {"under a cell outside the map",
-         {".o.", ".#.", "..."},
+        {"under a cell outside the map", {".o.", ".#.", "..."},
          {"ceiling_double_end_ 1,1", "wall_end_bottom_ 1,1", "wall_end_bottom_ 1,1 ~x"}},
         // The floor of (2, 2) meets the wall of (1, 1) rising above its left neighbour.
         {"a floor ends at a wall rising above its left neighbour",
@@ -216,21 +211,18 @@ TEST_F(FringesTest, CellsGetThePiecesTheirNeighboursCallFor)
         {"lone slope 1", {"...", ".1.", "..."}, {"edge_double_end_ 1,1 ~x", "wall_double_end_ 1,1"}},
         {"lone slope 5", {"...", ".5.", "..."}, {"edge_double_end_ 1,1", "wall_double_end_ 1,1 ~x"}},
         // A ramp on solid ground: the floor runs on over the slope into the platform beside it.
-        {"floor slope on the ground",
-         {"....", ".7#.", ".##.", "...."},
+        {"floor slope on the ground", {"....", ".7#.", ".##.", "...."},
          {"floor_slope_end_bottom_ 1,1", "floor_end_ 2,1 ~x", "wall_end_top_ 2,1 ~x", "ceiling_end_ 1,2",
           "wall_double_end_ 1,2", "ceiling_end_ 2,2 ~x", "wall_end_bottom_ 2,2 ~x"}},
         // The same upside down: the ceiling runs on under the slope.
-        {"ceiling slope under a block",
-         {"....", ".##.", ".5#.", "...."},
+        {"ceiling slope under a block", {"....", ".##.", ".5#.", "...."},
          {"floor_end_ 1,1", "wall_double_end_ 1,1", "floor_end_ 2,1 ~x", "wall_end_top_ 2,1 ~x",
           "ceiling_slope_end_top_ 1,2 ~x", "ceiling_end_ 2,2 ~x", "wall_end_bottom_ 2,2 ~x"}},
         {"slope 3 in a corner: no right wall, the floor runs on to the left",
          {"....", "#3..", "##..", "...."},
          {"floor_end_ 0,1", "floor_slope_end_bottom_ 1,1 ~x", "ceiling_end_ 0,2", "ceiling_end_ 1,2 ~x",
           "wall_double_end_ 1,2 ~x"}},
-        {"slope 1 hanging from a block: no right wall",
-         {"##..", "#1..", "....", "...."},
+        {"slope 1 hanging from a block: no right wall", {"##..", "#1..", "....", "...."},
          {"wall_double_end_ 1,0 ~x", "ceiling_end_ 0,1", "ceiling_slope_end_top_ 1,1"}},
     };
     for (const Case& c : cases) {
@@ -380,7 +372,7 @@ TEST_F(FringesTest, DrawsOnlyWhatIsShownAndInView)
     SetGrid(wide);
     visualizer_.camera.visibleRect = fpRect(0.0f, 0.0f, 1200.0f, 300.0f);
     EXPECT_EQ(Draw(), (std::vector<std::string>{"floor_double_end_ 2,2", "ceiling_double_end_ 2,2",
-                                                "wall_double_end_ 2,2", "wall_double_end_ 2,2 ~x"}));
+                                                 "wall_double_end_ 2,2", "wall_double_end_ 2,2 ~x"}));
 }
 
 // A batch with one free slot takes the first piece, is drawn, and the others follow in the same
@@ -419,7 +411,8 @@ TEST_F(FringesTest, AFullBatchIsDrawnAndLosesNoPiece)
 // Through the renderer's own tile visuals: the fringe folder's pictures 01, 02 and 04 give a list
 // of two, and each cell shows the one its hash picks.
 class FringeFolderTest : public test::TileVisualsFixture
-{};
+{
+};
 
 TEST_F(FringeFolderTest, PicturesNumberedOneTwoFourOfferTwoVariants)
 {
