@@ -14,6 +14,8 @@ varying vec2 v_texCoord;
 varying vec2 v_overlayCoord;
 varying vec2 v_lutCoord;
 varying vec4 v_screen;
+// Depth behind the world plane over the 300 units the maps cover: 0 on the plane, 1 far.
+varying float v_depth;
 
 void main()
 {
@@ -27,7 +29,8 @@ void main()
     v_texCoord = a_texCoord;
     v_overlayCoord = (u_overlayTexGen * position).xy;
     // Columns: depth behind the world plane up to 300 units; rows: 64 environments.
-    v_lutCoord = vec2((clamp(position.z / 300.0, 0.0, 1.0) * 255.0 + 0.5) / 256.0, (a_color2.a + 0.5) / 64.0);
+    v_depth = clamp(position.z / 300.0, 0.0, 1.0);
+    v_lutCoord = vec2((v_depth * 255.0 + 0.5) / 256.0, (a_color2.a + 0.5) / 64.0);
     gl_Position = u_PMatrix * modelView * position;
     v_screen = gl_Position;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Game/Definitions/Base/TrailDefinition.h"
+#include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/VisualRecords.h"
 
 namespace qrn {
@@ -21,6 +22,11 @@ const Texture& QuadRangeTexture(const DrawItem& item)
 }
 
 } // namespace
+
+bool DrawItem::TextureLess(const Decoration* a, const Decoration* b)
+{
+    return TextureBefore(a->texture, b->texture);
+}
 
 bool DrawItem::Less(const DrawItem& a, const DrawItem& b)
 {

@@ -4,6 +4,8 @@
 
 namespace qrn {
 
+struct Decoration;
+
 enum class DrawItemKind : std::int32_t
 {
     TileLayer = 0,
@@ -38,6 +40,8 @@ struct DrawItem
 
     // Depth descending, then key, kind, kind-specific state, then sequence.
     static bool Less(const DrawItem& a, const DrawItem& b);
+    // Orders light decals by their texture, so a stable sort keeps each texture's run together.
+    static bool TextureLess(const Decoration* a, const Decoration* b);
 };
 
 } // namespace qrn

@@ -160,4 +160,27 @@ bool MakeProp(const PropItem& item, IngameEffects& effects, float viewAspect, Pr
     return true;
 }
 
+namespace {
+
+struct ProxyCollector
+{
+    const b2DynamicTree* tree = nullptr;
+    std::vector<std::int32_t>* out = nullptr;
+
+    bool QueryCallback(std::int32_t proxyId)
+    {
+        out->push_back(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(tree->GetUserData(proxyId))));
+        return true;
+    }
+};
+
+} // namespace
+
+void QueryTree(const b2DynamicTree& tree, const b2AABB& box, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    ProxyCollector collector{&tree, &out};
+    tree.Query(&collector, box);
+}
+
 } // namespace qrn

@@ -17,6 +17,7 @@
 #include "Game/Presentation/Visualizer/TextureSpan.h"
 
 class b2DynamicTree;
+struct b2AABB;
 
 namespace qrn {
 
@@ -109,6 +110,10 @@ struct PropItem
 };
 // False, and nothing written, when no effect results.
 bool MakeProp(const PropItem& item, IngameEffects& effects, float viewAspect, Prop& out);
+
+// The indices stored with the tree's proxies that overlap the box, into out (emptied first; its
+// capacity is kept, so steady frames do not allocate).
+void QueryTree(const b2DynamicTree& tree, const b2AABB& box, std::vector<std::int32_t>& out);
 
 struct LayerProxy
 {

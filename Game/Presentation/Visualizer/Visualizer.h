@@ -34,6 +34,7 @@ class Entity;
 class Font;
 class FontSet;
 class GameObject;
+struct Decoration;
 struct HullDecal;
 struct HullVisual;
 class ITextureBatch;
@@ -335,6 +336,11 @@ private:
     bool lastFixedEnemySeed_ = false;
 
     // ---- Light map scratch (VisualizerOffscreen.cpp) ----
+    // The light decals of one tile map and the light characters of all, refilled every frame.
+    std::vector<const Decoration*> lightDecalScratch_;
+    std::vector<const HandledRigidCharacter*> lightCharacterScratch_;
+    std::vector<std::int32_t> lightHolderScratch_;
+    IngameEffects::PartList lightPartScratch_;
     // ---- Fog scratch (VisualizerFog.cpp) ----
     // ---- Ribbons scratch (VisualizerRibbons.cpp) ----
     // The sight line being drawn, and the frame's blast circles (x, y and radius).

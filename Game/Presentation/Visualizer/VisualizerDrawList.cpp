@@ -92,26 +92,6 @@ float AimTint(const World& world, IDType<Entity> object)
     return 0.0f;
 }
 
-// Collects tree hits into the Visualizer's scratch list without allocating once it has grown.
-struct ProxyCollector
-{
-    const b2DynamicTree* tree = nullptr;
-    std::vector<std::int32_t>* out = nullptr;
-
-    bool QueryCallback(std::int32_t proxyId)
-    {
-        out->push_back(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(tree->GetUserData(proxyId))));
-        return true;
-    }
-};
-
-void QueryTree(const b2DynamicTree& tree, const b2AABB& box, std::vector<std::int32_t>& out)
-{
-    out.clear();
-    ProxyCollector collector{&tree, &out};
-    tree.Query(&collector, box);
-}
-
 } // namespace
 
 void Visualizer::RenderOffscreen(RenderContext& context)

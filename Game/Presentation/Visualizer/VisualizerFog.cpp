@@ -8,15 +8,13 @@
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Entity.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/TileMapLayer.h"
 
 namespace qrn {
 
 namespace {
-
-constexpr float kCellWidth = 120.0f;
-constexpr float kCellHeight = 60.0f;
 
 // Indices into the darkness textures.
 constexpr std::size_t kSoft = 0;
@@ -58,8 +56,7 @@ struct Neighbourhood
     Neighbourhood(const TileMapLayer& layer, std::int32_t column, std::int32_t row)
         : data(layer), j(column), i(row), up(layer.GetCell(column, row - 1)), down(layer.GetCell(column, row + 1)),
           left(layer.GetCell(column - 1, row)), right(layer.GetCell(column + 1, row))
-    {
-    }
+    {}
     void ReadDiagonals()
     {
         ul = data.GetCell(j - 1, i - 1);
@@ -72,13 +69,13 @@ struct Neighbourhood
 };
 
 // A revealed cell past a slope on the diagonal opens the side too: the slope lets the light through.
-bool LeftDark(const Neighbourhood& n, bool openLeft)
+bool LitFromLeft(const Neighbourhood& n, bool openLeft)
 {
     return openLeft || (SlopeCode(n.ul) == kCodeFloorDown && n.RevealedAt(-1, -2)) ||
            (SlopeCode(n.dl) == kCodeCeilingUp && n.RevealedAt(-1, 2));
 }
 
-bool RightDark(const Neighbourhood& n, bool openRight)
+bool LitFromRight(const Neighbourhood& n, bool openRight)
 {
     return openRight || (SlopeCode(n.ur) == kCodeFloorUp && n.RevealedAt(1, -2)) ||
            (SlopeCode(n.dr) == kCodeCeilingDown && n.RevealedAt(1, 2));
@@ -159,29 +156,31 @@ void Visualizer::DrawFogOfWar(const TileLayerVisual& layer, RenderContext& conte
                 continue;
             if (openLeft != openRight && IsClosedDoor(self))
                 continue;
-            const bool leftDark = LeftDark(n, openLeft);
-            const bool rightDark = RightDark(n, openRight);
-            if ((leftDark || rightDark) && (IsClosedDoor(n.up) || IsClosedDoor(n.down)))
+            const bool litLeft = LitFromLeft(n, openLeft);
+            const bool litRight = LitFromRight(n, openRight);
+            if ((litLeft || litRight) && (IsClosedDoor(n.up) || IsClosedDoor(n.down)))
                 continue;
 
             const float fj = static_cast<float>(j);
             const float fi = static_cast<float>(i);
-            const float x0 = ox + (fj - 0.25f) * kCellWidth;
-            const float x1 = ox + (fj + 1.25f) * kCellWidth;
-            const float y0 = oy + (fi - 0.5f) * kCellHeight;
-            const float y1 = oy + (fi + 1.5f) * kCellHeight;
+            const float x0 = ox + (fj - 0.25f) * kTileWidthUnits;
+            const float x1 = ox + (fj + 1.25f) * kTileWidthUnits;
+            const float y0 = oy + (fi - 0.5f) * kTileHeightUnits;
+            const float y1 = oy + (fi + 1.5f) * kTileHeightUnits;
 
             const std::int32_t diagonal = DiagonalShape(n, self);
             if (diagonal >= 0) {
                 AddShape(batch, darknessTextures[static_cast<std::size_t>(diagonal)], x0, y0, x1, y1, z);
                 continue;
             }
-            if (!leftDark && !rightDark)
+            // Lit on one side: the half picture over the part away from the light, from a quarter
+            // cell past the middle; lit on both sides: no shape.
+            if (!litLeft && !litRight)
                 AddShape(batch, darknessTextures[kSoft], x0, y0, x1, y1, z);
-            else if (rightDark && !leftDark)
-                AddShape(batch, darknessTextures[kHalfSoft], x0, y0, ox + (fj + 0.75f) * kCellWidth, y1, z);
-            else if (leftDark && !rightDark)
-                AddShape(batch, darknessTextures[kHalfSoft], ox + (fj + 0.25f) * kCellWidth, y0, x1, y1, z);
+            else if (litRight && !litLeft)
+                AddShape(batch, darknessTextures[kHalfSoft], x0, y0, ox + (fj + 0.75f) * kTileWidthUnits, y1, z);
+            else if (litLeft && !litRight)
+                AddShape(batch, darknessTextures[kHalfSoft], ox + (fj + 0.25f) * kTileWidthUnits, y0, x1, y1, z);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/Graphics/RenderTarget.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Game/Definitions/Base/TrailDefinition.h"
+#include "Game/Presentation/Visualizer/LightBatchItems.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/World/TileMap.h"
@@ -82,59 +83,6 @@ BatchState RequiredState(const DrawItem& item, bool aoActive)
         break;
     }
     return state;
-}
-
-// Quads copied into the light batch; a full batch is drawn and the rest follows in the same state.
-void AddLightQuads(LightOverlayBatch& batch, const LightQuad* quads, std::size_t count, PhysicalTexture* texture)
-{
-    if (texture == nullptr)
-        return;
-    while (count > 0) {
-        const std::size_t copied = batch.AddQuadRange(quads, count, texture);
-        quads += copied;
-        count -= copied;
-        if (count > 0)
-            batch.Flush();
-    }
-}
-
-Matrix4 MatrixOf(const Matrix4* m)
-{
-    return m != nullptr ? *m : Matrix4::Identity();
-}
-
-// The kinds the world pass and the depth pre-pass draw alike; others are left alone. The pre-pass
-// takes a decal only when it is opaque, judged by its first vertex.
-void AddPlainItem(LightOverlayBatch& batch, const DrawItem& item, bool opaqueDecalsOnly)
-{
-    switch (item.kind) {
-    case DrawItemKind::QuadRange: {
-        const auto* piece = static_cast<const PhysicalObjectVisual::SegmentPiece*>(item.reference);
-        if (piece->hasQuad)
-            AddLightQuads(batch, &piece->quad, 1, piece->texture.physical.get());
-        break;
-    }
-    case DrawItemKind::Decal: {
-        const auto* decal = static_cast<const Decoration*>(item.reference);
-        if (!opaqueDecalsOnly || PackedColor(decal->quad[0].color).a() == 255)
-            AddLightQuads(batch, &decal->quad, 1, decal->texture.physical.get());
-        break;
-    }
-    case DrawItemKind::MatrixSprite: {
-        const auto* texture = static_cast<const Texture*>(item.reference);
-        batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
-        batch.AddTransformed(*texture, MatrixOf(reinterpret_cast<const Matrix4*>(item.extraA)), texture->rect,
-                             PackedColor(static_cast<std::uint32_t>(item.extraB)), PackedColor(),
-                             fpVector2(texture->rect.width * 0.5f, texture->rect.height * 0.5f), 0);
-        break;
-    }
-    case DrawItemKind::Character:
-        batch.color2Alpha = static_cast<std::uint8_t>(item.environment);
-        static_cast<const RigidCharacter*>(item.reference)->DrawWhite(batch);
-        break;
-    default:
-        break;
-    }
 }
 
 fpVector2 MapPosition(const TileMap* map)

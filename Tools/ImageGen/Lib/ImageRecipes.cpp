@@ -106,8 +106,8 @@ Picture SoftDiagonal(uint32_t width, uint32_t height, const std::vector<int>& co
             const float cx = static_cast<float>(x) + 0.5f;
             const float cy = static_cast<float>(y) + 0.5f;
             const float distance = (1.0f - cx / w - cy / h) / norm;
-            const float share = border > 0.0f ? std::clamp(0.5f + distance / border, 0.0f, 1.0f)
-                                              : (distance > 0.0f ? 1.0f : 0.0f);
+            const float share =
+                border > 0.0f ? std::clamp(0.5f + distance / border, 0.0f, 1.0f) : (distance > 0.0f ? 1.0f : 0.0f);
             Put(p, x, y,
                 {static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]), static_cast<uint8_t>(colour[2]),
                  ScaledAlpha(colour[3], share)});

@@ -209,6 +209,8 @@ void GLTest::BeginFrame(uint8_t r, uint8_t g, uint8_t b)
     ScreenView::Bind(GetScreenViews()[0]);
     glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // As the frame loop does: a batch may have left depth writes off, which would keep the old depth.
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

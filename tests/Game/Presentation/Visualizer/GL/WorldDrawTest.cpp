@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <box2d/b2_collision.h>
+#include <box2d/b2_dynamic_tree.h>
+
 #include "Framework/Code/Common/Effects/IrcWriter.h"
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
@@ -390,6 +393,52 @@ TEST_F(CharacterOverTilesTest, ATestArmObjectDrawsOverTiles)
     ExpectNear(Pixel(396, 256), {255, 0, 0}, 2, "the body");
     ExpectNear(Pixel(440, 260), {0, 255, 0}, 2, "the arm");
     ExpectNear(Pixel(100, 100), {200, 100, 40}, 1, "the tiles around it");
+}
+
+// A character standing on a light layer is a light: drawn into the light map in its own colours.
+TEST_F(CharacterOverTilesTest, ACharacterOnALightLayerLightsTheMapInItsColours)
+{
+    map_ = std::make_unique<TileMap>();
+    auto lightLayer = std::make_shared<TileMapLayer>();
+    lightLayer->Light = true;
+    map_->Layers.push_back(lightLayer);
+    auto visual = std::make_unique<TileMapVisual>();
+    visual->tileMap = map_.get();
+    TileLayerVisual& layer = visual->layers.emplace_back();
+    layer.tileMap = map_.get();
+    layer.visual = visual.get();
+    character_->position = {600.0f, 390.0f};
+    character_->Update(1.0f / 30.0f);
+    Prop& prop = layer.props.emplace_back();
+    prop.effect = character_;
+    prop.bounds = fpRect(560.0f, 350.0f, 160.0f, 80.0f);
+    layer.propTree = std::make_shared<b2DynamicTree>();
+    b2AABB box;
+    box.lowerBound.Set(560.0f / 120.0f, 350.0f / 120.0f);
+    box.upperBound.Set(720.0f / 120.0f, 430.0f / 120.0f);
+    layer.propTree->CreateProxy(box, nullptr);
+    visualizer_->tileMapVisuals[3] = std::move(visual);
+    visualizer_->switches.disableFow = true;
+
+    visualizer_->RenderLightMap(context_);
+    // The light map covers the cull rectangle (the view): 1024 / 1920 texels a unit, v = 0 at the top.
+    const auto lightAt = [&](float x, float y) {
+        lightTarget_->Bind(false);
+        std::uint8_t texel[4] = {0, 0, 0, 0};
+        glReadPixels(static_cast<GLint>(x * 1024.0f / 1920.0f), static_cast<GLint>(y * 512.0f / 1080.0f), 1, 1, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texel);
+        BindFramebuffer(0);
+        return Rgb{texel[0], texel[1], texel[2]};
+    };
+    ExpectNear(lightAt(594.0f, 384.0f), {255, 0, 0}, 2, "the body");
+    ExpectNear(lightAt(660.0f, 390.0f), {0, 255, 0}, 2, "the arm");
+    ExpectNear(lightAt(300.0f, 700.0f), kBlack, 0, "away from it");
+
+    // On a plain layer it gives no light.
+    lightLayer->Light = false;
+    visualizer_->RenderLightMap(context_);
+    ExpectNear(lightAt(594.0f, 384.0f), kBlack, 0, "on a plain layer");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A ship built the way the bundle's are: a tileset read by the real reader, its tile picture loaded
