@@ -10,55 +10,6 @@
 
 namespace qrn {
 
-namespace fringe {
-
-bool IsSolid(std::uint32_t cell)
-{
-    return (cell & cell::kStopsProjectiles) != 0;
-}
-
-bool IsFilled(std::uint32_t cell)
-{
-    return (cell & (cell::kStopsProjectiles | cell::kOutside)) != 0;
-}
-
-bool IsSlope(std::uint32_t cell)
-{
-    return (cell & cell::kSlope) != 0;
-}
-
-bool IsFloorSlope(std::uint32_t cell)
-{
-    return IsSlope(cell) && (cell & cell::kSlopeFloor) != 0;
-}
-
-bool IsCeilingSlope(std::uint32_t cell)
-{
-    return IsSlope(cell) && (cell & cell::kSlopeFloor) == 0;
-}
-
-bool IsOpenAbove(std::uint32_t cell)
-{
-    return !IsFilled(cell) || IsFloorSlope(cell);
-}
-
-bool IsOpenBelow(std::uint32_t cell)
-{
-    return !IsFilled(cell) || IsCeilingSlope(cell);
-}
-
-bool IsOpenLeft(std::uint32_t cell)
-{
-    return !IsFilled(cell) || (IsSlope(cell) && (cell & cell::kSlopeLeft) != 0);
-}
-
-bool IsOpenRight(std::uint32_t cell)
-{
-    return !IsFilled(cell) || (IsSlope(cell) && (cell & cell::kSlopeLeft) == 0);
-}
-
-} // namespace fringe
-
 namespace {
 
 constexpr std::size_t kKindCount = static_cast<std::size_t>(FringeKind::Count);

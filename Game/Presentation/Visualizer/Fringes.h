@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/World/CellWord.h"
 
 namespace qrn {
 
@@ -18,17 +19,52 @@ struct Texture;
 namespace fringe {
 
 // Only cells that stop projectiles (the ship's structure) get pieces.
-bool IsSolid(std::uint32_t cell);
+inline bool IsSolid(std::uint32_t cell)
+{
+    return (cell & cell::kStopsProjectiles) != 0;
+}
+
 // Solid or outside the map: either closes a neighbour's face.
-bool IsFilled(std::uint32_t cell);
-bool IsSlope(std::uint32_t cell);
+inline bool IsFilled(std::uint32_t cell)
+{
+    return (cell & (cell::kStopsProjectiles | cell::kOutside)) != 0;
+}
+
+inline bool IsSlope(std::uint32_t cell)
+{
+    return (cell & cell::kSlope) != 0;
+}
+
 // Open on its upper side; the other slopes are ceiling slopes.
-bool IsFloorSlope(std::uint32_t cell);
-bool IsCeilingSlope(std::uint32_t cell);
-bool IsOpenAbove(std::uint32_t cell);
-bool IsOpenBelow(std::uint32_t cell);
-bool IsOpenLeft(std::uint32_t cell);
-bool IsOpenRight(std::uint32_t cell);
+inline bool IsFloorSlope(std::uint32_t cell)
+{
+    return IsSlope(cell) && (cell & cell::kSlopeFloor) != 0;
+}
+
+inline bool IsCeilingSlope(std::uint32_t cell)
+{
+    return IsSlope(cell) && (cell & cell::kSlopeFloor) == 0;
+}
+
+inline bool IsOpenAbove(std::uint32_t cell)
+{
+    return !IsFilled(cell) || IsFloorSlope(cell);
+}
+
+inline bool IsOpenBelow(std::uint32_t cell)
+{
+    return !IsFilled(cell) || IsCeilingSlope(cell);
+}
+
+inline bool IsOpenLeft(std::uint32_t cell)
+{
+    return !IsFilled(cell) || (IsSlope(cell) && (cell & cell::kSlopeLeft) != 0);
+}
+
+inline bool IsOpenRight(std::uint32_t cell)
+{
+    return !IsFilled(cell) || (IsSlope(cell) && (cell & cell::kSlopeLeft) == 0);
+}
 
 } // namespace fringe
 
