@@ -136,7 +136,9 @@ void AddFringePiece(const std::vector<Texture>& list, std::int32_t column, Light
 {
     if (list.empty())
         return;
-    const std::size_t variant = list.size() < 2 ? 0 : FringeVariantHash(column, row) % list.size();
+    // A 32-bit remainder: a 64-bit division costs as much as the rest of the piece.
+    const std::uint32_t count = static_cast<std::uint32_t>(list.size());
+    const std::uint32_t variant = count < 2 ? 0 : FringeVariantHash(column, row) % count;
     const Texture& texture = list[variant];
     PhysicalTexture* physical = texture.physical.get();
     if (physical == nullptr)

@@ -174,14 +174,17 @@ void Visualizer::DrawFringes(const TileLayerVisual& layer)
             const std::uint32_t v = data.GetCell(x, y);
             if (!fringe::IsSolid(v))
                 continue;
-            // Byte 0, the map's offset slot, stays 0: the pieces are placed in world units.
-            cell.color2 = {0, 0, 0, RoomEnvironment(map, v)};
-            cell.x = x;
-            cell.y = y;
             const bool up = y >= 1 && fringe::IsOpenBelow(data.GetCell(x, y - 1));
             const bool down = y < data.Height - 1 && fringe::IsOpenAbove(data.GetCell(x, y + 1));
             const bool left = x >= 1 && fringe::IsOpenRight(data.GetCell(x - 1, y));
             const bool right = x < data.Width - 1 && fringe::IsOpenLeft(data.GetCell(x + 1, y));
+            // Most solid cells are inside the structure: a flat one with no open side shows nothing.
+            if (!fringe::IsSlope(v) && !(up || down || left || right))
+                continue;
+            // Byte 0, the map's offset slot, stays 0: the pieces are placed in world units.
+            cell.color2 = {0, 0, 0, RoomEnvironment(map, v)};
+            cell.x = x;
+            cell.y = y;
 
             if (fringe::IsSlope(v))
                 AddSlopeSurface(cell, v >> 29, up, down);
