@@ -1,5 +1,6 @@
 // The battle named on the command line drawn in the real program's window: once the enemy has
-// docked, the screen shows the ships' tiles and the units in the colours of the bundle's pictures.
+// docked, the screen shows the player's ship with its crew in the colours of the bundle's pictures,
+// the star field around the ships, and the fog of war over the enemy's unexplored rooms.
 #include "tests/Window/ProgramFixture.h"
 
 namespace {
@@ -65,18 +66,19 @@ protected:
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
 
-    static int CountColour(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb)
+    // Pixels of the colour in the columns from firstColumn on.
+    static int CountColour(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb, int firstColumn = 0)
     {
         int count = 0;
         for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-            if (std::abs(pixels[i] - rgb[0]) <= kTolerance && std::abs(pixels[i + 1] - rgb[1]) <= kTolerance &&
-                std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
+            if (static_cast<int>(i / 3 % kWindowRect[2]) >= firstColumn && std::abs(pixels[i] - rgb[0]) <= kTolerance &&
+                std::abs(pixels[i + 1] - rgb[1]) <= kTolerance && std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
                 ++count;
         return count;
     }
 };
 
-TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheirTilesAndUnitsInThePicturesColours)
+TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverTheEnemysRooms)
 {
     SetDefaultZoom(kShowBothShipsZoom);
     // Units without actions left are drawn greyed out; here none is, so every unit shows its colours.
@@ -99,35 +101,43 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheirTilesAndUnitsInThePicturesC
     const std::vector<unsigned char> pixels = Screenshot(kept);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3)) << kept;
 
-    // Both sample ships are built from the cowbot tiles: floor and walls cover a region of the window.
+    // Both sample ships are built from the cowbot tiles; the player's rooms are explored, so its floor
+    // and walls cover a region of the window.
     int tiles = 0;
     for (const char* tile : {"Tiles/cowbot/floor_01.png", "Tiles/cowbot/wall_01.png", "Tiles/cowbot/back_wall.png"}) {
         const std::vector<int> colour = PictureColour(tile);
         ASSERT_EQ(colour.size(), 3u) << tile;
         tiles += CountColour(pixels, colour);
     }
-    EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 20) << "the ships' tiles, see " << kept;
+    EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 60) << "the player's ship's tiles, see " << kept;
+    // The enemy's rooms are not explored yet: the fog covers the other ship in black.
+    EXPECT_GT(CountColour(pixels, {0, 0, 0}), kWindowRect[2] * kWindowRect[3] / 30) << "the fog, see " << kept;
     // Around the ships, the backdrop's star field.
     const std::vector<int> stars = PictureColour("Backdrop/stars.png");
     ASSERT_EQ(stars.size(), 3u);
     EXPECT_GT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 20) << "the star field, see " << kept;
-    // The enemy's robots and the player's crew stand on them, small at this zoom: their parts.
-    const auto partPixels = [&](std::initializer_list<const char*> parts) {
+    // The player's crew stands on its floor, small at this zoom: its parts show; the enemy's robots
+    // wait in the unexplored rooms, hidden by the fog.
+    const auto partPixels = [&](std::initializer_list<const char*> parts, int firstColumn) {
         int count = 0;
         for (const char* part : parts) {
             const std::vector<int> colour = PictureColour(part);
             EXPECT_EQ(colour.size(), 3u) << part;
             if (colour.size() == 3u)
-                count += CountColour(pixels, colour);
+                count += CountColour(pixels, colour, firstColumn);
         }
         return count;
     };
-    EXPECT_GT(partPixels({"Characters/Cowbots/grunt_body.png", "Characters/Cowbots/grunt_head.png",
-                          "Characters/Cowbots/grunt_limb.png"}),
-              8)
+    // The enemy docks on the right: its ship takes the window's right part (the crew's health bars
+    // share a colour with the robots, so only that part is searched).
+    EXPECT_EQ(partPixels({"Characters/Cowbots/grunt_body.png", "Characters/Cowbots/grunt_head.png",
+                          "Characters/Cowbots/grunt_limb.png"},
+                         kWindowRect[2] * 3 / 5),
+              0)
         << "the robots, see " << kept;
     EXPECT_GT(partPixels({"Characters/Royalists/gunner_torso.png", "Characters/Royalists/gunner_head.png",
-                          "Characters/Royalists/gunner_limb.png"}),
+                          "Characters/Royalists/gunner_limb.png"},
+                         0),
               8)
         << "the crew, see " << kept;
 
