@@ -33,9 +33,6 @@ constexpr float kSlotCellUnits = 60.0f;
 constexpr std::int32_t kTopCentre = 1;
 // An object in this state shows no bar whatever its hit points.
 constexpr std::int32_t kBarlessObjectState = 3;
-// The aim state of a character: aiming, doing something else, or playing nothing.
-constexpr std::int32_t kAiming = 1;
-constexpr std::int32_t kNotAnimating = 2;
 
 // Loaded once through the handler and kept by name; a texture that is not there yet is not kept,
 // so a later frame tries again.
@@ -54,15 +51,23 @@ Texture CachedTexture(std::unordered_map<std::string, Texture>& cache, TextureHa
     return texture;
 }
 
-std::int32_t AimStateOf(const World& world, const GameObject& object)
+// What a turret's character is doing: only an aiming turret shows its bar.
+enum class AimState
+{
+    Other = 0,
+    Aiming = 1,
+    NotAnimating = 2,
+};
+
+AimState AimStateOf(const World& world, const GameObject& object)
 {
     const RigidCharacterSimulator* characters = world.rigidCharacters.get();
     if (characters == nullptr || characters->FindCharacter(object.id) == nullptr)
-        return kNotAnimating;
+        return AimState::NotAnimating;
     const std::string animation = characters->GetCurrentAnimation(object);
     if (animation.empty())
-        return kNotAnimating;
-    return animation == "Aim" ? kAiming : 0;
+        return AimState::NotAnimating;
+    return animation == "Aim" ? AimState::Aiming : AimState::Other;
 }
 
 // The player knows its own crew, and an enemy once seen, alerted or hurt.
@@ -79,14 +84,9 @@ bool IsBarShown(const World& world, const GameObject& object)
     const bool actorShown = actor && IsRevealed(world, static_cast<const Actor&>(object));
     const bool objectShown = !actor && (object.hitPoints < definition.HitPoints || definition.ShowHealthAlways);
     const bool alive = object.hitPoints > 0 && object.objectState != kBarlessObjectState;
-    std::int32_t shown = definition.SpecialType == SmartObjectType::Turret ? AimStateOf(world, object) : 1;
-    if (!actorShown)
-        shown = 0;
-    if (objectShown)
-        shown = 1;
-    if (!alive)
-        shown = 0;
-    return shown == 1;
+    const bool ready =
+        definition.SpecialType != SmartObjectType::Turret || AimStateOf(world, object) == AimState::Aiming;
+    return alive && (objectShown || (actorShown && ready));
 }
 
 std::uint8_t ColorByte(float value)
