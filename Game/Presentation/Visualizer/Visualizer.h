@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -350,6 +351,9 @@ private:
     // The visuals whose hit-point numbers are drawn this frame, in the order of their bars.
     std::vector<GameObjectVisual*> hitPointTexts_;
 };
+
+// An effect part's debug label: its effect's name, marked when it lights the map and when it is stopped.
+std::string EffectLabelText(std::string_view name, bool light, bool disabled);
 
 // The ambient-occlusion pass's 64 by 64 random rotations, RGBA row by row: the same in every run.
 inline constexpr std::int32_t kAORotationSide = 64;

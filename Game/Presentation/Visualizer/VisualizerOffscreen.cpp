@@ -275,18 +275,24 @@ void Visualizer::RenderDepthMap(RenderContext&)
     ViewProjection::Copy(batch.viewProjection, savedProjection);
 }
 
+std::string EffectLabelText(std::string_view name, bool light, bool disabled)
+{
+    std::string text(name);
+    if (light)
+        text += " (light)";
+    if (disabled)
+        text += " (disabled)";
+    return text;
+}
+
 void Visualizer::DrawEffectLabel(const ParticleEffect& part, bool light)
 {
     if (!switches.showParticleInfo || services.debugDraw == nullptr)
         return;
-    std::string text = part.GetDefinition().name.str();
-    if (light)
-        text += " (light)";
-    if (part.IsStopped())
-        text += " (disabled)";
     const fpVector2& at = part.GetPosition();
-    services.debugDraw->AddText(fpRect(at.x, at.y, kLabelBox, kLabelBox), text, kLabelAnchor, 0.0f,
-                                PackedColor(255, 255, 255, 255));
+    services.debugDraw->AddText(fpRect(at.x, at.y, kLabelBox, kLabelBox),
+                                EffectLabelText(part.GetDefinition().name.str(), light, part.IsStopped()), kLabelAnchor,
+                                0.0f, PackedColor(255, 255, 255, 255));
 }
 
 } // namespace qrn

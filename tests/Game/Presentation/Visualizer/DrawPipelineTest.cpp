@@ -228,4 +228,23 @@ TEST_F(DrawPipelineTest, AHullPieceTouchingTheViewsEdgeIsNotDrawn)
 }
 
 } // namespace draw_pipeline_test
+// The debug label names the part's effect and says when the part lights the map and when it is stopped.
+TEST(EffectLabelText, NamesTheEffectThenItsLightAndStoppedMarks)
+{
+    struct Case
+    {
+        bool light;
+        bool disabled;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, "sparks"},
+        {true, false, "sparks (light)"},
+        {false, true, "sparks (disabled)"},
+        {true, true, "sparks (light) (disabled)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EffectLabelText("sparks", c.light, c.disabled), c.text);
+}
+
 } // namespace qrn
