@@ -25,6 +25,9 @@ constexpr double kMenuOkFrequency = 880.0;
 constexpr double kTrackSeconds = 3.0;
 // Quieter than any stretch of the chord once it sounds at all, louder than the writer's silence.
 constexpr float kSilence = 0.002f;
+// Ten times the silence: the fade-in has made the chord clearly heard. Before that its quietest
+// stretches dip under the silence level, the longer the slower a loaded machine runs the fade.
+constexpr float kAudible = 0.02f;
 constexpr double kShortestGap = 0.010;
 constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
@@ -85,17 +88,17 @@ std::vector<float> WithoutTone(const std::vector<float>& samples, int sampleRate
     return out;
 }
 
-// The first sample at or above the silence level, in seconds; negative when none.
-double FirstSound(const std::vector<float>& samples, int sampleRate)
+// The first sample at or above the level, in seconds; negative when none.
+double FirstSound(const std::vector<float>& samples, int sampleRate, float level = kSilence)
 {
-    const auto it = std::find_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) >= kSilence; });
+    const auto it = std::find_if(samples.begin(), samples.end(), [level](float s) { return std::abs(s) >= level; });
     return it == samples.end() ? -1.0 : static_cast<double>(it - samples.begin()) / sampleRate;
 }
 
 // The placeholder state plays the main-menu track on the first music player, looping, with the
 // constants' fade-in; Return on the focused button plays "menu_ok". The track sounds without a
-// break from its first sample until the program is told to quit, across the loop's seam, and the
-// cue only after Return.
+// break from the moment the fade-in makes it heard until the program is told to quit, across the
+// loop's seam, and the cue only after Return.
 TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
 {
     auto game = Start({});
@@ -135,9 +138,12 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     ASSERT_GE(first, 0.0) << "nothing sounded in " << wave.Seconds() << " s";
     ASSERT_GT(quitAt - first, kTrackSeconds + 1.0) << "the program quit before the loop's seam";
     const std::vector<float> music = WithoutTone(mix, wave.sampleRate, kMenuOkFrequency);
-    const std::span<const float> played = Window(music, wave.sampleRate, first, quitAt - first);
+    // From the moment the chord is clearly heard, the music never falls silent.
+    const double heard = FirstSound(music, wave.sampleRate, kAudible);
+    ASSERT_GE(heard, first) << "the music never rose above " << kAudible;
+    const std::span<const float> played = Window(music, wave.sampleRate, heard, quitAt - heard);
     for (const Gap& gap : FindGaps(played, wave.sampleRate, kSilence, kShortestGap))
-        ADD_FAILURE() << "the music was silent for " << gap.length * 1000.0 << " ms at " << first + gap.start << " s";
+        ADD_FAILURE() << "the music was silent for " << gap.length * 1000.0 << " ms at " << heard + gap.start << " s";
 
     // Every note of the chord, in every half second once the fade-in is over, at a like level. The
     // fade runs in game time, which a loaded machine stretches, so its end is found, not assumed.
