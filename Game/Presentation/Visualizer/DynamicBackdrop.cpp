@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -23,8 +24,6 @@ namespace qrn {
 
 namespace {
 
-constexpr std::int32_t kBlendOpaque = 0;
-constexpr std::int32_t kBlendPremultiplied = 1;
 const PackedColor kWhite(255, 255, 255, 255);
 
 // Content without a "default" menu still gets a backdrop, with the menu's own defaults.
@@ -213,7 +212,7 @@ void DynamicBackdrop::DrawBack(RenderContext& context)
     model.m[12] = -(area.x + area.width * 0.5f) * s;
     model.m[13] = -(area.y + area.height * 0.5f) * s;
 
-    batch->Begin(model, kBlendOpaque);
+    batch->Begin(model, static_cast<std::int32_t>(BlendMode::Opaque));
     if (disabled) {
         BackdropLayer still;
         still.texture = staticBackground;
@@ -224,7 +223,7 @@ void DynamicBackdrop::DrawBack(RenderContext& context)
         for (const BackdropLayer& layer : layers)
             DrawLayer(context, layer);
         batch->Flush();
-        batch->Begin(model, kBlendPremultiplied);
+        batch->Begin(model, static_cast<std::int32_t>(BlendMode::Alpha));
         // Back bodies would go here; none is ever built.
         for (const BackdropEffect& entry : effects)
             if (entry.effect != nullptr)
@@ -239,7 +238,7 @@ void DynamicBackdrop::DrawFront(RenderContext& context)
 {
     if (disabled || context.quadBatch == nullptr)
         return;
-    context.quadBatch->Begin(Matrix4::Identity(), kBlendPremultiplied);
+    context.quadBatch->Begin(Matrix4::Identity(), static_cast<std::int32_t>(BlendMode::Alpha));
     // Front bodies would go here; none is ever built.
     context.quadBatch->Flush();
 }

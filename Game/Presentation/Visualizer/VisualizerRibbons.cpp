@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/LightOverlayBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -167,7 +168,7 @@ void Visualizer::DrawSightLines(RenderContext& context)
     QuadBatch* batch = context.quadBatch;
     if (batch == nullptr || world == nullptr)
         return;
-    batch->Begin(Matrix4::Identity(), 2, overlayEffect.get());
+    batch->Begin(Matrix4::Identity(), static_cast<std::int32_t>(BlendMode::Additive), overlayEffect.get());
     sightLineCircles_.clear();
     for (const auto& [id, entity] : world->registry.View(EntityType::Projectile)) {
         const auto& projectile = static_cast<const Projectile&>(*entity);
@@ -183,7 +184,7 @@ void Visualizer::DrawSightLines(RenderContext& context)
     const float pixels = explosionRadiusTexture.rect.width;
     if (explosionRadiusTexture.physical == nullptr || pixels <= 0.0f)
         return;
-    batch->Begin(Matrix4::Identity(), 1);
+    batch->Begin(Matrix4::Identity(), static_cast<std::int32_t>(BlendMode::Alpha));
     // The picture is a quarter disc centred on its top-left corner: mirrored four ways it is a disc.
     const fpVector2 quadrants[4] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
     for (const fpVector3& circle : sightLineCircles_) {
