@@ -22,11 +22,11 @@
 #include "Game/Battle/EventActionSimulator.h"
 #include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/StandInLog.h"
-#include "Game/Battle/TacticsCamera.h"
 #include "Game/Battle/Targeting.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Battle/TutorialSimulator.h"
 #include "Game/Battle/WorldTextSimulator.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/AIOrder.h"
 #include "Game/World/Entity.h"
 

@@ -24,6 +24,8 @@ struct TacticsCursorTarget
 struct TacticsCursorState
 {
     iVector2 tile;
+    // The cursor's world point.
+    fpVector2 point;
     bool valid = false;
     // A click or confirm arrived on the cursor's tile; the action that uses it clears it.
     bool confirm = false;

@@ -24,6 +24,7 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/PhysicsWorld.h"
 #include "Game/Rules/TipState.h"
+#include "Game/World/BattleCameraState.h"
 #include "Game/World/BattleControlState.h"
 #include "Game/World/CameraState.h"
 #include "Game/World/EntityRegistry.h"
@@ -229,6 +230,8 @@ public:
     PhysicsWorld physics;
     unordered_map<std::int32_t, std::int32_t> workingMap;
     CameraState camera;
+    // The battle camera's eased look point, the user's hold and the shake and recoil on top.
+    BattleCameraState cameraState;
     // Aim input and AI order working state.
     std::array<bool, 2> aimInputFlags{};
     float aimWorkingValue = 0.0f;

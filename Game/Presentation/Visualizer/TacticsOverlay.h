@@ -1,34 +1,185 @@
 #pragma once
-// The battle's tile overlay: path strips, goal marker, move-range lines and boxes, zone markers
-// and the aim gizmo. For now it only holds what the renderer hands it; it draws nothing yet.
+// The battle's tile overlay on the player's turn: the planned path as glowing strips (walk and run
+// parts), the goal marker and the no-shoot icon, the move range's floor lines and boxes, the zone
+// markers and the aim gizmo.
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Graphics/LineStrip.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Game/Navigation/MovePath.h"
 #include "Game/Physics/FrameTime.h"
 
 namespace qrn {
 
+class Entity;
 class TextureHandler;
 class World;
+struct PathTreeEntry;
 struct RenderContext;
+
+// What the goal marker shows; bit 0 is the run variant.
+enum class MarkerKind : std::int32_t
+{
+    Forbidden = 0,
+    Move = 2,
+    MoveRun = 3,
+    Cover = 4,
+    CoverRun = 5,
+    Interact = 8,
+    InteractRun = 9,
+    Melee = 16,
+    MeleeRun = 17,
+};
+
+// The kind with its run variant when `run` is set.
+MarkerKind WithRun(MarkerKind kind, bool run);
+
+struct TileHash
+{
+    std::size_t operator()(const iVector2& tile) const
+    {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(tile.x) * 0x9E3779B9u ^
+                                        static_cast<std::uint32_t>(tile.y));
+    }
+};
+
+// One point of a tile's 3 by 3 anchor grid and its links to the next anchors of the floor shapes.
+struct PathAnchor
+{
+    iVector2 cell;
+    std::vector<iVector2> neighbours;
+    bool visited = false;
+    PathAnchor* parent = nullptr;
+};
+
+// One drawn tile of the move range.
+struct RangeTile
+{
+    std::unordered_map<iVector2, PathAnchor, TileHash> anchors;
+    // Beyond the walk budget.
+    bool run = false;
+    // The graph node's floor shapes: 4 flat, 8 rising, 16 falling.
+    std::int32_t shapes = 0;
+    // The graph link by which the move range reached the tile, and its from-tile.
+    std::int32_t linkType = 0;
+    iVector2 linkEnd;
+
+    bool IsFlat() const { return (shapes & 4) != 0; }
+    bool IsRising() const { return (shapes & 8) != 0; }
+    bool IsFalling() const { return (shapes & 16) != 0; }
+    // The anchor of the cell, made when absent.
+    PathAnchor& Anchor(const iVector2& cell);
+};
+
+// The slot sprites of one evacuation or trigger zone and the unit icons above its owner.
+struct ZoneMarkerSet
+{
+    std::vector<SpritePtr> slots;
+    std::vector<SpritePtr> units;
+    bool seen = false;
+};
 
 class TacticsOverlay
 {
 public:
+    // Tile size in world units and the anchor grid's spacing.
+    static constexpr float kTileWidth = 120.0f;
+    static constexpr float kTileHeight = 60.0f;
+
+    // Builds the markers from the loaded "UI/ui" sprite set and looks up the path textures
+    // (cached only: no GL work, so it may run on the worker that builds the Game).
     TacticsOverlay(World* world, TextureHandler* textures);
     ~TacticsOverlay();
     TacticsOverlay(const TacticsOverlay&) = delete;
     TacticsOverlay& operator=(const TacticsOverlay&) = delete;
 
-    // Nothing to follow yet: the markers are not built.
+    // ---- TacticsOverlayPath.cpp: the step, the path strips, the goal marker ----
     void Update(const FrameTime& timing);
-    // Nothing to draw yet.
-    void Draw(RenderContext& context);
+    void OnMoveRangeChanged() { rangeDirty = true; }
+    // Tiles from the unit's tile to the goal.
+    void BuildPathLines(const std::vector<iVector2>& tiles);
+    iVector2 EntryAnchor(const RangeTile& tile, const iVector2& from, const iVector2& at) const;
+    iVector2 ExitAnchor(const RangeTile& a, const RangeTile& b, const iVector2& from, const iVector2& to) const;
+    void AddTileRoute(const iVector2& tile, RangeTile& record, const iVector2& fromCell, const iVector2& toCell,
+                      bool prevRun);
+    // Breadth-first over the tile's anchor graph; from the goal back to the start, empty when
+    // the cells do not join.
+    std::vector<PathAnchor*> FindAnchorRoute(RangeTile& record, const iVector2& start, const iVector2& goal);
+    void AddEdgePiece(std::vector<LinePoint>& line, const iVector2& tile);
+    MarkerKind ChooseMarkerKind(const PathTreeEntry& entry) const;
+    // The range tile of the tile, made empty when absent.
+    RangeTile& RangeTileAt(const iVector2& tile) { return rangeTiles[tile]; }
+    // The world point of an anchor cell of a tile.
+    static fpVector2 AnchorPoint(const iVector2& tile, const iVector2& cell);
 
+    // ---- TacticsOverlayRange.cpp: the move range's records ----
+    void RebuildRange();
+    void AddRangeTile(const iVector2& tile);
+    void AddRangeShape(const iVector2& tile, bool run, std::int32_t shapes, std::int32_t linkType,
+                       const iVector2& linkEnd, const iVector2& c0, const iVector2& c1, const iVector2& c2);
+    void AddRangeBoxes(const PathTreeEntry& entry);
+    void AddObjectBox(const Entity& object, const PathTreeEntry& entry);
+
+    // ---- TacticsOverlayDraw.cpp: drawing ----
+    void Draw(RenderContext& context);
+    void DrawRange(RenderContext& context);
+    void DrawBoxes(RenderContext& context, const std::unordered_set<std::int32_t>& set, const Texture& corner,
+                   const Texture& box);
+
+    // ---- TacticsOverlayMarkers.cpp: zone markers and the aim gizmo ----
+    void UpdateZoneMarkers(float dt);
+    void UpdateAimGizmo(float dt);
+
+    TextureHandler* textureHandler = nullptr;
     World* world = nullptr;
-    TextureHandler* textures = nullptr;
+    std::vector<EventConnection> connections;
+    double time = 0.0;
+    std::unordered_map<std::int32_t, SpritePtr> markerSprites;
+    SpritePtr endMarker;
+    SpritePtr noShootIcon;
+    SpritePtr aimGizmo;
+    bool gizmoActive = false;
+    bool gizmoShown = false;
+    fpVector2 gizmoPos;
+    float gizmoAlpha = 0.0f;
+    bool rangeDirty = false;
+    MovePath shownPath;
+    bool startRun = false;
+    bool goalRun = false;
+    bool noShootShown = false;
+    bool noShootPop = false;
+    std::unordered_map<std::uint32_t, ZoneMarkerSet> zoneMarkers;
+    std::unordered_map<iVector2, RangeTile, TileHash> rangeTiles;
+    // Scratch of FindAnchorRoute, in the order anchors joined it.
+    std::vector<PathAnchor*> anchorOpenSet;
+    std::vector<LinePoint> walkLine;
+    std::vector<LinePoint> runLine;
+    std::vector<LinePoint> startEdgeLine;
+    std::vector<LinePoint> endEdgeLine;
+    Texture overlayActiveTexture;
+    Texture overlayPassiveTexture;
     // Made on the main thread by the renderer's CreateRenderResources; null before.
     std::unique_ptr<ColorTextureOverlay> overlayEffect;
+    Texture lineActiveWalk;
+    Texture lineActiveRun;
+    Texture linePassiveWalk;
+    Texture linePassiveRun;
+    std::uint32_t shownTarget = 0;
+    std::unordered_set<std::int32_t> walkBoxes;
+    std::unordered_set<std::int32_t> runBoxes;
+    Texture boxActionCorner;
+    Texture boxSprintCorner;
+    Texture boxAction;
+    Texture boxSprint;
 };
 
 } // namespace qrn

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "Game/Battle/TacticsCamera.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"

@@ -13,11 +13,11 @@
 #include "Game/Battle/EventActionSimulator.h"
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
-#include "Game/Battle/TacticsCamera.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {

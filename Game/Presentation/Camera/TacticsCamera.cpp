@@ -1,4 +1,4 @@
-#include "Game/Battle/TacticsCamera.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 namespace qrn {
 
-TacticsCamera::TacticsCamera(World& world) : world_(&world)
+TacticsCamera::TacticsCamera(World& owner) : world(&owner), world_(&owner)
 {
     // The battle opens at the menus' default zoom.
     const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
@@ -198,6 +198,27 @@ void TacticsCamera::UpdateCursor(const UserInput& input)
     if (!held || world_->cursorCameraHold)
         return;
     world_->ReleaseCameraHold();
+}
+
+} // namespace qrn
+
+namespace qrn {
+
+void TacticsCamera::StartTimeSlow(std::int32_t mode, float extraSeconds)
+{
+    (void)mode;
+    (void)extraSeconds;
+}
+
+void TacticsCamera::SnapToActor(const Actor& unit)
+{
+    (void)unit;
+}
+
+fpVector2 TacticsCamera::GetSettingVector2(const char* name)
+{
+    (void)name;
+    return {};
 }
 
 } // namespace qrn

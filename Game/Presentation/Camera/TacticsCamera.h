@@ -3,14 +3,19 @@
 // are recorded, a camera step's flight ends at once, the view follows the docking ship or the
 // active unit, a pointer drag pans and the wheel zooms.
 #include <cstdint>
+#include <memory>
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/StandInLog.h"
+#include "Game/Presentation/Camera/CameraController.h"
+#include "Game/Presentation/Camera/CameraOwner.h"
+#include "Game/Presentation/Camera/RollingMedian.h"
 
 namespace qrn {
 
 class Actor;
 class GameObject;
+class Simulator;
 class World;
 struct UserInput;
 
@@ -47,6 +52,36 @@ public:
     // The user has changed the zoom; it returns to the default once the user lets the camera go.
     bool manualZoom = false;
     StandInLog log;
+
+    // ---- The full camera (TacticsCamera.cpp) ----
+    void StartTimeSlow(std::int32_t mode, float extraSeconds);
+    void SnapToActor(const Actor& unit);
+    // The setting's current value as a vector; its default when that does not convert, (0, 0)
+    // for an unknown name.
+    static fpVector2 GetSettingVector2(const char* name);
+
+    // ---- The focus (TacticsCameraFocus.cpp) ----
+    void UpdateFocus(float dt);
+
+    // ---- Fields ----
+    Simulator* simulator = nullptr;
+    World* world = nullptr;
+    std::unique_ptr<CameraOwner> cameraOwner;
+    std::unique_ptr<CameraController> controller;
+    RollingMedian focusSamples{1};
+    std::int32_t holdSteps = 0;
+    bool skipRequested = false;
+    iVector2 lastCursorTile;
+    std::uint32_t lastEnemyId = 0;
+    std::int32_t enemyFocusDelay = 0;
+    double stepTime = 0.0;
+    float enemyBannerTime = 0.0f;
+    fpVector2 manualZoomLimits;
+    fpVector2 autoZoomLimits;
+    fpVector2 focusEdgeMargin;
+    float focusDistanceBias = 0.0f;
+    float panSpeed = 0.0f;
+    bool stableFocus = false;
 
 private:
     // Until the user takes the camera: the docking ship's way in while it docks, else the active
