@@ -6,11 +6,6 @@ namespace qrn {
 
 CameraOwner::~CameraOwner() = default;
 
-bool IsScreenSettingName(const std::string& name)
-{
-    return name.starts_with("Screen.");
-}
-
 CameraController::CameraController(CameraOwner& owner_) : owner(&owner_)
 {
     Init();

@@ -3,7 +3,6 @@
 // eased acceleration and an optional axis snap, mouse dragging against a resistance that melts
 // while the button is held, momentum after a drag, and edge scrolling.
 #include <cstdint>
-#include <string>
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -12,9 +11,6 @@ namespace qrn {
 
 class CameraOwner;
 struct UserInput;
-
-// True for the settings the controller's screen flags come from.
-bool IsScreenSettingName(const std::string& name);
 
 class CameraController
 {
