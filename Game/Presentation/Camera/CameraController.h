@@ -12,6 +12,10 @@ namespace qrn {
 class CameraOwner;
 struct UserInput;
 
+// Pan input with a weak axis pulled towards 0 while the other leans clearly, so a stick pushed
+// nearly straight pans straight.
+fpVector2 ApplyAxisSnap(const fpVector2& input);
+
 class CameraController
 {
 public:
@@ -63,6 +67,14 @@ public:
     bool keepMouseWindowed = false;
     bool keepMouseFullscreen = false;
     bool resetAnchor = false;
+    // This press's drag offset has moved the look point, so it must not show as a view offset too.
+    bool offsetCarried = false;
+
+private:
+    // Screen units per world unit, never 0.
+    float OwnerScale() const;
+    // A held press: still while the resistance holds, then the look point follows the pointer.
+    void UpdateHeldMouse(float dt);
 };
 
 } // namespace qrn

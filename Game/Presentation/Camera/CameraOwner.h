@@ -15,7 +15,8 @@ public:
     virtual void SetLookPoint(const fpVector2& point) = 0;
     virtual bool GetUserControl() const = 0;
     virtual void SetUserControl(bool on) = 0;
-    // The battle tells panning apart from holding the camera; the map has one flag for both.
+    // The battle tells panning apart from holding the camera; the map has one flag, set through
+    // SetUserControl, and ignores this.
     virtual void SetUserPanning(bool on) = 0;
     // Screen units per world unit; 1 without a camera.
     virtual float GetScale() const = 0;
