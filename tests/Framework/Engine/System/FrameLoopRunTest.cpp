@@ -359,5 +359,17 @@ TEST_F(FrameLoopRunTest, MovingTheWindowStoresItsDisplay)
     EXPECT_EQ(settings_->GetInt("Screen.Display"), 0);
 }
 
+TEST_F(FrameLoopRunTest, AChangedKeepInsideSwitchHoldsOrFreesTheMouseAtOnce)
+{
+    const auto grabbed = [] { return (SDL_GetWindowFlags(GetGameWindow()) & SDL_WINDOW_MOUSE_GRABBED) != 0; };
+    ASSERT_FALSE(grabbed());
+    settings_->SetValue("Screen.KeepMouseInsideWindowed", Variant(1));
+    EXPECT_TRUE(grabbed());
+    // The fullscreen switch does not hold a windowed mouse.
+    settings_->SetValue("Screen.KeepMouseInsideWindowed", Variant(0));
+    settings_->SetValue("Screen.KeepMouseInsideFullscreen", Variant(1));
+    EXPECT_FALSE(grabbed());
+}
+
 } // namespace
 } // namespace qrn

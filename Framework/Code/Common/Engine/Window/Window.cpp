@@ -255,6 +255,8 @@ void OnScreenSettingChanged(const std::string& name)
         return;
     W().requestedFullscreen = Settings().GetBool("Screen.Fullscreen");
     ApplyVSyncSetting();
+    // A changed keep-inside switch holds or frees the mouse at once, not at the next mode change.
+    UpdateMouseGrab();
 }
 
 bool PumpSdlEvents()
