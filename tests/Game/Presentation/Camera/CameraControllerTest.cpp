@@ -526,8 +526,7 @@ TEST_F(CameraControllerTest, EdgeScrollingNeedsTheMouseAndKeyboardAMouseKeptInsi
         {"fullscreen, kept inside", DeviceKind::MouseAndKeyboard, true, false, true, true, false, false, true},
         {"windowed, only fullscreen keeps", DeviceKind::MouseAndKeyboard, false, false, true, true, false, false,
          false},
-        {"fullscreen, only windowed keeps", DeviceKind::MouseAndKeyboard, true, true, false, true, false, false,
-         false},
+        {"fullscreen, only windowed keeps", DeviceKind::MouseAndKeyboard, true, true, false, true, false, false, false},
         {"menu without edge scrolling", DeviceKind::MouseAndKeyboard, false, true, true, false, false, false, false},
         {"gamepad", DeviceKind::GamepadXbox, false, true, true, true, false, false, false},
         {"touchscreen", DeviceKind::Touchscreen, false, true, true, true, false, false, false},
@@ -577,9 +576,9 @@ TEST_F(CameraControllerTest, EachEdgeOfTheViewportScrollsItsWay)
     };
     // The viewport starts at (100, 50): the edges are 2 units deep on its own sides.
     const Case cases[] = {
-        {{101.5f, 300.0f}, {-1.0f, 0.0f}},  {{1378.5f, 300.0f}, {1.0f, 0.0f}}, {{600.0f, 51.0f}, {0.0f, -1.0f}},
-        {{600.0f, 768.5f}, {0.0f, 1.0f}},   {{100.0f, 50.0f}, {-1.0f, -1.0f}}, {{1380.0f, 770.0f}, {1.0f, 1.0f}},
-        {{102.0f, 300.0f}, {0.0f, 0.0f}},   {{600.0f, 400.0f}, {0.0f, 0.0f}},
+        {{101.5f, 300.0f}, {-1.0f, 0.0f}}, {{1378.5f, 300.0f}, {1.0f, 0.0f}}, {{600.0f, 51.0f}, {0.0f, -1.0f}},
+        {{600.0f, 768.5f}, {0.0f, 1.0f}},  {{100.0f, 50.0f}, {-1.0f, -1.0f}}, {{1380.0f, 770.0f}, {1.0f, 1.0f}},
+        {{102.0f, 300.0f}, {0.0f, 0.0f}},  {{600.0f, 400.0f}, {0.0f, 0.0f}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::Message() << "(" << test.pointer.x << ", " << test.pointer.y << ")");
