@@ -121,8 +121,7 @@ public:
     void UpdateRoamMarker(const Actor& unit, float dt);
     // The strips, the goal marker and the no-shoot icon for the walk's path and interaction target.
     void RebuildPathDisplay(const Actor& unit, const MovePath& path, std::uint32_t target);
-    void UpdateNoShootIcon(const Actor& unit, const PathTreeEntry* goalEntry, bool pathNonEmpty,
-                           std::uint32_t target);
+    void UpdateNoShootIcon(const Actor& unit, const PathTreeEntry* goalEntry, bool pathNonEmpty, std::uint32_t target);
     // The goal marker's animation and the no-shoot icon's pop, every battle step.
     void AnimatePathMarkers(float dt);
     // The goal marker's point over a goal tile.

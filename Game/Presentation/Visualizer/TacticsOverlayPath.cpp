@@ -252,8 +252,8 @@ void TacticsOverlay::UpdateNoShootIcon(const Actor& unit, const PathTreeEntry* g
 {
     if (!noShootIcon)
         return;
-    const bool shows = (!MayShootAfterMoving(unit) || (goalRun && !RestoresActions(unit))) && pathNonEmpty &&
-                       goalEntry != nullptr;
+    const bool shows =
+        (!MayShootAfterMoving(unit) || (goalRun && !RestoresActions(unit))) && pathNonEmpty && goalEntry != nullptr;
     if (shows) {
         if (!noShootShown) {
             noShootShown = true;

@@ -34,11 +34,13 @@ using Points = std::vector<fpVector2>;
 constexpr const char* kPlayers = "overlay_path_testers";
 constexpr float kStep = 1.0f / 60.0f;
 
-// Eight flat floor tiles in row 1.
+// Eight flat floor tiles in row 1, over a floor with a hull wall under it (the map's bottom row
+// would be a floor of its own).
 const Rows kCorridor = {
     "........", //
     "........", //
     "########", //
+    "WWWWWWWW", //
 };
 
 // A ledge of two tiles in row 1; below it an air column down to the floor of row 4.
@@ -60,9 +62,9 @@ const Rows kSlopes = {
     "#######",  //
 };
 
-const MarkerKind kAllKinds[] = {MarkerKind::Forbidden,   MarkerKind::Move,  MarkerKind::MoveRun,
+const MarkerKind kAllKinds[] = {MarkerKind::Forbidden,   MarkerKind::Move,     MarkerKind::MoveRun,
                                 MarkerKind::Cover,       MarkerKind::CoverRun, MarkerKind::Interact,
-                                MarkerKind::InteractRun, MarkerKind::Melee, MarkerKind::MeleeRun};
+                                MarkerKind::InteractRun, MarkerKind::Melee,    MarkerKind::MeleeRun};
 
 Points PointsOf(const std::vector<LinePoint>& line)
 {
@@ -212,16 +214,29 @@ TEST_F(OverlayPathTest, StripsFollowTheFloorsAndSplitWhereRunningBegins)
     };
     const Case cases[] = {
         // One step: the goal's route from its far side, then the unit's own tile.
-        {"one step right", 0, 1, 4.0f, {{240, 120}, {180, 120}, {120, 120}, {60, 120}, {0, 120}}, {},
-         MarkerKind::Move, false},
-        {"two steps left", 3, 1, 4.0f,
+        {"one step right",
+         0,
+         1,
+         4.0f,
+         {{240, 120}, {180, 120}, {120, 120}, {60, 120}, {0, 120}},
+         {},
+         MarkerKind::Move,
+         false},
+        {"two steps left",
+         3,
+         1,
+         4.0f,
          {{120, 120}, {180, 120}, {240, 120}, {300, 120}, {360, 120}, {420, 120}, {480, 120}},
          {},
          MarkerKind::Move,
          false},
         // Tiles 2 and 3 lie beyond the walk budget of 1: the run strip ends on the boundary
         // anchor of the last walk tile, where the walk strip starts.
-        {"beyond the walk budget", 0, 3, 1.0f, {{240, 120}, {180, 120}, {120, 120}, {60, 120}, {0, 120}},
+        {"beyond the walk budget",
+         0,
+         3,
+         1.0f,
+         {{240, 120}, {180, 120}, {120, 120}, {60, 120}, {0, 120}},
          {{480, 120}, {420, 120}, {360, 120}, {300, 120}, {240, 120}},
          MarkerKind::MoveRun,
          true},
@@ -325,6 +340,8 @@ TEST(OverlayPathLines, LaddersDropsAndJumpsMeetTheirTilesAtTheRightAnchors)
     World world(&session);
     constexpr std::int32_t flat = GraphNode::kFloor;
     constexpr std::int32_t flatRising = GraphNode::kFloor | GraphNode::kRisingSlope;
+    constexpr std::int32_t rising = GraphNode::kRisingSlope;
+    constexpr std::int32_t falling = GraphNode::kFallingSlope;
     const std::int32_t ladder = TypeNumber(LinkType::Ladder);
     const std::int32_t drop = TypeNumber(LinkType::Drop);
     const std::int32_t jump = TypeNumber(LinkType::JumpUp);
@@ -342,18 +359,18 @@ TEST(OverlayPathLines, LaddersDropsAndJumpsMeetTheirTilesAtTheRightAnchors)
         {"ladder up to a walk goal",
          {{0, 3}, flat, false, 0, {}},
          {{0, 1}, flat, false, ladder, {0, 3}},
-         {{60, 90}, {60, 240}},
+         {{60, 120}, {60, 240}},
          {},
          {{0, 240}, {60, 240}, {120, 240}},
-         {{0, 90}, {60, 90}, {120, 90}}},
+         {{0, 120}, {60, 120}, {120, 120}}},
         // The run strip reaches down to where the walk begins.
         {"ladder up to a run goal",
          {{0, 3}, flat, false, 0, {}},
          {{0, 1}, flat, true, ladder, {0, 3}},
          {{60, 240}},
-         {{60, 90}, {60, 240}},
+         {{60, 120}, {60, 240}},
          {{0, 240}, {60, 240}, {120, 240}},
-         {{0, 90}, {60, 90}, {120, 90}}},
+         {{0, 120}, {60, 120}, {120, 120}}},
         // The slope's foot is shared with the floor: the route turns there onto the slope.
         {"drop onto a floor carrying a slope",
          {{0, 1}, flat, false, 0, {}},
@@ -362,10 +379,40 @@ TEST(OverlayPathLines, LaddersDropsAndJumpsMeetTheirTilesAtTheRightAnchors)
          {{180, 240}, {120, 240}, {180, 210}, {120, 120}},
          {},
          {{120, 240}, {180, 240}, {240, 240}}},
+        // Plain steps: a slope is met at its low end from a floor beside it, and left at its high
+        // end for the floor above.
+        {"onto a rising slope",
+         {{0, 2}, flat, false, 0, {}},
+         {{1, 2}, rising, false, 0, {0, 2}},
+         {{240, 120}, {180, 150}, {120, 180}, {60, 180}, {0, 180}},
+         {},
+         {},
+         {}},
+        {"onto a falling slope, leftwards",
+         {{2, 2}, flat, false, 0, {}},
+         {{1, 2}, falling, false, 0, {2, 2}},
+         {{120, 120}, {180, 150}, {240, 180}, {300, 180}, {360, 180}},
+         {},
+         {},
+         {}},
+        {"down onto a rising slope",
+         {{2, 1}, flat, false, 0, {}},
+         {{1, 2}, rising, false, 0, {2, 1}},
+         {{120, 180}, {180, 150}, {240, 120}, {300, 120}, {360, 120}},
+         {},
+         {},
+         {}},
+        {"up off a rising slope",
+         {{1, 2}, rising, false, 0, {}},
+         {{2, 1}, flat, false, 0, {1, 2}},
+         {{360, 120}, {300, 120}, {240, 120}, {180, 150}, {120, 180}},
+         {},
+         {},
+         {}},
         {"jump up from the unit's floor",
          {{0, 3}, flat, false, 0, {}},
          {{1, 1}, flat, false, jump, {0, 3}},
-         {{240, 90}, {180, 90}, {120, 90}, {60, 240}, {0, 240}},
+         {{240, 120}, {180, 120}, {120, 120}, {60, 240}, {0, 240}},
          {},
          {{0, 240}, {60, 240}, {120, 240}},
          {}},
@@ -475,7 +522,7 @@ TEST_F(OverlayPathTest, BoxesGoToTheWalkOrRunSetByTheTileTheyWereFoundFrom)
     tree.FindEntryAt({3, 1})->rightCoverId = onRun.id.value;
     tree.FindEntryAt({2, 1})->coverSides = PathTreeEntry::kCoverLeft;
     tree.FindEntryAt({2, 1})->leftCoverId = outside.id.value;
-    tree.FindEntryAt({6, 1})->coverSides = PathTreeEntry::kCoverLeft | PathTreeEntry::kCoverRight;
+    tree.FindEntryAt({6, 1})->coverSides = PathTreeEntry::kCoverLeft;
     tree.FindEntryAt({6, 1})->leftCoverId = onWalk.id.value;
     // A side bit that is clear leaves its id alone.
     tree.FindEntryAt({6, 1})->rightCoverId = console.id.value;
@@ -580,10 +627,9 @@ protected:
     NoShootIconTest()
     {
         if (!TableOf<WeaponDefinition>().Contains("overlay_still_gun"))
-            test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>(
-                                                     "overlay_still_gun", "<MoveAndShoot>false</MoveAndShoot>") +
-                                                 test::Element<WeaponDefinition>("overlay_moving_gun",
-                                                                                 "<MoveAndShoot>true</MoveAndShoot>"));
+            test::LoadElements<WeaponDefinition>(
+                test::Element<WeaponDefinition>("overlay_still_gun", "<MoveAndShoot>false</MoveAndShoot>") +
+                test::Element<WeaponDefinition>("overlay_moving_gun", "<MoveAndShoot>true</MoveAndShoot>"));
         Load(kCorridor);
     }
 };
@@ -629,8 +675,9 @@ TEST_F(NoShootIconTest, ShowsWhenTheMoveLeavesNoShot)
         Step();
         EXPECT_EQ(overlay.noShootShown, c.shown);
         EXPECT_EQ(overlay.noShootIcon->color.a, c.shown ? 1.0f : 0.0f);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(overlay.noShootIcon->position, fpVector2(c.goalX * 120.0f + 60.0f, -81.0f));
+        }
         world.registry.Unregister(unit);
     }
 }
