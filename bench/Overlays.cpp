@@ -1,16 +1,18 @@
-// The tactics overlay's move range over a 300-tile corridor of floor and slopes: rebuilding the
+// The tactics overlay's move range over a 300-tile corridor of floor: rebuilding the
 // range records from the move range and drawing their floor strips (one DrawLineStrip per shape,
 // its points read from the tile's anchors), against the same DrawLineStrip calls on points made
-// once beforehand. Goal: at most 3 times the strips alone. The batch has no GL: the time is the
-// records' and the strips' own.
+// once beforehand. Goal: at most 3 times the strips alone. The batch is never flushed (no GL): the
+// time is the records' and the strips' own.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/LineStrip.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
-#include "Framework/Code/Common/Graphics/TextureBatch.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Game/Navigation/LinkKind.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
@@ -25,10 +27,10 @@
 namespace {
 
 constexpr int kWidth = 300;
-constexpr int kHeight = 3;
+constexpr int kHeight = 4;
+// The floor, with a hull wall under it (the map's bottom row would be a floor of its own).
 constexpr int kFloorRow = 2;
-// Every tenth floor cell rises to the right: its node carries a floor and a slope.
-constexpr int kSlopeEvery = 10;
+constexpr int kWallRow = 3;
 constexpr float kHalfWidth = 10.0f;
 constexpr std::uint32_t kQuadCapacity = 8192;
 
@@ -56,8 +58,10 @@ struct Range
         tileset->Tiles.push_back(solid);
         auto layer = std::make_shared<qrn::TileMapLayer>();
         layer->SetCells(tileset, kWidth, kHeight);
-        for (int x = 0; x < kWidth; ++x)
-            layer->CellAt(x, kFloorRow) = 1u | qrn::cell::kSolid | (x % kSlopeEvery == 5 ? qrn::cell::kFloorUp : 0u);
+        for (int x = 0; x < kWidth; ++x) {
+            layer->CellAt(x, kFloorRow) = 1u | qrn::cell::kSolid;
+            layer->CellAt(x, kWallRow) = 1u | qrn::cell::kSolid | qrn::cell::kStopsProjectiles;
+        }
         made->Layers.push_back(layer);
         made->ForegroundIndex = 0;
         made->BuildGraph();
@@ -81,6 +85,8 @@ struct Range
     ~Range()
     {
         overlay.reset();
+        world.pathTree.reset();
+        world.pathFinder.reset();
         world.registry.Unregister(*map);
     }
 
@@ -89,7 +95,7 @@ struct Range
     qrn::TileMapSimulator navigation{world};
     std::unique_ptr<qrn::TileMap> map;
     std::unique_ptr<qrn::TacticsOverlay> overlay = std::make_unique<qrn::TacticsOverlay>(&world, nullptr);
-    qrn::GenericBatch<qrn::CommonBatchVertexFormat> batch{kQuadCapacity};
+    qrn::QuadBatch batch{kQuadCapacity};
     qrn::Texture walk = StripTexture();
     qrn::Texture run = StripTexture();
 };

@@ -44,6 +44,7 @@ void TacticsOverlay::RebuildRange()
         return;
     std::vector<iVector2> tiles;
     world->pathTree->AppendTiles(tiles);
+    rangeTiles.reserve(tiles.size() + 1);
     AddRangeTile(world->pathTree->GetRequest().start);
     for (const iVector2& tile : tiles)
         AddRangeTile(tile);
@@ -83,6 +84,8 @@ void TacticsOverlay::AddRangeShape(const iVector2& tile, bool run, std::int32_t 
     const std::array<iVector2, 3> cells{c0, c1, c2};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         PathAnchor& anchor = record.Anchor(cells[i]);
+        // Room for the links of two shapes meeting here.
+        anchor.neighbours.reserve(4);
         if (i > 0)
             anchor.neighbours.push_back(cells[i - 1]);
         if (i + 1 < cells.size())
