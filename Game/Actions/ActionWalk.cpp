@@ -140,6 +140,7 @@ bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
         else
             cursor.valid = WalkDestination(path) == std::optional<iVector2>(required);
     }
+    world.walkGoalAllowed = cursor.valid;
 
     const TacticsCursorTarget target = port.GetCursorTarget();
     const bool same = target == lastCursorTarget;

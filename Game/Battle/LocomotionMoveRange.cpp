@@ -23,14 +23,14 @@ namespace qrn {
 namespace {
 
 // Annotation flags of a move-range entry.
-constexpr std::int32_t kOccupied = 0x02;
-constexpr std::int32_t kRun = 0x08;
-constexpr std::int32_t kOccupiedDeadEnd = 0x10;
-constexpr std::int32_t kBesideEnemy = 0x20;
+constexpr std::int32_t kOccupied = PathTreeEntry::kOccupied;
+constexpr std::int32_t kRun = PathTreeEntry::kRun;
+constexpr std::int32_t kOccupiedDeadEnd = PathTreeEntry::kOccupiedDeadEnd;
+constexpr std::int32_t kBesideEnemy = PathTreeEntry::kBesideEnemy;
 
 // Cover sides of a cell.
-constexpr std::int32_t kCoverRight = 1;
-constexpr std::int32_t kCoverLeft = 2;
+constexpr std::int32_t kCoverRight = PathTreeEntry::kCoverRight;
+constexpr std::int32_t kCoverLeft = PathTreeEntry::kCoverLeft;
 static_assert((kCoverRight | kCoverLeft) == LocomotionSimulator::kBothCoverSides);
 // The cover level of the move range: a pop-up cover counts unless nobody is near it.
 constexpr std::int32_t kRangeCoverLevel = 2;

@@ -23,6 +23,15 @@ struct TileInteraction
 
 struct PathTreeEntry
 {
+    // Flag bits the move range writes.
+    static constexpr std::int32_t kOccupied = 0x02;
+    static constexpr std::int32_t kRun = 0x08;
+    static constexpr std::int32_t kOccupiedDeadEnd = 0x10;
+    static constexpr std::int32_t kBesideEnemy = 0x20;
+    // Cover sides: the object recorded right, left.
+    static constexpr std::int32_t kCoverRight = 1;
+    static constexpr std::int32_t kCoverLeft = 2;
+
     GraphNode* node = nullptr;
     LinkHandle parent; // no source node for the start
     float cost = 0.0f;

@@ -238,6 +238,9 @@ public:
     std::vector<std::int32_t> orderWorkingRecord;
     std::vector<fpVector2> orderPoints;
     std::optional<iVector2> forcedMoveTile;
+    // The walk's planned goal may be confirmed: no tile is required, or the goal is that tile. The
+    // walk's input handling writes it; the goal marker shows a forbidden goal while it is clear.
+    bool walkGoalAllowed = true;
     // Bullet-time state of the camera.
     float timeSlowFactor = 0.0f;
     double timeSlowSeconds = 0.0;

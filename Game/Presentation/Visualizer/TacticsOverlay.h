@@ -20,6 +20,7 @@
 
 namespace qrn {
 
+class Actor;
 class Entity;
 class TextureHandler;
 class World;
@@ -116,6 +117,15 @@ public:
     std::vector<PathAnchor*> FindAnchorRoute(RangeTile& record, const iVector2& start, const iVector2& goal);
     void AddEdgePiece(std::vector<LinePoint>& line, const iVector2& tile);
     MarkerKind ChooseMarkerKind(const PathTreeEntry& entry) const;
+    // Free mode: only the roam's goal marker, placed and animated.
+    void UpdateRoamMarker(const Actor& unit, float dt);
+    // The strips, the goal marker and the no-shoot icon for the walk's path and interaction target.
+    void RebuildPathDisplay(const Actor& unit, const MovePath& path, std::uint32_t target);
+    void UpdateNoShootIcon(const Actor& unit, const PathTreeEntry* goalEntry, bool pathNonEmpty, std::uint32_t target);
+    // The goal marker's animation and the no-shoot icon's pop, every battle step.
+    void AnimatePathMarkers(float dt);
+    // The goal marker's point over a goal tile.
+    static fpVector2 GoalMarkerPoint(const iVector2& goal);
     // The range tile of the tile, made empty when absent.
     RangeTile& RangeTileAt(const iVector2& tile) { return rangeTiles[tile]; }
     // The world point of an anchor cell of a tile.

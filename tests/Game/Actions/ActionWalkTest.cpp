@@ -366,12 +366,14 @@ TEST_F(WalkTest, ARequiredDestinationBlocksEveryOtherTile)
     Point(walk, unit, {3, 0}, true);
     EXPECT_TRUE(Point(walk, unit, {3, 0}, true)); // the confirm is used up
     EXPECT_FALSE(world.tacticsCursor.valid);
+    EXPECT_FALSE(world.walkGoalAllowed);
     EXPECT_TRUE(unit.locomotion.path.points.empty());
     EXPECT_TRUE(world.forcedMoveTile.has_value());
 
     Point(walk, unit, {4, 0}, true);
     EXPECT_TRUE(Point(walk, unit, {4, 0}, true));
     EXPECT_TRUE(world.tacticsCursor.valid);
+    EXPECT_TRUE(world.walkGoalAllowed);
     ASSERT_EQ(unit.locomotion.path.points.size(), 1u);
     EXPECT_EQ(unit.locomotion.path.points[0].node->tileX, 4);
     EXPECT_FALSE(world.forcedMoveTile.has_value());
