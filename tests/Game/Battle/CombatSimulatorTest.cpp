@@ -294,7 +294,8 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
     const SequenceHurt* hurt = FindActiveHurtStep(world.sequenceQueue);
     ASSERT_NE(hurt, nullptr);
     const fpRect bounds = box.GetBounds();
-    EXPECT_EQ(hurt->focusBox, fpRect(bounds.x - 50.0f, bounds.y - 50.0f, bounds.width + 100.0f, bounds.height + 100.0f));
+    EXPECT_EQ(hurt->focusBox,
+              fpRect(bounds.x - 50.0f, bounds.y - 50.0f, bounds.width + 100.0f, bounds.height + 100.0f));
     EXPECT_EQ(hurt->priority, 5);
     // The object's default part names the text; it appears at the hit.
     EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_actor"), std::vector<std::string>{"5 "});

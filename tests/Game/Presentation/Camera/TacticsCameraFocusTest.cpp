@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Battle/SequenceCameraSteps.h"
@@ -83,9 +84,8 @@ class TacticsCameraFocusTest : public TacticsPartsTest
 {
 protected:
     // A room 16 tiles wide; units stand on row 1.
-    TacticsCameraFocusTest()
+    TacticsCameraFocusTest() : constants(Define<Constants>("default"))
     {
-        Constants& constants = Define<Constants>("default");
         constants.CameraHeightOffset = 40.0f;
         constants.TileChangeSpeedMultiplier = 0.5f;
         constants.CameraLingerTimeHurt = 0.7f;
@@ -112,17 +112,23 @@ protected:
 
     SequenceHurt* Hurt() { return FindActiveHurtStep(world.sequenceQueue); }
 
+    Constants& constants;
     // Where a look target no update has written shows.
     static constexpr float kUntouched = -12345.0f;
 };
 
-TEST_F(TacticsCameraFocusTest, TheFocusPointIsTheBoundsCentrePlusTheHeightOffset)
+TEST_F(TacticsCameraFocusTest, TheFocusPointIsTheBoundsCentrePlusTheModesHeightOffset)
 {
+    constants.CameraHeightOffsetRoaming = 7.0f;
     Actor& unit = Unit(3, "crew");
     const fpRect bounds = unit.GetBounds();
-    const fpVector2 point = Camera().GetActorFocusPoint(unit);
-    EXPECT_FLOAT_EQ(point.x, bounds.x + bounds.width / 2);
-    EXPECT_FLOAT_EQ(point.y, bounds.y + bounds.height / 2 + 40.0f);
+    for (const auto& [mode, offset] : {std::pair{GameState::Tactics, 40.0f}, std::pair{GameState::Roaming, 7.0f}}) {
+        SCOPED_TRACE(offset);
+        session.gameState = mode;
+        const fpVector2 point = Camera().GetActorFocusPoint(unit);
+        EXPECT_FLOAT_EQ(point.x, bounds.x + bounds.width / 2);
+        EXPECT_FLOAT_EQ(point.y, bounds.y + bounds.height / 2 + offset);
+    }
 }
 
 TEST_F(TacticsCameraFocusTest, TheUnitIsFramedWithTheEdgeMarginWithinTheZoomLimits)
