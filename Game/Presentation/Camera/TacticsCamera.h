@@ -57,7 +57,7 @@ public:
     static fpVector2 GetSettingVector2(const char* name);
 
     // ---- The focus (TacticsCameraFocus.cpp) ----
-    // The centre of the unit's bounds plus (0, the "Camera" "HeightOffset" of the constants), the
+    // The centre of the unit's bounds raised by the "Camera" "HeightOffset" of the constants, the
     // roaming one in roaming mode.
     fpVector2 GetActorFocusPoint(const Actor& unit) const;
     // Combat asks to frame a hit object (kind 0) or a destroyed one (kind 1): a "hurt" step frames

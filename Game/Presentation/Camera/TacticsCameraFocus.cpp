@@ -96,6 +96,8 @@ bool IsRoaming(const World& world)
     return world.gameSession != nullptr && world.gameSession->GetGameState() == GameState::Roaming;
 }
 
+// How far the camera looks above a unit's centre (y grows downwards), the roaming value in
+// roaming mode.
 float HeightOffset(const World& world)
 {
     const Constants* constants = TableOf<Constants>().Find("default");
@@ -108,7 +110,7 @@ float HeightOffset(const World& world)
 
 fpVector2 TacticsCamera::GetActorFocusPoint(const Actor& unit) const
 {
-    return CentreOf(unit.GetBounds()) + fpVector2(0.0f, HeightOffset(*world));
+    return CentreOf(unit.GetBounds()) - fpVector2(0.0f, HeightOffset(*world));
 }
 
 void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kind)
@@ -313,7 +315,8 @@ void TacticsCamera::UpdateFocus(float dt)
     const float viewHeight = viewport.height / zoom;
     const float viewX = PlaceView(focus.x, focus.width, primary.x, primary.width, viewWidth);
     const float viewY = PlaceView(focus.y, focus.height, primary.y, primary.height, viewHeight);
-    state.lookTarget = fpVector2(viewX + viewWidth * 0.5f, viewY + viewHeight * 0.5f + HeightOffset(w));
+    // Raised as the focus point is, so following a lone unit and snapping to it agree.
+    state.lookTarget = fpVector2(viewX + viewWidth * 0.5f, viewY + viewHeight * 0.5f - HeightOffset(w));
     w.camera.zoom = zoom;
 }
 

@@ -65,8 +65,8 @@ TEST_F(TacticsCameraFollowTest, TheViewFollowsTheDockingShipThenTheActiveUnitUnt
 {
     const iVector2 anchor = player->GetOriginTile();
     const fpVector2 dockingPoint(anchor.x * 120.0f + 60.0f + 300.0f - 200.0f, anchor.y * 60.0f + 30.0f - 100.0f);
-    // The unit's bounds centre plus the constants' height offset.
-    const fpVector2 unitFocus(500.0f, 300.0f - 50.0f + 40.0f);
+    // The unit's bounds centre, raised by the constants' height offset.
+    const fpVector2 unitFocus(500.0f, 300.0f - 50.0f - 40.0f);
     auto bar = std::make_shared<EncounterDefinition>();
     bar->MissionType = MissionType::Bar;
     struct Case

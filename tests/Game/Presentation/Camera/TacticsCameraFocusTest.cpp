@@ -105,8 +105,8 @@ protected:
         return AddUnit(x, 1, faction, [&](ActorDefinition& d) { d.FocusCameraOnHitPriority = priority; });
     }
 
-    // The view's centre as the look target gives it.
-    fpVector2 ViewCentre() const { return world.cameraState.lookTarget - fpVector2(0.0f, 40.0f); }
+    // The view's centre as the look target gives it: the target is raised by the height offset.
+    fpVector2 ViewCentre() const { return world.cameraState.lookTarget + fpVector2(0.0f, 40.0f); }
 
     static fpRect Grown(const fpRect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
@@ -117,7 +117,7 @@ protected:
     static constexpr float kUntouched = -12345.0f;
 };
 
-TEST_F(TacticsCameraFocusTest, TheFocusPointIsTheBoundsCentrePlusTheModesHeightOffset)
+TEST_F(TacticsCameraFocusTest, TheFocusPointIsTheBoundsCentreRaisedByTheModesHeightOffset)
 {
     constants.CameraHeightOffsetRoaming = 7.0f;
     Actor& unit = Unit(3, "crew");
@@ -127,7 +127,7 @@ TEST_F(TacticsCameraFocusTest, TheFocusPointIsTheBoundsCentrePlusTheModesHeightO
         session.gameState = mode;
         const fpVector2 point = Camera().GetActorFocusPoint(unit);
         EXPECT_FLOAT_EQ(point.x, bounds.x + bounds.width / 2);
-        EXPECT_FLOAT_EQ(point.y, bounds.y + bounds.height / 2 + offset);
+        EXPECT_FLOAT_EQ(point.y, bounds.y + bounds.height / 2 - offset);
     }
 }
 
