@@ -94,7 +94,7 @@ void SequenceProjectile::Save(OutputArchive& archive) const
     archive.WriteRaw4(priority);
     archive.WriteRaw4(lingerTime);
     archive.WriteByte(static_cast<std::uint8_t>(timeSlow));
-    archive.WriteBool(reserved);
+    archive.WriteBool(impact);
     archive.WriteBool(focusSet);
     archive.WriteBool(locked);
 }
@@ -116,7 +116,7 @@ void SequenceProjectile::Load(InputArchive& archive)
         archive.ReadRaw4(timeSlow);
     else
         timeSlow = archive.ReadByte();
-    reserved = archive.ReadBool();
+    impact = archive.ReadBool();
     focusSet = archive.ReadBool();
     locked = archive.ReadBool();
 }

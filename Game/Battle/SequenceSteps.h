@@ -89,8 +89,10 @@ public:
     float lingerTime = 0.0f;
     // The time-slow kind for the camera to start; 0 none.
     std::int32_t timeSlow = 0;
-    bool reserved = false;
+    // A hit of the shot has asked the camera for focus: the camera stops following the flight.
+    bool impact = false;
     bool focusSet = false;
+    // The camera holds its focus on the target area.
     bool locked = false;
 };
 

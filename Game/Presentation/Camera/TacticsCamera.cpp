@@ -30,20 +30,6 @@ void TacticsCamera::ReleaseActorFocus(const Actor& unit)
     log.Record("release focus", unit.id);
 }
 
-void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kind)
-{
-    log.Record("focus", object.id, {}, static_cast<float>(kind));
-}
-
-fpVector2 TacticsCamera::GetActorFocusPoint(const Actor& unit) const
-{
-    float raise = 0.0f;
-    if (const Constants* constants = TableOf<Constants>().Find("default"))
-        raise = constants->CameraHeightOffset;
-    const fpVector2 centre = unit.GetCenter();
-    return fpVector2(centre.x, centre.y - raise);
-}
-
 void TacticsCamera::Update(float dt)
 {
     if (world_->gameSession != nullptr)

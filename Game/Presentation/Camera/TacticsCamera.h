@@ -31,10 +31,6 @@ public:
     explicit TacticsCamera(World& world);
 
     void ReleaseActorFocus(const Actor& unit);
-    // Recorded as "focus" with the kind.
-    void RequestActorFocus(const GameObject& object, std::int32_t kind);
-    // The centre of the unit's bounds raised by its "HeightOffset".
-    fpVector2 GetActorFocusPoint(const Actor& unit) const;
     // Once a frame: the session's time scale back to 1; the step timer runs.
     void Update(float dt);
     // The zoom input, then a pointer drag pans the camera (and holds it for the cursor) while
@@ -61,6 +57,15 @@ public:
     static fpVector2 GetSettingVector2(const char* name);
 
     // ---- The focus (TacticsCameraFocus.cpp) ----
+    // The centre of the unit's bounds raised by the "Camera" "HeightOffset" of the constants, the
+    // roaming one in roaming mode.
+    fpVector2 GetActorFocusPoint(const Actor& unit) const;
+    // Combat asks to frame a hit object (kind 0) or a destroyed one (kind 1): a "hurt" step frames
+    // it, or a kill with a banner brings the "victory" step. Objects without a focus priority, and
+    // every request while a victory is pending, are ignored.
+    void RequestActorFocus(const GameObject& object, std::int32_t kind);
+    // The automatic follow's look target and zoom: the unit, the cursor's tile, a hit, a shot in
+    // flight or the aim, framed with the edge margin within the automatic zoom limits.
     void UpdateFocus(float dt);
 
     // ---- Fields ----

@@ -17,6 +17,7 @@
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -122,20 +123,23 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
     };
     GameObjectDefinition& barrel = Kind("barrel");
     barrel.OnDeathTriggers.push_back(Action(EventType::TriggerAlarm));
+    barrel.FocusCameraOnHitPriority = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Events().calls.clear();
         Missions().calls.clear();
-        standIns->camera->log.calls.clear();
+        world.sequenceQueue.clear();
         GameObject& object = Spawn("barrel", 4);
         object.suppressDestructionFocus = c.suppressFocus;
         simulator.GetEntitySimulator().DestroyEntity(object, c.immediate);
 
         EXPECT_TRUE(simulator.GetLocomotionSimulator().IsRangeDirty());
         EXPECT_EQ(Events().Texts("run"), std::vector<std::string>(c.runs, "TriggerAlarm"));
-        EXPECT_EQ(standIns->camera->log.Count("focus"), c.focuses);
-        if (c.focuses > 0) {
-            EXPECT_EQ(standIns->camera->log.calls.back().value, 1.0f);
+        // The camera frames the destruction as a kill: its priority raised by 10.
+        const SequenceHurt* hurt = FindActiveHurtStep(world.sequenceQueue);
+        EXPECT_EQ(hurt != nullptr ? 1 : 0, c.focuses);
+        if (hurt != nullptr) {
+            EXPECT_EQ(hurt->priority, 15);
         }
         std::vector<std::string> reports;
         for (const StandInCall& call : Missions().calls) {

@@ -7,6 +7,8 @@
 
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Battle/WorldTextSimulator.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
@@ -249,11 +251,11 @@ TEST_F(CombatSimulatorTest, AnImmuneUnitOnlyHearsTheHit)
     Actor& unit = Target([](ActorDefinition& d) {
         d.HurtMultiplier = 0.0f;
         d.HurtSound = mapped_const_string_ref::Intern("ouch");
+        d.FocusCameraOnHitPriority = 5;
     });
     DamageInfo damage = Damage(5);
     damage.OnHit.push_back({mapped_const_string_ref::Intern("stunned"), 1.0f});
     session.soundRequests.clear();
-    standIns->camera->log.calls.clear();
     EXPECT_TRUE(Combat().ApplyDamage(Hit(), unit.id, damage, 0));
     EXPECT_EQ(unit.hitPoints, 10);
     EXPECT_FALSE(unit.HasModifier("stunned"));
@@ -264,7 +266,8 @@ TEST_F(CombatSimulatorTest, AnImmuneUnitOnlyHearsTheHit)
     EXPECT_TRUE(simulator.GetWorldTextSimulator().log.Texts("damage_actor").empty());
     EXPECT_TRUE(world.hitFlashes.empty());
     EXPECT_TRUE(world.hitShakes.empty());
-    EXPECT_EQ(standIns->camera->log.Count("focus"), 0);
+    // Though it asks for focus when hit, the camera does not frame it.
+    EXPECT_EQ(FindActiveHurtStep(world.sequenceQueue), nullptr);
 }
 
 TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
@@ -274,6 +277,7 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
         d.ShakeDuration = 1.0f;
         d.HurtSound = mapped_const_string_ref::Intern("clang");
         d.ShowDamageAtPosition = true;
+        d.FocusCameraOnHitPriority = 5;
     });
     HitInfo hit = Hit();
     hit.position = {33.0f, 44.0f};
@@ -286,7 +290,13 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
     ASSERT_EQ(world.hitShakes.size(), 1u);
     EXPECT_FLOAT_EQ(world.hitShakes[0].amplitude, 4.0f);
     EXPECT_FLOAT_EQ(world.hitShakes[0].duration, 0.5f);
-    EXPECT_EQ(standIns->camera->log.Count("focus"), 1);
+    // The camera frames the box with room around it.
+    const SequenceHurt* hurt = FindActiveHurtStep(world.sequenceQueue);
+    ASSERT_NE(hurt, nullptr);
+    const fpRect bounds = box.GetBounds();
+    EXPECT_EQ(hurt->focusBox,
+              fpRect(bounds.x - 50.0f, bounds.y - 50.0f, bounds.width + 100.0f, bounds.height + 100.0f));
+    EXPECT_EQ(hurt->priority, 5);
     // The object's default part names the text; it appears at the hit.
     EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_actor"), std::vector<std::string>{"5 "});
 }

@@ -179,13 +179,13 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     Battle& b = *battle;
     b.simulator.BeginLevel();
     EXPECT_EQ(b.modes, std::vector<GameState>{GameState::Roaming});
-    // The camera is on the captain at once, raised by the camera's height offset.
+    // The camera is on the captain at once, raised by the camera's height offset for roaming.
     const Entity* placed = b.world.registry.Find(b.world.playerActorId);
     ASSERT_NE(placed, nullptr);
     const fpRect bounds = placed->GetBounds();
     EXPECT_FLOAT_EQ(b.world.camera.position.x, bounds.x + bounds.width * 0.5f);
     EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y,
-                    bounds.y + bounds.height * 0.5f - Constants::GetDefault().CameraHeightOffset);
+                    bounds.y + bounds.height * 0.5f - Constants::GetDefault().CameraHeightOffsetRoaming);
     b.Request(GetParam());
     b.Step();
 

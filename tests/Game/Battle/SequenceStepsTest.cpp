@@ -196,7 +196,7 @@ const std::vector<KindRow>& Rows()
              s.priority = 13;
              s.lingerTime = 1.5f;
              s.timeSlow = 2;
-             s.reserved = true;
+             s.impact = true;
              s.focusSet = true;
              s.locked = true;
          }),
@@ -442,7 +442,7 @@ TEST(SequenceStepSaveTest, OlderAndNewerVersionsOfTheVersionedKinds)
     auto* projectile = dynamic_cast<SequenceProjectile*>(queue.at(0).get());
     ASSERT_NE(projectile, nullptr);
     EXPECT_EQ(projectile->timeSlow, 3);
-    EXPECT_TRUE(projectile->reserved);
+    EXPECT_TRUE(projectile->impact);
     EXPECT_TRUE(projectile->focusSet);
     EXPECT_FALSE(projectile->locked);
     EXPECT_EQ(projectile->viewBox, fpRect(8, 9, 10, 11));
