@@ -18,6 +18,7 @@
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Presentation/Camera/TacticsCursor.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Base/FactionDefinition.h"
@@ -77,8 +78,6 @@ std::string DefeatText(std::int32_t cost)
 
 bool Simulator::HandleInput(UserInput& input)
 {
-    world_->cursorMoved = false;
-    world_->cursorPressed = false;
     // Manual placement of a cheat spawn.
     if (manualEntityId_.IsValid()) {
         if (world_->registry.Find(manualEntityId_) == nullptr) {
@@ -104,6 +103,8 @@ bool Simulator::HandleInput(UserInput& input)
     GetSequenceSimulator().HandleInput(input);
     if (members_ != nullptr)
         members_->standIns->camera->UpdateCursor(input);
+    // After the actions, which showed the cursor this step.
+    GetTacticsCursor().Update(input);
     return false;
 }
 

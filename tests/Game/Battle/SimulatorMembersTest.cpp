@@ -272,20 +272,10 @@ TEST_F(SimulatorMembersTest, BattleInputPansTheCameraAndPlacesTheCursor)
         const fpVector2 panned = c.pans ? fpVector2(-c.drag.x / 2.0f, -c.drag.y / 2.0f) : fpVector2();
         EXPECT_EQ(camera.position, fpVector2(1000.0f, 500.0f) + panned);
         EXPECT_EQ(camera.targetPosition, camera.position);
-        // The top-left corner of the view: half the viewport in world units from the centre.
-        EXPECT_EQ(other.cursorPosition, fpVector2(800.0f, 350.0f));
-        EXPECT_EQ(other.cursorPressed, c.pointerDown);
-        EXPECT_EQ(other.cursorMoved, input.dragging);
         EXPECT_EQ(other.cursorCameraHold, c.pans || (c.held && c.pointerDown));
         EXPECT_EQ(camera.zoom, c.zoomRests ? 1.0f : 1.5f);
         EXPECT_EQ(other.cameraOverride, !c.overrideEnds);
         EXPECT_EQ(other.cameraPanned, (c.pans || c.held) && !c.overrideEnds);
-
-        // The per-step flags do not outlive a quiet step.
-        UserInput quiet;
-        running.HandleInput(quiet);
-        EXPECT_FALSE(other.cursorPressed);
-        EXPECT_FALSE(other.cursorMoved);
     }
 }
 
