@@ -12,7 +12,8 @@ namespace {
 
 fpVector2 TileCentre(const iVector2& tile)
 {
-    return {(static_cast<float>(tile.x) + 0.5f) * kTileWidthUnits, (static_cast<float>(tile.y) + 0.5f) * kTileHeightUnits};
+    return {(static_cast<float>(tile.x) + 0.5f) * kTileWidthUnits,
+            (static_cast<float>(tile.y) + 0.5f) * kTileHeightUnits};
 }
 
 } // namespace

@@ -51,6 +51,12 @@ iVector2 TileOfPoint(const fpVector2& point)
             static_cast<std::int32_t>(std::floor(point.y / kTileHeightUnits))};
 }
 
+// The tile of the unit's node; off the graph, the tile under its position.
+iVector2 UnitTile(const Actor& unit)
+{
+    return unit.locomotion.node != nullptr ? NodeTile(*unit.locomotion.node) : TileOfPoint(unit.GetPosition());
+}
+
 bool IsZero(const iVector2& v)
 {
     return v.x == 0 && v.y == 0;
@@ -212,8 +218,7 @@ iVector2 TacticsCursor::FindNextTile(const iVector2& step, bool repeat) const
     const Actor* unit = world_->GetActiveActor();
     if (unit == nullptr)
         return candidate;
-    const iVector2 unitTile = unit->locomotion.node != nullptr ? NodeTile(*unit->locomotion.node)
-                                                               : TileOfPoint(unit->GetPosition());
+    const iVector2 unitTile = UnitTile(*unit);
     const PathTree* tree = world_->pathTree.get();
     float best = std::numeric_limits<float>::max();
     iVector2 result = candidate;
@@ -296,8 +301,7 @@ std::optional<TacticsCursor::ScoredTile> TacticsCursor::PathStep(const iVector2&
         return std::nullopt;
     const GraphNode* start = startEntry->node;
     const iVector2 origin = cursor.candidateTile;
-    const iVector2 unitTile = unit->locomotion.node != nullptr ? NodeTile(*unit->locomotion.node)
-                                                               : TileOfPoint(unit->GetPosition());
+    const iVector2 unitTile = UnitTile(*unit);
     const bool airAllowed = AllowsAirLinks(*unit);
     const bool passOccupied = (cursor.mode & TacticsCursorState::kPassOccupied) != 0;
     const bool vertical = step.x == 0;
