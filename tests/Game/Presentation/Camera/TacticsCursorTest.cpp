@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Presentation/Camera/TacticsCursor.h"
 #include "tests/Game/Battle/MoveRangeTestSupport.h"
+#include "tests/Game/DefineSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
 namespace tactics_cursor_test {
@@ -252,6 +255,43 @@ TEST_F(TacticsCursorTest, ThePointerMovesOnlyTheCandidateTileUnlessBlockedOrRefu
             EXPECT_EQ(State().point, fpVector2(1050.0f, 450.0f));
         }
     }
+}
+
+TEST_F(TacticsCursorTest, WithTapToConfirmOnlyAClickOrTapMovesTheCandidate)
+{
+    struct Case
+    {
+        const char* name;
+        bool pressed;
+        bool tapped;
+        bool moves;
+    };
+    const std::vector<Case> cases{
+        {"hover", false, false, false},
+        {"click", true, false, true},
+        {"tap", false, true, true},
+    };
+    test::Define<MenuDefinition>("default").TapToConfirmMove = true;
+    ActiveUnitAt(1, 1);
+    world.camera.viewport = fpRect(0.0f, 0.0f, 800.0f, 600.0f);
+    world.camera.position = fpVector2(400.0f, 300.0f);
+    world.camera.UpdateTransform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().Reset();
+        State().pointerMode = 0;
+        State().Show(world, 0);
+        UserInput input;
+        input.pointerX = 610.0f;
+        input.pointerY = 130.0f;
+        input.pointerActive = true;
+        input.pointerPressed = c.pressed;
+        input.tapped = c.tapped;
+        cursor.Update(input);
+        EXPECT_EQ(State().candidateTile, c.moves ? iVector2(5, 2) : iVector2(1, 1));
+        EXPECT_EQ(State().pointerMode, c.moves ? 1 : 0);
+    }
+    test::ClearTable<MenuDefinition>();
 }
 
 TEST_F(TacticsCursorTest, GetTargetSpansTheSearchRowsAroundTheFloorAtOrBelowTheCandidate)
