@@ -397,5 +397,45 @@ TEST_F(TacticsCursorRangeTest, ACandidateOutsideTheRangeStartsAgainFromTheUnit)
     EXPECT_EQ(cursor.FindNextTile({-1, 0}, false), iVector2(1, 1));
 }
 
+// A ladder in column 2 from the floor of row 6 up to row 1; only its rung in row 3 has a way off (right).
+TEST_F(TacticsCursorRangeTest, VerticalStepsClimbTheLadderAndSideStepsLeaveItOnlyWhereAFloorIs)
+{
+    struct Case
+    {
+        const char* name;
+        iVector2 from;
+        iVector2 step;
+        std::optional<iVector2> expected;
+    };
+    // The rungs between have no way off, so the ladder's link spans them.
+    const std::vector<Case> cases{
+        {"up from the foot to the rung with a way off", {2, 6}, {0, -1}, iVector2(2, 3)},
+        {"down from that rung", {2, 3}, {0, 1}, iVector2(2, 6)},
+        {"right from the foot walks, not climbs", {2, 6}, {1, 0}, iVector2(3, 6)},
+        {"off the rung onto the floor", {2, 3}, {1, 0}, iVector2(3, 3)},
+        // Left of the rung only a drop leads on, one the range never took: a detour, taken as
+        // nothing better leads that way.
+        {"the drop to the left is a detour", {2, 3}, {-1, 0}, iVector2(1, 6)},
+        {"nothing leads down from the foot", {2, 6}, {0, 1}, std::nullopt},
+    };
+    TileMap& map = AddMap(test::kLadderRows);
+    AddLadder(map, 2, 6, 5);
+    Build();
+    Actor& unit = AddWalker(0, 6, "crew", 10.0f, 0);
+    MakeActive(unit);
+    locomotion->ComputeMoveRange(unit);
+    ShowAsWalk(0x3c);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Range().Contains(c.from));
+        State().PlaceOn(c.from);
+        const std::optional<TacticsCursor::ScoredTile> next = cursor.PathStep(c.step);
+        ASSERT_EQ(next.has_value(), c.expected.has_value());
+        if (next.has_value()) {
+            EXPECT_EQ(next->tile, *c.expected);
+        }
+    }
+}
+
 } // namespace tactics_cursor_test
 } // namespace qrn
