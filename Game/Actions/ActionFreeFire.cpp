@@ -218,6 +218,9 @@ bool ActionFreeFire::HandleInput(UserInput& input, ActionStep& step)
         aimNudge += nudge("move_down");
         aimNudge -= nudge("move_up");
     }
+    // The keys and stick that steer the aim must not also step the tactics cursor.
+    if (stick.x != 0.0f || stick.y != 0.0f || aimNudge != 0.0f)
+        step.world->tacticsCursor.keyMoveDelay = kStickAimTimerSeconds;
 
     const fpVector2 pointer = port.GetPointerWorld(input);
     if (!port.IsMouseAimControl())

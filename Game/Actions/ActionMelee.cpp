@@ -79,7 +79,7 @@ void ActionMelee::Confirm(ActionStep& step)
 
 void ActionMelee::Trigger(ActionStep& step)
 {
-    const bool changed = SelectAt(step.world->tacticsCursor.tile, step);
+    const bool changed = SelectAt(step.world->tacticsCursor.candidateTile, step);
     if (!changed && current.value != 0)
         confirmed = true;
 }

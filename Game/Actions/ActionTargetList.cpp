@@ -49,18 +49,18 @@ void ActionTargetList::Build(const std::vector<std::int32_t>& ids, World& world)
 bool ActionTargetList::HandleInput(UserInput& input, ActionStep& step)
 {
     TacticsCursorState& cursor = step.world->tacticsCursor;
-    cursor.Show(kCursorModeFlags, step.unit->GetTilePosition());
-    cursor.selectableTiles = targetTiles;
+    cursor.Show(*step.world, kCursorModeFlags);
+    cursor.tileList = targetTiles;
     if (input.deviceKind == DeviceKind::MouseAndKeyboard)
         PickUnderPointer(input, step);
-    if (cursor.confirm || input.ConsumePressed("activate")) {
-        const bool changed = SelectAt(cursor.tile, step);
+    if (cursor.clicked || input.ConsumePressed("activate")) {
+        const bool changed = SelectAt(cursor.candidateTile, step);
         if (!changed && current.value != 0)
             confirmed = true;
         return true;
     }
-    if (!cursor.pointerMode)
-        SelectAt(cursor.tile, step);
+    if (cursor.pointerMode == 0)
+        SelectAt(cursor.candidateTile, step);
     return false;
 }
 
@@ -105,8 +105,8 @@ void ActionTargetList::PickUnderPointer(UserInput& input, ActionStep& step)
     }
     if (best == nullptr)
         return;
-    world.tacticsCursor.tile = best->GetTargetTile();
-    world.tacticsCursor.confirm = world.tacticsCursor.confirm || input.pointerPressed;
+    world.tacticsCursor.PlaceOn(best->GetTargetTile());
+    world.tacticsCursor.clicked = world.tacticsCursor.clicked || input.pointerPressed;
 }
 
 std::int32_t ActionTargetList::ScoreTarget(const iVector2& unitTile, float facing, const iVector2& targetTile)
@@ -137,8 +137,8 @@ void ActionTargetList::Update(ActionStep& step)
         return;
     current = best->id;
     TacticsCursorState& cursor = step.world->tacticsCursor;
-    cursor.tile = best->GetTargetTile();
-    cursor.confirm = false;
+    cursor.PlaceOn(best->GetTargetTile());
+    cursor.clicked = false;
 }
 
 } // namespace qrn

@@ -106,12 +106,12 @@ bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
     World& world = *step.world;
     Actor& unit = *step.unit;
     TacticsCursorState& cursor = world.tacticsCursor;
-    cursor.Show(kCursorModeFlags, WalkerTile(unit));
-    cursor.selectableTiles = port.GetReachableTiles();
+    cursor.Show(world, kCursorModeFlags);
+    cursor.tileList = port.GetReachableTiles();
 
     const bool covers = CoversClickable();
-    if (cursor.tile != lastTile) {
-        lastTile = cursor.tile;
+    if (cursor.candidateTile != lastTile) {
+        lastTile = cursor.candidateTile;
         bool handled = covers && TryCoverClick(input, step, port);
         if (!handled) {
             if (port.HasNodeAt(lastTile) && !port.IsTileOccupied(lastTile)) {
@@ -129,30 +129,29 @@ bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
         }
     }
 
-    cursor.valid = true;
+    cursor.walkConfirm = true;
     if (world.forcedMoveTile.has_value()) {
         // Only the required tile (or the door standing on it) may be confirmed.
         const iVector2 required = *world.forcedMoveTile;
         const GameObject* target =
             interactionTarget.value != 0 ? world.registry.GetGameObject(interactionTarget) : nullptr;
         if (interactionTarget.value != 0)
-            cursor.valid = target != nullptr && target->GetTilePosition() == required;
+            cursor.walkConfirm = target != nullptr && target->GetTilePosition() == required;
         else
-            cursor.valid = WalkDestination(path) == std::optional<iVector2>(required);
+            cursor.walkConfirm = WalkDestination(path) == std::optional<iVector2>(required);
     }
-    world.walkGoalAllowed = cursor.valid;
 
     const TacticsCursorTarget target = port.GetCursorTarget();
     const bool same = target == lastCursorTarget;
     lastCursorTarget = target;
     if (path.points.empty() && interactionTarget.value == 0)
         return false;
-    if ((!same || !cursor.confirm) && !refresh)
+    if ((!same || !cursor.clicked) && !refresh)
         return false;
     if (covers && coverWalk)
         return false;
 
-    if (cursor.valid) {
+    if (cursor.walkConfirm) {
         if (!path.points.empty()) {
             std::swap(unit.locomotion.path, path);
             path.Clear();
@@ -166,7 +165,7 @@ bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
         port.MarkMoveRangeDirty();
         world.forcedMoveTile.reset();
     }
-    cursor.confirm = false;
+    cursor.clicked = false;
     return true;
 }
 
@@ -303,7 +302,7 @@ bool ActionWalk::TryCoverClick(const UserInput& input, ActionStep& step, WalkAct
     default:
         return false;
     }
-    if (step.world->tacticsCursor.confirm) {
+    if (step.world->tacticsCursor.clicked) {
         const fpVector2 point = WalkPointerInWorld(input, *step.world);
         if (!cover->bounds.Contains(point))
             return false;
@@ -346,7 +345,7 @@ void ActionWalk::FollowCoverStep(WalkActionPort& port, TacticsCursorState& curso
 {
     if (!coverWalk || WalkDestination(path) != std::optional<iVector2>(coverStep))
         return;
-    cursor.tile = coverStep;
+    cursor.PlaceOn(coverStep);
     lastTile = coverStep;
     lastCursorTarget = port.GetCursorTarget();
 }

@@ -399,6 +399,7 @@ bool Game::HandleInput(UserInput& input)
     bool used = ui.HandleInput(input);
     if (used) {
         GetWorld().interfaceTookInput = true;
+        GetWorld().tacticsCursor.mouseBlocked = true;
         input.ConsumeAll();
     }
     if (!GetSession().mapOpen)

@@ -421,7 +421,7 @@ bool InteractionSimulator::OnDoor(GameObject& object, Entity::ID user, bool acti
     }
     SetActive(object, true, false, true);
     if (Actor* active = world_->GetActiveActor(); active != nullptr && active->id == user)
-        world_->tacticsCursor = TacticsCursorState();
+        world_->tacticsCursor.Reset();
     return true;
 }
 

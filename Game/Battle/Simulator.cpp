@@ -15,6 +15,7 @@
 #include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Presentation/Camera/TacticsCursor.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -45,9 +46,12 @@ Member& Require(const std::unique_ptr<BattleMembers>& members, std::unique_ptr<M
 
 BattleTrace::~BattleTrace() = default;
 
-Simulator::Simulator(World& world, UserInterface* userInterface) : world_(&world), userInterface_(userInterface) {}
+Simulator::Simulator(World& world, UserInterface* userInterface)
+    : world_(&world), userInterface_(userInterface), cursor_(std::make_unique<TacticsCursor>(world))
+{}
 
-Simulator::Simulator(World& world, const SimulatorPorts& ports) : world_(&world), ports_(ports)
+Simulator::Simulator(World& world, const SimulatorPorts& ports)
+    : world_(&world), ports_(ports), cursor_(std::make_unique<TacticsCursor>(world))
 {
     if (!ports.physics || !ports.tileMaps || !ports.locomotion || !ports.rigidCharacters || !ports.combat ||
         !ports.projectiles || !ports.loot || !ports.scripts || !ports.tactics || !ports.modifiers ||
@@ -436,8 +440,9 @@ void Simulator::UpdateInputFreeze(float dt)
 {
     World& world = *world_;
     world.interfaceTookInput = false;
-    if (world.actionHoldTimer > 0.0f)
-        world.actionHoldTimer -= dt;
+    world.tacticsCursor.mouseBlocked = false;
+    if (world.tacticsCursor.keyMoveDelay > 0.0f)
+        world.tacticsCursor.keyMoveDelay -= dt;
 
     const bool wasFree = world.inputFreeze == 0;
     if (world.inputFreezeCountdown > 0) {

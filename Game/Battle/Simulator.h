@@ -38,6 +38,7 @@ class ProximityModifierSimulator;
 class RigidCharacterSimulator;
 class ScriptSimulator;
 class TacticsCamera;
+class TacticsCursor;
 class TipSimulator;
 class TrapSimulator;
 class TurnSimulator;
@@ -179,6 +180,7 @@ public:
     InteractionSimulator& GetInteractionSimulator() const;
     ProjectileSimulator& GetProjectileSimulator() const;
     TacticsCamera& GetTacticsCamera() const;
+    TacticsCursor& GetTacticsCursor() const { return *cursor_; }
     WorldTextSimulator& GetWorldTextSimulator() const;
     CrewSimulator& GetCrewSimulator() const;
     ConversationSimulator& GetConversationSimulator() const;
@@ -266,6 +268,8 @@ private:
     std::unique_ptr<EntitySimulator> entities_;
     std::unique_ptr<ChildSpawnSimulator> childSpawn_;
     std::unique_ptr<EffectSimulator> effects_;
+    // Moves the World's cursor fields; made with the Simulator, as the input reaches it from the start.
+    std::unique_ptr<TacticsCursor> cursor_;
     std::vector<Entity::ID> unitScratch_;
     DebugRequests debugRequests_;
     std::vector<DebugCommandKey> debugCommands_;

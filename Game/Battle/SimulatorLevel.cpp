@@ -29,6 +29,7 @@
 #include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
+#include "Game/Presentation/Camera/TacticsCursor.h"
 #include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Graph.h"
@@ -77,8 +78,6 @@ std::string DefeatText(std::int32_t cost)
 
 bool Simulator::HandleInput(UserInput& input)
 {
-    world_->cursorMoved = false;
-    world_->cursorPressed = false;
     // Manual placement of a cheat spawn.
     if (manualEntityId_.IsValid()) {
         if (world_->registry.Find(manualEntityId_) == nullptr) {
@@ -104,6 +103,8 @@ bool Simulator::HandleInput(UserInput& input)
     GetSequenceSimulator().HandleInput(input);
     if (members_ != nullptr)
         members_->standIns->camera->UpdateCursor(input);
+    // After the actions, which showed the cursor this step.
+    GetTacticsCursor().Update(input);
     return false;
 }
 

@@ -112,7 +112,7 @@ std::optional<iVector2> WalkActionBattle::FindStandableTile(const iVector2& tile
 TacticsCursorTarget WalkActionBattle::GetCursorTarget()
 {
     const TacticsCursorState& cursor = world_->tacticsCursor;
-    return {cursor.tile, cursor.valid, !cursor.hidden, FindStandableTile(cursor.tile)};
+    return {cursor.candidateTile, cursor.walkConfirm, cursor.active, FindStandableTile(cursor.candidateTile)};
 }
 
 std::vector<Entity::ID> WalkActionBattle::FindUsableDoors(Actor& unit, const iVector2& tile)

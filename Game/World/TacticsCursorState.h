@@ -1,13 +1,16 @@
 #pragma once
-// The tactics cursor as the unit actions see it: held in the World by value, moved by the cursor
-// controller (or a test's input), read and flagged by the actions. Not saved.
+// The tactics cursor's fields, held in the World by value: the unit actions show it, read its tile
+// and flag it; the battle's TacticsCursor moves it. Not saved.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/World/Entity.h"
 
 namespace qrn {
+
+class World;
 
 // What the cursor points at; two records compare equal when nothing about the target changed.
 struct TacticsCursorTarget
@@ -23,42 +26,52 @@ struct TacticsCursorTarget
 
 struct TacticsCursorState
 {
-    iVector2 tile;
-    // The cursor's world point.
-    fpVector2 point;
-    bool valid = false;
-    // A click or confirm arrived on the cursor's tile; the action that uses it clears it.
-    bool confirm = false;
-    // The pointer moves the cursor rather than the keys or a stick.
-    bool pointerMode = false;
-    bool hidden = true;
-    // The mode flags of the last `Show`; 0 while no action shows it.
-    std::int32_t modeFlags = 0;
-    // Shown since the last reset; the first showing snaps the cursor to the selected unit.
-    bool active = false;
-    std::vector<iVector2> selectableTiles;
+    // The mode bits an action shows the cursor with.
+    static constexpr std::int32_t kNoPointer = 0x1;
+    static constexpr std::int32_t kFreeMove = 0x2;
+    static constexpr std::int32_t kSearchPathTree = 0x4;
+    static constexpr std::int32_t kPassOccupied = 0x8;
+    static constexpr std::int32_t kMinimapMarker = 0x10;
+    static constexpr std::int32_t kWideSearch = 0x20;
 
-    // Shows the cursor with the mode flags; the first showing puts it on the unit's tile.
-    void Show(std::int32_t flags, const iVector2& unitTile)
-    {
-        if (!active) {
-            active = true;
-            tile = unitTile;
-        }
-        modeFlags = flags;
-        hidden = false;
-    }
-    // Back to the state no action shows: flags cleared and hidden, no tiles to pick.
-    void Reset()
-    {
-        valid = false;
-        confirm = false;
-        pointerMode = false;
-        modeFlags = 0;
-        active = false;
-        hidden = true;
-        selectableTiles.clear();
-    }
+    // Called every step by the action that wants a tile. A cursor that was not shown last step
+    // snaps to the active unit when that is not the unit it was last snapped to.
+    void Show(const World& world, std::int32_t showMode);
+    // Forgets the showing and the snapped unit, so the next Show snaps to the active unit again;
+    // the tiles, point, mode and pointer mode stay.
+    void Reset();
+    // Puts both tiles on the tile and the point on its centre.
+    void PlaceOn(const iVector2& target);
+
+    // Confirmed tile: moved by keys and pad, framed by the camera.
+    iVector2 tile;
+    // Tile under the cursor this step; the pointer moves only this one.
+    iVector2 candidateTile;
+    fpVector2 point;
+    // The walk action's own flag: its chosen target may be carried out.
+    bool walkConfirm = false;
+    // The pointer clicked this step.
+    bool clicked = false;
+    // Keys step the tile by exactly one, without a search.
+    bool freeMove = false;
+    bool minimapMarker = false;
+    // Something else holds the pointer this step; the battle clears it every step.
+    bool mouseBlocked = false;
+    // Seconds during which key and pad steps do not move the cursor.
+    float keyMoveDelay = 0.0f;
+    // Rows searched below and above a tile for a floor.
+    std::int32_t searchDown = 4;
+    std::int32_t searchUp = 1;
+    std::optional<Entity::ID> lastActorId;
+    // 1 while the pointer drives the cursor.
+    std::int32_t pointerMode = 0;
+    std::int32_t mode = 0;
+    // Shown this step or the last.
+    bool active = false;
+    bool shownThisStep = false;
+    // Keys search only `tileList` (otherwise the move range first).
+    bool useTileList = true;
+    std::vector<iVector2> tileList;
 };
 
 } // namespace qrn

@@ -238,9 +238,6 @@ public:
     std::vector<std::int32_t> orderWorkingRecord;
     std::vector<fpVector2> orderPoints;
     std::optional<iVector2> forcedMoveTile;
-    // The walk's planned goal may be confirmed: no tile is required, or the goal is that tile. The
-    // walk's input handling writes it; the goal marker shows a forbidden goal while it is clear.
-    bool walkGoalAllowed = true;
     // Bullet-time state of the camera.
     float timeSlowFactor = 0.0f;
     double timeSlowSeconds = 0.0;
@@ -328,14 +325,7 @@ public:
     bool newGamePlus = false;
     // The user interface used this frame's input; the battle clears it at the end of each step.
     bool interfaceTookInput = false;
-    // Seconds an action holds further input (free fire sets it); not saved.
-    float actionHoldTimer = 0.0f;
     // The tactics cursor and camera input of the step; none of it is saved.
-    // Per-step cursor input: the pointer moved, the pointer was pressed.
-    bool cursorMoved = false;
-    bool cursorPressed = false;
-    // World point under the pointer.
-    fpVector2 cursorPosition;
     // The zoom the camera returns to once the cursor lets it go.
     float cameraRestingZoom = 1.0f;
     // Both set whenever the camera is panned by a non-zero offset; the override's end clears both.

@@ -170,15 +170,6 @@ void TacticsCamera::HandleZoom(UserInput& input)
 void TacticsCamera::UpdateCursor(const UserInput& input)
 {
     const bool held = world_->cursorCameraHold;
-    const CameraState& camera = world_->camera;
-    if (camera.viewport.width > 0.0f && camera.viewport.height > 0.0f) {
-        const fpRect& view = camera.viewport;
-        const fpRect& seen = camera.visibleRect;
-        world_->cursorPosition = fpVector2(seen.x + (input.pointerX - view.x) * seen.width / view.width,
-                                           seen.y + (input.pointerY - view.y) * seen.height / view.height);
-    }
-    world_->cursorMoved = input.pointerDeltaX != 0.0f || input.pointerDeltaY != 0.0f;
-    world_->cursorPressed = input.pointerPressed;
     if (!input.pointerDown)
         world_->cursorCameraHold = false;
     if (!held || world_->cursorCameraHold)

@@ -36,7 +36,7 @@ public:
     // The zoom input, then a pointer drag pans the camera (and holds it for the cursor) while
     // mouse control is on. True when the zoom changed.
     bool HandleInput(UserInput& input);
-    // The cursor's step: its world point and flags; a hold let go rests the zoom and ends the override.
+    // A camera hold let go rests the zoom and ends the override.
     void UpdateCursor(const UserInput& input);
     // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
     float GetStepTimer() const { return stepTimer_; }

@@ -222,7 +222,7 @@ void TacticsOverlay::RebuildPathDisplay(const Actor& unit, const MovePath& path,
         endMarker.reset();
     } else {
         MarkerKind kind = MarkerKind::Forbidden;
-        if (!world->walkGoalAllowed)
+        if (!world->tacticsCursor.walkConfirm)
             kind = MarkerKind::Forbidden;
         else if (target != 0)
             kind = WithRun(MarkerKind::Interact, goalRun);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Actions/ActionFreeFire.h"
 #include "Game/Actions/FireActionPort.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
@@ -331,6 +332,34 @@ TEST_F(FreeFireTest, IgnoreRapidFireFiresOnce)
     RunPerform(fire, *unit);
     ASSERT_EQ(port.shots.size(), 1u);
     EXPECT_FALSE(port.shots[0].skipAnimation);
+}
+
+TEST_F(FreeFireTest, AimKeysHoldTheCursorKeysForHalfASecondAndFacingKeysDoNot)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        float delay;
+    };
+    const Case cases[] = {
+        {"aim up", "move_up", 0.5f},
+        {"aim down", "move_down", 0.5f},
+        {"turn right", "move_right", 0.0f},
+        {"nothing held", nullptr, 0.0f},
+    };
+    auto unit = MakeUnit(world.playerFactionName);
+    ActionFreeFire fire(ActionDefinition::GetShared("shoot"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.tacticsCursor.keyMoveDelay = 0.0f;
+        UserInput input;
+        if (c.key != nullptr)
+            input.GetAction(c.key).Press();
+        ActionStep step = MakeStep(*unit);
+        fire.HandleInput(input, step);
+        EXPECT_EQ(world.tacticsCursor.keyMoveDelay, c.delay);
+    }
 }
 
 TEST_F(FreeFireTest, HeldAimKeysNeverTurnTheAimPastTheVertical)

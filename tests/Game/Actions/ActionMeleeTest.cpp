@@ -452,11 +452,11 @@ TEST_F(MeleeTest, TheDefaultTargetPrefersTenTilesAheadToOneBehind)
     ActionMelee melee(Shared());
     ActionStep step = MakeStep(attacker);
     melee.OnSelected(step);
-    world.tacticsCursor.confirm = true;
+    world.tacticsCursor.clicked = true;
     melee.UpdateSelected(kFrame, step);
     EXPECT_EQ(melee.current, ahead.id);
     EXPECT_EQ(world.tacticsCursor.tile, (iVector2{15, 0}));
-    EXPECT_FALSE(world.tacticsCursor.confirm);
+    EXPECT_FALSE(world.tacticsCursor.clicked);
     EXPECT_FALSE(step.done);
 }
 
@@ -476,19 +476,19 @@ TEST_F(MeleeTest, SelectingATileTakesItsFirstTargetAndAConfirmOnTheCurrentOneCon
     EXPECT_EQ(port.tutorials, 1);
 
     world.tacticsCursor.active = true;
-    world.tacticsCursor.tile = {1, 0};
+    world.tacticsCursor.PlaceOn({1, 0});
     melee.Trigger(step);
     EXPECT_EQ(melee.current.value, 0u);
     EXPECT_FALSE(melee.confirmed);
 
-    world.tacticsCursor.tile = {3, 0};
+    world.tacticsCursor.PlaceOn({3, 0});
     UserInput input;
     input.deviceKind = DeviceKind::GamepadGeneric;
-    world.tacticsCursor.confirm = true;
+    world.tacticsCursor.clicked = true;
     EXPECT_TRUE(melee.HandleInput(input, step));
     EXPECT_EQ(melee.current, first.id);
     EXPECT_FALSE(melee.confirmed);
-    EXPECT_EQ(world.tacticsCursor.selectableTiles.size(), 2u);
+    EXPECT_EQ(world.tacticsCursor.tileList.size(), 2u);
     EXPECT_TRUE(melee.HandleInput(input, step));
     EXPECT_EQ(melee.current, first.id);
     EXPECT_TRUE(melee.confirmed);
@@ -504,8 +504,8 @@ TEST_F(MeleeTest, AClickOnATargetsBodyMovesTheCursorThereAndConfirms)
     ActionStep step = MakeStep(attacker);
     melee.OnSelected(step);
     world.tacticsCursor.active = true;
-    world.tacticsCursor.tile = {2, 0};
-    world.tacticsCursor.pointerMode = true;
+    world.tacticsCursor.PlaceOn({2, 0});
+    world.tacticsCursor.pointerMode = 1;
     UserInput input;
     input.deviceKind = DeviceKind::MouseAndKeyboard;
     input.pointerActive = true;
@@ -518,8 +518,8 @@ TEST_F(MeleeTest, AClickOnATargetsBodyMovesTheCursorThereAndConfirms)
     EXPECT_EQ(melee.current, right.id);
 
     // The right and bottom edges lie outside the body.
-    world.tacticsCursor.tile = {2, 0};
-    world.tacticsCursor.confirm = false;
+    world.tacticsCursor.PlaceOn({2, 0});
+    world.tacticsCursor.clicked = false;
     input.pointerX = body.x + body.width;
     EXPECT_FALSE(melee.HandleInput(input, step));
     EXPECT_EQ(world.tacticsCursor.tile, (iVector2{2, 0}));

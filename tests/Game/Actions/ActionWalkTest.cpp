@@ -86,7 +86,7 @@ public:
     TacticsCursorTarget GetCursorTarget() override
     {
         const TacticsCursorState& cursor = world_.tacticsCursor;
-        return {cursor.tile, cursor.valid, !cursor.hidden, FindStandableTile(cursor.tile)};
+        return {cursor.candidateTile, cursor.walkConfirm, cursor.active, FindStandableTile(cursor.candidateTile)};
     }
     std::vector<Entity::ID> FindUsableDoors(Actor&, const iVector2& tile) override
     {
@@ -220,8 +220,8 @@ protected:
     bool Point(ActionWalk& walk, Actor& unit, const iVector2& tile, bool click)
     {
         world.tacticsCursor.active = true;
-        world.tacticsCursor.tile = tile;
-        world.tacticsCursor.confirm = click;
+        world.tacticsCursor.PlaceOn(tile);
+        world.tacticsCursor.clicked = click;
         ActionStep step = MakeStep(unit);
         const bool used = walk.HandleInput(input, step);
         lastDone = step.done;
@@ -283,8 +283,9 @@ TEST_F(WalkTest, AClickPlansAndASecondConfirmOnTheSameTargetStartsTheWalk)
     EXPECT_FALSE(Point(walk, unit, {3, 0}, true));
     EXPECT_TRUE(walk.HasPendingWalk());
     EXPECT_FALSE(walk.IsIdle());
-    EXPECT_EQ(world.tacticsCursor.modeFlags, ActionWalk::kCursorModeFlags);
-    EXPECT_EQ(world.tacticsCursor.selectableTiles.size(), 1u);
+    EXPECT_EQ(world.tacticsCursor.mode, ActionWalk::kCursorModeFlags);
+    EXPECT_FALSE(world.tacticsCursor.useTileList); // the move range is searched first
+    EXPECT_EQ(world.tacticsCursor.tileList.size(), 1u);
 
     EXPECT_TRUE(Point(walk, unit, {3, 0}, true));
     EXPECT_TRUE(lastDone);
@@ -296,19 +297,23 @@ TEST_F(WalkTest, AClickPlansAndASecondConfirmOnTheSameTargetStartsTheWalk)
     EXPECT_EQ(unit.actionPoints, 1); // within the movement left
     EXPECT_TRUE(port.rangeDirty);
     EXPECT_EQ(port.interactableQueries, 1);
-    EXPECT_FALSE(world.tacticsCursor.confirm);
+    EXPECT_FALSE(world.tacticsCursor.clicked);
 }
 
 TEST_F(WalkTest, TheCursorSnapsToTheUnitOnceAndTheSameTileIsNotPlannedAgain)
 {
     Actor& unit = AddUnit({2, 0}, world.playerFactionName);
     port.costs[{3, 0}] = 1.0f;
-    world.tacticsCursor.tile = {7, 0};
+    world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+    world.turnIndex = 0;
+    world.tacticsCursor.PlaceOn({7, 0});
     ActionWalk walk(Shared());
     ActionStep step = MakeStep(unit);
     walk.HandleInput(input, step);
     EXPECT_EQ(world.tacticsCursor.tile, (iVector2{2, 0})); // the first showing
-    EXPECT_FALSE(world.tacticsCursor.hidden);
+    EXPECT_EQ(world.tacticsCursor.candidateTile, (iVector2{2, 0}));
+    EXPECT_EQ(world.tacticsCursor.point, unit.GetPosition()); // off the graph: the unit's own point
+    EXPECT_TRUE(world.tacticsCursor.active);
 
     Point(walk, unit, {3, 0}, false);
     ASSERT_EQ(walk.path.cost, 1.0f);
@@ -365,15 +370,13 @@ TEST_F(WalkTest, ARequiredDestinationBlocksEveryOtherTile)
 
     Point(walk, unit, {3, 0}, true);
     EXPECT_TRUE(Point(walk, unit, {3, 0}, true)); // the confirm is used up
-    EXPECT_FALSE(world.tacticsCursor.valid);
-    EXPECT_FALSE(world.walkGoalAllowed);
+    EXPECT_FALSE(world.tacticsCursor.walkConfirm);
     EXPECT_TRUE(unit.locomotion.path.points.empty());
     EXPECT_TRUE(world.forcedMoveTile.has_value());
 
     Point(walk, unit, {4, 0}, true);
     EXPECT_TRUE(Point(walk, unit, {4, 0}, true));
-    EXPECT_TRUE(world.tacticsCursor.valid);
-    EXPECT_TRUE(world.walkGoalAllowed);
+    EXPECT_TRUE(world.tacticsCursor.walkConfirm);
     ASSERT_EQ(unit.locomotion.path.points.size(), 1u);
     EXPECT_EQ(unit.locomotion.path.points[0].node->tileX, 4);
     EXPECT_FALSE(world.forcedMoveTile.has_value());
@@ -513,8 +516,9 @@ TEST_F(WalkTest, DeselectionForgetsThePlan)
     walk.OnDeselected(step);
     EXPECT_FALSE(walk.HasPendingWalk());
     EXPECT_EQ(walk.lastTile, (iVector2{-1, -1}));
-    EXPECT_TRUE(world.tacticsCursor.hidden);
-    EXPECT_TRUE(world.tacticsCursor.selectableTiles.empty());
+    EXPECT_FALSE(world.tacticsCursor.active);
+    EXPECT_FALSE(world.tacticsCursor.lastActorId.has_value());
+    EXPECT_TRUE(world.tacticsCursor.tileList.empty());
     // The same tile plans again after a new selection.
     Point(walk, unit, {3, 0}, false);
     EXPECT_TRUE(walk.HasPendingWalk());

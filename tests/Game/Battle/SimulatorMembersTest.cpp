@@ -212,6 +212,45 @@ TEST_F(SimulatorMembersTest, BattleInputSkipsThePendingStep)
     EXPECT_FALSE(other.sequenceQueue[2]->skip);
 }
 
+// The battle input runs the cursor after the actions: a cursor shown this step takes the move keys,
+// then the pointer through the camera's view; unshown, it goes inactive.
+TEST_F(SimulatorMembersTest, BattleInputStepsTheShownCursorAndPlacesItUnderThePointer)
+{
+    World other(&session);
+    Simulator running(other);
+    running.Init();
+    TacticsCursorState& cursor = other.tacticsCursor;
+    cursor.Show(other, TacticsCursorState::kFreeMove);
+    UserInput keys;
+    keys.GetAction("move_right").Press();
+    EXPECT_FALSE(running.HandleInput(keys));
+    EXPECT_EQ(cursor.tile, iVector2(1, 0));
+    EXPECT_EQ(cursor.point, fpVector2(180.0f, 30.0f));
+
+    CameraState& camera = other.camera;
+    camera.viewport = fpRect(0.0f, 0.0f, 800.0f, 600.0f);
+    camera.scale = 2.0f;
+    camera.position = fpVector2(1000.0f, 500.0f);
+    camera.UpdateTransform();
+    cursor.Show(other, TacticsCursorState::kFreeMove);
+    UserInput pointer;
+    pointer.pointerActive = true;
+    pointer.pointerPressed = true;
+    EXPECT_FALSE(running.HandleInput(pointer));
+    // The top-left corner of the view: half the viewport in world units from the centre.
+    EXPECT_EQ(cursor.point, fpVector2(800.0f, 350.0f));
+    EXPECT_EQ(cursor.candidateTile, iVector2(6, 5));
+    EXPECT_EQ(cursor.tile, iVector2(1, 0));
+    EXPECT_TRUE(cursor.clicked);
+    EXPECT_TRUE(cursor.active);
+
+    // Not shown since: the click is gone and the cursor with it.
+    UserInput quiet;
+    running.HandleInput(quiet);
+    EXPECT_FALSE(cursor.clicked);
+    EXPECT_FALSE(cursor.active);
+}
+
 struct CameraInputCase
 {
     const char* name;
@@ -272,20 +311,10 @@ TEST_F(SimulatorMembersTest, BattleInputPansTheCameraAndPlacesTheCursor)
         const fpVector2 panned = c.pans ? fpVector2(-c.drag.x / 2.0f, -c.drag.y / 2.0f) : fpVector2();
         EXPECT_EQ(camera.position, fpVector2(1000.0f, 500.0f) + panned);
         EXPECT_EQ(camera.targetPosition, camera.position);
-        // The top-left corner of the view: half the viewport in world units from the centre.
-        EXPECT_EQ(other.cursorPosition, fpVector2(800.0f, 350.0f));
-        EXPECT_EQ(other.cursorPressed, c.pointerDown);
-        EXPECT_EQ(other.cursorMoved, input.dragging);
         EXPECT_EQ(other.cursorCameraHold, c.pans || (c.held && c.pointerDown));
         EXPECT_EQ(camera.zoom, c.zoomRests ? 1.0f : 1.5f);
         EXPECT_EQ(other.cameraOverride, !c.overrideEnds);
         EXPECT_EQ(other.cameraPanned, (c.pans || c.held) && !c.overrideEnds);
-
-        // The per-step flags do not outlive a quiet step.
-        UserInput quiet;
-        running.HandleInput(quiet);
-        EXPECT_FALSE(other.cursorPressed);
-        EXPECT_FALSE(other.cursorMoved);
     }
 }
 

@@ -271,6 +271,24 @@ TEST_F(RunningBattle, TheFreezeSettlesTwoStepsAfterARequestChanges)
     EXPECT_EQ(world.inputFreeze, 0);
 }
 
+// The cursor's per-step hold on the pointer ends with the step; its key delay counts down by the
+// step time while it is positive.
+TEST_F(RunningBattle, EachStepClearsTheCursorsPointerBlockAndCountsItsKeyDelayDown)
+{
+    world.tacticsCursor.mouseBlocked = true;
+    world.tacticsCursor.keyMoveDelay = 0.5f;
+    Step(0.1f);
+    EXPECT_FALSE(world.tacticsCursor.mouseBlocked);
+    EXPECT_NEAR(world.tacticsCursor.keyMoveDelay, 0.4f, 1e-6f);
+    for (int step = 0; step < 4; ++step)
+        Step(0.1f);
+    EXPECT_NEAR(world.tacticsCursor.keyMoveDelay, 0.0f, 1e-6f);
+    // Run out, it stays where it ended.
+    world.tacticsCursor.keyMoveDelay = -0.05f;
+    Step(0.1f);
+    EXPECT_EQ(world.tacticsCursor.keyMoveDelay, -0.05f);
+}
+
 // The camera's own request follows a step whose camera move is first in the queue.
 TEST_F(RunningBattle, ACameraStepHoldsTheCameraFreezeWhileItLingers)
 {

@@ -274,6 +274,8 @@ TEST_F(GameUpdateTest, InputTheInterfaceUsesIsConsumedAndMarkedInTheWorld)
     input.GetAction("confirm").Press();
     EXPECT_TRUE(game->HandleInput(input));
     EXPECT_TRUE(game->GetWorld().interfaceTookInput);
+    // The pointer belongs to the interface this step, not to the tactics cursor.
+    EXPECT_TRUE(game->GetWorld().tacticsCursor.mouseBlocked);
     EXPECT_FALSE(input.IsPressed("confirm"));
 }
 

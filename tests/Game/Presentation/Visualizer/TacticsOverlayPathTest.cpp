@@ -93,6 +93,8 @@ protected:
         world.factionOrder = {kPlayers};
         world.factionIndex = 0;
         session.SetGameState(GameState::Tactics);
+        // The walk's goal may be confirmed unless a test says otherwise.
+        world.tacticsCursor.walkConfirm = true;
         keyframe_ = test::MakeSpriteKeyframe(0, 0);
         for (const MarkerKind kind : kAllKinds)
             overlay.markerSprites[static_cast<std::int32_t>(kind)] = MakeSprite();
@@ -599,7 +601,7 @@ TEST_F(OverlayPathTest, AGoalThatMayNotBeConfirmedIsForbiddenEvenForAnInteractio
     walk.interactionTarget = console.id;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.allowed) + " " + std::to_string(c.goalX));
-        world.walkGoalAllowed = c.allowed;
+        world.tacticsCursor.walkConfirm = c.allowed;
         PlanTo(walk, c.goalX, 1);
         Step();
         EXPECT_EQ(overlay.endMarker, Marker(c.kind));
@@ -615,7 +617,7 @@ TEST_F(OverlayPathTest, AGoalThatMayNotBeConfirmedIsForbiddenEvenForAnInteractio
     EXPECT_EQ(overlay.endMarker->position, before);
     // Without a path the target alone keeps the marker.
     walk.path.Clear();
-    world.walkGoalAllowed = true;
+    world.tacticsCursor.walkConfirm = true;
     Step();
     EXPECT_EQ(overlay.endMarker, Marker(MarkerKind::Interact)) << "the target alone keeps a marker";
     world.registry.Register(console);
