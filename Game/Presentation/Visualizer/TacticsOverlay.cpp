@@ -103,9 +103,9 @@ TacticsOverlay::~TacticsOverlay()
     aimGizmo.reset();
     zoneMarkers.clear();
     if (textureHandler != nullptr) {
-        for (Texture* texture : {&lineActiveWalk, &lineActiveRun, &linePassiveWalk, &linePassiveRun,
-                                 &overlayActiveTexture, &overlayPassiveTexture, &boxActionCorner, &boxSprintCorner,
-                                 &boxAction, &boxSprint})
+        for (Texture* texture :
+             {&lineActiveWalk, &lineActiveRun, &linePassiveWalk, &linePassiveRun, &overlayActiveTexture,
+              &overlayPassiveTexture, &boxActionCorner, &boxSprintCorner, &boxAction, &boxSprint})
             textureHandler->ReleaseTexture(*texture);
     }
     overlayEffect.reset();

@@ -87,8 +87,8 @@ void TacticsOverlay::UpdateZoneMarkers(float dt)
             if (!set.units.empty() && set.units.front())
                 set.units.front()->GetLocalBounds(bounds);
             const iVector2 ownerTile = owner->GetTilePosition();
-            const float left = static_cast<float>(ownerTile.x) * kTileWidth + 60.0f -
-                               static_cast<float>(listed) * bounds.width / 2.0f;
+            const float left =
+                static_cast<float>(ownerTile.x) * kTileWidth + 60.0f - static_cast<float>(listed) * bounds.width / 2.0f;
             const float top = static_cast<float>(ownerTile.y) * kTileHeight - (240.0f - bounds.height / 3.0f);
             for (std::size_t i = 0; i < set.units.size(); ++i) {
                 Sprite* unit = set.units[i].get();

@@ -174,7 +174,8 @@ protected:
 std::string LabelOf(const Sprite& sprite)
 {
     for (const auto& [name, range] : sprite.definition->labelRanges)
-        if (static_cast<std::int32_t>(sprite.frame) >= range.start && static_cast<std::int32_t>(sprite.frame) <= range.end)
+        if (static_cast<std::int32_t>(sprite.frame) >= range.start &&
+            static_cast<std::int32_t>(sprite.frame) <= range.end)
             return name;
     return {};
 }
@@ -197,10 +198,14 @@ TEST_F(TacticsOverlayMarkersTest, ConstructionTakesEveryMarkerFromTheLoadedSetAn
         const char* name;
     };
     const Case cases[] = {
-        {MarkerKind::Forbidden, "path_marker_forbidden_main"}, {MarkerKind::Move, "path_marker_main"},
-        {MarkerKind::MoveRun, "path_marker_run"},              {MarkerKind::Cover, "path_cover_main"},
-        {MarkerKind::CoverRun, "path_cover_run"},              {MarkerKind::Interact, "path_interaction_main"},
-        {MarkerKind::InteractRun, "path_interaction_run"},     {MarkerKind::Melee, "path_melee_main"},
+        {MarkerKind::Forbidden, "path_marker_forbidden_main"},
+        {MarkerKind::Move, "path_marker_main"},
+        {MarkerKind::MoveRun, "path_marker_run"},
+        {MarkerKind::Cover, "path_cover_main"},
+        {MarkerKind::CoverRun, "path_cover_run"},
+        {MarkerKind::Interact, "path_interaction_main"},
+        {MarkerKind::InteractRun, "path_interaction_run"},
+        {MarkerKind::Melee, "path_melee_main"},
         {MarkerKind::MeleeRun, "path_melee_run"},
     };
     ASSERT_EQ(overlay.markerSprites.size(), std::size(cases));
@@ -423,8 +428,8 @@ TEST_F(TacticsOverlayMarkersTest, TheGizmoFadesInOverASeventhOfASecondPlaysItsIn
         const char* label;
     };
     const Case cases[] = {
-        {false, false, "idle"}, {true, false, "active"}, {false, true, "hover"}, {true, true, "active"},
-        {false, false, "idle"},
+        {false, false, "idle"}, {true, false, "active"}, {false, true, "hover"},
+        {true, true, "active"}, {false, false, "idle"},
     };
     for (const Case& c : cases) {
         unit.aimActive = c.active;

@@ -45,8 +45,8 @@ constexpr Rgb kCorner{255, 0, 255};
 
 Texture Flat(const Rgb& c, int32_t size)
 {
-    return Texture::FromPhysical(FlatTexture(size, size, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
-                                             static_cast<uint8_t>(c[2])));
+    return Texture::FromPhysical(
+        FlatTexture(size, size, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])));
 }
 
 class TacticsOverlayDrawTest : public GLTest
@@ -277,8 +277,7 @@ TEST_F(TacticsOverlayDrawTest, LetterboxBandsEaseInToTheirFullHeight)
     }
     // No progress: no band.
     letterbox.progress = 0.0f;
-    BeginFrame(static_cast<uint8_t>(kScenery[0]), static_cast<uint8_t>(kScenery[1]),
-               static_cast<uint8_t>(kScenery[2]));
+    BeginFrame(static_cast<uint8_t>(kScenery[0]), static_cast<uint8_t>(kScenery[1]), static_cast<uint8_t>(kScenery[2]));
     RenderContext context;
     context.primitiveBatch = primitives.get();
     letterbox.Draw(context);
