@@ -112,8 +112,7 @@ bool AbilitySimulator::InBattle() const
         return false;
     if (world_->encounterPhase != EncounterState::Battle)
         return false;
-    const Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
-    return front == nullptr || front->key != "evac";
+    return FindCurrentEvacStep(world_->sequenceQueue) == nullptr;
 }
 
 bool AbilitySimulator::CanTrigger(const Actor& unit, const PerkDefinition& definition) const

@@ -140,7 +140,7 @@ bool EvacuationSimulator::CanEvacuate() const
         if (markers.FindZoneAtTile(tile) == 0 || !IsStill(*unit))
             return false;
     }
-    return FindUnfinishedStep(world_->sequenceQueue, "evac") == nullptr;
+    return FindEvacStep(world_->sequenceQueue) == nullptr;
 }
 
 std::string EvacuationSimulator::ComposeLootLine(std::int32_t collected, std::int32_t remaining)
@@ -191,7 +191,7 @@ void EvacuationSimulator::RunDebugRequests()
         return;
     const EncounterDefinition* encounter = world_->encounter.get();
     if (encounter == nullptr || encounter->MissionType != MissionType::Tolva ||
-        FindUnfinishedStep(world_->sequenceQueue, "evac") != nullptr)
+        FindEvacStep(world_->sequenceQueue) != nullptr)
         return;
     if (full) {
         for (ObjectiveState* record : world_->GetObjectives())
@@ -315,7 +315,7 @@ void EvacuationSimulator::Confirm(SequenceEvac& step)
 
 void EvacuationSimulator::OnConfirm(std::int32_t answer)
 {
-    auto* step = dynamic_cast<SequenceEvac*>(FindUnfinishedStep(world_->sequenceQueue, "evac"));
+    auto* step = dynamic_cast<SequenceEvac*>(FindEvacStep(world_->sequenceQueue));
     if (step == nullptr || step->state != EvacState::State0)
         return;
     if (answer == 0) {

@@ -39,6 +39,16 @@ Sequence* FindUnfinishedStep(const SequenceQueue& queue, const std::string& key)
     return nullptr;
 }
 
+Sequence* FindCurrentEvacStep(const SequenceQueue& queue)
+{
+    return FindFrontStep(queue, "evac");
+}
+
+Sequence* FindEvacStep(const SequenceQueue& queue)
+{
+    return FindUnfinishedStep(queue, "evac");
+}
+
 Sequence* FindPendingVictoryStep(const SequenceQueue& queue)
 {
     return FindUnfinishedStep(queue, "victory");

@@ -15,6 +15,10 @@ Sequence* FindFrontStep(const SequenceQueue& queue, const std::string& key);
 // The first unfinished step of the key, wherever it stands.
 Sequence* FindUnfinishedStep(const SequenceQueue& queue, const std::string& key);
 Sequence* FindFirstUnfinishedStep(const SequenceQueue& queue);
+// The departure stage while it leads the queue (the first unfinished step is "evac"), or null.
+Sequence* FindCurrentEvacStep(const SequenceQueue& queue);
+// The first unfinished "evac" step anywhere in the queue, or null.
+Sequence* FindEvacStep(const SequenceQueue& queue);
 // The first unfinished "victory" step anywhere in the queue, or null.
 Sequence* FindPendingVictoryStep(const SequenceQueue& queue);
 bool HasUnfinishedStep(const SequenceQueue& queue);

@@ -331,8 +331,7 @@ void TurnSimulator::UpdateAlarmScript()
     const EncounterDefinition* encounter = world_->encounter.get();
     if (encounter == nullptr || IsRoaming())
         return;
-    if (const Sequence* front = FindFirstUnfinishedStep(world_->sequenceQueue);
-        front != nullptr && front->key == "evac")
+    if (FindCurrentEvacStep(world_->sequenceQueue) != nullptr)
         return;
     const std::vector<AlarmEvent>& script = encounter->AlarmEvents;
     std::int32_t& position = world_->alarmTierIndex;

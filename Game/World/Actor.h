@@ -178,6 +178,9 @@ public:
     fpVector2 aimPoint;
     fpVector2 aimDragOffset;
     bool aimPointPlaced = false;
+    // The aim gizmo's size at the aim point, and its "active" look (the aim is live).
+    float aimGizmoScale = 1.0f;
+    bool aimActive = false;
     bool aimDragging = false;
     // The angle the input steers; `aimAngle` is the shown one (offset and sway added), which shots take.
     float steeredAimAngle = 0.0f;

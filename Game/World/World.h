@@ -236,6 +236,10 @@ public:
     std::array<bool, 2> aimInputFlags{};
     float aimWorkingValue = 0.0f;
     std::vector<std::int32_t> orderWorkingRecord;
+    // The aim gizmo is asked for, and the pointer hovers over something it could aim at; set by
+    // the free-fire action's input handling, read by the battle overlay. Not saved.
+    bool aimGizmoRequested = false;
+    bool aimHover = false;
     std::vector<fpVector2> orderPoints;
     std::optional<iVector2> forcedMoveTile;
     // Bullet-time state of the camera.

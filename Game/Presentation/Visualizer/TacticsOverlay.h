@@ -21,7 +21,9 @@
 namespace qrn {
 
 class Actor;
+class AssetHandler;
 class Entity;
+class SpriteManager;
 class TextureHandler;
 class World;
 struct PathTreeEntry;
@@ -43,6 +45,9 @@ enum class MarkerKind : std::int32_t
 
 // The kind with its run variant when `run` is set.
 MarkerKind WithRun(MarkerKind kind, bool run);
+
+// From frame 0 with the time at 0, playing and looping, its children started over.
+void StartLooping(Sprite& sprite);
 
 struct TileHash
 {
@@ -97,8 +102,9 @@ public:
     static constexpr float kTileHeight = 60.0f;
 
     // Builds the markers from the loaded "UI/ui" sprite set and looks up the path textures
-    // (cached only: no GL work, so it may run on the worker that builds the Game).
-    TacticsOverlay(World* world, TextureHandler* textures);
+    // (cached only: no GL work, so it may run on the worker that builds the Game). Without the
+    // asset handler or the loaded set every sprite stays empty.
+    TacticsOverlay(World* world, TextureHandler* textures, AssetHandler* assets = nullptr);
     ~TacticsOverlay();
     TacticsOverlay(const TacticsOverlay&) = delete;
     TacticsOverlay& operator=(const TacticsOverlay&) = delete;
@@ -141,6 +147,9 @@ public:
 
     // ---- TacticsOverlayDraw.cpp: drawing ----
     void Draw(RenderContext& context);
+    // The range, the path strips, the boxes and the goal marker show: the player's turn, nothing
+    // staged, a unit with an action selected that shows its path.
+    bool ShowsPathAndRange() const;
     void DrawRange(RenderContext& context);
     void DrawBoxes(RenderContext& context, const std::unordered_set<std::int32_t>& set, const Texture& corner,
                    const Texture& box);
@@ -190,6 +199,10 @@ public:
     Texture boxSprintCorner;
     Texture boxAction;
     Texture boxSprint;
+    // The loaded "UI/ui" set the markers come from; held so the zone markers can make more.
+    std::shared_ptr<SpriteManager> uiSprites;
+    // Debug switch "disablePath" of "visualizer": off in play, set only from the debug menus.
+    bool disablePath = false;
 };
 
 } // namespace qrn

@@ -72,15 +72,14 @@ void ReadFloatSetting(const SettingsHandler* settings, const char* name, float& 
         value = settings->GetFloat(name);
 }
 
-// The "UI/ui" sprite of that name; empty when the set or the sprite is not there.
+// The "UI/ui" sprite of that name; empty when the set is not loaded (the asset sets load it) or
+// lacks the sprite.
 SpritePtr MakeUISprite(AssetHandler* assets, const char* name)
 {
-    if (assets == nullptr || !SpriteManager::IsSpriteSetFolder(kUISpriteSet))
+    if (assets == nullptr)
         return nullptr;
-    auto set = assets->Get<SpriteManager>(mapped_const_string_ref::Intern(kUISpriteSet));
-    if (!set || set->GetState() != AssetLoaded)
-        return nullptr;
-    return set->CreateSprite(name);
+    auto set = assets->FindLoadedSpriteManager(mapped_const_string_ref::Intern(kUISpriteSet));
+    return set ? set->CreateSprite(name) : nullptr;
 }
 
 // Cached only: a texture the asset sets have not loaded yet stays empty and draws nothing.
@@ -147,7 +146,7 @@ Visualizer::Visualizer(const VisualizerServices& services_, World& world_) : ser
     behindMenu = false;
 
     worldTextVisuals = std::make_unique<WorldTextVisuals>(textureHandler, services.fonts);
-    tacticsOverlay = std::make_unique<TacticsOverlay>(world, textureHandler);
+    tacticsOverlay = std::make_unique<TacticsOverlay>(world, textureHandler, services.assets);
     if (services.assets != nullptr)
         ingameEffects = std::make_unique<IngameEffects>(*services.assets, services.particleQualityLevel);
 

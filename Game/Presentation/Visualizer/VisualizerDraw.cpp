@@ -16,6 +16,7 @@
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
+#include "Game/Presentation/Visualizer/OverlayScroll.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/Presentation/Visualizer/WorldTextVisuals.h"
@@ -125,21 +126,8 @@ void Visualizer::Draw(RenderContext& context)
         ViewProjection::Copy(lightBatch->viewProjection, worldProjection);
 
     // 5: the smoke overlay scrolls along y and sways along x.
-    if (overlayEffect != nullptr && laserSmokeTexture.physical != nullptr) {
-        const PhysicalTexture& smoke = *laserSmokeTexture.physical;
-        const float w = std::max(static_cast<float>(smoke.textureWidth), 1.0f);
-        const float h = std::max(static_cast<float>(smoke.textureHeight), 1.0f);
-        const double rectHeight = laserSmokeTexture.rect.height;
-        const float a = rectHeight > 0.0 ? static_cast<float>(std::fmod(10.0 * time, rectHeight)) : 0.0f;
-        const float b = static_cast<float>(6.5 * std::cos(0.89 * time) + 13.0 * std::cos(0.56 * time));
-        Matrix4 t;
-        t.m[0] = 1.0f / w;
-        t.m[5] = 1.0f / h;
-        t.m[12] = b / w;
-        t.m[13] = a / h;
-        overlayEffect->overlayTexture = smoke.glName;
-        overlayEffect->overlayTexGen = t;
-    }
+    if (overlayEffect != nullptr)
+        ApplyOverlayScroll(*overlayEffect, laserSmokeTexture, time);
 
     // The light map covers the rectangle it was rendered for.
     Matrix4 lightMatrix;

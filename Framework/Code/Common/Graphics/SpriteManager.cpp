@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
@@ -26,6 +27,11 @@ std::shared_ptr<SpriteSet> SpriteManager::ReadSpriteSet(const std::string& folde
     set->atlases = GetTextureHandler(handler).LoadAtlasList(JoinPath(PathRange(folder), "atlas.lst"));
     LinkSpriteSet(*set, folder);
     return set;
+}
+
+std::shared_ptr<SpriteManager> AssetHandler::FindLoadedSpriteManager(mapped_const_string_ref name)
+{
+    return std::static_pointer_cast<SpriteManager>(FindLoaded(AssetKey(typeid(SpriteManager), name)));
 }
 
 bool SpriteManager::IsSpriteSetFolder(const std::string& folder)

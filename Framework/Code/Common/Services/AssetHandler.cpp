@@ -81,6 +81,15 @@ void AssetHandler::LoadAndNotify(const AssetKey& key, const std::function<void(s
         queue.Post([deliver, asset] { deliver(asset); });
 }
 
+std::shared_ptr<Asset> AssetHandler::FindLoaded(const AssetKey& key)
+{
+    BusyLock lock(lock_);
+    auto it = cache_.find(key);
+    if (it == cache_.end() || !it->second || it->second->GetState() != AssetLoaded)
+        return nullptr;
+    return it->second;
+}
+
 void AssetHandler::ReleaseIfUnused(const AssetKey& key)
 {
     BusyLock lock(lock_);

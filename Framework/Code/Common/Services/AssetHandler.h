@@ -10,6 +10,7 @@
 namespace qrn {
 
 class IWorkQueue;
+class SpriteManager;
 
 // Factory of a registered asset kind: a new object under a shared pointer.
 using AssetFactory = std::function<std::shared_ptr<Asset>()>;
@@ -69,6 +70,12 @@ public:
             },
             static_cast<bool>(callback), queue);
     }
+
+    // The cached asset when its load has finished; never starts a load.
+    std::shared_ptr<Asset> FindLoaded(const AssetKey& key);
+    // The sprite set of that name when it is loaded, else empty. Defined beside the sprite set
+    // type in the graphics library, which is the only one that can name it.
+    std::shared_ptr<SpriteManager> FindLoadedSpriteManager(mapped_const_string_ref name);
 
     void ReleaseIfUnused(const AssetKey& key);
     // Drops unheld assets of persistence <= level, repeating until nothing

@@ -514,6 +514,13 @@ TEST_F(VisualizerStructureTest, SpritesAndFontsAreFoundByNameAndAMissingSpriteSt
         services_.assets = &assets;
         services_.fonts = &fonts;
         {
+            // Not loaded yet: the renderer never loads the set itself.
+            {
+                Visualizer early(services_, world_);
+                EXPECT_EQ(early.targetIcon, nullptr);
+            }
+            // The asset sets load it before the battle's renderer is made.
+            ASSERT_NE(assets.Get<SpriteManager>(mapped_const_string_ref::Intern("UI/ui")), nullptr);
             Visualizer visualizer(services_, world_);
             // The icon starts at its first frame, playing once.
             ASSERT_NE(visualizer.targetIcon, nullptr);
