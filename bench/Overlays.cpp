@@ -1,7 +1,7 @@
 // The tactics overlay's move range over a 300-tile corridor of floor: rebuilding the
-// range records from the move range and drawing their floor strips (one DrawLineStrip per shape,
-// its points read from the tile's anchors), against the same DrawLineStrip calls on points made
-// once beforehand. Goal: at most 3 times the strips alone. The batch is never flushed (no GL): the
+// range records from the move range and drawing them (one DrawLineStrip per floor shape, its points
+// read from the tile's anchors), against the same DrawLineStrip calls on points made once
+// beforehand. Goal: at most 3 times the strips alone. The batch is never flushed (no GL): the
 // time is the records' and the strips' own.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Graphics/LineStrip.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Game/Navigation/LinkKind.h"
 #include "Game/Navigation/PathFinder.h"
 #include "Game/Navigation/PathTree.h"
@@ -117,30 +118,17 @@ const std::vector<std::pair<std::int32_t, std::array<qrn::iVector2, 3>>>& Shapes
     return shapes;
 }
 
-void DrawRecords(Range& r, std::vector<qrn::LinePoint>& points)
-{
-    for (auto& [tile, record] : r.overlay->rangeTiles) {
-        for (const auto& [bit, cells] : Shapes()) {
-            if ((record.shapes & bit) == 0)
-                continue;
-            points.clear();
-            for (const qrn::iVector2& cell : cells) {
-                const qrn::fpVector2 p = qrn::TacticsOverlay::AnchorPoint(tile, record.Anchor(cell).cell);
-                points.push_back({p.x, p.y, qrn::PackedColor::White()});
-            }
-            qrn::DrawLineStrip(r.batch, record.run ? r.run : r.walk, points, kHalfWidth, 0.0f);
-        }
-    }
-}
-
 void BM_RebuildAndDrawRange(benchmark::State& state)
 {
     Range& r = GetRange();
-    std::vector<qrn::LinePoint> points;
+    r.overlay->linePassiveWalk = r.walk;
+    r.overlay->linePassiveRun = r.run;
+    qrn::RenderContext context;
+    context.quadBatch = &r.batch;
     for (auto _ : state) {
         r.batch.count = 0;
         r.overlay->RebuildRange();
-        DrawRecords(r, points);
+        r.overlay->DrawRange(context);
         benchmark::DoNotOptimize(r.batch.count);
     }
     state.counters["tiles"] = static_cast<double>(r.overlay->rangeTiles.size());
@@ -158,7 +146,6 @@ void BM_DrawPrecomputedStrips(benchmark::State& state)
         bool run;
     };
     std::vector<Strip> strips;
-    std::vector<qrn::LinePoint> points;
     for (auto& [tile, record] : r.overlay->rangeTiles) {
         for (const auto& [bit, cells] : Shapes()) {
             if ((record.shapes & bit) == 0)
