@@ -179,6 +179,8 @@ public:
     InteractionSimulator& GetInteractionSimulator() const;
     ProjectileSimulator& GetProjectileSimulator() const;
     TacticsCamera& GetTacticsCamera() const;
+    // The camera once Init has built it; null before.
+    TacticsCamera* FindTacticsCamera() const;
     WorldTextSimulator& GetWorldTextSimulator() const;
     CrewSimulator& GetCrewSimulator() const;
     ConversationSimulator& GetConversationSimulator() const;
