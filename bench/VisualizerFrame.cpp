@@ -152,7 +152,7 @@ struct FrameScene
             std::abort();
         PlaceUnits(*ship);
 
-        qrn::CameraState& camera = world->camera;
+        qrn::Camera2D& camera = world->camera;
         const qrn::fpRect bounds = ship->GetBounds();
         camera.viewport = view.visibleArea;
         camera.position = qrn::fpVector2(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f);

@@ -148,7 +148,7 @@ bool ActionRoam::HandleInput(UserInput& input, ActionStep& step)
         if (!cameraReleased) {
             cameraReleased = true;
             if (!port.IsMinimapOpen())
-                world.ReleaseCameraHold();
+                port.ReleaseCameraHold();
         }
         Reset();
     } else {
@@ -214,7 +214,7 @@ void ActionRoam::HandleClick(const UserInput& input, ActionStep& step, RoamActio
         return;
     fpRect seen = world.camera.visibleRect;
     if ((menu != nullptr && menu->RoamingCameraActorFocusOnTap) || seen.Intersect(unit.GetBounds()))
-        world.ReleaseCameraHold();
+        port.ReleaseCameraHold();
 }
 
 void ActionRoam::PlanDoorBetweenFloors(ActionStep& step, RoamActionPort& port, const iVector2& start, iVector2& goal,
@@ -264,9 +264,9 @@ void ActionRoam::HandleHold(const UserInput& input, ActionStep& step)
     } else if (input.pointerReleased || !input.pointerDown) {
         holding = false;
     }
-    if (!holding || holdTime <= kHoldToMoveSeconds || world.cursorCameraHold || cameraReleased)
+    if (!holding || holdTime <= kHoldToMoveSeconds || world.cameraState.userControl || cameraReleased)
         return;
-    world.EndCameraOverride();
+    step.roam->EndCameraOverride();
     const fpVector2 offset = PointerInWorld(input, world) - Centre(world.camera.visibleRect);
     moveX = std::abs(offset.x) > kHoldDeadZoneUnits ? Sign(offset.x) : 0;
     moveY = std::abs(offset.y) > kHoldDeadZoneUnits ? Sign(offset.y) : 0;
@@ -355,8 +355,8 @@ void ActionRoam::UpdateSelected(float dt, ActionStep& step)
         lastVerticalDir = 0;
     } else if (!path.IsEmpty() && unit.locomotion.node != nullptr) {
         FollowPath(step);
-    } else if ((moveX != 0 || moveY != 0) && !port.MinimapHoldsPointer() && !world.cameraPanned) {
-        world.ReleaseCameraHold();
+    } else if ((moveX != 0 || moveY != 0) && !port.MinimapHoldsPointer() && !world.cameraState.userControl) {
+        port.ReleaseCameraHold();
     }
 
     if (moveX != 0 || moveY != 0) {

@@ -52,6 +52,12 @@ public:
     // One link in the direction; the doors in the rectangle ahead are opened.
     virtual void SteerActor(Actor& unit, std::int32_t dx, std::int32_t dy) = 0;
     virtual void OpenDoorsInRect(Actor& unit, const fpRect& rect) = 0;
+
+    // ---- The battle camera ----
+    // The camera goes back to following the unit at its resting zoom.
+    virtual void ReleaseCameraHold() = 0;
+    // The camera controller lets go of a drag or pan it still shows.
+    virtual void EndCameraOverride() = 0;
 };
 
 } // namespace qrn

@@ -52,8 +52,9 @@ bool AiTurnSimulator::SelectAction(Actor& unit, std::string_view name)
 bool AiTurnSimulator::IsCameraReady(const Actor& unit) const
 {
     const fpVector2 focus = standIns_->camera->GetActorFocusPoint(unit);
-    return Distance(focus, world_->camera.position) < kCameraReadyDistanceUnits ||
-           world_->control.cameraSpeed < kCameraStillSpeedUnitsPerSecond || world_->control.cameraReleased;
+    const BattleCameraState& camera = world_->cameraState;
+    return Distance(focus, camera.lookPoint) < kCameraReadyDistanceUnits ||
+           camera.followFactor < kCameraStillFollowFactor || camera.userControl;
 }
 
 void AiTurnSimulator::RunUnit(Actor& unit)

@@ -24,8 +24,8 @@ class AiTurnSimulator
 public:
     // The camera counts as arrived at a unit whose focus point is closer than this.
     static constexpr float kCameraReadyDistanceUnits = 40.0f;
-    // A camera moving slower than this counts as standing.
-    static constexpr float kCameraStillSpeedUnitsPerSecond = 0.00001f;
+    // A camera whose follow factor is below this no longer eases: it counts as standing.
+    static constexpr float kCameraStillFollowFactor = 0.00001f;
 
     AiTurnSimulator(World& world, Simulator& simulator, TacticsController& tactics, BattleStandIns& standIns);
 

@@ -314,13 +314,11 @@ void AimSimulator::Fire(Actor& unit, const DamageInfo* extraDamage, Entity::ID t
         simulator_->GetEntitySimulator().SpawnEffect(origin, rotation, weapon->MuzzleFlash.str(), 0.0f, true);
     }
     if (weapon->CameraShake.Time != 0.0f)
-        world_->ShakeCamera(weapon->CameraShake.Time, weapon->CameraShake.Distance, weapon->CameraShake.Interpolation);
+        world_->cameraState.StartShake(weapon->CameraShake.Distance, weapon->CameraShake.Time,
+                                       weapon->CameraShake.Interpolation);
     const CameraShakeInfo& recoil = weapon->CameraRecoil;
     const fpVector2 kick{direction.x * recoil.Distance, direction.y * recoil.Distance};
-    if (recoil.Distance != 0.0f && recoil.Time != 0.0f && (kick.x != 0.0f || kick.y != 0.0f) &&
-        world_->camera.kick.secondsLeft < recoil.Time) {
-        world_->camera.kick = {recoil.Time, recoil.Time, kick, recoil.Interpolation};
-    }
+    world_->cameraState.StartRecoil(kick, recoil.Time, recoil.Interpolation);
 }
 
 } // namespace qrn

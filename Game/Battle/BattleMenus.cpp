@@ -15,6 +15,11 @@ void BattleMenus::ShowBanner(const std::string& name, const std::string& header,
     log.Record("banner", Entity::ID(), name + " " + header);
 }
 
+void BattleMenus::HideBanner(const std::string& name)
+{
+    std::erase_if(banners, [&](const ShownBanner& b) { return b.name == name; });
+}
+
 bool BattleMenus::IsBannerShown(const std::string& name) const
 {
     return std::any_of(banners.begin(), banners.end(), [&](const ShownBanner& b) { return b.name == name; });

@@ -54,6 +54,8 @@ public:
     // ---- Banner queue ----
     // A name already queued is ignored.
     void ShowBanner(const std::string& name, const std::string& header, const std::string& text);
+    // Takes the banner of that name off the queue, if it is there.
+    void HideBanner(const std::string& name);
     // True while a banner of that name is queued.
     bool IsBannerShown(const std::string& name) const;
     // Ages the banners; those out of time leave the queue.

@@ -201,7 +201,7 @@ void CombatSimulator::UpdateVictory(SequenceVictory& step, float dt)
 {
     if (step.slowMotionPending) {
         step.slowMotionPending = false;
-        CameraShake& shake = world_->camera.shake;
+        BattleCameraState& shake = world_->cameraState;
         if (shake.shakeStrength >= kVictoryShakeStrength) {
             shake.shakeRemaining = std::max(shake.shakeRemaining, kVictoryShakeSeconds);
             shake.shakeDuration = std::max(shake.shakeDuration, kVictoryShakeSeconds);

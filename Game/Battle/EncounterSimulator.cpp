@@ -39,6 +39,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/QuestLog.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -393,12 +394,13 @@ void EncounterSimulator::AssignMasterLoot(PopulationContext& context, std::int32
 
 void EncounterSimulator::SettleCamera()
 {
-    world_->camera.zoom = world_->cameraRestingZoom;
-    if (world_->cameraOverride && world_->cameraOverrideTimer <= 0.0f && !world_->cameraOverrideLocked) {
-        world_->cameraOverride = false;
-        world_->cameraPanned = false;
-        world_->cursorCameraHold = false;
+    if (TacticsCamera* camera = simulator_->FindTacticsCamera()) {
+        camera->ReleaseActorFocus();
+        return;
     }
+    // Before the camera is built only the World's part can settle.
+    world_->camera.zoom = world_->cameraState.defaultZoom;
+    world_->cameraState.userControl = false;
 }
 
 void EncounterSimulator::EnterEncounter()
@@ -505,7 +507,8 @@ void EncounterSimulator::DeployCrew()
                 const float height = roaming ? constants.CameraHeightOffsetRoaming : constants.CameraHeightOffset;
                 const fpVector2 centre(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f - height);
                 world_->camera.position = centre;
-                world_->camera.targetPosition = centre;
+                world_->cameraState.lookPoint = centre;
+                world_->cameraState.lookTarget = centre;
             }
     }
 }

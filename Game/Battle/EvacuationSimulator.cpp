@@ -403,7 +403,7 @@ void EvacuationSimulator::Undock(SequenceEvac& step)
         step.state = EvacState::State5;
         return;
     }
-    world_->ShakeCamera(kEvacUndockShakeSeconds, kEvacUndockShakeStrength, EasingType::Linear);
+    world_->cameraState.StartShake(kEvacUndockShakeStrength, kEvacUndockShakeSeconds, EasingType::Linear);
     world_->PlaySound(mapped_const_string_ref::Intern("evac_undock"), 1.0f, 1.0f);
     step.timer = kEvacUndockPause;
     step.moveFrom = ship->GetPosition();
@@ -544,7 +544,7 @@ void EvacuationSimulator::GoToReadyRoom(SequenceEvac& step)
     }
     world_->evacFinished = true;
     step.state = EvacState::State8;
-    world_->ReleaseCameraHold();
+    simulator_->GetTacticsCamera().ReleaseActorFocus();
 }
 
 void EvacuationSimulator::End(SequenceEvac& step)

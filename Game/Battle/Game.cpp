@@ -237,7 +237,7 @@ void Game::UpdateCameraView()
     const std::vector<ScreenView>& views = GetScreenViews();
     if (views.empty() || views[0].visibleArea.width <= 0.0f || views[0].visibleArea.height <= 0.0f)
         return;
-    CameraState& camera = GetWorld().camera;
+    Camera2D& camera = GetWorld().camera;
     camera.viewport = views[0].visibleArea;
     camera.UpdateTransform();
 }

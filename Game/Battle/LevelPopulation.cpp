@@ -217,7 +217,7 @@ TileMap* EntitySimulator::PopulateLevel(PopulationContext& context, const LevelG
 {
     World& world = *world_;
     Simulator& simulator = *simulator_;
-    StartApproachShake(world.camera.shake, approachTime);
+    StartApproachShake(world.cameraState, approachTime);
 
     // Owned here until it is registered, so a build that throws leaves nothing behind.
     std::unique_ptr<TileMap> owned = std::make_unique<TileMap>();

@@ -432,7 +432,8 @@ void ProjectileSimulator::HandleHit(Projectile& projectile, ProjectileHitEvent e
                     simulator_->GetEntitySimulator().SpawnEffect(projectile.GetPosition(), 0.0f,
                                                                  d.ExplodeOnHitEffect.str(), 0.0f, false);
                     if (d.CameraShake.Distance != 0.0f && d.CameraShake.Time != 0.0f)
-                        world_->ShakeCamera(d.CameraShake.Time, d.CameraShake.Distance, d.CameraShake.Interpolation);
+                        world_->cameraState.StartShake(d.CameraShake.Distance, d.CameraShake.Time,
+                                                       d.CameraShake.Interpolation);
                 }
             }
         } else {
@@ -565,7 +566,7 @@ void ProjectileSimulator::OnProjectileEnd(Projectile& projectile)
     if (!d.EffectOnEnd.empty())
         simulator_->GetEntitySimulator().SpawnEffect(position, 0.0f, d.EffectOnEnd.str(), 0.0f, false);
     if (d.CameraShake.Distance != 0.0f && d.CameraShake.Time != 0.0f)
-        world_->ShakeCamera(d.CameraShake.Time, d.CameraShake.Distance, d.CameraShake.Interpolation);
+        world_->cameraState.StartShake(d.CameraShake.Distance, d.CameraShake.Time, d.CameraShake.Interpolation);
 }
 
 void ProjectileSimulator::GetObjectsInCircle(const fpVector2& centre, float radius, std::vector<GameObject*>& out,

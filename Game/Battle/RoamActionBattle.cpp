@@ -10,6 +10,7 @@
 #include "Game/Battle/WalkActionBattle.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -101,6 +102,16 @@ void RoamActionBattle::SteerActor(Actor& unit, std::int32_t dx, std::int32_t dy)
 void RoamActionBattle::OpenDoorsInRect(Actor& unit, const fpRect& rect)
 {
     tactics_->GetLocomotion().OpenDoorsOnTheWay(unit, rect);
+}
+
+void RoamActionBattle::ReleaseCameraHold()
+{
+    simulator_->GetTacticsCamera().ReleaseActorFocus();
+}
+
+void RoamActionBattle::EndCameraOverride()
+{
+    simulator_->GetTacticsCamera().controller->EndOverride();
 }
 
 } // namespace qrn

@@ -36,6 +36,9 @@ public:
     void SteerActor(Actor& unit, std::int32_t dx, std::int32_t dy) override;
     void OpenDoorsInRect(Actor& unit, const fpRect& rect) override;
 
+    void ReleaseCameraHold() override;
+    void EndCameraOverride() override;
+
 private:
     World* world_;
     Simulator* simulator_;

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Framework/Code/Common/Core/Random.h"
-#include "Game/World/CameraState.h"
+#include "Game/World/BattleCameraState.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/Tileset.h"
@@ -29,9 +29,9 @@ bool IsLadderCell(const TileMapLayer& layer, std::int32_t column, std::int32_t r
 
 } // namespace
 
-void StartApproachShake(CameraShake& shake, float approachTime)
+void StartApproachShake(BattleCameraState& camera, float approachTime)
 {
-    shake.Start(approachTime, kApproachShakeUnits, EasingType::InvLinear);
+    camera.StartShake(kApproachShakeUnits, approachTime, EasingType::InvLinear);
 }
 
 DockingPath PlanDockingPath(const iVector2& exitTile, bool playerShip, Random& random)

@@ -8,14 +8,14 @@
 
 namespace qrn {
 
-struct CameraShake;
+struct BattleCameraState;
 class Random;
 class TileMap;
 class TileMapLayer;
 
 // A running shake at least as long as the approach keeps going, only at least as strong; any other
 // approach starts a fresh one.
-void StartApproachShake(CameraShake& shake, float approachTime);
+void StartApproachShake(BattleCameraState& camera, float approachTime);
 
 struct DockingPath
 {

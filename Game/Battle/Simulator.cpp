@@ -219,6 +219,13 @@ TacticsCamera& Simulator::GetTacticsCamera() const
     return Require(members_, &BattleMembers::standIns, "TacticsCamera").camera;
 }
 
+TacticsCamera* Simulator::FindTacticsCamera() const
+{
+    if (members_ == nullptr || members_->standIns == nullptr || !members_->standIns->camera.Exists())
+        return nullptr;
+    return &*members_->standIns->camera;
+}
+
 WorldTextSimulator& Simulator::GetWorldTextSimulator() const
 {
     return Require(members_, &BattleMembers::standIns, "WorldTextSimulator").worldTexts;
@@ -354,7 +361,7 @@ void Simulator::Update(const FrameTime& frame)
     entities_->ProcessPendingEntities();
     Note(15);
     if (m != nullptr)
-        m->standIns->camera->Update(frame.dt);
+        m->standIns->camera->Update(frame);
     Note(16);
     if (m != nullptr)
         m->standIns->conversations->Update();

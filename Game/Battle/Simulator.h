@@ -181,6 +181,8 @@ public:
     ProjectileSimulator& GetProjectileSimulator() const;
     TacticsCamera& GetTacticsCamera() const;
     TacticsCursor& GetTacticsCursor() const { return *cursor_; }
+    // The camera once Init has built it; null before.
+    TacticsCamera* FindTacticsCamera() const;
     WorldTextSimulator& GetWorldTextSimulator() const;
     CrewSimulator& GetCrewSimulator() const;
     ConversationSimulator& GetConversationSimulator() const;

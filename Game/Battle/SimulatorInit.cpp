@@ -133,7 +133,7 @@ void Simulator::Init()
     NoteCreated("InteractionSimulator");
     members.projectiles = std::make_unique<ProjectileSimulator>(*this, world);
     NoteCreated("ProjectileSimulator");
-    reached.camera.Create(world).simulator = this;
+    reached.camera.Create(world, this);
     NoteCreated("TacticsCamera");
     reached.worldTexts.Create(world, this);
     NoteCreated("WorldTextSimulator");

@@ -101,8 +101,6 @@ bool Simulator::HandleInput(UserInput& input)
     // The sequence member only notes skips; the controller hands skip presses to movement.
     GetTacticsController().HandleInput(input);
     GetSequenceSimulator().HandleInput(input);
-    if (members_ != nullptr)
-        members_->standIns->camera->UpdateCursor(input);
     // After the actions, which showed the cursor this step.
     GetTacticsCursor().Update(input);
     return false;
@@ -325,7 +323,8 @@ void Simulator::FocusCamera(const Actor& unit)
 {
     const fpVector2 focus = members_ ? members_->standIns->camera->GetActorFocusPoint(unit) : unit.GetPosition();
     world_->camera.position = focus;
-    world_->camera.targetPosition = focus;
+    world_->cameraState.lookPoint = focus;
+    world_->cameraState.lookTarget = focus;
 }
 
 void Simulator::BeginLevel()

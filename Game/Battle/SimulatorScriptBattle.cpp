@@ -583,14 +583,14 @@ void SimulatorScriptBattle::MarkFrontStepDone()
 
 ScriptCameraShake SimulatorScriptBattle::GetCameraShake() const
 {
-    const CameraShake& shake = GetWorld().camera.shake;
-    return {shake.shakeEasing, shake.shakeDuration, shake.shakeRemaining, shake.shakeStrength};
+    const BattleCameraState& shake = GetWorld().cameraState;
+    return {static_cast<EasingType>(shake.shakeEasing), shake.shakeDuration, shake.shakeRemaining, shake.shakeStrength};
 }
 
 void SimulatorScriptBattle::SetCameraShake(const ScriptCameraShake& shake)
 {
-    CameraShake& target = GetWorld().camera.shake;
-    target.shakeEasing = shake.easing;
+    BattleCameraState& target = GetWorld().cameraState;
+    target.shakeEasing = static_cast<std::int32_t>(shake.easing);
     target.shakeDuration = shake.totalTime;
     target.shakeRemaining = shake.timeLeft;
     target.shakeStrength = shake.strength;

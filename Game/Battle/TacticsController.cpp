@@ -238,9 +238,8 @@ void TacticsController::Update(float dt)
     Actor* active = world_->GetActiveActor();
     TacticsCamera& camera = GetStandIns().camera;
     if (active != nullptr && IsLive(*active)) {
-        camera.mouseControl = mouseControl_ && !(active->aimFlag && active->stanceFlag);
-        if (!camera.mouseControl)
-            camera.mouseDragging = false;
+        // No dragging of the view while a unit aims from its stance.
+        camera.controller->mouseControl = mouseControl_ && !(active->aimFlag && active->stanceFlag);
     }
 
     bool adjacencyDirty = false;

@@ -146,7 +146,7 @@ void TacticsController::RunTeleportStep(float dt)
     case TeleportState::Arrived:
         if (camera.GetStepTimer() < linger && !step.skip)
             return;
-        world_->camera.targetPosition = world_->camera.position;
+        world_->cameraState.lookTarget = world_->cameraState.lookPoint;
         step.done = true;
         return;
     }

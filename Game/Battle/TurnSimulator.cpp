@@ -440,7 +440,7 @@ void TurnSimulator::UpdateSelfDestruct(SequenceSelfDestruct& step, float frameTi
         step.phase = 1;
         ShowBanner("banner_self_destruct", Localize("banner_self_destruct"));
         world_->PlaySound(mapped_const_string_ref::InternLiteral("generator_destroyed"), 1.0f, 1.0f);
-        world_->ShakeCamera(kSelfDestructFirstShakeSeconds, kSelfDestructFirstShakeUnits, EasingType{});
+        world_->cameraState.StartShake(kSelfDestructFirstShakeUnits, kSelfDestructFirstShakeSeconds, EasingType{});
     } else if (step.phase == 1 && step.elapsed > kSelfDestructDefeatSeconds) {
         step.phase = 2;
         if (GameSession* session = world_->gameSession; session != nullptr && session->defeatState == kNoDefeat) {
@@ -448,7 +448,7 @@ void TurnSimulator::UpdateSelfDestruct(SequenceSelfDestruct& step, float frameTi
             session->defeatTimer = kDefeatSeconds;
             session->defeatDuration = kDefeatSeconds;
         }
-        world_->ShakeCamera(kSelfDestructSecondShakeSeconds, kSelfDestructSecondShakeUnits, EasingType{});
+        world_->cameraState.StartShake(kSelfDestructSecondShakeUnits, kSelfDestructSecondShakeSeconds, EasingType{});
         world_->PlaySound(mapped_const_string_ref::InternLiteral("self_destruct"), 1.0f, 1.0f);
     } else if (step.phase == 2 && step.elapsed > kSelfDestructSecondBlastSeconds) {
         step.phase = 3;

@@ -180,16 +180,9 @@ void TileMapSimulator::ApplyImpact(float strength)
     if (hooks_.shake)
         hooks_.shake({kImpactForce * strength, 0.0f});
 
-    world_->ShakeCamera(kImpactShakeSeconds, kImpactShakeUnits * strength, kImpactEasing);
+    world_->cameraState.StartShake(kImpactShakeUnits * strength, kImpactShakeSeconds, kImpactEasing);
 
-    CameraKick& kick = world_->camera.kick;
-    const float push = kImpactKickUnits * strength;
-    if (push != 0.0f && kick.secondsLeft < kImpactKickSeconds) {
-        kick.offset = {push, 0.0f};
-        kick.durationSeconds = kImpactKickSeconds;
-        kick.secondsLeft = kImpactKickSeconds;
-        kick.easing = kImpactEasing;
-    }
+    world_->cameraState.StartRecoil({kImpactKickUnits * strength, 0.0f}, kImpactKickSeconds, kImpactEasing);
 }
 
 void TileMapSimulator::SetDockingDoorsOpen(bool open)

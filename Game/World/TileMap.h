@@ -130,6 +130,9 @@ public:
     std::int32_t DockCuePlayed = 0;
     bool UndockRequested = false;
     fpVector2 ReferencePosition;
+    // The box of the foreground cells that show a tile, in the map's frame; zero until the
+    // battle camera computes it. Not saved.
+    fpRect ContentRect;
     iVector2 ExitTile{-1, -1};
     std::int32_t PlayerShipPair[2] = {0, 0};
     fpVector2 PlayerStartPosition{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};

@@ -217,26 +217,6 @@ bool IsAudible(mapped_const_string_ref cue, float volume)
 
 } // namespace
 
-void World::ShakeCamera(float seconds, float strength, EasingType easing)
-{
-    camera.shake.Start(seconds, strength, easing);
-}
-
-void World::EndCameraOverride()
-{
-    cameraOverride = false;
-    cameraPanned = false;
-    cursorCameraHold = false;
-}
-
-void World::ReleaseCameraHold()
-{
-    camera.zoom = cameraRestingZoom;
-    cursorCameraHold = false;
-    if (cameraOverride && cameraOverrideTimer <= 0.0f && !cameraOverrideLocked)
-        EndCameraOverride();
-}
-
 void World::PlaySound(mapped_const_string_ref cue, float volume, float pitch)
 {
     if (IsAudible(cue, volume))

@@ -20,13 +20,13 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
+#include "Framework/Code/Common/Graphics/Camera2D.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/PhysicsWorld.h"
 #include "Game/Rules/TipState.h"
 #include "Game/World/BattleCameraState.h"
 #include "Game/World/BattleControlState.h"
-#include "Game/World/CameraState.h"
 #include "Game/World/EntityRegistry.h"
 #include "Game/World/RewardList.h"
 #include "Game/World/SpawnCounts.h"
@@ -203,16 +203,6 @@ public:
     // The pedestal's "ShopIndex" property; -1 without one.
     static std::int32_t GetShopIndex(const GameObject& pedestal);
 
-    // The camera controller's temporary mode ends: it, the pan and the cursor's camera hold clear.
-    void EndCameraOverride();
-    // The cursor lets the camera go: the zoom back to rest, the hold cleared, and a temporary mode
-    // that has run out and is not locked ended.
-    void ReleaseCameraHold();
-
-    // The battle's one camera shake request: a running shake with at least `seconds` left only
-    // grows to the strength; otherwise the shake starts over with these values (0 s stops it).
-    void ShakeCamera(float seconds, float strength, EasingType easing);
-
     // ---- Sound requests onto the session's queue; skipped for an empty cue or a volume not above 0 ----
     void PlaySound(mapped_const_string_ref cue, float volume, float pitch);
     void PlaySoundAt(const fpVector2& position, float volume, mapped_const_string_ref cue, float pitch);
@@ -229,7 +219,8 @@ public:
     GameSession* gameSession; // not owned
     PhysicsWorld physics;
     unordered_map<std::int32_t, std::int32_t> workingMap;
-    CameraState camera;
+    // The battle's view transform; the Game refreshes its viewport every step.
+    Camera2D camera;
     // The battle camera's eased look point, the user's hold and the shake and recoil on top.
     BattleCameraState cameraState;
     // Aim input and AI order working state.
@@ -242,11 +233,12 @@ public:
     bool aimHover = false;
     std::vector<fpVector2> orderPoints;
     std::optional<iVector2> forcedMoveTile;
-    // Bullet-time state of the camera.
-    float timeSlowFactor = 0.0f;
-    double timeSlowSeconds = 0.0;
-    float timeSlowTarget = 0.0f;
-    std::int32_t timeSlowState = 0;
+    // Slow motion: seconds before another may start, when the running one ends (step time), its
+    // 0..1 blend and its mode (a BulletTimeMode value).
+    float timeSlowCooldown = 0.0f;
+    double timeSlowEndTime = 0.0;
+    float timeSlowBlend = 0.0f;
+    std::int32_t timeSlowMode = 0;
     std::vector<std::int32_t> settledObjectIds; // kept sorted ascending
     IDType<Entity> playerActorId;
     IDType<Entity> playerShipId;
@@ -329,16 +321,6 @@ public:
     bool newGamePlus = false;
     // The user interface used this frame's input; the battle clears it at the end of each step.
     bool interfaceTookInput = false;
-    // The tactics cursor and camera input of the step; none of it is saved.
-    // The zoom the camera returns to once the cursor lets it go.
-    float cameraRestingZoom = 1.0f;
-    // Both set whenever the camera is panned by a non-zero offset; the override's end clears both.
-    bool cameraPanned = false;
-    bool cursorCameraHold = false;
-    // The camera controller's temporary mode: on, locked, seconds left.
-    bool cameraOverride = false;
-    bool cameraOverrideLocked = false;
-    float cameraOverrideTimer = 0.0f;
     float hudFade = 0.0f;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;

@@ -1,7 +1,8 @@
 #pragma once
-// The tactics camera as the battle's units see it, until the full camera arrives: focus requests
-// are recorded, a camera step's flight ends at once, the view follows the docking ship or the
-// active unit, a pointer drag pans and the wheel zooms.
+// The battle member that decides where the battle camera looks and how close: the slow-motion
+// blend, shakes and recoil, the flights of sequence steps, the automatic follow of the active unit,
+// the player's own panning and zooming through its controller, the limits that keep a user-moved
+// view near the ships, and finally the World's Camera2D.
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,7 @@ class Actor;
 class GameObject;
 class Simulator;
 class World;
+struct FrameTime;
 struct UserInput;
 
 class TacticsCamera
@@ -26,35 +28,47 @@ public:
     static constexpr float kWheelZoomFactor = 0.1f;
     // What a held zoom key adds each step.
     static constexpr float kKeyZoomStep = 0.01f;
+    // Steps after a flight's step during which the look point is not eased.
+    static constexpr std::int32_t kFlightHoldSteps = 2;
+    // Seconds a non-player unit moves on its own before the banner says so.
+    static constexpr float kEnemyBannerDelay = 0.6f;
+    static constexpr const char* kEnemyBanner = "banner_enemy_movement";
+    static constexpr const char* kTimeSlowCue = "time_slow";
 
-    // Sets the World camera's zoom and scale to the default zoom of the "default" menu definition.
-    explicit TacticsCamera(World& world);
+    // Reads the camera settings once, builds the controller and the aim sample window, and opens
+    // the battle at the menus' default zoom. Without a simulator (tests) no banner is shown and
+    // every unit counts as standing still.
+    explicit TacticsCamera(World& world, Simulator* simulator = nullptr);
+    ~TacticsCamera();
+    TacticsCamera(const TacticsCamera&) = delete;
+    TacticsCamera& operator=(const TacticsCamera&) = delete;
 
+    // Hands the camera back to the automatic follow; a unit the tactics controller does not
+    // accept changes nothing.
     void ReleaseActorFocus(const Actor& unit);
-    // Once a frame: the session's time scale back to 1; the step timer runs.
-    void Update(float dt);
-    // The zoom input, then a pointer drag pans the camera (and holds it for the cursor) while
-    // mouse control is on. True when the zoom changed.
+    void ReleaseActorFocus();
+    void Update(const FrameTime& frame);
+    // Zoom, skip requests, then the controller's pan and mouse input. True when the zoom changed.
     bool HandleInput(UserInput& input);
-    // A camera hold let go rests the zoom and ends the override.
-    void UpdateCursor(const UserInput& input);
     // Seconds since the first "actorEffect" or "teleport" step started; 0 when none is first.
     float GetStepTimer() const { return stepTimer_; }
     // The step's runner starts the timer over (a new camera target, a new stage of the step).
     void ResetStepTimer() { stepTimer_ = 0.0f; }
 
-    bool mouseControl = true;
-    bool mouseDragging = false;
-    // The user has changed the zoom; it returns to the default once the user lets the camera go.
-    bool manualZoom = false;
     StandInLog log;
 
     // ---- The full camera (TacticsCamera.cpp) ----
+    // Mode: a BulletTimeMode value; extra seconds are added to the slow motion's length.
     void StartTimeSlow(std::int32_t mode, float extraSeconds);
     void SnapToActor(const Actor& unit);
     // The setting's current value as a vector; its default when that does not convert, (0, 0)
     // for an unknown name.
     static fpVector2 GetSettingVector2(const char* name);
+    // The session's time scale for the slow motion's blend (1 without one).
+    float GetTimeScale() const;
+    // The player's camera keeps real-time speed through a slow motion: the step divided by the
+    // scale, or the step itself when the scale is (nearly) 0 and the division would blow up.
+    static float RealTimeStep(float dt, float timeScale);
 
     // ---- The focus (TacticsCameraFocus.cpp) ----
     // The centre of the unit's bounds raised by the "Camera" "HeightOffset" of the constants, the
@@ -76,6 +90,8 @@ public:
     RollingMedian focusSamples{1};
     std::int32_t holdSteps = 0;
     bool skipRequested = false;
+    // The user has changed the zoom; it returns to the default once the user lets the camera go.
+    bool manualZoom = false;
     iVector2 lastCursorTile;
     std::uint32_t lastEnemyId = 0;
     std::int32_t enemyFocusDelay = 0;
@@ -89,13 +105,25 @@ public:
     bool stableFocus = false;
 
 private:
-    // Until the user takes the camera: the docking ship's way in while it docks, else the active
-    // unit's focus point.
-    void Follow();
+    bool ZoomRefused() const;
     void HandleZoom(UserInput& input);
-    void SetZoom(float zoom);
+    void ConfigureController();
+    void UpdateContentBounds();
+    void UpdateTimeScale(float dt);
+    fpVector2 UpdateShake(float dt);
+    fpVector2 UpdateRecoil(float dt);
+    void UpdateInputFreeze();
+    // False when the first unfinished step carries no flight.
+    bool UpdateFlight(float dt);
+    void Follow(float dt);
+    void UpdateEnemyBanner(bool shown, float dt);
+    void ClampUserView(float dt);
+    void UpdateStepTimer(float dt);
+    // The end of a drag the controller still shows goes with the automatic camera.
+    void EndOverrideIfIdle();
+    bool IsMoving(const Actor& unit) const;
+    float MenuDefaultZoom() const;
 
-    World* world_;
     const void* timedStep_ = nullptr;
     float stepTimer_ = 0.0f;
 };

@@ -228,7 +228,7 @@ void TacticsCamera::UpdateFocus(float dt)
             const bool nearOrigin = Inside(shot->pathBox, Grown(shot->viewBox, kShotOriginMargin, kShotOriginMargin));
             focus = Joined(focus, nearOrigin ? shot->viewBox : shot->pathBox);
         }
-        if (w.timeSlowSeconds > stepTime || shot->locked) {
+        if (w.timeSlowEndTime > stepTime || shot->locked) {
             focus = primary;
             shot->locked = true;
         }

@@ -120,6 +120,8 @@ public:
         unit.SetPosition(TileCentre(to));
     }
     void OpenDoorsInRect(Actor&, const fpRect& rect) override { doorRects.push_back(rect); }
+    void ReleaseCameraHold() override { ++cameraReleases; }
+    void EndCameraOverride() override { ++overrideEnds; }
 
     void AddFloor(std::int32_t y, std::int32_t x0, std::int32_t x1)
     {
@@ -152,6 +154,8 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> steers;
     std::vector<fpRect> doorRects;
     int plans = 0;
+    int cameraReleases = 0;
+    int overrideEnds = 0;
     int clearedPaths = 0;
     int refreshes = 0;
 
@@ -348,6 +352,28 @@ TEST_F(RoamTest, SteeringInputBeatsAPlannedClickPath)
     EXPECT_EQ(port.steers.size(), 1u);
 }
 
+// The keys take the camera back from the user once per steering, not every step, and not while the
+// minimap holds the view.
+TEST_F(RoamTest, SteeringReleasesTheCameraOnceUnlessTheMinimapIsOpen)
+{
+    Actor& unit = AddUnit({3, 4});
+    ActionRoam roam(Shared(roamDefinition));
+    world.roamSteering = {1, 0};
+    Input(roam, unit);
+    Input(roam, unit);
+    EXPECT_EQ(port.cameraReleases, 1);
+    world.roamSteering = {0, 0};
+    Input(roam, unit);
+    world.roamSteering = {0, 1};
+    Input(roam, unit);
+    EXPECT_EQ(port.cameraReleases, 2);
+
+    port.minimapOpen = true;
+    ActionRoam other(Shared(roamDefinition));
+    Input(other, unit);
+    EXPECT_EQ(port.cameraReleases, 2);
+}
+
 TEST_F(RoamTest, APressedPointerMovesOnlyAfterHalfASecondAndBeyondTheDeadZone)
 {
     struct Case
@@ -370,7 +396,7 @@ TEST_F(RoamTest, APressedPointerMovesOnlyAfterHalfASecondAndBeyondTheDeadZone)
     for (const Case& c : cases) {
         Actor& unit = AddUnit({3, 4});
         port.steers.clear();
-        world.cursorCameraHold = false;
+        world.cameraState.userControl = false;
         ActionRoam roam(Shared(roamDefinition));
         input.pointerX = centre.x + c.offset.x;
         input.pointerY = centre.y + c.offset.y;
@@ -380,7 +406,7 @@ TEST_F(RoamTest, APressedPointerMovesOnlyAfterHalfASecondAndBeyondTheDeadZone)
         for (float held = 0.0f; held < c.heldSeconds - 0.001f; held += 0.1f)
             Update(roam, unit, 0.1f);
         EXPECT_TRUE(port.steers.empty()) << c.name;
-        world.cursorCameraHold = c.cameraHeld;
+        world.cameraState.userControl = c.cameraHeld;
         Input(roam, unit);
         EXPECT_EQ(std::make_pair(roam.moveX, roam.moveY), c.expected) << c.name;
         input.pointerDown = false;

@@ -68,8 +68,8 @@ protected:
         // As every frame does before units act: the action driver looks for blocking actions.
         tactics->GetActions().UpdateBlocking();
         // The camera stands far away and moves.
-        world.camera.position = {5000.0f, 5000.0f};
-        world.control.cameraSpeed = 100.0f;
+        world.cameraState.lookPoint = {5000.0f, 5000.0f};
+        world.cameraState.followFactor = 1.0f;
     }
     ~AiTurnSimulatorTest() override
     {
@@ -109,7 +109,7 @@ protected:
         ai_->RunUnit(unit);
     }
 
-    void CameraOn(const Actor& unit) { world.camera.position = standIns->camera->GetActorFocusPoint(unit); }
+    void CameraOn(const Actor& unit) { world.cameraState.lookPoint = standIns->camera->GetActorFocusPoint(unit); }
 
     // The selected action is done: the unit has none.
     static void FinishAction(Actor& unit)
@@ -142,7 +142,7 @@ TEST_F(AiTurnSimulatorTest, AFireOrderWaitsForTheCameraAndAMoveDoesNot)
     EXPECT_EQ(shooter.GetCurrentActionName(), "attack");
     EXPECT_FALSE(shooter.aiOrder.active);
 
-    world.camera.position = {5000.0f, 5000.0f};
+    world.cameraState.lookPoint = {5000.0f, 5000.0f};
     Actor& mover = AddEnemy(4, 1);
     Order(mover, AIOrderKind::Move, {7, 1});
     RunUnit(mover);
@@ -150,16 +150,16 @@ TEST_F(AiTurnSimulatorTest, AFireOrderWaitsForTheCameraAndAMoveDoesNot)
     EXPECT_FALSE(mover.aiOrder.active);
 }
 
-TEST_F(AiTurnSimulatorTest, TheCameraCountsAsReadyWhenStillOrReleased)
+TEST_F(AiTurnSimulatorTest, TheCameraCountsAsReadyWhenStillOrHeldByTheUser)
 {
     Actor& still = AddEnemy(2, 1);
     Order(still, AIOrderKind::Melee, {2, 1});
-    world.control.cameraSpeed = 0.0f;
+    world.cameraState.followFactor = 0.0f;
     RunUnit(still);
     EXPECT_EQ(still.GetCurrentActionName(), "melee");
 
-    world.control.cameraSpeed = 100.0f;
-    world.control.cameraReleased = true;
+    world.cameraState.followFactor = 1.0f;
+    world.cameraState.userControl = true;
     Actor& released = AddEnemy(4, 1);
     Order(released, AIOrderKind::Fire, {4, 1});
     RunUnit(released);

@@ -472,11 +472,11 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
     step->musicTime = 0.35f;
     step->completeTime = 0.45f;
     step->musicLevel = 1.0f;
-    world.camera.shake.shakeStrength = 0.2f;
+    world.cameraState.shakeStrength = 0.2f;
 
     Frame();
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeStrength, 0.6f);
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeRemaining, 10.0f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeStrength, 0.6f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeRemaining, 10.0f);
     EXPECT_TRUE(SoundsPlayed().empty());
     Frame();
     EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"victory_fanfare"});
@@ -497,13 +497,13 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
 
 TEST_F(CombatKillsTest, AStrongerShakeOnlyLastsLongerForTheVictory)
 {
-    world.camera.shake.shakeStrength = 0.9f;
-    world.camera.shake.shakeRemaining = 2.0f;
-    world.camera.shake.shakeDuration = 2.0f;
+    world.cameraState.shakeStrength = 0.9f;
+    world.cameraState.shakeRemaining = 2.0f;
+    world.cameraState.shakeDuration = 2.0f;
     simulator.GetSequenceSimulator().PostVictory({}, "", "", "", "", "victory");
     Frame(0.0f);
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeStrength, 0.9f);
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeRemaining, 10.0f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeStrength, 0.9f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeRemaining, 10.0f);
 }
 
 TEST_F(CombatKillsTest, FindsTheFirstObjectOfALevelNameAndKillAllTakesEveryOtherFaction)

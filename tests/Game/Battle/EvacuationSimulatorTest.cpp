@@ -269,7 +269,7 @@ TEST_F(EvacuationSimulatorTest, TheEvacuationIntroEndsWhileTheCameraOnlyLingers)
     SequenceEvacIntro* intro = simulator.GetSequenceSimulator().PostEvacIntro(point.id, 0.0f, "evac");
     int frames = 0;
     for (; frames < 300 && !intro->done; ++frames) {
-        simulator.GetTacticsCamera().Update(kFrame.dt);
+        simulator.GetTacticsCamera().Update(kFrame);
         simulator.GetMissionSimulator().Update(kFrame);
     }
     EXPECT_TRUE(intro->done);

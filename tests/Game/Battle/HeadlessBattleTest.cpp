@@ -184,7 +184,7 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     ASSERT_NE(placed, nullptr);
     const fpRect bounds = placed->GetBounds();
     EXPECT_FLOAT_EQ(b.world.camera.position.x, bounds.x + bounds.width * 0.5f);
-    EXPECT_FLOAT_EQ(b.world.camera.targetPosition.y,
+    EXPECT_FLOAT_EQ(b.world.cameraState.lookTarget.y,
                     bounds.y + bounds.height * 0.5f - Constants::GetDefault().CameraHeightOffsetRoaming);
     b.Request(GetParam());
     b.Step();

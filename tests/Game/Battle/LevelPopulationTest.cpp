@@ -200,7 +200,7 @@ TEST_F(LevelPopulationTest, PlayersShipHasItsExitAtTheOriginAndChainsToItself)
     // The start -9080 would show: it moves left of the view, to -9000 - width - 1000.
     EXPECT_EQ(map.DockingStart.x, -10000.0f - map.boundsSize.x);
     EXPECT_EQ(map.ReferencePosition, map.DockingStart);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 3.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 3.0f);
 
     // The next ship chains against the player's.
     TileMap& other = Populate(0.0f);
@@ -209,22 +209,22 @@ TEST_F(LevelPopulationTest, PlayersShipHasItsExitAtTheOriginAndChainsToItself)
 
 TEST_F(LevelPopulationTest, NoApproachTimeGivesADockedShipAtItsDockingEnd)
 {
-    world.camera.shake = {4.0f, 4.0f, 1.0f, EasingType::Linear};
+    world.cameraState.StartShake(1.0f, 4.0f, EasingType::Linear);
     TileMap& map = Populate(0.0f);
     EXPECT_EQ(map.Docking, DockingState::Docked);
     EXPECT_EQ(map.ReferencePosition, map.DockingEnd);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 0.0f);
-    EXPECT_EQ(world.camera.shake.shakeStrength, 2.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 0.0f);
+    EXPECT_EQ(world.cameraState.shakeStrength, 2.0f);
 }
 
 TEST_F(LevelPopulationTest, ASecondApproachRidesOnTheRunningShake)
 {
     Populate(5.0f);
-    world.camera.shake.shakeStrength = 1.0f;
+    world.cameraState.shakeStrength = 1.0f;
     Populate(3.0f);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 5.0f);
-    EXPECT_EQ(world.camera.shake.shakeDuration, 5.0f);
-    EXPECT_EQ(world.camera.shake.shakeStrength, 2.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 5.0f);
+    EXPECT_EQ(world.cameraState.shakeDuration, 5.0f);
+    EXPECT_EQ(world.cameraState.shakeStrength, 2.0f);
 }
 
 TEST_F(LevelPopulationTest, FirstExitPlacesTheShipAndNoneActsAsTileZero)
@@ -834,7 +834,7 @@ TEST_F(SampleShipTest, PlayersShipIsBuiltAroundItsExit)
     EXPECT_EQ(IndexOf("Registered " + id), IndexOf("Build " + id) + 3);
     EXPECT_LT(IndexOf("Registered " + std::to_string(ladders[0]->id.value)), IndexOf("UpdateFlightData " + id));
     EXPECT_LT(IndexOf("CreateMapChains " + id + " " + id), IndexOf("RebuildGraph"));
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 3.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 3.0f);
 }
 
 TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
@@ -901,7 +901,7 @@ TEST_F(SampleShipTest, OutpostDocksOntoThePlayersShipWithItsCrewAndRecruit)
     EXPECT_EQ(waiting, 1u);
     EXPECT_EQ(always, 1u);
     // Two shakes: the docked ship's, then the outpost's own.
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 5.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 5.0f);
 }
 
 // The market's hat pickup holds a hat of the bundle.

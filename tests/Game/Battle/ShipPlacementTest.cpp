@@ -7,7 +7,7 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Battle/ShipPlacement.h"
-#include "Game/World/CameraState.h"
+#include "Game/World/BattleCameraState.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
 #include "tests/Game/Generation/PatchTestSupport.h"
@@ -15,14 +15,23 @@
 namespace qrn {
 namespace ship_placement_test {
 
+// Remaining, duration, strength, easing.
+struct Shake
+{
+    float remaining = 0.0f;
+    float duration = 0.0f;
+    float strength = 0.0f;
+    EasingType easing = EasingType::Zero;
+};
+
 TEST(ShipPlacementTest, ApproachShakeKeepsALongerRunningShakeElseStartsAnew)
 {
     const struct
     {
         const char* name;
-        CameraShake before;
+        Shake before;
         float approach;
-        CameraShake after;
+        Shake after;
     } cases[] = {
         // A docked start still resets the shake, to nothing left.
         {"docked", {4.0f, 4.0f, 1.0f, EasingType::Linear}, 0.0f, {0.0f, 0.0f, 2.0f, EasingType::InvLinear}},
@@ -35,12 +44,16 @@ TEST(ShipPlacementTest, ApproachShakeKeepsALongerRunningShakeElseStartsAnew)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CameraShake shake = c.before;
+        BattleCameraState shake;
+        shake.shakeRemaining = c.before.remaining;
+        shake.shakeDuration = c.before.duration;
+        shake.shakeStrength = c.before.strength;
+        shake.shakeEasing = static_cast<std::int32_t>(c.before.easing);
         StartApproachShake(shake, c.approach);
-        EXPECT_EQ(shake.shakeRemaining, c.after.shakeRemaining);
-        EXPECT_EQ(shake.shakeDuration, c.after.shakeDuration);
-        EXPECT_EQ(shake.shakeStrength, c.after.shakeStrength);
-        EXPECT_EQ(shake.shakeEasing, c.after.shakeEasing);
+        EXPECT_EQ(shake.shakeRemaining, c.after.remaining);
+        EXPECT_EQ(shake.shakeDuration, c.after.duration);
+        EXPECT_EQ(shake.shakeStrength, c.after.strength);
+        EXPECT_EQ(shake.shakeEasing, static_cast<std::int32_t>(c.after.easing));
     }
 }
 

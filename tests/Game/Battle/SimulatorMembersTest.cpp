@@ -21,6 +21,7 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
+#include "Game/Physics/FrameTime.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Presentation/Camera/TacticsCamera.h"
@@ -104,9 +105,9 @@ TEST_F(SimulatorMembersTest, RigidCharactersAreTheWorlds)
     ClearTable<Constants>();
 }
 
-// The camera's move arrives as it starts and then lingers; from frame to frame it keeps its time
-// (also a half-played one from a save) until its runner aims it somewhere else.
-TEST_F(SimulatorMembersTest, TheTacticsCameraKeepsAMovesTimeUntilItIsAimedAgain)
+// The camera flies a step's move from where it looks, over the move's duration, and keeps the
+// move's time from frame to frame until its runner aims it somewhere else.
+TEST_F(SimulatorMembersTest, TheTacticsCameraFliesAMoveAndKeepsItsTimeUntilItIsAimedAgain)
 {
     World other(&session);
     Simulator running(other);
@@ -114,22 +115,27 @@ TEST_F(SimulatorMembersTest, TheTacticsCameraKeepsAMovesTimeUntilItIsAimedAgain)
     TacticsCamera& camera = running.GetTacticsCamera();
     CameraMove& move =
         *running.GetSequenceSimulator().PostCamera({100.0f, 50.0f}, 0.5f, EasingType::Linear, "look")->GetCameraMove();
-    camera.Update(0.1f);
+    camera.Update(FrameTime{0.1f, 1.0, false});
     EXPECT_TRUE(move.started);
-    EXPECT_FLOAT_EQ(move.elapsed, 0.5f);
-    EXPECT_FLOAT_EQ(move.linger, 0.1f);
+    EXPECT_FLOAT_EQ(move.elapsed, 0.1f);
+    EXPECT_FLOAT_EQ(move.linger, 0.0f);
+    EXPECT_EQ(other.cameraState.lookPoint, fpVector2(20.0f, 10.0f));
 
-    move.elapsed = 0.25f;
-    camera.Update(0.1f);
-    camera.Update(0.1f);
-    EXPECT_FLOAT_EQ(move.elapsed, 0.25f);
-    EXPECT_NEAR(move.linger, 0.3f, 1e-6f);
+    move.elapsed = 0.45f;
+    camera.Update(FrameTime{0.1f, 1.1, false});
+    camera.Update(FrameTime{0.1f, 1.2, false});
+    EXPECT_FLOAT_EQ(move.elapsed, 0.5f);
+    // Once arrived, the frames go on lingering.
+    EXPECT_NEAR(move.linger, 0.1f, 1e-6f);
+    EXPECT_EQ(other.cameraState.lookPoint, fpVector2(100.0f, 50.0f));
 
     move.to = {300.0f, 50.0f};
     move.started = false;
-    camera.Update(0.1f);
-    EXPECT_FLOAT_EQ(move.elapsed, 0.5f);
-    EXPECT_FLOAT_EQ(move.linger, 0.1f);
+    camera.Update(FrameTime{0.25f, 1.3, false});
+    EXPECT_EQ(move.from, fpVector2(100.0f, 50.0f));
+    EXPECT_FLOAT_EQ(move.elapsed, 0.25f);
+    EXPECT_FLOAT_EQ(move.linger, 0.0f);
+    EXPECT_EQ(other.cameraState.lookPoint, fpVector2(200.0f, 50.0f));
 }
 
 // A running game's step counts the sequence member's wait down and clears it when it ends.
@@ -227,7 +233,7 @@ TEST_F(SimulatorMembersTest, BattleInputStepsTheShownCursorAndPlacesItUnderThePo
     EXPECT_EQ(cursor.tile, iVector2(1, 0));
     EXPECT_EQ(cursor.point, fpVector2(180.0f, 30.0f));
 
-    CameraState& camera = other.camera;
+    Camera2D& camera = other.camera;
     camera.viewport = fpRect(0.0f, 0.0f, 800.0f, 600.0f);
     camera.scale = 2.0f;
     camera.position = fpVector2(1000.0f, 500.0f);
@@ -251,71 +257,49 @@ TEST_F(SimulatorMembersTest, BattleInputStepsTheShownCursorAndPlacesItUnderThePo
     EXPECT_FALSE(cursor.active);
 }
 
-struct CameraInputCase
+// Each input step hands the menus' resistance to the controller: the tactics or roaming value,
+// its melting rate, and the temporary offset as drag mode 0. A full freeze leaves the controller
+// alone.
+TEST_F(SimulatorMembersTest, BattleInputHandsTheMenusResistanceToTheController)
 {
-    const char* name;
-    bool mouseControl;
-    bool held; // the cursor held the camera before the step
-    bool pointerDown;
-    fpVector2 drag; // pointer delta of a drag; zero for none
-    bool overrideLocked;
-    float overrideTimer;
-    bool pans;
-    bool zoomRests;
-    bool overrideEnds;
-};
-
-// A drag pans the view against the pointer and holds the camera; letting go rests the zoom and
-// ends a run-out, unlocked override. The cursor lands on the world point under the pointer.
-TEST_F(SimulatorMembersTest, BattleInputPansTheCameraAndPlacesTheCursor)
-{
-    const CameraInputCase cases[] = {
-        {"drag", true, false, true, {10.0f, -20.0f}, false, 0.0f, true, false, false},
-        {"drag without mouse control", false, false, true, {10.0f, -20.0f}, false, 0.0f, false, false, false},
-        {"still press", true, false, true, {}, false, 0.0f, false, false, false},
-        {"hold kept while down", true, true, true, {}, false, 0.0f, false, false, false},
-        {"release", true, true, false, {}, false, 0.0f, false, true, true},
-        {"release, override locked", true, true, false, {}, true, 0.0f, false, true, false},
-        {"release, override timer running", true, true, false, {}, false, 0.5f, false, true, false},
+    MenuDefinition& menu = Define<MenuDefinition>("default");
+    menu.CameraResistanceTactics = 40.0f;
+    menu.CameraResistanceRoaming = 200.0f;
+    menu.CameraResistanceDecrementPerSecond = 80.0f;
+    struct Case
+    {
+        const char* name;
+        GameState state;
+        bool tempOffset;
+        std::int32_t freeze;
+        float resistance;
+        std::int32_t dragMode;
     };
-    for (const CameraInputCase& c : cases) {
+    const Case cases[] = {
+        {"tactics", GameState::Tactics, true, 0, 40.0f, 0},
+        {"roaming", GameState::Roaming, true, 0, 200.0f, 0},
+        {"no temporary offset", GameState::Tactics, false, 0, 40.0f, 1},
+        {"frozen", GameState::Tactics, true, kFullInputFreeze, -1.0f, 7},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        menu.CameraResistanceTempOffset = c.tempOffset;
+        session.SetGameState(c.state);
         World other(&session);
         Simulator running(other);
         running.Init();
-        running.GetTacticsCamera().mouseControl = c.mouseControl;
-        CameraState& camera = other.camera;
-        camera.viewport = fpRect(0.0f, 0.0f, 800.0f, 600.0f);
-        camera.scale = 2.0f;
-        camera.position = fpVector2(1000.0f, 500.0f);
-        camera.targetPosition = camera.position;
-        camera.zoom = 1.5f;
-        camera.UpdateTransform();
-        other.cameraRestingZoom = 1.0f;
-        other.cursorCameraHold = c.held;
-        other.cameraPanned = c.held;
-        other.cameraOverride = true;
-        other.cameraOverrideLocked = c.overrideLocked;
-        other.cameraOverrideTimer = c.overrideTimer;
-
+        CameraController& controller = *running.GetTacticsCamera().controller;
+        controller.resistance = -1.0f;
+        controller.dragMode = 7;
+        other.inputFreeze = c.freeze;
         UserInput input;
-        input.pointerX = 0.0f;
-        input.pointerY = 0.0f;
-        input.pointerDown = c.pointerDown;
-        input.pointerPressed = c.pointerDown;
-        input.dragging = c.drag.x != 0.0f || c.drag.y != 0.0f;
-        input.pointerDeltaX = c.drag.x;
-        input.pointerDeltaY = c.drag.y;
-        EXPECT_FALSE(running.HandleInput(input));
-
-        const fpVector2 panned = c.pans ? fpVector2(-c.drag.x / 2.0f, -c.drag.y / 2.0f) : fpVector2();
-        EXPECT_EQ(camera.position, fpVector2(1000.0f, 500.0f) + panned);
-        EXPECT_EQ(camera.targetPosition, camera.position);
-        EXPECT_EQ(other.cursorCameraHold, c.pans || (c.held && c.pointerDown));
-        EXPECT_EQ(camera.zoom, c.zoomRests ? 1.0f : 1.5f);
-        EXPECT_EQ(other.cameraOverride, !c.overrideEnds);
-        EXPECT_EQ(other.cameraPanned, (c.pans || c.held) && !c.overrideEnds);
+        running.HandleInput(input);
+        EXPECT_EQ(controller.resistance, c.resistance);
+        EXPECT_EQ(controller.dragMode, c.dragMode);
+        EXPECT_EQ(controller.resistanceDecay, c.freeze == 0 ? 80.0f : 0.0f);
     }
+    session.SetGameState(GameState::None);
+    ClearTable<MenuDefinition>();
 }
 
 // The wheel zooms by zoom^1.5 x wheel x 0.1 inside the manual limits (the setting times the menu's
@@ -351,8 +335,8 @@ TEST_F(SimulatorMembersTest, TheWheelZoomsTheBattleCameraInsideTheManualLimits)
          [](World&, UserInput& input) { input.GetAction("camera_zoom_reset").Press(); }, 2.0f, false},
         {"reset above the smallest goes to the smallest", 1.5f, false,
          [](World&, UserInput& input) { input.GetAction("camera_zoom_reset").Press(); }, 1.0f, true},
-        {"the automatic camera takes over", 1.5f, true, [](World& w, UserInput&) { w.cameraPanned = false; }, 2.0f,
-         false},
+        {"the automatic camera takes over", 1.5f, true, [](World& w, UserInput&) { w.cameraState.userControl = false; },
+         2.0f, false},
         {"the map is open", 1.5f, true,
          [](World& w, UserInput& input) {
              w.gameSession->mapOpen = true;
@@ -385,15 +369,16 @@ TEST_F(SimulatorMembersTest, TheWheelZoomsTheBattleCameraInsideTheManualLimits)
         EXPECT_FLOAT_EQ(other.camera.scale, menu.DefaultZoom);
         other.camera.zoom = c.startZoom;
         camera.manualZoom = c.manual;
-        other.cameraPanned = c.manual;
+        other.cameraState.userControl = c.manual;
         UserInput input;
         c.arrange(other, input);
         running.HandleInput(input);
         EXPECT_FLOAT_EQ(other.camera.zoom, c.zoom);
-        EXPECT_FLOAT_EQ(other.camera.scale, c.zoom == c.startZoom ? menu.DefaultZoom : c.zoom);
+        // The view eases to the zoom in the camera's update, not at the input.
+        EXPECT_FLOAT_EQ(other.camera.scale, menu.DefaultZoom);
         EXPECT_EQ(camera.manualZoom, c.stillManual);
         if (c.stillManual)
-            EXPECT_TRUE(other.cameraPanned);
+            EXPECT_TRUE(other.cameraState.userControl);
     }
     session.mapOpen = false;
     ClearTable<MenuDefinition>();

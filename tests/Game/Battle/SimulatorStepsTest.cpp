@@ -301,9 +301,9 @@ TEST_F(RunningBattle, ACameraStepHoldsTheCameraFreezeWhileItLingers)
     ASSERT_FALSE(world.sequenceQueue.empty());
     CameraMove* move = world.sequenceQueue.front()->GetCameraMove();
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->elapsed, move->duration);
-    // Ended in the first step, lingering since.
-    EXPECT_NEAR(move->linger, 2 * kStep, 1e-6f);
+    // Flying for two steps, not yet arrived to linger.
+    EXPECT_NEAR(move->elapsed, 2 * kStep, 1e-6f);
+    EXPECT_EQ(move->linger, 0.0f);
     world.sequenceQueue.front()->done = true;
     Step();
     EXPECT_EQ(world.cameraInputFreeze, 0);
@@ -353,13 +353,22 @@ TEST_F(RunningBattle, AFreezeThatBeginsWhileRoamingStopsTheActiveUnit)
     unit.locomotion.path.links.clear();
 }
 
+// Remaining, duration, strength, easing.
+struct Shake
+{
+    float remaining = 0.0f;
+    float duration = 0.0f;
+    float strength = 0.0f;
+    EasingType easing = EasingType::Zero;
+};
+
 struct ShakeCase
 {
     const char* name;
-    CameraShake running;
+    Shake running;
     float time, strength;
     EasingType easing;
-    CameraShake after;
+    Shake after;
 };
 
 // A request that fits into the running shake only raises its strength; a longer one, or one of 0 s,
@@ -377,13 +386,16 @@ TEST_F(RunningBattle, ShakeRequestsCombineWithTheRunningShake)
         {"zero stops it", {2.0f, 4.0f, 40.0f, kOther}, 0.0f, 10.0f, kLinear, {0.0f, 0.0f, 10.0f, kLinear}},
     };
     for (const ShakeCase& c : cases) {
-        world.camera.shake = c.running;
-        world.ShakeCamera(c.time, c.strength, c.easing);
-        const CameraShake& shake = world.camera.shake;
-        EXPECT_EQ(shake.shakeRemaining, c.after.shakeRemaining) << c.name;
-        EXPECT_EQ(shake.shakeDuration, c.after.shakeDuration) << c.name;
-        EXPECT_EQ(shake.shakeStrength, c.after.shakeStrength) << c.name;
-        EXPECT_EQ(shake.shakeEasing, c.after.shakeEasing) << c.name;
+        BattleCameraState& shake = world.cameraState;
+        shake.shakeRemaining = c.running.remaining;
+        shake.shakeDuration = c.running.duration;
+        shake.shakeStrength = c.running.strength;
+        shake.shakeEasing = static_cast<std::int32_t>(c.running.easing);
+        shake.StartShake(c.strength, c.time, c.easing);
+        EXPECT_EQ(shake.shakeRemaining, c.after.remaining) << c.name;
+        EXPECT_EQ(shake.shakeDuration, c.after.duration) << c.name;
+        EXPECT_EQ(shake.shakeStrength, c.after.strength) << c.name;
+        EXPECT_EQ(shake.shakeEasing, static_cast<std::int32_t>(c.after.easing)) << c.name;
     }
 }
 

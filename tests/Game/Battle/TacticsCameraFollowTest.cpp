@@ -1,7 +1,8 @@
 // Until the user takes the camera, the battle camera follows the docking ship on its way in, and
-// otherwise the active unit.
+// otherwise the player's active unit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Physics/FrameTime.h"
 #include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
@@ -36,12 +38,13 @@ protected:
         unit->SetPosition({500.0f, 300.0f});
         unit->boundsOffset = {-30.0f, -100.0f};
         unit->boundsSize = {60.0f, 100.0f};
+        unit->faction = mapped_const_string_ref::Intern(world.playerFactionName.c_str());
         unit->id = world.TakeEntityId();
         world.registry.Register(*unit);
         world.turnOrder = {static_cast<std::int32_t>(unit->id.value)};
         world.turnIndex = 0;
-        world.camera.position = {-1.0f, -1.0f};
-        world.camera.targetPosition = {-1.0f, -1.0f};
+        // Roaming, so the unit's focus point is the target without the aim framing.
+        session.SetGameState(GameState::Roaming);
     }
     ~TacticsCameraFollowTest() override { ClearTable<Constants>(); }
 
@@ -76,26 +79,39 @@ TEST_F(TacticsCameraFollowTest, TheViewFollowsTheDockingShipThenTheActiveUnitUnt
         bool barEncounter;
         bool userControl;
         fpVector2 expected;
+        // The docking view jumps; a unit's focus point is eased to.
+        bool jumps;
     };
     const std::vector<Case> cases = {
-        {"docking", EncounterState::Docking, false, false, dockingPoint},
-        {"a bar's ship docks unwatched", EncounterState::Docking, true, false, unitFocus},
-        {"boarding follows the unit", EncounterState::Boarding, false, false, unitFocus},
-        {"the user holds the camera", EncounterState::Docking, false, true, {-1.0f, -1.0f}},
+        {"docking", EncounterState::Docking, false, false, dockingPoint, true},
+        {"a bar's ship docks unwatched", EncounterState::Docking, true, false, unitFocus, false},
+        {"boarding follows the unit", EncounterState::Boarding, false, false, unitFocus, false},
+        {"the user holds the camera", EncounterState::Docking, false, true, {-1.0f, -1.0f}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.encounterPhase = c.phase;
         world.encounter = c.barEncounter ? bar : nullptr;
-        world.cameraPanned = c.userControl;
-        world.camera.position = {-1.0f, -1.0f};
-        world.camera.targetPosition = {-1.0f, -1.0f};
+        world.cameraState = BattleCameraState{};
+        world.cameraState.userControl = c.userControl;
+        world.cameraState.lookPoint = {-1.0f, -1.0f};
+        world.cameraState.lookTarget = {-1.0f, -1.0f};
         TacticsCamera camera(world);
-        camera.Update(0.1f);
-        EXPECT_FLOAT_EQ(world.camera.position.x, c.expected.x);
-        EXPECT_FLOAT_EQ(world.camera.position.y, c.expected.y);
-        EXPECT_FLOAT_EQ(world.camera.targetPosition.x, c.expected.x);
-        EXPECT_FLOAT_EQ(world.camera.targetPosition.y, c.expected.y);
+        camera.Update(FrameTime{0.1f, 1.0, false});
+        const BattleCameraState& state = world.cameraState;
+        EXPECT_FLOAT_EQ(state.lookTarget.x, c.expected.x);
+        EXPECT_FLOAT_EQ(state.lookTarget.y, c.expected.y);
+        if (c.jumps) {
+            EXPECT_EQ(state.lookPoint, c.expected);
+        } else {
+            // One step of the easing: the factor rose to 0.3 and the point moved that share of
+            // 1 - damping^dt towards the target.
+            const float share = 0.3f * (1.0f - std::pow(Constants::GetDefault().CameraDamping, 0.1f));
+            EXPECT_NEAR(state.lookPoint.x, -1.0f + (c.expected.x + 1.0f) * share, 1e-3f);
+            EXPECT_NEAR(state.lookPoint.y, -1.0f + (c.expected.y + 1.0f) * share, 1e-3f);
+        }
+        // The view shows the look point: nothing shakes or is dragged.
+        EXPECT_EQ(world.camera.position, state.lookPoint);
     }
 }
 

@@ -41,7 +41,7 @@ protected:
     // One frame of the step runners, the camera's step timer advanced first.
     void Frame(float dt = 0.1f)
     {
-        standIns->camera->Update(dt);
+        standIns->camera->Update(FrameTime{dt, 0.0, false});
         tactics->RunActorEffectStep();
         tactics->RunTeleportStep(dt);
     }

@@ -104,7 +104,7 @@ protected:
             }
             simulator.GetEventActionSimulator().Update(frame);
             simulator.GetSequenceSimulator().Update(kFrame);
-            standIns->camera->Update(kFrame);
+            standIns->camera->Update(frame);
             tactics->Update(kFrame);
         }
         ADD_FAILURE() << "still busy: " << Busy().size() << " steps, phase " << unit.actionPhase;

@@ -612,8 +612,8 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
         Turn().Update(tick);
         if (frame == 0) {
             EXPECT_EQ(Sounds("generator_destroyed"), 1);
-            EXPECT_EQ(world.camera.shake.shakeRemaining, 1.2f);
-            EXPECT_EQ(world.camera.shake.shakeStrength, 10.0f);
+            EXPECT_EQ(world.cameraState.shakeRemaining, 1.2f);
+            EXPECT_EQ(world.cameraState.shakeStrength, 10.0f);
             EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_self_destruct", 0), 0u);
         }
         if (defeatAt < 0.0f && session.defeatState != 0)
@@ -629,7 +629,7 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
     EXPECT_LT(secondBlastAt, 1.7f + tick + 0.001f);
     EXPECT_EQ(session.defeatState, 1);
     EXPECT_EQ(session.defeatTimer, 2.0f);
-    EXPECT_EQ(world.camera.shake.shakeStrength, 40.0f);
+    EXPECT_EQ(world.cameraState.shakeStrength, 40.0f);
     // With the defeat set, turn steps wait.
     Turn().PostNextActorDelta(1);
     Turn().Update(tick);

@@ -63,15 +63,15 @@ TEST_F(DockingTest, ArrivalSendsDockBumpsOpensTheDoorsAndDocksAfterThePause)
     EXPECT_EQ(ship.DockCuePlayed, 1);
     ASSERT_EQ(shakes.size(), 1u);
     EXPECT_EQ(shakes[0], fpVector2(600.0f, 0.0f));
-    EXPECT_EQ(world.camera.shake.shakeStrength, 10.0f);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 2.0f);
-    EXPECT_EQ(world.camera.kick.offset, fpVector2(-100.0f, 0.0f));
+    EXPECT_EQ(world.cameraState.shakeStrength, 10.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 2.0f);
+    EXPECT_EQ(world.cameraState.recoilVector, fpVector2(-100.0f, 0.0f));
     EXPECT_TRUE(session.soundRequests.empty());
     EXPECT_FALSE(dockingDoor->interaction.Active);
 
     // The camera has played its shake and kick out by the time the ship sits on its target.
-    world.camera.shake.shakeRemaining = 0.0f;
-    world.camera.kick.secondsLeft = 0.0f;
+    world.cameraState.shakeRemaining = 0.0f;
+    world.cameraState.recoilRemaining = 0.0f;
     travel.speed = 40.0f;
     const std::int32_t arrivalStep = RunUntil(kDt, 10, [&] { return !session.soundRequests.empty(); }) + dockStep;
     EXPECT_NEAR(arrivalStep, 60, 1);
@@ -83,8 +83,8 @@ TEST_F(DockingTest, ArrivalSendsDockBumpsOpensTheDoorsAndDocksAfterThePause)
     EXPECT_EQ(session.soundRequests[0].volume, 1.0f);
     ASSERT_EQ(shakes.size(), 2u);
     EXPECT_NEAR(shakes[1].x, 60.0f, 1e-4f);
-    EXPECT_NEAR(world.camera.shake.shakeStrength, 1.0f, 1e-6f);
-    EXPECT_NEAR(world.camera.kick.offset.x, -10.0f, 1e-5f);
+    EXPECT_NEAR(world.cameraState.shakeStrength, 1.0f, 1e-6f);
+    EXPECT_NEAR(world.cameraState.recoilVector.x, -10.0f, 1e-5f);
     EXPECT_EQ(world.dockingPause, 1.5f);
     // The door switch updates the door's links, so move ranges are out of date.
     EXPECT_EQ(calls, std::vector<std::string>({"event dock", "open", "range"}));
@@ -117,7 +117,7 @@ TEST_F(DockingTest, TwoShipsArrivingTogetherShareOnePause)
 {
     TileMap& first = AddArrivingShip(kStart, kEnd, 1.0f);
     TileMap& second = AddArrivingShip({kStart.x, 600.0f}, {0.0f, 600.0f}, 1.0f);
-    world.camera.shake.shakeRemaining = 0.0f;
+    world.cameraState.shakeRemaining = 0.0f;
     RunUntil(kDt, 100, [&] { return world.dockingPause > 0.0f; });
     ASSERT_GT(world.dockingPause, 0.0f);
 
@@ -353,16 +353,22 @@ TEST_F(DockingTest, ImpactStrengthensAFreshShakeAndRestartsAnOldOne)
     };
     for (const ImpactCase& c : cases) {
         SCOPED_TRACE(c.name);
-        world.camera.shake = {c.shakeLeft, 3.0f, c.shakeMagnitude, EasingType::Linear};
-        world.camera.kick = {c.kickLeft, 0.2f, {7.0f, 0.0f}, EasingType::Linear};
+        BattleCameraState& camera = world.cameraState;
+        camera.shakeRemaining = c.shakeLeft;
+        camera.shakeDuration = 3.0f;
+        camera.shakeStrength = c.shakeMagnitude;
+        camera.shakeEasing = static_cast<std::int32_t>(EasingType::Linear);
+        camera.recoilRemaining = c.kickLeft;
+        camera.recoilDuration = 0.2f;
+        camera.recoilVector = {7.0f, 0.0f};
         shakes.clear();
         simulator->ApplyImpact(c.strength);
-        EXPECT_EQ(world.camera.shake.shakeRemaining, c.expectedLeft);
-        EXPECT_EQ(world.camera.shake.shakeStrength, c.expectedMagnitude);
-        EXPECT_EQ(world.camera.kick.offset.x, c.expectedKickX);
+        EXPECT_EQ(world.cameraState.shakeRemaining, c.expectedLeft);
+        EXPECT_EQ(world.cameraState.shakeStrength, c.expectedMagnitude);
+        EXPECT_EQ(world.cameraState.recoilVector.x, c.expectedKickX);
         if (c.expectedLeft != c.shakeLeft) {
-            EXPECT_EQ(world.camera.shake.shakeDuration, 2.0f);
-            EXPECT_EQ(world.camera.shake.shakeEasing, EasingType::Quadratic);
+            EXPECT_EQ(world.cameraState.shakeDuration, 2.0f);
+            EXPECT_EQ(world.cameraState.shakeEasing, static_cast<std::int32_t>(EasingType::Quadratic));
         }
         ASSERT_EQ(shakes.size(), 1u);
         EXPECT_EQ(shakes[0], fpVector2(600.0f * c.strength, 0.0f));

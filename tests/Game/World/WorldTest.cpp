@@ -49,7 +49,7 @@ TEST(WorldTest, ANewWorldStartsEmpty)
     EXPECT_FALSE(world.forcedMoveTile.has_value());
     EXPECT_EQ(world.camera.zoom, 1.0f);
     EXPECT_EQ(world.camera.scale, 1.0f);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 0.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 0.0f);
     EXPECT_EQ(world.pathFinder, nullptr);
     EXPECT_EQ(world.rigidCharacters, nullptr);
     EXPECT_EQ(world.previewProjectile, nullptr);

@@ -284,16 +284,18 @@ TEST_F(GameUpdateTest, TheCameraTakesTheFirstViewsAreaAndRebuildsItsTransform)
     std::vector<ScreenView>& views = GetScreenViews();
     const std::vector<ScreenView> saved = views;
     views.assign(1, ScreenView{});
-    CameraState& camera = game->GetWorld().camera;
-    // Held by the user, so the automatic follow leaves the position where it is put.
-    game->GetWorld().cameraPanned = true;
+    Camera2D& camera = game->GetWorld().camera;
+    // Held by the user, so the automatic follow leaves the look point where it is put.
+    game->GetWorld().cameraState.userControl = true;
+    game->GetWorld().cameraState.lookPoint = fpVector2(100, 50);
     camera.position = fpVector2(100, 50);
+    camera.zoom = 2.0f;
     camera.scale = 2.0f;
-    camera.visibleRect = fpRect(1, 2, 3, 4);
+    camera.viewport = fpRect(1, 2, 3, 4);
 
-    // A view without a size leaves the camera alone.
+    // A view without a size leaves the camera's viewport alone.
     game->Update(FrameTime{0.1f, 1.0, false});
-    EXPECT_EQ(camera.visibleRect, fpRect(1, 2, 3, 4));
+    EXPECT_EQ(camera.viewport, fpRect(1, 2, 3, 4));
 
     views[0].visibleArea = fpRect(0, 0, 1280, 720);
     game->Update(FrameTime{0.1f, 1.1, false});

@@ -445,14 +445,14 @@ TEST_F(ProjectileHitsTest, TheEndOfAFlightRunsTheEndEffects)
     Projectile& preview = Preview(name, {300.0f, 30.0f}, {1.0f, 0.0f});
     flight->PreviewTrajectory(preview);
     EXPECT_EQ(CountEffects("spark"), 0);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 0.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 0.0f);
 
     Projectile& live = Fire(name, {300.0f, 30.0f}, {1.0f, 0.0f});
     FlyAll();
     ASSERT_NE(live.destroyState, 0);
     EXPECT_EQ(CountEffects("spark"), 1);
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeRemaining, 0.5f);
-    EXPECT_FLOAT_EQ(world.camera.shake.shakeStrength, 5.0f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeRemaining, 0.5f);
+    EXPECT_FLOAT_EQ(world.cameraState.shakeStrength, 5.0f);
     EXPECT_NEAR(live.GetPosition().x, 1200.0f - 1.5f, 1e-3f) << "placed where it stopped";
 }
 

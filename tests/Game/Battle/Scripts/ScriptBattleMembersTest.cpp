@@ -16,6 +16,8 @@
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
+#include "Game/Physics/FrameTime.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameStagedNodes.h"
@@ -237,12 +239,21 @@ TEST_F(ScriptBattleMembersTest, CameraTargetPostsItsMovesOnTheSequenceQueue)
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->camera.to.x, 600.0f);
 
-    // The camera holds at the target; past the wait the node posts the way back to the unit.
+    // The camera flies to the target and holds there; past the wait the node posts the way back
+    // to the unit.
     TacticsCamera& camera = simulator->GetTacticsCamera();
-    camera.Update(0.25f);
+    FrameTime frame{0.1f, 0.0, false};
+    camera.Update(frame);
     EXPECT_FALSE(Scripts().NodeCameraTarget(node));
-    camera.Update(0.5f);
-    EXPECT_FALSE(Scripts().NodeCameraTarget(node));
+    EXPECT_EQ(QueueKeys(), std::vector<std::string>{"camera:look"});
+    for (int i = 0; i < 200 && QueueKeys().size() == 1; ++i) {
+        frame.time += frame.dt;
+        camera.Update(frame);
+        EXPECT_FALSE(Scripts().NodeCameraTarget(node));
+    }
+    EXPECT_GT(step->camera.linger, node.waitTime);
+    EXPECT_NEAR(world.cameraState.lookPoint.x, step->camera.to.x, 1e-3f);
+    EXPECT_NEAR(world.cameraState.lookPoint.y, step->camera.to.y, 1e-3f);
     EXPECT_EQ(QueueKeys(), (std::vector<std::string>{"camera:look:done", "camera:return"}));
     const auto* back = dynamic_cast<const SequenceCamera*>(world.sequenceQueue.back().get());
     ASSERT_NE(back, nullptr);
@@ -250,9 +261,15 @@ TEST_F(ScriptBattleMembersTest, CameraTargetPostsItsMovesOnTheSequenceQueue)
     EXPECT_EQ(back->camera.to.x, focus.x);
     EXPECT_EQ(back->camera.to.y, focus.y);
 
+    // Once the way back has arrived the node is finished.
     world.sequenceQueue.erase(world.sequenceQueue.begin());
-    camera.Update(0.1f);
-    EXPECT_TRUE(Scripts().NodeCameraTarget(node));
+    bool finished = false;
+    for (int i = 0; i < 200 && !finished; ++i) {
+        frame.time += frame.dt;
+        camera.Update(frame);
+        finished = Scripts().NodeCameraTarget(node);
+    }
+    EXPECT_TRUE(finished);
     EXPECT_EQ(node.state, CameraTargetState::Finished);
 
     ScriptNodeCameraReturn ret;

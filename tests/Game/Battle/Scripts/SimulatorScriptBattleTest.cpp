@@ -80,9 +80,9 @@ TEST_F(SimulatorScriptBattleTest, CameraShakeDrivesTheWorldsShake)
     node.strength = 7.0f;
     node.duration = 1.5f;
     EXPECT_FALSE(battle.GetScriptSimulator().NodeCameraShake(node));
-    EXPECT_EQ(world.camera.shake.shakeStrength, 7.0f);
-    EXPECT_EQ(world.camera.shake.shakeRemaining, 1.5f);
-    EXPECT_EQ(world.camera.shake.shakeDuration, 1.5f);
+    EXPECT_EQ(world.cameraState.shakeStrength, 7.0f);
+    EXPECT_EQ(world.cameraState.shakeRemaining, 1.5f);
+    EXPECT_EQ(world.cameraState.shakeDuration, 1.5f);
 }
 
 } // namespace
