@@ -395,7 +395,7 @@ TEST_F(TacticsCameraFocusTest, AShotInFlightFramesItsTargetOrItsPath)
         shot->viewBox = origin;
         shot->focusBox = {1.0f, 2.0f, 3.0f, 4.0f};
         shot->timeSlow = 1;
-        world.timeSlowSeconds = c.slowMotionEnd;
+        world.timeSlowEndTime = c.slowMotionEnd;
         Camera().stepTime = 1.0;
         Camera().UpdateFocus(0.1f);
         EXPECT_EQ(State().focusRect, c.focus);
@@ -515,7 +515,7 @@ TEST_F(TacticsCameraFocusTest, AnUnfinishedHurtStepIsFramedWhileAShotIsCurrent)
     hurt->focusBox = {100.0f, 100.0f, 200.0f, 100.0f};
     hurt->viewBox = {0.0f, 0.0f, 600.0f, 300.0f};
     shot->pathBox = hurt->viewBox;
-    world.timeSlowSeconds = 5.0;
+    world.timeSlowEndTime = 5.0;
     Camera().stepTime = 1.0;
     Camera().UpdateFocus(0.1f);
     // The slow motion narrows the view to the hurt step's primary rectangle.
