@@ -458,8 +458,10 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"menu_cancel", "ui", 0, {"ui/menu_cancel"}},
         {"alarm_tick", "alarm", 0, {"alarm/alarm_tick"}},
         {"ambient_hum", "ambient", 0, {"ambient/hum"}},
+        {"time_slow", "world", 0, {"world/time_slow"}},
         {"ability_cooldown_complete", "ui", 0, {"ui/ability_cooldown_complete"}},
         {"footstep", "world", 1, {"shuffle/step_a.ogg", "shuffle/step_b.ogg", "shuffle/step_c.ogg"}},
+        {"show_disable_shoot_icon", "ui", 0, {"ui/show_disable_shoot_icon"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {
