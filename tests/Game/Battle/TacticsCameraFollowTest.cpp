@@ -26,7 +26,10 @@ class TacticsCameraFollowTest : public ::testing::Test
 protected:
     TacticsCameraFollowTest()
     {
-        Define<Constants>("default").CameraHeightOffset = 40.0f;
+        // The session roams (below): the roaming height offset raises a unit's focus point.
+        Constants& constants = Define<Constants>("default");
+        constants.CameraHeightOffset = 10.0f;
+        constants.CameraHeightOffsetRoaming = 40.0f;
         player = Register(MakeMap(4, 3, [](int, int) { return 0u; }, {240.0f, 120.0f}));
         world.playerShipId = player->id;
         // The docking ship's way in: it is 300 units short of where it docks.
