@@ -143,9 +143,9 @@ protected:
         marker_->texture = Flat(kMarker, static_cast<int32_t>(kMarkerSize));
         marker_->origin = {kMarkerSize / 2.0f, kMarkerSize / 2.0f};
         // Whatever kind the goal gets, the same square shows it.
-        for (const MarkerKind kind : {MarkerKind::Forbidden, MarkerKind::Move, MarkerKind::MoveRun, MarkerKind::Cover,
-                                      MarkerKind::CoverRun, MarkerKind::Interact, MarkerKind::InteractRun,
-                                      MarkerKind::Melee, MarkerKind::MeleeRun})
+        for (const MarkerKind kind :
+             {MarkerKind::Forbidden, MarkerKind::Move, MarkerKind::MoveRun, MarkerKind::Cover, MarkerKind::CoverRun,
+              MarkerKind::Interact, MarkerKind::InteractRun, MarkerKind::Melee, MarkerKind::MeleeRun})
             o.markerSprites[static_cast<std::int32_t>(kind)] = marker_;
 
         AddMap(kCorridor);
@@ -161,7 +161,7 @@ protected:
         unit_->actionPhase = 1;
         port_ = std::make_unique<CorridorWalkPort>(world, *locomotion, Simulator(), *tactics);
 
-        // Zoomed in by half and panned: world (x, y) lands on ((x + 140) * 1.5, (y + 300) * 1.5).
+        // 1.5 screen units per world unit, panned: world (x, y) lands on ((x + 140) * 1.5, (y + 300) * 1.5).
         camera_.viewport = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
         camera_.scale = 1.5f;
         camera_.position = {500.0f, 60.0f};
