@@ -1,7 +1,5 @@
 #include "Game/World/TacticsCursorState.h"
 
-#include <cmath>
-
 #include "Game/World/Actor.h"
 #include "Game/World/Graph.h"
 #include "Game/World/World.h"
@@ -34,8 +32,7 @@ void TacticsCursorState::Show(const World& world, std::int32_t showMode)
                 point = TileCentre(snapped);
             } else {
                 point = unit->GetPosition();
-                snapped = {static_cast<std::int32_t>(std::floor(point.x / kTileWidthUnits)),
-                           static_cast<std::int32_t>(std::floor(point.y / kTileHeightUnits))};
+                snapped = TileOfPoint(point, fpVector2(0.5f, 0.5f));
             }
             tile = snapped;
             candidateTile = snapped;

@@ -21,6 +21,7 @@
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Core/Vocabulary.h"
 #include "Framework/Code/Common/Graphics/Camera2D.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/PhysicsWorld.h"
@@ -234,11 +235,11 @@ public:
     std::vector<fpVector2> orderPoints;
     std::optional<iVector2> forcedMoveTile;
     // Slow motion: seconds before another may start, when the running one ends (step time), its
-    // 0..1 blend and its mode (a BulletTimeMode value).
+    // 0..1 blend and its mode.
     float timeSlowCooldown = 0.0f;
     double timeSlowEndTime = 0.0;
     float timeSlowBlend = 0.0f;
-    std::int32_t timeSlowMode = 0;
+    BulletTimeMode timeSlowMode = BulletTimeMode::Disable;
     std::vector<std::int32_t> settledObjectIds; // kept sorted ascending
     IDType<Entity> playerActorId;
     IDType<Entity> playerShipId;

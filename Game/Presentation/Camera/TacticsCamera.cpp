@@ -45,8 +45,6 @@ constexpr float kTimeSlowBlendFall = 7.0f;
 constexpr float kSmallestTimeScale = 0.001f;
 // The scale eases towards the zoom with 1 - this^dt each step.
 constexpr float kScaleEaseBase = 0.0001f;
-constexpr float kTileWidth = 120.0f;
-constexpr float kTileHeight = 60.0f;
 // The docking view sits this far up and left of the player's ship anchor.
 const fpVector2 kDockingViewOffset(200.0f, 100.0f);
 
@@ -132,7 +130,8 @@ fpRect ComputeContentRect(const TileMapLayer& layer)
         }
     if (maxX < 0)
         return {};
-    return {minX * kTileWidth, minY * kTileHeight, (maxX - minX + 1) * kTileWidth, (maxY - minY + 1) * kTileHeight};
+    return {minX * kTileWidthUnits, minY * kTileHeightUnits, (maxX - minX + 1) * kTileWidthUnits,
+            (maxY - minY + 1) * kTileHeightUnits};
 }
 
 // Moves the value back towards [low, high] by at most maxStep, by ceil(distance × perUnit) when
@@ -244,8 +243,7 @@ bool TacticsCamera::HandleInput(UserInput& input)
 {
     const float before = world->camera.zoom;
     HandleZoom(input);
-    const bool chanceRunning =
-        world->timeSlowMode == static_cast<std::int32_t>(BulletTimeMode::Chance) && world->timeSlowEndTime > stepTime;
+    const bool chanceRunning = world->timeSlowMode == BulletTimeMode::Chance && world->timeSlowEndTime > stepTime;
     if (chanceRunning &&
         (input.IsPressed("skip") || input.IsPressed("cancel") || input.ConsumePressed("cancel_or_pause")))
         skipRequested = true;
@@ -313,9 +311,8 @@ void TacticsCamera::HandleZoom(UserInput& input)
 
 // ---- Slow motion ----
 
-void TacticsCamera::StartTimeSlow(std::int32_t mode, float extraSeconds)
+void TacticsCamera::StartTimeSlow(BulletTimeMode kind, float extraSeconds)
 {
-    const auto kind = static_cast<BulletTimeMode>(mode);
     if (kind == BulletTimeMode::Disable)
         return;
     const Constants& constants = Constants::GetDefault();
@@ -330,7 +327,7 @@ void TacticsCamera::StartTimeSlow(std::int32_t mode, float extraSeconds)
     if (kind == BulletTimeMode::Force)
         length += constants.BulletTimeForcedExtraDuration;
     world->timeSlowEndTime = static_cast<double>(length + extraSeconds) + stepTime;
-    world->timeSlowMode = mode;
+    world->timeSlowMode = kind;
     if (world->gameSession != nullptr)
         world->PlaySound(mapped_const_string_ref::Intern(kTimeSlowCue), 1.0f, 1.3f - 0.6f * r);
 }
@@ -355,9 +352,8 @@ void TacticsCamera::UpdateTimeScale(float dt)
     const float blend = world->timeSlowBlend;
     if (blend > 0.0f && session != nullptr) {
         const Constants& constants = Constants::GetDefault();
-        const float factor = world->timeSlowMode == static_cast<std::int32_t>(BulletTimeMode::Chance)
-                                 ? constants.BulletTimeTimeFactor
-                                 : constants.BulletTimeForcedTimeFactor;
+        const float factor = world->timeSlowMode == BulletTimeMode::Chance ? constants.BulletTimeTimeFactor
+                                                                           : constants.BulletTimeForcedTimeFactor;
         session->timeScale = (factor - 1.0f) * blend * blend + 1.0f;
     }
 }
@@ -448,7 +444,8 @@ void TacticsCamera::Follow(float dt)
     if (world->encounterPhase == EncounterState::Docking && !bar) {
         if (player != nullptr && player->type == EntityType::TileMap) {
             const iVector2 anchor = static_cast<const TileMap*>(player)->GetOriginTile();
-            const fpVector2 centre(anchor.x * kTileWidth + kTileWidth / 2, anchor.y * kTileHeight + kTileHeight / 2);
+            const fpVector2 centre(anchor.x * kTileWidthUnits + kTileWidthUnits / 2,
+                                   anchor.y * kTileHeightUnits + kTileHeightUnits / 2);
             // The docking ship's way in, seen from the player's ship.
             for (const auto& [id, entity] : world->registry.View(EntityType::TileMap)) {
                 if (entity == player)

@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Game/Battle/StandInLog.h"
+#include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Presentation/Camera/CameraController.h"
 #include "Game/Presentation/Camera/CameraOwner.h"
 #include "Game/Presentation/Camera/RollingMedian.h"
@@ -58,8 +59,8 @@ public:
     StandInLog log;
 
     // ---- The full camera (TacticsCamera.cpp) ----
-    // Mode: a BulletTimeMode value; extra seconds are added to the slow motion's length.
-    void StartTimeSlow(std::int32_t mode, float extraSeconds);
+    // Extra seconds are added to the slow motion's length.
+    void StartTimeSlow(BulletTimeMode mode, float extraSeconds);
     void SnapToActor(const Actor& unit);
     // The setting's current value as a vector; its default when that does not convert, (0, 0)
     // for an unknown name.

@@ -125,9 +125,7 @@ void TacticsCamera::RequestActorFocus(const GameObject& object, std::int32_t kin
     const bool kill = kind == kFocusKill;
     const std::int32_t priority = definition.FocusCameraOnHitPriority + (kill ? kKillPriorityBonus : 0);
     const fpRect bounds = object.GetBounds();
-    const auto startKillSlowMotion = [&] {
-        StartTimeSlow(static_cast<std::int32_t>(definition.DeathBulletTime), definition.BonusBulletTime);
-    };
+    const auto startKillSlowMotion = [&] { StartTimeSlow(definition.DeathBulletTime, definition.BonusBulletTime); };
 
     if (kill && definition.KillBanner != "") {
         // The victory takes the camera: the hit and the shot being framed give way.
@@ -196,8 +194,8 @@ void TacticsCamera::UpdateFocus(float dt)
             lastCursorTile = cursor.tile;
             state.followFactor *= Constants::GetDefault().TileChangeSpeedMultiplier;
         }
-        const fpVector2 anchor(static_cast<float>(cursor.tile.x) * 120.0f + 60.0f,
-                               static_cast<float>(cursor.tile.y) * 60.0f + 60.0f);
+        const fpVector2 anchor(static_cast<float>(cursor.tile.x) * kTileWidthUnits + kTileWidthUnits / 2.0f,
+                               static_cast<float>(cursor.tile.y) * kTileHeightUnits + kTileHeightUnits);
         const fpVector2 shift = anchor - unit->GetPosition();
         const fpRect cursorRect(unitBounds.x + shift.x, unitBounds.y + shift.y, unitBounds.width, unitBounds.height);
         primary = cursorRect;
@@ -213,7 +211,7 @@ void TacticsCamera::UpdateFocus(float dt)
 
     SequenceProjectile* shot = FindActiveProjectileStep(queue);
     if (shot != nullptr) {
-        StartTimeSlow(shot->timeSlow, 0.0f);
+        StartTimeSlow(static_cast<BulletTimeMode>(shot->timeSlow), 0.0f);
         shot->timeSlow = 0;
         if (w.registry.Find(shot->projectile) != nullptr && !shot->impact && hurt == nullptr)
             primary = shot->focusBox;

@@ -45,16 +45,16 @@ iVector2 NodeTile(const GraphNode& node)
     return {node.tileX, node.tileY};
 }
 
-iVector2 TileOfPoint(const fpVector2& point)
+// The tile under a world point (a far or broken point stays outside every grid).
+iVector2 TileUnder(const fpVector2& point)
 {
-    return {static_cast<std::int32_t>(std::floor(point.x / kTileWidthUnits)),
-            static_cast<std::int32_t>(std::floor(point.y / kTileHeightUnits))};
+    return TileOfPoint(point, fpVector2(0.5f, 0.5f));
 }
 
 // The tile of the unit's node; off the graph, the tile under its position.
 iVector2 UnitTile(const Actor& unit)
 {
-    return unit.locomotion.node != nullptr ? NodeTile(*unit.locomotion.node) : TileOfPoint(unit.GetPosition());
+    return unit.locomotion.node != nullptr ? NodeTile(*unit.locomotion.node) : TileUnder(unit.GetPosition());
 }
 
 bool IsZero(const iVector2& v)
@@ -178,7 +178,7 @@ bool TacticsCursor::Update(UserInput& input)
         cursor.pointerMode = 1;
     if (cursor.pointerMode == 1 && activity) {
         cursor.point = world_->camera.inverseView.TransformPoint(fpVector2(input.pointerX, input.pointerY));
-        cursor.candidateTile = TileOfPoint(cursor.point);
+        cursor.candidateTile = TileUnder(cursor.point);
         cursor.clicked = input.pointerPressed;
     }
     return false;

@@ -46,11 +46,6 @@ constexpr std::pair<MarkerKind, const char*> kMarkerSprites[] = {
     {MarkerKind::MeleeRun, "path_melee_run"},
 };
 
-Texture FindCachedTexture(TextureHandler* textures, const char* name)
-{
-    return textures != nullptr ? textures->FindTexture(name) : Texture{};
-}
-
 } // namespace
 
 void StartLooping(Sprite& sprite)
@@ -102,12 +97,9 @@ TacticsOverlay::~TacticsOverlay()
     noShootIcon.reset();
     aimGizmo.reset();
     zoneMarkers.clear();
-    if (textureHandler != nullptr) {
-        for (Texture* texture :
-             {&lineActiveWalk, &lineActiveRun, &linePassiveWalk, &linePassiveRun, &overlayActiveTexture,
-              &overlayPassiveTexture, &boxActionCorner, &boxSprintCorner, &boxAction, &boxSprint})
-            textureHandler->ReleaseTexture(*texture);
-    }
+    for (Texture* texture : {&lineActiveWalk, &lineActiveRun, &linePassiveWalk, &linePassiveRun, &overlayActiveTexture,
+                             &overlayPassiveTexture, &boxActionCorner, &boxSprintCorner, &boxAction, &boxSprint})
+        ReleaseCachedTexture(textureHandler, *texture);
     overlayEffect.reset();
     // Last: an event raised while the rest goes must not reach a half-gone overlay.
     connections.clear();

@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Game/Navigation/MovePath.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/World/Entity.h"
 
 namespace qrn {
 
@@ -98,8 +99,8 @@ class TacticsOverlay
 {
 public:
     // Tile size in world units and the anchor grid's spacing.
-    static constexpr float kTileWidth = 120.0f;
-    static constexpr float kTileHeight = 60.0f;
+    static constexpr float kTileWidth = kTileWidthUnits;
+    static constexpr float kTileHeight = kTileHeightUnits;
 
     // Builds the markers from the loaded "UI/ui" sprite set and looks up the path textures
     // (cached only: no GL work, so it may run on the worker that builds the Game). Without the

@@ -82,19 +82,6 @@ SpritePtr MakeUISprite(AssetHandler* assets, const char* name)
     return set ? set->CreateSprite(name) : nullptr;
 }
 
-// Cached only: a texture the asset sets have not loaded yet stays empty and draws nothing.
-Texture FindCached(TextureHandler* textures, const char* name)
-{
-    return textures != nullptr ? textures->FindTexture(name) : Texture{};
-}
-
-void ReleaseTextureIn(TextureHandler* textures, Texture& texture)
-{
-    if (textures != nullptr && texture.physical)
-        textures->ReleaseTexture(texture);
-    texture = Texture{};
-}
-
 // Without mipmaps; filter 0 nearest, 1 linear; wrap 0 clamps, 1 repeats, on both axes.
 TextureSampling SamplingOf(std::int32_t filter, std::int32_t wrap)
 {
@@ -194,13 +181,13 @@ Visualizer::Visualizer(const VisualizerServices& services_, World& world_) : ser
         actorBar->Update(0.0f, false, true);
     }
 
-    laserSmokeTexture = FindCached(textureHandler, "Textures/IngameMisc/laser_smoke");
-    aimBlockedTexture = FindCached(textureHandler, "Icons/Symbols/aim_blocked");
-    objectiveDoorTexture = FindCached(textureHandler, "Icons/Symbols/objective_door");
-    blobTexture = FindCached(textureHandler, "Textures/IngameMisc/blobsqalpha");
-    explosionRadiusTexture = FindCached(textureHandler, "Textures/IngameMisc/explosion_radius");
-    beamTexture = FindCached(textureHandler, "Textures/IngameMisc/crystal_shield_beam");
-    healthDamageTexture = FindCached(textureHandler, "Icons/Healthbar/damage");
+    laserSmokeTexture = FindCachedTexture(textureHandler, "Textures/IngameMisc/laser_smoke");
+    aimBlockedTexture = FindCachedTexture(textureHandler, "Icons/Symbols/aim_blocked");
+    objectiveDoorTexture = FindCachedTexture(textureHandler, "Icons/Symbols/objective_door");
+    blobTexture = FindCachedTexture(textureHandler, "Textures/IngameMisc/blobsqalpha");
+    explosionRadiusTexture = FindCachedTexture(textureHandler, "Textures/IngameMisc/explosion_radius");
+    beamTexture = FindCachedTexture(textureHandler, "Textures/IngameMisc/crystal_shield_beam");
+    healthDamageTexture = FindCachedTexture(textureHandler, "Icons/Healthbar/damage");
 
     smallLineHeight = smallFont != nullptr ? static_cast<float>(smallFont->GetLineHeight()) : 0.0f;
     lightTarget = services.lightTarget;
@@ -217,7 +204,7 @@ Visualizer::~Visualizer()
     captionTitle.reset();
     for (Texture* texture : {&laserSmokeTexture, &aimBlockedTexture, &objectiveDoorTexture, &blobTexture,
                              &explosionRadiusTexture, &beamTexture, &healthDamageTexture})
-        ReleaseTextureIn(textureHandler, *texture);
+        ReleaseCachedTexture(textureHandler, *texture);
     texturesByName.clear();
     texturesByDefinition.clear();
     actorBar.reset();

@@ -23,6 +23,18 @@ TextureHandler& GetTextureHandler(AssetHandler& handler)
     return *textures;
 }
 
+Texture FindCachedTexture(TextureHandler* textures, std::string_view name)
+{
+    return textures != nullptr ? textures->FindTexture(name) : Texture{};
+}
+
+void ReleaseCachedTexture(TextureHandler* textures, Texture& texture)
+{
+    if (textures != nullptr && texture.physical)
+        textures->ReleaseTexture(texture);
+    texture = Texture{};
+}
+
 std::string_view TextureHandler::StripPngExtension(std::string_view name)
 {
     constexpr std::string_view kPng = ".png";

@@ -109,4 +109,10 @@ private:
 // The handler's texture cache, which must be a TextureHandler.
 TextureHandler& GetTextureHandler(AssetHandler& handler);
 
+// Cached only: a texture the asset sets have not loaded yet, or no handler, gives an empty texture
+// that draws nothing.
+Texture FindCachedTexture(TextureHandler* textures, std::string_view name);
+// Releases a texture found so (an empty one is only cleared) and leaves it empty.
+void ReleaseCachedTexture(TextureHandler* textures, Texture& texture);
+
 } // namespace qrn

@@ -134,8 +134,8 @@ TEST_F(TacticsCameraTest, SkipEndsAChanceSlowMotionButNotAForcedOne)
         world.timeSlowCooldown = 0.0f;
         world.timeSlowBlend = 0.0f;
         Step(0.1f);
-        camera->StartTimeSlow(static_cast<std::int32_t>(c.mode), 0.0f);
-        ASSERT_EQ(world.timeSlowMode, static_cast<std::int32_t>(c.mode));
+        camera->StartTimeSlow(c.mode, 0.0f);
+        ASSERT_EQ(world.timeSlowMode, c.mode);
         Step(0.1f);
         // Half blended in: the scale is a quarter of the way to the factor.
         EXPECT_NEAR(session.timeScale, (c.factor - 1.0f) * 0.25f + 1.0f, 1e-5f);
@@ -165,7 +165,7 @@ TEST_F(TacticsCameraTest, AForcedSlowMotionStartsInTheCooldownAndLastsTheExtraLo
     Random forceDraws = draws;
     forceDraws.NextFloat();
     SetGlobalRandom(&chanceDraws);
-    camera->StartTimeSlow(static_cast<std::int32_t>(BulletTimeMode::Chance), 0.5f);
+    camera->StartTimeSlow(BulletTimeMode::Chance, 0.5f);
     const double chanceEnd = world.timeSlowEndTime;
     EXPECT_EQ(world.timeSlowCooldown, constants->BulletTimeGlobalCooldown);
     const double chanceLength = chanceEnd - camera->stepTime - 0.5;
@@ -180,13 +180,13 @@ TEST_F(TacticsCameraTest, AForcedSlowMotionStartsInTheCooldownAndLastsTheExtraLo
 
     // In the cooldown only force goes on.
     for (BulletTimeMode refused : {BulletTimeMode::Chance, BulletTimeMode::Prefer, BulletTimeMode::Disable}) {
-        camera->StartTimeSlow(static_cast<std::int32_t>(refused), 0.5f);
-        EXPECT_EQ(world.timeSlowMode, static_cast<std::int32_t>(BulletTimeMode::Chance));
+        camera->StartTimeSlow(refused, 0.5f);
+        EXPECT_EQ(world.timeSlowMode, BulletTimeMode::Chance);
         EXPECT_EQ(world.timeSlowEndTime, chanceEnd);
     }
     SetGlobalRandom(&forceDraws);
-    camera->StartTimeSlow(static_cast<std::int32_t>(BulletTimeMode::Force), 0.5f);
-    EXPECT_EQ(world.timeSlowMode, static_cast<std::int32_t>(BulletTimeMode::Force));
+    camera->StartTimeSlow(BulletTimeMode::Force, 0.5f);
+    EXPECT_EQ(world.timeSlowMode, BulletTimeMode::Force);
     EXPECT_NEAR(world.timeSlowEndTime - chanceEnd, constants->BulletTimeForcedExtraDuration, 1e-4);
     EXPECT_EQ(session.soundRequests.size(), 2u);
     SetGlobalRandom(saved);
@@ -299,7 +299,7 @@ TEST_F(TacticsCameraTest, ASlowMotionWithATimeFactorOfZeroLeavesTheCameraStepFin
     constants->BulletTimeTimeFactor = 0.0f;
     constants->BulletTimeKillshotChance = 1.0f;
     Step();
-    camera->StartTimeSlow(static_cast<std::int32_t>(BulletTimeMode::Chance), 0.0f);
+    camera->StartTimeSlow(BulletTimeMode::Chance, 0.0f);
     for (int step = 0; step < 20; ++step)
         Step();
     EXPECT_EQ(session.timeScale, 0.0f);
