@@ -1,7 +1,7 @@
 #pragma once
-// Small stand-ins for the battle members and HUD pieces that later work builds: the tactics camera (TacticsCamera.h),
-// the HUD's action events, interaction and abilities, beside the real
-// combat, world-text, targeting and AI order-planning members. Each records what it was asked (calls made once a frame
+// Small stand-ins for the battle members and HUD pieces that later work builds: the HUD's action events, interaction
+// and abilities, beside the real tactics camera (TacticsCamera.h), combat, world-text, targeting and AI order-planning
+// members. Each records what it was asked (calls made once a frame
 // only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
 // one (TurnSimulator.h).
 #include <cstdint>
