@@ -4,29 +4,31 @@
 #include <string>
 #include <utility>
 
+#include "Framework/Code/Common/Core/Alignment.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 
 namespace qrn {
 
 struct ButtonHint
 {
-    // Kind of a prompt filled by Set.
-    static constexpr std::int32_t kActionKind = 3;
+    // The usual prompt: glyphs end at the point, the text follows on their right.
+    static constexpr std::int32_t kPromptAlignment = static_cast<std::int32_t>(Alignment::E);
 
-    // Fills text, actions and scale and sets the action kind; the position is the caller's.
+    // Fills text, actions and scale with the usual alignment; the point is the caller's.
     void Set(std::string hintText, std::string actionNames, float hintScale)
     {
         text = std::move(hintText);
         actions = std::move(actionNames);
         scale = hintScale;
-        kind = kActionKind;
+        alignment = kPromptAlignment;
     }
 
     std::string text;
-    // One input action name, or several joined by " / ".
+    // One input action name, or several joined with "/" (alternatives) and "+" (pressed together).
     std::string actions;
-    std::int32_t kind = 0;
-    // World point of a prompt placed in the world.
+    // An Alignment code of the prompt's glyphs and text around its position.
+    std::int32_t alignment = 0;
+    // The hint's own point, used when the strip places every hint at its point.
     fpVector2 position;
     float scale = 1.0f;
 

@@ -3,7 +3,9 @@
 // (40 x 30), "Gamepad.X" (90 x 30) and "plus" (20 x 20), a mouse glyph set holding only the joined name
 // "Key.Return / Key.Space" (50 x 20) and "plus", no PlayStation set; a "controls" context with
 // menu_accept = Key.Return, Gamepad.A; menu_alt = Key.Space; menu_back = Gamepad.B; menu_more = Gamepad.X; an English
-// table with "unassigned" and "accept"; the services every widget is built with.
+// table with "unassigned" and "accept"; the services every widget is built with. A test may write
+// more content files before the content is scanned.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +36,7 @@ inline constexpr float kKeyPieceSide = 4.0f;
 class PromptContent
 {
 public:
-    PromptContent()
+    explicit PromptContent(const std::function<void(const std::string& contentDir)>& writeMore = {})
     {
         RecordMainThread();
         CreateWorkQueues();
@@ -54,6 +56,8 @@ public:
         mouse.AddBox("plus", 20.0f, 20.0f);
         mouse.WriteSet(dir, "UI/Buttons/buttons_mouse");
         WriteContentFile(dir, "en.csv", "unassigned\tNone\naccept\tAccept\ncancel\tBack\n");
+        if (writeMore)
+            writeMore(dir);
         FileHandler::Initialize(dir);
         AssetHandler::RegisterAssetType<SpriteManager>("SpriteSet");
         assets = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());

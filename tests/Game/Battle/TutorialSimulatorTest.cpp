@@ -198,7 +198,7 @@ TEST_F(TutorialSimulatorTest, ButtonHintsFollowTheUnitsSelectionAndNeverShowOnAT
     EXPECT_EQ(moving[4].actions, "end_turn");
     for (const ButtonHint& hint : moving) {
         EXPECT_EQ(hint.scale, TutorialSimulator::kHintScale);
-        EXPECT_EQ(hint.kind, ButtonHint::kActionKind);
+        EXPECT_EQ(hint.alignment, ButtonHint::kPromptAlignment);
     }
 
     AddAction(unit, "shoot", true);
