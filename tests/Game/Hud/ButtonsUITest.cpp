@@ -1,6 +1,6 @@
 #include "Game/Hud/ButtonsUI.h"
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
