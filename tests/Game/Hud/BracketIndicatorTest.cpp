@@ -32,10 +32,11 @@ protected:
         layout.AddBox("gfx", 20.0f, 60.0f);
         layout.AddBox("bracket", 40.0f, 60.0f, {{"panel_bracket", "gfx", {0.0f, 0.0f}}});
         layout.AddBox("bare", 40.0f, 60.0f);
-        SpriteDefinition& screen = layout.AddBox("screen", 800.0f, 600.0f,
-                                                 {{"bracketindicator_default__action$menu_accept", "bracket", {100, 100}},
-                                                  {"bracketindicator_mirror__action$menu_accept", "bracket", {300, 100}},
-                                                  {"bracketindicator_bare", "bare", {500, 100}}});
+        SpriteDefinition& screen =
+            layout.AddBox("screen", 800.0f, 600.0f,
+                          {{"bracketindicator_default__action$menu_accept", "bracket", {100, 100}},
+                           {"bracketindicator_mirror__action$menu_accept", "bracket", {300, 100}},
+                           {"bracketindicator_bare", "bare", {500, 100}}});
         layout.Set().elements[screen.elements.first + 1].scale[1] = -1.0f;
         // The file layer lists the content folder as it stands when it starts.
         const std::string dir = content_.env_.ContentDir();
@@ -103,8 +104,8 @@ TEST_F(BracketIndicatorTest, PlaceAtCentresTheBracketBesideThePointAndScalesItsG
     const struct
     {
         const char* name;
-        float left;      // of the bracket
-        float promptX;   // its edge on the prompt's side, 7 further out
+        float left;    // of the bracket
+        float promptX; // its edge on the prompt's side, 7 further out
     } cases[] = {
         {"bracketindicator_default", 400.0f + 32.0f * s, 400.0f + 32.0f * s + 7.0f},
         {"bracketindicator_mirror", 400.0f - 32.0f * s - 100.0f, 400.0f - 32.0f * s - 100.0f + 40.0f - 7.0f},

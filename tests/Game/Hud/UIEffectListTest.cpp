@@ -66,10 +66,10 @@ protected:
         // Still: every particle stays where it was emitted.
         const std::string still = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0");
         // Four particles over the first 0.1 s, each living 0.2 s.
-        const std::string once = still + Param("EmitterCount", "4") + Param("EmitterSpawnRate", "40") +
-                                 Param("ParticleLife", "0.2");
-        const std::string loop = still + Param("EmitterLoop", "1") + Param("EmitterSpawnRate", "40") +
-                                 Param("ParticleLife", "0.5");
+        const std::string once =
+            still + Param("EmitterCount", "4") + Param("EmitterSpawnRate", "40") + Param("ParticleLife", "0.2");
+        const std::string loop =
+            still + Param("EmitterLoop", "1") + Param("EmitterSpawnRate", "40") + Param("ParticleLife", "0.5");
         test::WriteContentFile(dir, "Effects/ui.pe",
                                File(Effect("burst", once) + Effect("glow", loop) + Effect("spark", once)));
         FileHandler::Initialize(dir);
