@@ -64,8 +64,8 @@ TEST_F(HudContent, TheBracketSpriteHasItsScalingGraphic)
     ASSERT_NE(sprites, nullptr);
     MenuItemDescription description;
     description.Parse("bracketindicator_default__action$next_action");
-    auto bracket =
-        std::make_shared<BracketIndicator>(nullptr, nullptr, description, SpriteRef(sprites->CreateSprite("bracket_indicator")));
+    auto bracket = std::make_shared<BracketIndicator>(nullptr, nullptr, description,
+                                                      SpriteRef(sprites->CreateSprite("bracket_indicator")));
     ASSERT_NE(bracket->bracketPanel, nullptr);
     EXPECT_GT(bracket->layoutRect.width, 0.0f);
     EXPECT_GT(bracket->layoutRect.height, 0.0f);

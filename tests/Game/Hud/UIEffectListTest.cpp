@@ -40,11 +40,20 @@ public:
         bool identity;
         fpVector2 at;
     };
-    RecordingQuads() : QuadBatch(64) {}
+    // Left as the owner drew itself: shifted, additive.
+    RecordingQuads() : QuadBatch(64)
+    {
+        Matrix4 shifted = Matrix4::Identity();
+        shifted.m[12] = kOwnerShift;
+        Begin(shifted, ToNumber(BlendMode::Additive));
+        context.quadBatch = this;
+    }
     void AddQuad(const QuadDescription& d) override
     {
         records.push_back(Record{blendMode, transform.IsIdentity(), fpVector2(d.matrix.m[12], d.matrix.m[13])});
     }
+    static constexpr float kOwnerShift = 50.0f;
+    RenderContext context;
     std::vector<Record> records;
 };
 
@@ -176,14 +185,8 @@ TEST_F(UIEffectListTest, EffectsDrawPremultipliedAtTheirPositionAndLeaveAlphaBle
     ASSERT_FALSE(list_.effects[1]->GetParticles().empty());
 
     RecordingQuads quads;
-    RenderContext context;
-    context.quadBatch = &quads;
-    // The owner drew itself under a transform and blending of its own.
-    Matrix4 shifted = Matrix4::Identity();
-    shifted.m[12] = 50.0f;
-    quads.Begin(shifted, ToNumber(BlendMode::Additive));
     const uint64_t flushesBefore = quads.flushCount;
-    list_.Draw(context);
+    list_.Draw(quads.context);
 
     const size_t particles = list_.effects[0]->GetParticles().size() + list_.effects[1]->GetParticles().size();
     ASSERT_EQ(quads.records.size(), particles);
@@ -203,22 +206,17 @@ TEST_F(UIEffectListTest, EffectsDrawPremultipliedAtTheirPositionAndLeaveAlphaBle
 TEST_F(UIEffectListTest, AnEmptyListLeavesTheBatchAsItWas)
 {
     RecordingQuads quads;
-    RenderContext context;
-    context.quadBatch = &quads;
-    Matrix4 shifted = Matrix4::Identity();
-    shifted.m[12] = 50.0f;
-    quads.Begin(shifted, ToNumber(BlendMode::Additive));
     const uint64_t flushesBefore = quads.flushCount;
-    list_.Draw(context);
+    list_.Draw(quads.context);
     EXPECT_EQ(quads.flushCount, flushesBefore);
     EXPECT_EQ(quads.blendMode, ToNumber(BlendMode::Additive));
-    EXPECT_FLOAT_EQ(quads.transform.m[12], 50.0f);
+    EXPECT_FLOAT_EQ(quads.transform.m[12], RecordingQuads::kOwnerShift);
     // The same after the last effect has finished.
     list_.Spawn("burst", false);
     for (int i = 0; i < 10; ++i)
         list_.Update(0.05f);
     ASSERT_TRUE(list_.IsEmpty());
-    list_.Draw(context);
+    list_.Draw(quads.context);
     EXPECT_EQ(quads.flushCount, flushesBefore);
     EXPECT_EQ(quads.blendMode, ToNumber(BlendMode::Additive));
 }
