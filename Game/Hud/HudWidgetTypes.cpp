@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
+#include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/StatusBar.h"
 
 namespace qrn {
@@ -18,6 +19,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
+    MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
 }
 
 } // namespace qrn
