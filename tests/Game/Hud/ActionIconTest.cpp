@@ -129,9 +129,8 @@ TEST_F(ActionIconTest, UsesLeftShowTintedLikeThePictureOnlyWhenNoneAreLeft)
         const char* text;
         Color4 tint;
     };
-    const Case cases[] = {{2, "x2", Color4(1.0f, 1.0f, 1.0f, 1.0f)},
-                          {0, "x0", pictureColour},
-                          {1, "x1", Color4(1.0f, 1.0f, 1.0f, 1.0f)}};
+    const Case cases[] = {
+        {2, "x2", Color4(1.0f, 1.0f, 1.0f, 1.0f)}, {0, "x0", pictureColour}, {1, "x1", Color4(1.0f, 1.0f, 1.0f, 1.0f)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         icon_->SetCount(c.left);

@@ -17,8 +17,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class ActionsUITest : public ActionBarTest
-{
-};
+{};
 
 TEST_F(ActionsUITest, MeleeReplacesAttackWhileEngagedAndTheBarResorts)
 {
@@ -40,6 +39,58 @@ TEST_F(ActionsUITest, MeleeReplacesAttackWhileEngagedAndTheBarResorts)
     EXPECT_FLOAT_EQ(second.layoutRect.x + second.layoutRect.width, bar_->layoutRect.width);
     EXPECT_FLOAT_EQ(second.layoutRect.y + second.layoutRect.height, bar_->layoutRect.height);
     ASSERT_EQ(bar_->children.size(), 3u); // the bracket and two icons
+}
+
+TEST_F(ActionsUITest, RelayoutScalesTheRowPutsTheBracketOnTheFirstIconAndKeepsItsPromptClear)
+{
+    Give("attack", 0);
+    Give("guard", 1);
+    Build();
+    bar_->iconScale = 2.0f;
+    bar_->keepClearRect = fpRect{-10000.0f, 0.0f, 0.0f, 0.0f};
+    bar_->Relayout();
+    const fpRect& first = bar_->entries.at(0).icon->layoutRect;
+    const fpRect& second = bar_->entries.at(1).icon->layoutRect;
+    EXPECT_FLOAT_EQ(first.width, 120.0f);
+    EXPECT_FLOAT_EQ(second.x, bar_->layoutRect.width - 120.0f);
+    EXPECT_FLOAT_EQ(first.x, bar_->layoutRect.width - 240.0f);
+    // The status panel moves by what the scale took from the icons' height.
+    EXPECT_FLOAT_EQ(bar_->scaleSlack, 120.0f / 2.0f - 120.0f);
+    const fpRect bounds = bar_->GetIconBounds();
+    const fpRect& a = bar_->entries[0].icon->screenRect;
+    const fpRect& b = bar_->entries[1].icon->screenRect;
+    EXPECT_FLOAT_EQ(bounds.x, a.x);
+    EXPECT_FLOAT_EQ(bounds.width, b.x + b.width - a.x);
+    EXPECT_FLOAT_EQ(bounds.height, a.height);
+
+    ASSERT_NE(bar_->bracket, nullptr);
+    const fpRect& bracket = bar_->bracket->layoutRect;
+    EXPECT_NEAR(bracket.y + bracket.height * 0.5f, first.y + first.height * 0.5f, 1e-3f);
+    EXPECT_FALSE(bar_->bracketClipped);
+    Step();
+    EXPECT_FALSE(bar_->bracket->hidden);
+
+    // A prompt reaching into the area kept clear hides the bracket.
+    bar_->keepClearRect = fpRect{0.0f, 0.0f, 5000.0f, 10.0f};
+    bar_->Relayout();
+    EXPECT_TRUE(bar_->bracketClipped);
+    Step();
+    EXPECT_TRUE(bar_->bracket->hidden);
+}
+
+TEST_F(ActionsUITest, TheVerticalBarStacksTheIconsAndHasNoSlack)
+{
+    Define<MenuDefinition>("default").ActionsUIVertical = true;
+    Give("attack", 0);
+    Give("guard", 1);
+    Give("grenade", 2);
+    Build();
+    for (size_t i = 0; i < bar_->entries.size(); ++i) {
+        const fpRect& r = bar_->entries[i].icon->layoutRect;
+        EXPECT_FLOAT_EQ(r.x, 0.0f) << i;
+        EXPECT_FLOAT_EQ(r.y, 60.0f * static_cast<float>(i)) << i;
+    }
+    EXPECT_FLOAT_EQ(bar_->scaleSlack, 0.0f);
 }
 
 TEST_F(ActionsUITest, DefinitionOrderDecidesWhateverTheUnitsOrderAndNamesBreakTies)
@@ -66,8 +117,8 @@ TEST_F(ActionsUITest, CycleWrapsBothWaysAndSelectsThroughTheBattle)
         int32_t expected;
     };
     // From nothing chosen, back goes to the last; on from the last wraps to the first.
-    const Case cases[] = {{"prev_action", 2}, {"next_action", 0}, {"prev_action", 2}, {"next_action", 0},
-                          {"next_action", 1}};
+    const Case cases[] = {
+        {"prev_action", 2}, {"next_action", 0}, {"prev_action", 2}, {"next_action", 0}, {"next_action", 1}};
     for (const Case& c : cases) {
         EXPECT_TRUE(Press(c.key)) << c.key;
         Step();
@@ -195,8 +246,9 @@ TEST_F(ActionsUITest, CooldownCompleteCuePlaysOnlyForLongCooldownsStillUsable)
         unit_->expiredActions = {grenade->id};
         Build();
         EXPECT_TRUE(unit_->expiredActions.empty());
-        const bool played = !session_.soundRequests.empty() &&
-                            session_.soundRequests[0].cue == mapped_const_string_ref::Intern("ability_cooldown_complete");
+        const bool played =
+            !session_.soundRequests.empty() &&
+            session_.soundRequests[0].cue == mapped_const_string_ref::Intern("ability_cooldown_complete");
         EXPECT_EQ(played, c.cue);
         if (played) {
             EXPECT_TRUE(session_.soundRequests[0].nonPositional);
@@ -413,6 +465,28 @@ TEST_F(ActionsUITest, AGameStateChangeDropsTheEntriesAndTheChoice)
     EXPECT_EQ(bar_->selectedIndex, -1);
     ASSERT_EQ(bar_->entries.size(), 1u);
     EXPECT_TRUE(before.expired());
+}
+
+TEST_F(ActionsUITest, TheDescriptionPanelShowsWhileAnActionIsChosen)
+{
+    Give("attack", 0);
+    Build();
+    ASSERT_NE(bar_->descPanel, nullptr);
+    ASSERT_NE(bar_->descHeader, nullptr);
+    EXPECT_TRUE(bar_->descPanel->hidden);
+    ASSERT_TRUE(bar_->SelectAction("attack"));
+    Step();
+    EXPECT_FALSE(bar_->descPanel->hidden);
+    EXPECT_FALSE(bar_->descHeader->hidden);
+    EXPECT_EQ(bar_->descHeader->textKey, "name_attack");
+    bar_->Cancel();
+    Step();
+    EXPECT_TRUE(bar_->descPanel->hidden);
+    // An inactive bar shows no description, whatever was chosen.
+    ASSERT_TRUE(bar_->SelectAction("attack"));
+    session_.gameState = GameState::Roaming;
+    Step();
+    EXPECT_TRUE(bar_->descPanel->hidden);
 }
 
 TEST_F(ActionsUITest, ShortcutInputSelectsItsActionInAnyState)
