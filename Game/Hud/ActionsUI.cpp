@@ -18,9 +18,9 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/ActionIcon.h"
-#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -148,8 +148,8 @@ bool ActionsUI::SyncEntry(Actor& unit, Action& action)
             return false;
         MenuItemDescription description;
         description.Parse(kIconSpriteName);
-        auto icon = std::make_shared<ActionIcon>(components, description, SpriteRef(std::move(iconSprite)),
-                                                 particles.get());
+        auto icon =
+            std::make_shared<ActionIcon>(components, description, SpriteRef(std::move(iconSprite)), particles.get());
         icon->SetIcon(definition);
         const int32_t id = action.id;
         icon->clickCallback = [this, id] {

@@ -132,7 +132,10 @@ public:
 private:
     Actor* FindUnit() const;
     bool InTactics() const;
-    bool HasValidSelection() const { return selectedIndex >= 0 && selectedIndex < static_cast<int32_t>(entries.size()); }
+    bool HasValidSelection() const
+    {
+        return selectedIndex >= 0 && selectedIndex < static_cast<int32_t>(entries.size());
+    }
     // True when the entries changed.
     bool SyncEntry(Actor& unit, Action& action);
     void RemoveEntry(size_t index);

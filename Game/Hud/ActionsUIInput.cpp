@@ -156,15 +156,17 @@ void ActionsUI::Activate()
 
 bool ActionsUI::SelectAction(std::string_view name)
 {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [name](const ActionEntry& entry) { return std::string_view(entry.action->GetName().c_str()) == name; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [name](const ActionEntry& entry) {
+        return std::string_view(entry.action->GetName().c_str()) == name;
+    });
     return it != entries.end() && OnEntryClicked(*it);
 }
 
 bool ActionsUI::HighlightAction(std::string_view name, std::string_view effect)
 {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [name](const ActionEntry& entry) { return std::string_view(entry.action->GetName().c_str()) == name; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [name](const ActionEntry& entry) {
+        return std::string_view(entry.action->GetName().c_str()) == name;
+    });
     return it != entries.end() && it->icon->effects.Spawn(std::string(effect), false);
 }
 

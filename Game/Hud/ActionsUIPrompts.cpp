@@ -92,8 +92,8 @@ void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
     totalPanel = ChildOf(descPanel, "panel_damage_total");
     totalName = LabelOf(totalPanel, "label_damage_total_name");
     totalValue = LabelOf(totalPanel, "label_damage_total_value");
-    for (MenuItem* item : {static_cast<MenuItem*>(descHeader), static_cast<MenuItem*>(descText), damagePanel,
-                           damageDivider, totalPanel})
+    for (MenuItem* item :
+         {static_cast<MenuItem*>(descHeader), static_cast<MenuItem*>(descText), damagePanel, damageDivider, totalPanel})
         Hide(item);
 }
 
