@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/StatusBar.h"
 
 #include "tests/Support/LayoutSprites.h"
@@ -62,6 +63,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"indicator_accept__action$menu_accept", typeid(IndicatorMenuItem)},
         {"complexlabel_x", typeid(ComplexLabel)},
         {"pageindicators_x", typeid(PageIndicators)},
+        {"bracketindicator_default__action$select_action_1", typeid(BracketIndicator)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
