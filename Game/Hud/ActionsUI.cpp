@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
@@ -144,8 +145,16 @@ bool ActionsUI::SyncEntry(Actor& unit, Action& action)
     if (found == entries.end()) {
         SpriteManager* set = sprite ? FindSpriteSet(sprite.sprite) : nullptr;
         SpritePtr iconSprite = set != nullptr ? set->CreateSprite(kIconSpriteName) : SpritePtr();
-        if (!iconSprite)
+        if (!iconSprite) {
+            // Said once: the bar stays empty, and the battle still runs.
+            if (!iconLayoutMissingLogged) {
+                iconLayoutMissingLogged = true;
+                LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+                        std::string("actionsui: the bar's sprite set has no \"") + kIconSpriteName +
+                            "\" sprite; the action icons are not shown");
+            }
             return false;
+        }
         MenuItemDescription description;
         description.Parse(kIconSpriteName);
         auto icon =

@@ -128,6 +128,7 @@ public:
     int32_t cancelPrompt = -1;
     int32_t pausePrompt = -1;
     int32_t activatePrompt = 0;
+    bool iconLayoutMissingLogged = false;
 
 private:
     Actor* FindUnit() const;

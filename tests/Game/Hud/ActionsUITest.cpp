@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Actions/ActionGuard.h"
@@ -487,6 +490,29 @@ TEST_F(ActionsUITest, TheDescriptionPanelShowsWhileAnActionIsChosen)
     session_.gameState = GameState::Roaming;
     Step();
     EXPECT_TRUE(bar_->descPanel->hidden);
+}
+
+TEST_F(ActionsUITest, ASpriteSetWithoutTheIconLayoutIsReportedOnceAndTheBarStaysEmpty)
+{
+    std::vector<std::string> lines;
+    LogHandler log;
+    log.AddListener(
+        boost::format("%1%"), [&lines](const std::string& line, LogHandler::LevelType) { lines.push_back(line); }, 0,
+        LogHandler::LevelDebug);
+    Give("attack", 0);
+    // A bar made from a tree of another set, which has no icon layout.
+    LayoutSprites other;
+    other.AddBox("lonely_bar", 400.0f, 100.0f);
+    const std::shared_ptr<SpriteManager> otherSet = other.Load();
+    MenuItemDescription description;
+    description.Parse("actionsui_actionsarea");
+    auto bar = std::make_shared<ActionsUI>(&components_, nullptr, description,
+                                           SpriteRef(otherSet->CreateSprite("lonely_bar")));
+    for (int step = 0; step < 3; ++step)
+        bar->Update(FrameParams{1.0f / 60.0f, 1.0 + step, false});
+    EXPECT_TRUE(bar->entries.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"action_wrapper\""), std::string::npos) << lines[0];
 }
 
 TEST_F(ActionsUITest, ShortcutInputSelectsItsActionInAnyState)
