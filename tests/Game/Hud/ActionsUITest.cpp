@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Actions/ActionGuard.h"
+#include "Game/Battle/Sequence.h"
 #include "Game/Hud/BracketIndicator.h"
 
 #include "tests/Game/Hud/ActionBarFixture.h"
@@ -172,6 +173,27 @@ TEST_F(ActionsUITest, AfterActingOnlyCancelStillReachesTheBattle)
     EXPECT_EQ(Calls("cancel").size(), 1u);
     // The unit has acted, so the bar keeps showing what it did.
     EXPECT_EQ(bar_->selectedIndex, 0);
+}
+
+TEST_F(ActionsUITest, AStagedStepBlocksInputAndCancel)
+{
+    Give("attack", 0);
+    Build();
+    ASSERT_TRUE(bar_->SelectAction("attack"));
+    auto step = std::make_shared<Sequence>();
+    world_.sequenceQueue.push_back(step);
+    Step();
+    EXPECT_TRUE(bar_->inputBlocked);
+    EXPECT_FALSE(Press("cancel"));
+    bar_->Cancel();
+    EXPECT_TRUE(Calls("cancel").empty());
+    EXPECT_EQ(bar_->selectedIndex, 0);
+    // Once the step is done, cancel reaches the battle.
+    step->done = true;
+    Step();
+    EXPECT_TRUE(Press("cancel"));
+    EXPECT_EQ(Calls("cancel").size(), 1u);
+    EXPECT_EQ(bar_->selectedIndex, -1);
 }
 
 TEST_F(ActionsUITest, UsedUpActionShowsNoneLeftAndIsDisabledYetClickable)
