@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Actions/ActionGuard.h"
+#include "Game/Actions/ActionWalk.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Hud/BracketIndicator.h"
 
@@ -402,6 +403,43 @@ TEST_F(ActionsUITest, GuardPromptWithoutAChoiceSelectsTheGuard)
     guard->suppressed = true;
     Step();
     EXPECT_TRUE(strip_->entries.at(static_cast<size_t>(bar_->activatePrompt)).disabled);
+}
+
+TEST_F(ActionsUITest, APlannedMoveTurnsThePromptIntoItsConfirmation)
+{
+    Give("attack", 0);
+    auto definition = std::make_shared<ActionDefinition>();
+    definition->Name = mapped_const_string_ref::Intern("walk");
+    definition->IsBaseAction = true;
+    definitions_.push_back(definition);
+    auto* walk = new ActionWalk(definition);
+    const ActionPtr walking(walk);
+    walk->id = 70;
+    walk->interactionTarget = Entity::ID(5);
+    unit_->actions.push_back(walking);
+    unit_->currentAction = walking;
+    unit_->actionPhase = 1;
+    world_.moveReady = false;
+    Build();
+    // Without a destination it can walk to there is nothing to confirm yet.
+    EXPECT_NE(bar_->promptMode, ActionsUI::kPromptMove);
+    world_.moveReady = true;
+    Step();
+    ASSERT_EQ(bar_->promptMode, ActionsUI::kPromptMove);
+    IndicatorBarEntry& prompt = strip_->entries.at(static_cast<size_t>(bar_->activatePrompt));
+    EXPECT_EQ(prompt.actionName, "activate");
+    EXPECT_STREQ(prompt.textKey, "action_verb_move");
+    EXPECT_FALSE(prompt.disabled);
+    prompt.onActivate();
+    EXPECT_TRUE(walk->confirmRequested);
+    EXPECT_TRUE(calls_.empty());
+    // The destination lost: the prompt stays but cannot be used.
+    walk->confirmRequested = false;
+    world_.moveReady = false;
+    Step();
+    EXPECT_TRUE(strip_->entries.at(static_cast<size_t>(bar_->activatePrompt)).disabled);
+    strip_->entries.at(static_cast<size_t>(bar_->activatePrompt)).onActivate();
+    EXPECT_FALSE(walk->confirmRequested);
 }
 
 TEST_F(ActionsUITest, TouchscreenHidesTheBracketAndAllSuppressedDimsItAndIgnoresInput)
