@@ -27,6 +27,9 @@ public:
     World* world;                 // not owned
     Simulator* simulator;         // not owned
     UserInterface* userInterface; // not owned: the owner of these components
+    // Action icons toggle: a second click on the chosen one puts it down. Switched on by the first
+    // action bar built under "ToggleActionsButtons" and never off again.
+    bool actionToggleMode = false;
 };
 
 } // namespace qrn

@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/UI/IndicatorMenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
+#include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/StatusBar.h"
 
@@ -20,6 +21,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
+    MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
 }
 
 } // namespace qrn

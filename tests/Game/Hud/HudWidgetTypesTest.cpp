@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/StatusBar.h"
 
@@ -64,6 +65,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"complexlabel_x", typeid(ComplexLabel)},
         {"pageindicators_x", typeid(PageIndicators)},
         {"bracketindicator_default__action$select_action_1", typeid(BracketIndicator)},
+        {"actionsui_actionsarea", typeid(ActionsUI)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);

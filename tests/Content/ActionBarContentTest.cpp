@@ -1,0 +1,157 @@
+// What the action bar takes from the bundle: the icon layout with every child the icon uses, and the
+// crew's actions with pictures and activate verbs that resolve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
+#include "Framework/Code/Common/Graphics/ButtonStateNames.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
+#include "Game/Actions/ActionRegistry.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Hud/ActionIcon.h"
+#include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+#include "tests/Content/BundleContent.h"
+
+namespace qrn {
+namespace {
+
+class ActionBarContent : public test::BundleContent
+{
+protected:
+    ActionBarContent()
+    {
+        RegisterEngineAssetTypes();
+        MenuItem::RegisterBuiltinTypes();
+        // The icons' effects draw from the global generator.
+        saved_ = GetGlobalRandom();
+        SetGlobalRandom(&random_);
+    }
+    ~ActionBarContent() override
+    {
+        SetGlobalRandom(saved_);
+        AssetHandler::ClearAssetTypes();
+    }
+
+    Random random_;
+    Random* saved_ = nullptr;
+
+    AssetHandler assets_{std::make_unique<TextureHandler>()};
+};
+
+TEST_F(ActionBarContent, TheIconLayoutHasEveryChildAndTheButtonsStates)
+{
+    const auto sprites = assets_.Get<SpriteManager>(mapped_const_string_ref::Intern("UI/ui"));
+    ASSERT_NE(sprites, nullptr);
+    MenuItemDescription description;
+    description.Parse("action_wrapper");
+    auto icon =
+        std::make_shared<ActionIcon>(nullptr, description, SpriteRef(sprites->CreateSprite("action_wrapper")), nullptr);
+    ASSERT_NE(icon->actionItem, nullptr);
+    ASSERT_NE(icon->button, nullptr);
+    EXPECT_NE(icon->iconPanel, nullptr);
+    EXPECT_NE(icon->cooldownLabel, nullptr);
+    EXPECT_NE(icon->consumablePanel, nullptr);
+    EXPECT_NE(icon->consumableLabel, nullptr);
+    EXPECT_GT(icon->layoutRect.width, 0.0f);
+    for (const char* state : kButtonStateNames)
+        EXPECT_TRUE(icon->button->HasAnimation(state)) << state;
+    // The picture slot lies inside the button, so the icon is drawn over it.
+    const fpRect& slot = icon->iconPanel->screenRect;
+    const fpRect& button = icon->button->screenRect;
+    EXPECT_GE(slot.x, button.x);
+    EXPECT_LE(slot.x + slot.width, button.x + button.width);
+}
+
+TEST_F(ActionBarContent, TheCrewsActionsHavePicturesAndVerbs)
+{
+    std::vector<std::string> lines;
+    ASSERT_GT(FileHandler::ReadLines("Language/en.csv", lines, FileHandler::ContentRoot, true), 0u);
+    const auto hasKey = [&lines](const std::string& key) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&key](const std::string& line) { return line.rfind(key + "\t", 0) == 0; });
+    };
+    TextureHandler& textures = GetTextureHandler(assets_);
+    for (const char* name : {"attack", "guard", "melee", "activate"}) {
+        SCOPED_TRACE(name);
+        const ActionDefinition& action = ActionDefinition::Get(name);
+        const Texture icon = textures.GetTexture(action.Icon.c_str());
+        ASSERT_TRUE(icon.physical);
+        EXPECT_GT(icon.rect.width, 16.0f);
+        EXPECT_TRUE(hasKey(action.LocalizedVerbId.str())) << action.LocalizedVerbId.c_str();
+    }
+}
+
+TEST_F(ActionBarContent, TheTacticsLayoutMakesTheBarWithItsBracketPromptsAndEffects)
+{
+    RegisterHudWidgetTypes();
+    ActionRegistry::RegisterAll();
+    GameSession session;
+    session.SetGameState(GameState::Tactics);
+    World world(&session);
+    world.factionOrder = {world.playerFactionName};
+    Actor unit(std::make_shared<ActorDefinition>());
+    unit.id = world.TakeEntityId();
+    unit.faction = mapped_const_string_ref::InternString(world.playerFactionName);
+    ActionPtr guard = Action::Create(mapped_const_string_ref::Intern("guard"));
+    ASSERT_NE(guard, nullptr);
+    guard->id = 1;
+    guard->available = true;
+    unit.actions.push_back(guard);
+    world.registry.Register(unit);
+    world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+
+    GameUIComponents components(&assets_, nullptr, nullptr, nullptr, &world, nullptr, nullptr);
+    const auto sprites = assets_.Get<SpriteManager>(mapped_const_string_ref::Intern("UI/ui"));
+    ASSERT_NE(sprites, nullptr);
+    MenuItemDescription description;
+    description.Parse("ui_tactics_status");
+    auto root = std::make_shared<MenuItem>(&components, nullptr, description,
+                                           SpriteRef(sprites->CreateSprite("ui_tactics_status")));
+    auto* bar = dynamic_cast<ActionsUI*>(root->FindChild("actionsui_actionsarea"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->bracket, nullptr);
+    auto* strip = dynamic_cast<IndicatorBar*>(root->FindChild("indicatorbar_actions"));
+    ASSERT_NE(strip, nullptr);
+    bar->AttachPanels(strip, root->FindChild("panel_action_desc"));
+    EXPECT_NE(bar->descHeader, nullptr);
+    EXPECT_NE(bar->descText, nullptr);
+    bar->keepClearRect = fpRect{-10000.0f, 0.0f, 0.0f, 0.0f};
+    bar->Update(FrameParams{1.0f / 60.0f, 1.0, false});
+
+    ASSERT_EQ(bar->entries.size(), 1u);
+    const fpRect& icon = bar->entries[0].icon->screenRect;
+    const fpRect& area = bar->screenRect;
+    EXPECT_FLOAT_EQ(icon.x + icon.width, area.x + area.width);
+    EXPECT_FLOAT_EQ(icon.y + icon.height, area.y + area.height);
+    EXPECT_FALSE(bar->bracket->hidden);
+    // The guard prompt waits in the strip; the tutorial's highlight plays once at a time.
+    EXPECT_EQ(strip->entries.at(static_cast<size_t>(bar->activatePrompt)).actionName, "end_turn");
+    EXPECT_TRUE(bar->HighlightAction("guard", "button_tutorial_highlight"));
+    EXPECT_FALSE(bar->HighlightAction("guard", "button_tutorial_highlight"));
+    EXPECT_FALSE(bar->HighlightAction("attack", "button_tutorial_highlight"));
+    root.reset();
+    world.registry.Unregister(unit);
+}
+
+} // namespace
+} // namespace qrn
