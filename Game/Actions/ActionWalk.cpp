@@ -98,6 +98,15 @@ void ActionWalk::UpdateSelected(float /*dt*/, ActionStep& step)
 
 bool ActionWalk::HandleInput(UserInput& input, ActionStep& step)
 {
+    const bool used = HandleWalkInput(input, step);
+    World& world = *step.world;
+    world.moveReady =
+        step.walk != nullptr && step.walk->HasPathTree() && HasPendingWalk() && world.tacticsCursor.walkConfirm;
+    return used;
+}
+
+bool ActionWalk::HandleWalkInput(UserInput& input, ActionStep& step)
+{
     const bool refresh = confirmRequested;
     confirmRequested = false;
     if (step.walk == nullptr || !step.walk->HasPathTree())
@@ -205,7 +214,10 @@ void ActionWalk::OnDeselected(ActionStep& step)
     path.Clear();
     coverStep = {-1, -1};
     coverWalk = false;
-    if (step.world == nullptr || step.world->GetActiveActor() != step.unit)
+    if (step.world == nullptr)
+        return;
+    step.world->moveReady = false;
+    if (step.world->GetActiveActor() != step.unit)
         return;
     if (step.walk != nullptr)
         step.walk->RefreshBlockingAnimation(*step.unit);

@@ -24,6 +24,7 @@ public:
 
     bool CanPerform(const ActionContext& context) override;
     void OnSelected(ActionStep& step) override;
+    // Also tells the World whether there is a destination to confirm (its move-ready flag).
     bool HandleInput(UserInput& input, ActionStep& step) override;
     void Confirm(ActionStep& step) override;
     void UpdateSelected(float dt, ActionStep& step) override;
@@ -45,6 +46,7 @@ public:
     bool coverWalk = false;
 
 private:
+    bool HandleWalkInput(UserInput& input, ActionStep& step);
     // Plans to the tile (a door there first); true when there is something to confirm.
     bool PlanPathTo(ActionStep& step, WalkActionPort& port, const iVector2& tile);
     bool TryDoorPlan(ActionStep& step, WalkActionPort& port, const iVector2& tile);

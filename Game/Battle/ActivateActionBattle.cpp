@@ -96,7 +96,7 @@ void ActivateActionBattle::AskToRecruit(Actor& character)
 
 void ActivateActionBattle::ShowPrompt(const ActivatePrompt& prompt, const std::optional<fpVector2>& at)
 {
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui == nullptr)
         return;
     std::vector<ButtonPrompt> prompts;

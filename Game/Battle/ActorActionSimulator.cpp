@@ -12,6 +12,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/FireActionBattle.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/MeleeActionBattle.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/RoamActionBattle.h"
@@ -76,12 +77,24 @@ ActorActionSimulator::ActorActionSimulator(World& world, Simulator& simulator, T
     hud.cancelHandler = [this](Entity::ID unit) { OnHudActionCancelled(unit); };
     connections_.push_back(
         hud.actionTriggered.Connect([this](Entity::ID unit, Action* action) { TriggerAction(unit, action); }));
+    if (IUserInterface* ui = simulator.GetUserInterface()) {
+        ui->SetActionSelectCallback(
+            [this](Entity::ID unit, Action& action, const std::string&) { OnHudActionChosen(unit, &action); });
+        ui->SetActionCancelCallback([this](Entity::ID unit) { OnHudActionCancelled(unit); });
+        ui->SetActionActivateCallback([this](Entity::ID unit, Action& action) { TriggerAction(unit, &action); });
+    }
 }
 
 ActorActionSimulator::~ActorActionSimulator()
 {
     connections_.clear();
     standIns_->hud.cancelHandler = nullptr;
+    // The user interface outlives the battle.
+    if (IUserInterface* ui = simulator_->GetUserInterface()) {
+        ui->SetActionSelectCallback(nullptr);
+        ui->SetActionCancelCallback(nullptr);
+        ui->SetActionActivateCallback(nullptr);
+    }
 }
 
 ActionStep ActorActionSimulator::MakeStep(Actor& unit) const

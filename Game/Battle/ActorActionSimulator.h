@@ -40,7 +40,8 @@ public:
     static constexpr std::int32_t kSelected = 1;
     static constexpr std::int32_t kPerforming = 2;
 
-    // Subscribes to the HUD's choice, trigger and cancel events.
+    // Subscribes to the HUD's choice, trigger and cancel events, and installs the action bar's select,
+    // cancel and activate callbacks in the user interface (removed again on destruction).
     ActorActionSimulator(World& world, Simulator& simulator, TacticsController& tactics, BattleStandIns& standIns);
     ~ActorActionSimulator();
     ActorActionSimulator(const ActorActionSimulator&) = delete;

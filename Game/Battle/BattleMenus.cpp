@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/LootList.h"
 #include "Game/Persistence/Persistent.h"
 
@@ -32,8 +33,10 @@ void BattleMenus::Update(float dt)
     std::erase_if(banners, [](const ShownBanner& b) { return b.secondsLeft <= 0.0f; });
 }
 
-void BattleMenus::ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed)
+void BattleMenus::OpenLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed)
 {
+    if (userInterface != nullptr && userInterface->OpenLootMenu(list, closed))
+        return;
     if (campaign != nullptr && list != nullptr)
         campaign->Stash.Money += static_cast<std::int32_t>(list->TotalAmount());
     log.Record("loot menu", Entity::ID(), std::string(),
@@ -42,23 +45,29 @@ void BattleMenus::ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campa
     Answer(std::move(closed));
 }
 
-void BattleMenus::ShowMissionSummary(const MissionSummaryView& view, std::function<void()> closed)
+void BattleMenus::OpenMissionSummaryMenu(const MissionSummaryView& view, std::function<void()> closed)
 {
+    if (userInterface != nullptr && userInterface->OpenMissionSummaryMenu(view, closed))
+        return;
     log.Record("summary", Entity::ID(), std::string(), static_cast<float>(view.earnedReputation));
     summaries.push_back(view);
     Answer(std::move(closed));
 }
 
-void BattleMenus::ShowExperience(const ExperienceView& view, std::function<void()> closed)
+void BattleMenus::OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed)
 {
+    if (userInterface != nullptr && userInterface->OpenExperienceMenu(view, closed))
+        return;
     log.Record("experience", Entity::ID(), std::string(),
                static_cast<float>(view.base + view.loot + view.difficultyBonus));
     experienceScreens.push_back(view);
     Answer(std::move(closed));
 }
 
-void BattleMenus::ShowItemLimitMenu(std::function<void()> madeRoom)
+void BattleMenus::OpenLootInventory(std::function<void()> madeRoom)
 {
+    if (userInterface != nullptr && userInterface->OpenLootInventory(madeRoom))
+        return;
     log.Record("item limit");
     Answer(std::move(madeRoom));
 }

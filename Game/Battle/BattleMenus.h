@@ -1,7 +1,8 @@
 #pragma once
 // The HUD's banner queue and the mission menus as the battle reaches them, until the real HUD
-// exists. Each records what was asked; a menu's answer runs at once (headless runs go through)
-// unless `holdAnswers` is set, when it waits in `pending` for AnswerNext.
+// exists. A menu goes to the user interface first; when it has no such menu, it is recorded here and
+// its answer runs at once (headless runs go through) unless `holdAnswers` is set, when it waits in
+// `pending` for AnswerNext.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@ namespace qrn {
 
 struct EncounterProgress;
 struct LootList;
+class IUserInterface;
 class Persistent;
 
 // Seconds a banner stays queued once shown.
@@ -62,17 +64,20 @@ public:
     void Update(float dt);
 
     // ---- Menus ----
-    // Adds the money amounts of the list's entries to the campaign (when there is one) as it
-    // shows them; `closed` (may be empty) answers when the menu closes.
-    void ShowLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed);
-    void ShowMissionSummary(const MissionSummaryView& view, std::function<void()> closed);
-    void ShowExperience(const ExperienceView& view, std::function<void()> closed);
-    // Answers once the player has made room in the inventory.
-    void ShowItemLimitMenu(std::function<void()> madeRoom);
+    // Shown here, adds the money amounts of the list's entries to the campaign (when there is one)
+    // (a user interface that shows the loot menu credits them itself); `closed` (may be empty)
+    // answers when the menu closes.
+    void OpenLootMenu(std::shared_ptr<LootList> list, Persistent* campaign, std::function<void()> closed);
+    void OpenMissionSummaryMenu(const MissionSummaryView& view, std::function<void()> closed);
+    void OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed);
+    // The inventory over the loot; answers once the player has made room in it.
+    void OpenLootInventory(std::function<void()> madeRoom);
 
     // Runs the oldest held answer; false when none waits.
     bool AnswerNext();
 
+    // Offered each menu first; not owned, may be null.
+    IUserInterface* userInterface = nullptr;
     bool holdAnswers = false;
     std::deque<std::function<void()>> pending;
     std::vector<ShownBanner> banners;

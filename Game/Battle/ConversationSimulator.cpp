@@ -94,7 +94,7 @@ ConversationSimulator::ConversationSimulator(Simulator& simulator, World& world)
 {
     if (world.gameSession != nullptr)
         connections_.push_back(world.gameSession->modeChanged.Connect([this] { EndConversation(); }));
-    if (UserInterface* ui = simulator.GetUserInterface()) {
+    if (IUserInterface* ui = simulator.GetUserInterface()) {
         if (TalkUI* talk = ui->GetTalkUI()) {
             connections_.push_back(talk->response.Connect([this](std::int32_t index) { OnResponse(index); }));
             connections_.push_back(talk->closed.Connect([this] { EndConversation(); }));
@@ -346,7 +346,7 @@ void ConversationSimulator::EndConversation(SequenceConversation& step)
         SendInput(*world_, *speaker, kTalkDoneInput);
         speaker->refresh = true;
     }
-    if (UserInterface* ui = simulator_->GetUserInterface()) {
+    if (IUserInterface* ui = simulator_->GetUserInterface()) {
         if (TalkUI* talk = ui->GetTalkUI())
             talk->Reset();
     }

@@ -600,7 +600,7 @@ void CrewSimulator::ShowRecruitPopup(std::int32_t actorId)
         world_->conversationInputFreeze = kFullInputFreeze;
         world_->inputFreezeCountdown = kInputFreezeSettleSteps;
     }
-    if (UserInterface* ui = simulator_->GetUserInterface()) {
+    if (IUserInterface* ui = simulator_->GetUserInterface()) {
         BuyMenuRequest request;
         request.name = persona->Name.str();
         request.title = Localize("popup_confirm_recruit_generic_title");

@@ -173,13 +173,12 @@ void EncounterSimulator::OfferEncounter()
     GameSession* session = world_->gameSession;
     if (session == nullptr || session->pendingEncounter == nullptr)
         return;
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui == nullptr) {
         OnBriefingAccepted();
         return;
     }
-    ui->ShowMissionBriefing(
-        session->pendingEncounter->EncounterName, [this] { OnBriefingAccepted(); }, [this] { OnBriefingCancelled(); });
+    ui->OpenMissionObjectivesMenu([this] { OnBriefingAccepted(); }, [this] { OnBriefingCancelled(); });
 }
 
 void EncounterSimulator::OnBriefingCancelled()
@@ -197,12 +196,12 @@ void EncounterSimulator::OnBriefingAccepted()
     if (encounter == nullptr)
         return;
     PrepareCrewSelection(*encounter);
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui == nullptr) {
         BeginEncounterLoading();
         return;
     }
-    ui->ShowLoadout(
+    ui->OpenLoadoutMenu(
         encounter->CharacterLimit, [this] { BeginEncounterLoading(); }, [this] { OfferEncounter(); });
 }
 

@@ -297,7 +297,7 @@ void EvacuationSimulator::Confirm(SequenceEvac& step)
 {
     if (const GameObject* focus = world_->registry.GetGameObject(step.unit))
         step.focus = focus->GetCenter();
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui != nullptr && ui->IsBattleMenuOpen())
         return;
     if (step.automatic) {

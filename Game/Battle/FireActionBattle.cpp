@@ -169,7 +169,7 @@ fpVector2 FireActionBattle::GetPointerWorld(const UserInput& input) const
 
 bool FireActionBattle::CanMouseAim(const UserInput& input) const
 {
-    if (HasUnfinishedStep(world_->sequenceQueue) || world_->interfaceTookInput)
+    if (HasUnfinishedStep(world_->sequenceQueue) || world_->interfaceTookInput || world_->hudPointerTimer > 0.0f)
         return false;
     return MenuDefinition::GetDefault().AlwaysShowAimGizmo || input.deviceKind == DeviceKind::MouseAndKeyboard;
 }

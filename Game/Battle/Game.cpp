@@ -178,7 +178,7 @@ IWorldAudio& Game::GetWorldAudio() const
     return Require(worldAudio_, "world audio");
 }
 
-UserInterface& Game::GetUserInterface() const
+IUserInterface& Game::GetUserInterface() const
 {
     return Require(userInterface_, "user interface");
 }
@@ -202,7 +202,7 @@ void Game::Update(const FrameTime& timing)
     session.sessionClock += scaled.dt;
     UpdateCameraView();
 
-    if (GetUserInterface().IsPaused()) {
+    if (GetUserInterface().IsModalOpen()) {
         GetSimulator().GetPhysicsSimulator().UpdateActiveEntities();
         GetVisualizer().Update(FrameTime{});
     } else {
@@ -395,7 +395,7 @@ bool Game::HandleInput(UserInput& input)
 {
     if (cutscenePlayer_)
         return cutscenePlayer_->HandleInput(input);
-    UserInterface& ui = GetUserInterface();
+    IUserInterface& ui = GetUserInterface();
     bool used = ui.HandleInput(input);
     if (used) {
         GetWorld().interfaceTookInput = true;
@@ -406,7 +406,7 @@ bool Game::HandleInput(UserInput& input)
         used = GetSimulator().HandleInput(input) || used;
     if (input.ConsumePressed(kPauseAction)) {
         if (ui.CanOpenPauseMenu())
-            ui.OpenPauseMenu();
+            ui.TogglePauseMenu();
         used = true;
     }
     return used;
@@ -448,7 +448,7 @@ void Game::Draw(RenderContext& context)
         return;
     }
     const bool firstView = context.viewIndex == 0;
-    UserInterface& ui = GetUserInterface();
+    IUserInterface& ui = GetUserInterface();
     GameSession& session = GetSession();
     World& world = GetWorld();
     ui.PrepareBackdrop(context);

@@ -135,7 +135,7 @@ public:
     Simulator& GetSimulator() const;
     IVisualizer& GetVisualizer() const;
     IWorldAudio& GetWorldAudio() const;
-    UserInterface& GetUserInterface() const;
+    IUserInterface& GetUserInterface() const;
     // Null when no cutscene plays.
     CutscenePlayer* GetCutscenePlayer() const { return cutscenePlayer_.get(); }
 
@@ -162,7 +162,7 @@ private:
     std::unique_ptr<Simulator> simulator_;
     std::unique_ptr<IVisualizer> visualizer_;
     std::unique_ptr<IWorldAudio> worldAudio_;
-    std::unique_ptr<UserInterface> userInterface_;
+    std::unique_ptr<IUserInterface> userInterface_;
     std::unique_ptr<CutscenePlayer> cutscenePlayer_;
     EventConnection cutsceneFinished_;
     bool removeCutscenePlayer_ = false;

@@ -4,17 +4,37 @@ namespace qrn {
 
 IVisualizer::~IVisualizer() = default;
 
-UserInterface::~UserInterface() = default;
+IUserInterface::~IUserInterface() = default;
 TalkUI::~TalkUI() = default;
 
-void UserInterface::ShowMissionBriefing(const std::string&, std::function<void()> accept, std::function<void()>)
+void IUserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()>)
 {
     accept();
 }
 
-void UserInterface::ShowLoadout(std::int32_t, std::function<void()> confirm, std::function<void()>)
+void IUserInterface::OpenLoadoutMenu(std::int32_t, std::function<void()> confirm, std::function<void()>)
 {
     confirm();
+}
+
+bool IUserInterface::OpenLootMenu(const std::shared_ptr<LootList>&, std::function<void()>)
+{
+    return false;
+}
+
+bool IUserInterface::OpenMissionSummaryMenu(const MissionSummaryView&, std::function<void()>)
+{
+    return false;
+}
+
+bool IUserInterface::OpenExperienceMenu(const ExperienceView&, std::function<void()>)
+{
+    return false;
+}
+
+bool IUserInterface::OpenLootInventory(std::function<void()>)
+{
+    return false;
 }
 
 CutscenePlayer::~CutscenePlayer() = default;

@@ -16,8 +16,10 @@
 
 namespace qrn {
 
+class Action;
 class AssetHandler;
 class CutsceneDefinition;
+class Entity;
 class GameSession;
 class InputArchive;
 class NotificationSink;
@@ -27,9 +29,14 @@ class Simulator;
 class SpaceGame;
 class SpaceMapState;
 class World;
+struct ExperienceView;
 struct GameContext;
+struct LootList;
+struct MissionSummaryView;
 struct RenderContext;
 struct UserInput;
+template <class T>
+struct IDType;
 
 // The battle's renderer as the Game sees it.
 class IVisualizer
@@ -88,10 +95,20 @@ public:
     Event<> closed;
 };
 
-class UserInterface
+// The battle's view of its HUD root: the running game routes input, updates and drawing to it,
+// and battle members ask it for prompts and menus and install their callbacks in its pieces.
+class IUserInterface
 {
 public:
-    virtual ~UserInterface();
+    // The action bar's answers, by the unit's id: an action chosen (with the entry's text), the
+    // selection cancelled, an action to perform.
+    using ActionSelectCallback = std::function<void(IDType<Entity>, Action&, const std::string&)>;
+    using ActionCancelCallback = std::function<void(IDType<Entity>)>;
+    using ActionActivateCallback = std::function<void(IDType<Entity>, Action&)>;
+    // A crew portrait asks for its unit to act next.
+    using CrewSelectCallback = std::function<void(IDType<Entity>)>;
+
+    virtual ~IUserInterface();
 
     virtual void Init(SpaceGame& spaceGame, Simulator& simulator) = 0;
     virtual void Update(const FrameTime& timing) = 0;
@@ -99,12 +116,12 @@ public:
     virtual void PrepareBackdrop(RenderContext& context) = 0;
     virtual void Draw(RenderContext& context) = 0;
 
-    // The pause menu is open or a HUD piece holds the game.
-    virtual bool IsPaused() const = 0;
+    // The pause menu, the info card or a popup is up: the battle does not advance.
+    virtual bool IsModalOpen() const = 0;
     // No in-battle menu or popup open, no step that forbids pausing, the space map closed.
     virtual bool CanOpenPauseMenu() const = 0;
     // Opens the pause menu, or asks an open one to close.
-    virtual void OpenPauseMenu() = 0;
+    virtual void TogglePauseMenu() = 0;
     // The callback runs once a difficulty has been chosen.
     virtual void OpenDifficultyMenu(std::function<void()> chosen) = 0;
     // Any in-battle menu (or popup) is open.
@@ -117,11 +134,23 @@ public:
     // Opens the buy confirmation; without a menu to show it the request is dropped unanswered.
     virtual void OpenBuyMenu(BuyMenuRequest request) { (void)request; }
 
-    // The mission briefing, then the crew selection. A user interface without those screens
-    // answers yes at once.
-    virtual void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept,
-                                     std::function<void()> cancel);
-    virtual void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()> back);
+    // The mission briefing of the pending encounter, then the crew selection. A user interface
+    // without those screens answers yes at once.
+    virtual void OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()> cancel);
+    virtual void OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
+                                 std::function<void()> cancel);
+    // The mission's closing menus and the loot menus. True when this interface shows the menu and
+    // answers `closed` itself; false (a user interface without them) leaves them to the battle's own
+    // stand-in.
+    virtual bool OpenLootMenu(const std::shared_ptr<LootList>& list, std::function<void()> closed);
+    virtual bool OpenMissionSummaryMenu(const MissionSummaryView& view, std::function<void()> closed);
+    virtual bool OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed);
+    // The inventory over the loot, until the player has made room.
+    virtual bool OpenLootInventory(std::function<void()> closed);
+    // Opens the card of the name in the HUD's card panel, which stays open until the player closes
+    // it; a user interface without the panel has no card open.
+    virtual void OpenCard(const std::string& card) { (void)card; }
+    virtual bool IsCardOpen() const { return false; }
 
     // The prompt list for this frame: in the HUD's prompt strip, or at a world point.
     virtual void ShowButtonPrompts(const std::vector<ButtonPrompt>& prompts) { (void)prompts; }
@@ -131,35 +160,43 @@ public:
         (void)point;
     }
 
-    // ---- Tutorial prompts, sent every frame while they are to stay ----
-    // The button hints of the unit turn, in the docked strip.
-    virtual void ShowHintPrompts(const std::vector<ButtonHint>& hints) { (void)hints; }
-    // Tutorial hints: in the strip (isNew plays the indicator's introduction), each at its own world
-    // point, or together as one strip at a world point.
-    virtual void ShowButtonPrompts(const std::vector<ButtonHint>& hints, bool isNew)
+    // ---- Button hints, sent every frame while they are to stay ----
+    // In the strip (animated plays the indicators' introduction).
+    virtual void ShowButtonPrompts(const std::vector<ButtonHint>& hints, bool animated)
     {
         (void)hints;
-        (void)isNew;
+        (void)animated;
     }
-    virtual void ShowPlacedPrompts(const std::vector<ButtonHint>& hints) { (void)hints; }
-    virtual void ShowHintPromptsAt(const std::vector<ButtonHint>& hints, const fpVector2& point)
+    // Together as one strip at a world point.
+    virtual void ShowButtonPromptsAt(const fpVector2& anchor, const std::vector<ButtonHint>& hints, bool animated)
+    {
+        (void)anchor;
+        (void)hints;
+        (void)animated;
+    }
+    // In a column (the button hints of the unit turn).
+    virtual void ShowButtonPromptsColumn(const std::vector<ButtonHint>& hints) { (void)hints; }
+    // Each at its own world point.
+    virtual void ShowButtonPromptsAtHints(const std::vector<ButtonHint>& hints, bool animated)
     {
         (void)hints;
-        (void)point;
+        (void)animated;
     }
-    // The tutorial prompts handed over once more with the new flag.
-    virtual void ShowTutorialPrompts(const std::vector<ButtonHint>& hints, bool isNew)
-    {
-        (void)hints;
-        (void)isNew;
-    }
-    // The tutorial indicator: an input action (empty for none), its text, the new flag and its life.
-    virtual void ShowTutorialIndicator(const std::string& action, const std::string& text, bool isNew, float life)
+    // One prompt: an input action (empty for none), its text, held for holdSeconds when above 0, at
+    // the point.
+    virtual void ShowSinglePromptAt(const std::string& action, const std::string& text, float holdSeconds,
+                                    const fpVector2& point, bool animated)
     {
         (void)action;
         (void)text;
-        (void)isNew;
-        (void)life;
+        (void)holdSeconds;
+        (void)point;
+        (void)animated;
+    }
+    // ShowSinglePromptAt at the point (0, 0).
+    void ShowSinglePrompt(const std::string& action, const std::string& text, bool animated, float holdSeconds)
+    {
+        ShowSinglePromptAt(action, text, holdSeconds, fpVector2(), animated);
     }
     // The action bar's button of the action plays its tutorial highlight; true when the highlight newly
     // started, false when it already played or there is no such button.
@@ -168,10 +205,17 @@ public:
         (void)action;
         return false;
     }
-    virtual void HighlightEndTurn() {}
-    virtual void ClearEndTurnHighlight() {}
+    // The action bar's end-turn prompt shows toggled (highlighted) or not.
+    virtual void SetEndTurnHighlight(bool on) { (void)on; }
 
-    // The dialogue box; null while the HUD has none.
+    // ---- Callbacks of the HUD pieces; a user interface without the piece ignores them ----
+    virtual void SetActionSelectCallback(ActionSelectCallback callback) { (void)callback; }
+    virtual void SetActionCancelCallback(ActionCancelCallback callback) { (void)callback; }
+    virtual void SetActionActivateCallback(ActionActivateCallback callback) { (void)callback; }
+    virtual void SetCrewSelectCallback(CrewSelectCallback callback) { (void)callback; }
+
+    // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
+    // box's events.
     virtual TalkUI* GetTalkUI() { return nullptr; }
 };
 
@@ -230,7 +274,7 @@ struct GamePresentationFactories
     std::function<std::unique_ptr<SpaceGame>(GameContext&, GameSession&)> createSpaceGame;
     std::function<std::unique_ptr<IVisualizer>(GameContext&, World&)> createVisualizer;
     std::function<std::unique_ptr<IWorldAudio>(GameContext&, World&)> createWorldAudio;
-    std::function<std::unique_ptr<UserInterface>(World&, GameContext&)> createUserInterface;
+    std::function<std::unique_ptr<IUserInterface>(World&, GameContext&)> createUserInterface;
     std::function<std::unique_ptr<CutscenePlayer>(GameContext&, const CutsceneDefinition&)> createCutscenePlayer;
     // Loads a territory's node graph after a save is read; may be empty (the graph then stays).
     std::function<void(const std::string& territory, AssetHandler* assets, SpaceMapState& map)> loadTerritoryMap;

@@ -590,7 +590,7 @@ bool InteractionSimulator::OnShop(GameObject& object, Entity::ID, bool activate,
 
     if (world_->shopMenuState[0] != kShopMenuOpen)
         world_->shopMenuState = {kShopMenuOpen, kShopMenuOpen};
-    if (UserInterface* ui = simulator_->GetUserInterface()) {
+    if (IUserInterface* ui = simulator_->GetUserInterface()) {
         BuyMenuRequest request;
         request.name = entry.Item->Name.str();
         request.title = Localize(offer.free ? "popup_confirm_get_generic_title" : "popup_confirm_buy_generic_title");
@@ -615,7 +615,7 @@ void InteractionSimulator::OnPurchaseAnswer(bool accepted, Entity::ID pedestal, 
         return;
     Persistent* campaign = CampaignOf(*world_);
     if (campaign == nullptr || campaign->Stash.Money < price) {
-        if (UserInterface* ui = simulator_->GetUserInterface())
+        if (IUserInterface* ui = simulator_->GetUserInterface())
             ui->GetPopups().ShowPopupMessage(Localize("popup_cannot_afford_money_text"),
                                              Localize("popup_cannot_afford_title"), -1.0f);
         return;

@@ -147,7 +147,7 @@ void LootSimulator::ShowRewards(RewardsCollected callback)
     std::function<void()> closed;
     if (callback)
         closed = [callback, count] { callback(count); };
-    simulator_->GetTacticsController().GetStandIns().menus.ShowLootMenu(list, GetCampaign(), std::move(closed));
+    simulator_->GetTacticsController().GetStandIns().menus.OpenLootMenu(list, GetCampaign(), std::move(closed));
 }
 
 void LootSimulator::GrantLoot(const LootTableEntry& entry, float tier, std::vector<LootListEntry>* target)
@@ -268,7 +268,7 @@ void LootSimulator::CheckItemLimit(std::function<void()> callback)
         campaign != nullptr &&
         static_cast<std::int32_t>(campaign->Inventory.ItemTable.Entries.size()) > campaign->Inventory.ItemTable.Slots;
     if (overLimit && !debug.disableItemLimit) {
-        simulator_->GetTacticsController().GetStandIns().menus.ShowItemLimitMenu(std::move(callback));
+        simulator_->GetTacticsController().GetStandIns().menus.OpenLootInventory(std::move(callback));
         return;
     }
     if (callback)

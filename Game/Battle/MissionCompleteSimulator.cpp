@@ -86,7 +86,7 @@ void MissionCompleteSimulator::OnLootCollected(const Encounter& encounter, std::
         view.masterLootCount = static_cast<std::int32_t>(encounter->MasterLoot.size());
         view.collected = collected;
         view.fallenCrew = fallen;
-        Menus().ShowMissionSummary(view, [this, encounter] { GrantExperience(encounter); });
+        Menus().OpenMissionSummaryMenu(view, [this, encounter] { GrantExperience(encounter); });
     } else {
         GrantExperience(encounter);
     }
@@ -132,7 +132,7 @@ void MissionCompleteSimulator::GrantExperience(const Encounter& encounter)
             static_cast<std::int32_t>(unit->GetActorDefinition().ExpMultiplier * static_cast<float>(share) + 0.5f);
         simulator_->GetExperienceSimulator().AddExperience(*unit, kUpgradesCategory, gain);
     }
-    Menus().ShowExperience({base, lootExperience, bonus}, [this, encounter] { FinishEncounter(encounter); });
+    Menus().OpenExperienceMenu({base, lootExperience, bonus}, [this, encounter] { FinishEncounter(encounter); });
 }
 
 void MissionCompleteSimulator::FinishEncounter(const Encounter& encounter)

@@ -56,7 +56,7 @@ private:
     std::int32_t waited_ = 0;
 };
 
-class NullUserInterface : public UserInterface
+class NullUserInterface : public IUserInterface
 {
 public:
     explicit NullUserInterface(World& world) : world_(&world) {}
@@ -68,11 +68,11 @@ public:
     bool HandleInput(UserInput&) override { return false; }
     void PrepareBackdrop(RenderContext&) override {}
     void Draw(RenderContext&) override {}
-    bool IsPaused() const override { return false; }
+    bool IsModalOpen() const override { return false; }
     // Only the space map stands in the way: there are no menus.
     bool CanOpenPauseMenu() const override;
     // There is no menu to open; counted.
-    void OpenPauseMenu() override { ++pauseMenuRequests; }
+    void TogglePauseMenu() override { ++pauseMenuRequests; }
     // Chosen at once: the campaign keeps its difficulty.
     void OpenDifficultyMenu(std::function<void()> chosen) override { chosen(); }
     bool IsBattleMenuOpen() const override { return false; }

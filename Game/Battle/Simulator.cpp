@@ -11,6 +11,7 @@
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/GameSession.h"
@@ -46,7 +47,7 @@ Member& Require(const std::unique_ptr<BattleMembers>& members, std::unique_ptr<M
 
 BattleTrace::~BattleTrace() = default;
 
-Simulator::Simulator(World& world, UserInterface* userInterface)
+Simulator::Simulator(World& world, IUserInterface* userInterface)
     : world_(&world), userInterface_(userInterface), cursor_(std::make_unique<TacticsCursor>(world))
 {}
 
@@ -64,6 +65,9 @@ Simulator::Simulator(World& world, const SimulatorPorts& ports)
 
 Simulator::~Simulator()
 {
+    // The user interface outlives the battle: its portraits must not reach the turn member.
+    if (userInterface_ != nullptr)
+        userInterface_->SetCrewSelectCallback(nullptr);
     if (entities_)
         entities_->DestroyAllEntities();
     // The entity-side members go first (nothing is left for them), then the rest in reverse.

@@ -44,7 +44,7 @@ class TrapSimulator;
 class TurnSimulator;
 class TutorialSimulator;
 class TweenSimulator;
-class UserInterface;
+class IUserInterface;
 class WorldTextSimulator;
 struct BattleMembers;
 class ChildSpawnSimulator;
@@ -77,7 +77,7 @@ class Simulator
 public:
     // The battle of a running game: nothing is built until Init. The user interface may be null
     // (tools and tests without a HUD); a defeat then shows no popup.
-    explicit Simulator(World& world, UserInterface* userInterface = nullptr);
+    explicit Simulator(World& world, IUserInterface* userInterface = nullptr);
     // Over members given as ports, every one set; the entity, child-spawn and effect members are
     // built at once. The members that only Init builds are missing.
     Simulator(World& world, const SimulatorPorts& ports);
@@ -168,7 +168,7 @@ public:
 
     // The members; each stops with a release assertion when it is missing.
     World& GetWorld() const { return *world_; }
-    UserInterface* GetUserInterface() const { return userInterface_; }
+    IUserInterface* GetUserInterface() const { return userInterface_; }
     PhysicsSimulator& GetPhysicsSimulator() const;
     EntitySimulator& GetEntitySimulator() const;
     TileMapSimulator& GetTileMapSimulator() const;
@@ -260,8 +260,8 @@ private:
     Entity::ID manualEntityId_;
     iVector2 manualStep_{0, 0};
     bool manualConfirm_ = false;
-    World* world_;                           // not owned
-    UserInterface* userInterface_ = nullptr; // not owned
+    World* world_;                            // not owned
+    IUserInterface* userInterface_ = nullptr; // not owned
     // The World saves and loads its sequence queue through it while the Simulator lives.
     SequenceArchiveBinding sequenceArchive_{*world_};
     SimulatorPorts ports_;

@@ -7,6 +7,7 @@
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -120,10 +121,14 @@ void Simulator::Init()
     // The controller holds the record of the members it reaches; each is built at its own place.
     members.standIns = std::make_unique<BattleStandIns>(world, this);
     BattleStandIns& reached = *members.standIns;
+    reached.menus.userInterface = userInterface_;
     members.tactics =
         std::make_unique<TacticsController>(*this, world, *members.physics, reached, std::move(locomotion));
     NoteCreated("TacticsController");
     reached.turn.Create(world, nullptr).SetTactics(members.tactics.get());
+    // A crew portrait's click asks for its unit as the next to act.
+    if (userInterface_ != nullptr)
+        userInterface_->SetCrewSelectCallback([&turn = *reached.turn](Entity::ID unit) { turn.PostNextActorId(unit); });
     NoteCreated("TurnSimulator");
     members.encounter = std::make_unique<EncounterSimulator>(*this, world);
     NoteCreated("EncounterSimulator");

@@ -9,6 +9,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/PointerSimulator.h"
@@ -403,11 +404,22 @@ BattleHud& SimulatorScriptBattle::GetHud() const
 void SimulatorScriptBattle::ShowButtonPrompt(const std::string& action, const std::string& text)
 {
     GetHud().log.Record("button prompt " + action, {}, text);
+    // No time limit, at the strip's own place, with its introduction.
+    if (IUserInterface* ui = simulator_.GetUserInterface())
+        ui->ShowSinglePromptAt(action, text, 0.0f, fpVector2(), true);
 }
 
 void SimulatorScriptBattle::OpenCard(const std::string& card)
 {
     GetHud().log.Record("open card", {}, card);
+    if (IUserInterface* ui = simulator_.GetUserInterface())
+        ui->OpenCard(card);
+}
+
+bool SimulatorScriptBattle::IsCardOpen() const
+{
+    const IUserInterface* ui = simulator_.GetUserInterface();
+    return ui != nullptr && ui->IsCardOpen();
 }
 
 void SimulatorScriptBattle::ShowBanner(const std::string& banner, const std::string& header, const std::string& text)

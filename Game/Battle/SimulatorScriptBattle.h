@@ -87,8 +87,8 @@ public:
     void ShowPointer(const std::string& key, const fpVector2& point, const std::string& definition) override;
     void ShowButtonPrompt(const std::string& action, const std::string& text) override;
     void OpenCard(const std::string& card) override;
-    // The HUD has no card panel yet, so a card closes at once.
-    bool IsCardOpen() const override { return false; }
+    // Asks the user interface; without one a card closes at once.
+    bool IsCardOpen() const override;
     void ShowBanner(const std::string& banner, const std::string& header, const std::string& text) override;
     void CompleteScriptObjective(const std::string& name) override;
     void PlaySound(const std::string& sound, const fpVector2& position, float volume, float pitch) override;

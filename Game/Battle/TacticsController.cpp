@@ -216,6 +216,8 @@ void TacticsController::Update(float dt)
     BattleControlState& control = world_->control;
     if (control.aimClickHoldSeconds > 0.0f && !stepUnfinished)
         control.aimClickHoldSeconds -= dt;
+    if (world_->hudPointerTimer > 0.0f && !stepUnfinished)
+        world_->hudPointerTimer = std::max(0.0f, world_->hudPointerTimer - dt);
 
     if (SessionMode(*world_) == GameState::Roaming && !stepUnfinished &&
         (world_->encounter == nullptr || world_->encounter->MissionType == MissionType::Bar)) {
@@ -412,7 +414,9 @@ void TacticsController::HandleAimClick(Actor& unit, UserInput& input)
     const BattleControlState& control = world_->control;
     const fpVector2 pointerWorld(input.pointerX * control.pointerScale.x + control.pointerOffset.x,
                                  input.pointerY * control.pointerScale.y + control.pointerOffset.y);
-    if (battle && input.pointerActive) {
+    // A pointer action that a HUD button just took is not the battle's.
+    const bool pointerActs = input.pointerActive && world_->hudPointerTimer <= 0.0f;
+    if (battle && pointerActs) {
         if (GraphNode* floor = GetSimulator().GetTileMapSimulator().FindFloorNodeBelow(TileOfWorldPoint(pointerWorld),
                                                                                        kFloorSearchRows)) {
             GameObject* other = GetActorAtTile({floor->tileX, floor->tileY}, nullptr, false);
@@ -433,7 +437,7 @@ void TacticsController::HandleAimClick(Actor& unit, UserInput& input)
         point = control.hoverPoint;
         tile = control.hoverTile;
     } else {
-        if (!input.pointerActive || unit.actionPhase != ActorActionSimulator::kIdle)
+        if (!pointerActs || unit.actionPhase != ActorActionSimulator::kIdle)
             return;
         point = pointerWorld;
         tile = TileOfWorldPoint(point);

@@ -191,8 +191,8 @@ void TutorialSimulator::ShowButtonHint()
                         hint("button_fire", "activate"), hint("button_cancel", "cancel")};
         list = &aimingHints_;
     }
-    if (UserInterface* ui = simulator_->GetUserInterface())
-        ui->ShowHintPrompts(*list);
+    if (IUserInterface* ui = simulator_->GetUserInterface())
+        ui->ShowButtonPromptsColumn(*list);
 }
 
 bool TutorialSimulator::HighlightAbility(const std::string& action)
@@ -202,7 +202,7 @@ bool TutorialSimulator::HighlightAbility(const std::string& action)
     const Actor* unit = world_->GetActiveActor();
     if (unit == nullptr || !CanPerform(*unit, action))
         return false;
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui != nullptr && ui->HighlightActionButton(action))
         world_->PlaySound(mapped_const_string_ref::Intern(kHighlightSound), kHighlightSoundVolume, 1.0f);
     return true;
@@ -223,8 +223,8 @@ void TutorialSimulator::ShowTutorial(const std::string& name)
     const bool isNew = NoteTutorial(name);
     if (!first.HighlightAbility.empty() && !HighlightAbility(first.HighlightAbility))
         return;
-    if (UserInterface* ui = simulator_->GetUserInterface())
-        ui->ShowTutorialIndicator(first.Action, IndicatorText(first), isNew, first.Life);
+    if (IUserInterface* ui = simulator_->GetUserInterface())
+        ui->ShowSinglePrompt(first.Action, IndicatorText(first), isNew, first.Life);
 }
 
 bool TutorialSimulator::IsEnemyAtAimPoint(const Actor& unit) const
@@ -246,14 +246,14 @@ bool TutorialSimulator::IsEnemyAtAimPoint(const Actor& unit) const
 void TutorialSimulator::ShowTargetedHints(const std::vector<ButtonHint>& hints, bool allOnTarget,
                                           const fpVector2& point, const fpVector2& offset, bool isNew)
 {
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     if (ui == nullptr || hints.empty())
         return;
     if (allOnTarget)
-        ui->ShowPlacedPrompts(hints);
+        ui->ShowButtonPromptsAtHints(hints, false);
     else
-        ui->ShowHintPromptsAt(hints, point + offset);
-    ui->ShowTutorialPrompts(hints, isNew);
+        ui->ShowButtonPromptsAt(point + offset, hints, false);
+    ui->ShowButtonPromptsAtHints(hints, isNew);
 }
 
 void TutorialSimulator::ShowAimTutorial(const std::string& name)
@@ -313,7 +313,7 @@ void TutorialSimulator::ShowLocated(const std::vector<TutorialIndicatorInfo>& in
         ShowTargetedHints(hints, onTarget == indicators.size(), point, offset, isNew);
         return;
     }
-    if (UserInterface* ui = simulator_->GetUserInterface())
+    if (IUserInterface* ui = simulator_->GetUserInterface())
         ui->ShowButtonPrompts(hints, isNew);
 }
 
@@ -342,7 +342,7 @@ void TutorialSimulator::ShowForceMoveHint(const std::string& name, const fpVecto
 void TutorialSimulator::UpdateEndTurnIndicator()
 {
     const Actor* unit = world_->GetActiveActor();
-    UserInterface* ui = simulator_->GetUserInterface();
+    IUserInterface* ui = simulator_->GetUserInterface();
     const bool nothingLeft = world_->IsActionSuppressed(mapped_const_string_ref::Intern("run")) && unit != nullptr &&
                              CanPerform(*unit, "guard") && !CanPerform(*unit, "walk") && !AnyStepUnfinished(*world_) &&
                              world_->IsPlayerFactionActive();
@@ -352,19 +352,19 @@ void TutorialSimulator::UpdateEndTurnIndicator()
         endTurnDevice_ = device;
         if (device == DeviceKind::MouseAndKeyboard || device == DeviceKind::Touchscreen) {
             if (ui != nullptr)
-                ui->ShowTutorialIndicator("", Localize("indicator_end_turn_press"), sameDevice, 0.0f);
+                ui->ShowSinglePrompt("", Localize("indicator_end_turn_press"), sameDevice, 0.0f);
             if (!IsFiring(*unit) && unit->currentAction == nullptr && !unit->aiOrder.active) {
                 if (ui != nullptr)
-                    ui->HighlightEndTurn();
+                    ui->SetEndTurnHighlight(true);
                 endTurnHighlighted_ = true;
             }
             return;
         }
         if (ui != nullptr)
-            ui->ShowTutorialIndicator("end_turn", Localize("indicator_end_turn"), sameDevice, 0.0f);
+            ui->ShowSinglePrompt("end_turn", Localize("indicator_end_turn"), sameDevice, 0.0f);
     }
     if (endTurnHighlighted_ && ui != nullptr)
-        ui->ClearEndTurnHighlight();
+        ui->SetEndTurnHighlight(false);
     endTurnHighlighted_ = false;
 }
 

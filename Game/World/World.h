@@ -328,6 +328,10 @@ public:
     float hudPointerTimer = 0.0f;
     // The walk action has a destination it can walk to, so the HUD offers its confirm. Not saved.
     bool moveReady = false;
+    // The interaction available now, named by battle code during the frame; the HUD empties it at
+    // the end of every frame. Not saved. (The HUD's freeze level is `inputFreeze`; its move vector is
+    // `roamSteering`.)
+    std::string interactionHint;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;
     std::vector<HitFlash> hitFlashes;

@@ -75,7 +75,7 @@ class ScriptedUserInterface final : public NullUserInterface
 public:
     ScriptedUserInterface(World& world, const std::vector<std::int32_t>& answers, std::ostream& out,
                           const std::int32_t& frame)
-        : NullUserInterface(world), answers_(answers), out_(&out), frame_(&frame)
+        : NullUserInterface(world), answers_(answers), out_(&out), frame_(&frame), battleWorld_(&world)
     {}
 
     void Update(const FrameTime&) override
@@ -99,13 +99,17 @@ public:
         }
     }
 
-    // The briefing and the crew selection are accepted at once.
-    void ShowMissionBriefing(const std::string& encounter, std::function<void()> accept, std::function<void()>) override
+    // The briefing of the pending encounter and the crew selection are accepted at once.
+    void OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()>) override
     {
+        const GameSession* session = battleWorld_->gameSession;
+        const std::string encounter = session != nullptr && session->pendingEncounter != nullptr
+                                          ? session->pendingEncounter->EncounterName
+                                          : std::string();
         *out_ << *frame_ << " briefing " << encounter << "\n";
         accept();
     }
-    void ShowLoadout(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()>) override
+    void OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm, std::function<void()>) override
     {
         *out_ << *frame_ << " loadout limit " << characterLimit << "\n";
         confirm();
@@ -117,6 +121,7 @@ private:
     std::size_t talkLinesShown_ = 0;
     std::ostream* out_;
     const std::int32_t* frame_;
+    World* battleWorld_;
 };
 
 // Watches the sequence queue between frames: each step once when posted and once when done.
@@ -346,6 +351,7 @@ private:
     ShotWatch* shots_;
     std::ostream* out_;
     const std::int32_t* frame_;
+    World* battleWorld_;
 };
 
 // Watches the encounter between frames: the build, the phases, the enemy ship's docking and the

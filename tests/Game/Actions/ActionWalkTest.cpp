@@ -503,6 +503,52 @@ TEST_F(WalkTest, TheAiConfirmWalksToItsOrderTileAndFacesATargetWhenSpent)
     EXPECT_EQ(port.facings, 1);
 }
 
+TEST_F(WalkTest, MoveReadyHoldsExactlyWhileThereIsADestinationToConfirm)
+{
+    Actor& unit = AddUnit({0, 0}, world.playerFactionName);
+    port.costs[{3, 0}] = 3.0f;
+    port.costs[{4, 0}] = 4.0f;
+    port.costs[{2, 0}] = 2.0f;
+    port.occupied.insert({2, 0});
+    world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+    world.turnIndex = 0;
+    ActionWalk walk(Shared());
+    struct Case
+    {
+        const char* name;
+        iVector2 tile;
+        std::optional<iVector2> required;
+        bool expected;
+    };
+    // Each row points at a new tile, so the walk plans again; nothing is confirmed.
+    const std::vector<Case> cases{
+        {"reachable tile", {3, 0}, std::nullopt, true},
+        {"occupied tile", {2, 0}, std::nullopt, false},
+        {"reachable again", {4, 0}, std::nullopt, true},
+        {"no path to the tile", {5, 0}, std::nullopt, false},
+        {"another tile than the required one", {3, 0}, iVector2{4, 0}, false},
+        {"the required tile", {4, 0}, iVector2{4, 0}, true},
+    };
+    for (const Case& c : cases) {
+        world.forcedMoveTile = c.required;
+        Point(walk, unit, c.tile, false);
+        EXPECT_EQ(world.moveReady, c.expected) << c.name;
+    }
+    // Confirming starts the walk: nothing is left to confirm.
+    world.forcedMoveTile.reset();
+    Point(walk, unit, {3, 0}, true);
+    ASSERT_TRUE(world.moveReady);
+    ASSERT_TRUE(Point(walk, unit, {3, 0}, true));
+    EXPECT_FALSE(unit.locomotion.path.points.empty());
+    EXPECT_FALSE(world.moveReady);
+    // A deselection clears it as well.
+    Point(walk, unit, {4, 0}, false);
+    ASSERT_TRUE(world.moveReady);
+    ActionStep step = MakeStep(unit);
+    walk.OnDeselected(step);
+    EXPECT_FALSE(world.moveReady);
+}
+
 TEST_F(WalkTest, DeselectionForgetsThePlan)
 {
     Actor& unit = AddUnit({0, 0}, world.playerFactionName);

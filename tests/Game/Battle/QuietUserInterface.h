@@ -9,7 +9,7 @@
 
 namespace qrn::test {
 
-class QuietUserInterface : public UserInterface
+class QuietUserInterface : public IUserInterface
 {
 public:
     void Init(SpaceGame&, Simulator&) override {}
@@ -17,9 +17,9 @@ public:
     bool HandleInput(UserInput&) override { return false; }
     void PrepareBackdrop(RenderContext&) override {}
     void Draw(RenderContext&) override {}
-    bool IsPaused() const override { return false; }
+    bool IsModalOpen() const override { return false; }
     bool CanOpenPauseMenu() const override { return false; }
-    void OpenPauseMenu() override {}
+    void TogglePauseMenu() override {}
     void OpenDifficultyMenu(std::function<void()>) override {}
     bool IsBattleMenuOpen() const override { return false; }
     bool GetBackdrop() const override { return false; }

@@ -37,6 +37,20 @@ protected:
         Tactics().HandleInput(input);
     }
 
+    // Ends a case: its units go and the control state and suppressed actions are reset.
+    void Forget(Actor& unit, Actor& target)
+    {
+        world.control = BattleControlState();
+        world.suppressedActions.clear();
+        for (Actor* gone : {&unit, &target}) {
+            gone->currentAction.reset();
+            gone->actionPhase = ActorActionSimulator::kIdle;
+            simulator->GetEntitySimulator().DestroyEntityImmediate(*gone);
+        }
+        simulator->GetEntitySimulator().ProcessDestroyQueue();
+        world.turnOrder.clear();
+    }
+
     MenuDefinition* menu = nullptr;
 };
 
@@ -90,16 +104,63 @@ TEST_F(TacticsInputTest, AClickOnAnEnemyChoosesAndAimsTheAttack)
             EXPECT_FLOAT_EQ(unit.aimValues[1], target.GetPosition().y) << c.name;
         }
 
-        world.control = BattleControlState();
-        world.suppressedActions.clear();
-        for (Actor* gone : {&unit, &target}) {
-            gone->currentAction.reset();
-            gone->actionPhase = ActorActionSimulator::kIdle;
-            simulator->GetEntitySimulator().DestroyEntityImmediate(*gone);
-        }
-        simulator->GetEntitySimulator().ProcessDestroyQueue();
-        world.turnOrder.clear();
+        Forget(unit, target);
     }
+}
+
+// A pointer click (not the cursor's hover) on an enemy aims only once the HUD's pointer timer has
+// run out: the click that a HUD button took is not the battle's.
+TEST_F(TacticsInputTest, APointerClickIsIgnoredWhileTheHudPointerTimerRuns)
+{
+    const struct
+    {
+        float timer;
+        bool aims;
+    } cases[] = {{1.0f, false}, {0.01f, false}, {0.0f, true}};
+    for (const auto& c : cases) {
+        // Steps the last case's units left would hold the trigger back.
+        world.sequenceQueue.clear();
+        Actor& unit = Spawn("crewman");
+        Actor& target = Spawn("raider", {3, 0});
+        Activate(unit);
+        for (const ActionPtr& action : unit.actions)
+            action->available = true;
+        target.alerted = true;
+        script.calls.clear();
+        world.hudPointerTimer = c.timer;
+
+        UserInput input;
+        input.pointerActive = true;
+        input.pointerX = target.GetPosition().x;
+        input.pointerY = target.GetPosition().y;
+        Tactics().HandleInput(input);
+        EXPECT_EQ(script.Count("Trigger attack"), c.aims ? 1 : 0) << c.timer;
+        EXPECT_EQ(unit.targetFlag, c.aims) << c.timer;
+        EXPECT_FLOAT_EQ(world.hudPointerTimer, c.timer) << "input does not count it down";
+
+        Forget(unit, target);
+    }
+}
+
+// The timer falls by the step time, only while no sequence step is unfinished, and stops at 0.
+TEST_F(TacticsInputTest, TheHudPointerTimerCountsDownWhileNoStepIsUnfinished)
+{
+    const struct
+    {
+        float dt;
+        bool stepUnfinished;
+        float after;
+    } steps[] = {{0.25f, false, 0.75f}, {0.25f, true, 0.75f}, {0.5f, false, 0.25f}, {0.5f, false, 0.0f}};
+    world.hudPointerTimer = 1.0f;
+    for (const auto& step : steps) {
+        // Only the step of the row counts: the update may post steps of its own.
+        world.sequenceQueue.clear();
+        if (step.stepUnfinished)
+            world.sequenceQueue.push_back(MakeStep("wait"));
+        Tactics().Update(step.dt);
+        EXPECT_FLOAT_EQ(world.hudPointerTimer, step.after) << step.dt << " " << step.stepUnfinished;
+    }
+    world.sequenceQueue.clear();
 }
 
 // The object to use on a tile: of those the unit may interact with (asked as a test), the one of

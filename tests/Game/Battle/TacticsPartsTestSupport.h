@@ -38,7 +38,7 @@ class TacticsPartsTest : public ::testing::Test
 {
 protected:
     // The user interface, when given, must outlive the fixture.
-    explicit TacticsPartsTest(UserInterface* userInterface = nullptr)
+    explicit TacticsPartsTest(IUserInterface* userInterface = nullptr)
         : world(&session), simulator(world, userInterface), battle(random, session, world, simulator)
     {
         tactics = &simulator.GetTacticsController();

@@ -66,13 +66,14 @@ inline constexpr const char* kEnemyFaction = "royalists";
 class TacticsBattle : public ::testing::Test
 {
 protected:
-    TacticsBattle()
+    // The user interface, when given, must outlive the fixture.
+    explicit TacticsBattle(IUserInterface* userInterface = nullptr)
     {
         SetGlobalRandom(&random);
         DefineContent();
         world.playerFactionName = kPlayerFaction;
         world.factionOrder = {kPlayerFaction, kEnemyFaction};
-        simulator = std::make_unique<Simulator>(world);
+        simulator = std::make_unique<Simulator>(world, userInterface);
         simulator->Init();
         world.rigidCharacters = std::make_shared<RigidCharacterSimulator>(nullptr, world);
         scripted = std::make_unique<ScriptedActionClasses>(

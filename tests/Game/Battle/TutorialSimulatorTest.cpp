@@ -26,33 +26,32 @@ namespace tutorial_simulator_test {
 class RecordingUi : public QuietUserInterface
 {
 public:
-    void ShowHintPrompts(const std::vector<ButtonHint>& shown) override { Note("docked", shown); }
+    void ShowButtonPromptsColumn(const std::vector<ButtonHint>& shown) override { Note("docked", shown); }
     void ShowButtonPrompts(const std::vector<ButtonHint>& shown, bool isNew) override
     {
         Note(isNew ? "strip new" : "strip", shown);
     }
-    void ShowPlacedPrompts(const std::vector<ButtonHint>& shown) override { Note("placed", shown); }
-    void ShowHintPromptsAt(const std::vector<ButtonHint>& shown, const fpVector2& point) override
+    void ShowButtonPromptsAtHints(const std::vector<ButtonHint>& shown, bool isNew) override
     {
-        Note("at", shown);
+        Note(isNew ? "placed new" : "placed", shown);
+    }
+    void ShowButtonPromptsAt(const fpVector2& point, const std::vector<ButtonHint>& shown, bool isNew) override
+    {
+        Note(isNew ? "at new" : "at", shown);
         stripPoint = point;
     }
-    void ShowTutorialPrompts(const std::vector<ButtonHint>& shown, bool isNew) override
-    {
-        calls.push_back(isNew ? "tutorial prompts new" : "tutorial prompts");
-        (void)shown;
-    }
-    void ShowTutorialIndicator(const std::string& action, const std::string& text, bool isNew, float life) override
+    void ShowSinglePromptAt(const std::string& action, const std::string& text, float life, const fpVector2& point,
+                            bool isNew) override
     {
         calls.push_back("indicator " + action + "|" + text + (isNew ? " new" : "") + " " + std::to_string(int(life)));
+        singlePromptPoint = point;
     }
     bool HighlightActionButton(const std::string& action) override
     {
         calls.push_back("highlight " + action);
         return true;
     }
-    void HighlightEndTurn() override { calls.push_back("end turn highlight"); }
-    void ClearEndTurnHighlight() override { calls.push_back("end turn clear"); }
+    void SetEndTurnHighlight(bool on) override { calls.push_back(on ? "end turn highlight" : "end turn clear"); }
 
     void Note(const std::string& layout, const std::vector<ButtonHint>& shown)
     {
@@ -63,6 +62,7 @@ public:
     std::vector<std::string> calls;
     std::vector<ButtonHint> hints;
     std::optional<fpVector2> stripPoint;
+    std::optional<fpVector2> singlePromptPoint;
 };
 
 // Owned ahead of the battle members, which keep a pointer to it.
@@ -176,6 +176,8 @@ TEST_F(TutorialSimulatorTest, TheIndicatorUsesTheDevicesGroupAndItsFirstGeneralI
     EXPECT_EQ(Ui().calls,
               (std::vector<std::string>{"indicator activate|tutorial_move_mouse new 4",
                                         "indicator activate|tutorial_move_gamepad 4", "indicator cancel| new 4"}));
+    // The indicator is the strip's single prompt at its own place.
+    EXPECT_EQ(Ui().singlePromptPoint, std::optional<fpVector2>(fpVector2()));
     // Not while a step plays.
     Ui().calls.clear();
     std::unique_ptr<Sequence> step = SequenceFactory::Create("evac");
@@ -263,7 +265,7 @@ TEST_F(TutorialSimulatorTest, LocatedPromptsGoToThePointPlusTheOnTargetOffset)
     Ui().calls.clear();
     world.aimInputFlags[1] = true;
     Tutorials().ShowForceMoveHint("go_here", point);
-    EXPECT_EQ(Ui().calls, (std::vector<std::string>{"placed", "tutorial prompts new"}));
+    EXPECT_EQ(Ui().calls, (std::vector<std::string>{"placed", "placed new"}));
     ASSERT_EQ(Ui().hints.size(), 1u);
     EXPECT_EQ(Ui().hints[0].position, fpVector2(300.0f, 150.0f));
     world.aimInputFlags[1] = false;

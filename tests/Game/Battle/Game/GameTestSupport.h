@@ -53,7 +53,7 @@ private:
     CallLog* log_;
 };
 
-class RecordingUserInterface : public UserInterface
+class RecordingUserInterface : public IUserInterface
 {
 public:
     explicit RecordingUserInterface(CallLog& log) : log_(&log) {}
@@ -66,9 +66,9 @@ public:
     }
     void PrepareBackdrop(RenderContext&) override { log_->push_back("ui backdrop"); }
     void Draw(RenderContext&) override { log_->push_back("ui draw"); }
-    bool IsPaused() const override { return paused; }
+    bool IsModalOpen() const override { return paused; }
     bool CanOpenPauseMenu() const override { return canOpenPauseMenu; }
-    void OpenPauseMenu() override { log_->push_back("ui pause menu"); }
+    void TogglePauseMenu() override { log_->push_back("ui pause menu"); }
     void OpenDifficultyMenu(std::function<void()> chosen) override
     {
         log_->push_back("ui difficulty menu");
