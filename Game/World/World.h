@@ -325,6 +325,11 @@ public:
     // The user interface used this frame's input; the battle clears it at the end of each step.
     bool interfaceTookInput = false;
     float hudFade = 0.0f;
+    // Seconds the battle ignores the pointer after it acted on a HUD button; the tactics controller
+    // counts it down while no sequence step is unfinished. Not saved.
+    float hudPointerTimer = 0.0f;
+    // The walk action has a destination it can walk to, so the HUD offers its confirm. Not saved.
+    bool moveReady = false;
     // Child id to the parent it is bound to (the child-spawn member keeps it).
     unordered_map<std::int32_t, EntityBinding> entityBindings;
     std::vector<HitFlash> hitFlashes;
