@@ -322,6 +322,7 @@ void Simulator::Update(const FrameTime& frame)
     // The level build runs on the worker: nothing may touch the World meanwhile.
     if (m != nullptr && m->encounter->IsBusy())
         return;
+    ++world_->stepCount;
     Note(1);
     ProcessDebugRequests();
     Note(2);

@@ -2,6 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <boost/format.hpp>
+
+#include <cmath>
+
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
@@ -15,6 +19,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/WorldAudio.h"
@@ -28,6 +33,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -133,6 +139,32 @@ void IngameState::Update(const FrameParams& params)
         return;
     game_->Update(FrameTime{params.step, params.runningTime, false});
     ReportProgress();
+    if (TakeUiDumpRequest())
+        PrintUiDump(DumpUi());
+}
+
+std::vector<std::string> IngameState::DumpUi() const
+{
+    if (game_ == nullptr)
+        return {};
+    return {DescribeWorld(game_->GetWorld())};
+}
+
+std::string IngameState::DescribeWorld(const World& world)
+{
+    const Actor* active = world.GetActiveActor();
+    const std::string action = active != nullptr ? active->GetCurrentActionName().str() : std::string();
+    const GameState state = world.gameSession != nullptr ? world.gameSession->GetGameState() : GameState::None;
+    const iVector2 unitTile = active != nullptr ? active->GetTilePosition() : iVector2{-1, -1};
+    const iVector2& cursor = world.tacticsCursor.tile;
+    return (boost::format("world steps=%1% state=%2% active=%3% action=%4% phase=%5% acted=%6% faction=%7% "
+                          "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13%") %
+            world.stepCount % WordOf(state) % (active != nullptr ? active->id.value : 0u) %
+            (action.empty() ? "-" : action) % (active != nullptr ? active->actionPhase : 0) %
+            (active != nullptr && active->hasPerformedAnyAction ? 1 : 0) % world.GetActiveFactionName() % unitTile.x %
+            unitTile.y % cursor.x % cursor.y % std::lround(world.camera.position.x) %
+            std::lround(world.camera.position.y))
+        .str();
 }
 
 void IngameState::ReportProgress()

@@ -4,9 +4,11 @@
 // hands it the frames; the battle's renderer is the real one when the program has textures and
 // fonts, and the "ingame" asset set it draws from is held for the state's life. The program uses it instead of the
 // first state when "Debug.SetEncounter" names an encounter. It reports, once each, when the player's ship and the
-// enemy's ship exist and when the enemy has docked.
+// enemy's ship exist and when the enemy has docked. With "Debug.DumpUi" set, the next update prints
+// DumpUi as the first state prints its menu, so a test can tell whose turn it is.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Game/Battle/GameContext.h"
@@ -18,6 +20,7 @@ class AssetSet;
 class Game;
 struct GameRenderTargets;
 class Persistent;
+class World;
 
 class IngameState : public StateSurface
 {
@@ -33,6 +36,14 @@ public:
     void Draw(RenderContext& context) override;
 
     Game* GetGame() const { return game_.get(); }
+    // What "Debug.DumpUi" prints at the next update: the World's line (empty without a Game).
+    std::vector<std::string> DumpUi() const;
+    //   world steps=<n> state=<game state> active=<unit id, 0 for none> action=<name, - for none>
+    //         phase=<0|1|2> acted=<0|1> faction=<active faction> unit=<x>,<y> cursor=<x>,<y>
+    //         view=<x>,<y>
+    // with the active unit's tile (-1,-1 for none), the tactics cursor's tile and the world point at
+    // the view's centre, in whole world units.
+    static std::string DescribeWorld(const World& world);
 
     static constexpr const char* kPlayerShipBuilt = "player ship built";
     static constexpr const char* kEnemyShipBuilt = "enemy ship built";

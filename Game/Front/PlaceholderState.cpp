@@ -156,16 +156,8 @@ void PlaceholderState::Update(const FrameParams& params)
         menu_->Update(params);
     if (sparkle_)
         sparkle_->Update(params.step);
-    SettingsHandler* settings = SettingsHandler::GetInstance();
-    if (settings == nullptr || !settings->HasSetting(kDumpSetting) || !settings->GetBool(kDumpSetting))
-        return;
-    settings->SetValue(kDumpSetting, Variant(false));
-    std::string text = "ui-dump begin\n";
-    for (const std::string& line : DumpUi())
-        text += line + "\n";
-    text += "ui-dump end\n";
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    if (TakeUiDumpRequest())
+        PrintUiDump(DumpUi());
 }
 
 bool PlaceholderState::HandleInput(UserInput& input)

@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 
 namespace qrn {
 
@@ -51,7 +52,7 @@ public:
 
     static constexpr const char* kLayout = "Menus/placeholder";
     static constexpr const char* kRootSprite = "menu_placeholder";
-    static constexpr const char* kDumpSetting = "Debug.DumpUi";
+    static constexpr const char* kDumpSetting = kDumpUiSetting;
     static constexpr float kClearColor[4] = {0.10f, 0.20f, 0.40f, 1.0f};
     static constexpr const char* kButtons[3] = {"button_a", "button_b", "button_c"};
     static constexpr float kBarValues[3] = {0.25f, 0.5f, 0.75f};

@@ -249,6 +249,8 @@ public:
     // Persona names of the crew killed in this battle; not saved.
     std::set<std::string> fallenCrew;
     std::int32_t roundCounter = 0;
+    // Battle steps run since the World was made (those a level build holds back do not count); not saved.
+    std::uint64_t stepCount = 0;
     // Cutscene framing: at 2 and above the view is letterboxed. Not saved.
     std::int32_t tensionLevel = 0;
     std::vector<std::shared_ptr<Sequence>> sequenceQueue;

@@ -15,6 +15,17 @@ constexpr int kWindowRect[4] = {160, 90, 960, 540};
 constexpr const char* kShowBothShipsZoom = "0.4";
 // Channels may differ this much from the picture's colour.
 constexpr int kTolerance = 8;
+// The crew's faction in the sample bundle's constants.
+constexpr const char* kPlayerFaction = "royalists";
+// The goal markers of the bundle's UI sprites: one flat colour per kind (move, run, forbidden, cover,
+// cover and run, interact, interact and run, melee, melee and run), 24 world units square.
+constexpr int kGoalMarkerColours[9][3] = {{60, 230, 90},   {255, 170, 40},  {230, 40, 40},
+                                          {60, 140, 255},  {150, 110, 255}, {255, 240, 60},
+                                          {255, 200, 120}, {255, 60, 220},  {255, 120, 160}};
+constexpr double kGoalMarkerUnits = 24.0;
+constexpr int kTileUnits = 120;
+// The view counts as holding still while it moves less than this between two dumps (world units).
+constexpr int kSteadyUnits = 3;
 
 class ProgramBattleViewTest : public ProgramFixture
 {
@@ -66,6 +77,44 @@ protected:
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
 
+    // The box (left, top, right, bottom) of the goal marker: a filled square of one marker colour;
+    // empty when none shows.
+    static std::vector<int> GoalMarkerBox(const std::vector<unsigned char>& pixels)
+    {
+        for (const auto& rgb : kGoalMarkerColours) {
+            std::vector<int> box;
+            int count = 0;
+            for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+                if (std::abs(pixels[i] - rgb[0]) > kTolerance || std::abs(pixels[i + 1] - rgb[1]) > kTolerance ||
+                    std::abs(pixels[i + 2] - rgb[2]) > kTolerance)
+                    continue;
+                const int x = static_cast<int>(i / 3 % kWindowRect[2]);
+                const int y = static_cast<int>(i / 3 / kWindowRect[2]);
+                box = box.empty() ? std::vector<int>{x, y, x, y}
+                                  : std::vector<int>{std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                                                     std::max(box[3], y)};
+                ++count;
+            }
+            if (box.empty())
+                continue;
+            const int width = box[2] - box[0] + 1;
+            const int height = box[3] - box[1] + 1;
+            if (count >= 16 && std::abs(width - height) <= 2 && count * 5 >= width * height * 4)
+                return box;
+        }
+        return {};
+    }
+
+    // Starts the program on the sample battle; the window's id, empty when none showed.
+    std::string StartTheBattle()
+    {
+        auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
+        const std::string window = FindWindow("Brevantine Tolva");
+        EXPECT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        game_ = std::move(game);
+        return window;
+    }
+
     // Pixels of the colour in the columns from firstColumn on.
     static int CountColour(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb, int firstColumn = 0)
     {
@@ -76,6 +125,8 @@ protected:
                 ++count;
         return count;
     }
+
+    std::unique_ptr<Child> game_;
 };
 
 TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverTheEnemysRooms)
@@ -143,6 +194,139 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
 
     PressOn(window, "alt+F4");
     const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
+// On the player's turn the overlay shows the walk's goal marker where the cursor is; the move keys
+// step the cursor, and with it the marker, along the floor; the camera keys pan the view.
+TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndTheCameraKeysPanTheView)
+{
+    const std::string window = StartTheBattle();
+    ASSERT_FALSE(window.empty());
+    const char* binary = std::getenv("QRN_BINARY_DIR");
+    const fs::path folder = fs::path(binary != nullptr ? binary : QRN_BINARY_DIR);
+
+    // The player's turn comes once the enemy has docked, been introduced and the crew has boarded;
+    // before it the move keys would steer the roaming crew. The dump tells when the turn has come:
+    // tactics, a unit of the player's faction active with the walk selected.
+    std::string seen;
+    ASSERT_TRUE(
+        WaitForDumpLine(R"(^world steps=\d+ state=tactics active=[1-9]\d* action=walk phase=1 acted=0 faction=)" +
+                            std::string(kPlayerFaction) + " ",
+                        60s, seen))
+        << seen << ReadText(work_ / "err.txt");
+
+    // What the dump and the window show at one moment: the cursor's tile, the view's centre (world
+    // units) and the goal marker's box; the view must hold still across the screenshot.
+    struct Sample
+    {
+        int cursorX = 0;
+        int cursorY = 0;
+        int viewX = 0;
+        int viewY = 0;
+        std::vector<int> marker;
+        std::string line;
+        fs::path kept;
+    };
+    const auto readDump = [&](Sample& sample) {
+        std::string dump;
+        if (!WaitForDumpLine(R"(^world .* action=walk .* cursor=-?\d+,-?\d+ view=-?\d+,-?\d+$)", dump)) {
+            ADD_FAILURE() << "no walk in the dump:\n" << dump;
+            return false;
+        }
+        static const std::regex fields(R"( cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+)$)");
+        for (const std::string& line : LastDump()) {
+            std::smatch m;
+            if (line.starts_with("world ") && std::regex_search(line, m, fields)) {
+                sample.cursorX = std::stoi(m[1]);
+                sample.cursorY = std::stoi(m[2]);
+                sample.viewX = std::stoi(m[3]);
+                sample.viewY = std::stoi(m[4]);
+                sample.line = line;
+                return true;
+            }
+        }
+        return false;
+    };
+    int shots = 0;
+    const auto take = [&](Sample& sample) {
+        sample.kept = folder / ("battle_cursor_" + std::to_string(++shots) + ".png");
+        for (int tries = 0; tries < 10; ++tries) {
+            Sample before;
+            if (!readDump(before))
+                return false;
+            const std::vector<unsigned char> shot = Screenshot(sample.kept);
+            if (!readDump(sample))
+                return false;
+            // The view settles slowly; a few units are below a pixel at this zoom.
+            if (std::abs(before.viewX - sample.viewX) <= kSteadyUnits &&
+                std::abs(before.viewY - sample.viewY) <= kSteadyUnits && before.cursorX == sample.cursorX &&
+                before.cursorY == sample.cursorY) {
+                sample.marker = GoalMarkerBox(shot);
+                return true;
+            }
+            std::this_thread::sleep_for(300ms);
+        }
+        return false;
+    };
+    const auto press = [&](const char* key) {
+        Tool("xdotool windowfocus --sync " + window);
+        Tool(std::string("xdotool key --window ") + window + " " + key);
+        std::this_thread::sleep_for(1500ms);
+    };
+    // The marker is 24 world units wide; a tile is 120.
+    const auto pixelsPerUnit = [](const Sample& sample) {
+        return static_cast<double>(sample.marker[2] - sample.marker[0] + 1) / kGoalMarkerUnits;
+    };
+    const auto centreX = [](const Sample& sample) { return (sample.marker[0] + sample.marker[2]) / 2.0; };
+
+    // The keys step the cursor; where the unit cannot go there is no goal and no marker. Between two
+    // steps that both show one, the marker moves on screen by the cursor's move less the view's, so
+    // it stands on the cursor's tile wherever the camera goes. Steps go right, then left where the
+    // unit has too little room on its right.
+    Sample last;
+    ASSERT_TRUE(take(last)) << "no steady dump";
+    int checks = 0;
+    for (const char* key : {"Right", "Left"}) {
+        for (int step = 0; step < 4 && checks < 2; ++step) {
+            press(key);
+            Sample sample;
+            ASSERT_TRUE(take(sample)) << "the walk is no longer selected after stepping " << key;
+            if (!sample.marker.empty() && !last.marker.empty() && sample.cursorX != last.cursorX) {
+                const double scale = pixelsPerUnit(sample);
+                ASSERT_GT(scale * kTileUnits, 10.0) << "the marker is too small to measure, see " << sample.kept;
+                const double expected =
+                    ((sample.cursorX - last.cursorX) * kTileUnits - (sample.viewX - last.viewX)) * scale;
+                EXPECT_NEAR(centreX(sample) - centreX(last), expected, scale * kTileUnits / 3)
+                    << "see " << last.kept << " and " << sample.kept << "\n"
+                    << last.line << "\n"
+                    << sample.line;
+                ++checks;
+            }
+            last = sample;
+        }
+    }
+    ASSERT_EQ(checks, 2) << "the goal marker showed on too few tiles in a row, see " << folder / "battle_cursor_1.png";
+
+    // Holding the camera's right key pans the view right: the scene moves left on screen, the goal
+    // marker with the floor it stands on.
+    Tool("xdotool windowfocus --sync " + window);
+    Tool("xdotool keydown --window " + window + " l");
+    std::this_thread::sleep_for(250ms);
+    Tool("xdotool keyup --window " + window + " l");
+    std::this_thread::sleep_for(300ms);
+    Sample panned;
+    ASSERT_TRUE(take(panned)) << "no steady dump after the pan";
+    EXPECT_EQ(panned.cursorX, last.cursorX);
+    EXPECT_GT(panned.viewX - last.viewX, kTileUnits / 2) << last.line << "\n" << panned.line;
+    ASSERT_FALSE(panned.marker.empty()) << "the marker left the window, see " << panned.kept;
+    EXPECT_NEAR(centreX(panned) - centreX(last), -(panned.viewX - last.viewX) * pixelsPerUnit(last),
+                pixelsPerUnit(last) * kTileUnits / 3)
+        << "see " << last.kept << " and " << panned.kept;
+
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game_->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
     EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
 }

@@ -252,9 +252,17 @@ protected:
         return output;
     }
 
+    // xdotool gives up at the first X error, such as a window closed while it walks the window tree
+    // during the program's start, so it is asked again until the deadline.
     std::string FindWindow(const std::string& title) const
     {
-        std::string id = Tool("xdotool search --sync --name '^" + title + "$'");
+        const auto deadline = std::chrono::steady_clock::now() + 40s;
+        std::string id;
+        while (id.empty() && std::chrono::steady_clock::now() < deadline) {
+            id = Tool("xdotool search --sync --name '^" + title + "$'");
+            if (id.empty())
+                std::this_thread::sleep_for(200ms);
+        }
         const size_t end = id.find('\n');
         return end == std::string::npos ? id : id.substr(0, end);
     }
@@ -368,8 +376,12 @@ protected:
     // seen goes into `seen` for the failure message.
     bool WaitForDumpLine(const std::string& pattern, std::string& seen) const
     {
+        return WaitForDumpLine(pattern, 20s, seen);
+    }
+    bool WaitForDumpLine(const std::string& pattern, std::chrono::seconds timeout, std::string& seen) const
+    {
         const std::regex wanted(pattern);
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
             size_t before = 0;
             LastDump(&before);

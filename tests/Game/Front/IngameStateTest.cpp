@@ -8,9 +8,11 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
@@ -34,6 +37,7 @@
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
 #include "tests/Support/SilentAudio.h"
@@ -71,6 +75,8 @@ protected:
         SetGlobalRandom(&random_);
         settings_.LoadDeclarations("Definitions/settings.xml");
         settings_.LoadDeclarations("Definitions/settings_game.xml");
+        // Only the dump test prints.
+        settings_.SetValue(kDumpUiSetting, Variant(false));
         settings_.SetValue(Game::kDisableSavesSetting, Variant(1));
         test::DisableAudio(settings_);
         components_.profileSaves = &profiles_;
@@ -174,6 +180,59 @@ TEST_F(IngameStateTest, ARestartRebuildsTheGameFromTheSameCampaignAndLeavingDrop
     // A second way out asks nothing more.
     Ingame()->GetGame()->GetContext().events->endOfGame.Raise();
     EXPECT_EQ(requests_.size(), 1u);
+}
+
+TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    const World& world = Ingame()->GetGame()->GetWorld();
+    Run(3);
+    const std::string early = IngameState::DescribeWorld(world);
+    EXPECT_EQ(early.rfind("world steps=" + std::to_string(world.stepCount) + " ", 0), 0u) << early;
+    EXPECT_GT(world.stepCount, 0u);
+
+    // After the docking the battle turns to tactics and the player's faction has the first turn.
+    for (int i = 0; i < 4000 && !(world.gameSession->GetGameState() == GameState::Tactics &&
+                                  world.IsPlayerFactionActive() && world.GetActiveActor() != nullptr);
+         ++i)
+        Run(1);
+    const Actor* active = world.GetActiveActor();
+    ASSERT_NE(active, nullptr) << IngameState::DescribeWorld(world);
+    ASSERT_TRUE(world.IsPlayerFactionActive()) << IngameState::DescribeWorld(world);
+    const std::string line = IngameState::DescribeWorld(world);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        line, m,
+        std::regex(R"(world steps=(\d+) state=tactics active=(\d+) action=(\S+) phase=(\d) acted=(\d) faction=(\S+) )"
+                   R"(unit=(-?\d+),(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+))")))
+        << line;
+    EXPECT_EQ(m[1], std::to_string(world.stepCount));
+    EXPECT_EQ(m[2], std::to_string(active->id.value));
+    EXPECT_NE(std::find(world.crewIds.begin(), world.crewIds.end(), static_cast<std::int32_t>(active->id.value)),
+              world.crewIds.end())
+        << line;
+    EXPECT_EQ(m[3], active->currentAction != nullptr ? active->GetCurrentActionName().str() : "-");
+    EXPECT_EQ(m[4], std::to_string(active->actionPhase));
+    EXPECT_EQ(m[5], active->hasPerformedAnyAction ? "1" : "0");
+    EXPECT_EQ(m[6], world.playerFactionName);
+    EXPECT_EQ(m[7], std::to_string(active->GetTilePosition().x));
+    EXPECT_EQ(m[8], std::to_string(active->GetTilePosition().y));
+    EXPECT_EQ(m[9], std::to_string(world.tacticsCursor.tile.x));
+    EXPECT_EQ(m[10], std::to_string(world.tacticsCursor.tile.y));
+    EXPECT_EQ(m[11], std::to_string(std::lround(world.camera.position.x)));
+    EXPECT_EQ(m[12], std::to_string(std::lround(world.camera.position.y)));
+
+    // The setting asks for one dump at the next update, printed between its markers, and clears itself.
+    settings_.SetValue(kDumpUiSetting, Variant(true));
+    ::testing::internal::CaptureStdout();
+    Run(1);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(settings_.GetBool(kDumpUiSetting));
+    EXPECT_EQ(printed, "ui-dump begin\n" + IngameState::DescribeWorld(world) + "\nui-dump end\n");
+    ::testing::internal::CaptureStdout();
+    Run(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 } // namespace ingame_state_test

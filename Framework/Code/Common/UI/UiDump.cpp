@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/UI/UiDump.h"
 
+#include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/IndicatorBarButton.h"
@@ -67,6 +69,25 @@ std::vector<std::string> DumpUiTree(const MenuItem& root, const std::string& roo
     std::vector<std::string> lines;
     DumpItem(root, rootName, lines);
     return lines;
+}
+
+bool TakeUiDumpRequest()
+{
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (settings == nullptr || !settings->HasSetting(kDumpUiSetting) || !settings->GetBool(kDumpUiSetting))
+        return false;
+    settings->SetValue(kDumpUiSetting, Variant(false));
+    return true;
+}
+
+void PrintUiDump(const std::vector<std::string>& lines)
+{
+    std::string text = "ui-dump begin\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    text += "ui-dump end\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace qrn

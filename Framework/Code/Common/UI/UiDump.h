@@ -18,4 +18,11 @@ std::vector<std::string> DumpUiTree(const MenuItem& root, const std::string& roo
 // The class name of the item without its namespace: "Button", "Panel", "Menu".
 std::string UiTypeName(const MenuItem& item);
 
+// The setting a test or the level editor raises to ask the running state for one dump.
+inline constexpr const char* kDumpUiSetting = "Debug.DumpUi";
+// True once per request: the setting is cleared when it was set.
+bool TakeUiDumpRequest();
+// Prints the lines to the standard output between "ui-dump begin" and "ui-dump end", in one write.
+void PrintUiDump(const std::vector<std::string>& lines);
+
 } // namespace qrn
