@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
@@ -14,11 +15,15 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
+#include "Game/Hud/StatusUI.h"
+#include "Game/Hud/TacticsUI.h"
+#include "Game/Hud/TalkUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/World.h"
@@ -68,7 +73,11 @@ UserInterface::~UserInterface()
     retired_.clear();
     infoCardMenu.reset();
     popupMenu.reset();
+    statusUI.reset();
+    talkUI.reset();
+    alarmUI.reset();
     buttonsUI.reset();
+    tacticsUI.reset();
     spaceMenu.reset();
     components.reset();
     sessionConnections.clear();
@@ -80,8 +89,17 @@ void UserInterface::Init(SpaceGame& spaceGame, Simulator& simulator)
                                                     world, &simulator, this);
     components->options = MenuDefinition::GetDefault().ToUiOptions();
     spaceMenu = std::make_shared<SpaceMenu>(components.get(), world->gameSession, &spaceGame);
+    tacticsUI = std::make_shared<TacticsUI>(components.get());
+    ApplyHudFade();
+    tacticsUI->isModalOpen = [this] { return IsModalOpen(); };
+    tacticsUI->isOpaqueMenuOpen = [this] { return IsOpaqueMenuOpen(); };
+    tacticsUI->canOpenPauseMenu = [this] { return CanOpenPauseMenu(); };
+    tacticsUI->togglePauseMenu = [this] { TogglePauseMenu(); };
     buttonsUI = std::make_shared<ButtonsUI>(components.get());
     buttonsUI->hidden = MenuDefinition::GetDefault().HideButtonsUI;
+    alarmUI = std::make_shared<AlarmUI>(components.get());
+    talkUI = std::make_shared<TalkUI>(components.get());
+    statusUI = std::make_shared<StatusUI>(components.get());
     infoCardMenu = std::make_shared<InfoCardMenu>(components.get());
     popupMenu = std::make_shared<PopupMenu>(components.get(), &popups);
     InstallActionCallbacks();
@@ -104,7 +122,25 @@ BattleMenuStub* UserInterface::GetMenu(BattleMenuKind kind) const
 
 ActionsUI* UserInterface::GetActionsUI() const
 {
-    return nullptr;
+    return tacticsUI != nullptr ? tacticsUI->actionsArea : nullptr;
+}
+
+void UserInterface::ApplyHudFade()
+{
+    tacticsUI->hidden = world->hudFade == 0.0f;
+    tacticsUI->colour.a = world->hudFade;
+    if (tacticsUI->sprite.sprite != nullptr)
+        tacticsUI->sprite.sprite->SetAlpha(world->hudFade);
+}
+
+ITalkUI* UserInterface::GetTalkUI()
+{
+    return talkUI.get();
+}
+
+bool UserInterface::DialogueShowing() const
+{
+    return talkUI != nullptr && talkUI->fade > 0.0f;
 }
 
 bool UserInterface::IsModalOpen() const
@@ -182,17 +218,8 @@ bool UserInterface::HandleInput(UserInput& input)
                 return true;
             }
         }
-        if (!buttonsUI->hidden && buttonsUI->HandleInput(input))
+        if (RouteToHud(input))
             return true;
-        if (!spaceMenu->hidden && spaceMenu->HandleInput(input))
-            return true;
-        if (NoEncounter()) {
-            const int right = input.ConsumeDown("move_right") ? 1 : 0;
-            const int left = input.ConsumeDown("move_left") ? 1 : 0;
-            const int down = input.ConsumeDown("move_down") ? 1 : 0;
-            const int up = input.ConsumeDown("move_up") ? 1 : 0;
-            world->roamSteering = iVector2(right - left, down - up);
-        }
         if (input.ConsumePressed("menu_pause") && CanOpenPauseMenu()) {
             TogglePauseMenu();
             return true;
@@ -203,21 +230,55 @@ bool UserInterface::HandleInput(UserInput& input)
     return taken;
 }
 
+bool UserInterface::RouteToHud(UserInput& input)
+{
+    if (!talkUI->hidden && talkUI->HandleInput(input))
+        return true;
+    if (!buttonsUI->hidden && buttonsUI->HandleInput(input))
+        return true;
+    if (!spaceMenu->hidden && !DialogueShowing() && spaceMenu->HandleInput(input))
+        return true;
+    if (NoEncounter()) {
+        const int right = input.ConsumeDown("move_right") ? 1 : 0;
+        const int left = input.ConsumeDown("move_left") ? 1 : 0;
+        const int down = input.ConsumeDown("move_down") ? 1 : 0;
+        const int up = input.ConsumeDown("move_up") ? 1 : 0;
+        world->roamSteering = iVector2(right - left, down - up);
+    }
+    if (tacticsUI->HandleInput(input))
+        return true;
+    if (!alarmUI->hidden && alarmUI->HandleInput(input))
+        return true;
+    return statusUI->HandleInput(input);
+}
+
 void UserInterface::Update(const FrameTime& timing)
 {
     const float dt = timing.dt;
     const FrameParams params{dt, timing.time, false};
+    const MenuDefinition& options = MenuDefinition::GetDefault();
+    if (!IsModalOpen())
+        statusUI->Update(params);
     UpdateMoneyCounter(dt);
-    if (MenuDefinition::GetDefault().FadeUiWhileFrozen) {
+    if (options.FadeUiWhileFrozen) {
         const float direction = world->inputFreeze != 0 ? -1.0f : 1.0f;
         world->hudFade = std::clamp(world->hudFade + dt * kHudFadeRate * direction, 0.0f, 1.0f);
     }
     spaceMenu->hidden = !MapMode();
     spaceMenu->Update(params);
+    ApplyHudFade();
+    tacticsUI->Update(params);
+    if (!options.ActionsUIVertical)
+        if (const ActionsUI* actions = GetActionsUI())
+            statusUI->SetObjectivesOffset(actions->scaleSlack);
     buttonsUI->Update(params);
+    if (!IsModalOpen())
+        alarmUI->Update(params);
     popupMenu->Update(params);
     bool stopFrame = false;
     UpdateSlots(params, stopFrame);
+    if (!stopFrame && !IsCardOpen() && !popupMenu->IsShowing())
+        talkUI->Update(params);
     if (!stopFrame) {
         if (const std::shared_ptr<BattleMenuStub> options = slots[IndexOf(BattleMenuKind::Options)]) {
             options->Update(params);
@@ -287,7 +348,11 @@ void UserInterface::Place(const std::shared_ptr<BattleMenuStub>& menu)
 {
     std::shared_ptr<BattleMenuStub>& slot = slots[IndexOf(menu->kind)];
     if (slot != nullptr) {
-        slot->onCloseCallback = nullptr;
+        // A closed menu has run its callback, or is running it right now (loot handling opens
+        // the next loot menu from there): destroying that callable would pull it from under
+        // its own call. An open one must never run it.
+        if (!slot->closed)
+            slot->onCloseCallback = nullptr;
         retired_.push_back(std::move(slot));
     }
     slot = menu;

@@ -23,6 +23,10 @@
 namespace qrn {
 
 class ActionsUI;
+class AlarmUI;
+class StatusUI;
+class TacticsUI;
+class TalkUI;
 class AssetHandler;
 class ButtonsUI;
 class FontSet;
@@ -99,7 +103,7 @@ public:
     NotificationSink& GetNotifications() override { return notifications; }
     bool IsCardOpen() const override;
     void OpenCard(const std::string& card) override;
-    TalkUI* GetTalkUI() override { return nullptr; }
+    ITalkUI* GetTalkUI() override;
 
     // ---- Menu openers (UserInterfaceMenus.cpp) ----
     void TogglePauseMenu() override;
@@ -157,7 +161,11 @@ public:
     std::vector<EventConnection> sessionConnections;
     std::unique_ptr<GameUIComponents> components;
     std::shared_ptr<SpaceMenu> spaceMenu;
+    std::shared_ptr<TacticsUI> tacticsUI;
     std::shared_ptr<ButtonsUI> buttonsUI;
+    std::shared_ptr<AlarmUI> alarmUI;
+    std::shared_ptr<TalkUI> talkUI;
+    std::shared_ptr<StatusUI> statusUI;
     std::shared_ptr<PopupMenu> popupMenu;
     std::shared_ptr<InfoCardMenu> infoCardMenu;
     std::array<std::shared_ptr<BattleMenuStub>, kMenuKinds> slots;
@@ -187,6 +195,12 @@ private:
     bool NoEncounter() const;
     bool MapMode() const;
     void InstallActionCallbacks();
+    // The tactics panel is hidden at no HUD fade and drawn with its alpha.
+    void ApplyHudFade();
+    // The dialogue box shows (its fade above 0).
+    bool DialogueShowing() const;
+    // The HUD pieces after the menus, in their order; true when one took the input.
+    bool RouteToHud(UserInput& input);
 
     std::vector<std::shared_ptr<Menu>> retired_;
     ActionSelectCallback actionSelect_;

@@ -11,10 +11,14 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/UI/BlurScreen.h"
+#include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
+#include "Game/Hud/StatusUI.h"
+#include "Game/Hud/TacticsUI.h"
+#include "Game/Hud/TalkUI.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
@@ -120,11 +124,18 @@ void UserInterface::Draw(RenderContext& context)
     blurredOver = false;
     const bool popupShown = popupMenu->IsShowing();
     const BattleMenuStub* buy = GetMenu(BattleMenuKind::Buy);
+    // The game has no demo sessions: the panels that a demo hides always show.
     if (!IsOpaqueMenuOpen()) {
         if (MapMode())
             spaceMenu->Draw(context);
-        if (world->inputFreeze != kFreezeHidesPrompts && !IsDemoHelpHidden() && buy == nullptr && !buttonsUI->hidden)
+        if (world->inputFreeze != kFreezeHidesPrompts && !IsDemoHelpHidden() && buy == nullptr && !talkUI->revealing &&
+            !buttonsUI->hidden)
             buttonsUI->Draw(context);
+        if (!MapMode() && buy == nullptr && !tacticsUI->hidden)
+            tacticsUI->Draw(context);
+        if (!NoEncounter() && !IsModalOpen() && !alarmUI->hidden)
+            alarmUI->Draw(context);
+        statusUI->Draw(context);
     }
     if (backdropWanted && !backdropDrawn && !popupShown) {
         blurredUnder = true;
@@ -139,6 +150,8 @@ void UserInterface::Draw(RenderContext& context)
                 break;
             }
         }
+        if (std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; }))
+            talkUI->Draw(context);
     }
     if (context.quadBatch != nullptr) {
         for (const FloatingText& text : floatingTexts) {
