@@ -75,6 +75,13 @@ TEST_F(UserInterfaceMenusTest, AReplacedLootMenuLeavesItsSlotAndItsCallbackNever
     Frame();
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(closed.empty());
+    // A replaced menu that someone else still holds may close later: still no callback.
+    ASSERT_TRUE(Ui().OpenLootMenu(nullptr, [&] { closed.push_back("third"); }));
+    const std::shared_ptr<BattleMenuStub> held = Ui().slots[static_cast<size_t>(Kind::Loot)];
+    ASSERT_TRUE(Ui().OpenLootMenu(nullptr, [&] { closed.push_back("second"); }));
+    held->RequestClose();
+    EXPECT_TRUE(held->closed);
+    EXPECT_TRUE(closed.empty());
     Press("menu_cancel");
     Frame();
     EXPECT_EQ(closed, std::vector<std::string>{"second"});
