@@ -34,17 +34,16 @@ namespace {
 
 // Input goes to the first open one of these; the pause menu is left out of ConsumeAll.
 constexpr BattleMenuKind kInputOrder[] = {
-    BattleMenuKind::Difficulty, BattleMenuKind::Options, BattleMenuKind::Inventory,
-    BattleMenuKind::Items,      BattleMenuKind::Pause,   BattleMenuKind::Loot,
+    BattleMenuKind::Difficulty, BattleMenuKind::Options,    BattleMenuKind::Inventory,
+    BattleMenuKind::Items,      BattleMenuKind::Pause,      BattleMenuKind::Loot,
     BattleMenuKind::Loadout,    BattleMenuKind::Objectives, BattleMenuKind::Buy,
 };
 
 // The menus updated under no popup, in order; the options menu is updated on its own.
 constexpr BattleMenuKind kUpdateOrder[] = {
-    BattleMenuKind::Difficulty, BattleMenuKind::Inventory,  BattleMenuKind::Items,
-    BattleMenuKind::Pause,      BattleMenuKind::Loot,       BattleMenuKind::Loadout,
-    BattleMenuKind::Objectives, BattleMenuKind::Buy,        BattleMenuKind::MissionSummary,
-    BattleMenuKind::Experience,
+    BattleMenuKind::Difficulty,     BattleMenuKind::Inventory,  BattleMenuKind::Items,      BattleMenuKind::Pause,
+    BattleMenuKind::Loot,           BattleMenuKind::Loadout,    BattleMenuKind::Objectives, BattleMenuKind::Buy,
+    BattleMenuKind::MissionSummary, BattleMenuKind::Experience,
 };
 
 size_t IndexOf(BattleMenuKind kind)
@@ -366,8 +365,8 @@ void UserInterface::UpdateMoneyCounter(float dt)
         const int32_t money = session->persistent->Stash.Money;
         if (money != world->moneyTarget) {
             world->moneyTarget = money;
-            world->moneyCountRate = static_cast<float>(std::abs(world->moneyTarget - world->displayedMoney)) /
-                                    kMoneyCountSeconds;
+            world->moneyCountRate =
+                static_cast<float>(std::abs(world->moneyTarget - world->displayedMoney)) / kMoneyCountSeconds;
             moneyCountClock = 0.0f;
         }
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Alignment.h"
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -29,10 +29,9 @@ namespace {
 
 // Drawn top first: the first open one is the only menu drawn.
 constexpr BattleMenuKind kDrawOrder[] = {
-    BattleMenuKind::Difficulty, BattleMenuKind::Options,    BattleMenuKind::Inventory,
-    BattleMenuKind::Items,      BattleMenuKind::Pause,      BattleMenuKind::Loot,
-    BattleMenuKind::Loadout,    BattleMenuKind::Objectives, BattleMenuKind::Buy,
-    BattleMenuKind::MissionSummary, BattleMenuKind::Experience,
+    BattleMenuKind::Difficulty, BattleMenuKind::Options,        BattleMenuKind::Inventory,  BattleMenuKind::Items,
+    BattleMenuKind::Pause,      BattleMenuKind::Loot,           BattleMenuKind::Loadout,    BattleMenuKind::Objectives,
+    BattleMenuKind::Buy,        BattleMenuKind::MissionSummary, BattleMenuKind::Experience,
 };
 
 // The in-place text comes up to full over the first 35 % of its life and fades over the rest.
@@ -104,10 +103,9 @@ void UserInterface::PrepareBackdrop(RenderContext& context)
     bool wanted = false;
     if (!IsOpaqueMenuOpen()) {
         wanted = IsModalOpen();
-        for (BattleMenuKind kind :
-             {BattleMenuKind::Buy, BattleMenuKind::Loadout, BattleMenuKind::Difficulty, BattleMenuKind::Objectives,
-              BattleMenuKind::Loot, BattleMenuKind::Inventory, BattleMenuKind::Experience,
-              BattleMenuKind::MissionSummary})
+        for (BattleMenuKind kind : {BattleMenuKind::Buy, BattleMenuKind::Loadout, BattleMenuKind::Difficulty,
+                                    BattleMenuKind::Objectives, BattleMenuKind::Loot, BattleMenuKind::Inventory,
+                                    BattleMenuKind::Experience, BattleMenuKind::MissionSummary})
             wanted = wanted || GetMenu(kind) != nullptr;
     }
     backdropWanted = wanted;
@@ -157,7 +155,8 @@ void UserInterface::Draw(RenderContext& context)
         for (const FloatingText& text : floatingTexts) {
             if (text.view != context.viewIndex || text.layout == nullptr)
                 continue;
-            const Matrix4 offset = Matrix4::Translation(0.0f, static_cast<float>(FloatingTextOffset(text.kind, text.age)), 0.0f);
+            const Matrix4 offset =
+                Matrix4::Translation(0.0f, static_cast<float>(FloatingTextOffset(text.kind, text.age)), 0.0f);
             TextLayout::Draw(*text.layout, *context.quadBatch, FloatingTextColor(text.kind, text.age), offset);
         }
     }

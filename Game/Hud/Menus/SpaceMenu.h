@@ -22,8 +22,8 @@ public:
     }
     void Draw(RenderContext& context) override { (void)context; }
 
-    GameSession* session;  // not owned
-    SpaceGame* spaceGame;  // not owned
+    GameSession* session; // not owned
+    SpaceGame* spaceGame; // not owned
 };
 
 } // namespace qrn

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Battle/BattleMenus.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
 #include "Game/Hud/UserInterface.h"
 

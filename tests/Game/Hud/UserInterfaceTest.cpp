@@ -37,9 +37,27 @@ TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrde
     };
     auto loot = [](Harness& f) { f.Ui().OpenLootMenu(nullptr, {}); };
     const std::vector<Case> cases = {
-        {"popup over loot", [&](Harness& f) { loot(f); f.ShowPopup(); }, {}, false},
-        {"transition over loot", [&](Harness& f) { loot(f); f.session_.transition = true; }, {}, false},
-        {"card over loot", [&](Harness& f) { loot(f); f.Ui().infoCardMenu->open = true; }, {}, true},
+        {"popup over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.ShowPopup();
+         },
+         {},
+         false},
+        {"transition over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.session_.transition = true;
+         },
+         {},
+         false},
+        {"card over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.Ui().infoCardMenu->open = true;
+         },
+         {},
+         true},
         {"difficulty over options and loot",
          [&](Harness& f) {
              loot(f);
@@ -91,7 +109,8 @@ TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrde
          },
          {Kind::Experience},
          true},
-        {"summary", [](Harness& f) { f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {}); },
+        {"summary",
+         [](Harness& f) { f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {}); },
          {Kind::MissionSummary},
          true},
     };
