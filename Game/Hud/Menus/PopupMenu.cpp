@@ -1,8 +1,12 @@
 #include "Game/Hud/Menus/PopupMenu.h"
 
+#include <string>
+
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Hud/Menus/BattleMenuStub.h"
 
 namespace qrn {
 
@@ -19,8 +23,23 @@ void PopupMenu::TakeOldest()
         return;
     shown = std::move(oldest);
     focus = 0;
-    if (auto* basic = dynamic_cast<BasicPopup*>(shown.get()); basic != nullptr)
-        focus = basic->defaultFocus == 0 && basic->buttons.size() == 2 ? 1 : 0;
+    message = std::make_shared<Menu>(components, BattleMenuStub::kLayout, BattleMenuStub::kRoot);
+    auto* basic = dynamic_cast<BasicPopup*>(shown.get());
+    if (basic == nullptr)
+        return;
+    focus = basic->defaultFocus == 0 && basic->buttons.size() == 2 ? 1 : 0;
+    if (auto* label = dynamic_cast<Label*>(message->FindChild(BattleMenuStub::kKindLabel))) {
+        std::string line = basic->title.empty() ? basic->text : basic->title + ": " + basic->text;
+        for (const std::string& button : basic->buttons)
+            line += " [" + button + "]";
+        label->SetText(line);
+    }
+}
+
+void PopupMenu::Draw(RenderContext& context)
+{
+    if (shown != nullptr && message != nullptr)
+        message->Draw(context);
 }
 
 bool PopupMenu::HandleInput(UserInput& input)
@@ -50,8 +69,11 @@ void PopupMenu::Update(const FrameParams& params)
         if (queue != nullptr)
             queue->RemovePopup(shown);
         shown.reset();
+        message.reset();
         return;
     }
+    if (message != nullptr)
+        message->Update(params);
     if (shown->delay > 0.0f)
         shown->delay -= params.step;
 }

@@ -21,11 +21,15 @@ public:
     // "menu_left"/"menu_right" move the focus between two buttons.
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
+    // The shown popup's message box.
+    void Draw(RenderContext& context) override;
 
     bool IsShowing() const { return shown != nullptr; }
 
     PopupQueue* queue; // not owned
     std::shared_ptr<AbstractPopup> shown;
+    // The placeholder panel with the popup's title, text and buttons written on it.
+    std::shared_ptr<Menu> message;
     // The button the accept picks.
     int32_t focus = 0;
 

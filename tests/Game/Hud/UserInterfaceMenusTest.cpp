@@ -164,5 +164,40 @@ TEST_F(UserInterfaceMenusTest, OpenMenusBlockThePauseMenuAndTheBattleSeesThemOpe
     EXPECT_TRUE(Ui().CanOpenPauseMenu());
 }
 
+// Popups are shown oldest first, one at a time; a two-button question starts on its second
+// button; a closed popup with a delay stays on screen until the delay has run out.
+TEST_F(UserInterfaceMenusTest, PopupsShowOldestFirstAndAnswerWithTheFocusedButton)
+{
+    PopupQueue& queue = Ui().GetPopups();
+    std::shared_ptr<BasicPopup> question = queue.ShowPopupQuestion("title", "sure?", -1.0f);
+    std::shared_ptr<BasicPopup> message = queue.ShowPopupMessage("done", "title", -1.0f);
+    std::vector<int> answers;
+    const EventConnection connection = question->answer.Connect([&](int chosen) { answers.push_back(chosen); });
+    Frame();
+    ASSERT_EQ(Ui().popupMenu->shown, question);
+    EXPECT_EQ(Ui().popupMenu->focus, 1);
+    EXPECT_TRUE(Ui().IsModalOpen());
+    // Every input is the popup's while it shows.
+    EXPECT_TRUE(Press("menu_cancel"));
+    EXPECT_FALSE(question->closed);
+    question->delay = 2 * kStep;
+    Press("menu_accept");
+    EXPECT_EQ(answers, std::vector<int>{1});
+    Frames(2);
+    EXPECT_EQ(Ui().popupMenu->shown, question);
+    Frame();
+    EXPECT_EQ(Ui().popupMenu->shown, nullptr);
+    Frame();
+    ASSERT_EQ(Ui().popupMenu->shown, message);
+    EXPECT_EQ(Ui().popupMenu->focus, 0);
+    UserInput input;
+    input.GetAction("menu_left").Press();
+    Press(input, "menu_accept");
+    EXPECT_EQ(message->chosen, 0);
+    Frame();
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_FALSE(Ui().IsModalOpen());
+}
+
 } // namespace user_interface_menus_test
 } // namespace qrn
