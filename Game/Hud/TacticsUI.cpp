@@ -276,13 +276,11 @@ void TacticsUI::KeepTurnUIUnderCrew()
     if (turnPanel == nullptr || !turnUI)
         return;
     const float slack = crewArea != nullptr ? crewArea->scaleSlack : 0.0f;
-    const fpRect& current = turnUI->layoutRect;
+    const fpRect& current = turnUI->screenRect;
     const fpRect wanted(turnPanel->screenRect.x, turnPanel->screenRect.y + slack, current.width, current.height);
-    if (NearlyEqual(wanted.x, current.x) && NearlyEqual(wanted.y, current.y) &&
-        NearlyEqual(wanted.width, current.width) && NearlyEqual(wanted.height, current.height))
+    if (NearlyEqual(wanted.x, current.x) && NearlyEqual(wanted.y, current.y))
         return;
-    turnUI->SetRectUnanchored(wanted);
-    turnUI->LayoutSubtree();
+    turnUI->PlaceOnScreen(wanted);
 }
 
 void TacticsUI::UpdateInteractionPrompt()
