@@ -35,7 +35,7 @@
 #include "tests/Support/PromptContent.h"
 
 namespace qrn::test {
-namespace {
+namespace tactics_ui_test {
 
 constexpr float kStep = 1.0f / 64.0f;
 const fpRect kScreen(0.0f, 0.0f, 1600.0f, 900.0f);
@@ -566,5 +566,5 @@ TEST_F(TacticsUIMinimapTest, AnExpandedMapDuringAnEncounterMarksTheInputTaken)
     EXPECT_FALSE(world_.interfaceTookInput);
 }
 
-} // namespace
+} // namespace tactics_ui_test
 } // namespace qrn::test
