@@ -70,7 +70,10 @@ void MiniMapMenu::ShowForm(bool big)
         mapArea->SetRect(area->screenRect);
 }
 
-void MiniMapMenu::Collapse() { CollapseTo(MinimapSettingOn()); }
+void MiniMapMenu::Collapse()
+{
+    CollapseTo(MinimapSettingOn());
+}
 
 void MiniMapMenu::CollapseTo(bool settingOn)
 {

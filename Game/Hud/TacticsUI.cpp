@@ -35,7 +35,10 @@ namespace {
 
 constexpr const char* kLayout = "UI/ui";
 
-bool NearlyEqual(float a, float b) { return std::fabs(a - b) < TacticsUI::kRectTolerance; }
+bool NearlyEqual(float a, float b)
+{
+    return std::fabs(a - b) < TacticsUI::kRectTolerance;
+}
 
 // Takes the pointer's press, release and taps away from whoever listens after the HUD.
 void ClearPointerGestures(UserInput& input)
@@ -93,8 +96,8 @@ TacticsUI::TacticsUI(GameUIComponents* components_)
         // The status bar starts right of the button when they would overlap.
         if (RectsOverlap(minimapButton->screenRect, statusBar->screenRect)) {
             fpRect rect = statusBar->layoutRect;
-            const float shift = std::max(statusBar->screenRect.x, minimapButton->screenRect.Right() + 1.0f) -
-                                statusBar->screenRect.x;
+            const float shift =
+                std::max(statusBar->screenRect.x, minimapButton->screenRect.Right() + 1.0f) - statusBar->screenRect.x;
             rect.x += shift;
             statusBar->SetRectUnanchored(rect);
             statusBar->LayoutSubtree();
@@ -171,9 +174,15 @@ bool TacticsUI::InMapMode() const
     return world != nullptr && world->gameSession != nullptr && world->gameSession->mapOpen;
 }
 
-bool TacticsUI::NoEncounter() const { return world == nullptr || world->encounterPhase == EncounterState::Free; }
+bool TacticsUI::NoEncounter() const
+{
+    return world == nullptr || world->encounterPhase == EncounterState::Free;
+}
 
-bool TacticsUI::MinimapVisible() const { return miniMapMenu && !miniMapMenu->hidden; }
+bool TacticsUI::MinimapVisible() const
+{
+    return miniMapMenu && !miniMapMenu->hidden;
+}
 
 void TacticsUI::OnPauseEntry()
 {

@@ -63,9 +63,9 @@ public:
 
     // (unit id, action, text): installed by the battle; the interaction prompt does nothing until then.
     std::function<void(Entity::ID, Action*, const std::string&)> interactionCallback;
-    std::shared_ptr<TurnUI> turnUI; // owned (items live in shared references)
+    std::shared_ptr<TurnUI> turnUI;           // owned (items live in shared references)
     std::shared_ptr<MiniMapMenu> miniMapMenu; // owned; may be absent
-    ActionsUI* actionsArea = nullptr; // children, not owned
+    ActionsUI* actionsArea = nullptr;         // children, not owned
     CrewUI* crewArea = nullptr;
     MenuItem* mapArea = nullptr;
     Button* minimapButton = nullptr;
