@@ -27,6 +27,24 @@ MiniMapMenu::MiniMapMenu(GameUIComponents* components_)
         hidden = true;
     }
     ToggleExpanded();
+    if (SettingsHandler* settings = SettingsHandler::GetInstance())
+        connections.push_back(settings->GetChangeEvent(kMinimapSetting).Connect([this](const Variant& value) {
+            OnMinimapSettingChanged(value.ToBool());
+        }));
+}
+
+void MiniMapMenu::OnMinimapSettingChanged(bool on)
+{
+    if (onSecondaryScreen)
+        return;
+    if (on) {
+        hidden = false;
+        expanded = true;
+        CollapseTo(true);
+    } else {
+        expanded = false;
+        hidden = true;
+    }
 }
 
 MiniMapMenu::~MiniMapMenu() = default;
@@ -54,10 +72,15 @@ void MiniMapMenu::ShowForm(bool big)
 
 void MiniMapMenu::Collapse()
 {
+    CollapseTo(MinimapSettingOn());
+}
+
+void MiniMapMenu::CollapseTo(bool settingOn)
+{
     if (onSecondaryScreen || mapArea == nullptr || smallArea == nullptr)
         return;
     expanded = false;
-    if (MinimapSettingOn())
+    if (settingOn)
         ShowForm(false);
     else
         hidden = true;
@@ -70,7 +93,7 @@ void MiniMapMenu::ToggleExpanded()
     const bool settingOn = MinimapSettingOn();
     if ((hidden || expanded) && settingOn) {
         expanded = true;
-        Collapse();
+        CollapseTo(settingOn);
         hidden = false;
     } else if (mapArea != nullptr && bigArea != nullptr && !expanded && !expansionLocked) {
         ShowForm(true);

@@ -22,6 +22,8 @@ public:
     // Back to the form the setting asks for.
     void Collapse();
     bool IsCompactShown() const;
+    // The minimap setting changed: on shows the compact map, off hides even an expanded one.
+    void OnMinimapSettingChanged(bool on);
 
     GameUIComponents* gameComponents = nullptr;
     bool expanded = true; // so the first ToggleExpanded settles the start form
@@ -35,6 +37,7 @@ public:
 
 private:
     bool MinimapSettingOn() const;
+    void CollapseTo(bool settingOn);
     void ShowForm(bool big);
 };
 

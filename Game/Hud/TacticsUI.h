@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/UI/IndicatorBarEntry.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Game/World/Entity.h"
 
@@ -37,6 +38,8 @@ public:
     static constexpr float kMinimapButtonShieldMargin = 16.0f;
     // The free width on each side of the action bar that gives scale 1.
     static constexpr float kScaleReferenceWidth = 600.0f;
+    // Rectangles closer than this are the same.
+    static constexpr float kRectTolerance = 1e-5f;
     // The crew name label's "shown for good" time.
     static constexpr float kCrewNameHoldSeconds = 100.0f;
 
@@ -55,12 +58,14 @@ public:
     void KeepTurnUIUnderCrew();
     // Asks the battle to use the active unit's "activate" action.
     void Interact();
+    // Some pointer press or release in this input falls on a HUD area the battle must not see.
+    bool IsOverHudArea(const UserInput& input) const;
 
     // (unit id, action, text): installed by the battle; the interaction prompt does nothing until then.
     std::function<void(Entity::ID, Action*, const std::string&)> interactionCallback;
-    std::unique_ptr<TurnUI> turnUI;
-    std::unique_ptr<MiniMapMenu> miniMapMenu;
-    ActionsUI* actionsArea = nullptr; // children, not owned
+    std::shared_ptr<TurnUI> turnUI;           // owned (items live in shared references)
+    std::shared_ptr<MiniMapMenu> miniMapMenu; // owned; may be absent
+    ActionsUI* actionsArea = nullptr;         // children, not owned
     CrewUI* crewArea = nullptr;
     MenuItem* mapArea = nullptr;
     Button* minimapButton = nullptr;
@@ -76,11 +81,25 @@ public:
     std::vector<EventConnection> viewConnections;
     std::string lastHint;
     int32_t interactionEntryIndex = 0;
+    // The view the pointer was last over (the active input layer).
+    int32_t activeInputLayer = 0;
     // The UserInterface's answers; unset, nothing is open.
     std::function<bool()> isModalOpen;
     std::function<bool()> isOpaqueMenuOpen;
     std::function<bool()> canOpenPauseMenu;
     std::function<void()> togglePauseMenu;
+
+private:
+    bool InMapMode() const;
+    // No encounter runs (the free roaming between encounters).
+    bool NoEncounter() const;
+    bool ModalOpen() const { return isModalOpen && isModalOpen(); }
+    bool OpaqueMenuOpen() const { return isOpaqueMenuOpen && isOpaqueMenuOpen(); }
+    bool MinimapVisible() const;
+    void OnPauseEntry();
+    void UpdateInteractionPrompt();
+    void UpdateCrewName(float dt);
+    IndicatorBarEntry MakeInteractionEntry(const std::string& text);
 };
 
 } // namespace qrn

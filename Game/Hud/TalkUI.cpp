@@ -23,8 +23,14 @@ void TalkUI::Reset()
     revealing = false;
 }
 
-void TalkUI::Continue() { response.Raise(0); }
+void TalkUI::Continue()
+{
+    response.Raise(0);
+}
 
-void TalkUI::Skip() { ITalkUI::closed.Raise(); }
+void TalkUI::Skip()
+{
+    ITalkUI::closed.Raise();
+}
 
 } // namespace qrn
