@@ -17,6 +17,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/ButtonsUI.h"
+#include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
@@ -34,7 +35,9 @@ inline void WriteHudLayouts(const std::string& dir)
     LayoutSprites ui;
     ui.AddBox("buttons_panel", 600.0f, 100.0f);
     ui.AddBox("ui_buttons", 1920.0f, 1080.0f, {{"panel_buttons", "buttons_panel", fpVector2(660.0f, 900.0f)}});
-    ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f);
+    ui.AddBox("actions_area", 600.0f, 120.0f);
+    ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f,
+              {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)}});
     ui.AddBox("ui_alarm", 1920.0f, 1080.0f);
     ui.AddBox("ui_status", 1920.0f, 1080.0f);
     ui.WriteSet(dir, "UI/ui");
@@ -63,6 +66,7 @@ public:
         : content_(&WriteHudLayouts)
     {
         MenuItem::RegisterBuiltinTypes();
+        RegisterHudWidgetTypes();
         savedViews_ = GetScreenViews();
         ScreenView view;
         view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleMenus.h"
+#include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/TacticsUI.h"
 
@@ -447,6 +448,35 @@ TEST_F(UserInterfaceTest, EnteringOrLeavingTheMapDropsThePromptsAtOnce)
     session_.mapOpened.Raise();
     EXPECT_TRUE(Ui().buttonsUI->indicators.empty());
     EXPECT_EQ(Ui().buttonsUI->alpha, 0.0f);
+}
+
+// The battle installs the action bar's callbacks through the interface, before or after the bar
+// exists; the bar's modal and pause hooks answer with the interface's own state.
+TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
+{
+    ActionsUI* actions = Ui().GetActionsUI();
+    ASSERT_NE(actions, nullptr);
+    std::vector<std::string> calls;
+    Ui().SetActionSelectCallback([&](Entity::ID id, Action&, const std::string& text) {
+        calls.push_back("select " + std::to_string(id.value) + " " + text);
+    });
+    Ui().SetActionCancelCallback([&](Entity::ID id) { calls.push_back("cancel " + std::to_string(id.value)); });
+    Ui().SetActionActivateCallback(
+        [&](Entity::ID id, Action&) { calls.push_back("activate " + std::to_string(id.value)); });
+    ASSERT_TRUE(actions->selectCallback && actions->cancelCallback && actions->activateCallback);
+    Action* action = nullptr;
+    actions->selectCallback(Entity::ID(4), action, "none");
+    actions->activateCallback(Entity::ID(4), action);
+    EXPECT_TRUE(calls.empty());
+    actions->cancelCallback(Entity::ID(7));
+    EXPECT_EQ(calls, std::vector<std::string>{"cancel 7"});
+
+    ASSERT_TRUE(actions->isModalOpen && actions->canOpenPauseMenu && actions->openPauseMenu);
+    EXPECT_FALSE(actions->isModalOpen());
+    EXPECT_TRUE(actions->canOpenPauseMenu());
+    actions->openPauseMenu();
+    EXPECT_NE(Slot(Kind::Pause), nullptr);
+    EXPECT_TRUE(actions->isModalOpen());
 }
 
 } // namespace user_interface_test
