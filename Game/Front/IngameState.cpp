@@ -29,6 +29,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -87,6 +88,8 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context_.textures = &GetTextureHandler(*components->assetHandler);
         context_.presentation.createVisualizer = std::move(visualizer);
+        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components))
+            context_.presentation.createUserInterface = std::move(userInterface);
         // The renderer looks its textures and sprites up by name: they must be loaded first.
         ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
     }

@@ -88,6 +88,8 @@ public:
 
     // The running System's values.
     double runningTime = 0.0;
+    // The pause menu's "menu_demo_help" switch: the game's prompt strip is hidden while set.
+    bool demoHelpHidden = false;
     // Mirrors "Game.ParticleEffectQualityLevel" once the game's start hook has read it.
     std::int32_t particleQualityLevel = kDefaultParticleQualityLevel;
     // Which music player the battle's crossfades treat as current; kept from game to game.

@@ -1,0 +1,21 @@
+#pragma once
+// How the in-game state makes the battle's HUD root: the real user interface when the program
+// has assets and fonts to build its menus from.
+#include <functional>
+#include <memory>
+
+#include "Game/Battle/GamePresentation.h"
+
+namespace qrn {
+
+struct GameContext;
+class SystemComponents;
+class World;
+
+using UserInterfaceFactory = std::function<std::unique_ptr<IUserInterface>(World&, GameContext&)>;
+
+// Empty without an asset handler or a font set (headless runs keep the null interface then). The
+// components must outlive every user interface it makes.
+UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components);
+
+} // namespace qrn

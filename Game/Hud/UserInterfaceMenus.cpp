@@ -1,0 +1,195 @@
+// The openers of the in-battle menus: each builds its menu, puts it into its slot and wires the
+// callbacks through which the menu reports back. UserInterface::Update destroys a menu once it
+// reports itself closed.
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/UserInterface.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/World/World.h"
+
+namespace qrn {
+
+namespace {
+
+// Equipment slots the inventory opens on, and its modes (bit 0 marks the loot mode).
+constexpr int32_t kWeaponSlot = 5;
+constexpr int32_t kCharacterSlot = 0;
+constexpr int32_t kHatSlot = 4;
+constexpr int32_t kInventoryOutsideEncounter = 0;
+constexpr int32_t kInventoryInEncounter = 2;
+constexpr int32_t kInventoryLoot = 3;
+
+} // namespace
+
+std::shared_ptr<BattleMenuStub> UserInterface::Build(BattleMenuKind kind)
+{
+    return std::make_shared<BattleMenuStub>(components.get(), kind);
+}
+
+void UserInterface::TogglePauseMenu()
+{
+    if (BattleMenuStub* open = GetMenu(BattleMenuKind::Pause)) {
+        open->RequestClose();
+        return;
+    }
+    std::shared_ptr<BattleMenuStub> pause = Build(BattleMenuKind::Pause);
+    // No level records mark tutorials yet: every pause menu is built outside one.
+    pause->notTutorial = true;
+    Place(pause);
+    pause->buttonCallbacks["menu_loadout"] = [this] { OpenItemsMenu(); };
+    pause->buttonCallbacks["menu_options"] = [this] { OpenOptionsMenu(); };
+    pause->buttonCallbacks["menu_demo_help"] = [this] { ToggleDemoHelp(); };
+    pause->onCloseCallback = [] {};
+}
+
+bool UserInterface::ToggleDemoHelp()
+{
+    ProgramServices* owner = ProgramServices::GetCurrent();
+    if (owner == nullptr)
+        return false;
+    owner->demoHelpHidden = !owner->demoHelpHidden;
+    return owner->demoHelpHidden;
+}
+
+bool UserInterface::IsDemoHelpHidden()
+{
+    const ProgramServices* owner = ProgramServices::GetCurrent();
+    return owner != nullptr && owner->demoHelpHidden;
+}
+
+void UserInterface::OpenItemsMenu()
+{
+    std::shared_ptr<BattleMenuStub> items = Build(BattleMenuKind::Items);
+    Place(items);
+    items->buttonCallbacks["menu_items_inventory"] = [this] { OpenInventoryTab(); };
+    items->buttonCallbacks["menu_items_character"] = [this] { OpenCharacterTab(); };
+    items->buttonCallbacks["menu_items_hats"] = [this] { OpenHatsTab(); };
+}
+
+void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, std::function<void()> closed)
+{
+    // The slot chooses the inventory's first page; the placeholder shows none.
+    (void)equipmentSlot;
+    std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
+    inventory->mode = mode;
+    Place(inventory);
+    if (closed)
+        inventory->onCloseCallback = std::move(closed);
+}
+
+void UserInterface::OpenInventoryTab()
+{
+    OpenInventoryForSlot(kWeaponSlot, NoEncounter() ? kInventoryOutsideEncounter : kInventoryInEncounter, nullptr);
+}
+
+void UserInterface::OpenCharacterTab()
+{
+    OpenInventoryForSlot(kCharacterSlot, kInventoryInEncounter, nullptr);
+}
+
+void UserInterface::OpenHatsTab()
+{
+    OpenInventoryForSlot(kHatSlot, kInventoryInEncounter, nullptr);
+}
+
+bool UserInterface::OpenLootInventory(std::function<void()> closed)
+{
+    OpenInventoryForSlot(kWeaponSlot, kInventoryLoot, std::move(closed));
+    return true;
+}
+
+void UserInterface::OpenOptionsMenu()
+{
+    Place(Build(BattleMenuKind::Options));
+}
+
+void UserInterface::OpenDifficultyMenu(std::function<void()> chosen)
+{
+    std::shared_ptr<BattleMenuStub> difficulty = Build(BattleMenuKind::Difficulty);
+    Place(difficulty);
+    difficulty->chosenCallback = [this, chosen](const std::string& name) { OnDifficultyChosen(name, chosen); };
+    // The placeholder offers no list: accepting keeps the campaign's difficulty.
+    difficulty->confirmCallback = [this, chosen] {
+        const GameSession* session = world->gameSession;
+        const std::string current = session != nullptr && session->persistent != nullptr
+                                        ? session->persistent->Summary.DifficultyName
+                                        : std::string();
+        OnDifficultyChosen(current, chosen);
+    };
+    difficulty->cancelCallback = [this] { OnDifficultyCancelled(); };
+}
+
+void UserInterface::OnDifficultyChosen(const std::string& name, const std::function<void()>& followUp)
+{
+    if (BattleMenuStub* difficulty = GetMenu(BattleMenuKind::Difficulty))
+        difficulty->RequestClose();
+    if (name.empty())
+        return;
+    // The simulator keeps the campaign's name and its lowest-difficulty record.
+    if (components != nullptr && components->simulator != nullptr)
+        components->simulator->SetDifficulty(name);
+    if (followUp)
+        followUp();
+}
+
+void UserInterface::OnDifficultyCancelled()
+{
+    if (BattleMenuStub* difficulty = GetMenu(BattleMenuKind::Difficulty))
+        difficulty->RequestClose();
+}
+
+bool UserInterface::OpenLootMenu(const std::shared_ptr<LootList>& list, std::function<void()> closed)
+{
+    (void)list;
+    std::shared_ptr<BattleMenuStub> loot = Build(BattleMenuKind::Loot);
+    Place(loot);
+    loot->onCloseCallback = std::move(closed);
+    return true;
+}
+
+bool UserInterface::OpenMissionSummaryMenu(const MissionSummaryView& view, std::function<void()> closed)
+{
+    (void)view;
+    std::shared_ptr<BattleMenuStub> summary = Build(BattleMenuKind::MissionSummary);
+    Place(summary);
+    summary->onCloseCallback = std::move(closed);
+    return true;
+}
+
+bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed)
+{
+    (void)view;
+    std::shared_ptr<BattleMenuStub> experience = Build(BattleMenuKind::Experience);
+    Place(experience);
+    experience->onCloseCallback = std::move(closed);
+    return true;
+}
+
+void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
+                                    std::function<void()> cancel)
+{
+    // There is no crew choice screen yet: the crew goes as it is, as without a HUD.
+    IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
+}
+
+void UserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()> cancel)
+{
+    // There is no briefing screen yet: accepted at once, as without a HUD.
+    IUserInterface::OpenMissionObjectivesMenu(std::move(accept), std::move(cancel));
+}
+
+void UserInterface::OpenBuyMenu(BuyMenuRequest request)
+{
+    std::shared_ptr<BattleMenuStub> buy = Build(BattleMenuKind::Buy);
+    Place(buy);
+    // Leaving the placeholder declines.
+    buy->answerCallback = std::move(request.answer);
+    buy->cancelCallback = [answer = buy->answerCallback] {
+        if (answer)
+            answer(0);
+    };
+}
+
+} // namespace qrn

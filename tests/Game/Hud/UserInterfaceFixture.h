@@ -1,0 +1,148 @@
+#pragma once
+// A HUD root over a World of its own: the layouts it builds its pieces and placeholder menus from
+// (boxes only, no fonts), prompts on an xbox pad, a Simulator that is never started, and helpers
+// that run frames and press single actions the way the Game routes them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Hud/ButtonsUI.h"
+#include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/PopupMenu.h"
+#include "Game/Hud/UserInterface.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/World/World.h"
+
+#include "tests/Game/DefineSupport.h"
+#include "tests/Support/LayoutSprites.h"
+#include "tests/Support/PromptContent.h"
+
+namespace qrn::test {
+
+inline void WriteHudLayouts(const std::string& dir)
+{
+    LayoutSprites ui;
+    ui.AddBox("buttons_panel", 600.0f, 100.0f);
+    ui.AddBox("ui_buttons", 1920.0f, 1080.0f, {{"panel_buttons", "buttons_panel", fpVector2(660.0f, 900.0f)}});
+    ui.AddBox("actions_area", 600.0f, 120.0f);
+    ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f,
+              {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)}});
+    ui.AddBox("ui_alarm", 1920.0f, 1080.0f);
+    ui.AddBox("ui_status", 1920.0f, 1080.0f);
+    ui.WriteSet(dir, "UI/ui");
+    LayoutSprites talk;
+    talk.AddBox("talkui_talkarea", 1920.0f, 1080.0f);
+    talk.WriteSet(dir, "UI/ui_talk");
+    LayoutSprites minimap;
+    minimap.AddBox("menu_minimap", 400.0f, 400.0f);
+    minimap.WriteSet(dir, "Menus/minimap");
+    LayoutSprites placeholder;
+    placeholder.AddBox("placeholder_back", 800.0f, 400.0f);
+    placeholder.AddBox("placeholder_menu", 1920.0f, 1080.0f,
+                       {{"panel_background", "placeholder_back", fpVector2(560.0f, 340.0f)}});
+    placeholder.WriteSet(dir, "Menus/placeholder_menu");
+}
+
+// One at a time: it sets the program's definition tables, screen views and content folder.
+class UserInterfaceHarness
+{
+public:
+    // Powers of two, so that fades and clocks add up exactly.
+    static constexpr float kStep = 1.0f / 64.0f;
+
+    // `configure` sets the menu definition's switches before the interface is built.
+    explicit UserInterfaceHarness(const std::function<void(MenuDefinition&)>& configure = {})
+        : content_(&WriteHudLayouts)
+    {
+        MenuItem::RegisterBuiltinTypes();
+        RegisterHudWidgetTypes();
+        savedViews_ = GetScreenViews();
+        ScreenView view;
+        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+        view.virtualWidth = 1920.0f;
+        view.virtualHeight = 1080.0f;
+        GetScreenViews().assign(1, view);
+        TableOf<MenuDefinition>().Clear();
+        menuDefinition_ = &Define<MenuDefinition>("default");
+        menuDefinition_->ActionIndicatorWorldSpace = false;
+        if (configure)
+            configure(*menuDefinition_);
+        content_.SetDevice(DeviceKind::GamepadXbox);
+        session_.persistent->Stash.Money = 100;
+        UserInterfaceServices services;
+        services.assets = content_.assets.get();
+        services.input = &content_.input;
+        ui_ = std::make_unique<UserInterface>(world_, services);
+        simulator_ = std::make_unique<Simulator>(world_, ui_.get());
+        ui_->Init(spaceGame_, *simulator_);
+    }
+    ~UserInterfaceHarness()
+    {
+        // As the Game: the battle goes first, it takes its callbacks back from the interface.
+        simulator_.reset();
+        ui_.reset();
+        TableOf<MenuDefinition>().Clear();
+        GetScreenViews() = savedViews_;
+    }
+
+    UserInterface& Ui() { return *ui_; }
+    void Frame(float dt = kStep)
+    {
+        clock_ += dt;
+        ui_->Update(FrameTime{dt, clock_, false});
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    // One action pressed this step, routed to the HUD root; the input is left for the caller.
+    bool Press(UserInput& input, const char* action)
+    {
+        input.GetAction(action).Press();
+        return ui_->HandleInput(input);
+    }
+    bool Press(const char* action)
+    {
+        UserInput input;
+        return Press(input, action);
+    }
+    BattleMenuStub* Slot(BattleMenuKind kind) const { return ui_->GetMenu(kind); }
+    // A popup the popup menu has taken on screen.
+    std::shared_ptr<BasicPopup> ShowPopup()
+    {
+        std::shared_ptr<BasicPopup> popup = ui_->GetPopups().ShowPopupMessage("text", "title", -1.0f);
+        Frame();
+        EXPECT_TRUE(ui_->popupMenu->IsShowing());
+        return popup;
+    }
+
+    PromptContent content_;
+    // A campaign needs a quest to log.
+    bool questDefined_ = [] {
+        if (TableOf<QuestDefinition>().size() == 0)
+            Define<QuestDefinition>("quest");
+        return true;
+    }();
+    std::vector<ScreenView> savedViews_;
+    MenuDefinition* menuDefinition_ = nullptr;
+    GameSession session_{std::make_shared<Persistent>()};
+    World world_{&session_};
+    NullSpaceGame spaceGame_;
+    std::unique_ptr<UserInterface> ui_;
+    std::unique_ptr<Simulator> simulator_;
+    double clock_ = 0.0;
+};
+
+} // namespace qrn::test

@@ -1,0 +1,483 @@
+#include "Game/Hud/UserInterface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleMenus.h"
+#include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/TacticsUI.h"
+
+#include "tests/Game/Hud/UserInterfaceFixture.h"
+
+namespace qrn {
+namespace user_interface_test {
+
+using Harness = test::UserInterfaceHarness;
+using Kind = BattleMenuKind;
+
+class UserInterfaceTest : public ::testing::Test, public Harness
+{};
+
+// Input goes to the first of: popup, screen transition, info card, the menu slots in their
+// order, the experience and summary menus; the pause menu alone leaves the input to the Game.
+TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Harness&)> open;
+        // The menu that took "menu_cancel" (and so closed); none when a layer above the slots took it.
+        std::vector<Kind> closes;
+        bool consumesAll;
+    };
+    auto loot = [](Harness& f) { f.Ui().OpenLootMenu(nullptr, {}); };
+    const std::vector<Case> cases = {
+        {"popup over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.ShowPopup();
+         },
+         {},
+         false},
+        {"transition over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.session_.transition = true;
+         },
+         {},
+         false},
+        {"card over loot",
+         [&](Harness& f) {
+             loot(f);
+             f.Ui().infoCardMenu->open = true;
+         },
+         {},
+         true},
+        {"difficulty over options and loot",
+         [&](Harness& f) {
+             loot(f);
+             f.Ui().OpenOptionsMenu();
+             f.Ui().OpenDifficultyMenu([] {});
+         },
+         {Kind::Difficulty},
+         true},
+        {"options over inventory",
+         [](Harness& f) {
+             f.Ui().OpenInventoryTab();
+             f.Ui().OpenOptionsMenu();
+         },
+         {Kind::Options},
+         true},
+        {"inventory over items",
+         [](Harness& f) {
+             f.Ui().OpenItemsMenu();
+             f.Ui().OpenInventoryTab();
+         },
+         {Kind::Inventory},
+         true},
+        {"items over pause",
+         [](Harness& f) {
+             f.Ui().TogglePauseMenu();
+             f.Ui().OpenItemsMenu();
+         },
+         {Kind::Items},
+         true},
+        {"pause over loot, input left to the game",
+         [&](Harness& f) {
+             loot(f);
+             f.Ui().TogglePauseMenu();
+         },
+         {Kind::Pause},
+         false},
+        {"loot over buy",
+         [&](Harness& f) {
+             f.Ui().OpenBuyMenu(BuyMenuRequest{});
+             loot(f);
+         },
+         {Kind::Loot},
+         true},
+        {"buy", [](Harness& f) { f.Ui().OpenBuyMenu(BuyMenuRequest{}); }, {Kind::Buy}, true},
+        {"experience over summary",
+         [](Harness& f) {
+             f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {});
+             f.Ui().OpenExperienceMenu(ExperienceView{}, {});
+         },
+         {Kind::Experience},
+         true},
+        {"summary",
+         [](Harness& f) { f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {}); },
+         {Kind::MissionSummary},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness fixture;
+        c.open(fixture);
+        std::vector<BattleMenuStub*> open;
+        for (int k = 0; k < UserInterface::kMenuKinds; ++k)
+            if (BattleMenuStub* menu = fixture.Slot(static_cast<Kind>(k)))
+                open.push_back(menu);
+        ASSERT_FALSE(open.empty());
+        UserInput input;
+        input.GetAction("menu_more").Press();
+        EXPECT_TRUE(fixture.Press(input, "menu_cancel"));
+        for (BattleMenuStub* menu : open) {
+            const bool expected = std::find(c.closes.begin(), c.closes.end(), menu->kind) != c.closes.end();
+            EXPECT_EQ(menu->closed, expected) << BattleMenuKindName(menu->kind);
+        }
+        EXPECT_EQ(input.IsPressed("menu_more"), !c.consumesAll);
+    }
+}
+
+TEST_F(UserInterfaceTest, MenuPauseOpensThePauseMenuOnlyWhenNothingElseTakesIt)
+{
+    // With the loot menu open the press only reaches the loot menu.
+    Ui().OpenLootMenu(nullptr, {});
+    EXPECT_TRUE(Press("menu_pause"));
+    EXPECT_EQ(Slot(Kind::Pause), nullptr);
+    EXPECT_FALSE(Ui().CanOpenPauseMenu());
+    ASSERT_TRUE(Press("menu_cancel"));
+    Frame();
+    ASSERT_EQ(Slot(Kind::Loot), nullptr);
+
+    // With no menu open it opens the pause menu, which then gets the next press itself.
+    EXPECT_TRUE(Ui().CanOpenPauseMenu());
+    EXPECT_TRUE(Press("menu_pause"));
+    BattleMenuStub* pause = Slot(Kind::Pause);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(Ui().IsModalOpen());
+    EXPECT_TRUE(Press("menu_pause"));
+    EXPECT_EQ(Slot(Kind::Pause), pause);
+    EXPECT_FALSE(pause->closed);
+}
+
+TEST_F(UserInterfaceTest, OnTheMapMenuPauseIsNotTheHuds)
+{
+    session_.mapOpen = true;
+    EXPECT_FALSE(Ui().CanOpenPauseMenu());
+    EXPECT_FALSE(Press("menu_pause"));
+    EXPECT_EQ(Slot(Kind::Pause), nullptr);
+}
+
+TEST_F(UserInterfaceTest, TogglingThePauseMenuClosesItButItLeavesItsSlotOnlyInTheNextUpdate)
+{
+    Ui().TogglePauseMenu();
+    const std::weak_ptr<MenuItem> first = Ui().slots[static_cast<size_t>(Kind::Pause)];
+    ASSERT_FALSE(first.expired());
+    Ui().TogglePauseMenu();
+    ASSERT_NE(Slot(Kind::Pause), nullptr);
+    EXPECT_TRUE(Slot(Kind::Pause)->closed);
+    EXPECT_TRUE(Ui().IsModalOpen());
+    Frame();
+    EXPECT_EQ(Slot(Kind::Pause), nullptr);
+    EXPECT_TRUE(first.expired());
+    EXPECT_FALSE(Ui().IsModalOpen());
+    // And the next toggle opens a new one.
+    Ui().TogglePauseMenu();
+    ASSERT_NE(Slot(Kind::Pause), nullptr);
+    EXPECT_FALSE(Slot(Kind::Pause)->closed);
+}
+
+TEST_F(UserInterfaceTest, MoneyIsShownAtOnceFirstThenCountedInWholeUnitsOverSevenTenthsOfASecond)
+{
+    Frame();
+    EXPECT_EQ(world_.displayedMoney, 100);
+    EXPECT_EQ(world_.moneyTarget, 100);
+    session_.persistent->Stash.Money = 170;
+    int32_t previous = world_.displayedMoney;
+    int frames = 0;
+    while (world_.displayedMoney != 170 && frames < 200) {
+        Frame();
+        ++frames;
+        EXPECT_GE(world_.displayedMoney, previous) << frames;
+        EXPECT_LE(world_.displayedMoney, 170) << frames;
+        // 100 units a second: one or two units per 1/64 s step.
+        EXPECT_LE(world_.displayedMoney - previous, 2) << frames;
+        if (frames == 1)
+            EXPECT_GT(world_.displayedMoney, 100);
+        previous = world_.displayedMoney;
+    }
+    EXPECT_FLOAT_EQ(world_.moneyCountRate, 70.0f / UserInterface::kMoneyCountSeconds);
+    const float seconds = static_cast<float>(frames) * kStep;
+    EXPECT_NEAR(seconds, UserInterface::kMoneyCountSeconds, 2 * kStep);
+    // Spending counts down the same way.
+    session_.persistent->Stash.Money = 100;
+    Frame();
+    EXPECT_LT(world_.displayedMoney, 170);
+    EXPECT_GT(world_.displayedMoney, 100);
+}
+
+TEST_F(UserInterfaceTest, AQuarterSecondFreezeFadesTheHudOutAndHidesTheTacticsPanel)
+{
+    world_.hudFade = 1.0f;
+    Frame();
+    ASSERT_FALSE(Ui().tacticsUI->hidden);
+    world_.inputFreeze = 1;
+    for (int i = 1; i <= 16; ++i) {
+        Frame();
+        EXPECT_FLOAT_EQ(world_.hudFade, 1.0f - static_cast<float>(i) * kStep * UserInterface::kHudFadeRate) << i;
+        EXPECT_EQ(Ui().tacticsUI->hidden, i == 16) << i;
+        EXPECT_FLOAT_EQ(Ui().tacticsUI->colour.a, world_.hudFade) << i;
+    }
+    world_.inputFreeze = 0;
+    Frames(8);
+    EXPECT_FLOAT_EQ(world_.hudFade, 0.5f);
+    EXPECT_FALSE(Ui().tacticsUI->hidden);
+    Frames(16);
+    EXPECT_FLOAT_EQ(world_.hudFade, 1.0f);
+}
+
+TEST(UserInterfaceFadeTest, WithoutFadingWhileFrozenTheHudStaysUpWhateverTheFreeze)
+{
+    Harness steady([](MenuDefinition& menu) { menu.FadeUiWhileFrozen = false; });
+    EXPECT_FLOAT_EQ(steady.world_.hudFade, 1.0f);
+    steady.world_.inputFreeze = 1;
+    steady.Frames(32);
+    EXPECT_FLOAT_EQ(steady.world_.hudFade, 1.0f);
+    EXPECT_FALSE(steady.Ui().tacticsUI->hidden);
+}
+
+TEST(FloatingTextTest, ColourAndRiseFollowKindAndAge)
+{
+    struct Case
+    {
+        int32_t kind;
+        float age;
+        PackedColor colour;
+        int32_t offset;
+    };
+    const std::vector<Case> cases = {
+        // In place: invisible at birth, full at 35 % of its 1.5 s, gone at the end.
+        {2, 0.0f, PackedColor(0, 0, 0, 0), 0},
+        {2, 0.525f, PackedColor(255, 255, 255, 255), 0},
+        {2, 1.5f, PackedColor(0, 0, 0, 0), 0},
+        // Rising: full at birth, 15 units up after a second, alpha 1 - (1 / 1.5)^2.
+        {0, 0.0f, PackedColor(0, 255, 0, 255), 0},
+        {0, 1.0f, PackedColor(0, 141, 0, 141), -15},
+        {1, 0.5f, PackedColor(226, 0, 0, 226), -8},
+        // Any other kind is transparent.
+        {7, 0.5f, PackedColor(0, 0, 0, 0), -8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " age " << c.age);
+        const PackedColor colour = FloatingTextColor(c.kind, c.age);
+        EXPECT_NEAR(colour.r(), c.colour.r(), 1);
+        EXPECT_NEAR(colour.g(), c.colour.g(), 1);
+        EXPECT_NEAR(colour.b(), c.colour.b(), 1);
+        EXPECT_NEAR(colour.a(), c.colour.a(), 1);
+        EXPECT_EQ(FloatingTextOffset(c.kind, c.age), c.offset);
+    }
+}
+
+TEST_F(UserInterfaceTest, FloatingTextsAgeAndLeaveAfterTheirLifeKeepingTheOrder)
+{
+    Ui().AddFloatingText("first", 2, 0);
+    Frames(32);
+    Ui().AddFloatingText("second", 0, 0);
+    ASSERT_EQ(Ui().floatingTexts.size(), 2u);
+    EXPECT_FLOAT_EQ(Ui().floatingTexts[0].age, 0.5f);
+    EXPECT_FLOAT_EQ(Ui().floatingTexts[1].age, 0.0f);
+    Frames(63);
+    ASSERT_EQ(Ui().floatingTexts.size(), 2u);
+    Frame();
+    ASSERT_EQ(Ui().floatingTexts.size(), 1u);
+    EXPECT_EQ(Ui().floatingTexts[0].text, "second");
+    Frames(32);
+    EXPECT_TRUE(Ui().floatingTexts.empty());
+}
+
+// A popup over an open menu gets a blur of its own over that menu; once it has gone the blur
+// stays over the menu for 0.2 s, then goes back under it.
+TEST_F(UserInterfaceTest, APopupOverAMenuIsBlurredOverTheMenuAndTheBlurLingers)
+{
+    RenderContext view0;
+    auto drawFrame = [&] {
+        Ui().PrepareBackdrop(view0);
+        Ui().Draw(view0);
+    };
+    drawFrame();
+    EXPECT_FALSE(Ui().backdropWanted);
+    EXPECT_FALSE(Ui().blurredUnder);
+
+    Ui().OpenLootMenu(nullptr, {});
+    drawFrame();
+    EXPECT_TRUE(Ui().GetBackdrop());
+    EXPECT_TRUE(Ui().blurredUnder);
+    EXPECT_FALSE(Ui().blurredOver);
+
+    std::shared_ptr<BasicPopup> popup = ShowPopup();
+    drawFrame();
+    EXPECT_FALSE(Ui().blurredUnder);
+    EXPECT_TRUE(Ui().blurredOver);
+    EXPECT_FLOAT_EQ(Ui().backdropLinger, UserInterface::kBackdropLingerSeconds);
+
+    ASSERT_TRUE(Press("menu_accept"));
+    EXPECT_EQ(popup->chosen, 0);
+    Frame();
+    ASSERT_FALSE(Ui().popupMenu->IsShowing());
+    EXPECT_NE(Slot(Kind::Loot), nullptr);
+    // 0.2 s of 1/64 s steps: still over the menu for 12 frames, under it from the 13th.
+    for (int i = 1; i <= 13; ++i) {
+        drawFrame();
+        EXPECT_EQ(Ui().blurredOver, i <= 12) << i;
+        EXPECT_EQ(Ui().blurredUnder, i > 12) << i;
+        Frame();
+    }
+}
+
+TEST_F(UserInterfaceTest, ThePopupsLingerKeepsTheBackdropPreparedInTheMainViewOnly)
+{
+    RenderContext view0;
+    RenderContext view1;
+    view1.viewIndex = 1;
+    ShowPopup();
+    Ui().PrepareBackdrop(view0);
+    Ui().Draw(view0);
+    EXPECT_TRUE(Ui().blurredOver);
+    ASSERT_TRUE(Press("menu_accept"));
+    Frame();
+    ASSERT_FALSE(Ui().IsModalOpen());
+    Ui().PrepareBackdrop(view1);
+    EXPECT_FALSE(Ui().GetBackdrop());
+    Ui().PrepareBackdrop(view0);
+    EXPECT_TRUE(Ui().GetBackdrop());
+    Frames(13);
+    Ui().PrepareBackdrop(view0);
+    EXPECT_FALSE(Ui().GetBackdrop());
+}
+
+ButtonHint Hint(const char* actions, const char* text, fpVector2 point = fpVector2(0.0f, 0.0f))
+{
+    ButtonHint hint;
+    hint.Set(text, actions, 1.0f);
+    hint.position = point;
+    return hint;
+}
+
+TEST(UserInterfacePromptTest, EachPromptOperationReachesTheStripWithItsLayoutMode)
+{
+    const std::vector<ButtonHint> hints = {Hint("menu_accept", "accept"), Hint("menu_more", "more")};
+    struct Case
+    {
+        const char* name;
+        std::function<void(UserInterface&)> show;
+        int32_t mode;
+        bool animated;
+    };
+    const std::vector<Case> cases = {
+        {"strip", [&](UserInterface& ui) { ui.ShowButtonPrompts(hints, false); }, ButtonsUI::kStackMode, false},
+        {"column", [&](UserInterface& ui) { ui.ShowButtonPromptsColumn(hints); }, ButtonsUI::kColumnMode, true},
+        {"at hints", [&](UserInterface& ui) { ui.ShowButtonPromptsAtHints(hints, false); }, ButtonsUI::kAtHintsMode,
+         false},
+        {"at anchor", [&](UserInterface& ui) { ui.ShowButtonPromptsAt(fpVector2(5.0f, 6.0f), hints, true); },
+         ButtonsUI::kAtAnchorMode, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness fixture;
+        ButtonsUI& strip = *fixture.Ui().buttonsUI;
+        c.show(fixture.Ui());
+        EXPECT_EQ(strip.hints, hints);
+        EXPECT_EQ(strip.pendingMode, c.mode);
+        EXPECT_EQ(strip.animated, c.animated);
+        EXPECT_TRUE(strip.dirty);
+        EXPECT_FLOAT_EQ(strip.holdTimer, ButtonsUI::kHoldSeconds);
+        fixture.Frame();
+        EXPECT_EQ(strip.layoutMode, c.mode);
+        EXPECT_EQ(strip.indicators.size(), hints.size());
+    }
+}
+
+TEST_F(UserInterfaceTest, TheAnchoredStripIsRebuiltOnlyWhenTheAnchorReallyMoves)
+{
+    const std::vector<ButtonHint> hints = {Hint("menu_accept", "accept")};
+    ButtonsUI& strip = *Ui().buttonsUI;
+    Ui().ShowButtonPromptsAt(fpVector2(100.0f, 200.0f), hints, true);
+    Frame();
+    ASSERT_FALSE(strip.dirty);
+    struct Case
+    {
+        float shift;
+        bool dirty;
+    };
+    for (const Case& c : {Case{0.000005f, false}, Case{0.0001f, true}}) {
+        SCOPED_TRACE(c.shift);
+        const fpVector2 anchor(strip.anchor.x + c.shift, strip.anchor.y);
+        Ui().ShowButtonPromptsAt(anchor, hints, true);
+        EXPECT_EQ(strip.dirty, c.dirty);
+        EXPECT_EQ(strip.anchor, anchor);
+        Frame();
+    }
+}
+
+TEST_F(UserInterfaceTest, ASinglePromptIsOneHintAtItsPointHeldForTheAskedTime)
+{
+    ButtonsUI& strip = *Ui().buttonsUI;
+    Ui().ShowSinglePromptAt("menu_accept", "go", 2.0f, fpVector2(30.0f, 40.0f), false);
+    ASSERT_EQ(Ui().singlePrompt.size(), 1u);
+    const ButtonHint& hint = Ui().singlePrompt[0];
+    EXPECT_EQ(hint.text, "go");
+    EXPECT_EQ(hint.actions, "menu_accept");
+    EXPECT_EQ(hint.alignment, 3);
+    EXPECT_EQ(hint.position, fpVector2(30.0f, 40.0f));
+    EXPECT_EQ(strip.hints, Ui().singlePrompt);
+    EXPECT_EQ(strip.pendingMode, ButtonsUI::kStackMode);
+    EXPECT_FLOAT_EQ(strip.holdTimer, 2.0f);
+    EXPECT_FALSE(strip.animated);
+
+    // Without a hold time the strip keeps its usual one; the short form puts the prompt at 0, 0.
+    Ui().ShowSinglePrompt("menu_more", "again", true, 0.0f);
+    ASSERT_EQ(Ui().singlePrompt.size(), 1u);
+    EXPECT_EQ(Ui().singlePrompt[0].position, fpVector2(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(strip.holdTimer, ButtonsUI::kHoldSeconds);
+    EXPECT_TRUE(strip.animated);
+}
+
+TEST_F(UserInterfaceTest, EnteringOrLeavingTheMapDropsThePromptsAtOnce)
+{
+    Ui().ShowButtonPrompts(std::vector<ButtonHint>{Hint("menu_accept", "accept")}, true);
+    Frames(8);
+    ASSERT_FALSE(Ui().buttonsUI->indicators.empty());
+    ASSERT_GT(Ui().buttonsUI->alpha, 0.0f);
+    session_.mapOpened.Raise();
+    EXPECT_TRUE(Ui().buttonsUI->indicators.empty());
+    EXPECT_EQ(Ui().buttonsUI->alpha, 0.0f);
+}
+
+// The battle installs the action bar's callbacks through the interface, before or after the bar
+// exists; the bar's modal and pause hooks answer with the interface's own state.
+TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
+{
+    ActionsUI* actions = Ui().GetActionsUI();
+    ASSERT_NE(actions, nullptr);
+    std::vector<std::string> calls;
+    Ui().SetActionSelectCallback([&](Entity::ID id, Action&, const std::string& text) {
+        calls.push_back("select " + std::to_string(id.value) + " " + text);
+    });
+    Ui().SetActionCancelCallback([&](Entity::ID id) { calls.push_back("cancel " + std::to_string(id.value)); });
+    Ui().SetActionActivateCallback(
+        [&](Entity::ID id, Action&) { calls.push_back("activate " + std::to_string(id.value)); });
+    ASSERT_TRUE(actions->selectCallback && actions->cancelCallback && actions->activateCallback);
+    Action* action = nullptr;
+    actions->selectCallback(Entity::ID(4), action, "none");
+    actions->activateCallback(Entity::ID(4), action);
+    EXPECT_TRUE(calls.empty());
+    actions->cancelCallback(Entity::ID(7));
+    EXPECT_EQ(calls, std::vector<std::string>{"cancel 7"});
+
+    ASSERT_TRUE(actions->isModalOpen && actions->canOpenPauseMenu && actions->openPauseMenu);
+    EXPECT_FALSE(actions->isModalOpen());
+    EXPECT_TRUE(actions->canOpenPauseMenu());
+    actions->openPauseMenu();
+    EXPECT_NE(Slot(Kind::Pause), nullptr);
+    EXPECT_TRUE(actions->isModalOpen());
+}
+
+} // namespace user_interface_test
+} // namespace qrn
