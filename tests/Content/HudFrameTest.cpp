@@ -19,8 +19,7 @@ protected:
 
 TEST_F(HudFrameContent, AfterWarmUpASteadyFrameRebuildsNoTextOrPrompt)
 {
-    test::HudFrame frame(
-        {"attack", "guard", "grenade", "heal", "taunt", "stimulant", "drop_crate", "field_surgery"});
+    test::HudFrame frame({"attack", "guard", "grenade", "heal", "taunt", "stimulant", "drop_crate", "field_surgery"});
     ASSERT_TRUE(frame.Ready());
     for (int i = 0; i < 5; ++i)
         frame.Run();

@@ -25,13 +25,19 @@ TEST_F(ActionsUIDumpTest, LinesFollowTheDisplayOrderAndMarkSelectionAndDisabled)
     };
     const Case cases[] = {
         {"nothing picked", nullptr, {}, {"action 0 attack", "action 1 guard", "action 2 grenade"}},
-        {"second picked by its key", nullptr, {"select_action_2"},
+        {"second picked by its key",
+         nullptr,
+         {"select_action_2"},
          {"action 0 attack", "action 1 guard selected", "action 2 grenade"}},
-        {"back from nothing wraps to the last", nullptr, {"prev_action"},
+        {"back from nothing wraps to the last",
+         nullptr,
+         {"prev_action"},
          {"action 0 attack", "action 1 guard", "action 2 grenade selected"}},
         {"an unusable action", "guard", {}, {"action 0 attack", "action 1 guard disabled", "action 2 grenade"}},
         // A disabled icon can still be clicked, which selects it.
-        {"an unusable action picked", "grenade", {"select_action_3"},
+        {"an unusable action picked",
+         "grenade",
+         {"select_action_3"},
          {"action 0 attack", "action 1 guard", "action 2 grenade selected disabled"}},
     };
     for (const Case& c : cases) {
