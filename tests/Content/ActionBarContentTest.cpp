@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -151,6 +152,17 @@ TEST_F(ActionBarContent, TheCrewCarriesAttackGuardAndGrenadeFirstWithSoundsAndKe
     // Every pick sound is a cue of its own.
     EXPECT_NE(ActionDefinition::Get("attack").SelectSound, ActionDefinition::Get("guard").SelectSound);
     EXPECT_NE(ActionDefinition::Get("guard").SelectSound, grenade.SelectSound);
+}
+
+// The guard's short wait, in which the bar's cancel can still take it back, is a declared option
+// that starts on; undeclared it would read as off.
+TEST_F(ActionBarContent, TheGuardConfirmationIsADeclaredOptionThatStartsOn)
+{
+    SettingsHandler settings;
+    EXPECT_FALSE(settings.GetBool("Game.ConfirmGuard"));
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+    ASSERT_TRUE(settings.HasSetting("Game.ConfirmGuard"));
+    EXPECT_TRUE(settings.GetBool("Game.ConfirmGuard"));
 }
 
 TEST_F(ActionBarContent, TheTacticsLayoutMakesTheBarWithItsBracketPromptsAndEffects)
