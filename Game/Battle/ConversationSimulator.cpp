@@ -95,7 +95,7 @@ ConversationSimulator::ConversationSimulator(Simulator& simulator, World& world)
     if (world.gameSession != nullptr)
         connections_.push_back(world.gameSession->modeChanged.Connect([this] { EndConversation(); }));
     if (IUserInterface* ui = simulator.GetUserInterface()) {
-        if (TalkUI* talk = ui->GetTalkUI()) {
+        if (ITalkUI* talk = ui->GetTalkUI()) {
             connections_.push_back(talk->response.Connect([this](std::int32_t index) { OnResponse(index); }));
             connections_.push_back(talk->closed.Connect([this] { EndConversation(); }));
         }
@@ -347,7 +347,7 @@ void ConversationSimulator::EndConversation(SequenceConversation& step)
         speaker->refresh = true;
     }
     if (IUserInterface* ui = simulator_->GetUserInterface()) {
-        if (TalkUI* talk = ui->GetTalkUI())
+        if (ITalkUI* talk = ui->GetTalkUI())
             talk->Reset();
     }
     ReleaseConversationFreeze(*world_);

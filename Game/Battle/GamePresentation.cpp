@@ -5,7 +5,7 @@ namespace qrn {
 IVisualizer::~IVisualizer() = default;
 
 IUserInterface::~IUserInterface() = default;
-TalkUI::~TalkUI() = default;
+ITalkUI::~ITalkUI() = default;
 
 void IUserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()>)
 {

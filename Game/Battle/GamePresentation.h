@@ -81,10 +81,10 @@ struct ButtonHint;
 
 // The dialogue box of conversations: it reads the front conversation step and answers through
 // these events.
-class TalkUI
+class ITalkUI
 {
 public:
-    virtual ~TalkUI();
+    virtual ~ITalkUI();
 
     // Forgets the line shown; called when a conversation ends.
     virtual void Reset() {}
@@ -216,7 +216,7 @@ public:
 
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's events.
-    virtual TalkUI* GetTalkUI() { return nullptr; }
+    virtual ITalkUI* GetTalkUI() { return nullptr; }
 };
 
 class CutscenePlayer

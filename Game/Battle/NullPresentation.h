@@ -38,7 +38,7 @@ public:
 // A dialogue box that reads nothing out: once the box would open (the camera at the step's target,
 // the active unit not walking) it answers each line with response 0 after `answerSteps` steps, and
 // keeps the text keys of the lines it showed.
-class RecordingTalkUI : public TalkUI
+class RecordingTalkUI : public ITalkUI
 {
 public:
     static constexpr std::int32_t kAnswerSteps = 20;
@@ -92,7 +92,7 @@ public:
         promptPoint = point;
     }
 
-    TalkUI* GetTalkUI() override { return &talk; }
+    ITalkUI* GetTalkUI() override { return &talk; }
     // The dialogue box's part of the update.
     void UpdateTalk() { talk.Update(*world_); }
 

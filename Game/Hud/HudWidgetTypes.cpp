@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/CrewUI.h"
 #include "Game/Hud/StatusBar.h"
 
 namespace qrn {
@@ -22,6 +23,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
     MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
+    MenuItemRegistry::Register("crewui") = &CreateMenuItem<CrewUI>;
 }
 
 } // namespace qrn

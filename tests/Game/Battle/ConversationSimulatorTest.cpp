@@ -34,7 +34,7 @@ namespace conversation_simulator_test {
 class TalkingUi : public QuietUserInterface
 {
 public:
-    TalkUI* GetTalkUI() override { return &talk; }
+    ITalkUI* GetTalkUI() override { return &talk; }
 
     RecordingTalkUI talk;
 };
