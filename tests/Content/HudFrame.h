@@ -1,6 +1,6 @@
 #pragma once
-// One battle HUD frame over the bundle's layouts: the tactics status panel with its action bar of a
-// player unit's actions and their counters, the tactics prompt strip, and the stacked prompt
+// One battle HUD frame over the bundle's layouts: the tactics panel (TacticsUI) with its action bar
+// of a player unit's actions and their counters and its prompt strips, and the stacked prompt
 // strip, run as input, update and draw into a quad batch (without a GL context the batch keeps
 // its bookkeeping and makes no GL call). The bundle's definitions and files must be loaded.
 #include <memory>
@@ -11,7 +11,6 @@
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
@@ -19,7 +18,6 @@
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/IndicatorBarButton.h"
-#include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/TextItem.h"
 #include "Game/Actions/Action.h"
 #include "Game/Actions/ActionRegistry.h"
@@ -29,6 +27,7 @@
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/TacticsUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -64,17 +63,9 @@ public:
         world.registry.Register(unit);
         world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
 
-        const auto sprites = assets.Get<SpriteManager>(mapped_const_string_ref::Intern("UI/ui"));
-        if (sprites == nullptr)
-            return;
-        MenuItemDescription description;
-        description.Parse("ui_tactics_status");
-        root = std::make_shared<MenuItem>(&components, nullptr, description,
-                                          SpriteRef(sprites->CreateSprite("ui_tactics_status")));
-        bar = dynamic_cast<ActionsUI*>(root->FindChild("actionsui_actionsarea"));
-        strip = dynamic_cast<IndicatorBar*>(root->FindChild("indicatorbar_actions"));
-        if (bar != nullptr)
-            bar->AttachPanels(strip, root->FindChild("panel_action_desc"));
+        tactics = std::make_shared<TacticsUI>(&components);
+        bar = tactics->actionsArea;
+        strip = tactics->actionsBar;
         prompts = std::make_shared<ButtonsUI>(&components);
         for (const char* action : {"next_action", "activate", "cancel"}) {
             ButtonHint hint;
@@ -85,27 +76,27 @@ public:
     ~HudFrame()
     {
         prompts.reset();
-        root.reset();
+        tactics.reset();
         world.registry.Unregister(unit);
     }
     HudFrame(const HudFrame&) = delete;
     HudFrame& operator=(const HudFrame&) = delete;
 
-    bool Ready() const { return bar != nullptr && strip != nullptr && prompts != nullptr; }
+    bool Ready() const { return bar != nullptr && strip != nullptr && prompts->panel != nullptr; }
 
     void Run()
     {
         UserInput input;
         prompts->HandleInput(input);
-        root->HandleInput(input);
+        tactics->HandleInput(input);
         prompts->SetPrompts(hints, ButtonsUI::kColumnMode);
         const FrameParams params{1.0f / 60.0f, time += 1.0 / 60.0, false};
-        root->Update(params);
+        tactics->Update(params);
         prompts->Update(params);
         RenderContext context;
         context.quadBatch = &batch;
         batch.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        root->Draw(context);
+        tactics->Draw(context);
         prompts->Draw(context);
         batch.Flush();
     }
@@ -113,7 +104,7 @@ public:
     // Every text of the frame laid out again and every prompt rebuilt in its next run.
     void ForceDirty()
     {
-        ForceDirty(*root);
+        ForceDirty(*tactics);
         ForceDirty(*prompts);
         for (const std::shared_ptr<Indicator>& indicator : prompts->indicators)
             indicator->dirty = true;
@@ -124,7 +115,7 @@ public:
     World world{&session};
     Actor unit{std::make_shared<ActorDefinition>()};
     GameUIComponents components{&assets, nullptr, nullptr, nullptr, &world, nullptr, nullptr};
-    std::shared_ptr<MenuItem> root;
+    std::shared_ptr<TacticsUI> tactics;
     std::shared_ptr<ButtonsUI> prompts;
     std::vector<ButtonHint> hints;
     ActionsUI* bar = nullptr;
