@@ -331,6 +331,22 @@ fpRect ActionsUI::GetIconBounds() const
     return {left, top, right - left, bottom - top};
 }
 
+std::vector<std::string> ActionsUI::Dump() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ActionEntry& entry = entries[i];
+        std::string line = "action " + std::to_string(i) + " " + entry.action->GetName().c_str();
+        if (static_cast<int32_t>(i) == selectedIndex)
+            line += " selected";
+        if (entry.icon != nullptr && entry.icon->disabled)
+            line += " disabled";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 void ActionsUI::Draw(RenderContext& context)
 {
     if (!InTactics())

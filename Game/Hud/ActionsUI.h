@@ -75,6 +75,8 @@ public:
     // The description panel: shown and hidden with the selection; its texts are another widget's.
     void UpdateDescription(bool show, float dt);
     void DrawDescriptionFrame(RenderContext& context);
+    // One line per entry in display order: "action <i> <name>[ selected][ disabled]".
+    std::vector<std::string> Dump() const;
 
     // (unit id, action, display text), (unit id), (unit id, action).
     std::function<void(Entity::ID, Action*, const std::string&)> selectCallback;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Audio/SoundBank.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/ButtonStateNames.h"
@@ -16,6 +17,7 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -91,7 +93,7 @@ TEST_F(ActionBarContent, TheCrewsActionsHavePicturesAndVerbs)
                            [&key](const std::string& line) { return line.rfind(key + "\t", 0) == 0; });
     };
     TextureHandler& textures = GetTextureHandler(assets_);
-    for (const char* name : {"attack", "guard", "melee", "activate"}) {
+    for (const char* name : {"attack", "guard", "grenade", "melee", "activate"}) {
         SCOPED_TRACE(name);
         const ActionDefinition& action = ActionDefinition::Get(name);
         const Texture icon = textures.GetTexture(action.Icon.c_str());
@@ -99,6 +101,68 @@ TEST_F(ActionBarContent, TheCrewsActionsHavePicturesAndVerbs)
         EXPECT_GT(icon.rect.width, 16.0f);
         EXPECT_TRUE(hasKey(action.LocalizedVerbId.str())) << action.LocalizedVerbId.c_str();
     }
+}
+
+// The crew's bar lists attack, guard and grenade first, in that order, each picked with a sound of
+// the banks, a binding of the shipped controls and a name; the grenade is limited by a cooldown and uses.
+TEST_F(ActionBarContent, TheCrewCarriesAttackGuardAndGrenadeFirstWithSoundsAndKeys)
+{
+    SoundBanks banks;
+    ASSERT_TRUE(LoadSoundBank("Audio/sounds.xml", banks));
+    ASSERT_TRUE(LoadSoundBank("Audio/sounds_ui.xml", banks));
+    const CueTable cues = BuildCueTable(banks);
+    std::vector<std::string> controls;
+    ASSERT_GT(FileHandler::ReadLines("Config/default_controls.cfg", controls, FileHandler::ContentRoot, true), 0u);
+    const auto bound = [&controls](const std::string& name) {
+        return std::any_of(controls.begin(), controls.end(),
+                           [&name](const std::string& line) { return line.rfind(name + " =", 0) == 0; });
+    };
+
+    std::vector<std::string> strings;
+    ASSERT_GT(FileHandler::ReadLines("Language/en.csv", strings, FileHandler::ContentRoot, true), 0u);
+
+    const std::vector<std::string> lead{"attack", "guard", "grenade"};
+    for (const char* crew : {"piper", "crew_gunner"}) {
+        SCOPED_TRACE(crew);
+        // What the bar lists: the unit's non-base actions by definition read order.
+        std::vector<const ActionDefinition*> listed;
+        for (const mapped_const_string_ref& name : ActorDefinition::Get(crew).Actions) {
+            const ActionDefinition& action = ActionDefinition::Get(name.c_str());
+            if (!action.IsBaseAction && name.str() != "melee")
+                listed.push_back(&action);
+        }
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const ActionDefinition* a, const ActionDefinition* b) { return a->Index < b->Index; });
+        ASSERT_GE(listed.size(), lead.size());
+        for (size_t i = 0; i < lead.size(); ++i)
+            EXPECT_EQ(listed[i]->Name.str(), lead[i]) << i;
+    }
+    for (const std::string& name : lead) {
+        SCOPED_TRACE(name);
+        const ActionDefinition& action = ActionDefinition::Get(name.c_str());
+        EXPECT_TRUE(cues.contains(action.SelectSound.str())) << action.SelectSound.c_str();
+        EXPECT_TRUE(bound(action.InputAction.str())) << action.InputAction.c_str();
+        EXPECT_TRUE(std::any_of(strings.begin(), strings.end(), [&action](const std::string& line) {
+            return line.rfind(action.LocalizedNameId.str() + "\t", 0) == 0;
+        })) << action.LocalizedNameId.c_str();
+    }
+    const ActionDefinition& grenade = ActionDefinition::Get("grenade");
+    EXPECT_EQ(grenade.Cooldown, 3);
+    EXPECT_EQ(grenade.UsesPerMission, 2);
+    // Every pick sound is a cue of its own.
+    EXPECT_NE(ActionDefinition::Get("attack").SelectSound, ActionDefinition::Get("guard").SelectSound);
+    EXPECT_NE(ActionDefinition::Get("guard").SelectSound, grenade.SelectSound);
+}
+
+// The guard's short wait, in which the bar's cancel can still take it back, is a declared option
+// that starts on; undeclared it would read as off.
+TEST_F(ActionBarContent, TheGuardConfirmationIsADeclaredOptionThatStartsOn)
+{
+    SettingsHandler settings;
+    EXPECT_FALSE(settings.GetBool("Game.ConfirmGuard"));
+    settings.LoadDeclarations("Definitions/settings_game.xml");
+    ASSERT_TRUE(settings.HasSetting("Game.ConfirmGuard"));
+    EXPECT_TRUE(settings.GetBool("Game.ConfirmGuard"));
 }
 
 TEST_F(ActionBarContent, TheTacticsLayoutMakesTheBarWithItsBracketPromptsAndEffects)

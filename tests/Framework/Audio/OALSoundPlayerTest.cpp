@@ -55,8 +55,9 @@ TEST_F(OALSoundPlayerTest, EveryBundleCueSoundsAtItsFrequency)
     {
         const char* cue;
         double frequency;
-    } cases[] = {{"menu_ok", 880.0},     {"menu_cancel", 660.0}, {"ability_cooldown_complete", 1320.0},
-                 {"alarm_tick", 1760.0}, {"ambient_hum", 220.0}, {"footstep", 0.0}};
+    } cases[] = {{"menu_ok", 880.0},       {"menu_cancel", 660.0},   {"ability_cooldown_complete", 1320.0},
+                 {"alarm_tick", 1760.0},   {"ambient_hum", 220.0},   {"footstep", 0.0},
+                 {"select_attack", 740.0}, {"select_guard", 1100.0}, {"select_grenade", 1540.0}};
     for (const Case& c : cases) {
         EXPECT_NE(PlayOnce(Player(), c.cue), 0u) << c.cue;
         Sleep(0.4);

@@ -462,6 +462,9 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"ability_cooldown_complete", "ui", 0, {"ui/ability_cooldown_complete"}},
         {"footstep", "world", 1, {"shuffle/step_a.ogg", "shuffle/step_b.ogg", "shuffle/step_c.ogg"}},
         {"show_disable_shoot_icon", "ui", 0, {"ui/show_disable_shoot_icon"}},
+        {"select_attack", "ui", 0, {"ui/select_attack"}},
+        {"select_guard", "ui", 0, {"ui/select_guard"}},
+        {"select_grenade", "ui", 0, {"ui/select_grenade"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {

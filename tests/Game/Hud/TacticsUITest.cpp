@@ -344,6 +344,36 @@ TEST_F(TacticsUITest, TheInteractionEntryFollowsThePauseEntryOnlyWhenSmallButton
     }
 }
 
+TEST_F(TacticsUITest, ThePauseEntryTogglesThePauseMenuOnlyWhenItMayOpen)
+{
+    TacticsUI& panel = Build();
+    bool mayOpen = false;
+    int toggles = 0;
+    panel.canOpenPauseMenu = [&mayOpen] { return mayOpen; };
+    panel.togglePauseMenu = [&toggles] { ++toggles; };
+    const IndicatorBarEntry& pause = panel.bottomBar->entries.at(0);
+    ASSERT_TRUE(pause.onActivate);
+    for (const bool open : {false, true, true}) {
+        mayOpen = open;
+        const int before = toggles;
+        pause.onActivate();
+        EXPECT_EQ(toggles, before + (open ? 1 : 0)) << open;
+    }
+}
+
+TEST_F(TacticsUITest, AWidthOverrideKeepsTheStripsCentre)
+{
+    menu_->TacticsBarWidthOverride = true;
+    menu_->TacticsBarWidthOverrideValue = 300.0f;
+    TacticsUI& panel = Build();
+    const fpRect& strip = panel.actionsBar->screenRect;
+    EXPECT_FLOAT_EQ(strip.width, 300.0f);
+    EXPECT_FLOAT_EQ(strip.x + strip.width / 2, kActionsStrip.x + kActionsStrip.width / 2);
+    EXPECT_FLOAT_EQ(strip.y, kActionsStrip.y);
+    // The scale reads the narrower strip: (1600 - 300) / 2 / 600.
+    EXPECT_FLOAT_EQ(panel.actionsArea->iconScale, (kScreen.width - 300.0f) * 0.5f / 600.0f);
+}
+
 TEST_F(TacticsUITest, TheHintBecomesAnActivatePromptThatAnEmptyHintOnlyHides)
 {
     menu_->AlwaysShowIndicatorBarInteraction = true;

@@ -1,4 +1,5 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextLayoutStats.h"
 #include "Framework/Code/Common/Graphics/TextSuspension.h"
 
 #include "Framework/Code/Common/Core/Alignment.h"
@@ -17,6 +18,7 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -95,7 +97,19 @@ fpVector2 SizeOf(const fpRect& box)
 
 } // namespace
 
-TextLayout::TextLayout(std::string text_) : text(std::move(text_)) {}
+namespace {
+std::atomic<uint64_t> textLayoutsCreated{0};
+} // namespace
+
+TextLayout::TextLayout(std::string text_) : text(std::move(text_))
+{
+    textLayoutsCreated.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GetTextLayoutsCreated()
+{
+    return textLayoutsCreated.load(std::memory_order_relaxed);
+}
 
 TextLayout::~TextLayout() = default;
 

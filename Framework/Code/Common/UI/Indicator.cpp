@@ -1,6 +1,8 @@
 #include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/IndicatorStats.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <boost/algorithm/string/trim.hpp>
 
@@ -266,8 +268,18 @@ void Indicator::AddUnassignedGlyph()
     glyphs.push_back(Glyph::MakeKey(components, std::string(), nullptr));
 }
 
+namespace {
+std::atomic<uint64_t> indicatorRebuilds{0};
+} // namespace
+
+uint64_t GetIndicatorRebuilds()
+{
+    return indicatorRebuilds.load(std::memory_order_relaxed);
+}
+
 void Indicator::Rebuild()
 {
+    indicatorRebuilds.fetch_add(1, std::memory_order_relaxed);
     const std::string setName = GetGlyphSetName(deviceKind);
     std::shared_ptr<SpriteManager> glyphSet;
     if (components != nullptr && components->assets != nullptr && glyphSetExists(setName))

@@ -64,9 +64,11 @@ TEST_F(BattleBundle, UnitsAreComposedFromTheirTemplate)
 {
     const ActorDefinition& crew = TableOf<ActorDefinition>().Get("crew_gunner");
     EXPECT_STREQ(crew.Hat.c_str(), "Royalists_tricorne");
-    ASSERT_EQ(crew.Actions.size(), 4u);
-    EXPECT_STREQ(crew.Actions[2].c_str(), "melee");
-    EXPECT_STREQ(crew.Actions[3].c_str(), "guard");
+    // The template's actions first, then the unit's own in their order.
+    const std::vector<std::string> actions{"walk", "shoot", "attack", "guard", "grenade", "melee"};
+    ASSERT_EQ(crew.Actions.size(), actions.size());
+    for (size_t i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(crew.Actions[i].str(), actions[i]) << i;
     EXPECT_EQ(crew.HitPoints, 10);
     EXPECT_EQ(crew.CollisionType, CollisionType::Actor);
     EXPECT_EQ(crew.MeleeDamage().Amount, 2);

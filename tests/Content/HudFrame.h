@@ -1,0 +1,138 @@
+#pragma once
+// One battle HUD frame over the bundle's layouts: the tactics panel (TacticsUI) with its action bar
+// of a player unit's actions and their counters and its prompt strips, and the stacked prompt
+// strip, run as input, update and draw into a quad batch (without a GL context the batch keeps
+// its bookkeeping and makes no GL call). The bundle's definitions and files must be loaded.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Engine/EngineAssetTypes.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Indicator.h"
+#include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/IndicatorBarButton.h"
+#include "Framework/Code/Common/UI/TextItem.h"
+#include "Game/Actions/Action.h"
+#include "Game/Actions/ActionRegistry.h"
+#include "Game/Battle/ButtonHint.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/ButtonsUI.h"
+#include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/TacticsUI.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+
+namespace qrn::test {
+
+class HudFrame
+{
+public:
+    // The unit's actions; the first ones with uses or cooldowns show their counters.
+    explicit HudFrame(const std::vector<std::string>& actionNames)
+    {
+        RegisterEngineAssetTypes();
+        MenuItem::RegisterBuiltinTypes();
+        RegisterHudWidgetTypes();
+        ActionRegistry::RegisterAll();
+        session.SetGameState(GameState::Tactics);
+        world.factionOrder = {world.playerFactionName};
+        unit.id = world.TakeEntityId();
+        unit.faction = mapped_const_string_ref::InternString(world.playerFactionName);
+        int32_t id = 0;
+        for (const std::string& name : actionNames) {
+            ActionPtr action = Action::Create(mapped_const_string_ref::InternString(name));
+            if (!action)
+                continue;
+            action->id = ++id;
+            action->available = true;
+            // Every other action waits out a cooldown, so its counter shows a number.
+            if (id % 2 == 0)
+                unit.cooldowns[id] = id;
+            unit.actions.push_back(action);
+        }
+        world.registry.Register(unit);
+        world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+
+        tactics = std::make_shared<TacticsUI>(&components);
+        bar = tactics->actionsArea;
+        strip = tactics->actionsBar;
+        prompts = std::make_shared<ButtonsUI>(&components);
+        for (const char* action : {"next_action", "activate", "cancel"}) {
+            ButtonHint hint;
+            hint.Set(action, action, 1.0f);
+            hints.push_back(hint);
+        }
+    }
+    ~HudFrame()
+    {
+        prompts.reset();
+        tactics.reset();
+        world.registry.Unregister(unit);
+    }
+    HudFrame(const HudFrame&) = delete;
+    HudFrame& operator=(const HudFrame&) = delete;
+
+    bool Ready() const { return bar != nullptr && strip != nullptr && prompts->panel != nullptr; }
+
+    void Run()
+    {
+        UserInput input;
+        prompts->HandleInput(input);
+        tactics->HandleInput(input);
+        prompts->SetPrompts(hints, ButtonsUI::kColumnMode);
+        const FrameParams params{1.0f / 60.0f, time += 1.0 / 60.0, false};
+        tactics->Update(params);
+        prompts->Update(params);
+        RenderContext context;
+        context.quadBatch = &batch;
+        batch.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        tactics->Draw(context);
+        prompts->Draw(context);
+        batch.Flush();
+    }
+
+    // Every text of the frame laid out again and every prompt rebuilt in its next run.
+    void ForceDirty()
+    {
+        ForceDirty(*tactics);
+        ForceDirty(*prompts);
+        for (const std::shared_ptr<Indicator>& indicator : prompts->indicators)
+            indicator->dirty = true;
+    }
+
+    AssetHandler assets{std::make_unique<TextureHandler>()};
+    GameSession session;
+    World world{&session};
+    Actor unit{std::make_shared<ActorDefinition>()};
+    GameUIComponents components{&assets, nullptr, nullptr, nullptr, &world, nullptr, nullptr};
+    std::shared_ptr<TacticsUI> tactics;
+    std::shared_ptr<ButtonsUI> prompts;
+    std::vector<ButtonHint> hints;
+    ActionsUI* bar = nullptr;
+    IndicatorBar* strip = nullptr;
+    QuadBatch batch{2047};
+    double time = 0.0;
+
+private:
+    static void ForceDirty(MenuItem& item)
+    {
+        if (auto* text = dynamic_cast<TextItem*>(&item))
+            text->layoutDirty = true;
+        if (auto* button = dynamic_cast<IndicatorBarButton*>(&item); button != nullptr && button->indicator)
+            button->indicator->dirty = true;
+        for (const auto& child : item.children)
+            ForceDirty(*child);
+    }
+};
+
+} // namespace qrn::test
