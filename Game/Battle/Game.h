@@ -159,10 +159,12 @@ private:
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SpaceGame> spaceGame_;
-    std::unique_ptr<Simulator> simulator_;
+    // Declared so that a throwing constructor tears down as the destructor does: the simulator
+    // first, since its parts still reach the presentation.
+    std::unique_ptr<IUserInterface> userInterface_;
     std::unique_ptr<IVisualizer> visualizer_;
     std::unique_ptr<IWorldAudio> worldAudio_;
-    std::unique_ptr<IUserInterface> userInterface_;
+    std::unique_ptr<Simulator> simulator_;
     std::unique_ptr<CutscenePlayer> cutscenePlayer_;
     EventConnection cutsceneFinished_;
     bool removeCutscenePlayer_ = false;

@@ -131,6 +131,8 @@ public:
     // The queue the HUD root shows its message boxes from, oldest first.
     virtual PopupQueue& GetPopups() = 0;
     virtual NotificationSink& GetNotifications() = 0;
+    // Lines for the debug state dump: what is open and what the action bar offers.
+    virtual std::vector<std::string> Dump() const { return {}; }
     // Opens the buy confirmation; without a menu to show it the request is dropped unanswered.
     virtual void OpenBuyMenu(BuyMenuRequest request) { (void)request; }
 

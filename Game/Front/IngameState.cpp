@@ -150,7 +150,9 @@ std::vector<std::string> IngameState::DumpUi() const
 {
     if (game_ == nullptr)
         return {};
-    return {DescribeWorld(game_->GetWorld())};
+    std::vector<std::string> lines = game_->GetUserInterface().Dump();
+    lines.insert(lines.begin(), DescribeWorld(game_->GetWorld()));
+    return lines;
 }
 
 std::string IngameState::DescribeWorld(const World& world)

@@ -1,7 +1,7 @@
 #include "Game/Hud/CrewUI.h"
 
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Game/Hud/GameUIComponents.h"
-#include "Game/Hud/HudGeometry.h"
 
 namespace qrn {
 
@@ -43,7 +43,7 @@ fpRect CrewUI::GetIconBounds() const
         return fpRect(0.0f, 0.0f, 0.0f, 0.0f);
     fpRect bounds = icons.front()->screenRect;
     for (const MenuItem* icon : icons)
-        bounds = UnionRects(bounds, icon->screenRect);
+        bounds = RectUnion(bounds, icon->screenRect);
     return bounds;
 }
 

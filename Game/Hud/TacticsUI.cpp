@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
@@ -20,7 +21,6 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
-#include "Game/Hud/HudGeometry.h"
 #include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/MiniMapMenu.h"
 #include "Game/Hud/StatusBar.h"

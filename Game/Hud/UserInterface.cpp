@@ -14,6 +14,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/ActionIcon.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
@@ -145,6 +146,32 @@ bool UserInterface::DialogueShowing() const
 bool UserInterface::IsModalOpen() const
 {
     return GetMenu(BattleMenuKind::Pause) != nullptr || IsCardOpen() || (popupMenu && popupMenu->IsShowing());
+}
+
+std::vector<std::string> UserInterface::Dump() const
+{
+    std::vector<std::string> lines;
+    for (int32_t kind = 0; kind < kMenuKinds; ++kind) {
+        if (slots[kind] != nullptr)
+            lines.push_back(std::string("menu ") + BattleMenuKindName(static_cast<BattleMenuKind>(kind)));
+    }
+    if (popupMenu != nullptr && popupMenu->IsShowing())
+        lines.emplace_back("popup");
+    if (buttonsUI != nullptr && buttonsUI->holdTimer > 0.0f) {
+        for (const ButtonHint& hint : buttonsUI->hints)
+            lines.push_back("prompt " + hint.text + " " + hint.actions);
+    }
+    if (const ActionsUI* actions = GetActionsUI()) {
+        // Each icon's screen rectangle goes with its line, for tests that look at the pixels.
+        std::vector<std::string> icons = actions->Dump();
+        for (size_t i = 0; i < icons.size() && i < actions->entries.size(); ++i) {
+            const fpRect& r = actions->entries[i].icon->screenRect;
+            lines.push_back(icons[i] + " at=" + std::to_string(std::lround(r.x)) + "," +
+                            std::to_string(std::lround(r.y)) + "," + std::to_string(std::lround(r.width)) + "," +
+                            std::to_string(std::lround(r.height)));
+        }
+    }
+    return lines;
 }
 
 bool UserInterface::IsCardOpen() const

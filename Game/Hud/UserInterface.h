@@ -104,6 +104,9 @@ public:
     bool IsCardOpen() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
+    // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
+    // in the strip, then the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen).
+    std::vector<std::string> Dump() const override;
 
     // ---- Menu openers (UserInterfaceMenus.cpp) ----
     void TogglePauseMenu() override;

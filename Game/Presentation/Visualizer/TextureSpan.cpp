@@ -1,4 +1,5 @@
 #include "Game/Presentation/Visualizer/TextureSpan.h"
+#include "Framework/Code/Common/Core/RectOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,20 +45,6 @@ void QueryNode(const BinTree2D::Node& start, const fpRect& r, std::vector<Textur
 }
 
 } // namespace
-
-bool RectsOverlap(const fpRect& a, const fpRect& b)
-{
-    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
-}
-
-fpRect RectUnion(const fpRect& a, const fpRect& b)
-{
-    const float left = std::min(a.x, b.x);
-    const float top = std::min(a.y, b.y);
-    const float right = std::max(a.Right(), b.Right());
-    const float bottom = std::max(a.Bottom(), b.Bottom());
-    return {left, top, right - left, bottom - top};
-}
 
 bool TextureSpan::DrawOrder(const TextureSpan* a, const TextureSpan* b)
 {

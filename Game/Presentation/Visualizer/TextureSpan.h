@@ -29,11 +29,6 @@ struct TextureSpan
     static bool DrawOrder(const TextureSpan* a, const TextureSpan* b);
 };
 
-// Strict: rectangles that only touch do not overlap.
-bool RectsOverlap(const fpRect& a, const fpRect& b);
-// The smallest rectangle holding both.
-fpRect RectUnion(const fpRect& a, const fpRect& b);
-
 class BinTree2D
 {
 public:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"

@@ -5,6 +5,7 @@
 
 #include <box2d/b2_dynamic_tree.h>
 
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Game/Actions/Action.h"

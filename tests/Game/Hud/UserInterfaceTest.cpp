@@ -479,5 +479,23 @@ TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
     EXPECT_TRUE(actions->isModalOpen());
 }
 
+// The state dump lists the open menus in slot order, a showing popup and the strip's prompts while
+// they are held; nothing when all is closed.
+TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(Ui().Dump(), Lines{});
+
+    Ui().OpenLootMenu(nullptr, {});
+    Ui().TogglePauseMenu();
+    Ui().ShowButtonPrompts(std::vector<ButtonHint>{Hint("menu_accept", "take"), Hint("menu_cancel", "leave")}, false);
+    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "prompt take menu_accept", "prompt leave menu_cancel"}));
+
+    ShowPopup();
+    Frames(10);
+    // The prompts were held for a moment only; the popup is still up.
+    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "popup"}));
+}
+
 } // namespace user_interface_test
 } // namespace qrn

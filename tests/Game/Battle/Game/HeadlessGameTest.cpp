@@ -5,6 +5,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,37 @@ TEST_F(HeadlessGameTest, WithoutTheSettingNoEncounterIsRequested)
     EXPECT_NE(Ship(world.playerShipId), nullptr);
     EXPECT_EQ(world.registry.Find(world.enemyShipId), nullptr);
     EXPECT_EQ(game->GetSession().GetGameState(), GameState::Roaming);
+}
+
+// Starts, then fails; tells when the game lets go of its crew portraits and of itself.
+class FailingUserInterface : public test::RecordingUserInterface
+{
+public:
+    explicit FailingUserInterface(test::CallLog& log) : RecordingUserInterface(log), events_(&log) {}
+    ~FailingUserInterface() override { events_->push_back("ui destroyed"); }
+    void Init(SpaceGame&, Simulator&) override { throw std::runtime_error("the HUD layout is missing"); }
+    void SetCrewSelectCallback(CrewSelectCallback callback) override
+    {
+        events_->push_back(callback ? "crew select set" : "crew select cleared");
+    }
+
+private:
+    test::CallLog* events_;
+};
+
+TEST_F(HeadlessGameTest, AUserInterfaceThatFailsToStartIsReleasedAfterTheSimulatorLetsGoOfIt)
+{
+    context.presentation.createUserInterface = [this](World&, GameContext&) {
+        return std::make_unique<FailingUserInterface>(log);
+    };
+    settings.SetValue(Game::kSetEncounterSetting, Variant(std::string()));
+    EXPECT_THROW(game = std::make_unique<Game>(NewCampaign(), context), std::runtime_error);
+    EXPECT_EQ(game, nullptr);
+    const auto cleared = std::find(log.begin(), log.end(), "crew select cleared");
+    const auto destroyed = std::find(log.begin(), log.end(), "ui destroyed");
+    ASSERT_NE(destroyed, log.end());
+    ASSERT_NE(cleared, log.end());
+    EXPECT_LT(cleared, destroyed);
 }
 
 } // namespace headless_game_test

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Bounds.h"
 #include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Core/RectOps.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,42 @@ TEST(GeometryRects, IntersectAndCorners)
     EXPECT_TRUE(fpRect::Zero().IsZero());
 
     EXPECT_EQ(RectFromCorners({5, -1}, {2, 3}), (iRect{2, -1, 3, 4}));
+}
+
+TEST(GeometryRects, OverlapIsStrictAndUnionAndInflateCoverBoth)
+{
+    const fpRect base(0, 0, 10, 10);
+    const struct
+    {
+        fpRect other;
+        bool overlaps;
+    } cases[] = {
+        {fpRect(5, 5, 10, 10), true},   // corner overlap
+        {fpRect(10, 0, 5, 5), false},   // touches the right edge only
+        {fpRect(0, -5, 10, 5), false},  // touches the top edge only
+        {fpRect(2, 2, 1, 1), true},     // inside
+        {fpRect(-5, -5, 30, 30), true}, // around
+        {fpRect(11, 11, 2, 2), false},  // apart
+        {fpRect(9.5f, 3, 1, 1), true},  // half a unit in
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RectsOverlap(base, c.other), c.overlaps) << c.other.x << "," << c.other.y;
+        EXPECT_EQ(RectsOverlap(c.other, base), c.overlaps) << "swapped " << c.other.x << "," << c.other.y;
+    }
+
+    const fpRect joined = RectUnion(fpRect(-2, 3, 4, 4), fpRect(5, -1, 2, 2));
+    EXPECT_FLOAT_EQ(joined.x, -2);
+    EXPECT_FLOAT_EQ(joined.y, -1);
+    EXPECT_FLOAT_EQ(joined.Right(), 7);
+    EXPECT_FLOAT_EQ(joined.Bottom(), 7);
+
+    const fpRect grown = InflateRect(base, 12);
+    EXPECT_FLOAT_EQ(grown.x, -12);
+    EXPECT_FLOAT_EQ(grown.y, -12);
+    EXPECT_FLOAT_EQ(grown.width, 34);
+    EXPECT_FLOAT_EQ(grown.height, 34);
+    EXPECT_TRUE(grown.Contains(fpVector2(-11.5f, 21.5f)));
+    EXPECT_FALSE(grown.Contains(fpVector2(-12.5f, 0)));
 }
 
 TEST(GeometryRects, SegmentAndRay)
