@@ -161,6 +161,13 @@ std::vector<std::string> UserInterface::Dump() const
         for (const ButtonHint& hint : buttonsUI->hints)
             lines.push_back("prompt " + hint.text + " " + hint.actions);
     }
+    if (tacticsUI != nullptr && tacticsUI->actionsBar != nullptr) {
+        for (const IndicatorBarEntry& entry : tacticsUI->actionsBar->entries) {
+            if (!entry.hidden && !entry.omitted)
+                lines.push_back("bar " + entry.actionName + " " + IndicatorBar::EntryLabel(entry) +
+                                (entry.disabled ? " disabled" : ""));
+        }
+    }
     if (const ActionsUI* actions = GetActionsUI()) {
         // Each icon's screen rectangle goes with its line, for tests that look at the pixels.
         std::vector<std::string> icons = actions->Dump();

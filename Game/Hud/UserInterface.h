@@ -105,7 +105,8 @@ public:
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
     // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
-    // in the strip, then the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen).
+    // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then
+    // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen).
     std::vector<std::string> Dump() const override;
 
     // ---- Menu openers (UserInterfaceMenus.cpp) ----

@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Core/Alignment.h"
 #include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -118,6 +119,11 @@ void UserInterface::PrepareBackdrop(RenderContext& context)
 
 void UserInterface::Draw(RenderContext& context)
 {
+    // The world leaves its camera transform on the batch; the HUD is laid out in view units.
+    if (context.quadBatch != nullptr) {
+        context.quadBatch->Flush();
+        context.quadBatch->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+    }
     blurredUnder = false;
     blurredOver = false;
     const bool popupShown = popupMenu->IsShowing();

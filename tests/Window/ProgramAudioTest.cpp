@@ -29,8 +29,6 @@ constexpr float kSilence = 0.002f;
 // stretches dip under the silence level, the longer the slower a loaded machine runs the fade.
 constexpr float kAudible = 0.02f;
 constexpr double kShortestGap = 0.010;
-constexpr int kChannels = 2;
-constexpr int kBytesPerSample = 2;
 
 class ProgramAudioTest : public ProgramFixture
 {
@@ -40,20 +38,10 @@ protected:
         ProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        recording_ = work_ / "recording.wav";
-        const fs::path conf = work_ / "alsoft.conf";
-        std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                            << "sample-type = int16\n[wave]\nfile = " << recording_.string() << "\n";
-        extraEnvironment_ = {"ALSOFT_CONF=" + conf.string()};
+        recording_ = UseWaveWriter();
     }
 
-    // Frames the writer has put into the file so far (its header holds no frames).
-    std::int64_t RecordedBytes() const
-    {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(recording_, error);
-        return error ? 0 : static_cast<std::int64_t>(size);
-    }
+    std::int64_t RecordedBytes() const { return FileBytes(recording_); }
 
     fs::path recording_;
 };
@@ -61,7 +49,8 @@ protected:
 // The frame of the recording at a file size seen while the program ran.
 double SecondsAt(std::int64_t bytesSeen, std::int64_t headerBytes, int sampleRate)
 {
-    const std::int64_t frames = std::max<std::int64_t>(0, bytesSeen - headerBytes) / (kChannels * kBytesPerSample);
+    const std::int64_t frames =
+        std::max<std::int64_t>(0, bytesSeen - headerBytes) / (kWaveChannels * kWaveBytesPerSample);
     return static_cast<double>(frames) / sampleRate;
 }
 
@@ -127,9 +116,9 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     std::string error;
     ASSERT_TRUE(wave.Read(recording_.string(), error)) << error;
     ASSERT_EQ(wave.sampleRate, 44100);
-    ASSERT_EQ(wave.channels.size(), static_cast<size_t>(kChannels));
+    ASSERT_EQ(wave.channels.size(), static_cast<size_t>(kWaveChannels));
     const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording_)) -
-                                static_cast<std::int64_t>(wave.Frames()) * kChannels * kBytesPerSample;
+                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
     const double returnAt = SecondsAt(beforeReturn, header, wave.sampleRate);
     const double quitAt = SecondsAt(beforeQuit, header, wave.sampleRate);
     const std::vector<float> mix = wave.Mix();

@@ -1,7 +1,7 @@
 // The battle named on the command line drawn in the real program's window: once the enemy has
 // docked, the screen shows the player's ship with its crew in the colours of the bundle's pictures,
 // the star field around the ships, and the fog of war over the enemy's unexplored rooms.
-#include "tests/Window/ProgramFixture.h"
+#include "tests/Window/BattleWindow.h"
 
 namespace {
 
@@ -9,14 +9,8 @@ using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The screen rectangle of the 960 x 540 window.
-constexpr int kWindowRect[4] = {160, 90, 960, 540};
 // A zoom at which the docked ships both fit the window.
 constexpr const char* kShowBothShipsZoom = "0.4";
-// Channels may differ this much from the picture's colour.
-constexpr int kTolerance = 8;
-// The crew's faction in the sample bundle's constants.
-constexpr const char* kPlayerFaction = "royalists";
 // The goal markers of the bundle's UI sprites: one flat colour per kind (move, run, forbidden, cover,
 // cover and run, interact, interact and run, melee, melee and run), 24 world units square.
 constexpr int kGoalMarkerColours[9][3] = {{60, 230, 90},   {255, 170, 40},  {230, 40, 40},
@@ -27,56 +21,9 @@ constexpr int kTileUnits = 120;
 // The view counts as holding still while it moves less than this between two dumps (world units).
 constexpr int kSteadyUnits = 3;
 
-class ProgramBattleViewTest : public ProgramFixture
+class ProgramBattleViewTest : public BattleWindowFixture
 {
 protected:
-    // Replaces the first occurrence of the text in a file of the bundle copy.
-    void ReplaceInBundle(const std::string& file, const std::string& text, const std::string& by)
-    {
-        const fs::path path = work_ / "Bundle" / file;
-        std::string content = ReadText(path);
-        const size_t at = content.find(text);
-        ASSERT_NE(at, std::string::npos) << path << ": " << text;
-        content.replace(at, text.size(), by);
-        std::ofstream(path, std::ios::binary) << content;
-    }
-
-    // The bundle copy's default menu definition opens battles at the given zoom.
-    void SetDefaultZoom(const char* zoom)
-    {
-        const fs::path menus = work_ / "Bundle" / "Definitions" / "menus.xml";
-        std::string text = ReadText(menus);
-        const std::string name = "<Name>default</Name>";
-        const size_t at = text.find(name);
-        ASSERT_NE(at, std::string::npos) << menus;
-        text.insert(at + name.size(), std::string("<DefaultZoom>") + zoom + "</DefaultZoom>");
-        std::ofstream(menus, std::ios::binary) << text;
-    }
-
-    // The colour of a flat-colour picture of the bundle.
-    std::vector<int> PictureColour(const std::string& path) const
-    {
-        const std::string text =
-            Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+0+0 -depth 8 txt:-");
-        std::smatch m;
-        static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
-        if (!std::regex_search(text, m, rgb))
-            return {};
-        return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
-    }
-
-    // The window's pixels, RGB rows top to bottom; the picture is kept beside the test binaries.
-    std::vector<unsigned char> Screenshot(const fs::path& kept) const
-    {
-        const fs::path raw = work_ / "screen.rgb";
-        const std::string crop = std::to_string(kWindowRect[2]) + "x" + std::to_string(kWindowRect[3]) + "+" +
-                                 std::to_string(kWindowRect[0]) + "+" + std::to_string(kWindowRect[1]);
-        Tool("import -window root -crop " + crop + " +repage " + kept.string());
-        Tool("convert " + kept.string() + " -depth 8 rgb:" + raw.string());
-        const std::string bytes = ReadText(raw);
-        return std::vector<unsigned char>(bytes.begin(), bytes.end());
-    }
-
     // The box (left, top, right, bottom) of the goal marker: a filled square of one marker colour;
     // empty when none shows.
     static std::vector<int> GoalMarkerBox(const std::vector<unsigned char>& pixels)
@@ -104,29 +51,6 @@ protected:
         }
         return {};
     }
-
-    // Starts the program on the sample battle; the window's id, empty when none showed.
-    std::string StartTheBattle()
-    {
-        auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
-        const std::string window = FindWindow("Brevantine Tolva");
-        EXPECT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
-        game_ = std::move(game);
-        return window;
-    }
-
-    // Pixels of the colour in the columns from firstColumn on.
-    static int CountColour(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb, int firstColumn = 0)
-    {
-        int count = 0;
-        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-            if (static_cast<int>(i / 3 % kWindowRect[2]) >= firstColumn && std::abs(pixels[i] - rgb[0]) <= kTolerance &&
-                std::abs(pixels[i + 1] - rgb[1]) <= kTolerance && std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
-                ++count;
-        return count;
-    }
-
-    std::unique_ptr<Child> game_;
 };
 
 TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverTheEnemysRooms)

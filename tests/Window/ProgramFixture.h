@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -38,6 +40,9 @@ using namespace std::chrono_literals;
 // The first state clears to this colour (0.10, 0.20, 0.40) and shows the menu of
 // "Menus/placeholder" over it, in design units of the 1920 x 1080 screen.
 constexpr int kClearRgb[3] = {26, 51, 102};
+// What the wave writer records: 44.1 kHz, stereo, 16 bit.
+constexpr int kWaveChannels = 2;
+constexpr int kWaveBytesPerSample = 2;
 // Button faces: 240 x 100 at (160, 300), (480, 300) and (800, 300), one flat colour per state.
 constexpr int kButtonCentres[3][2] = {{280, 350}, {600, 350}, {920, 350}};
 constexpr int kIdleRgb[3] = {70, 70, 70};
@@ -378,9 +383,21 @@ protected:
     {
         return WaitForDumpLine(pattern, 20s, seen);
     }
-    bool WaitForDumpLine(const std::string& pattern, std::chrono::seconds timeout, std::string& seen) const
+    bool WaitForDumpLine(const std::string& pattern, std::chrono::milliseconds timeout, std::string& seen) const
     {
         const std::regex wanted(pattern);
+        return WaitForDump(
+            [&wanted](const std::vector<std::string>& lines) {
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&wanted](const std::string& line) { return std::regex_search(line, wanted); });
+            },
+            timeout, seen);
+    }
+    // Asks for dumps over the pipe until one satisfies `wanted`; the last dump seen goes into
+    // `seen` for the failure message.
+    bool WaitForDump(const std::function<bool(const std::vector<std::string>&)>& wanted,
+                     std::chrono::milliseconds timeout, std::string& seen) const
+    {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
             size_t before = 0;
@@ -396,11 +413,10 @@ protected:
                 lines = LastDump(&after);
             }
             seen.clear();
-            for (const std::string& line : lines) {
-                if (std::regex_search(line, wanted))
-                    return true;
+            for (const std::string& line : lines)
                 seen += line + "\n";
-            }
+            if (after != before && wanted(lines))
+                return true;
         }
         return false;
     }
@@ -428,6 +444,26 @@ protected:
     static bool HasStoredValue(const std::string& settings, const std::string& key, const std::string& value)
     {
         return settings.find("Key=\"" + key + "\" Value=\"" + value + "\"") != std::string::npos;
+    }
+
+    // Later starts play through OpenAL Soft's wave writer into the returned file (44.1 kHz,
+    // stereo, 16 bit), read back once the program has ended.
+    fs::path UseWaveWriter()
+    {
+        const fs::path recording = work_ / "recording.wav";
+        const fs::path conf = work_ / "alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                            << "sample-type = int16\n[wave]\nfile = " << recording.string() << "\n";
+        extraEnvironment_.push_back("ALSOFT_CONF=" + conf.string());
+        return recording;
+    }
+
+    // Bytes the wave writer has put into the file so far (its header included).
+    static std::int64_t FileBytes(const fs::path& path)
+    {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        return error ? 0 : static_cast<std::int64_t>(size);
     }
 
     static Child* xvfb_;

@@ -128,15 +128,18 @@ void IndicatorBar::SetEntryHidden(size_t index, bool hidden_)
     }
 }
 
+std::string IndicatorBar::EntryLabel(const IndicatorBarEntry& entry)
+{
+    if (entry.textKey == nullptr || entry.textKey[0] == '\0')
+        return entry.text;
+    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
+    return localization != nullptr ? localization->GetString(entry.textKey) : std::string(entry.textKey);
+}
+
 void IndicatorBar::ApplyEntry(const IndicatorBarEntry& entry, IndicatorBarButton& button)
 {
     button.toggled = entry.toggled;
-    std::string label = entry.text;
-    if (entry.textKey != nullptr && entry.textKey[0] != '\0') {
-        const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-        label = localization != nullptr ? localization->GetString(entry.textKey) : std::string(entry.textKey);
-    }
-    button.SetPrompt(entry.actionName, label, entry.promptAlignment);
+    button.SetPrompt(entry.actionName, EntryLabel(entry), entry.promptAlignment);
     button.onActivate = entry.onActivate;
     button.onPressed = entry.onPressed;
     button.onReleased = entry.onReleased;

@@ -42,6 +42,8 @@ public:
     // Buttons for the entries when they changed; reused when the counts stay.
     void RebuildButtons();
     void ApplyEntry(const IndicatorBarEntry& entry, IndicatorBarButton& button);
+    // The text the entry's button shows: its key localized, else its own text.
+    static std::string EntryLabel(const IndicatorBarEntry& entry);
     // Sizes and places the buttons when the bar's rectangle moved.
     void Arrange();
     // The union of the visible buttons' screen rectangles; zero when none.

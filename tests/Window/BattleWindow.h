@@ -1,0 +1,91 @@
+#pragma once
+// The program started on the sample bundle's battle in the test display: its window's pixels and
+// the bundle copy it reads.
+#include "tests/Window/ProgramFixture.h"
+
+namespace qrn::test {
+
+// The screen rectangle of the 960 x 540 window.
+constexpr int kWindowRect[4] = {160, 90, 960, 540};
+// Channels may differ this much from the picture's colour.
+constexpr int kTolerance = 8;
+// The crew's faction in the sample bundle's constants.
+constexpr const char* kPlayerFaction = "royalists";
+
+class BattleWindowFixture : public ProgramFixture
+{
+protected:
+    // Replaces the first occurrence of the text in a file of the bundle copy.
+    void ReplaceInBundle(const std::string& file, const std::string& text, const std::string& by)
+    {
+        const fs::path path = work_ / "Bundle" / file;
+        std::string content = ReadText(path);
+        const size_t at = content.find(text);
+        ASSERT_NE(at, std::string::npos) << path << ": " << text;
+        content.replace(at, text.size(), by);
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    // The bundle copy's default menu definition opens battles at the given zoom.
+    void SetDefaultZoom(const char* zoom)
+    {
+        const fs::path menus = work_ / "Bundle" / "Definitions" / "menus.xml";
+        std::string text = ReadText(menus);
+        const std::string name = "<Name>default</Name>";
+        const size_t at = text.find(name);
+        ASSERT_NE(at, std::string::npos) << menus;
+        text.insert(at + name.size(), std::string("<DefaultZoom>") + zoom + "</DefaultZoom>");
+        std::ofstream(menus, std::ios::binary) << text;
+    }
+
+    // The colour of a flat-colour picture of the bundle.
+    std::vector<int> PictureColour(const std::string& path) const
+    {
+        const std::string text =
+            Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+0+0 -depth 8 txt:-");
+        std::smatch m;
+        static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
+        if (!std::regex_search(text, m, rgb))
+            return {};
+        return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+    }
+
+    // The window's pixels, RGB rows top to bottom; the picture is kept beside the test binaries.
+    std::vector<unsigned char> Screenshot(const fs::path& kept) const
+    {
+        const fs::path raw = work_ / "screen.rgb";
+        const std::string crop = std::to_string(kWindowRect[2]) + "x" + std::to_string(kWindowRect[3]) + "+" +
+                                 std::to_string(kWindowRect[0]) + "+" + std::to_string(kWindowRect[1]);
+        Tool("import -window root -crop " + crop + " +repage " + kept.string());
+        Tool("convert " + kept.string() + " -depth 8 rgb:" + raw.string());
+        const std::string bytes = ReadText(raw);
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    }
+
+    // Starts the program on the sample battle; the window's id, empty when none showed.
+    std::string StartTheBattle(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto game = Start(args);
+        const std::string window = FindWindow("Brevantine Tolva");
+        EXPECT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        game_ = std::move(game);
+        return window;
+    }
+
+    // Pixels of the colour in the columns from firstColumn on.
+    static int CountColour(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb, int firstColumn = 0)
+    {
+        int count = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            if (static_cast<int>(i / 3 % kWindowRect[2]) >= firstColumn && std::abs(pixels[i] - rgb[0]) <= kTolerance &&
+                std::abs(pixels[i + 1] - rgb[1]) <= kTolerance && std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
+                ++count;
+        return count;
+    }
+
+    std::unique_ptr<Child> game_;
+};
+
+} // namespace qrn::test

@@ -1,0 +1,359 @@
+// The battle HUD in the real program's window: on the player's turn the crew's action icons sit in
+// the bottom-right corner in the order of the actions file and in their pictures' colours; the keys
+// pick an icon (its sound plays, the prompt bar shows its verb), cancel it, pick and perform the
+// guard, and Escape pauses the battle until it is pressed again.
+#include "tests/Framework/Audio/WaveRecording.h"
+#include "tests/Window/BattleWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qrn::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
+constexpr double kWindowPerViewUnit = 0.5;
+// The first player turn comes after the enemy docked and the crew boarded.
+constexpr auto kFirstTurnWait = 60s;
+// A pick's sound is a short tone; it is heard when its frequency stands out at this level.
+constexpr double kToneLevel = 0.02;
+
+struct ActionData
+{
+    int order = 0; // place in the actions file
+    std::string icon;
+    std::string verbId;
+    std::string selectSound;
+};
+
+// One "action <i> <name>[ selected][ disabled] at=<x>,<y>,<w>,<h>" line of the dump.
+struct IconLine
+{
+    int index = 0;
+    std::string name;
+    bool selected = false;
+    bool disabled = false;
+    int rect[4] = {0, 0, 0, 0};
+};
+
+std::vector<IconLine> IconsOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^action (\d+) (\S+)( selected)?( disabled)? at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
+    std::vector<IconLine> icons;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line))
+            continue;
+        IconLine icon;
+        icon.index = std::stoi(m[1]);
+        icon.name = m[2];
+        icon.selected = m[3].matched;
+        icon.disabled = m[4].matched;
+        for (int i = 0; i < 4; ++i)
+            icon.rect[i] = std::stoi(m[5 + i]);
+        icons.push_back(icon);
+    }
+    return icons;
+}
+
+// The dump's "world" line, empty when it has none.
+std::string WorldOf(const std::vector<std::string>& dump)
+{
+    for (const std::string& line : dump)
+        if (line.starts_with("world "))
+            return line;
+    return {};
+}
+
+std::string DumpField(const std::string& world, const std::string& name)
+{
+    std::smatch m;
+    const std::regex field(" " + name + "=(\\S+)");
+    return std::regex_search(world, m, field) ? std::string(m[1]) : std::string();
+}
+
+bool HasLine(const std::vector<std::string>& dump, const std::string& line)
+{
+    return std::find(dump.begin(), dump.end(), line) != dump.end();
+}
+
+// The player's unit may act: its walk is selected and nothing else is picked.
+bool PlayersTurn(const std::vector<std::string>& dump)
+{
+    const std::string world = WorldOf(dump);
+    const std::vector<IconLine> icons = IconsOf(dump);
+    return DumpField(world, "state") == "tactics" && DumpField(world, "faction") == kPlayerFaction &&
+           DumpField(world, "action") == "walk" && DumpField(world, "acted") == "0" && !icons.empty() &&
+           std::none_of(icons.begin(), icons.end(), [](const IconLine& icon) { return icon.selected; });
+}
+
+class ProgramBattleHudTest : public BattleWindowFixture
+{
+protected:
+    // The bundle copy's action definitions by name.
+    std::map<std::string, ActionData> ReadActions() const
+    {
+        const std::string text = ReadText(work_ / "Bundle" / "Definitions" / "actions.xml");
+        static const std::regex block(R"(<Action>([\s\S]*?)</Action>)");
+        const auto child = [](const std::string& body, const std::string& tag) {
+            std::smatch m;
+            const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
+            return std::regex_search(body, m, element) ? std::string(m[1]) : std::string();
+        };
+        std::map<std::string, ActionData> actions;
+        int order = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+            const std::string body = (*it)[1];
+            actions[child(body, "Name")] =
+                ActionData{order++, child(body, "Icon"), child(body, "LocalizedVerbId"), child(body, "SelectSound")};
+        }
+        return actions;
+    }
+
+    // The English text of a string key of the bundle copy.
+    std::string English(const std::string& key) const
+    {
+        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
+        for (std::string line; std::getline(table, line);) {
+            if (line.starts_with(key + "\t"))
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
+    // The frequency of a UI cue's tone, from the recipe the bundle's sounds are made with.
+    static double ToneOf(const std::string& cue)
+    {
+        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
+        const std::string file = "Sounds/ui/" + cue + ".ogg tone ";
+        for (std::string line; std::getline(recipe, line);) {
+            if (!line.starts_with(file))
+                continue;
+            std::istringstream fields(line.substr(file.size()));
+            double seconds = 0.0, level = 0.0, hertz = 0.0;
+            if (fields >> seconds >> level >> hertz)
+                return hertz;
+        }
+        return 0.0;
+    }
+
+    // Presses the keys on the window and waits for a dump that satisfies `wanted`; the dump's lines.
+    std::optional<std::vector<std::string>> PressAndWait(
+        const std::string& window, const std::string& keys,
+        const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
+    {
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool key --window " + window + " " + keys);
+        if (!WaitForDump(wanted, 10s, seen))
+            return std::nullopt;
+        return LastDump();
+    }
+};
+
+TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCancelPerformAndPause)
+{
+    const fs::path recording = UseWaveWriter();
+    const std::string window = StartTheBattle({"-set", "Game.ConfirmGuard", "1"});
+    ASSERT_FALSE(window.empty());
+    const std::map<std::string, ActionData> actions = ReadActions();
+    ASSERT_TRUE(actions.contains("attack") && actions.contains("guard")) << "the bundle's actions file";
+
+    std::string seen;
+    ASSERT_TRUE(WaitForDump(PlayersTurn, kFirstTurnWait, seen)) << seen << ReadText(work_ / "err.txt");
+    std::vector<std::string> dump = LastDump();
+
+    // The ships are drawn, and the icons sit in the bottom-right quarter, left to right in the
+    // actions file's order, each showing its picture's colour.
+    const fs::path kept = fs::path(std::getenv("QRN_BINARY_DIR") != nullptr ? std::getenv("QRN_BINARY_DIR")
+                                                                              : QRN_BINARY_DIR) /
+                          "battle_hud.png";
+    const std::vector<IconLine> icons = IconsOf(dump);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const IconLine& icon = icons[i];
+        SCOPED_TRACE(icon.name);
+        ASSERT_TRUE(actions.contains(icon.name));
+        EXPECT_EQ(icon.index, static_cast<int>(i));
+        EXPECT_GE(icon.rect[0], 1920 / 2);
+        EXPECT_GE(icon.rect[1], 1080 / 2);
+        EXPECT_LE(icon.rect[0] + icon.rect[2], 1920);
+        EXPECT_LE(icon.rect[1] + icon.rect[3], 1080);
+        if (i > 0) {
+            EXPECT_GT(icon.rect[0], icons[i - 1].rect[0]);
+            EXPECT_GT(actions.at(icon.name).order, actions.at(icons[i - 1].name).order);
+        }
+    }
+    // The HUD fades in as the turn begins: the screen is read again until it has settled.
+    std::vector<std::string> mismatches;
+    std::vector<unsigned char> shot;
+    for (int tries = 0; tries < 20; ++tries) {
+        if (tries > 0)
+            std::this_thread::sleep_for(250ms);
+        shot = Screenshot(kept);
+        ASSERT_EQ(shot.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3));
+        mismatches.clear();
+        for (const IconLine& icon : icons) {
+            const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
+            ASSERT_EQ(colour.size(), 3u) << icon.name;
+            const int x = static_cast<int>((icon.rect[0] + icon.rect[2] / 2) * kWindowPerViewUnit);
+            const int y = static_cast<int>((icon.rect[1] + icon.rect[3] / 2) * kWindowPerViewUnit);
+            const size_t at = (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(shot[at + c] - colour[c]) > kTolerance) {
+                    mismatches.push_back(icon.name + " shows " + std::to_string(shot[at]) + "," +
+                                         std::to_string(shot[at + 1]) + "," + std::to_string(shot[at + 2]));
+                    break;
+                }
+            }
+        }
+        if (mismatches.empty())
+            break;
+    }
+    for (const std::string& mismatch : mismatches)
+        ADD_FAILURE() << mismatch << ", not its picture's colour; see " << kept;
+    const size_t centre = (static_cast<size_t>(kWindowRect[3] / 2) * kWindowRect[2] + kWindowRect[2] / 2) * 3;
+    EXPECT_FALSE(shot[centre] == 0 && shot[centre + 1] == 0 && shot[centre + 2] == 0)
+        << "the view's centre shows only the clear colour, see " << kept;
+
+    // While no enemy stands next to the unit attack leads the bar; otherwise melee replaces it and
+    // guard leads, and picking guard takes it at once. The pick is checked on a turn that starts
+    // with attack; a turn that starts with guard is spent on the guard's key.
+    struct Heard
+    {
+        std::int64_t bytes;
+        double hertz;
+    };
+    std::vector<Heard> tones;
+    bool picked = false;
+    bool guarded = false;
+    for (int turn = 0; turn < 10 && !(picked && guarded); ++turn) {
+        if (turn > 0) {
+            ASSERT_TRUE(WaitForDump(PlayersTurn, 30s, seen)) << "no later turn of the player's:\n" << seen;
+            dump = LastDump();
+        }
+        const std::vector<IconLine> bar = IconsOf(dump);
+        if (!picked && bar[0].name != "guard") {
+            // "next_action" picks the first icon: the unit takes that action, its sound plays and
+            // the prompt bar names its verb; Escape drops it again.
+            const IconLine& first = bar[0];
+            const ActionData& data = actions.at(first.name);
+            const std::string verb = English(data.verbId);
+            ASSERT_FALSE(verb.empty()) << data.verbId;
+            tones.push_back({FileBytes(recording), ToneOf(data.selectSound)});
+            const auto chosen = PressAndWait(
+                window, "Tab",
+                [&](const std::vector<std::string>& lines) {
+                    return DumpField(WorldOf(lines), "action") == first.name &&
+                           !IconsOf(lines).empty() && IconsOf(lines)[0].selected;
+                },
+                seen);
+            ASSERT_TRUE(chosen) << "Tab did not pick " << first.name << ":\n" << seen;
+            EXPECT_TRUE(std::any_of(chosen->begin(), chosen->end(),
+                                    [&](const std::string& line) {
+                                        return line.starts_with("bar ") && line.find(" " + verb) != std::string::npos;
+                                    }))
+                << "no prompt with the verb " << verb << ":\n"
+                << seen;
+            ASSERT_TRUE(PressAndWait(window, "Escape", PlayersTurn, seen)) << "Escape did not drop the pick:\n" << seen;
+            dump = LastDump();
+            picked = true;
+        }
+        if (!guarded || !picked) {
+            // The guard's number key, pressed twice: the first press picks it, the second takes it;
+            // the unit has acted and the turn goes on to the next unit. It also ends a turn that
+            // could not show the pick.
+            const std::vector<IconLine> now = IconsOf(dump);
+            const auto guard =
+                std::find_if(now.begin(), now.end(), [](const IconLine& icon) { return icon.name == "guard"; });
+            ASSERT_NE(guard, now.end());
+            ASSERT_LT(guard->index, 5) << "guard has no number key";
+            const std::string key = std::to_string(guard->index + 1);
+            const std::string unit = DumpField(WorldOf(dump), "active");
+            tones.push_back({FileBytes(recording), ToneOf(actions.at("guard").selectSound)});
+            const auto acted = PressAndWait(
+                window, key + " " + key,
+                [&](const std::vector<std::string>& lines) {
+                    const std::string world = WorldOf(lines);
+                    return DumpField(world, "acted") == "1" || DumpField(world, "active") != unit;
+                },
+                seen);
+            ASSERT_TRUE(acted) << "the guard was not taken:\n" << seen;
+            guarded = true;
+        }
+    }
+    EXPECT_TRUE(picked) << "no turn of the player's began with attack in the lead";
+    EXPECT_TRUE(guarded);
+
+    // Escape pauses: the pause menu opens and the battle's steps stand still; Escape again closes it.
+    ASSERT_TRUE(WaitForDump(PlayersTurn, 30s, seen)) << seen;
+    const auto paused = PressAndWait(
+        window, "Escape", [](const std::vector<std::string>& lines) { return HasLine(lines, "menu pause"); }, seen);
+    ASSERT_TRUE(paused) << "Escape did not open the pause menu:\n" << seen;
+    const std::string stepsPaused = DumpField(WorldOf(*paused), "steps");
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return !WorldOf(lines).empty(); }, 10s, seen));
+    EXPECT_EQ(DumpField(WorldOf(LastDump()), "steps"), stepsPaused) << "the battle ran on under the pause menu";
+    const auto resumed = PressAndWait(
+        window, "Escape", [](const std::vector<std::string>& lines) { return !HasLine(lines, "menu pause"); }, seen);
+    ASSERT_TRUE(resumed) << "Escape did not close the pause menu:\n" << seen;
+    ASSERT_TRUE(WaitForDump(
+        [&](const std::vector<std::string>& lines) { return DumpField(WorldOf(lines), "steps") != stepsPaused; }, 10s,
+        seen))
+        << "the battle did not go on after the pause:\n"
+        << seen;
+
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game_->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+
+    // Each pick's sound began after its key: its tone is in the recording from that moment on and
+    // not in the second before. Presses of the same tone close together share those seconds: each
+    // looks only as far as the next and back to the end of the last.
+    WaveRecording wave;
+    std::string error;
+    ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
+    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording)) -
+                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
+    const std::vector<float> mix = wave.Mix();
+    const auto secondsAt = [&](std::int64_t bytes) {
+        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
+               wave.sampleRate;
+    };
+    constexpr double kLookAfter = 2.0;
+    constexpr double kLookBefore = 1.0;
+    constexpr double kToneLasts = 0.6;
+    for (size_t i = 0; i < tones.size(); ++i) {
+        const Heard& tone = tones[i];
+        ASSERT_GT(tone.hertz, 0.0);
+        const double at = secondsAt(tone.bytes);
+        double after = kLookAfter;
+        double before = std::max(0.0, at - kLookBefore);
+        for (size_t k = 0; k < tones.size(); ++k) {
+            if (k == i || tones[k].hertz != tone.hertz)
+                continue;
+            const double other = secondsAt(tones[k].bytes);
+            if (other > at)
+                after = std::min(after, other - at);
+            else
+                before = std::max(before, other + kToneLasts);
+        }
+        const double onset = FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel);
+        EXPECT_GE(onset, 0.0) << tone.hertz << " Hz not heard in the " << after << " s after " << at << " s";
+        if (at - before >= 0.1) {
+            EXPECT_LT(
+                FindOnset(Window(mix, wave.sampleRate, before, at - before), wave.sampleRate, tone.hertz, kToneLevel),
+                0.0)
+                << tone.hertz << " Hz already heard between " << before << " s and " << at << " s";
+        }
+    }
+}
+
+} // namespace
