@@ -33,8 +33,7 @@ void CrewUI::OnIconClicked(int32_t crewIndex)
     if (!selectCallback || world == nullptr || HasUnfinishedStep(world->sequenceQueue) || world->inputFreeze != 0)
         return;
     const Persistent* campaign = CampaignOf(*world);
-    if (campaign == nullptr || crewIndex < 0 ||
-        static_cast<size_t>(crewIndex) >= campaign->Inventory.CrewOrder.size())
+    if (campaign == nullptr || crewIndex < 0 || static_cast<size_t>(crewIndex) >= campaign->Inventory.CrewOrder.size())
         return;
     const std::string& name =
         campaign->Inventory.CrewTable.GetName(campaign->Inventory.CrewOrder[static_cast<size_t>(crewIndex)]);

@@ -523,8 +523,8 @@ public:
     void AddQuad(const QuadDescription& d) override
     {
         records.push_back(Record{d.texture != nullptr ? d.texture->physical.get() : nullptr,
-                                 fpVector2(d.matrix.m[12], d.matrix.m[13]),
-                                 fpVector2(d.source.width, d.source.height), transform.IsIdentity()});
+                                 fpVector2(d.matrix.m[12], d.matrix.m[13]), fpVector2(d.source.width, d.source.height),
+                                 transform.IsIdentity()});
     }
     std::vector<Record> records;
 };
