@@ -153,6 +153,10 @@ public:
     // it; a user interface without the panel has no card open.
     virtual void OpenCard(const std::string& card) { (void)card; }
     virtual bool IsCardOpen() const { return false; }
+    // The minimap panel shows on the main screen (compact or expanded); without one, false.
+    virtual bool IsSmallMapShown() const { return false; }
+    // It shows in its compact form, where pointer clicks pass on to the battle.
+    virtual bool IsSmallMapInteractive() const { return false; }
 
     // The prompt list for this frame: in the HUD's prompt strip, or at a world point.
     virtual void ShowButtonPrompts(const std::vector<ButtonPrompt>& prompts) { (void)prompts; }

@@ -4,6 +4,7 @@
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
@@ -21,15 +22,17 @@ RoamActionBattle::RoamActionBattle(World& world, Simulator& simulator, TacticsCo
     : world_(&world), simulator_(&simulator), tactics_(&tactics), walk_(&walk)
 {}
 
-// The HUD has no minimap yet, so nothing holds the pointer.
 bool RoamActionBattle::IsMinimapOpen() const
 {
-    return false;
+    const IUserInterface* ui = simulator_->GetUserInterface();
+    return ui != nullptr && ui->IsSmallMapShown();
 }
 
+// The compact map passes clicks on to the battle; the expanded one keeps the pointer.
 bool RoamActionBattle::MinimapHoldsPointer() const
 {
-    return false;
+    const IUserInterface* ui = simulator_->GetUserInterface();
+    return ui != nullptr && ui->IsSmallMapShown() && !ui->IsSmallMapInteractive();
 }
 
 void RoamActionBattle::SpawnEffect(const std::string& name, const fpVector2& position)

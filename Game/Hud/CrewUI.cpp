@@ -1,7 +1,13 @@
 #include "Game/Hud/CrewUI.h"
 
 #include "Framework/Code/Common/Core/RectOps.h"
+#include "Game/Battle/SequenceQueue.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -19,6 +25,26 @@ void CrewUI::AddIcon(const std::shared_ptr<MenuItem>& icon)
     AddChild(icon);
     icons.push_back(icon.get());
     Relayout();
+}
+
+void CrewUI::OnIconClicked(int32_t crewIndex)
+{
+    const World* world = gameComponents != nullptr ? gameComponents->world : nullptr;
+    if (!selectCallback || world == nullptr || HasUnfinishedStep(world->sequenceQueue) || world->inputFreeze != 0)
+        return;
+    const Persistent* campaign = CampaignOf(*world);
+    if (campaign == nullptr || crewIndex < 0 || static_cast<size_t>(crewIndex) >= campaign->Inventory.CrewOrder.size())
+        return;
+    const std::string& name =
+        campaign->Inventory.CrewTable.GetName(campaign->Inventory.CrewOrder[static_cast<size_t>(crewIndex)]);
+    // The member's unit: the first of the crew units aboard made from the member's character.
+    for (const int32_t id : world->crewIds) {
+        const Actor* unit = world->registry.GetActor(Entity::ID(static_cast<uint32_t>(id)));
+        if (unit != nullptr && unit->GetActorDefinition().Name == name.c_str()) {
+            selectCallback(unit->id);
+            return;
+        }
+    }
 }
 
 void CrewUI::Relayout()

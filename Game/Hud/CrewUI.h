@@ -2,6 +2,7 @@
 // The row of crew portraits ("crewui"). A shell for now: it holds the portraits its owner gives it
 // and places them along its bottom edge at the tactics panel's scale; it builds none itself.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     fpRect GetIconBounds() const;
     // Adds a portrait as the row's last child.
     void AddIcon(const std::shared_ptr<MenuItem>& icon);
+    // The portrait of the campaign's crew member at that place in the crew order was clicked: that
+    // member's unit is asked for as the next to act. Nothing without a callback, while the battle
+    // stages a step or holds the input, for a place outside the crew order, or without the unit.
+    void OnIconClicked(int32_t crewIndex);
 
     // Asks for the unit to act next; installed by the battle.
     std::function<void(Entity::ID)> selectCallback;

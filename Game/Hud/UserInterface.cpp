@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
@@ -18,10 +19,12 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
+#include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
+#include "Game/Hud/MiniMapMenu.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/Hud/TalkUI.h"
@@ -67,6 +70,7 @@ UserInterface::UserInterface(World& world, const UserInterfaceServices& services
 UserInterface::~UserInterface()
 {
     floatingTexts.clear();
+    secondaryBackground = Texture{};
     singlePrompt.clear();
     for (std::shared_ptr<BattleMenuStub>& slot : slots)
         slot.reset();
@@ -102,7 +106,12 @@ void UserInterface::Init(SpaceGame& spaceGame, Simulator& simulator)
     statusUI = std::make_shared<StatusUI>(components.get());
     infoCardMenu = std::make_shared<InfoCardMenu>(components.get());
     popupMenu = std::make_shared<PopupMenu>(components.get(), &popups);
+    secondaryBackground = Texture{};
+    const mapped_const_string_ref background = MenuDefinition::GetDefault().BackgroundBottom;
+    if (!background.empty() && services.textures != nullptr)
+        secondaryBackground = services.textures->GetTexture(background.c_str());
     InstallActionCallbacks();
+    InstallCrewCallback();
 }
 
 bool UserInterface::MapMode() const
@@ -179,6 +188,23 @@ std::vector<std::string> UserInterface::Dump() const
         }
     }
     return lines;
+}
+
+MiniMapMenu* UserInterface::GetMiniMap() const
+{
+    return tacticsUI != nullptr ? tacticsUI->miniMapMenu.get() : nullptr;
+}
+
+bool UserInterface::IsSmallMapShown() const
+{
+    const MiniMapMenu* map = GetMiniMap();
+    return map != nullptr && !map->hidden && !map->onSecondaryScreen;
+}
+
+bool UserInterface::IsSmallMapInteractive() const
+{
+    const MiniMapMenu* map = GetMiniMap();
+    return IsSmallMapShown() && map->smallArea != nullptr && !map->expanded;
 }
 
 bool UserInterface::IsCardOpen() const
@@ -470,6 +496,14 @@ void UserInterface::SetActionActivateCallback(ActionActivateCallback callback)
 void UserInterface::SetCrewSelectCallback(CrewSelectCallback callback)
 {
     crewSelect_ = std::move(callback);
+    InstallCrewCallback();
+}
+
+void UserInterface::InstallCrewCallback()
+{
+    // Also an emptied one: the battle takes its callback back before it goes.
+    if (CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr)
+        crew->selectCallback = crewSelect_;
 }
 
 bool UserInterface::HighlightActionButton(const std::string& action)

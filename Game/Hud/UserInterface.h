@@ -13,6 +13,7 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/ButtonHint.h"
@@ -34,6 +35,7 @@ class GameUIComponents;
 class ISoundPlayer;
 class InfoCardMenu;
 class InputHandler;
+class MiniMapMenu;
 class Menu;
 class PopupMenu;
 class SpaceMenu;
@@ -102,6 +104,10 @@ public:
     PopupQueue& GetPopups() override { return popups; }
     NotificationSink& GetNotifications() override { return notifications; }
     bool IsCardOpen() const override;
+    // The tactics panel's minimap is up on the main screen, compact or expanded.
+    bool IsSmallMapShown() const override;
+    // ... in its compact form.
+    bool IsSmallMapInteractive() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
     // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
@@ -159,6 +165,8 @@ public:
     // The menu in the slot of that kind; null while it is closed.
     BattleMenuStub* GetMenu(BattleMenuKind kind) const;
     ActionsUI* GetActionsUI() const;
+    // The tactics panel's minimap; null without one.
+    MiniMapMenu* GetMiniMap() const;
 
     World* world; // not owned
     UserInterfaceServices services;
@@ -174,10 +182,14 @@ public:
     std::shared_ptr<InfoCardMenu> infoCardMenu;
     std::array<std::shared_ptr<BattleMenuStub>, kMenuKinds> slots;
     std::vector<ButtonHint> singlePrompt;
+    // Drawn behind the HUD of every view but the main one; empty when none is configured.
+    Texture secondaryBackground;
     std::vector<FloatingText> floatingTexts;
     bool backdropWanted = false;
     bool backdropDrawn = false;
     float backdropLinger = 0.0f;
+    // Set while entities were moving; it holds the minimap faded while the scene they belong to plays.
+    bool minimapFadeLatch = false;
     float moneyCountClock = -1.0f;
     // What the last Draw did with the blur: under the menus, over them (for a popup).
     bool blurredUnder = false;
@@ -199,6 +211,11 @@ private:
     bool NoEncounter() const;
     bool MapMode() const;
     void InstallActionCallbacks();
+    // The crew portraits' select callback, once both it and the row exist.
+    void InstallCrewCallback();
+    // The minimap fades out and stays collapsed while the battle stages something.
+    void ApplyMinimapRules();
+    void DrawSecondaryBackground(RenderContext& context);
     // The tactics panel is hidden at no HUD fade and drawn with its alpha.
     void ApplyHudFade();
     // The dialogue box shows (its fade above 0).

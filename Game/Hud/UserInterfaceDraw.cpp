@@ -1,5 +1,5 @@
-// The HUD's drawing: the backdrop decision, the HUD pieces, the topmost menu, the floating texts
-// and the popups, for one screen view.
+// The HUD's drawing: the backdrop decision, the secondary views' background, the HUD pieces, the
+// topmost menu, the minimap's fade and lock, the floating texts and the popups, for one screen view.
 #include <algorithm>
 #include <cmath>
 
@@ -9,14 +9,17 @@
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/UI/BlurScreen.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
+#include "Game/Hud/MiniMapMenu.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/Hud/TalkUI.h"
@@ -117,6 +120,49 @@ void UserInterface::PrepareBackdrop(RenderContext& context)
     }
 }
 
+void UserInterface::DrawSecondaryBackground(RenderContext& context)
+{
+    if (context.viewIndex == 0 || !secondaryBackground.physical || context.quadBatch == nullptr)
+        return;
+    const ScreenView* view = FindScreenView(context.viewIndex);
+    if (view == nullptr)
+        return;
+    // At its own size, centred on the view's visible area.
+    const fpRect& area = view->visibleArea;
+    const fpRect& size = secondaryBackground.rect;
+    const fpVector2 corner(area.x + (area.width - size.width) * 0.5f, area.y + (area.height - size.height) * 0.5f);
+    context.quadBatch->Add(secondaryBackground, corner, PackedColor::White());
+}
+
+void UserInterface::ApplyMinimapRules()
+{
+    MiniMapMenu* map = GetMiniMap();
+    if (map == nullptr)
+        return;
+    const SequenceQueue& queue = world->sequenceQueue;
+    const bool dialogue = DialogueShowing();
+    const bool frozen = world->inputFreeze != 0;
+    // No level marks itself exempt from the entity test yet, so it applies everywhere. Once
+    // something moved, the latch holds the map faded while the scene it belongs to plays on.
+    if (world->HasUnsettledEntity())
+        minimapFadeLatch = true;
+    else if (minimapFadeLatch)
+        minimapFadeLatch = HasUnfinishedStep(queue) || dialogue || frozen;
+    const bool evac = FindEvacStep(queue) != nullptr;
+    map->fadeRequested = (!map->onSecondaryScreen && (dialogue || minimapFadeLatch || frozen || evac)) || MapMode() ||
+                         GetMenu(BattleMenuKind::Loot) != nullptr || GetMenu(BattleMenuKind::Experience) != nullptr ||
+                         GetMenu(BattleMenuKind::MissionSummary) != nullptr ||
+                         (evac && GetMenu(BattleMenuKind::Inventory) != nullptr);
+    const bool locked = MapMode() || dialogue || GetMenu(BattleMenuKind::Buy) != nullptr ||
+                        FindUnfinishedStep(queue, "conversation") != nullptr ||
+                        FindUnfinishedStep(queue, "enemyIntro") != nullptr ||
+                        FindUnfinishedStep(queue, "spawn") != nullptr || frozen;
+    const bool lockedNow = locked && !map->expansionLocked;
+    map->expansionLocked = locked;
+    if (lockedNow)
+        map->Collapse();
+}
+
 void UserInterface::Draw(RenderContext& context)
 {
     // The world leaves its camera transform on the batch; the HUD is laid out in view units.
@@ -126,6 +172,11 @@ void UserInterface::Draw(RenderContext& context)
     }
     blurredUnder = false;
     blurredOver = false;
+    if (context.quadBatch != nullptr) {
+        context.quadBatch->transform = Matrix4::Identity();
+        context.quadBatch->transformIsIdentity = true;
+    }
+    DrawSecondaryBackground(context);
     const bool popupShown = popupMenu->IsShowing();
     const BattleMenuStub* buy = GetMenu(BattleMenuKind::Buy);
     // The game has no demo sessions: the panels that a demo hides always show.
@@ -157,6 +208,7 @@ void UserInterface::Draw(RenderContext& context)
         if (std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; }))
             talkUI->Draw(context);
     }
+    ApplyMinimapRules();
     if (context.quadBatch != nullptr) {
         for (const FloatingText& text : floatingTexts) {
             if (text.view != context.viewIndex || text.layout == nullptr)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <box2d/box2d.h>
+
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -199,6 +201,15 @@ bool World::IsTileFree(const iVector2& tile, bool neighbours) const
 bool World::IsTileOpen(const iVector2& tile) const
 {
     return !IsWallOrOutside(GetWorldCell(OpenSideOf(tile)));
+}
+
+bool World::HasUnsettledEntity() const
+{
+    // Box2D puts a body to sleep once it has come to rest; static bodies are never awake.
+    return std::any_of(registry.All().begin(), registry.All().end(), [](const auto& entry) {
+        const b2Body* body = entry.second->body;
+        return body != nullptr && body->IsAwake();
+    });
 }
 
 bool World::IsEntityTileFree(const Entity& entity) const

@@ -186,6 +186,8 @@ public:
     bool IsTileOpen(const iVector2& tile) const;
     // A solid slope's tile is read one row up or down, where it is open; any other tile is itself.
     iVector2 OpenSideOf(const iVector2& tile) const;
+    // Some entity is still moving: its physics body is awake.
+    bool HasUnsettledEntity() const;
 
     // ---- The world-state block of a save ----
     // Both throw AssertReleaseError when no sequence archive is set. Load replaces every saved

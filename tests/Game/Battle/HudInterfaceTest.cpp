@@ -1,6 +1,7 @@
 // The battle's side of its HUD: the callbacks the battle installs in the user interface (action bar,
 // crew portraits) reach the units and the turn, and are taken back when the battle goes; the mission
-// menus go to the user interface when it shows them; the script's prompt and card reach it.
+// menus go to the user interface when it shows them; the script's prompt and card reach it; the
+// roaming action's minimap questions are answered by it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/LootList.h"
+#include "Game/Battle/RoamActionBattle.h"
+#include "Game/Battle/WalkActionBattle.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Script/GameActionNodes.h"
 #include "Game/Script/GameStagedNodes.h"
@@ -51,6 +54,8 @@ public:
     }
     void OpenCard(const std::string& card) override { cards.push_back(card); }
     bool IsCardOpen() const override { return cardOpen; }
+    bool IsSmallMapShown() const override { return smallMapShown; }
+    bool IsSmallMapInteractive() const override { return smallMapInteractive; }
 
     ActionSelectCallback select;
     ActionCancelCallback cancel;
@@ -63,6 +68,8 @@ public:
     std::vector<std::string> prompts;
     std::vector<std::string> cards;
     bool cardOpen = false;
+    bool smallMapShown = false;
+    bool smallMapInteractive = false;
 
 private:
     bool Show(const std::string& kind, std::function<void()> closed)
@@ -184,6 +191,34 @@ TEST_F(HudInterfaceTest, APortraitsClickAsksTheTurnForItsUnit)
     ASSERT_EQ(turns.Count("next actor id"), 1);
     EXPECT_EQ(turns.calls.back().unit, second.id);
     EXPECT_NE(turns.calls.back().unit, first.id);
+}
+
+// The roaming action keeps the camera while the minimap shows, and leaves the pointer to the
+// expanded map; the compact one passes clicks on to the battle.
+TEST_F(HudInterfaceTest, TheRoamingActionAsksTheUserInterfaceAboutTheMinimap)
+{
+    struct Case
+    {
+        const char* form;
+        bool shown;
+        bool interactive;
+        bool open;
+        bool holdsPointer;
+    };
+    const Case cases[] = {
+        {"hidden", false, false, false, false},
+        {"compact", true, true, true, false},
+        {"expanded", true, false, true, true},
+    };
+    WalkActionBattle walk(world, *simulator, simulator->GetTacticsController());
+    RoamActionBattle roam(world, *simulator, simulator->GetTacticsController(), walk);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        Ui().smallMapShown = c.shown;
+        Ui().smallMapInteractive = c.interactive;
+        EXPECT_EQ(roam.IsMinimapOpen(), c.open);
+        EXPECT_EQ(roam.MinimapHoldsPointer(), c.holdsPointer);
+    }
 }
 
 TEST_F(HudInterfaceTest, TheCallbacksAreTakenBackWhenTheBattleGoes)

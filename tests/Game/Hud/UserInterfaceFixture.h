@@ -1,7 +1,9 @@
 #pragma once
 // A HUD root over a World of its own: the layouts it builds its pieces and placeholder menus from
-// (boxes only, no fonts), prompts on an xbox pad, a Simulator that is never started, and helpers
-// that run frames and press single actions the way the Game routes them.
+// (boxes only, no fonts; a minimap with its small and big areas, hidden while the minimap setting is
+// unknown), a secondary background picture that the menu definition may name, prompts on an xbox
+// pad, a Simulator that is never started, and helpers that run frames and press single actions the
+// way the Game routes them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,14 +32,24 @@
 
 namespace qrn::test {
 
+// "UI/bottom_background": 64 x 32.
+inline constexpr const char* kSecondaryBackground = "UI/bottom_background";
+inline constexpr float kSecondaryBackgroundWidth = 64.0f;
+inline constexpr float kSecondaryBackgroundHeight = 32.0f;
+
 inline void WriteHudLayouts(const std::string& dir)
 {
+    const std::vector<uint8_t> pixels(64 * 32 * 4, 255);
+    const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 64, 32, {});
+    WriteContentFile(dir, std::string(kSecondaryBackground) + ".png", std::string(png.begin(), png.end()));
     LayoutSprites ui;
     ui.AddBox("buttons_panel", 600.0f, 100.0f);
     ui.AddBox("ui_buttons", 1920.0f, 1080.0f, {{"panel_buttons", "buttons_panel", fpVector2(660.0f, 900.0f)}});
     ui.AddBox("actions_area", 600.0f, 120.0f);
+    ui.AddBox("crew_area", 400.0f, 120.0f);
     ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f,
-              {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)}});
+              {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)},
+               {"crewui_crewarea", "crew_area", fpVector2(40.0f, 900.0f)}});
     ui.AddBox("ui_alarm", 1920.0f, 1080.0f);
     ui.AddBox("ui_status", 1920.0f, 1080.0f);
     ui.WriteSet(dir, "UI/ui");
@@ -45,7 +57,12 @@ inline void WriteHudLayouts(const std::string& dir)
     talk.AddBox("talkui_talkarea", 1920.0f, 1080.0f);
     talk.WriteSet(dir, "UI/ui_talk");
     LayoutSprites minimap;
-    minimap.AddBox("menu_minimap", 400.0f, 400.0f);
+    minimap.AddBox("map_big", 1200.0f, 800.0f);
+    minimap.AddBox("map_small", 260.0f, 160.0f);
+    minimap.AddBox("menu_minimap", 1920.0f, 1080.0f,
+                   {{"panel_big_maparea", "map_big", fpVector2(360.0f, 140.0f)},
+                    {"panel_small_maparea", "map_small", fpVector2(1640.0f, 20.0f)},
+                    {"mapui_maparea", "map_small", fpVector2(1640.0f, 20.0f)}});
     minimap.WriteSet(dir, "Menus/minimap");
     LayoutSprites placeholder;
     placeholder.AddBox("placeholder_back", 800.0f, 400.0f);
@@ -83,6 +100,7 @@ public:
         UserInterfaceServices services;
         services.assets = content_.assets.get();
         services.input = &content_.input;
+        services.textures = &GetTextureHandler(*content_.assets);
         ui_ = std::make_unique<UserInterface>(world_, services);
         simulator_ = std::make_unique<Simulator>(world_, ui_.get());
         ui_->Init(spaceGame_, *simulator_);

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Game/Battle/BattleMenus.h"
+#include "Game/Battle/Sequence.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/TacticsUI.h"
+#include "Game/World/Actor.h"
 
 #include "tests/Game/Hud/UserInterfaceFixture.h"
 
@@ -495,6 +500,182 @@ TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
     Frames(10);
     // The prompts were held for a moment only; the popup is still up.
     EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "popup"}));
+}
+
+// Keeps what each quad was added with instead of queueing it, so flushing never reaches GL. It
+// starts shifted, as another drawer could have left it.
+class RecordingBatch : public QuadBatch
+{
+public:
+    struct Record
+    {
+        const PhysicalTexture* texture;
+        fpVector2 at;
+        fpVector2 size;
+        bool identity;
+    };
+    RecordingBatch() : QuadBatch(64)
+    {
+        Matrix4 shifted = Matrix4::Identity();
+        shifted.m[12] = 30.0f;
+        Begin(shifted, 1);
+    }
+    void AddQuad(const QuadDescription& d) override
+    {
+        records.push_back(Record{d.texture != nullptr ? d.texture->physical.get() : nullptr,
+                                 fpVector2(d.matrix.m[12], d.matrix.m[13]), fpVector2(d.source.width, d.source.height),
+                                 transform.IsIdentity()});
+    }
+    std::vector<Record> records;
+};
+
+// The background named by the menu definition fills the middle of every view but the main one, at
+// its own size, drawn with the batch's transform set back to the identity first.
+TEST(UserInterfaceBackgroundTest, TheSecondaryBackgroundIsDrawnCentredInSecondaryViewsOnly)
+{
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured ? "configured" : "not configured");
+        Harness harness([configured](MenuDefinition& menu) {
+            if (configured)
+                menu.BackgroundBottom = mapped_const_string_ref::InternString(test::kSecondaryBackground);
+        });
+        ScreenView second;
+        second.visibleArea = fpRect(100.0f, 50.0f, 1280.0f, 720.0f);
+        GetScreenViews().push_back(second);
+        EXPECT_EQ(harness.Ui().secondaryBackground.physical != nullptr, configured);
+        // The same picture as the handler gives anybody.
+        const Texture picture = GetTextureHandler(*harness.content_.assets).GetTexture(test::kSecondaryBackground);
+        ASSERT_NE(picture.physical, nullptr);
+
+        const auto backgroundDrawn = [&](int32_t viewIndex) {
+            RecordingBatch batch;
+            RenderContext context;
+            context.viewIndex = viewIndex;
+            context.quadBatch = &batch;
+            harness.Ui().Draw(context);
+            EXPECT_TRUE(batch.transform.IsIdentity());
+            EXPECT_TRUE(batch.transformIsIdentity);
+            std::vector<RecordingBatch::Record> drawn;
+            for (const RecordingBatch::Record& record : batch.records)
+                if (record.texture == picture.physical.get())
+                    drawn.push_back(record);
+            return drawn;
+        };
+        EXPECT_TRUE(backgroundDrawn(0).empty());
+        const std::vector<RecordingBatch::Record> drawn = backgroundDrawn(1);
+        if (!configured) {
+            EXPECT_TRUE(drawn.empty());
+            continue;
+        }
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_TRUE(drawn[0].identity);
+        EXPECT_EQ(drawn[0].size, fpVector2(test::kSecondaryBackgroundWidth, test::kSecondaryBackgroundHeight));
+        EXPECT_EQ(drawn[0].at, fpVector2(100.0f + (1280.0f - test::kSecondaryBackgroundWidth) * 0.5f,
+                                         50.0f + (720.0f - test::kSecondaryBackgroundHeight) * 0.5f));
+        // A view the program does not have draws no background.
+        EXPECT_TRUE(backgroundDrawn(2).empty());
+    }
+}
+
+// Crew members "vex" and "tam" in the campaign's crew order and a unit aboard for each; "ghost" in
+// the order has no unit.
+class UserInterfaceCrewTest : public UserInterfaceTest
+{
+protected:
+    UserInterfaceCrewTest()
+    {
+        Persistent& campaign = *session_.persistent;
+        for (const char* name : {"vex", "tam", "ghost"})
+            campaign.Inventory.CrewOrder.push_back(campaign.Inventory.CrewTable.Add(name));
+        uint32_t id = 30;
+        for (const char* name : {"tam", "vex"}) {
+            auto definition = std::make_shared<ActorDefinition>();
+            definition->Name = mapped_const_string_ref::InternString(name);
+            auto& unit = units_.emplace_back(std::make_unique<Actor>(definition));
+            unit->id = Entity::ID(id++);
+            world_.registry.Register(*unit);
+            world_.crewIds.push_back(static_cast<int32_t>(unit->id.value));
+        }
+    }
+    ~UserInterfaceCrewTest() override
+    {
+        for (const auto& unit : units_)
+            world_.registry.Unregister(*unit);
+    }
+    Entity::ID UnitOf(const char* name) const
+    {
+        for (const auto& unit : units_)
+            if (unit->GetActorDefinition().Name == name)
+                return unit->id;
+        return Entity::ID();
+    }
+
+    std::vector<std::unique_ptr<Actor>> units_;
+};
+
+// The battle's callback reaches the portraits' row, and a portrait's click asks for the unit of
+// that crew member, unless the battle is staging something or holds the input.
+TEST_F(UserInterfaceCrewTest, APortraitsClickReachesTheBattlesCallbackWithItsMembersUnit)
+{
+    CrewUI* crew = Ui().tacticsUI->crewArea;
+    ASSERT_NE(crew, nullptr);
+    std::vector<Entity::ID> asked;
+    Ui().SetCrewSelectCallback([&](Entity::ID unit) { asked.push_back(unit); });
+    ASSERT_TRUE(crew->selectCallback);
+    crew->OnIconClicked(1);
+    crew->OnIconClicked(0);
+    EXPECT_EQ(asked, (std::vector<Entity::ID>{UnitOf("tam"), UnitOf("vex")}));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        int32_t index;
+    };
+    const std::vector<Case> cases{
+        {"a step runs",
+         [this] {
+             auto step = std::make_shared<Sequence>();
+             step->key = "wait";
+             world_.sequenceQueue.push_back(step);
+         },
+         0},
+        {"input frozen", [this] { world_.inputFreeze = 1; }, 0},
+        {"past the crew order", [] {}, 3},
+        {"before the crew order", [] {}, -1},
+        {"member without a unit", [] {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        c.arrange();
+        crew->OnIconClicked(c.index);
+        EXPECT_TRUE(asked.empty());
+        world_.sequenceQueue.clear();
+        world_.inputFreeze = 0;
+    }
+    // A finished step holds nothing up.
+    auto step = std::make_shared<Sequence>();
+    step->done = true;
+    world_.sequenceQueue.push_back(step);
+    crew->OnIconClicked(0);
+    EXPECT_EQ(asked, std::vector<Entity::ID>{UnitOf("vex")});
+
+    // The battle takes its callback back.
+    Ui().SetCrewSelectCallback(nullptr);
+    EXPECT_FALSE(crew->selectCallback);
+}
+
+// Installed before the HUD is built, the callback reaches the row once it exists.
+TEST_F(UserInterfaceCrewTest, ACallbackInstalledBeforeInitReachesTheRowItBuilds)
+{
+    UserInterface early(world_, Ui().services);
+    std::vector<Entity::ID> asked;
+    early.SetCrewSelectCallback([&](Entity::ID unit) { asked.push_back(unit); });
+    early.Init(spaceGame_, *simulator_);
+    ASSERT_NE(early.tacticsUI->crewArea, nullptr);
+    early.tacticsUI->crewArea->OnIconClicked(0);
+    EXPECT_EQ(asked, std::vector<Entity::ID>{UnitOf("vex")});
 }
 
 } // namespace user_interface_test

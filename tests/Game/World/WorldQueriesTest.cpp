@@ -1,3 +1,4 @@
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,6 +250,37 @@ TEST_F(WorldQueriesTest, CrewIsCountedOnceOnTheGivenTiles)
     EXPECT_EQ(world.CountCrewOnTiles(tiles), 1);
     EXPECT_EQ(world.CountCrewOnTiles({{9, 9}, {2, 3}}), 2);
     EXPECT_EQ(world.CountCrewOnTiles({}), 0);
+}
+
+// An entity is unsettled while its body is awake: entities without a body and static bodies
+// never are, a dynamic body is until it goes to sleep.
+TEST_F(WorldQueriesTest, AnAwakeBodyLeavesTheWorldUnsettledUntilItSleeps)
+{
+    b2World physics(b2Vec2(0.0f, 10.0f));
+    AddUnit();
+    b2BodyDef fixed;
+    fixed.type = b2_staticBody;
+    Actor& wall = AddUnit();
+    wall.body = physics.CreateBody(&fixed);
+    EXPECT_FALSE(world.HasUnsettledEntity());
+
+    b2BodyDef falling;
+    falling.type = b2_dynamicBody;
+    Actor& crate = AddUnit();
+    crate.body = physics.CreateBody(&falling);
+    ASSERT_TRUE(crate.body->IsAwake());
+    EXPECT_TRUE(world.HasUnsettledEntity());
+    crate.body->SetAwake(false);
+    EXPECT_FALSE(world.HasUnsettledEntity());
+    crate.body->SetAwake(true);
+    EXPECT_TRUE(world.HasUnsettledEntity());
+
+    // An entity the World no longer lists does not count.
+    world.registry.Unregister(crate);
+    EXPECT_FALSE(world.HasUnsettledEntity());
+    world.registry.Register(crate);
+    wall.body = nullptr;
+    crate.body = nullptr;
 }
 
 TEST_F(WorldQueriesTest, EncounterNamesAndSuppressedActions)
