@@ -105,8 +105,9 @@ public:
 
     // ---- TacticsOverlayRange.cpp: the move range's records ----
     void RebuildRange();
-    // Over the tile maps RebuildRange listed.
-    void AddRangeTile(const iVector2& tile);
+    // Over the tile maps RebuildRange listed; `listed`, when given, is the tree's entry of one of
+    // the tile's nodes, taken without a lookup.
+    void AddRangeTile(const iVector2& tile, const PathTreeEntry* listed = nullptr);
     void AddRangeShape(const iVector2& tile, bool run, std::int32_t shapes, std::int32_t linkType,
                        const iVector2& linkEnd, const iVector2& c0, const iVector2& c1, const iVector2& c2);
     void AddRangeBoxes(const PathTreeEntry& entry);

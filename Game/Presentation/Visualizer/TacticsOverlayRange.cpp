@@ -69,17 +69,17 @@ void TacticsOverlay::RebuildRange()
     AddRangeTile(tree.GetRequest().start);
     // The entries' tiles, nearest first.
     for (const PathTreeEntry* entry : tree.GetEntries())
-        AddRangeTile({entry->node->tileX, entry->node->tileY});
+        AddRangeTile({entry->node->tileX, entry->node->tileY}, entry);
 }
 
-void TacticsOverlay::AddRangeTile(const iVector2& tile)
+void TacticsOverlay::AddRangeTile(const iVector2& tile, const PathTreeEntry* listed)
 {
     const PathTree& tree = *world->pathTree;
     for (const RangeMap& map : rangeMaps) {
         const GraphNode* node = map.map->GetNode(tile, map.origin);
         if (node == nullptr)
             continue;
-        const PathTreeEntry* entry = tree.FindEntry(node);
+        const PathTreeEntry* entry = listed != nullptr && listed->node == node ? listed : tree.FindEntry(node);
         if (entry == nullptr || (entry->flags & PathTreeEntry::kOccupiedDeadEnd) != 0)
             continue;
         const Link* link = entry->parent.Get();
