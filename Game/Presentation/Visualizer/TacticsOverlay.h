@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Game/Navigation/MovePath.h"
 #include "Game/Physics/FrameTime.h"
+#include "Game/Presentation/Visualizer/RangeTiles.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -26,6 +27,7 @@ class AssetHandler;
 class Entity;
 class SpriteManager;
 class TextureHandler;
+class TileMap;
 class World;
 struct PathTreeEntry;
 struct RenderContext;
@@ -49,43 +51,6 @@ MarkerKind WithRun(MarkerKind kind, bool run);
 
 // From frame 0 with the time at 0, playing and looping, its children started over.
 void StartLooping(Sprite& sprite);
-
-struct TileHash
-{
-    std::size_t operator()(const iVector2& tile) const
-    {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(tile.x) * 0x9E3779B9u ^
-                                        static_cast<std::uint32_t>(tile.y));
-    }
-};
-
-// One point of a tile's 3 by 3 anchor grid and its links to the next anchors of the floor shapes.
-struct PathAnchor
-{
-    iVector2 cell;
-    std::vector<iVector2> neighbours;
-    bool visited = false;
-    PathAnchor* parent = nullptr;
-};
-
-// One drawn tile of the move range.
-struct RangeTile
-{
-    std::unordered_map<iVector2, PathAnchor, TileHash> anchors;
-    // Beyond the walk budget.
-    bool run = false;
-    // The graph node's floor shapes: 4 flat, 8 rising, 16 falling.
-    std::int32_t shapes = 0;
-    // The graph link by which the move range reached the tile, and its from-tile.
-    std::int32_t linkType = 0;
-    iVector2 linkEnd;
-
-    bool IsFlat() const { return (shapes & 4) != 0; }
-    bool IsRising() const { return (shapes & 8) != 0; }
-    bool IsFalling() const { return (shapes & 16) != 0; }
-    // The anchor of the cell, made when absent.
-    PathAnchor& Anchor(const iVector2& cell);
-};
 
 // The slot sprites of one evacuation or trigger zone and the unit icons above its owner.
 struct ZoneMarkerSet
@@ -140,7 +105,9 @@ public:
 
     // ---- TacticsOverlayRange.cpp: the move range's records ----
     void RebuildRange();
-    void AddRangeTile(const iVector2& tile);
+    // Over the tile maps RebuildRange listed; `listed`, when given, is the tree's entry of one of
+    // the tile's nodes, taken without a lookup.
+    void AddRangeTile(const iVector2& tile, const PathTreeEntry* listed = nullptr);
     void AddRangeShape(const iVector2& tile, bool run, std::int32_t shapes, std::int32_t linkType,
                        const iVector2& linkEnd, const iVector2& c0, const iVector2& c1, const iVector2& c2);
     void AddRangeBoxes(const PathTreeEntry& entry);
@@ -178,7 +145,16 @@ public:
     bool noShootShown = false;
     bool noShootPop = false;
     std::unordered_map<std::uint32_t, ZoneMarkerSet> zoneMarkers;
-    std::unordered_map<iVector2, RangeTile, TileHash> rangeTiles;
+    RangeTileMap rangeTiles;
+    // The battle's tile maps with their origins, listed once per range rebuild.
+    struct RangeMap
+    {
+        const TileMap* map;
+        iVector2 origin;
+    };
+    std::vector<RangeMap> rangeMaps;
+    // Scratch of DrawRange: one strip's points.
+    std::vector<LinePoint> rangeLine;
     // Scratch of FindAnchorRoute, in the order anchors joined it.
     std::vector<PathAnchor*> anchorOpenSet;
     std::vector<LinePoint> walkLine;

@@ -122,8 +122,8 @@ void TacticsOverlay::DrawRange(RenderContext& context)
     // A connector's far tile may have no record: read an empty one rather than add to the map
     // being walked.
     const RangeTile none;
-    std::vector<LinePoint> points;
-    for (auto& [tile, record] : rangeTiles) {
+    std::vector<LinePoint>& points = rangeLine;
+    for (const auto& [tile, record] : rangeTiles) {
         if (record.anchors.empty())
             continue;
         const Texture& texture = record.run ? linePassiveRun : linePassiveWalk;
@@ -131,10 +131,8 @@ void TacticsOverlay::DrawRange(RenderContext& context)
             if ((record.shapes & shape.bit) == 0)
                 continue;
             points.clear();
-            for (const iVector2& cell : shape.cells) {
-                record.Anchor(cell);
+            for (const iVector2& cell : shape.cells)
                 points.push_back(WhitePoint(AnchorPoint(tile, cell)));
-            }
             DrawLineStrip(batch, texture, points, kRangeHalfWidth, 0.0f);
         }
 
@@ -144,8 +142,8 @@ void TacticsOverlay::DrawRange(RenderContext& context)
             here = iVector2(1, 2);
             there = iVector2(1, 2);
         } else if (record.linkType == 3 || record.linkType == 4) {
-            const auto far = rangeTiles.find(record.linkEnd);
-            const RangeTile& end = far != rangeTiles.end() ? far->second : none;
+            const RangeTile* far = rangeTiles.Find(record.linkEnd);
+            const RangeTile& end = far != nullptr ? *far : none;
             here = EntryAnchor(record, record.linkEnd, tile);
             there = ExitAnchor(end, record, record.linkEnd, tile);
         } else {

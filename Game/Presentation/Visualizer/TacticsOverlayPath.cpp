@@ -371,15 +371,12 @@ void TacticsOverlay::AddTileRoute(const iVector2& tile, RangeTile& record, const
 
 std::vector<PathAnchor*> TacticsOverlay::FindAnchorRoute(RangeTile& record, const iVector2& start, const iVector2& goal)
 {
-    for (auto& [cell, anchor] : record.anchors) {
-        anchor.visited = false;
-        anchor.parent = nullptr;
-    }
+    record.anchors.ResetSearch();
     anchorOpenSet.clear();
-    const auto first = record.anchors.find(start);
-    if (first == record.anchors.end())
+    PathAnchor* first = record.anchors.Find(start);
+    if (first == nullptr)
         return {};
-    anchorOpenSet.push_back(&first->second);
+    anchorOpenSet.push_back(first);
     while (!anchorOpenSet.empty()) {
         PathAnchor* anchor = anchorOpenSet.front();
         anchorOpenSet.erase(anchorOpenSet.begin());

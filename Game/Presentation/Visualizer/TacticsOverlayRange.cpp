@@ -33,6 +33,24 @@ bool IsRun(const PathTreeEntry& entry)
     return (entry.flags & PathTreeEntry::kRun) != 0;
 }
 
+void FillRangeShape(RangeTile& record, bool run, std::int32_t shapes, std::int32_t linkType, const iVector2& linkEnd,
+                    const std::array<iVector2, 3>& cells)
+{
+    record.run = run;
+    record.shapes = shapes;
+    record.linkType = linkType;
+    record.linkEnd = linkEnd;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        PathAnchor& anchor = record.Anchor(cells[i]);
+        // Room for the links of two shapes meeting here; a reused anchor has it already.
+        anchor.neighbours.reserve(4);
+        if (i > 0)
+            anchor.neighbours.push_back(cells[i - 1]);
+        if (i + 1 < cells.size())
+            anchor.neighbours.push_back(cells[i + 1]);
+    }
+}
+
 } // namespace
 
 void TacticsOverlay::RebuildRange()
@@ -42,32 +60,40 @@ void TacticsOverlay::RebuildRange()
     runBoxes.clear();
     if (world->pathTree == nullptr)
         return;
-    std::vector<iVector2> tiles;
-    world->pathTree->AppendTiles(tiles);
-    rangeTiles.reserve(tiles.size() + 1);
-    AddRangeTile(world->pathTree->GetRequest().start);
-    for (const iVector2& tile : tiles)
-        AddRangeTile(tile);
+    rangeMaps.clear();
+    for (const auto& [id, entity] : world->registry.View(EntityType::TileMap)) {
+        const auto* map = static_cast<const TileMap*>(entity);
+        rangeMaps.push_back({map, map->GetOriginTile()});
+    }
+    const PathTree& tree = *world->pathTree;
+    AddRangeTile(tree.GetRequest().start);
+    // The entries' tiles, nearest first.
+    for (const PathTreeEntry* entry : tree.GetEntries())
+        AddRangeTile({entry->node->tileX, entry->node->tileY}, entry);
 }
 
-void TacticsOverlay::AddRangeTile(const iVector2& tile)
+void TacticsOverlay::AddRangeTile(const iVector2& tile, const PathTreeEntry* listed)
 {
     const PathTree& tree = *world->pathTree;
-    for (const auto& [id, entity] : world->registry.View(EntityType::TileMap)) {
-        const GraphNode* node = static_cast<TileMap*>(entity)->GetNode(tile);
+    for (const RangeMap& map : rangeMaps) {
+        const GraphNode* node = map.map->GetNode(tile, map.origin);
         if (node == nullptr)
             continue;
-        const PathTreeEntry* entry = tree.FindEntry(node);
+        const PathTreeEntry* entry = listed != nullptr && listed->node == node ? listed : tree.FindEntry(node);
         if (entry == nullptr || (entry->flags & PathTreeEntry::kOccupiedDeadEnd) != 0)
             continue;
         const Link* link = entry->parent.Get();
         const std::int32_t linkType = link != nullptr ? link->type : 0;
         const iVector2 linkEnd = link != nullptr ? iVector2(link->from->tileX, link->from->tileY) : iVector2();
         const std::int32_t shapes = node->flags & GraphNode::kStandableFlags;
+        // Made with the first shape only: a node with no floor leaves the tile without a record.
+        RangeTile* record = nullptr;
         for (const FloorShape& shape : kFloorShapes) {
-            if ((shapes & shape.bit) != 0)
-                AddRangeShape(tile, IsRun(*entry), shapes, linkType, linkEnd, shape.cells[0], shape.cells[1],
-                              shape.cells[2]);
+            if ((shapes & shape.bit) == 0)
+                continue;
+            if (record == nullptr)
+                record = &RangeTileAt(tile);
+            FillRangeShape(*record, IsRun(*entry), shapes, linkType, linkEnd, shape.cells);
         }
         AddRangeBoxes(*entry);
     }
@@ -76,21 +102,7 @@ void TacticsOverlay::AddRangeTile(const iVector2& tile)
 void TacticsOverlay::AddRangeShape(const iVector2& tile, bool run, std::int32_t shapes, std::int32_t linkType,
                                    const iVector2& linkEnd, const iVector2& c0, const iVector2& c1, const iVector2& c2)
 {
-    RangeTile& record = RangeTileAt(tile);
-    record.run = run;
-    record.shapes = shapes;
-    record.linkType = linkType;
-    record.linkEnd = linkEnd;
-    const std::array<iVector2, 3> cells{c0, c1, c2};
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        PathAnchor& anchor = record.Anchor(cells[i]);
-        // Room for the links of two shapes meeting here.
-        anchor.neighbours.reserve(4);
-        if (i > 0)
-            anchor.neighbours.push_back(cells[i - 1]);
-        if (i + 1 < cells.size())
-            anchor.neighbours.push_back(cells[i + 1]);
-    }
+    FillRangeShape(RangeTileAt(tile), run, shapes, linkType, linkEnd, {c0, c1, c2});
 }
 
 void TacticsOverlay::AddRangeBoxes(const PathTreeEntry& entry)
@@ -121,8 +133,8 @@ void TacticsOverlay::AddObjectBox(const Entity& object, const PathTreeEntry& ent
     const iVector2 tile = object.GetTilePosition();
     const auto id = static_cast<std::int32_t>(object.id.value);
     bool found = false;
-    for (const auto& [mapId, map] : world->registry.View(EntityType::TileMap)) {
-        const GraphNode* node = static_cast<TileMap*>(map)->GetNode(tile);
+    for (const RangeMap& map : rangeMaps) {
+        const GraphNode* node = map.map->GetNode(tile, map.origin);
         const PathTreeEntry* own = node != nullptr ? world->pathTree->FindEntry(node) : nullptr;
         if (own == nullptr)
             continue;

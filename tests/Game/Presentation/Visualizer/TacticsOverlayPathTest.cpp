@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/Sprite.h"
@@ -533,6 +537,100 @@ TEST_F(OverlayPathTest, BoxesGoToTheWalkOrRunSetByTheTileTheyWereFoundFrom)
     const auto id = [](const Entity& e) { return static_cast<std::int32_t>(e.id.value); };
     EXPECT_EQ(overlay.walkBoxes, (std::unordered_set<std::int32_t>{id(door), id(outside), id(onWalk)}));
     EXPECT_EQ(overlay.runBoxes, (std::unordered_set<std::int32_t>{id(onRun)}));
+}
+
+std::string CellText(const iVector2& cell)
+{
+    return "(" + std::to_string(cell.x) + "," + std::to_string(cell.y) + ")";
+}
+
+// Each range record in words by its tile: walk or run, shapes, link, every anchor with its links.
+std::map<std::pair<int, int>, std::string> RecordsOf(const TacticsOverlay& overlay)
+{
+    std::map<std::pair<int, int>, std::string> records;
+    for (const auto& [tile, record] : overlay.rangeTiles) {
+        std::string text = std::string(record.run ? "run" : "walk") + " shapes " + std::to_string(record.shapes) +
+                           " link " + std::to_string(record.linkType) + " from " + CellText(record.linkEnd);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const PathAnchor* anchor = record.anchors.Find({x, y});
+                if (anchor == nullptr)
+                    continue;
+                text += " " + CellText(anchor->cell) + ":";
+                for (const iVector2& next : anchor->neighbours)
+                    text += CellText(next);
+            }
+        }
+        EXPECT_TRUE(records.emplace(std::pair(tile.x, tile.y), text).second) << "one record a tile";
+    }
+    return records;
+}
+
+TEST_F(OverlayPathTest, ARebuildOverAnotherRangeKeepsNothingOfTheLastOne)
+{
+    Load(kSlopes);
+    Actor& first = AddWalker(0, 2);
+    Actor& second = AddWalker(6, 2);
+    ComputeRange(first, 3.0f);
+    overlay.RebuildRange();
+    const std::size_t firstCount = overlay.rangeTiles.size();
+    // From the other end with less to spend: the first range's records are filled again with other
+    // tiles, shapes and links.
+    world.turnOrder = {static_cast<std::int32_t>(second.id.value)};
+    PathTree& tree = ComputeRange(second, 1.0f, 3.0f);
+    overlay.RebuildRange();
+    TacticsOverlay fresh(&world, nullptr);
+    fresh.RebuildRange();
+
+    std::vector<iVector2> reached;
+    tree.AppendTiles(reached);
+    ASSERT_GT(reached.size(), 2u);
+    EXPECT_LT(overlay.rangeTiles.size(), firstCount);
+    EXPECT_EQ(overlay.rangeTiles.size(), fresh.rangeTiles.size());
+    EXPECT_EQ(RecordsOf(overlay), RecordsOf(fresh));
+    // The falling floor is reached; the first unit's tile is not.
+    EXPECT_EQ(overlay.rangeTiles.at({5, 2}).shapes, GraphNode::kFloor | GraphNode::kFallingSlope);
+    EXPECT_FALSE(overlay.rangeTiles.contains({0, 2}));
+    // The same routes through the anchors.
+    for (const auto& [tile, record] : fresh.rangeTiles) {
+        SCOPED_TRACE(CellText(tile));
+        std::vector<iVector2> ours;
+        for (const PathAnchor* anchor : overlay.FindAnchorRoute(overlay.RangeTileAt(tile), {0, 2}, {2, 2}))
+            ours.push_back(anchor->cell);
+        std::vector<iVector2> theirs;
+        for (const PathAnchor* anchor : fresh.FindAnchorRoute(fresh.RangeTileAt(tile), {0, 2}, {2, 2}))
+            theirs.push_back(anchor->cell);
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
+TEST_F(OverlayPathTest, AMapAwayFromTheOriginKeepsItsRecordsAndBoxesAtItsWorldTiles)
+{
+    AddMap(kCorridor, {10, 5});
+    Build();
+    Actor& unit = AddWalker(12, 6);
+    PathTree& tree = ComputeRange(unit, 1.0f, 4.0f);
+    // Named as cover from a walk tile, standing on a run tile: boxed by the tile it stands on.
+    Actor& onRun = AddWalker(15, 6);
+    world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+    tree.FindEntryAt({13, 6})->coverSides = PathTreeEntry::kCoverRight;
+    tree.FindEntryAt({13, 6})->rightCoverId = onRun.id.value;
+    overlay.RebuildRange();
+
+    std::vector<iVector2> reached;
+    tree.AppendTiles(reached);
+    ASSERT_EQ(reached.size(), 7u);
+    EXPECT_EQ(overlay.rangeTiles.size(), reached.size());
+    for (const iVector2& tile : reached) {
+        SCOPED_TRACE(CellText(tile));
+        ASSERT_TRUE(overlay.rangeTiles.contains(tile));
+        const RangeTile& record = overlay.rangeTiles.at(tile);
+        EXPECT_EQ(record.shapes, GraphNode::kFloor);
+        EXPECT_EQ(record.run, std::abs(tile.x - 12) > 1);
+        EXPECT_EQ(record.anchors.size(), 3u);
+    }
+    EXPECT_EQ(overlay.runBoxes, (std::unordered_set<std::int32_t>{static_cast<std::int32_t>(onRun.id.value)}));
+    EXPECT_TRUE(overlay.walkBoxes.empty());
 }
 
 // ---- Markers ----
