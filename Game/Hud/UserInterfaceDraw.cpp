@@ -172,10 +172,6 @@ void UserInterface::Draw(RenderContext& context)
     }
     blurredUnder = false;
     blurredOver = false;
-    if (context.quadBatch != nullptr) {
-        context.quadBatch->transform = Matrix4::Identity();
-        context.quadBatch->transformIsIdentity = true;
-    }
     DrawSecondaryBackground(context);
     const bool popupShown = popupMenu->IsShowing();
     const BattleMenuStub* buy = GetMenu(BattleMenuKind::Buy);
