@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Input/PointerGestures.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -38,17 +39,6 @@ constexpr const char* kLayout = "UI/ui";
 bool NearlyEqual(float a, float b)
 {
     return std::fabs(a - b) < TacticsUI::kRectTolerance;
-}
-
-// Takes the pointer's press, release and taps away from whoever listens after the HUD.
-void ClearPointerGestures(UserInput& input)
-{
-    input.pointerActive = false;
-    input.pointerPressed = false;
-    input.pointerReleased = false;
-    input.tapped = false;
-    input.doubleTapped = false;
-    input.dragging = false;
 }
 
 // The pieces below the root carry its colour, which holds the HUD fade.

@@ -32,33 +32,13 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
-#include "tests/Content/BundleContent.h"
+#include "tests/Content/HudContentFixture.h"
 
 namespace qrn {
 namespace {
 
-class ActionBarContent : public test::BundleContent
-{
-protected:
-    ActionBarContent()
-    {
-        RegisterEngineAssetTypes();
-        MenuItem::RegisterBuiltinTypes();
-        // The icons' effects draw from the global generator.
-        saved_ = GetGlobalRandom();
-        SetGlobalRandom(&random_);
-    }
-    ~ActionBarContent() override
-    {
-        SetGlobalRandom(saved_);
-        AssetHandler::ClearAssetTypes();
-    }
-
-    Random random_;
-    Random* saved_ = nullptr;
-
-    AssetHandler assets_{std::make_unique<TextureHandler>()};
-};
+class ActionBarContent : public test::HudContentFixture
+{};
 
 TEST_F(ActionBarContent, TheIconLayoutHasEveryChildAndTheButtonsStates)
 {

@@ -15,37 +15,13 @@
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
-#include "tests/Content/BundleContent.h"
+#include "tests/Content/HudContentFixture.h"
 
 namespace qrn {
 namespace {
 
-class ButtonsUIContent : public test::BundleContent
-{
-protected:
-    ButtonsUIContent()
-    {
-        RegisterEngineAssetTypes();
-        MenuItem::RegisterBuiltinTypes();
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        GetScreenViews().assign(1, view);
-    }
-    ~ButtonsUIContent() override
-    {
-        GetScreenViews() = savedViews_;
-        AssetHandler::ClearAssetTypes();
-    }
-
-    std::vector<ScreenView> savedViews_;
-    AssetHandler assets_{std::make_unique<TextureHandler>()};
-    GameSession session_;
-    World world_{&session_};
-    GameUIComponents components_{&assets_, nullptr, nullptr, nullptr, &world_, nullptr, nullptr};
-};
+class ButtonsUIContent : public test::HudContentFixture
+{};
 
 TEST_F(ButtonsUIContent, TheStripFindsItsPanelOnTheScreenAndPromptsGoToTheWorld)
 {

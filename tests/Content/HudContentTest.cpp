@@ -16,30 +16,13 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/UIEffectList.h"
-#include "tests/Content/BundleContent.h"
+#include "tests/Content/HudContentFixture.h"
 
 namespace qrn {
 namespace {
 
-class HudContent : public test::BundleContent
-{
-protected:
-    HudContent()
-    {
-        RegisterEngineAssetTypes();
-        saved_ = GetGlobalRandom();
-        SetGlobalRandom(&random_);
-    }
-    ~HudContent() override
-    {
-        SetGlobalRandom(saved_);
-        AssetHandler::ClearAssetTypes();
-    }
-
-    Random random_;
-    Random* saved_ = nullptr;
-    AssetHandler assets_{std::make_unique<TextureHandler>()};
-};
+class HudContent : public test::HudContentFixture
+{};
 
 TEST_F(HudContent, TheIconEffectsShowAndEndOnTheirOwn)
 {

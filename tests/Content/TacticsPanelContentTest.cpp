@@ -28,44 +28,15 @@
 #include "Game/Hud/TurnUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
-#include "tests/Content/BundleContent.h"
+#include "tests/Content/HudContentFixture.h"
 
 namespace qrn {
 namespace tactics_panel_content_test {
 
-class TacticsPanelContent : public test::BundleContent
+class TacticsPanelContent : public test::HudContentFixture
 {
 protected:
-    TacticsPanelContent()
-    {
-        RegisterEngineAssetTypes();
-        MenuItem::RegisterBuiltinTypes();
-        RegisterHudWidgetTypes();
-        // The icons' effects draw from the global generator.
-        saved_ = GetGlobalRandom();
-        SetGlobalRandom(&random_);
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        GetScreenViews().assign(1, view);
-        session_.SetGameState(GameState::Tactics);
-    }
-    ~TacticsPanelContent() override
-    {
-        GetScreenViews() = savedViews_;
-        SetGlobalRandom(saved_);
-        AssetHandler::ClearAssetTypes();
-    }
-
-    Random random_;
-    Random* saved_ = nullptr;
-    std::vector<ScreenView> savedViews_;
-    AssetHandler assets_{std::make_unique<TextureHandler>()};
-    GameSession session_;
-    World world_{&session_};
-    GameUIComponents components_{&assets_, nullptr, nullptr, nullptr, &world_, nullptr, nullptr};
+    TacticsPanelContent() { session_.SetGameState(GameState::Tactics); }
 };
 
 TEST_F(TacticsPanelContent, TheTacticsLayoutHasEveryPieceOfThePanel)

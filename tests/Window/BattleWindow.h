@@ -65,7 +65,8 @@ protected:
     // Starts the program on the sample battle; the window's id, empty when none showed.
     std::string StartTheBattle(const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args = {"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"};
+        std::vector<std::string> args = {"-set", "Debug.SetEncounter", "cowbot_outpost",
+                                         "-set", "World.DisableSaves", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto game = Start(args);
         const std::string window = FindWindow("Brevantine Tolva");

@@ -146,9 +146,9 @@ protected:
     }
 
     // Presses the keys on the window and waits for a dump that satisfies `wanted`; the dump's lines.
-    std::optional<std::vector<std::string>> PressAndWait(
-        const std::string& window, const std::string& keys,
-        const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
+    std::optional<std::vector<std::string>>
+    PressAndWait(const std::string& window, const std::string& keys,
+                 const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
     {
         Tool("xdotool windowfocus --sync " + window);
         Tool("xdotool key --window " + window + " " + keys);
@@ -172,9 +172,9 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
 
     // The ships are drawn, and the icons sit in the bottom-right quarter, left to right in the
     // actions file's order, each showing its picture's colour.
-    const fs::path kept = fs::path(std::getenv("QRN_BINARY_DIR") != nullptr ? std::getenv("QRN_BINARY_DIR")
-                                                                              : QRN_BINARY_DIR) /
-                          "battle_hud.png";
+    const fs::path kept =
+        fs::path(std::getenv("QRN_BINARY_DIR") != nullptr ? std::getenv("QRN_BINARY_DIR") : QRN_BINARY_DIR) /
+        "battle_hud.png";
     const std::vector<IconLine> icons = IconsOf(dump);
     for (size_t i = 0; i < icons.size(); ++i) {
         const IconLine& icon = icons[i];
@@ -250,8 +250,8 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             const auto chosen = PressAndWait(
                 window, "Tab",
                 [&](const std::vector<std::string>& lines) {
-                    return DumpField(WorldOf(lines), "action") == first.name &&
-                           !IconsOf(lines).empty() && IconsOf(lines)[0].selected;
+                    return DumpField(WorldOf(lines), "action") == first.name && !IconsOf(lines).empty() &&
+                           IconsOf(lines)[0].selected;
                 },
                 seen);
             ASSERT_TRUE(chosen) << "Tab did not pick " << first.name << ":\n" << seen;
@@ -345,7 +345,8 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             else
                 before = std::max(before, other + kToneLasts);
         }
-        const double onset = FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel);
+        const double onset =
+            FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel);
         EXPECT_GE(onset, 0.0) << tone.hertz << " Hz not heard in the " << after << " s after " << at << " s";
         if (at - before >= 0.1) {
             EXPECT_LT(

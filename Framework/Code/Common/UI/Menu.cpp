@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
+#include "Framework/Code/Common/Input/PointerGestures.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -36,12 +37,7 @@ void InputLayerGuard::Begin(UserInput& input, const Menu& menu)
         return;
     saved_ = {input.pointerActive, input.pointerPressed, input.pointerReleased,
               input.tapped,        input.doubleTapped,   input.dragging};
-    input.pointerActive = false;
-    input.pointerPressed = false;
-    input.pointerReleased = false;
-    input.tapped = false;
-    input.doubleTapped = false;
-    input.dragging = false;
+    ClearPointerGestures(input);
     masked_ = &input;
 }
 

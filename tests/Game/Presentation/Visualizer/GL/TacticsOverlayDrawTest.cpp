@@ -21,6 +21,7 @@
 #include "Game/World/Graph.h"
 #include "Game/World/World.h"
 #include "tests/Framework/Graphics/GL/GLFixture.h"
+#include "tests/Game/Presentation/Visualizer/GL/OverlayDrawSupport.h"
 
 namespace qrn::gltest {
 namespace tactics_overlay_draw_test {
@@ -43,12 +44,6 @@ constexpr Rgb kStrip{0, 0, 255};
 constexpr Rgb kBox{255, 255, 0};
 constexpr Rgb kCorner{255, 0, 255};
 
-Texture Flat(const Rgb& c, int32_t size)
-{
-    return Texture::FromPhysical(
-        FlatTexture(size, size, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])));
-}
-
 class TacticsOverlayDrawTest : public GLTest
 {
 protected:
@@ -57,10 +52,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        session_.SetGameState(GameState::Tactics);
-        world_.playerFactionName = "player";
-        world_.factionOrder = {"player"};
-        world_.factionIndex = 0;
+        StartPlayersTurn(session_, world_, "player");
         world_.pathTree = std::make_shared<PathTree>(graph_, PathRequest{});
 
         auto unit = std::make_unique<Actor>(std::make_shared<ActorDefinition>());
@@ -81,12 +73,8 @@ protected:
         world_.registry.Register(*crate);
         crate_ = std::move(crate);
 
-        overlay_ = std::make_unique<TacticsOverlay>(&world_, nullptr);
+        overlay_ = MakeFlatOverlay(world_, {kWalk, kRun, kStrip, kRun});
         TacticsOverlay& o = *overlay_;
-        o.linePassiveWalk = Flat(kWalk, 4);
-        o.linePassiveRun = Flat(kRun, 4);
-        o.lineActiveWalk = Flat(kStrip, 4);
-        o.lineActiveRun = Flat(kRun, 4);
         o.boxAction = Flat(kBox, 4);
         o.boxActionCorner = Flat(kCorner, 8);
 

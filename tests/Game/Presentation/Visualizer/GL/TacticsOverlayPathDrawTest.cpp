@@ -24,6 +24,7 @@
 #include "Game/Presentation/Visualizer/TacticsOverlay.h"
 #include "tests/Framework/Graphics/GL/GLFixture.h"
 #include "tests/Game/Battle/MoveRangeTestSupport.h"
+#include "tests/Game/Presentation/Visualizer/GL/OverlayDrawSupport.h"
 #include "tests/Support/SpriteSetRecords.h"
 
 namespace qrn::gltest {
@@ -47,12 +48,6 @@ constexpr Rgb kRangeRun{90, 0, 0};
 constexpr Rgb kStrip{0, 0, 200};
 constexpr Rgb kMarker{255, 255, 255};
 constexpr float kMarkerSize = 40.0f;
-
-Texture Flat(const Rgb& c, int32_t size)
-{
-    return Texture::FromPhysical(
-        FlatTexture(size, size, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])));
-}
 
 // The walk's view of the battle over the fixture's locomotion member and navigation: range, paths,
 // tiles and the cursor; no doors, covers or interactions in this corridor.
@@ -125,17 +120,10 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        session.SetGameState(GameState::Tactics);
-        world.playerFactionName = kCrew;
-        world.factionOrder = {kCrew};
-        world.factionIndex = 0;
+        StartPlayersTurn(session, world, kCrew);
 
-        overlay_ = std::make_unique<TacticsOverlay>(&world, nullptr);
+        overlay_ = MakeFlatOverlay(world, {kRangeWalk, kRangeRun, kStrip, kStrip});
         TacticsOverlay& o = *overlay_;
-        o.linePassiveWalk = Flat(kRangeWalk, 4);
-        o.linePassiveRun = Flat(kRangeRun, 4);
-        o.lineActiveWalk = Flat(kStrip, 4);
-        o.lineActiveRun = Flat(kStrip, 4);
         keyframe_ = test::MakeSpriteKeyframe(0, 0);
         marker_ = SpritePtr(new Sprite());
         marker_->keyframes = &keyframe_;
