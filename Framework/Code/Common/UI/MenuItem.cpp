@@ -363,7 +363,12 @@ void MenuItem::FollowSprite()
         return;
     fpVector2 translation(0.0f, 0.0f);
     if (sprite) {
-        translation = KeyframeTranslation(*sprite.sprite);
+        const Sprite& node = *sprite.sprite;
+        if (node.CurrentKeyframe() == followedKeyframe && node.CurrentBlend() == followedBlend)
+            return;
+        followedKeyframe = node.CurrentKeyframe();
+        followedBlend = node.CurrentBlend();
+        translation = KeyframeTranslation(node);
         if (translation.x == cachedKeyframeTranslation.x && translation.y == cachedKeyframeTranslation.y)
             return;
         cachedKeyframeTranslation = translation;
