@@ -122,8 +122,11 @@ void ActionIcon::SetCount(int32_t count)
 {
     if (consumableLabel == nullptr)
         return;
-    shownCount = count;
-    consumableLabel->SetText("x" + std::to_string(count));
+    // The bar sends the count every step; the text is only made when it changes.
+    if (count != shownCount || !consumableLabel->literalText) {
+        shownCount = count;
+        consumableLabel->SetText("x" + std::to_string(count));
+    }
     consumableLabel->hidden = false;
     if (consumablePanel != nullptr)
         consumablePanel->hidden = false;

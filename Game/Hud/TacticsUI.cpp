@@ -282,7 +282,7 @@ void TacticsUI::KeepTurnUIUnderCrew()
     turnUI->PlaceOnScreen(wanted);
 }
 
-void TacticsUI::UpdateInteractionPrompt()
+void TacticsUI::UpdateInteractionPrompt(const MenuDefinition& menu)
 {
     if (bottomBar == nullptr || !NoEncounter() || world == nullptr)
         return;
@@ -294,14 +294,14 @@ void TacticsUI::UpdateInteractionPrompt()
         if (!hint.empty())
             bottomBar->SetEntry(MakeInteractionEntry(hint), index);
     }
-    bottomBar->SetEntryHidden(index, !(HudMenuSettings().AlwaysShowIndicatorBarInteraction && !hint.empty()));
+    bottomBar->SetEntryHidden(index, !(menu.AlwaysShowIndicatorBarInteraction && !hint.empty()));
 }
 
-void TacticsUI::UpdateCrewName(float dt)
+void TacticsUI::UpdateCrewName(float dt, const MenuDefinition& menu)
 {
     if (crewNameLabel == nullptr)
         return;
-    if (!HudMenuSettings().HideNameLabel)
+    if (!menu.HideNameLabel)
         crewNameTimer = kCrewNameHoldSeconds;
     if (crewNameTimer > 0.0f)
         crewNameTimer -= dt;
@@ -350,8 +350,8 @@ void TacticsUI::Update(const FrameParams& params)
         CopyColour(rootColour, turnUI.get());
         turnUI->Update(params);
     }
-    UpdateInteractionPrompt();
-    UpdateCrewName(params.step);
+    UpdateInteractionPrompt(menu);
+    UpdateCrewName(params.step, menu);
     if (miniMapMenu)
         miniMapMenu->Update(params);
 }

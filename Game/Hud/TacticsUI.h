@@ -24,6 +24,7 @@ class CrewUI;
 class GameUIComponents;
 class IndicatorBar;
 class Label;
+class MenuDefinition;
 class MiniMapMenu;
 class StatusBar;
 class TurnUI;
@@ -97,8 +98,9 @@ private:
     bool OpaqueMenuOpen() const { return isOpaqueMenuOpen && isOpaqueMenuOpen(); }
     bool MinimapVisible() const;
     void OnPauseEntry();
-    void UpdateInteractionPrompt();
-    void UpdateCrewName(float dt);
+    // The settings are the frame's, looked up once.
+    void UpdateInteractionPrompt(const MenuDefinition& menu);
+    void UpdateCrewName(float dt, const MenuDefinition& menu);
     IndicatorBarEntry MakeInteractionEntry(const std::string& text);
 };
 

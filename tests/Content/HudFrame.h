@@ -2,13 +2,15 @@
 // One battle HUD frame over the bundle's layouts: the tactics panel (TacticsUI) with its action bar
 // of a player unit's actions and their counters and its prompt strips, and the stacked prompt
 // strip, run as input, update and draw into a quad batch (without a GL context the batch keeps
-// its bookkeeping and makes no GL call). The bundle's definitions and files must be loaded.
+// its bookkeeping and makes no GL call). The labels lay out real glyphs in the bundle's "default"
+// font set, loaded the way start-up loads it. The bundle's definitions and files must be loaded.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
@@ -44,6 +46,8 @@ public:
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
         ActionRegistry::RegisterAll();
+        // Before the panels exist: their labels take their fonts when they are made.
+        fonts.Load(false, {});
         session.SetGameState(GameState::Tactics);
         world.factionOrder = {world.playerFactionName};
         unit.id = world.TakeEntityId();
@@ -111,10 +115,11 @@ public:
     }
 
     AssetHandler assets{std::make_unique<TextureHandler>()};
+    FontSet fonts{&assets};
     GameSession session;
     World world{&session};
     Actor unit{std::make_shared<ActorDefinition>()};
-    GameUIComponents components{&assets, nullptr, nullptr, nullptr, &world, nullptr, nullptr};
+    GameUIComponents components{&assets, nullptr, nullptr, &fonts, &world, nullptr, nullptr};
     std::shared_ptr<TacticsUI> tactics;
     std::shared_ptr<ButtonsUI> prompts;
     std::vector<ButtonHint> hints;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace qrn {
 namespace {
@@ -219,6 +220,64 @@ TEST_F(SpriteTest, ColoursMultiplyDownTheTree)
     root->Child(0).SetAlpha(0.5f);
     root->Update(0.0f, false, true);
     EXPECT_NEAR(root->Child(0).Child(0).finalColor.a, 0.251f, 1e-3f);
+}
+
+// The interface updates each node on its own, parents first. A node left as it was is not
+// computed again, and a change of a parent's place or colour still reaches the nodes below it.
+TEST_F(SpriteTest, NodesUpdatedOneByOneFollowTheirParentsAndRestWhenNothingChanges)
+{
+    Define("_root", {{"a", "mid", 0, 9, {Key(0, 9, 5.0f)}}});
+    Define("mid", {{"b", "leaf", 0, 9, {Key(0, 9, 2.0f)}}});
+    Define("leaf", {}, "red");
+    const auto manager = Load();
+    SpritePtr root = manager->CreateSprite("_root");
+    Sprite& mid = root->Child(0);
+    Sprite& leaf = mid.Child(0);
+    Sprite* const order[] = {root.get(), &mid, &leaf};
+    const auto step = [&] {
+        for (Sprite* node : order)
+            node->Update(0.0f, false, false);
+    };
+    step();
+    EXPECT_EQ(leaf.world.m[12], 7.0f);
+    for (Sprite* node : order)
+        EXPECT_FALSE(node->transformDirty);
+
+    const uint32_t leafRevision = leaf.revision;
+    const uint32_t midRevision = mid.revision;
+    step();
+    step();
+    EXPECT_EQ(leaf.revision, leafRevision);
+    EXPECT_EQ(mid.revision, midRevision);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        float x;
+        float alpha;
+    };
+    const Change changes[] = {
+        {"root moves", [&] { root->SetPosition(10.0f, 0.0f); }, 17.0f, 1.0f},
+        {"middle fades", [&] { mid.SetAlpha(0.5f); }, 17.0f, 0.5f},
+        {"middle scales", [&] { mid.SetScale(2.0f); }, 19.0f, 0.5f},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        step();
+        EXPECT_FLOAT_EQ(leaf.world.m[12], change.x);
+        EXPECT_FLOAT_EQ(leaf.finalColor.a, change.alpha);
+        EXPECT_FALSE(root->transformDirty);
+    }
+
+    // A child updated before its parent catches up once it is updated after it.
+    root->SetPosition(20.0f, 0.0f);
+    leaf.Update(0.0f, false, false);
+    root->Update(0.0f, false, false);
+    mid.Update(0.0f, false, false);
+    leaf.Update(0.0f, false, false);
+    EXPECT_FLOAT_EQ(leaf.world.m[12], 29.0f);
 }
 
 TEST_F(SpriteTest, DrawingFollowsRangesAndAlpha)

@@ -352,6 +352,41 @@ TEST_F(LayoutBuildTest, ColourComesFromTheBoundsShapeTintedByTheSprite)
     EXPECT_EQ(MenuItem(fpRect()).GetColor(), Color4(1, 1, 1, 1));
 }
 
+// Asked every frame, the colour still follows a new tint of the sprite and the bounds shape's
+// colour at the frame the sprite shows.
+TEST_F(LayoutBuildTest, ColourFollowsTheSpritesTintAndTheShapesFrame)
+{
+    SpriteDefinition& tinted = sprites_.AddBox("tinted", 10, 10, {}, 10);
+    SpriteShape& bounds = tinted.shapes[0];
+    bounds.keyframes[0].lastFrame = 4;
+    SpriteKeyframe later = bounds.keyframes[0];
+    later.firstFrame = 5;
+    later.lastFrame = 9;
+    later.green = 51;
+    bounds.keyframes.push_back(later);
+    auto manager = sprites_.Load();
+    auto root = test::MakeLayoutRoot(*manager, "tinted");
+    Sprite& node = *root->sprite.sprite;
+    // A box without children has no timeline of its own.
+    node.timelineEnd = 9;
+    node.GotoAndStop(0);
+    root->Update(FrameParams{0.0f});
+    EXPECT_EQ(root->GetColor(), Color4(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(root->GetColor(), Color4(1.0f, 1.0f, 1.0f, 1.0f));
+
+    node.SetColor(1.0f, 1.0f, 1.0f, 0.5f);
+    root->Update(FrameParams{0.0f});
+    EXPECT_FLOAT_EQ(root->GetColor().a, 0.5f);
+    EXPECT_FLOAT_EQ(root->GetColor().g, 1.0f);
+
+    node.GotoAndStop(6);
+    ASSERT_EQ(node.frame, 6u);
+    EXPECT_FLOAT_EQ(root->GetColor().g, 0.2f);
+    EXPECT_FLOAT_EQ(root->GetColor().a, 0.5f);
+    node.GotoAndStop(2);
+    EXPECT_FLOAT_EQ(root->GetColor().g, 1.0f);
+}
+
 // The engine's own types, each made by the name its layout children start with.
 TEST_F(LayoutBuildTest, TheBuiltInTypeNamesMakeTheirItems)
 {

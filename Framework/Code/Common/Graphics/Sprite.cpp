@@ -4,11 +4,15 @@
 #include "Framework/Code/Common/Graphics/TextureBatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qrn {
 
 namespace {
+
+// The last stamp given to a recomputed sprite; sprites of worker threads share it.
+std::atomic<uint64_t> g_spriteRevisions{0};
 
 // Roots, and nodes whose element has no keyframes, stand still at the element's placement.
 const SpriteKeyframe kIdentityKeyframe{};
@@ -207,11 +211,11 @@ SpriteKeyframe Sprite::BlendKeyframes(const SpriteKeyframe& a, const SpriteKeyfr
 
 SpriteKeyframe Sprite::GetCurrentTransform() const
 {
-    const uint32_t index = std::min(static_cast<uint32_t>(std::max(keyframeIndex, 0)), keyframeCount - 1);
-    const SpriteKeyframe& current = keyframes[index];
-    if (interpolate != 0 && keyframeBlend != 0.0f && index + 1 < keyframeCount)
-        return BlendKeyframes(current, keyframes[index + 1], keyframeBlend);
-    return current;
+    const SpriteKeyframe* current = CurrentKeyframe();
+    const float blend = CurrentBlend();
+    if (blend != 0.0f && current + 1 < keyframes + keyframeCount)
+        return BlendKeyframes(*current, current[1], blend);
+    return *current;
 }
 
 void Sprite::Recompute()
@@ -223,10 +227,12 @@ void Sprite::Recompute()
     if (parent != nullptr) {
         world = MultiplyByPlacement(parent->world, local);
         finalColor = finalColor * parent->finalColor;
+        parentRevision = parent->revision;
     } else {
         world = local;
     }
     packedColor = finalColor.ToPremultipliedRGBA8();
+    revision = g_spriteRevisions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void Sprite::Update(float seconds, bool force, bool recurse)
@@ -264,7 +270,8 @@ void Sprite::Update(float seconds, bool force, bool recurse)
     if (parent != nullptr) {
         const int32_t k = FindKeyframe();
         if (k >= 0) {
-            transformDirty = transformDirty || k != keyframeIndex || parent->transformDirty;
+            transformDirty =
+                transformDirty || k != keyframeIndex || parent->transformDirty || parent->revision != parentRevision;
             keyframeIndex = k;
             if (interpolate != 0) {
                 transformDirty = true;
@@ -274,8 +281,12 @@ void Sprite::Update(float seconds, bool force, bool recurse)
             }
         }
     }
-    if (transformDirty)
+    if (transformDirty) {
         Recompute();
+        // Children updated later see the new revision.
+        if (!recurse)
+            transformDirty = false;
+    }
     if (recurse) {
         for (uint32_t i = childCount; i-- > 0;) {
             Sprite& child = children[i];

@@ -45,6 +45,14 @@ public:
 
     // The current keyframe, blended toward the next one while interpolating.
     SpriteKeyframe GetCurrentTransform() const;
+    // What GetCurrentTransform reads: the current keyframe and the blend that counts, so a
+    // caller can tell the transform is unchanged without reading the keyframes.
+    const SpriteKeyframe* CurrentKeyframe() const
+    {
+        const uint32_t index = keyframeIndex > 0 ? static_cast<uint32_t>(keyframeIndex) : 0u;
+        return keyframes + (index < keyframeCount ? index : keyframeCount - 1);
+    }
+    float CurrentBlend() const { return interpolate != 0 ? keyframeBlend : 0.0f; }
     // The keyframe covering the parent's frame, searched from the current one; -1 for none.
     int32_t FindKeyframe() const;
     static SpriteKeyframe BlendKeyframes(const SpriteKeyframe& a, const SpriteKeyframe& b, float t);
@@ -120,6 +128,12 @@ public:
     Color4 finalColor{1.0f, 1.0f, 1.0f, 1.0f};
     PackedColor packedColor;
     Matrix4 world;
+    // Stamped anew by each recomputation of world and finalColor, from a count shared by every
+    // sprite, so a stamp names one node in one state; 0 before the first. A node keeps the
+    // parent's stamp it built on, so a node updated on its own drops its dirty mark and its
+    // children still see the change when they are updated after it.
+    uint64_t revision = 0;
+    uint64_t parentRevision = 0;
     Sprite* children = nullptr;
     uint32_t childCount = 0;
     const SpriteKeyframe* keyframes = nullptr;

@@ -191,13 +191,13 @@ void Indicator::Glyph::RefreshAlpha()
     sprite->Update(0.0f, false, true);
 }
 
-void Indicator::Glyph::Draw(ITextureBatch& batch) const
+bool Indicator::Glyph::DrawBehindName(ITextureBatch& batch, PackedColor& tint, Matrix4& matrix) const
 {
     if (sprite)
         sprite->Draw(batch);
     if (!keyText)
-        return;
-    const PackedColor tint = Color4(1.0f, 1.0f, 1.0f, alpha).ToPremultipliedRGBA8();
+        return false;
+    tint = Color4(1.0f, 1.0f, 1.0f, alpha).ToPremultipliedRGBA8();
     const fpVector2 centre(position.x + offset.x, position.y + offset.y);
     if (keyFrame) {
         const float w = size.x * scale - framePadding.x;
@@ -208,10 +208,26 @@ void Indicator::Glyph::Draw(ITextureBatch& batch) const
     }
     // The name scaled about its own centre, that centre on the glyph's.
     const fpRect& bounds = keyText->bounds;
-    Matrix4 matrix = Matrix4::Scaling(scale, scale, 1.0f);
+    matrix = Matrix4::Scaling(scale, scale, 1.0f);
     matrix.m[12] = centre.x - (bounds.x + bounds.width / 2) * scale;
     matrix.m[13] = centre.y - (bounds.y + bounds.height / 2) * scale;
-    TextLayout::Draw(*keyText, batch, tint, matrix);
+    return true;
+}
+
+void Indicator::Glyph::Draw(ITextureBatch& batch) const
+{
+    PackedColor tint;
+    Matrix4 matrix;
+    if (DrawBehindName(batch, tint, matrix))
+        TextLayout::Draw(*keyText, batch, tint, matrix);
+}
+
+void Indicator::Glyph::Render(QuadBatch& batch)
+{
+    PackedColor tint;
+    Matrix4 matrix;
+    if (DrawBehindName(batch, tint, matrix))
+        keyQuads.Draw(keyText, batch, tint, matrix);
 }
 
 Indicator::Indicator(MenuComponents* components, std::string action, std::string text, int32_t alignment,
@@ -389,15 +405,15 @@ void Indicator::Render(RenderContext& context)
 {
     if (dirty || (position.x == 0.0f && position.y == 0.0f) || context.quadBatch == nullptr)
         return;
-    for (const Glyph& glyph : glyphs)
-        glyph.Draw(*context.quadBatch);
+    for (Glyph& glyph : glyphs)
+        glyph.Render(*context.quadBatch);
     if (!textLayout)
         return;
     const fpVector2 at = SnapToPixel(GetTextPosition());
     Matrix4 matrix = Matrix4::Scaling(scale, scale, 1.0f);
     matrix.m[12] = at.x;
     matrix.m[13] = at.y;
-    TextLayout::Draw(*textLayout, *context.quadBatch, color.ToPremultipliedRGBA8(), matrix);
+    textQuads.Draw(textLayout, *context.quadBatch, color.ToPremultipliedRGBA8(), matrix);
 }
 
 fpRect Indicator::GetBounds() const

@@ -16,6 +16,7 @@
 #include "Framework/Code/Common/Graphics/IIndicator.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/TextLayout.h"
+#include "Framework/Code/Common/Graphics/TextQuadCache.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 
 namespace qrn {
@@ -47,6 +48,8 @@ public:
         void Update(float seconds);
         void RefreshAlpha();
         void Draw(ITextureBatch& batch) const;
+        // As Draw, the key's name copied from the quads of the last draw while it stays put.
+        void Render(QuadBatch& batch);
 
         float alpha = 1.0f;
         float scale = 1.0f;
@@ -57,6 +60,12 @@ public:
         fpVector2 framePadding{0.0f, 0.0f};
         SpritePtr sprite;
         boost::intrusive_ptr<TextLayout> keyText;
+        TextQuadCache keyQuads;
+
+    private:
+        // The picture or the key frame; true, with the key name's colour and matrix, when the
+        // name follows.
+        bool DrawBehindName(ITextureBatch& batch, PackedColor& tint, Matrix4& matrix) const;
     };
 
     Indicator(MenuComponents* components, std::string action, std::string text, int32_t alignment,
@@ -100,6 +109,7 @@ public:
     DeviceKind deviceKind = DeviceKind::MouseAndKeyboard;
     std::vector<Glyph> glyphs;
     boost::intrusive_ptr<TextLayout> textLayout;
+    TextQuadCache textQuads; // the text's quads while it, its place and its colour stay
     int32_t alignment;
     float scale = 1.0f;
     int32_t bindingIndex;

@@ -310,11 +310,18 @@ Color4 MenuItem::GetColor() const
     if (!sprite)
         return Color4(1.0f, 1.0f, 1.0f, 1.0f);
     Sprite& node = *sprite.sprite;
+    // The shape's colour follows the frame, the rest the stamp of the last recomputation.
+    if (node.revision != 0 && node.revision == colourRevision && node.frame == colourFrame)
+        return cachedColour;
     Color4 shape;
+    Color4 colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (node.GetColorByName("bounds", shape, false, false) ||
         node.GetColorByKind(kSpriteBoundsShapeKind, shape, false, false))
-        return shape * node.finalColor;
-    return Color4(1.0f, 1.0f, 1.0f, 1.0f);
+        colour = shape * node.finalColor;
+    colourRevision = node.revision;
+    colourFrame = node.frame;
+    cachedColour = colour;
+    return colour;
 }
 
 void MenuItem::RefreshBoundsShape()
@@ -363,7 +370,12 @@ void MenuItem::FollowSprite()
         return;
     fpVector2 translation(0.0f, 0.0f);
     if (sprite) {
-        translation = KeyframeTranslation(*sprite.sprite);
+        const Sprite& node = *sprite.sprite;
+        if (node.CurrentKeyframe() == followedKeyframe && node.CurrentBlend() == followedBlend)
+            return;
+        followedKeyframe = node.CurrentKeyframe();
+        followedBlend = node.CurrentBlend();
+        translation = KeyframeTranslation(node);
         if (translation.x == cachedKeyframeTranslation.x && translation.y == cachedKeyframeTranslation.y)
             return;
         cachedKeyframeTranslation = translation;

@@ -20,6 +20,7 @@ class MenuComponents;
 struct FrameParams;
 struct MenuItemDescription;
 struct RenderContext;
+struct SpriteKeyframe;
 struct UserInput;
 
 // Bits of MenuItem::constructionFlags.
@@ -104,6 +105,13 @@ public:
     fpRect cachedScreenRect;
     fpRect baseRect; // before the sprite's keyframe movement
     fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
+    // GetColor's answer for the sprite's stamp and frame it was found at.
+    mutable uint64_t colourRevision = 0;
+    mutable uint32_t colourFrame = 0;
+    mutable Color4 cachedColour{1.0f, 1.0f, 1.0f, 1.0f};
+    // The sprite's keyframe and blend the translation was read at.
+    const SpriteKeyframe* followedKeyframe = nullptr;
+    float followedBlend = 0.0f;
     std::shared_ptr<Polyline> boundsShape;
     int32_t animationStart = 0;
     int32_t segmentEnd = 0;
