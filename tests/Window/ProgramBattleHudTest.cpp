@@ -225,10 +225,12 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
     // While no enemy stands next to the unit attack leads the bar; otherwise melee replaces it and
     // guard leads, and picking guard takes it at once. The pick is checked on a turn that starts
     // with attack; a turn that starts with guard is spent on the guard's key.
+    // A press with the recording's length before the key went and once its effect showed.
     struct Heard
     {
         std::int64_t bytes;
         double hertz;
+        std::int64_t bytesDone = 0;
     };
     std::vector<Heard> tones;
     bool picked = false;
@@ -255,6 +257,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
                 },
                 seen);
             ASSERT_TRUE(chosen) << "Tab did not pick " << first.name << ":\n" << seen;
+            tones.back().bytesDone = FileBytes(recording);
             EXPECT_TRUE(std::any_of(chosen->begin(), chosen->end(),
                                     [&](const std::string& line) {
                                         return line.starts_with("bar ") && line.find(" " + verb) != std::string::npos;
@@ -285,6 +288,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
                 },
                 seen);
             ASSERT_TRUE(acted) << "the guard was not taken:\n" << seen;
+            tones.back().bytesDone = FileBytes(recording);
             guarded = true;
         }
     }
@@ -316,7 +320,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
 
     // Each pick's sound began after its key: its tone is in the recording from that moment on and
     // not in the second before. Presses of the same tone close together share those seconds: each
-    // looks only as far as the next and back to the end of the last.
+    // looks only as far as the next and back to the end of the last one's sound.
     WaveRecording wave;
     std::string error;
     ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
@@ -334,7 +338,8 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
         const Heard& tone = tones[i];
         ASSERT_GT(tone.hertz, 0.0);
         const double at = secondsAt(tone.bytes);
-        double after = kLookAfter;
+        // The key reached the program some time between the two readings of the recording.
+        double after = secondsAt(tone.bytesDone) - at + kLookAfter;
         double before = std::max(0.0, at - kLookBefore);
         for (size_t k = 0; k < tones.size(); ++k) {
             if (k == i || tones[k].hertz != tone.hertz)
@@ -343,7 +348,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             if (other > at)
                 after = std::min(after, other - at);
             else
-                before = std::max(before, other + kToneLasts);
+                before = std::max(before, secondsAt(tones[k].bytesDone) + kToneLasts);
         }
         const double onset =
             FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel);
