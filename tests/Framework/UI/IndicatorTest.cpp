@@ -1,6 +1,8 @@
 #include "Framework/Code/Common/UI/Indicator.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "Framework/Code/Common/UI/Frame.h"
 
 #include "tests/Support/PromptContent.h"
+#include "tests/Support/QueuedQuads.h"
 
 namespace qrn {
 namespace indicator_test {
@@ -165,6 +168,109 @@ TEST_F(IndicatorTest, NothingIsRenderedWhileDirtyOrAtTheOrigin)
     const fpRect& frame = indicator.glyphs[0].keyFrame->rect;
     EXPECT_FLOAT_EQ(frame.x + frame.width / 2, 100.0f);
     EXPECT_FLOAT_EQ(frame.y + frame.height / 2, 100.0f);
+}
+
+// A key frame copied from its last draw must land where a fresh draw puts it after every move
+// or change of the prompt; the capacity leaves a few slots, so the later draws overflow as a
+// fresh one does.
+TEST_F(IndicatorTest, CachedKeyFrameIsDrawnAgainWhenThePromptMovesOrChanges)
+{
+    QuadBatch cached(64);
+    QuadBatch fresh(64);
+    RenderContext context;
+    context.quadBatch = &cached;
+    const std::unique_ptr<Indicator> indicator = Make(DeviceKind::MouseAndKeyboard, "menu_accept");
+    ASSERT_EQ(indicator->glyphs.size(), 1u);
+    Indicator::Glyph& glyph = indicator->glyphs[0];
+    ASSERT_NE(glyph.keyFrame, nullptr);
+    // Both batches hold the same quad first, so the runs are compared from the same start.
+    const Texture other = glyph.keyFrame->pieces[0];
+    auto drawBoth = [&](uint32_t filled) {
+        for (QuadBatch* batch : {&cached, &fresh}) {
+            batch->Flush();
+            batch->Begin(batch == &cached ? cached.transform : fresh.transform, 1);
+            while (batch->count < filled)
+                batch->AddWhite(other, fpVector2(1.0f, 2.0f));
+        }
+        indicator->Render(context);
+        glyph.Draw(fresh);
+        return std::make_pair(test::QueuedQuads(cached), test::QueuedQuads(fresh));
+    };
+    indicator->SetPosition(fpVector2(100.0f, 100.0f));
+    auto [first, expected] = drawBoth(1);
+    // Without a font the name is empty: the corners and side edges of the frame.
+    ASSERT_GT(first.quads.size(), 1u + 4u);
+    EXPECT_EQ(first, expected);
+    EXPECT_TRUE(glyph.keyFrameQuads.IsRecorded());
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        uint32_t filled;
+    } cases[] = {
+        {"nothing", [] {}, 1},
+        {"moved", [&] { indicator->SetPosition(fpVector2(140.0f, 60.5f)); }, 1},
+        {"faded", [&] { indicator->SetColor(255, 255, 255, 128); }, 1},
+        {"scaled", [&] { indicator->Layout(1.5f); }, 1},
+        {"piece texture swapped", [&] { glyph.keyFrame->pieces[6] = glyph.keyFrame->pieces[8]; }, 1},
+        {"piece rescaled", [&] { glyph.keyFrame->pieces[2].physical->uScale *= 2.0f; }, 1},
+        {"batch transform",
+         [&] {
+             cached.transform = fresh.transform = Matrix4::Translation(3.0f, 4.0f, 0.0f);
+             cached.transformIsIdentity = fresh.transformIsIdentity = false;
+         },
+         1},
+        {"batch almost full", [] {}, 60},
+        {"batch full", [] {}, 64},
+        {"room again", [] {}, 1},
+    };
+    test::QueuedQuads before = first;
+    for (const auto& c : cases) {
+        c.change();
+        const auto [drawn, placed] = drawBoth(c.filled);
+        EXPECT_EQ(drawn, placed) << c.name;
+        if (c.filled == 1 && std::string(c.name) != "nothing" && std::string(c.name) != "room again")
+            EXPECT_FALSE(drawn == before) << c.name << ": the change shows";
+        // Drawn once more unchanged: the copy matches too.
+        const auto [again, placedAgain] = drawBoth(c.filled);
+        EXPECT_EQ(again, placedAgain) << c.name << " again";
+        before = drawn;
+    }
+}
+
+// Placing a prompt again after its update follows every move, fade and rescale since then.
+TEST_F(IndicatorTest, UpdateIfChangedFollowsWhatChangedSinceTheUpdate)
+{
+    const std::unique_ptr<Indicator> indicator = Make(DeviceKind::GamepadXbox, "menu_accept", 1);
+    ASSERT_EQ(indicator->glyphs.size(), 1u);
+    const SpritePtr& sprite = indicator->glyphs[0].sprite;
+    ASSERT_NE(sprite, nullptr);
+    indicator->position = fpVector2(100.0f, 50.0f);
+    indicator->Update(0.25f);
+    EXPECT_FLOAT_EQ(sprite->position.x, 100.0f);
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        float x;
+        float scale;
+        float alpha;
+    } cases[] = {
+        {"moved", [&] { indicator->position = fpVector2(130.0f, 50.0f); }, 130.0f, 1.0f, 1.0f},
+        {"faded", [&] { indicator->color.a = 0.5f; }, 130.0f, 1.0f, 0.5f},
+        {"rescaled", [&] { indicator->Layout(0.5f); }, 130.0f, 0.5f, 0.5f},
+        {"colour set", [&] { indicator->SetColor(255, 255, 255, 255); }, 130.0f, 0.5f, 1.0f},
+        {"moved by hand", [&] { indicator->SetPosition(fpVector2(90.0f, 50.0f)); }, 90.0f, 0.5f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        indicator->UpdateIfChanged();
+        const Indicator::Glyph& glyph = indicator->glyphs[0];
+        EXPECT_FLOAT_EQ(glyph.position.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(sprite->position.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(sprite->scale.x, c.scale) << c.name;
+        EXPECT_FLOAT_EQ(glyph.alpha, c.alpha) << c.name;
+    }
 }
 
 TEST_F(IndicatorTest, DeviceSwitchBindingChangesAndFontReloadsRebuild)

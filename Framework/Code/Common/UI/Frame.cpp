@@ -93,6 +93,16 @@ void Frame::SetCorners(bool, bool, bool, bool) {}
 
 void Frame::Draw(ITextureBatch& batch) const
 {
+    std::array<PieceQuad, kPieceCount> quads;
+    const int n = PlaceQuads(quads);
+    for (int q = 0; q < n; ++q)
+        batch.AddTransformed(pieces[quads[q].piece], quads[q].matrix, quads[q].source, color, color,
+                             fpVector2(0.0f, 0.0f), 0);
+}
+
+int Frame::PlaceQuads(std::array<PieceQuad, kPieceCount>& quads) const
+{
+    int n = 0;
     const float x0 = rect.x;
     const float y0 = rect.y;
     const float x1 = rect.x + rect.width;
@@ -127,11 +137,14 @@ void Frame::Draw(ITextureBatch& batch) const
             continue;
 
         // The quad is the source's size; the matrix stretches it onto the piece rectangle.
-        Matrix4 matrix = Matrix4::Scaling(length / source.width, height / source.height, 1.0f);
-        matrix.m[12] = left;
-        matrix.m[13] = top;
-        batch.AddTransformed(piece, matrix, source, color, color, fpVector2(0.0f, 0.0f), 0);
+        PieceQuad& quad = quads[n++];
+        quad.piece = i;
+        quad.matrix = Matrix4::Scaling(length / source.width, height / source.height, 1.0f);
+        quad.matrix.m[12] = left;
+        quad.matrix.m[13] = top;
+        quad.source = source;
     }
+    return n;
 }
 
 FrameCustomCorners::FrameCustomCorners(TextureHandler& textures, PackedColor color, const std::string& baseName,

@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
 
 namespace qrn {
 
@@ -19,6 +20,14 @@ class Frame
 public:
     static constexpr int kPieceCount = 9;
 
+    // One quad of a draw: the piece it shows, the source stretched onto the piece rectangle.
+    struct PieceQuad
+    {
+        int piece = 0;
+        Matrix4 matrix;
+        fpRect source;
+    };
+
     // Loads "<baseName>1" .. "<baseName>9". A piece without a picture (no image, or zero size) is
     // never drawn; its name is logged once here.
     Frame(TextureHandler& textures, PackedColor color, const std::string& baseName, const fpRect& rect);
@@ -31,6 +40,8 @@ public:
 
     // Centre, edges 2 4 6 8, corners 1 3 7 9; one quad each, z 0, the frame's colour.
     void Draw(ITextureBatch& batch) const;
+    // The quads Draw adds, in its order; returns how many.
+    int PlaceQuads(std::array<PieceQuad, kPieceCount>& quads) const;
 
     PackedColor color;
     // The inner rectangle the centre covers.

@@ -204,7 +204,6 @@ bool Indicator::Glyph::DrawBehindName(ITextureBatch& batch, PackedColor& tint, M
         const float h = size.y * scale - framePadding.y;
         keyFrame->color = tint;
         keyFrame->rect = fpRect(centre.x - w / 2, centre.y - h / 2, w, h);
-        keyFrame->Draw(batch);
     }
     // The name scaled about its own centre, that centre on the glyph's.
     const fpRect& bounds = keyText->bounds;
@@ -218,16 +217,22 @@ void Indicator::Glyph::Draw(ITextureBatch& batch) const
 {
     PackedColor tint;
     Matrix4 matrix;
-    if (DrawBehindName(batch, tint, matrix))
-        TextLayout::Draw(*keyText, batch, tint, matrix);
+    if (!DrawBehindName(batch, tint, matrix))
+        return;
+    if (keyFrame)
+        keyFrame->Draw(batch);
+    TextLayout::Draw(*keyText, batch, tint, matrix);
 }
 
 void Indicator::Glyph::Render(QuadBatch& batch)
 {
     PackedColor tint;
     Matrix4 matrix;
-    if (DrawBehindName(batch, tint, matrix))
-        keyQuads.Draw(keyText, batch, tint, matrix);
+    if (!DrawBehindName(batch, tint, matrix))
+        return;
+    if (keyFrame)
+        keyFrameQuads.Draw(*keyFrame, batch);
+    keyQuads.Draw(keyText, batch, tint, matrix);
 }
 
 Indicator::Indicator(MenuComponents* components, std::string action, std::string text, int32_t alignment,
@@ -295,6 +300,7 @@ uint64_t GetIndicatorRebuilds()
 
 void Indicator::Rebuild()
 {
+    synced_ = false;
     indicatorRebuilds.fetch_add(1, std::memory_order_relaxed);
     const std::string setName = GetGlyphSetName(deviceKind);
     std::shared_ptr<SpriteManager> glyphSet;
@@ -349,6 +355,7 @@ void Indicator::SetText(const std::string& newText)
 
 void Indicator::Layout(float newScale)
 {
+    synced_ = false;
     scale = newScale;
     float total = 0.0f;
     for (const Glyph& glyph : glyphs)
@@ -377,6 +384,7 @@ void Indicator::Layout(float newScale)
 
 void Indicator::SyncGlyphPositions()
 {
+    synced_ = false;
     for (Glyph& glyph : glyphs) {
         glyph.position = position;
         glyph.SyncSprite();
@@ -391,6 +399,16 @@ void Indicator::Update(float seconds)
         glyph.scale = scale;
         glyph.Update(seconds);
     }
+    synced_ = true;
+    syncedPosition_ = position;
+    syncedAlpha_ = color.a;
+    syncedScale_ = scale;
+}
+
+void Indicator::UpdateIfChanged()
+{
+    if (!synced_ || !(position == syncedPosition_) || color.a != syncedAlpha_ || scale != syncedScale_)
+        Update(0.0f);
 }
 
 void Indicator::Draw(ITextureBatch& batch)
@@ -467,6 +485,7 @@ void Indicator::SetPosition(const fpVector2& newPosition)
 
 void Indicator::SetColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
+    synced_ = false;
     constexpr float kByte = 255.0f;
     color = Color4(r / kByte, g / kByte, b / kByte, a / kByte);
     for (Glyph& glyph : glyphs) {

@@ -18,6 +18,7 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/TextQuadCache.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/UI/FrameQuadCache.h"
 
 namespace qrn {
 
@@ -48,7 +49,8 @@ public:
         void Update(float seconds);
         void RefreshAlpha();
         void Draw(ITextureBatch& batch) const;
-        // As Draw, the key's name copied from the quads of the last draw while it stays put.
+        // As Draw, the key frame and the key's name copied from the quads of the last draw while
+        // they stay put.
         void Render(QuadBatch& batch);
 
         float alpha = 1.0f;
@@ -61,10 +63,11 @@ public:
         SpritePtr sprite;
         boost::intrusive_ptr<TextLayout> keyText;
         TextQuadCache keyQuads;
+        FrameQuadCache keyFrameQuads;
 
     private:
-        // The picture or the key frame; true, with the key name's colour and matrix, when the
-        // name follows.
+        // Draws the picture, or places the key frame for its caller to draw; true, with the key
+        // name's colour and matrix, when the name follows.
         bool DrawBehindName(ITextureBatch& batch, PackedColor& tint, Matrix4& matrix) const;
     };
 
@@ -87,6 +90,9 @@ public:
     void Layout(float newScale);
     void SyncGlyphPositions();
     void Update(float seconds);
+    // Update(0) unless the glyphs are as the last update left them at this place, colour and
+    // scale: a prompt placed again where it stood costs nothing.
+    void UpdateIfChanged();
     // Glyphs and text; nothing while dirty or at exactly (0, 0).
     void Render(RenderContext& context);
     fpRect GetBoundsWithText() const;
@@ -119,6 +125,13 @@ private:
     fpVector2 TextPositionBeside(const fpRect& bounds) const;
     void AddBindingGlyph(std::string name, SpriteManager* glyphSet);
     void AddUnassignedGlyph();
+
+    // Where, in what alpha and at what scale the last Update left the glyphs; cleared by
+    // whatever else moves or rebuilds them.
+    bool synced_ = false;
+    fpVector2 syncedPosition_{0.0f, 0.0f};
+    float syncedAlpha_ = 0.0f;
+    float syncedScale_ = 0.0f;
 
     EventConnection bindingsConnection_;
     EventConnection fontsConnection_;

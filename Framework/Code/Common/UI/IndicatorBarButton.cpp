@@ -116,7 +116,7 @@ void IndicatorBarButton::PositionIndicator(const fpRect& bounds)
     const fpVector2 at =
         AlignInRect(screenRect, fpVector2(bounds.width, bounds.height), static_cast<Alignment>(promptAlignment));
     indicator->position = fpVector2(at.x + anchor.x, at.y + anchor.y);
-    indicator->Update(0.0f);
+    indicator->UpdateIfChanged();
 }
 
 void IndicatorBarButton::RefreshIndicator()
