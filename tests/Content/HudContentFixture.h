@@ -3,11 +3,9 @@
 // generator the icons' effects draw from held by the fixture, one 1920 x 1080 view, and the
 // components of a World for the pieces to read.
 #include <memory>
-#include <vector>
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
@@ -16,6 +14,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
+#include "tests/Support/DesignView.h"
 
 namespace qrn::test {
 
@@ -29,23 +28,16 @@ protected:
         RegisterHudWidgetTypes();
         saved_ = GetGlobalRandom();
         SetGlobalRandom(&random_);
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        GetScreenViews().assign(1, view);
     }
     ~HudContentFixture() override
     {
-        GetScreenViews() = savedViews_;
         SetGlobalRandom(saved_);
         AssetHandler::ClearAssetTypes();
     }
 
     Random random_;
     Random* saved_ = nullptr;
-    std::vector<ScreenView> savedViews_;
+    DesignViewScope designView_;
     AssetHandler assets_{std::make_unique<TextureHandler>()};
     GameSession session_;
     World world_{&session_};

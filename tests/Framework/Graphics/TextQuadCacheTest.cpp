@@ -4,6 +4,7 @@
 #include "Framework/Code/Common/Graphics/TextSuspension.h"
 
 #include "tests/Framework/Engine/LogCapture.h"
+#include "tests/Support/FakeTexturePage.h"
 #include "tests/Support/QueuedQuads.h"
 #include "tests/Support/TestFont.h"
 
@@ -24,17 +25,6 @@ using testing::TestFont;
 using Layout = boost::intrusive_ptr<TextLayout>;
 
 constexpr int32_t kNW = 8;
-
-std::shared_ptr<PhysicalTexture> Page(const char* name, float width, float height)
-{
-    auto physical = std::make_shared<PhysicalTexture>();
-    physical->name = name;
-    physical->width = width;
-    physical->height = height;
-    physical->uScale = 1.0f / width;
-    physical->vScale = 1.0f / height;
-    return physical;
-}
 
 using Drawn = test::QueuedQuads;
 
@@ -69,12 +59,12 @@ protected:
         return Drawn(batch);
     }
 
-    Texture other_ = Texture::FromPhysical(Page("UI/other.png", 16, 16));
+    Texture other_ = Texture::FromPhysical(test::FakeTexturePage("UI/other.png", 16, 16));
 };
 
 TEST_F(TextQuadCacheTest, ARepeatedDrawAddsWhatPlacingTheGlyphsAdds)
 {
-    TestFont font{20, Texture::FromPhysical(Page("Fonts/test_0.png", 1024, 16))};
+    TestFont font{20, Texture::FromPhysical(test::FakeTexturePage("Fonts/test_0.png", 1024, 16))};
     Inputs in;
     in.layout = MakeLayout("Hello{color 1,0,0,1}red", font);
     TextQuadCache cache;
@@ -111,8 +101,8 @@ TEST_F(TextQuadCacheTest, AnyChangeOfWhatPlacesTheQuadsPlacesThemAgain)
         {"font on another page", [](Inputs&, TestFont& f, TestFont& other) { f.font->PointAt(other.file); }},
     };
     for (const Case& c : cases) {
-        TestFont font{20, Texture::FromPhysical(Page("Fonts/test_0.png", 1024, 16))};
-        TestFont other{20, Texture::FromPhysical(Page("Fonts/other_0.png", 1024, 16))};
+        TestFont font{20, Texture::FromPhysical(test::FakeTexturePage("Fonts/test_0.png", 1024, 16))};
+        TestFont other{20, Texture::FromPhysical(test::FakeTexturePage("Fonts/other_0.png", 1024, 16))};
         Inputs in;
         in.layout = MakeLayout("Hello", font);
         TextQuadCache cache;
@@ -145,7 +135,8 @@ TEST_F(TextQuadCacheTest, WhatCannotBeReadBackIsPlacedEveryTime)
     };
     for (const Case& c : cases) {
         testing::LogCapture log;
-        TestFont font{20, c.pageImage ? Texture::FromPhysical(Page("Fonts/test_0.png", 1024, 16)) : Texture()};
+        TestFont font{20, c.pageImage ? Texture::FromPhysical(test::FakeTexturePage("Fonts/test_0.png", 1024, 16))
+                                      : Texture()};
         Inputs in;
         in.layout = MakeLayout("Hello", font);
         if (c.picture) {
@@ -170,7 +161,7 @@ TEST_F(TextQuadCacheTest, WhatCannotBeReadBackIsPlacedEveryTime)
 // take the spare slot as placed ones do.
 TEST_F(TextQuadCacheTest, ACopyIntoAFullerBatchOverflowsAsPlacingDoes)
 {
-    TestFont font{20, Texture::FromPhysical(Page("Fonts/test_0.png", 1024, 16))};
+    TestFont font{20, Texture::FromPhysical(test::FakeTexturePage("Fonts/test_0.png", 1024, 16))};
     Inputs in;
     in.layout = MakeLayout("Hello", font);
     TextQuadCache cache;
@@ -188,7 +179,7 @@ TEST_F(TextQuadCacheTest, ACopyIntoAFullerBatchOverflowsAsPlacingDoes)
 
 TEST_F(TextQuadCacheTest, WhileTextsAreSuspendedNothingIsDrawnAndTheRecordingWaits)
 {
-    TestFont font{20, Texture::FromPhysical(Page("Fonts/test_0.png", 1024, 16))};
+    TestFont font{20, Texture::FromPhysical(test::FakeTexturePage("Fonts/test_0.png", 1024, 16))};
     Inputs in;
     in.layout = MakeLayout("Hello", font);
     TextQuadCache cache;

@@ -5,6 +5,7 @@
 
 #include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/FakeTexturePage.h"
 #include "tests/Support/QueuedQuads.h"
 #include "tests/Support/TextureContent.h"
 
@@ -23,12 +24,7 @@ using Drawn = test::QueuedQuads;
 
 std::shared_ptr<PhysicalTexture> Picture(const char* name, float side, int32_t wrap = 0)
 {
-    auto physical = std::make_shared<PhysicalTexture>();
-    physical->name = name;
-    physical->width = side;
-    physical->height = side;
-    physical->uScale = 1.0f / side;
-    physical->vScale = 1.0f / side;
+    std::shared_ptr<PhysicalTexture> physical = test::FakeTexturePage(name, side, side);
     physical->sampling.wrapU = wrap;
     physical->sampling.wrapV = wrap;
     return physical;

@@ -24,6 +24,7 @@
 #include "Game/Definitions/Base/Constants.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/DesignView.h"
 #include "tests/Support/PipeClient.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +49,6 @@ protected:
     {
         const std::filesystem::path bundle = std::filesystem::path(QRN_BINARY_DIR) / "Bundle";
         ASSERT_TRUE(std::filesystem::exists(bundle / "Menus/placeholder/spriteset.dat")) << bundle;
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        GetScreenViews().assign(1, view);
         settings_.Declare("Screen.SafeAreaScale", "", Variant(0.0f), SettingPersistence::Temporary,
                           SettingVisibility::Internal);
         settings_.Declare(PlaceholderState::kDumpSetting, "", Variant(false), SettingPersistence::Temporary,
@@ -80,7 +75,6 @@ protected:
         assets_.reset();
         AssetHandler::ClearAssetTypes();
         FileHandler::Shutdown();
-        GetScreenViews() = savedViews_;
     }
 
     void Step(float seconds = 0.1f)
@@ -111,7 +105,7 @@ protected:
     std::vector<int32_t> requests_;
 
 private:
-    std::vector<ScreenView> savedViews_;
+    test::DesignViewScope designView_;
 };
 
 TEST_F(PlaceholderStateTest, ShowsTheLayoutsMenuOverTheWholeDesignScreen)

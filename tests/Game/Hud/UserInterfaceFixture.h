@@ -27,6 +27,7 @@
 #include "Game/World/World.h"
 
 #include "tests/Game/DefineSupport.h"
+#include "tests/Support/DesignView.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"
 
@@ -84,12 +85,6 @@ public:
     {
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        GetScreenViews().assign(1, view);
         TableOf<MenuDefinition>().Clear();
         menuDefinition_ = &Define<MenuDefinition>("default");
         menuDefinition_->ActionIndicatorWorldSpace = false;
@@ -111,7 +106,6 @@ public:
         simulator_.reset();
         ui_.reset();
         TableOf<MenuDefinition>().Clear();
-        GetScreenViews() = savedViews_;
     }
 
     UserInterface& Ui() { return *ui_; }
@@ -146,6 +140,7 @@ public:
         return popup;
     }
 
+    DesignViewScope designView_;
     PromptContent content_;
     // A campaign needs a quest to log.
     bool questDefined_ = [] {
@@ -153,7 +148,6 @@ public:
             Define<QuestDefinition>("quest");
         return true;
     }();
-    std::vector<ScreenView> savedViews_;
     MenuDefinition* menuDefinition_ = nullptr;
     GameSession session_{std::make_shared<Persistent>()};
     World world_{&session_};
