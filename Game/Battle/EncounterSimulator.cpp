@@ -687,6 +687,8 @@ void EncounterSimulator::BeginMission()
 void EncounterSimulator::EndMission(bool destroyShip)
 {
     simulator_->GetMissionSimulator().EndMission();
+    if (IUserInterface* ui = simulator_->GetUserInterface())
+        ui->FinishAllObjectives();
     simulator_->GetMissionCompleteSimulator().ShowBanner(destroyShip);
 }
 

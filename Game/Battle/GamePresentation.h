@@ -220,6 +220,19 @@ public:
     virtual void SetActionActivateCallback(ActionActivateCallback callback) { (void)callback; }
     virtual void SetCrewSelectCallback(CrewSelectCallback callback) { (void)callback; }
 
+    // ---- The status panel's objectives: the mission code reports completions here; without the
+    // panel nothing happens (the mission keeps its own log either way) ----
+    // The objective's line plays its finishing animation and then leaves the list.
+    virtual void FinishObjective(const std::string& objective) { (void)objective; }
+    // Every line still shown finishes quickly: the encounter is being left.
+    virtual void FinishAllObjectives() {}
+    // Plays the named HUD effect on the objective's line.
+    virtual void SpawnObjectiveEffect(const std::string& effect, const std::string& objective)
+    {
+        (void)effect;
+        (void)objective;
+    }
+
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's events.
     virtual ITalkUI* GetTalkUI() { return nullptr; }

@@ -9,6 +9,7 @@
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/MarkerSimulator.h"
 #include "Game/Battle/PointerSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -724,6 +725,10 @@ void MissionSimulator::UpdateObjectiveStep(float dt)
                     continue;
                 log.Record("notice", Entity::ID(), "objective_cleared " + record->Name.str());
                 log.Record("objective done", Entity::ID(), record->Name.str());
+                if (IUserInterface* ui = simulator_->GetUserInterface()) {
+                    ui->SpawnObjectiveEffect("objective_cleared", record->Name.str());
+                    ui->FinishObjective(record->Name.str());
+                }
                 world_->PlaySound(mapped_const_string_ref::Intern("objective_complete"), 1.0f, 1.0f);
             }
         }
@@ -741,8 +746,11 @@ void MissionSimulator::UpdateObjectiveStep(float dt)
             continue;
         record->State = ObjectiveStatus::Reported;
         log.Record("objective complete", Entity::ID(), record->Name.str());
-        if (!record->Hidden)
+        if (!record->Hidden) {
             log.Record("objective done", Entity::ID(), record->Name.str());
+            if (IUserInterface* ui = simulator_->GetUserInterface())
+                ui->FinishObjective(record->Name.str());
+        }
         const MissionObjectiveDefinition* definition = DefinitionOf(*record);
         if (definition != nullptr && !definition->OnComplete.empty())
             simulator_->GetEventActionSimulator().RunActions(definition->OnComplete);

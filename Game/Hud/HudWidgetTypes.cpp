@@ -9,6 +9,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
 
 namespace qrn {
@@ -24,6 +25,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
     MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
     MenuItemRegistry::Register("crewui") = &CreateMenuItem<CrewUI>;
+    MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
 }
 
 } // namespace qrn

@@ -1,33 +1,168 @@
 #include "Game/Hud/StatusUI.h"
 
 #include <cmath>
+#include <string>
 
+#include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Game/Actions/ActionGuard.h"
+#include "Game/Battle/MissionSimulator.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/ObjectivesList.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/World/Actor.h"
+#include "Game/World/World.h"
 
 namespace qrn {
+
+namespace {
+
+void SetSpriteAlpha(MenuItem& item, float alpha)
+{
+    if (item.sprite && item.sprite.sprite->color.a != alpha)
+        item.sprite.sprite->SetAlpha(alpha);
+}
+
+float SpriteAlpha(const MenuItem& item)
+{
+    return item.sprite ? item.sprite.sprite->color.a : 0.0f;
+}
+
+ActionGuard* AsGuard(const ActionPtr& action)
+{
+    return dynamic_cast<ActionGuard*>(action.get());
+}
+
+} // namespace
 
 StatusUI::StatusUI(GameUIComponents* components_)
     : Menu(components_, "UI/ui", "ui_status"), gameComponents(components_),
       world(components_ != nullptr ? components_->world : nullptr)
 {
-    objectivesList = FindChild("objectives_ui_status");
+    objectivesList = dynamic_cast<ObjectivesList*>(FindChild("objectives_ui_status"));
+    if (objectivesList != nullptr)
+        objectivesBaseOffset = objectivesList->screenRect.y - screenRect.height;
     reputationPanel = FindChild("panel_reputation");
     reputationLabel = dynamic_cast<Label*>(FindChild("label_reputation"));
     territoryLabel = dynamic_cast<Label*>(FindChild("label_territory"));
     guardLabel = FindChild("label_guard_timer");
-    guardBar = FindChild("bar_guard_timer");
-    if (objectivesList != nullptr)
-        objectivesBaseOffset = objectivesList->screenRect.y - screenRect.height;
+    if (guardLabel != nullptr) {
+        guardLabel->hidden = false;
+        SetSpriteAlpha(*guardLabel, 0.0f);
+    }
+    guardBar = dynamic_cast<Bar*>(FindChild("bar_guard_timer"));
+    if (guardBar != nullptr) {
+        guardBar->endcapMode = true;
+        guardBar->hidden = false;
+        SetSpriteAlpha(*guardBar, 0.0f);
+    }
+    if (components_ != nullptr && components_->assets != nullptr)
+        particles = std::make_unique<ParticleManager>(components_->assets, kParticleFile);
+    effects.manager = particles.get();
 }
 
-StatusUI::~StatusUI() = default;
+StatusUI::~StatusUI()
+{
+    effects.effects.clear();
+    particles.reset();
+}
+
+void StatusUI::FeedObjectives()
+{
+    if (gameComponents == nullptr || gameComponents->simulator == nullptr)
+        return;
+    for (const ObjectivePanelEntry& row : gameComponents->simulator->GetMissionSimulator().panel)
+        objectivesList->SetObjective(row.name, row.description, row.first, row.second);
+}
 
 void StatusUI::Update(const FrameParams& params)
 {
-    showRequested = false;
+    const float dt = params.step;
+    if (objectivesList != nullptr) {
+        effects.Update(dt);
+        FeedObjectives();
+    }
+    if (showRequested) {
+        showRequested = false;
+        visibility = std::min(visibility + kFadeRate * dt, 1.0f);
+    } else {
+        visibility = std::max(visibility - kFadeRate * dt, 0.0f);
+    }
+    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
+    const bool mapMode = session != nullptr && session->mapOpen;
+    const float alpha = mapMode ? 1.0f : visibility;
+    const bool hide = !mapMode && visibility == 0.0f;
+    if (reputationPanel != nullptr) {
+        SetSpriteAlpha(*reputationPanel, alpha);
+        reputationPanel->hidden = hide;
+    }
+    UpdateReputation(alpha, hide);
+    UpdateTerritory(alpha, hide);
+    UpdateGuardTimer(dt);
     Menu::Update(params);
+}
+
+void StatusUI::UpdateReputation(float alpha, bool hide)
+{
+    if (reputationLabel == nullptr)
+        return;
+    SetSpriteAlpha(*reputationLabel, alpha);
+    reputationLabel->hidden = hide;
+    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
+    if (session == nullptr)
+        return;
+    if (session->territoryReputation == shownReputation && session->territoryReputationMax == shownReputationTotal)
+        return;
+    shownReputation = session->territoryReputation;
+    shownReputationTotal = session->territoryReputationMax;
+    reputationLabel->SetText(std::to_string(shownReputation) + " / " + std::to_string(shownReputationTotal));
+}
+
+void StatusUI::UpdateTerritory(float alpha, bool hide)
+{
+    if (territoryLabel == nullptr)
+        return;
+    SetSpriteAlpha(*territoryLabel, alpha);
+    territoryLabel->hidden = hide;
+    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
+    if (session == nullptr || session->persistent == nullptr)
+        return;
+    // A campaign naming a territory that is not defined keeps the label as it was.
+    if (const TerritoryDefinition* territory = TerritoryDefinition::Find(session->persistent->CurrentTerritory))
+        territoryLabel->SetTextKey(territory->LocalizedNameId.str());
+}
+
+void StatusUI::UpdateGuardTimer(float dt)
+{
+    if (guardLabel == nullptr || guardBar == nullptr || world == nullptr || !ActionGuard::ConfirmsGuard())
+        return;
+    Actor* actor = world->GetActiveActor();
+    const bool playerUnit = actor != nullptr && world->IsPlayerFactionActive();
+    if (ActionGuard* running = playerUnit ? AsGuard(actor->currentAction) : nullptr) {
+        guardBar->SetValue(running->guardTimer / ActionGuard::kHoldSeconds);
+        for (MenuItem* item : {guardLabel, static_cast<MenuItem*>(guardBar)}) {
+            item->hidden = false;
+            SetSpriteAlpha(*item, 1.0f);
+        }
+        return;
+    }
+    const float faded = SpriteAlpha(*guardBar) - kGuardFadeRate * dt;
+    if (faded <= 0.0f) {
+        guardLabel->hidden = true;
+        guardBar->hidden = true;
+        return;
+    }
+    SetSpriteAlpha(*guardLabel, faded);
+    SetSpriteAlpha(*guardBar, faded);
+    if (playerUnit)
+        if (const ActionGuard* guard = AsGuard(actor->FindAction("guard")))
+            guardBar->SetValue(guard->guardTimer / ActionGuard::kHoldSeconds);
 }
 
 void StatusUI::Draw(RenderContext& context)
@@ -36,6 +171,7 @@ void StatusUI::Draw(RenderContext& context)
         return;
     LayoutToView();
     MenuItem::Draw(context);
+    effects.Draw(context);
 }
 
 void StatusUI::SetObjectivesOffset(float extraY)
@@ -48,6 +184,39 @@ void StatusUI::SetObjectivesOffset(float extraY)
         return;
     objectivesList->SetRectUnanchored(rect);
     objectivesList->LayoutSubtree();
+}
+
+void StatusUI::FinishObjective(const std::string& objective)
+{
+    if (objectivesList == nullptr)
+        return;
+    for (ObjectivesList::Entry& entry : objectivesList->entries) {
+        if (entry.name != objective || entry.finishing)
+            continue;
+        entry.finishTimer = kFinishSeconds;
+        entry.finishing = true;
+    }
+}
+
+void StatusUI::FinishAllObjectives()
+{
+    if (objectivesList == nullptr)
+        return;
+    for (ObjectivesList::Entry& entry : objectivesList->entries) {
+        if (entry.finishing)
+            continue;
+        entry.finishTimer = kFinishAllSeconds;
+        entry.finishing = true;
+    }
+}
+
+void StatusUI::SpawnObjectiveEffect(const std::string& effect, const std::string& objective)
+{
+    fpRect line;
+    if (objectivesList == nullptr || effects.manager == nullptr || !objectivesList->GetEntryRect(objective, line))
+        return;
+    effects.Spawn(effect, true);
+    effects.SetPosition(fpVector2(line.x + line.width * 0.5f, line.y + line.height * 0.5f));
 }
 
 } // namespace qrn

@@ -155,6 +155,16 @@ public:
     void SetActionCancelCallback(ActionCancelCallback callback) override;
     void SetActionActivateCallback(ActionActivateCallback callback) override;
     void SetCrewSelectCallback(CrewSelectCallback callback) override;
+    // ---- The status panel ----
+    // Someone wants the status panel shown this frame; it fades out once nobody asks.
+    void KeepStatusShown();
+    void FinishObjective(const std::string& objective) override;
+    void FinishAllObjectives() override;
+    void SpawnObjectiveEffect(const std::string& effect, const std::string& objective) override;
+    // Adds or updates the objective's line in the status panel's list; nothing without the list.
+    void SetObjectiveProgress(const std::string& objective, const std::string& descriptionKey, std::int32_t progress,
+                              std::int32_t count);
+
     // The map mode was entered or left: the prompt strip vanishes at once.
     void OnMapModeChanged();
     // A text at age 0 at the end of the list.

@@ -11,6 +11,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
@@ -27,6 +28,7 @@
 #include "Game/World/Door.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
+#include "tests/Game/Battle/QuietUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
@@ -35,7 +37,7 @@ namespace mission_simulator_test {
 class MissionSimulatorTest : public TacticsPartsTest
 {
 protected:
-    MissionSimulatorTest()
+    explicit MissionSimulatorTest(IUserInterface* userInterface = nullptr) : TacticsPartsTest(userInterface)
     {
         AddMap({"1111111111", "1111111111"});
         // Tests hold references to the records they add.
@@ -151,6 +153,60 @@ TEST_F(MissionSimulatorTest, KillCountsOnlyThePlacedTargetsAndCompletesAfterTheA
     EXPECT_EQ(record.State, ObjectiveStatus::Reported);
     EXPECT_TRUE(PendingKeys().empty());
     EXPECT_EQ(Logged("notice").size(), 1u);
+}
+
+// What the mission code asks of the status panel, in order.
+class MissionObjectiveUi : public QuietUserInterface
+{
+public:
+    void FinishObjective(const std::string& objective) override { calls.push_back("finish " + objective); }
+    void FinishAllObjectives() override { calls.push_back("finish all"); }
+    void SpawnObjectiveEffect(const std::string& effect, const std::string& objective) override
+    {
+        calls.push_back("effect " + effect + " " + objective);
+    }
+    std::vector<std::string> calls;
+};
+
+// Made before the battle parts, which keep a pointer to it.
+struct MissionObjectiveUiHolder
+{
+    MissionObjectiveUi objectiveUi;
+};
+
+class MissionObjectiveUiTest : protected MissionObjectiveUiHolder, public MissionSimulatorTest
+{
+protected:
+    MissionObjectiveUiTest() : MissionSimulatorTest(&objectiveUi) {}
+};
+
+TEST_F(MissionObjectiveUiTest, AClearedObjectivePlaysItsEffectAndFinishesItsLineAndHiddenOnesStayQuiet)
+{
+    Objective("defeat", ObjectiveType::Kill, 1, "crate");
+    Objective("secret", ObjectiveType::Kill, 1, "barrel").Hidden = true;
+    Add("defeat", 7);
+    Add("secret", 8);
+    GameObject& crate = Place("crate", 2, 7);
+    GameObject& barrel = Place("barrel", 5, 8);
+    Start();
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, crate.id, Entity::ID());
+    Missions().OnObjectiveEvent(ObjectiveType::Kill, barrel.id, Entity::ID());
+    Frame();
+    EXPECT_EQ(objectiveUi.calls, (std::vector<std::string>{"effect objective_cleared defeat", "finish defeat"}));
+    // The log the headless runs read is kept as it was.
+    EXPECT_EQ(Logged("notice"), std::vector<std::string>{"objective_cleared defeat"});
+    Settle();
+    EXPECT_EQ(objectiveUi.calls,
+              (std::vector<std::string>{"effect objective_cleared defeat", "finish defeat", "finish defeat"}));
+}
+
+TEST_F(MissionObjectiveUiTest, LeavingTheEncounterFinishesEveryLine)
+{
+    simulator.GetEncounterSimulator().LeaveEncounter(false);
+    EXPECT_TRUE(objectiveUi.calls.empty()) << "no encounter, nothing to leave";
+    world.encounter = std::make_shared<EncounterDefinition>();
+    simulator.GetEncounterSimulator().LeaveEncounter(false);
+    EXPECT_EQ(objectiveUi.calls, std::vector<std::string>{"finish all"});
 }
 
 TEST_F(MissionSimulatorTest, ObjectivesWithoutTargetsClearAtOnceOnlyWhenACountWasAsked)

@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/UI/Panel.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
 
 #include "tests/Support/LayoutSprites.h"
@@ -66,6 +67,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"pageindicators_x", typeid(PageIndicators)},
         {"bracketindicator_default__action$select_action_1", typeid(BracketIndicator)},
         {"actionsui_actionsarea", typeid(ActionsUI)},
+        {"objectives_ui_status", typeid(ObjectivesList)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
