@@ -15,6 +15,7 @@
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/MiniMapMenu.h"
+#include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TalkUI.h"
 #include "Game/Hud/TurnUI.h"
