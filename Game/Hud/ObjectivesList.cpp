@@ -68,8 +68,8 @@ void ObjectivesList::SetObjective(const std::string& objectiveName, const std::s
 
 ObjectivesList::Entry* ObjectivesList::FindEntry(std::string_view objectiveName)
 {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& entry) { return entry.name == objectiveName; });
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) { return entry.name == objectiveName; });
     return it != entries.end() ? &*it : nullptr;
 }
 
@@ -95,8 +95,8 @@ void ObjectivesList::PlaceLines()
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry& entry = entries[i];
-        entry.screenRect = fpRect(screenRect.x, screenRect.y + kLineHeight * static_cast<float>(i), screenRect.width,
-                                  kLineHeight);
+        entry.screenRect =
+            fpRect(screenRect.x, screenRect.y + kLineHeight * static_cast<float>(i), screenRect.width, kLineHeight);
         if (entry.line)
             entry.line->SetRect(entry.screenRect);
     }

@@ -65,9 +65,8 @@ void WriteStatusContent(const std::string& dir)
     const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
     const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 4, 4, {});
     WriteContentFile(dir, "Effects/dot.png", std::string(png.begin(), png.end()));
-    const std::string burst = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") +
-                              Param("EmitterCount", "4") + Param("EmitterSpawnRate", "40") +
-                              Param("ParticleLife", "0.3");
+    const std::string burst = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") + Param("EmitterCount", "4") +
+                              Param("EmitterSpawnRate", "40") + Param("ParticleLife", "0.3");
     WriteContentFile(dir, "Effects/ui.pe", File(Effect("burst", burst)));
 }
 
@@ -186,9 +185,8 @@ TEST_F(StatusUITest, OneRequestFadesInFiveTimesTheStepThenOutAndTheMapShowsAllWh
                 status_->showRequested = true;
             Step();
             EXPECT_FALSE(status_->showRequested);
-            for (const MenuItem* item :
-                 {status_->reputationPanel, static_cast<MenuItem*>(status_->reputationLabel),
-                  static_cast<MenuItem*>(status_->territoryLabel)}) {
+            for (const MenuItem* item : {status_->reputationPanel, static_cast<MenuItem*>(status_->reputationLabel),
+                                         static_cast<MenuItem*>(status_->territoryLabel)}) {
                 EXPECT_NEAR(AlphaOf(item), c.alphas[frame], 1e-6f) << item->name;
                 EXPECT_EQ(item->hidden, c.hidden[frame]) << item->name;
             }
