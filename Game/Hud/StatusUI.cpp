@@ -94,28 +94,32 @@ void StatusUI::Update(const FrameParams& params)
     } else {
         visibility = std::max(visibility - kFadeRate * dt, 0.0f);
     }
-    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
+    const GameSession* session = Session();
     const bool mapMode = session != nullptr && session->mapOpen;
     const float alpha = mapMode ? 1.0f : visibility;
     const bool hide = !mapMode && visibility == 0.0f;
-    if (reputationPanel != nullptr) {
-        SetSpriteAlpha(*reputationPanel, alpha);
-        reputationPanel->hidden = hide;
+    for (MenuItem* item :
+         {reputationPanel, static_cast<MenuItem*>(reputationLabel), static_cast<MenuItem*>(territoryLabel)}) {
+        if (item != nullptr) {
+            SetSpriteAlpha(*item, alpha);
+            item->hidden = hide;
+        }
     }
-    UpdateReputation(alpha, hide);
-    UpdateTerritory(alpha, hide);
+    UpdateReputation();
+    UpdateTerritory();
     UpdateGuardTimer(dt);
     Menu::Update(params);
 }
 
-void StatusUI::UpdateReputation(float alpha, bool hide)
+const GameSession* StatusUI::Session() const
 {
-    if (reputationLabel == nullptr)
-        return;
-    SetSpriteAlpha(*reputationLabel, alpha);
-    reputationLabel->hidden = hide;
-    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
-    if (session == nullptr)
+    return world != nullptr ? world->gameSession : nullptr;
+}
+
+void StatusUI::UpdateReputation()
+{
+    const GameSession* session = Session();
+    if (reputationLabel == nullptr || session == nullptr)
         return;
     if (session->territoryReputation == shownReputation && session->territoryReputationMax == shownReputationTotal)
         return;
@@ -124,14 +128,10 @@ void StatusUI::UpdateReputation(float alpha, bool hide)
     reputationLabel->SetText(std::to_string(shownReputation) + " / " + std::to_string(shownReputationTotal));
 }
 
-void StatusUI::UpdateTerritory(float alpha, bool hide)
+void StatusUI::UpdateTerritory()
 {
-    if (territoryLabel == nullptr)
-        return;
-    SetSpriteAlpha(*territoryLabel, alpha);
-    territoryLabel->hidden = hide;
-    const GameSession* session = world != nullptr ? world->gameSession : nullptr;
-    if (session == nullptr || session->persistent == nullptr)
+    const GameSession* session = Session();
+    if (territoryLabel == nullptr || session == nullptr || session->persistent == nullptr)
         return;
     // A campaign naming a territory that is not defined keeps the label as it was.
     if (const TerritoryDefinition* territory = TerritoryDefinition::Find(session->persistent->CurrentTerritory))

@@ -13,6 +13,7 @@
 namespace qrn {
 
 class Bar;
+class GameSession;
 class GameUIComponents;
 class Label;
 class ObjectivesList;
@@ -65,8 +66,9 @@ public:
 private:
     // Copies the mission's objectives panel into the list.
     void FeedObjectives();
-    void UpdateReputation(float alpha, bool hide);
-    void UpdateTerritory(float alpha, bool hide);
+    const GameSession* Session() const;
+    void UpdateReputation();
+    void UpdateTerritory();
     void UpdateGuardTimer(float dt);
 };
 
