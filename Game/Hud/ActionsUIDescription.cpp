@@ -21,6 +21,7 @@
 #include "Game/Definitions/Base/DamageRange.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/ActionsUI.h"
@@ -28,6 +29,7 @@
 #include "Game/Rules/LocalizedText.h"
 #include "Game/Rules/PerkKinds.h"
 #include "Game/World/Actor.h"
+#include "Game/World/ModifierInstance.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -133,19 +135,29 @@ private:
     float namesWidth_;
 };
 
-const std::vector<DamageInfo>* BonusDamages(const Actor& unit, const std::string& attackName,
-                                            const std::vector<mapped_const_string_ref>*& sources)
+const std::vector<DamageInfo>* BonusDamages(const Actor& unit, const std::string& attackName)
 {
-    if (attackName == kDefaultAttack) {
-        sources = &unit.bonusDamageDefaultSources;
+    if (attackName == kDefaultAttack)
         return &unit.bonusDamageDefault;
-    }
-    if (attackName == kMeleeAttack) {
-        sources = &unit.bonusDamageMeleeSources;
+    if (attackName == kMeleeAttack)
         return &unit.bonusDamageMelee;
-    }
-    sources = nullptr;
     return nullptr;
+}
+
+// The text keys of the unit's bonus damages for the attack, in the order the tactics controller
+// lists them: its active modifiers come first, an instance each. The sources after them (perks and
+// items of the build) stay unnamed.
+std::vector<mapped_const_string_ref> BonusSourceKeys(const Actor& unit, mapped_const_string_ref attackKey)
+{
+    std::vector<mapped_const_string_ref> keys;
+    for (const auto& [name, instances] : unit.modifiers) {
+        for (const ModifierInstance& instance : instances) {
+            if (instance.active && instance.definition != nullptr &&
+                instance.definition->ActionChanges.Damage.count(attackKey) != 0)
+                keys.push_back(instance.definition->LocalizedNameId);
+        }
+    }
+    return keys;
 }
 
 } // namespace
@@ -295,16 +307,14 @@ void ActionsUI::ShowDamageDetails(const Actor& unit, const std::string& attackNa
     }
 
     if (unit.AppliesDamageBonuses()) {
-        const std::vector<mapped_const_string_ref>* sources = nullptr;
-        if (const std::vector<DamageInfo>* bonuses = BonusDamages(unit, attackName, sources)) {
-            for (size_t i = 0; i < bonuses->size(); ++i) {
-                const std::string key = i < sources->size() ? (*sources)[i].c_str() : std::string();
-                columns.Add((*bonuses)[i], key, true);
-            }
+        const mapped_const_string_ref attackKey = mapped_const_string_ref::InternString(attackName);
+        if (const std::vector<DamageInfo>* bonuses = BonusDamages(unit, attackName)) {
+            const std::vector<mapped_const_string_ref> sources = BonusSourceKeys(unit, attackKey);
+            for (size_t i = 0; i < bonuses->size(); ++i)
+                columns.Add((*bonuses)[i], i < sources.size() ? sources[i].c_str() : std::string(), true);
         }
         // Manual perks are left out of the unit's bonus list: their changes are named here.
         if (world != nullptr && world->GetCrewMember(unit) != nullptr) {
-            const mapped_const_string_ref attackKey = mapped_const_string_ref::InternString(attackName);
             for (const std::shared_ptr<PerkData>& perk : unit.perks) {
                 const PerkDefinition* definition = perk != nullptr ? PerkDefinition::Find(perk->name.c_str()) : nullptr;
                 if (definition == nullptr || !definition->Manual)

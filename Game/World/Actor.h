@@ -211,9 +211,6 @@ public:
     std::vector<std::string> actionTypeFilter;
     std::vector<DamageInfo> bonusDamageDefault;
     std::vector<DamageInfo> bonusDamageMelee;
-    // The text key of each bonus damage's source, in the same order: the HUD names the sources.
-    std::vector<mapped_const_string_ref> bonusDamageDefaultSources;
-    std::vector<mapped_const_string_ref> bonusDamageMeleeSources;
     bool immuneToTargeting = false;
     // A shot knocked its hat off in this battle.
     bool hatLost = false;

@@ -17,7 +17,9 @@
 #include "Framework/Code/Common/UI/Frame.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Battle/ActionChange.h"
+#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Rules/PerkKinds.h"
@@ -106,8 +108,8 @@ protected:
 
     void GiveFonts()
     {
-        for (Label* label : {bar_->descHeader, bar_->descText, bar_->damageNames, bar_->damageValues,
-                             bar_->totalName, bar_->totalValue}) {
+        for (Label* label : {bar_->descHeader, bar_->descText, bar_->damageNames, bar_->damageValues, bar_->totalName,
+                             bar_->totalValue}) {
             ASSERT_NE(label, nullptr);
             label->font = font_.font.get();
             label->layoutDirty = true;
@@ -116,8 +118,28 @@ protected:
 
     static std::string Text(Label* label) { return label != nullptr ? label->BuildText() : "<no label>"; }
 
+    // The unit's bonus damages for shots as the tactics controller keeps them: one per active
+    // modifier instance whose changes hold a shot damage, named by the modifier.
+    void SetBonuses(const std::vector<std::pair<DamageInfo, const char*>>& bonuses)
+    {
+        unit_->bonusDamageDefault.clear();
+        unit_->modifiers.clear();
+        modifiers_.clear();
+        for (const auto& [damage, key] : bonuses) {
+            auto& modifier = modifiers_.emplace_back(std::make_unique<ModifierDefinition>());
+            modifier->LocalizedNameId = mapped_const_string_ref::Intern(key);
+            modifier->ActionChanges.Damage[DefaultDamageKey()] = damage;
+            ModifierInstance instance;
+            instance.definition = modifier.get();
+            // One list keeps their order.
+            unit_->modifiers["bonus"].push_back(instance);
+            unit_->bonusDamageDefault.push_back(damage);
+        }
+    }
+
     LocalizedContent texts_{{{"en", kActionsUIDescTexts}}};
     testing::TestFont font_;
+    std::vector<std::unique_ptr<ModifierDefinition>> modifiers_;
     bool dynamic_ = false;
 };
 
@@ -218,7 +240,10 @@ TEST_F(ActionsUIDescriptionTest, DamageSourcesShowTheirShareOfTheRangeAndFoldThe
         {"+2 alone", {ActionsUIDescDamage(2, 0)}, "Damage\nScope\n", "  5-7\n+2\n", "  7-9\n"},
         {"+1 with 2 extra", {ActionsUIDescDamage(1, 2)}, "Damage\nScope\n", "  5-7\n+1-3\n", "  6-10\n"},
         {"a multiplier takes its share of the base", {doubled}, "Damage\nScope\n", "  5-7\n+5-7\n", "  10-14\n"},
-        {"not shown separately raises the base", {ActionsUIDescDamage(3, 1, false)}, "Damage\n", "  8-11\n",
+        {"not shown separately raises the base",
+         {ActionsUIDescDamage(3, 1, false)},
+         "Damage\n",
+         "  8-11\n",
          "  8-11\n"},
         {"a source that changes nothing has no line", {ActionsUIDescDamage(0, 0)}, "Damage\n", "  5-7\n", "  5-7\n"},
         {"sources keep their order",
@@ -231,11 +256,11 @@ TEST_F(ActionsUIDescriptionTest, DamageSourcesShowTheirShareOfTheRangeAndFoldThe
     ChooseAttack();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        unit_->bonusDamageDefault = c.bonuses;
-        unit_->bonusDamageDefaultSources.clear();
         const char* keys[] = {"src_scope", "src_grip"};
+        std::vector<std::pair<DamageInfo, const char*>> bonuses;
         for (size_t i = 0; i < c.bonuses.size(); ++i)
-            unit_->bonusDamageDefaultSources.push_back(mapped_const_string_ref::Intern(keys[i]));
+            bonuses.emplace_back(c.bonuses[i], keys[i]);
+        SetBonuses(bonuses);
         Step();
         EXPECT_EQ(Text(bar_->damageNames), c.names);
         EXPECT_EQ(Text(bar_->damageValues), c.values);
@@ -250,8 +275,7 @@ TEST_F(ActionsUIDescriptionTest, DamageSourcesShowTheirShareOfTheRangeAndFoldThe
 TEST_F(ActionsUIDescriptionTest, ANameThatWrapsOntoThreeLinesPutsTwoBlankLinesBeforeItsValue)
 {
     SetDamage("Default", ActionsUIDescDamage(5, 0));
-    unit_->bonusDamageDefault = {ActionsUIDescDamage(2, 0)};
-    unit_->bonusDamageDefaultSources = {mapped_const_string_ref::Intern("src_long")};
+    SetBonuses({{ActionsUIDescDamage(2, 0), "src_long"}});
     ChooseAttack();
     // 29 glyphs of 8 units against a column 100 wide: three lines.
     EXPECT_EQ(Text(bar_->damageValues), "  5\n\n\n+2\n");
@@ -300,6 +324,8 @@ TEST_F(ActionsUIDescriptionTest, LinesFollowInOrderBaseCriticalActionModifiersPe
     // A campaign crew member with a manual perk that changes the shot, on a three-shot attack.
     auto& actor = const_cast<ActorDefinition&>(unit_->GetActorDefinition());
     actor.Name = mapped_const_string_ref::Intern("ana");
+    ClearTable<QuestDefinition>();
+    LoadElements<QuestDefinition>(Element<QuestDefinition>("any", ""));
     session_.persistent = std::make_shared<Persistent>();
     session_.persistent->Crew["ana"];
     ClearTable<PerkDefinition>();
@@ -312,8 +338,7 @@ TEST_F(ActionsUIDescriptionTest, LinesFollowInOrderBaseCriticalActionModifiersPe
     base.CritFactor = 0.5f;
     base.CritAmount = 3;
     SetDamage("Default", base);
-    unit_->bonusDamageDefault = {ActionsUIDescDamage(2, 0)};
-    unit_->bonusDamageDefaultSources = {mapped_const_string_ref::Intern("src_scope")};
+    SetBonuses({{ActionsUIDescDamage(2, 0), "src_scope"}});
 
     ActionPtr action = ChooseAttack();
     DefinitionOf(action).Damage = ActionsUIDescDamage(0, 1);
@@ -337,6 +362,7 @@ TEST_F(ActionsUIDescriptionTest, LinesFollowInOrderBaseCriticalActionModifiersPe
     Step();
     EXPECT_EQ(Text(bar_->damageNames), "Damage\nCritical (50%)\nAim shot\nShot");
     ClearTable<PerkDefinition>();
+    ClearTable<QuestDefinition>();
 }
 
 TEST_F(ActionsUIDescriptionTest, ChargeCountersListTheLevelsAndMarkTheOneReached)
