@@ -1,5 +1,5 @@
 // The action bar's life cycle: construction, the per-step reading of the active unit, the entries
-// and their placement, drawing, and the description panel's shell.
+// and their placement, and drawing.
 #include "Game/Hud/ActionsUI.h"
 
 #include <algorithm>
@@ -361,30 +361,6 @@ void ActionsUI::Draw(RenderContext& context)
         entry.icon->DrawCounters(context);
     for (const ActionEntry& entry : entries)
         entry.icon->DrawEffects(context);
-}
-
-// ---- The description panel: only shown and hidden here ----
-
-void ActionsUI::UpdateDescription(bool show, float dt)
-{
-    (void)dt;
-    if (descPanel == nullptr)
-        return;
-    Actor* unit = world != nullptr ? world->GetActiveActor() : nullptr;
-    const bool shown = show && unit != nullptr && HasValidSelection() && world->IsPlayerFactionActive() &&
-                       !entries[selectedIndex].action->GetDefinition().IsBaseAction;
-    descPanel->hidden = !shown;
-    if (descHeader != nullptr) {
-        descHeader->hidden = !shown;
-        if (shown)
-            descHeader->SetTextKey(entries[selectedIndex].action->GetDefinition().LocalizedNameId.c_str());
-    }
-}
-
-void ActionsUI::DrawDescriptionFrame(RenderContext& context)
-{
-    // The frame belongs to the panel's dynamic sizing, which this bar does not lay out.
-    (void)context;
 }
 
 } // namespace qrn

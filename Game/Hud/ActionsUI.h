@@ -72,8 +72,14 @@ public:
     void Activate();
     void SelectEntryById(int32_t id);
     bool IsGuardUsable(const Actor& unit) const;
-    // The description panel: shown and hidden with the selection; its texts are another widget's.
+    // The description panel (ActionsUIDescription.cpp): the chosen action's name and texts, and its
+    // damage sources or charge levels; show is false while the bar is inactive.
     void UpdateDescription(bool show, float dt);
+    // The damage sources of the attack, one per line, beside their ranges, and the total.
+    void ShowDamageDetails(const Actor& unit, const std::string& attackName);
+    // The charge count and the levels of the charge ability, the current one marked.
+    void ShowChargeCounters(const Actor& unit);
+    // The dynamic panel's nine-part frame behind its content.
     void DrawDescriptionFrame(RenderContext& context);
     // One line per entry in display order: "action <i> <name>[ selected][ disabled]".
     std::vector<std::string> Dump() const;
@@ -114,6 +120,11 @@ public:
     float descShift = 0.0f;
     float contentHeight = 0.0f;
     float descFade = 0.0f;
+    // Set while a chosen action is described under "SelectActionHidesObjectives": the HUD root keeps
+    // the status panel's objectives out of sight for the step.
+    bool objectivesHidden = false;
+    // The panel's authored layout position: the dynamic panel moves from there with its content.
+    fpVector2 descBase;
     BracketIndicator* bracket = nullptr;
     MenuItem* descPanel = nullptr;
     Label* descHeader = nullptr;

@@ -2,9 +2,13 @@
 // prompts, and the description panel's children.
 #include <vector>
 
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/UI/Frame.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/IndicatorBarEntry.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Actions/ActionGuard.h"
 #include "Game/Actions/ActionWalk.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -18,6 +22,7 @@ namespace qrn {
 namespace {
 
 constexpr const char* kGuardAction = "guard";
+constexpr const char* kDescFrameName = "Frames/TacticStats/tacticstats";
 
 void Hide(MenuItem* item)
 {
@@ -35,13 +40,20 @@ Label* LabelOf(MenuItem* parent, const char* name)
     return dynamic_cast<Label*>(ChildOf(parent, name));
 }
 
+TextureHandler* TexturesOf(const MenuComponents* components)
+{
+    if (components == nullptr || components->assets == nullptr)
+        return nullptr;
+    return dynamic_cast<TextureHandler*>(components->assets->GetTextureCache());
+}
+
 } // namespace
 
 void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
 {
+    const MenuDefinition& menu = HudMenuSettings();
     indicatorBar = bar;
     if (bar != nullptr) {
-        const MenuDefinition& menu = HudMenuSettings();
         IndicatorBarEntry activate("", "", [this] { OnPromptClick(); });
         activate.peekInput = true;
         std::vector<IndicatorBarEntry> list;
@@ -80,6 +92,7 @@ void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
     }
 
     descPanel = description;
+    descFrame.reset();
     if (descPanel == nullptr)
         return;
     descPanel->hidden = true;
@@ -95,6 +108,13 @@ void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
     for (MenuItem* item :
          {static_cast<MenuItem*>(descHeader), static_cast<MenuItem*>(descText), damagePanel, damageDivider, totalPanel})
         Hide(item);
+    descBase = {descPanel->layoutRect.x, descPanel->layoutRect.y};
+    // Only a panel anchored at the bottom grows upward with its content, so only it gets the frame.
+    const auto anchor = static_cast<Alignment>(descPanel->anchor);
+    const bool bottomAnchored = anchor == Alignment::SW || anchor == Alignment::SE;
+    TextureHandler* textures = TexturesOf(components);
+    if (menu.ActionsUIDescDynamic && bottomAnchored && textures != nullptr)
+        descFrame = std::make_shared<Frame>(*textures, PackedColor::White(), kDescFrameName, fpRect());
 }
 
 void ActionsUI::SetPromptDisabled(int32_t index, bool disabled)

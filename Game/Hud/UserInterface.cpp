@@ -327,6 +327,11 @@ void UserInterface::Update(const FrameTime& timing)
     spaceMenu->Update(params);
     ApplyHudFade();
     tacticsUI->Update(params);
+    // A described action covers the objectives while it is chosen.
+    if (MenuItem* objectives = statusUI->FindChild("objectives_ui_status")) {
+        const ActionsUI* actions = GetActionsUI();
+        objectives->culled = actions != nullptr && !tacticsUI->hidden && actions->objectivesHidden;
+    }
     if (!options.ActionsUIVertical)
         if (const ActionsUI* actions = GetActionsUI())
             statusUI->SetObjectivesOffset(actions->scaleSlack);

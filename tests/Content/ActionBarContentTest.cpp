@@ -19,7 +19,9 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/Frame.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
@@ -179,6 +181,14 @@ TEST_F(ActionBarContent, TheTacticsLayoutMakesTheBarWithItsBracketPromptsAndEffe
     bar->AttachPanels(strip, root->FindChild("panel_action_desc"));
     EXPECT_NE(bar->descHeader, nullptr);
     EXPECT_NE(bar->descText, nullptr);
+    // The description panel has every child it fills, and its frame every piece.
+    for (const MenuItem* item : {bar->damagePanel, static_cast<MenuItem*>(bar->damageNames),
+                                 static_cast<MenuItem*>(bar->damageValues), bar->damageDivider, bar->totalPanel,
+                                 static_cast<MenuItem*>(bar->totalName), static_cast<MenuItem*>(bar->totalValue)})
+        EXPECT_NE(item, nullptr);
+    ASSERT_NE(bar->descFrame, nullptr);
+    for (const Texture& piece : bar->descFrame->pieces)
+        EXPECT_TRUE(IsDrawablePiece(piece));
     bar->keepClearRect = fpRect{-10000.0f, 0.0f, 0.0f, 0.0f};
     bar->Update(FrameParams{1.0f / 60.0f, 1.0, false});
 

@@ -68,11 +68,11 @@ protected:
         sprites_.AddBox("bracket_box", 40.0f, 60.0f, {{"panel_bracket", "text", {0.0f, 0.0f}}});
         sprites_.AddBox("bar_box", 400.0f, 100.0f, {{"bracketindicator_default", "bracket_box", {0.0f, 0.0f}}});
         sprites_.AddBox("strip", 400.0f, 40.0f);
-        sprites_.AddBox("desc", 200.0f, 100.0f, {{"label_desc_header", "text", {0.0f, 0.0f}}});
+        const std::string descInstance = AddDescriptionLayout(sprites_);
         sprites_.AddBox("tactics", 1600.0f, 900.0f,
                         {{"actionsui_actionsarea", "bar_box", {1200.0f, 800.0f}},
                          {"indicatorbar_actions", "strip", {1200.0f, 760.0f}},
-                         {"panel_action_desc", "desc", {1200.0f, 600.0f}}});
+                         {descInstance, "desc", {1200.0f, 600.0f}}});
         manager_ = sprites_.Load();
 
         session_.SetGameState(GameState::Tactics);
@@ -85,6 +85,12 @@ protected:
         world_.registry.Register(*unit);
         world_.turnOrder = {static_cast<std::int32_t>(unit->id.value)};
         unit_ = std::move(unit);
+    }
+    // The description panel's box "desc"; returns its instance name in the tactics layout.
+    virtual std::string AddDescriptionLayout(LayoutSprites& sprites)
+    {
+        sprites.AddBox("desc", 200.0f, 100.0f, {{"label_desc_header", "text", {0.0f, 0.0f}}});
+        return "panel_action_desc";
     }
     void TearDown() override
     {
