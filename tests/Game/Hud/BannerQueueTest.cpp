@@ -49,9 +49,10 @@ void WriteBannerContent(const std::string& dir)
     const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
     const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 4, 4, {});
     WriteContentFile(dir, "Effects/dot.png", std::string(png.begin(), png.end()));
-    // Four still dots within 0.1 s, each living 2 s: it outlasts any banner here.
-    const std::string flash = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") + Param("EmitterCount", "4") +
-                              Param("EmitterSpawnRate", "40") + Param("ParticleLife", "2");
+    // Four still dots within 0.1 s, each living 2 s, from an emitter that runs 5 s and so does not
+    // start over: it outlasts any banner here and then ends.
+    const std::string flash = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") + Param("EmitterLife", "5") +
+                              Param("EmitterCount", "4") + Param("EmitterSpawnRate", "40") + Param("ParticleLife", "2");
     WriteContentFile(dir, "Effects/ui.pe", File(Effect("flash", flash)));
 }
 
