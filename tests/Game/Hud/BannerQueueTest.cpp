@@ -14,6 +14,9 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Label.h"
@@ -261,6 +264,39 @@ TEST_F(BannerQueueTest, TheEffectStartsAtTheTopCentreAndOutlivesItsBanner)
     EXPECT_FALSE(Queue().effects.effects[0]->IsFinished());
     ASSERT_TRUE(StepUntil([&] { return Queue().effects.IsEmpty(); }));
     EXPECT_GT(clock_, 2.0);
+}
+
+// Keeps the blend each quad was added under instead of queueing it; left as the HUD drew itself.
+class BannerQueueQuads : public QuadBatch
+{
+public:
+    BannerQueueQuads() : QuadBatch(64)
+    {
+        Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        context.quadBatch = this;
+    }
+    void AddQuad(const QuadDescription&) override { blends.push_back(blendMode); }
+    RenderContext context;
+    std::vector<int32_t> blends;
+};
+
+TEST_F(BannerQueueTest, EffectsDrawPremultipliedOnTheMainViewOnlyAndLeaveTheBatchInAlpha)
+{
+    Banner("complete", "centre").ParticleEffect = "flash";
+    Queue().Show("complete", "", "");
+    ASSERT_TRUE(StepUntil([&] { return !Queue().effects.effects[0]->GetParticles().empty(); }));
+    BannerQueueQuads second;
+    second.context.viewIndex = 1;
+    Queue().Draw(second.context);
+    EXPECT_TRUE(second.blends.empty());
+
+    BannerQueueQuads main;
+    Queue().Draw(main.context);
+    ASSERT_FALSE(main.blends.empty());
+    for (int32_t blend : main.blends)
+        EXPECT_EQ(blend, ToNumber(BlendMode::Premultiplied));
+    EXPECT_EQ(main.blendMode, ToNumber(BlendMode::Alpha));
+    EXPECT_TRUE(main.transform.IsIdentity());
 }
 
 TEST_F(BannerQueueTest, IsShownHoldsThroughTheOutroAndEndsInTheStepThatRemovesIt)
