@@ -8,21 +8,45 @@
 
 namespace qrn {
 
+bool BattleMenus::HasBannerQueue() const
+{
+    return userInterface != nullptr && userInterface->HasBannerQueue();
+}
+
 void BattleMenus::ShowBanner(const std::string& name, const std::string& header, const std::string& text)
 {
-    if (IsBannerShown(name))
+    if (ShowBannerOnInterface(name, header, text) || IsBannerShown(name))
         return;
     banners.push_back({name, header, text, kBannerShowSeconds});
     log.Record("banner", Entity::ID(), name + " " + header);
 }
 
+bool BattleMenus::ShowBannerOnInterface(const std::string& name, const std::string& header, const std::string& text)
+{
+    if (!HasBannerQueue())
+        return false;
+    userInterface->ShowBanner(name, header, text);
+    return true;
+}
+
 void BattleMenus::HideBanner(const std::string& name)
 {
+    if (HasBannerQueue())
+        userInterface->HideBanner(name);
     std::erase_if(banners, [&](const ShownBanner& b) { return b.name == name; });
+}
+
+void BattleMenus::ClearBanners()
+{
+    if (HasBannerQueue())
+        userInterface->ClearBanners();
+    banners.clear();
 }
 
 bool BattleMenus::IsBannerShown(const std::string& name) const
 {
+    if (HasBannerQueue() && userInterface->IsBannerShown(name))
+        return true;
     return std::any_of(banners.begin(), banners.end(), [&](const ShownBanner& b) { return b.name == name; });
 }
 

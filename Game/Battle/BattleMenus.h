@@ -1,8 +1,8 @@
 #pragma once
-// The HUD's banner queue and the mission menus as the battle reaches them, until the real HUD
-// exists. A menu goes to the user interface first; when it has no such menu, it is recorded here and
-// its answer runs at once (headless runs go through) unless `holdAnswers` is set, when it waits in
-// `pending` for AnswerNext.
+// The HUD's banner queue and the mission menus as the battle reaches them. A banner goes to the
+// user interface's queue when it has one, else it is kept here. A menu goes to the user interface first; when it has no
+// such menu, it is recorded here and its answer runs at once (headless runs go through) unless `holdAnswers` is set,
+// when it waits in `pending` for AnswerNext.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -56,8 +56,13 @@ public:
     // ---- Banner queue ----
     // A name already queued is ignored.
     void ShowBanner(const std::string& name, const std::string& header, const std::string& text);
+    // Shows it on the user interface's queue only; false (nothing shown) without one. For callers
+    // that keep a record of their own.
+    bool ShowBannerOnInterface(const std::string& name, const std::string& header, const std::string& text);
     // Takes the banner of that name off the queue, if it is there.
     void HideBanner(const std::string& name);
+    // Empties the queue; the user interface's banners on screen leave once idle.
+    void ClearBanners();
     // True while a banner of that name is queued.
     bool IsBannerShown(const std::string& name) const;
     // Ages the banners; those out of time leave the queue.
@@ -89,6 +94,7 @@ public:
 
 private:
     void Answer(std::function<void()> answer);
+    bool HasBannerQueue() const;
 };
 
 } // namespace qrn

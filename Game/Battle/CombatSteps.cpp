@@ -216,8 +216,9 @@ void CombatSimulator::UpdateVictory(SequenceVictory& step, float dt)
     if (CountDown(step.bannerTime, dt)) {
         const std::string header = step.bannerHeader.empty() ? std::string() : Localize(step.bannerHeader);
         const std::string text = step.bannerText.empty() ? std::string() : Localize(step.bannerText);
-        simulator_->GetTacticsController().GetStandIns().hud.log.Record("banner " + step.bannerName, {},
-                                                                        header + "|" + text);
+        BattleStandIns& standIns = simulator_->GetTacticsController().GetStandIns();
+        standIns.hud.log.Record("banner " + step.bannerName, {}, header + "|" + text);
+        standIns.menus.ShowBannerOnInterface(step.bannerName, header, text);
     }
     if (step.musicTime > 0.0f) {
         step.musicLevel -= kVictoryMusicFadePerSecond * dt;

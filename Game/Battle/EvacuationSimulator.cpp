@@ -328,7 +328,7 @@ void EvacuationSimulator::OnConfirm(std::int32_t answer)
         world_->inputFreezeCountdown = kInputFreezeSettleSteps;
     }
     BattleMenus& menus = simulator_->GetTacticsController().GetStandIns().menus;
-    menus.banners.clear();
+    menus.ClearBanners();
     log.Record("turn panel");
     simulator_->GetTurnSimulator().ResetAlarm();
     step->timer = kEvacConfirmPause;

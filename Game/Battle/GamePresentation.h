@@ -236,6 +236,23 @@ public:
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's events.
     virtual ITalkUI* GetTalkUI() { return nullptr; }
+
+    // ---- Banners: by BannerDefinition name; without a queue the battle keeps its own stand-in ----
+    virtual bool HasBannerQueue() const { return false; }
+    virtual void ShowBanner(const std::string& name, const std::string& header, const std::string& text)
+    {
+        (void)name;
+        (void)header;
+        (void)text;
+    }
+    virtual void HideBanner(const std::string& name) { (void)name; }
+    virtual void ClearBanners() {}
+    // Queued, or on screen until its outro has ended.
+    virtual bool IsBannerShown(const std::string& name) const
+    {
+        (void)name;
+        return false;
+    }
 };
 
 class CutscenePlayer

@@ -425,6 +425,7 @@ bool SimulatorScriptBattle::IsCardOpen() const
 void SimulatorScriptBattle::ShowBanner(const std::string& banner, const std::string& header, const std::string& text)
 {
     GetHud().log.Record("banner " + banner, {}, header + "|" + text);
+    simulator_.GetTacticsController().GetStandIns().menus.ShowBannerOnInterface(banner, header, text);
 }
 
 void SimulatorScriptBattle::PlaySound(const std::string& sound, const fpVector2& position, float volume, float pitch)

@@ -324,6 +324,8 @@ void TurnSimulator::SpawnReinforcementWave(bool force, bool processNow)
 void TurnSimulator::ShowBanner(const std::string& name, const std::string& text)
 {
     log.Record("banner", Entity::ID(), name + " " + text);
+    if (tactics_ != nullptr)
+        tactics_->GetStandIns().menus.ShowBannerOnInterface(name, std::string(), text);
 }
 
 void TurnSimulator::UpdateAlarmScript()

@@ -18,6 +18,8 @@
 #include "Game/Hud/ActionIcon.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/AlarmUI.h"
+#include "Game/Hud/BannerQueue.h"
+#include "Game/Hud/BannerUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
@@ -77,6 +79,7 @@ UserInterface::~UserInterface()
     retired_.clear();
     infoCardMenu.reset();
     popupMenu.reset();
+    banners.reset();
     statusUI.reset();
     talkUI.reset();
     alarmUI.reset();
@@ -104,6 +107,7 @@ void UserInterface::Init(SpaceGame& spaceGame, Simulator& simulator)
     alarmUI = std::make_shared<AlarmUI>(components.get());
     talkUI = std::make_shared<TalkUI>(components.get());
     statusUI = std::make_shared<StatusUI>(components.get());
+    banners = std::make_unique<BannerQueue>(components.get());
     infoCardMenu = std::make_shared<InfoCardMenu>(components.get());
     popupMenu = std::make_shared<PopupMenu>(components.get(), &popups);
     secondaryBackground = Texture{};
@@ -187,7 +191,34 @@ std::vector<std::string> UserInterface::Dump() const
                             std::to_string(std::lround(r.height)));
         }
     }
+    if (banners != nullptr) {
+        for (const std::shared_ptr<BannerUI>& banner : banners->showing)
+            lines.push_back("banner " + banner->name);
+    }
     return lines;
+}
+
+void UserInterface::ShowBanner(const std::string& name, const std::string& header, const std::string& text)
+{
+    if (banners != nullptr)
+        banners->Show(name, header, text);
+}
+
+void UserInterface::HideBanner(const std::string& name)
+{
+    if (banners != nullptr)
+        banners->Hide(name);
+}
+
+void UserInterface::ClearBanners()
+{
+    if (banners != nullptr)
+        banners->Clear();
+}
+
+bool UserInterface::IsBannerShown(const std::string& name) const
+{
+    return banners != nullptr && banners->IsShown(name);
 }
 
 MiniMapMenu* UserInterface::GetMiniMap() const
@@ -336,8 +367,10 @@ void UserInterface::Update(const FrameTime& timing)
         if (const ActionsUI* actions = GetActionsUI())
             statusUI->SetObjectivesOffset(actions->scaleSlack);
     buttonsUI->Update(params);
-    if (!IsModalOpen())
+    if (!IsModalOpen()) {
         alarmUI->Update(params);
+        banners->Update(params);
+    }
     popupMenu->Update(params);
     bool stopFrame = false;
     UpdateSlots(params, stopFrame);

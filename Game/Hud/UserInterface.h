@@ -25,6 +25,7 @@ namespace qrn {
 
 class ActionsUI;
 class AlarmUI;
+class BannerQueue;
 class StatusUI;
 class TacticsUI;
 class TalkUI;
@@ -110,9 +111,16 @@ public:
     bool IsSmallMapInteractive() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
+    // The banner queue (BannerQueue.h); updated unless a modal is up, drawn over the HUD pieces.
+    bool HasBannerQueue() const override { return banners != nullptr; }
+    void ShowBanner(const std::string& name, const std::string& header, const std::string& text) override;
+    void HideBanner(const std::string& name) override;
+    void ClearBanners() override;
+    bool IsBannerShown(const std::string& name) const override;
     // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
     // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then
-    // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen).
+    // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen), then "banner <name>" per
+    // banner on screen.
     std::vector<std::string> Dump() const override;
 
     // ---- Menu openers (UserInterfaceMenus.cpp) ----
@@ -188,6 +196,7 @@ public:
     std::shared_ptr<AlarmUI> alarmUI;
     std::shared_ptr<TalkUI> talkUI;
     std::shared_ptr<StatusUI> statusUI;
+    std::unique_ptr<BannerQueue> banners;
     std::shared_ptr<PopupMenu> popupMenu;
     std::shared_ptr<InfoCardMenu> infoCardMenu;
     std::array<std::shared_ptr<BattleMenuStub>, kMenuKinds> slots;

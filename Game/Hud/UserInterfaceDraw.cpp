@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Hud/AlarmUI.h"
+#include "Game/Hud/BannerQueue.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
@@ -187,6 +188,7 @@ void UserInterface::Draw(RenderContext& context)
         if (!NoEncounter() && !IsModalOpen() && !alarmUI->hidden)
             alarmUI->Draw(context);
         statusUI->Draw(context);
+        banners->Draw(context);
     }
     if (backdropWanted && !backdropDrawn && !popupShown) {
         blurredUnder = true;

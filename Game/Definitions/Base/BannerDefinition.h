@@ -7,7 +7,7 @@
 namespace qrn {
 
 // A banner shown across the battle screen.
-class BannerDefinition : public DefinitionBase_AutoDecl<BannerDefinition>
+class BannerDefinition : public DefinitionBase_AutoDecl<BannerDefinition>, public DefinitionLookup<BannerDefinition>
 {
 public:
     std::string Sprite;
