@@ -7,8 +7,8 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/TextureBatch.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/TextureBatch.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
@@ -200,11 +200,7 @@ void TalkUI::Update(const FrameParams& params)
             pendingText.clear();
             if (step->earlyAdvance) {
                 step->earlyAdvance = false;
-                if (dialogLabel != nullptr) {
-                    // The page's overflow decides which event the finished reveal raises.
-                    dialogLabel->UpdateTextLayout();
-                    dialogLabel->FinishReveal();
-                }
+                FinishReveal();
             }
         }
         if (ready && (step->entryIndex != shownEntry || step->lineIndex != shownLine)) {
@@ -245,8 +241,8 @@ bool TalkUI::HandleInput(UserInput& input)
     }
     if (sub != nullptr)
         sub->HandleInput(input);
-    if (skipCallback && (input.ConsumePressed("skip") || input.ConsumePressed("cancel") ||
-                         input.ConsumePressed("cancel_or_pause"))) {
+    if (skipCallback &&
+        (input.ConsumePressed("skip") || input.ConsumePressed("cancel") || input.ConsumePressed("cancel_or_pause"))) {
         if (skipTimer <= 0.0f)
             skipTimer = kSkipWindowSeconds;
         else
@@ -258,8 +254,7 @@ bool TalkUI::HandleInput(UserInput& input)
         wanted = true;
     if (wanted) {
         // The sub's button sounds by itself.
-        if (!fromSub && components != nullptr && components->sound != nullptr &&
-            !components->acceptSoundName.empty())
+        if (!fromSub && components != nullptr && components->sound != nullptr && !components->acceptSoundName.empty())
             components->sound->Play(components->acceptSoundName, 0, fpVector3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
         Advance();
     }
@@ -277,7 +272,7 @@ bool TalkUI::Advance()
     const RevealState state = dialogLabel != nullptr ? dialogLabel->revealState : RevealState::Finished;
     switch (state) {
     case RevealState::Revealing:
-        dialogLabel->FinishReveal();
+        FinishReveal();
         return false;
     case RevealState::PageFinished: {
         const std::string rest = dialogLabel->overflowText;
@@ -294,6 +289,16 @@ bool TalkUI::Advance()
         return false;
     continueCallback(0);
     return true;
+}
+
+void TalkUI::FinishReveal()
+{
+    if (dialogLabel == nullptr)
+        return;
+    // A text handed over this frame has no layout yet, and the page's overflow decides which
+    // event the finished reveal raises.
+    dialogLabel->UpdateTextLayout();
+    dialogLabel->FinishReveal();
 }
 
 void TalkUI::ShowLine(const std::string& text)

@@ -63,7 +63,7 @@ public:
     std::string DumpLine() const;
 
     World* world = nullptr;
-    std::shared_ptr<TalkUISub> sub; // null when the content has no bottom panel
+    std::shared_ptr<TalkUISub> sub;       // null when the content has no bottom panel
     MenuItem* dialogBackground = nullptr; // children, not owned
     ComplexLabel* dialogLabel = nullptr;
     Label* nametag = nullptr;
@@ -92,6 +92,8 @@ private:
     // The picture of that name: from the cache, else among the loaded textures; empty for none.
     Texture FindPicture(const std::string& name);
     void SetSpriteAlpha(MenuItem* item, float alpha);
+    // The dialogue label shows its page whole at once.
+    void FinishReveal();
     // The step's current line, when the indices point into its entries.
     static const DialogEntry* LineOf(const SequenceConversation& step);
     bool IsReady(const SequenceConversation& step) const;

@@ -1,8 +1,6 @@
 #include "Game/Hud/TalkUISub.h"
 
-#include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 
@@ -21,11 +19,7 @@ TalkUISub::~TalkUISub() = default;
 
 std::shared_ptr<TalkUISub> TalkUISub::Create(MenuComponents* components)
 {
-    if (components == nullptr || components->assets == nullptr)
-        return nullptr;
-    const std::shared_ptr<SpriteManager> layout =
-        components->assets->Get<SpriteManager>(mapped_const_string_ref::Intern(kLayout));
-    if (!layout || !layout->GetSet())
+    if (components == nullptr || components->assets == nullptr || !SpriteManager::IsSpriteSetFolder(kLayout))
         return nullptr;
     return std::make_shared<TalkUISub>(components);
 }
