@@ -409,6 +409,23 @@ TEST_F(ConversationSimulatorTest, SkippingOrAModeChangeEndsTheConversation)
     EXPECT_TRUE(second.done);
 }
 
+// The dialogue box may outlive the conversation member that installed its callbacks: once that
+// member is gone they do nothing.
+TEST_F(ConversationSimulatorTest, TheBoxsCallbacksGoQuietOnceTheirMemberIsGone)
+{
+    DefineConversation("talk", Dialog({"piper:one", "piper:two"}));
+    SequenceConversation& step = Begin("talk");
+    {
+        const ConversationSimulator replaced(simulator, world);
+    }
+    ASSERT_TRUE(ui.talk.continueCallback);
+    ASSERT_TRUE(ui.talk.skipCallback);
+    ui.talk.continueCallback(0);
+    ui.talk.skipCallback();
+    EXPECT_EQ(CurrentText(step), "one");
+    EXPECT_FALSE(step.done);
+}
+
 // While roaming, a character with a personal conversation gets the conversation pointer; one that
 // could join but whose price the player cannot pay gets none, whatever it has to say.
 TEST_F(ConversationSimulatorTest, CharactersWithSomethingToSayArePointedAt)
