@@ -402,11 +402,28 @@ TEST_F(ConversationSimulatorTest, SkippingOrAModeChangeEndsTheConversation)
 {
     DefineConversation("talk", Dialog({"piper:one", "piper:two"}));
     SequenceConversation& first = Begin("talk");
-    ui.talk.closed.Raise();
+    ui.talk.skipCallback();
     EXPECT_TRUE(first.done);
     SequenceConversation& second = Begin("talk");
     session.modeChanged.Raise();
     EXPECT_TRUE(second.done);
+}
+
+// The dialogue box may outlive the conversation member that installed its callbacks: once that
+// member is gone they do nothing.
+TEST_F(ConversationSimulatorTest, TheBoxsCallbacksGoQuietOnceTheirMemberIsGone)
+{
+    DefineConversation("talk", Dialog({"piper:one", "piper:two"}));
+    SequenceConversation& step = Begin("talk");
+    {
+        const ConversationSimulator replaced(simulator, world);
+    }
+    ASSERT_TRUE(ui.talk.continueCallback);
+    ASSERT_TRUE(ui.talk.skipCallback);
+    ui.talk.continueCallback(0);
+    ui.talk.skipCallback();
+    EXPECT_EQ(CurrentText(step), "one");
+    EXPECT_FALSE(step.done);
 }
 
 // While roaming, a character with a personal conversation gets the conversation pointer; one that
@@ -473,7 +490,7 @@ TEST_F(ConversationSimulatorTest, TheDebugWalkPlaysEveryConversationInTurnUntilA
     // The next one only once the first has ended.
     Conversations().Update();
     EXPECT_EQ(started().size(), 1u);
-    ui.talk.closed.Raise();
+    ui.talk.skipCallback();
     Conversations().Update();
     EXPECT_EQ(started(), (std::vector<std::string>{"first", "second"}));
 
@@ -495,7 +512,7 @@ TEST_F(ConversationSimulatorTest, TheDebugWalkPlaysEveryConversationInTurnUntilA
     for (int i = 0; i < 3; ++i) {
         Conversations().Update();
         Conversations().Update();
-        ui.talk.closed.Raise();
+        ui.talk.skipCallback();
     }
     for (int i = 0; i < 3; ++i)
         Conversations().Update();
