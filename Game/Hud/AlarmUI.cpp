@@ -140,8 +140,10 @@ void AlarmUI::RebuildIcons()
 void AlarmUI::Update(const FrameParams& params)
 {
     const float dt = params.step;
-    if (world != nullptr && (world->alarmActive != shownActive || world->alarmCountdown != shownTurnsLeft ||
+    // The first step always builds, even when the World still holds the values the meter starts with.
+    if (world != nullptr && (!built || world->alarmActive != shownActive || world->alarmCountdown != shownTurnsLeft ||
                              world->alarmTierIndex != shownStep)) {
+        built = true;
         if (world->alarmCountdown != shownTurnsLeft && world->alarmCountdown > 0 && world->alarmActive)
             Tick();
         shownActive = world->alarmActive;

@@ -54,6 +54,7 @@ public:
     int32_t shownTurnsLeft = -1;
     int32_t shownStep = -1;
     bool shownActive = false;
+    bool built = false;
     float glow = 0.0f;
     float glowHold = 0.0f;
     Label* turnsLabel = nullptr; // children, not owned
