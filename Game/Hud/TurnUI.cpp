@@ -132,8 +132,7 @@ void TurnUI::Draw(RenderContext& context)
     const float scale = HudMenuSettings().UITextureScale[0];
     const fpRect& area = iconPanel->screenRect;
     context.quadBatch->AddScaled(entry.texture, {scale, scale},
-                                 {area.x + area.width * 0.5f, area.y + area.height * 0.5f},
-                                 tint.ToPremultipliedRGBA8(),
+                                 {area.x + area.width * 0.5f, area.y + area.height * 0.5f}, tint.ToPremultipliedRGBA8(),
                                  {entry.texture.rect.width * 0.5f, entry.texture.rect.height * 0.5f});
 }
 

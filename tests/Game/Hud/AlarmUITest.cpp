@@ -83,12 +83,12 @@ protected:
         TableOf<MenuDefinition>().Clear();
         Define<MenuDefinition>("default");
         auto encounter = std::make_shared<EncounterDefinition>();
-        encounter->AlarmEvents = {Step(AlarmEventType::Timer, 2),          Step(AlarmEventType::Reinforcements, 2),
-                                  Step(AlarmEventType::Timer, 3),          Step(AlarmEventType::Reinforcements, 3),
-                                  Step(AlarmEventType::WakeTurrets, 0),    Step(AlarmEventType::SelfDestruct, 0),
-                                  Step(AlarmEventType::Stop, 0),           Step(AlarmEventType::Reinforcements, 5)};
-        for (const auto& [tier, display] : std::vector<std::pair<int32_t, int32_t>>{
-                 {1, 1}, {2, 2}, {3, 3}, {5, 4}, {8, -3}, {9, 40}}) {
+        encounter->AlarmEvents = {Step(AlarmEventType::Timer, 2),       Step(AlarmEventType::Reinforcements, 2),
+                                  Step(AlarmEventType::Timer, 3),       Step(AlarmEventType::Reinforcements, 3),
+                                  Step(AlarmEventType::WakeTurrets, 0), Step(AlarmEventType::SelfDestruct, 0),
+                                  Step(AlarmEventType::Stop, 0),        Step(AlarmEventType::Reinforcements, 5)};
+        for (const auto& [tier, display] :
+             std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 2}, {3, 3}, {5, 4}, {8, -3}, {9, 40}}) {
             ReinforcementTier& entry = encounter->Reinforcements.emplace_back();
             entry.Tier = tier;
             entry.DisplayTier = display;
@@ -241,13 +241,20 @@ TEST_F(AlarmUITest, TheRowShowsTheTierInForceAndWhatTheNextEscalationAdds)
     };
     const Case cases[] = {
         // Tier 2 in force, the next step brings tier 3, turrets and self-destruct.
-        {2, TurretState::State1, true, {"reinforcements*", "reinforcements*", "reinforcements", "turret", "selfdestruct"}},
+        {2,
+         TurretState::State1,
+         true,
+         {"reinforcements*", "reinforcements*", "reinforcements", "turret", "selfdestruct"}},
         {2, TurretState::State0, true, {"reinforcements*", "reinforcements*", "reinforcements", "selfdestruct"}},
-        {2, TurretState::State2, true,
+        {2,
+         TurretState::State2,
+         true,
          {"turret*", "reinforcements*", "reinforcements*", "reinforcements", "turret", "selfdestruct"}},
         // A tier in force above the next one previews no reinforcements.
-        {5, TurretState::State0, true, {"reinforcements*", "reinforcements*", "reinforcements*", "reinforcements*",
-                                        "selfdestruct"}},
+        {5,
+         TurretState::State0,
+         true,
+         {"reinforcements*", "reinforcements*", "reinforcements*", "reinforcements*", "selfdestruct"}},
         // Without the alarm nothing is previewed.
         {2, TurretState::State1, false, {"reinforcements*", "reinforcements*"}},
     };
@@ -297,7 +304,7 @@ TEST_F(AlarmUITest, IconsLineUpFromTheRowsRightEdgeLeftwards)
     float right = row.Right();
     for (const std::shared_ptr<MenuItem>& icon : alarm_->icons) {
         SCOPED_TRACE(icon->name);
-        const float width = icon->name == "ui_alarm_turret"          ? kTurretWidth
+        const float width = icon->name == "ui_alarm_turret"           ? kTurretWidth
                             : icon->name == "ui_alarm_reinforcements" ? kReinforcementWidth
                                                                       : kSelfDestructWidth;
         EXPECT_FLOAT_EQ(icon->screenRect.width, width);

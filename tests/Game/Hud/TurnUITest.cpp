@@ -47,9 +47,9 @@ void WriteTurnUIContent(const std::string& dir)
     LayoutSprites ui;
     ui.AddBox("turn_text", 200.0f, 40.0f);
     ui.AddBox("turn_icon", 64.0f, 64.0f);
-    SpriteDefinition& banner = ui.AddBox(
-        "ui_turn", 400.0f, 80.0f,
-        {{"label_turn", "turn_text", {80.0f, 20.0f}}, {"panel_turn_icon", "turn_icon", {8.0f, 8.0f}}}, 12);
+    SpriteDefinition& banner =
+        ui.AddBox("ui_turn", 400.0f, 80.0f,
+                  {{"label_turn", "turn_text", {80.0f, 20.0f}}, {"panel_turn_icon", "turn_icon", {8.0f, 8.0f}}}, 12);
     banner.labelRecords = {{0, "intro"}, {4, "idle"}, {8, "outro"}};
     ui.WriteSet(dir, "UI/ui");
     const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
@@ -156,9 +156,8 @@ TEST_F(TurnUITest, AFadingIconHoldsThreeSecondsAndIsGoneAtFour)
         uint32_t quads;
     };
     const Checkpoint checkpoints[] = {
-        {"raiders", 1.0f, 1.0f, true, 1u},   {"raiders", 3.0f, 1.0f, true, 1u},
-        {"raiders", 3.5f, 0.5f, true, 1u},   {"raiders", 4.0f, 0.0f, false, 0u},
-        {"raiders", 9.0f, 0.0f, false, 0u},  {"crew", 4.0f, 1.0f, true, 1u},
+        {"raiders", 1.0f, 1.0f, true, 1u},  {"raiders", 3.0f, 1.0f, true, 1u},  {"raiders", 3.5f, 0.5f, true, 1u},
+        {"raiders", 4.0f, 0.0f, false, 0u}, {"raiders", 9.0f, 0.0f, false, 0u}, {"crew", 4.0f, 1.0f, true, 1u},
         {"crew", 9.0f, 1.0f, true, 1u},
     };
     std::string faction;
