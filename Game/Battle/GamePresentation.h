@@ -236,6 +236,8 @@ public:
         (void)effect;
         (void)objective;
     }
+    // The turn banner: the faction whose turn begins; an empty name sends the banner away.
+    virtual void ShowTurn(const std::string& faction) { (void)faction; }
 
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's callbacks.

@@ -51,6 +51,9 @@ inline void WriteHudLayouts(const std::string& dir)
     ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f,
               {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)},
                {"crewui_crewarea", "crew_area", fpVector2(40.0f, 900.0f)}});
+    // The turn banner: its name label only.
+    ui.AddBox("turn_name", 200.0f, 40.0f);
+    ui.AddBox("ui_turn", 400.0f, 80.0f, {{"label_turn", "turn_name", fpVector2(80.0f, 20.0f)}});
     ui.AddBox("ui_alarm", 1920.0f, 1080.0f);
     ui.AddBox("ui_status", 1920.0f, 1080.0f);
     ui.WriteSet(dir, "UI/ui");
