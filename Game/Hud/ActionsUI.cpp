@@ -132,18 +132,10 @@ bool ActionsUI::SyncEntry(Actor& unit, Action& action)
 
     bool changed = false;
     if (found == entries.end()) {
-        SpriteManager* set = sprite ? FindSpriteSet(sprite.sprite) : nullptr;
-        SpritePtr iconSprite = set != nullptr ? set->CreateSprite(kIconSpriteName) : SpritePtr();
-        if (!iconSprite) {
-            // Said once: the bar stays empty, and the battle still runs.
-            if (!iconLayoutMissingLogged) {
-                iconLayoutMissingLogged = true;
-                LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
-                        std::string("actionsui: the bar's sprite set has no \"") + kIconSpriteName +
-                            "\" sprite; the action icons are not shown");
-            }
+        SpritePtr iconSprite =
+            CreateFromOwnSet(sprite, kIconSpriteName, "actionsui", "the action icons", iconLayoutMissingLogged);
+        if (!iconSprite)
             return false;
-        }
         MenuItemDescription description;
         description.Parse(kIconSpriteName);
         auto icon =

@@ -37,8 +37,7 @@ void TintSprite(MenuItem* item, PackedColor colour)
 {
     if (item == nullptr || !item->sprite)
         return;
-    item->sprite.sprite->SetColor(colour.r() / 255.0f, colour.g() / 255.0f, colour.b() / 255.0f,
-                                  colour.a() / 255.0f);
+    item->sprite.sprite->SetColor(colour.r() / 255.0f, colour.g() / 255.0f, colour.b() / 255.0f, colour.a() / 255.0f);
 }
 
 } // namespace

@@ -7,9 +7,7 @@
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
-#include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -103,18 +101,10 @@ void CrewUI::OnIconClicked(int32_t crewIndex)
 
 bool CrewUI::BuildIcon(size_t crewIndex, const std::string& name)
 {
-    SpriteManager* set = sprite ? FindSpriteSet(sprite.sprite) : nullptr;
-    SpritePtr iconSprite = set != nullptr ? set->CreateSprite(kIconSpriteName) : SpritePtr();
-    if (!iconSprite) {
-        // Said once: the row stays empty, and the battle still runs.
-        if (!iconLayoutMissingLogged) {
-            iconLayoutMissingLogged = true;
-            LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
-                    std::string("crewui: the row's sprite set has no \"") + kIconSpriteName +
-                        "\" sprite; the crew portraits are not shown");
-        }
+    SpritePtr iconSprite =
+        CreateFromOwnSet(sprite, kIconSpriteName, "crewui", "the crew portraits", iconLayoutMissingLogged);
+    if (!iconSprite)
         return false;
-    }
     MenuItemDescription description;
     description.Parse(kIconSpriteName);
     auto icon = std::make_shared<CrewIcon>(components, description, SpriteRef(std::move(iconSprite)), particles.get());

@@ -30,6 +30,7 @@
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/TacticsUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
@@ -37,6 +38,7 @@
 
 #include "tests/Framework/Effects/Particles/ParticleXml.h"
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Hud/UserInterfaceFixture.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"
 
@@ -83,9 +85,8 @@ void WriteCrewUIContent(const std::string& dir)
         writePng(name, 16);
     for (const char* name : {"Modifiers/burn.png", "Modifiers/chill.png", "Modifiers/stun.png", "Effects/dot.png"})
         writePng(name, 8);
-    const std::string still = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") +
-                              Param("EmitterCount", "1") + Param("EmitterSpawnRate", "40") +
-                              Param("ParticleLife", "5");
+    const std::string still = Param("Texture", "dot") + Param("EmitterInitialSpeed", "0") + Param("EmitterCount", "1") +
+                              Param("EmitterSpawnRate", "40") + Param("ParticleLife", "5");
     WriteContentFile(dir, "Effects/ui.pe", File(Effect("button_crew_select", still)));
 }
 
@@ -137,8 +138,8 @@ protected:
         Define<QuestDefinition>("first");
         // Pictures are found, not loaded: these are in use already.
         TextureHandler& textures = GetTextureHandler(*content_.assets);
-        for (const char* name : {"Portraits/vex", "Portraits/tam", "Modifiers/burn", "Modifiers/chill",
-                                 "Modifiers/stun"})
+        for (const char* name :
+             {"Portraits/vex", "Portraits/tam", "Modifiers/burn", "Modifiers/chill", "Modifiers/stun"})
             loaded_.push_back(textures.GetTexture(name));
 
         session_.persistent = std::make_shared<Persistent>();
@@ -505,6 +506,47 @@ TEST_F(CrewUITest, OutsideTheTacticsGameStateTheRowNeitherBuildsNorTakesInput)
     UserInput input;
     input.GetAction("menu_accept").Press();
     EXPECT_FALSE(row.HandleInput(input));
+}
+
+// The HUD root's dump lists each portrait with its screen rectangle and marks the active unit's, so
+// that a test of the running program can click one.
+TEST(CrewUIDumpTest, TheHudsDumpListsThePortraitsWhereTheyStand)
+{
+    UserInterfaceHarness harness;
+    harness.session_.SetGameState(GameState::Tactics);
+    Persistent& campaign = *harness.session_.persistent;
+    std::vector<std::unique_ptr<Actor>> units;
+    for (const char* name : {"vex", "tam"}) {
+        campaign.Inventory.CrewOrder.push_back(campaign.Inventory.CrewTable.Add(name));
+        auto definition = std::make_shared<ActorDefinition>();
+        definition->Name = mapped_const_string_ref::InternString(name);
+        definition->HitPoints = 10;
+        auto& unit = units.emplace_back(std::make_unique<Actor>(definition));
+        unit->id = harness.world_.TakeEntityId();
+        unit->hitPoints = 10;
+        harness.world_.registry.Register(*unit);
+        harness.world_.crewIds.push_back(static_cast<int32_t>(unit->id.value));
+        harness.world_.turnOrder.push_back(static_cast<int32_t>(unit->id.value));
+    }
+    harness.world_.turnIndex = 1;
+    harness.Frame();
+    std::vector<std::string> crew;
+    for (const std::string& line : harness.Ui().Dump())
+        if (line.rfind("crew ", 0) == 0)
+            crew.push_back(line);
+    const CrewUI* row = harness.Ui().tacticsUI->crewArea;
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->icons.size(), 2u);
+    const auto at = [](const CrewIcon* icon) {
+        const fpRect& r = icon->screenRect;
+        return " at=" + std::to_string(std::lround(r.x)) + "," + std::to_string(std::lround(r.y)) + "," +
+               std::to_string(std::lround(r.width)) + "," + std::to_string(std::lround(r.height));
+    };
+    EXPECT_EQ(crew,
+              (std::vector<std::string>{"crew 0 vex" + at(row->icons[0]), "crew 1 tam active" + at(row->icons[1])}));
+    EXPECT_GT(row->icons[1]->screenRect.x, row->icons[0]->screenRect.x);
+    for (const auto& unit : units)
+        harness.world_.registry.Unregister(*unit);
 }
 
 } // namespace crew_ui_test
