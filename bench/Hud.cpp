@@ -1,7 +1,8 @@
-// A battle HUD frame over the bundle's layouts (the tactics panel with eight action icons
-// and their counters, the tactics prompt strip and the stacked prompt strip) when nothing changed,
-// against the same frame with every text and prompt forced dirty. The steady run fails when a
-// frame after the warm-up lays out text or rebuilds a prompt; the counters report both.
+// A battle HUD frame over the bundle's layouts (the tactics panel with eight action icons and
+// their counters and four crew portraits, the tactics prompt strip and the stacked prompt strip)
+// when nothing changed, against the same frame with every text and prompt forced dirty. The steady
+// run fails when a frame after the warm-up lays out text or rebuilds a prompt; the counters report
+// both.
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Graphics/TextLayoutStats.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"

@@ -22,6 +22,7 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudMenuSettings.h"
+#include "Game/Hud/HudSpriteSet.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -37,18 +38,6 @@ constexpr const char* kCooldownCompleteCue = "ability_cooldown_complete";
 constexpr const char* kCooldownCompleteEffect = "button_cooldown_complete";
 constexpr const char* kMeleeAction = "melee";
 constexpr const char* kAttackAction = "attack";
-
-// The set a node's tree was made from: only the root of a tree records it.
-SpriteManager* FindSpriteSet(Sprite* node)
-{
-    for (; node != nullptr; node = node->parent) {
-        if (node->managerRef != nullptr)
-            return node->managerRef;
-        if (node->manager)
-            return node->manager.get();
-    }
-    return nullptr;
-}
 
 bool Contains(const std::vector<int32_t>& ids, int32_t id)
 {
@@ -143,18 +132,10 @@ bool ActionsUI::SyncEntry(Actor& unit, Action& action)
 
     bool changed = false;
     if (found == entries.end()) {
-        SpriteManager* set = sprite ? FindSpriteSet(sprite.sprite) : nullptr;
-        SpritePtr iconSprite = set != nullptr ? set->CreateSprite(kIconSpriteName) : SpritePtr();
-        if (!iconSprite) {
-            // Said once: the bar stays empty, and the battle still runs.
-            if (!iconLayoutMissingLogged) {
-                iconLayoutMissingLogged = true;
-                LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
-                        std::string("actionsui: the bar's sprite set has no \"") + kIconSpriteName +
-                            "\" sprite; the action icons are not shown");
-            }
+        SpritePtr iconSprite =
+            CreateFromOwnSet(sprite, kIconSpriteName, "actionsui", "the action icons", iconLayoutMissingLogged);
+        if (!iconSprite)
             return false;
-        }
         MenuItemDescription description;
         description.Parse(kIconSpriteName);
         auto icon =

@@ -206,6 +206,11 @@ std::vector<std::string> UserInterface::Dump() const
         for (const std::shared_ptr<BannerUI>& banner : banners->showing)
             lines.push_back("banner " + banner->name);
     }
+    // The crew portraits with their screen rectangles, for tests that click them.
+    if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
+        std::vector<std::string> portraits = crew->Dump();
+        lines.insert(lines.end(), portraits.begin(), portraits.end());
+    }
     return lines;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // One battle HUD frame over the bundle's layouts: the tactics panel (TacticsUI) with its action bar
-// of a player unit's actions and their counters and its prompt strips, and the stacked prompt
-// strip, run as input, update and draw into a quad batch (without a GL context the batch keeps
-// its bookkeeping and makes no GL call). The labels lay out real glyphs in the bundle's "default"
+// of a player unit's actions and their counters, its four crew portraits and its prompt strips, and
+// the stacked prompt strip, run as input, update and draw into a quad batch (without a GL context
+// the batch keeps its bookkeeping and makes no GL call). The labels lay out real glyphs in the bundle's "default"
 // font set, loaded the way start-up loads it. The bundle's definitions and files must be loaded.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
@@ -25,12 +26,14 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/ButtonHint.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
@@ -42,6 +45,9 @@ public:
     // The unit's actions; the first ones with uses or cooldowns show their counters.
     explicit HudFrame(const std::vector<std::string>& actionNames)
     {
+        // The portraits' select effect draws from the global generator.
+        savedRandom = GetGlobalRandom();
+        SetGlobalRandom(&random);
         RegisterEngineAssetTypes();
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
@@ -66,6 +72,7 @@ public:
         }
         world.registry.Register(unit);
         world.turnOrder = {static_cast<std::int32_t>(unit.id.value)};
+        AddCrew();
 
         tactics = std::make_shared<TacticsUI>(&components);
         bar = tactics->actionsArea;
@@ -82,6 +89,7 @@ public:
         prompts.reset();
         tactics.reset();
         world.registry.Unregister(unit);
+        SetGlobalRandom(savedRandom);
     }
     HudFrame(const HudFrame&) = delete;
     HudFrame& operator=(const HudFrame&) = delete;
@@ -114,11 +122,41 @@ public:
             indicator->dirty = true;
     }
 
+    // Four crew portraits: the unit is the first member's, two more have pictures and no unit,
+    // the last has neither. The pictures are in use already, as the battle's asset set has them.
+    void AddCrew()
+    {
+        session.persistent = std::make_shared<Persistent>();
+        Persistent& campaign = *session.persistent;
+        for (const char* name : {"piper", "ruby", "crew_gunner", "deckhand"}) {
+            campaign.Inventory.CrewOrder.push_back(campaign.Inventory.CrewTable.Add(name));
+            const PersonaDefinition* persona = PersonaDefinition::Find(name);
+            if (persona == nullptr)
+                continue;
+            ExperienceState record;
+            record.Persona = persona;
+            campaign.Crew[name] = record;
+            portraits.push_back(GetTextureHandler(assets).GetTexture(persona->Icon.c_str()));
+        }
+        world.crewIds = {static_cast<std::int32_t>(unit.id.value)};
+        unit.hitPoints = unit.GetActorDefinition().HitPoints;
+    }
+    static std::shared_ptr<ActorDefinition> CrewCharacter()
+    {
+        auto character = std::make_shared<ActorDefinition>();
+        character->Name = mapped_const_string_ref::Intern("piper");
+        character->HitPoints = 30;
+        return character;
+    }
+
+    Random random;
+    Random* savedRandom = nullptr;
     AssetHandler assets{std::make_unique<TextureHandler>()};
     FontSet fonts{&assets};
+    std::vector<Texture> portraits;
     GameSession session;
     World world{&session};
-    Actor unit{std::make_shared<ActorDefinition>()};
+    Actor unit{CrewCharacter()};
     GameUIComponents components{&assets, nullptr, nullptr, &fonts, &world, nullptr, nullptr};
     std::shared_ptr<TacticsUI> tactics;
     std::shared_ptr<ButtonsUI> prompts;

@@ -48,6 +48,8 @@ inline void WriteHudLayouts(const std::string& dir)
     ui.AddBox("ui_buttons", 1920.0f, 1080.0f, {{"panel_buttons", "buttons_panel", fpVector2(660.0f, 900.0f)}});
     ui.AddBox("actions_area", 600.0f, 120.0f);
     ui.AddBox("crew_area", 400.0f, 120.0f);
+    // A crew portrait without parts: the row places it and its click still works.
+    ui.AddBox("crew_icon_wrapper", 80.0f, 100.0f);
     ui.AddBox("ui_tactics_status", 1920.0f, 1080.0f,
               {{"actionsui_actionsarea", "actions_area", fpVector2(1200.0f, 900.0f)},
                {"crewui_crewarea", "crew_area", fpVector2(40.0f, 900.0f)}});
