@@ -1,0 +1,302 @@
+// The battle HUD's panels in the real program's window, on the briefing encounter: its opening
+// conversation comes up in the dialogue box with the speaker's name and line, Return finishes the
+// reveal and then goes on line by line until the box hides, the speaker's talking is heard while a
+// line is revealed; then the turn banner names the player's faction, the crew row shows a portrait
+// per unit where the dump places it, and a click on the second portrait makes its unit the active one.
+#include "tests/Framework/Audio/WaveRecording.h"
+#include "tests/Window/BattleWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace battle_panels_test {
+
+using namespace qrn::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kEncounter = "cowbot_briefing";
+// The briefing starts once the enemy docked and the crew boarded.
+constexpr auto kConversationWait = 90s;
+// A talking blip is heard when its frequency stands out at this level.
+constexpr double kToneLevel = 0.02;
+// The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
+constexpr int kViewPerWindowPixel = 2;
+
+// The dialogue box's "talk <name tag> | <dialogue text>" line; nothing while the box is hidden.
+struct TalkLine
+{
+    std::string name;
+    std::string text;
+};
+
+std::optional<TalkLine> TalkOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^talk (.*) \| (.*)$)");
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return TalkLine{m[1], m[2]};
+    }
+    return std::nullopt;
+}
+
+// One "crew <i> <name>[ active][ dead] at=<x>,<y>,<w>,<h>" line of the dump.
+struct PortraitLine
+{
+    int index = 0;
+    std::string name;
+    bool active = false;
+    bool dead = false;
+    int rect[4] = {0, 0, 0, 0};
+};
+
+std::vector<PortraitLine> PortraitsOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^crew (\d+) (\S+)( active)?( dead)? at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
+    std::vector<PortraitLine> portraits;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line))
+            continue;
+        PortraitLine portrait;
+        portrait.index = std::stoi(m[1]);
+        portrait.name = m[2];
+        portrait.active = m[3].matched;
+        portrait.dead = m[4].matched;
+        for (int i = 0; i < 4; ++i)
+            portrait.rect[i] = std::stoi(m[5 + i]);
+        portraits.push_back(portrait);
+    }
+    return portraits;
+}
+
+// The turn banner's "turn <text>" line; empty when the dump has none.
+std::string TurnTextOf(const std::vector<std::string>& dump)
+{
+    for (const std::string& line : dump)
+        if (line.starts_with("turn "))
+            return line.substr(5);
+    return {};
+}
+
+std::string WorldField(const std::vector<std::string>& dump, const std::string& name)
+{
+    const std::regex field(" " + name + "=(\\S+)");
+    for (const std::string& line : dump) {
+        std::smatch m;
+        if (line.starts_with("world ") && std::regex_search(line, m, field))
+            return m[1];
+    }
+    return {};
+}
+
+class ProgramBattlePanelsTest : public BattleWindowFixture
+{
+protected:
+    // The English text of a string key of the bundle copy.
+    std::string English(const std::string& key) const
+    {
+        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
+        for (std::string line; std::getline(table, line);) {
+            if (line.starts_with(key + "\t"))
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
+    // A child element's text of the named entry of a definitions file of the bundle copy.
+    std::string DefinitionValue(const std::string& file, const std::string& entry, const std::string& tag) const
+    {
+        const std::string text = ReadText(work_ / "Bundle" / "Definitions" / file);
+        const size_t at = text.find("<Name>" + entry + "</Name>");
+        if (at == std::string::npos)
+            return {};
+        std::smatch m;
+        const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
+        const std::string rest = text.substr(at);
+        return std::regex_search(rest, m, element) ? std::string(m[1]) : std::string();
+    }
+
+    // The frequency of a talking cue's tone, from the recipe the bundle's sounds are made with.
+    static double TalkToneOf(const std::string& cue)
+    {
+        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
+        const std::string file = "Sounds/talk/" + cue + ".ogg tone ";
+        for (std::string line; std::getline(recipe, line);) {
+            if (!line.starts_with(file))
+                continue;
+            std::istringstream fields(line.substr(file.size()));
+            double seconds = 0.0, level = 0.0, hertz = 0.0;
+            if (fields >> seconds >> level >> hertz)
+                return hertz;
+        }
+        return 0.0;
+    }
+
+    // Presses the keys on the window and waits for a dump that satisfies `wanted`.
+    bool PressAndWait(const std::string& window, const std::string& keys,
+                      const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
+    {
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool key --window " + window + " " + keys);
+        return WaitForDump(wanted, 10s, seen);
+    }
+};
+
+TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineThenTheTurnBannerAndCrewPortraitsTakeOver)
+{
+    const fs::path recording = UseWaveWriter();
+    auto game = Start({"-set", "Debug.SetEncounter", kEncounter, "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    game_ = std::move(game);
+
+    const std::string firstSpeaker = "ruby";
+    const std::string secondSpeaker = "piper";
+    const std::string firstName = English(DefinitionValue("personas.xml", firstSpeaker, "LocalizedNameId"));
+    const std::string secondName = English(DefinitionValue("personas.xml", secondSpeaker, "LocalizedNameId"));
+    const std::string firstLine = English("conv_briefing_1");
+    const std::string secondLine = English("conv_briefing_2");
+    ASSERT_FALSE(firstName.empty() || secondName.empty() || firstLine.empty() || secondLine.empty());
+    const double firstTone = TalkToneOf(DefinitionValue("personas.xml", firstSpeaker, "TalkSound"));
+    const double secondTone = TalkToneOf(DefinitionValue("personas.xml", secondSpeaker, "TalkSound"));
+    ASSERT_GT(firstTone, 0.0);
+    ASSERT_GT(secondTone, 0.0);
+
+    // The box comes up with the first speaker's name and line.
+    const auto showing = [](const std::string& name, const std::string& text) {
+        return [name, text](const std::vector<std::string>& lines) {
+            const std::optional<TalkLine> talk = TalkOf(lines);
+            return talk.has_value() && talk->name == name && talk->text == text;
+        };
+    };
+    std::string seen;
+    const std::int64_t beforeBox = FileBytes(recording);
+    ASSERT_TRUE(WaitForDump(showing(firstName, firstLine), kConversationWait, seen))
+        << "the briefing's first line did not show:\n"
+        << seen << ReadText(work_ / "err.txt");
+
+    // Return while the line is revealed finishes the reveal: the line stays.
+    ASSERT_TRUE(PressAndWait(window, "Return", showing(firstName, firstLine), seen))
+        << "the first Return left the first line:\n"
+        << seen;
+    const std::int64_t revealFinished = FileBytes(recording);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForDump(showing(firstName, firstLine), 5s, seen))
+        << "the first Return went on instead of finishing the reveal:\n"
+        << seen;
+
+    // The next Return goes to line two, with its own speaker.
+    ASSERT_TRUE(PressAndWait(window, "Return", showing(secondName, secondLine), seen))
+        << "the second Return did not show the second line:\n"
+        << seen;
+
+    // The last line ends the conversation: a Return finishes its reveal when it is still running,
+    // the next one closes the box.
+    const auto hidden = [](const std::vector<std::string>& lines) { return !TalkOf(lines).has_value(); };
+    bool closed = false;
+    for (int press = 0; press < 2 && !closed; ++press)
+        closed = PressAndWait(window, "Return", hidden, seen);
+    ASSERT_TRUE(closed) << "the box stayed after the last line:\n" << seen;
+    const std::int64_t boxClosed = FileBytes(recording);
+
+    // The turn banner names the player's faction.
+    const std::string faction = English(DefinitionValue("factions.xml", kPlayerFaction, "LocalizedNameId"));
+    ASSERT_FALSE(faction.empty());
+    ASSERT_TRUE(WaitForDump(
+        [&](const std::vector<std::string>& lines) { return TurnTextOf(lines).find(faction) != std::string::npos; },
+        60s, seen))
+        << "the turn banner never named " << faction << ":\n"
+        << seen;
+
+    // On the player's turn the crew row shows a portrait per unit inside the view, one beside the
+    // other, the active unit's marked.
+    const auto playersTurn = [](const std::vector<std::string>& lines) {
+        const std::vector<PortraitLine> portraits = PortraitsOf(lines);
+        return WorldField(lines, "state") == "tactics" && WorldField(lines, "faction") == kPlayerFaction &&
+               WorldField(lines, "acted") == "0" && portraits.size() >= 2 &&
+               std::count_if(portraits.begin(), portraits.end(), [](const PortraitLine& p) { return p.active; }) == 1;
+    };
+    ASSERT_TRUE(WaitForDump(playersTurn, 60s, seen)) << "no player's turn with two portraits:\n" << seen;
+    const std::vector<std::string> turn = LastDump();
+    const std::vector<PortraitLine> portraits = PortraitsOf(turn);
+    for (size_t i = 0; i < portraits.size(); ++i) {
+        const PortraitLine& portrait = portraits[i];
+        SCOPED_TRACE(portrait.name);
+        EXPECT_EQ(portrait.index, static_cast<int>(i));
+        EXPECT_FALSE(portrait.dead);
+        EXPECT_GT(portrait.rect[2], 0);
+        EXPECT_GT(portrait.rect[3], 0);
+        EXPECT_GE(portrait.rect[0], 0);
+        EXPECT_GE(portrait.rect[1], 0);
+        EXPECT_LE(portrait.rect[0] + portrait.rect[2], 1920);
+        EXPECT_LE(portrait.rect[1] + portrait.rect[3], 1080);
+        if (i > 0) {
+            const PortraitLine& before = portraits[i - 1];
+            EXPECT_TRUE(portrait.rect[0] >= before.rect[0] + before.rect[2] ||
+                        portrait.rect[1] >= before.rect[1] + before.rect[3])
+                << "portraits " << i - 1 << " and " << i << " overlap";
+        }
+    }
+    const std::string firstActive = WorldField(turn, "active");
+    const PortraitLine& second = portraits[1];
+    ASSERT_FALSE(second.active) << "the second portrait's unit is active before the click";
+
+    // A click on the second portrait makes its unit the active one.
+    const int x = (second.rect[0] + second.rect[2] / 2) / kViewPerWindowPixel;
+    const int y = (second.rect[1] + second.rect[3] / 2) / kViewPerWindowPixel;
+    Tool("xdotool windowfocus --sync " + window);
+    Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    ASSERT_TRUE(WaitForDump(
+        [&](const std::vector<std::string>& lines) {
+            const std::vector<PortraitLine> now = PortraitsOf(lines);
+            return now.size() > 1 && now[1].active && WorldField(lines, "active") != firstActive &&
+                   WorldField(lines, "active") != "0";
+        },
+        20s, seen))
+        << "the click on the second portrait did not make its unit active:\n"
+        << seen;
+
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game_->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+
+    // Each speaker's talking is heard while their line is revealed and not before the box came up.
+    WaveRecording wave;
+    std::string error;
+    ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
+    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording)) -
+                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
+    const std::vector<float> mix = wave.Mix();
+    const auto secondsAt = [&](std::int64_t bytes) {
+        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
+               wave.sampleRate;
+    };
+    const double boxFrom = secondsAt(beforeBox);
+    const double firstUntil = secondsAt(revealFinished);
+    ASSERT_GT(firstUntil, boxFrom);
+    EXPECT_GE(FindOnset(Window(mix, wave.sampleRate, boxFrom, firstUntil - boxFrom), wave.sampleRate, firstTone,
+                        kToneLevel),
+              0.0)
+        << firstTone << " Hz (" << firstSpeaker << ") not heard while the first line showed";
+    if (boxFrom > 0.1) {
+        EXPECT_LT(FindOnset(Window(mix, wave.sampleRate, 0.0, boxFrom), wave.sampleRate, firstTone, kToneLevel), 0.0)
+            << firstTone << " Hz heard before the box came up";
+    }
+    const double secondFrom = secondsAt(revealFinished);
+    const double secondUntil = secondsAt(boxClosed) + 0.5;
+    EXPECT_GE(FindOnset(Window(mix, wave.sampleRate, secondFrom, secondUntil - secondFrom), wave.sampleRate, secondTone,
+                        kToneLevel),
+              0.0)
+        << secondTone << " Hz (" << secondSpeaker << ") not heard while the second line showed";
+    EXPECT_LT(FindOnset(Window(mix, wave.sampleRate, 0.0, secondFrom), wave.sampleRate, secondTone, kToneLevel), 0.0)
+        << secondTone << " Hz heard before the second line";
+}
+
+} // namespace battle_panels_test
