@@ -219,7 +219,7 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineThenTheTurnBannerAndCr
     const auto playersTurn = [](const std::vector<std::string>& lines) {
         const std::vector<PortraitLine> portraits = PortraitsOf(lines);
         return WorldField(lines, "state") == "tactics" && WorldField(lines, "faction") == kPlayerFaction &&
-               WorldField(lines, "acted") == "0" && portraits.size() >= 2 &&
+               WorldField(lines, "action") == "walk" && WorldField(lines, "acted") == "0" && portraits.size() >= 2 &&
                std::count_if(portraits.begin(), portraits.end(), [](const PortraitLine& p) { return p.active; }) == 1;
     };
     ASSERT_TRUE(WaitForDump(playersTurn, 60s, seen)) << "no player's turn with two portraits:\n" << seen;
