@@ -281,9 +281,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineThenTheTurnBannerAndCr
     const double boxFrom = secondsAt(beforeBox);
     const double firstUntil = secondsAt(revealFinished);
     ASSERT_GT(firstUntil, boxFrom);
-    EXPECT_GE(FindOnset(Window(mix, wave.sampleRate, boxFrom, firstUntil - boxFrom), wave.sampleRate, firstTone,
-                        kToneLevel),
-              0.0)
+    EXPECT_GE(
+        FindOnset(Window(mix, wave.sampleRate, boxFrom, firstUntil - boxFrom), wave.sampleRate, firstTone, kToneLevel),
+        0.0)
         << firstTone << " Hz (" << firstSpeaker << ") not heard while the first line showed";
     if (boxFrom > 0.1) {
         EXPECT_LT(FindOnset(Window(mix, wave.sampleRate, 0.0, boxFrom), wave.sampleRate, firstTone, kToneLevel), 0.0)
