@@ -176,10 +176,10 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineThenTheTurnBannerAndCr
         };
     };
     std::string seen;
-    const std::int64_t beforeBox = FileBytes(recording);
     ASSERT_TRUE(WaitForDump(showing(firstName, firstLine), kConversationWait, seen))
         << "the briefing's first line did not show:\n"
         << seen << ReadText(work_ / "err.txt");
+    const std::int64_t boxSeen = FileBytes(recording);
 
     // Return while the line is revealed finishes the reveal: the line stays.
     ASSERT_TRUE(PressAndWait(window, "Return", showing(firstName, firstLine), seen))
@@ -278,7 +278,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineThenTheTurnBannerAndCr
         return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
                wave.sampleRate;
     };
-    const double boxFrom = secondsAt(beforeBox);
+    // The line showed some time before the dump that reported it.
+    constexpr double kDumpLatency = 2.0;
+    const double boxFrom = std::max(0.0, secondsAt(boxSeen) - kDumpLatency);
     const double firstUntil = secondsAt(revealFinished);
     ASSERT_GT(firstUntil, boxFrom);
     EXPECT_GE(
