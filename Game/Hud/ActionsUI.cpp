@@ -22,6 +22,7 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudMenuSettings.h"
+#include "Game/Hud/HudSpriteSet.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
@@ -37,18 +38,6 @@ constexpr const char* kCooldownCompleteCue = "ability_cooldown_complete";
 constexpr const char* kCooldownCompleteEffect = "button_cooldown_complete";
 constexpr const char* kMeleeAction = "melee";
 constexpr const char* kAttackAction = "attack";
-
-// The set a node's tree was made from: only the root of a tree records it.
-SpriteManager* FindSpriteSet(Sprite* node)
-{
-    for (; node != nullptr; node = node->parent) {
-        if (node->managerRef != nullptr)
-            return node->managerRef;
-        if (node->manager)
-            return node->manager.get();
-    }
-    return nullptr;
-}
 
 bool Contains(const std::vector<int32_t>& ids, int32_t id)
 {

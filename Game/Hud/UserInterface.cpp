@@ -187,6 +187,11 @@ std::vector<std::string> UserInterface::Dump() const
                             std::to_string(std::lround(r.height)));
         }
     }
+    // The crew portraits with their screen rectangles, for tests that click them.
+    if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
+        std::vector<std::string> portraits = crew->Dump();
+        lines.insert(lines.end(), portraits.begin(), portraits.end());
+    }
     return lines;
 }
 

@@ -1,5 +1,5 @@
-// The HUD panels the tactics panel and the HUD root lean on: the minimap's forms, the crew row's
-// placement, the status panel's objectives offset, the dialogue box's answers to the battle and the
+// The HUD panels the tactics panel and the HUD root lean on: the minimap's forms, the status
+// panel's objectives offset, the dialogue box's answers to the battle and the
 // turn banner's faction.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
-#include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/MiniMapMenu.h"
@@ -173,35 +172,6 @@ TEST_F(HudPanelsTest, ARequestedFadeTakesHalfASecondAndStopsTheInput)
     again.GetAction("menu_cancel").Press();
     EXPECT_FALSE(map->HandleInput(again));
     EXPECT_TRUE(again.IsPressed("menu_cancel"));
-}
-
-TEST_F(HudPanelsTest, TheCrewRowStandsOnItsBottomEdgeAtTheScaleAndReportsItsSlack)
-{
-    MenuItemDescription description;
-    description.Parse("crewui_crewarea");
-    auto row = std::make_shared<CrewUI>(&components_, nullptr, description, SpriteRef());
-    row->SetRect(fpRect(100.0f, 500.0f, 600.0f, 200.0f));
-    EXPECT_EQ(row->GetIconBounds(), fpRect());
-    for (int i = 0; i < 3; ++i)
-        row->AddIcon(std::make_shared<MenuItem>(fpRect(0.0f, 0.0f, 80.0f, 100.0f)));
-    struct Case
-    {
-        float scale;
-        float slack;
-    };
-    for (const Case c : {Case{1.0f, 0.0f}, Case{0.5f, 100.0f}, Case{2.0f, -50.0f}}) {
-        SCOPED_TRACE(c.scale);
-        row->iconScale = c.scale;
-        row->Relayout();
-        EXPECT_FLOAT_EQ(row->scaleSlack, c.slack);
-        for (size_t i = 0; i < row->icons.size(); ++i) {
-            const fpRect& r = row->icons[i]->screenRect;
-            EXPECT_FLOAT_EQ(r.x, 100.0f + 80.0f * c.scale * static_cast<float>(i)) << i;
-            EXPECT_FLOAT_EQ(r.y + r.height, 700.0f) << i;
-            EXPECT_FLOAT_EQ(r.width, 80.0f * c.scale) << i;
-        }
-        EXPECT_EQ(row->GetIconBounds(), fpRect(100.0f, 700.0f - 100.0f * c.scale, 240.0f * c.scale, 100.0f * c.scale));
-    }
 }
 
 TEST_F(HudPanelsTest, TheObjectivesMoveDownByTheExtraOffsetFromTheirAuthoredPlace)

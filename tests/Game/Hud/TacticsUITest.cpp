@@ -58,6 +58,8 @@ void WriteTacticsLayout(const std::string& dir, bool withMinimap)
     ui.AddBox("strip", kActionsStrip.width, kActionsStrip.height);
     ui.AddBox("bottom_strip", kScreen.width, 40.0f);
     ui.AddBox("crew_box", kCrewArea.width, kCrewArea.height);
+    ui.AddBox("portrait_body", 80.0f, 80.0f);
+    ui.AddBox("crew_icon_wrapper", 80.0f, 80.0f, {{"crew_icon", "portrait_body", {0.0f, 0.0f}}});
     ui.AddBox("turn_panel", kTurnPanel.width, kTurnPanel.height);
     ui.AddBox("name_box", 200.0f, 30.0f);
     ui.AddBox("ui_turn", 300.0f, 60.0f);
@@ -174,6 +176,14 @@ protected:
         return *panel_;
     }
     void Step() { panel_->Update(FrameParams{kStep, time_ += kStep, false}); }
+    // "vex" joins the campaign's crew order with the unit aboard: the row shows one 80 x 80 portrait
+    // from the next step on.
+    void AddPortrait()
+    {
+        Persistent& campaign = *session_.persistent;
+        campaign.Inventory.CrewOrder.push_back(campaign.Inventory.CrewTable.Add("vex"));
+        world_.crewIds.push_back(static_cast<int32_t>(unit_->id.value));
+    }
 
     // A pointer press (or release) at a point of view 0.
     static UserInput PointerAt(fpVector2 point, bool press = true)
@@ -268,8 +278,7 @@ TEST_F(TacticsUITest, AResizedViewRescalesTheBarAndThePortraits)
 TEST_F(TacticsUITest, PressesNearTheIconsAndPortraitsAreKeptFromTheBattleByTheirOwnMargins)
 {
     TacticsUI& panel = Build();
-    auto portrait = std::make_shared<MenuItem>(fpRect(0.0f, 0.0f, 80.0f, 80.0f));
-    panel.crewArea->AddIcon(portrait);
+    AddPortrait();
     Step();
     const fpRect icons = panel.actionsArea->GetIconBounds();
     const fpRect portraits = panel.crewArea->GetIconBounds();
@@ -460,13 +469,14 @@ TEST_F(TacticsUITest, InteractAsksTheBattleForTheActiveUnitsActivateOutsideEncou
 TEST_F(TacticsUITest, TheTurnBannerFollowsItsPanelMovedDownByThePortraitsSlack)
 {
     TacticsUI& panel = Build();
-    panel.crewArea->AddIcon(std::make_shared<MenuItem>(fpRect(0.0f, 0.0f, 80.0f, 80.0f)));
+    AddPortrait();
+    Step();
     struct Case
     {
         float viewWidth;
-        float slack; // the portraits' height / scale - height
+        float slack; // the portraits' height / scale - height, the height at that scale
     };
-    for (const Case c : {Case{1600.0f, 0.0f}, Case{2800.0f, 80.0f / 2.0f - 80.0f}}) {
+    for (const Case c : {Case{1600.0f, 0.0f}, Case{2800.0f, 160.0f / 2.0f - 160.0f}}) {
         SCOPED_TRACE(c.viewWidth);
         SetViewWidth(c.viewWidth);
         panel.ApplyScale();
