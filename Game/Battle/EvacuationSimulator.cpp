@@ -330,6 +330,8 @@ void EvacuationSimulator::OnConfirm(std::int32_t answer)
     BattleMenus& menus = simulator_->GetTacticsController().GetStandIns().menus;
     menus.banners.clear();
     log.Record("turn panel");
+    if (IUserInterface* ui = simulator_->GetUserInterface())
+        ui->ShowTurn(std::string());
     simulator_->GetTurnSimulator().ResetAlarm();
     step->timer = kEvacConfirmPause;
     step->state = EvacState::State1;

@@ -220,6 +220,9 @@ public:
     virtual void SetActionActivateCallback(ActionActivateCallback callback) { (void)callback; }
     virtual void SetCrewSelectCallback(CrewSelectCallback callback) { (void)callback; }
 
+    // The turn banner: the faction whose turn begins; an empty name sends the banner away.
+    virtual void ShowTurn(const std::string& faction) { (void)faction; }
+
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's events.
     virtual ITalkUI* GetTalkUI() { return nullptr; }

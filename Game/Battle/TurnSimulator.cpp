@@ -11,6 +11,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/Game.h"
+#include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -124,7 +125,7 @@ void TurnSimulator::PostNextRound()
     log.Record("combat new round");
     if (tactics_ != nullptr)
         tactics_->GetStandIns().combat->OnNewRound();
-    log.Record("turn panel");
+    ShowTurnPanel(std::string());
     log.Record("trap new round");
     if (tactics_ != nullptr && tactics_->HasParts())
         tactics_->GetSimulator().GetTrapSimulator().OnNewRound();
@@ -137,7 +138,7 @@ void TurnSimulator::PostNextRound()
 
 void TurnSimulator::PostNextFaction(bool noWait)
 {
-    log.Record("turn panel");
+    ShowTurnPanel(std::string());
     if (sequence_ != nullptr) {
         if (!noWait) {
             log.Record("post wait", Entity::ID(), "next faction");
@@ -319,6 +320,15 @@ void TurnSimulator::SpawnReinforcementWave(bool force, bool processNow)
     if (!waiting && world_->encounter->ManualSpawnTrigger && !force)
         return;
     SpawnWave(processNow);
+}
+
+void TurnSimulator::ShowTurnPanel(const std::string& faction)
+{
+    log.Record("turn panel", Entity::ID(), faction);
+    if (tactics_ == nullptr || !tactics_->HasParts())
+        return;
+    if (IUserInterface* ui = tactics_->GetSimulator().GetUserInterface())
+        ui->ShowTurn(faction);
 }
 
 void TurnSimulator::ShowBanner(const std::string& name, const std::string& text)
@@ -598,7 +608,7 @@ void TurnSimulator::OnNextFaction()
         PostNextFaction(true);
         return;
     }
-    log.Record("turn panel", Entity::ID(), faction);
+    ShowTurnPanel(faction);
     PostNextActorDelta(1);
 }
 

@@ -108,6 +108,9 @@ private:
     void CollectFactionUnits(const std::string& faction);
     void UpdateSelfDestruct(SequenceSelfDestruct& step, float frameTime);
     void UpdateAlarmStep(float frameTime);
+    // The turn banner: the faction whose turn begins, empty to send it away; recorded for headless
+    // runs and passed to the HUD when there is one.
+    void ShowTurnPanel(const std::string& faction);
     // One wave of the current tier: the units spent come off the budget; the next delay is drawn.
     void SpawnWave(bool processNow);
     bool IsRoaming() const;

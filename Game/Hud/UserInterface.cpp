@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameEvents.h"
@@ -28,6 +29,7 @@
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/Hud/TalkUI.h"
+#include "Game/Hud/TurnUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/World.h"
@@ -191,6 +193,10 @@ std::vector<std::string> UserInterface::Dump() const
     if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
         std::vector<std::string> portraits = crew->Dump();
         lines.insert(lines.end(), portraits.begin(), portraits.end());
+    }
+    if (tacticsUI != nullptr && tacticsUI->turnUI != nullptr && !tacticsUI->turnUI->requestedFaction.empty()) {
+        const Label* label = tacticsUI->turnUI->turnLabel;
+        lines.push_back("turn " + (label != nullptr && !label->hidden ? label->BuildText() : std::string()));
     }
     return lines;
 }
@@ -515,6 +521,12 @@ bool UserInterface::HighlightActionButton(const std::string& action)
 {
     ActionsUI* actions = GetActionsUI();
     return actions != nullptr && actions->HighlightAction(action, "button_tutorial_highlight");
+}
+
+void UserInterface::ShowTurn(const std::string& faction)
+{
+    if (tacticsUI != nullptr && tacticsUI->turnUI != nullptr)
+        tacticsUI->turnUI->ShowTurn(faction);
 }
 
 void UserInterface::SetEndTurnHighlight(bool on)

@@ -112,7 +112,8 @@ public:
     ITalkUI* GetTalkUI() override;
     // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
     // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then
-    // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen).
+    // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen); "turn <label text>" while the
+    // turn banner announces a faction (the text empty once its name has faded).
     std::vector<std::string> Dump() const override;
 
     // ---- Menu openers (UserInterfaceMenus.cpp) ----
@@ -151,6 +152,8 @@ public:
     // ---- Forwarding to the HUD pieces ----
     bool HighlightActionButton(const std::string& action) override;
     void SetEndTurnHighlight(bool on) override;
+    // On the tactics panel's turn banner; nothing without the panel.
+    void ShowTurn(const std::string& faction) override;
     void SetActionSelectCallback(ActionSelectCallback callback) override;
     void SetActionCancelCallback(ActionCancelCallback callback) override;
     void SetActionActivateCallback(ActionActivateCallback callback) override;
