@@ -96,8 +96,16 @@ ConversationSimulator::ConversationSimulator(Simulator& simulator, World& world)
         connections_.push_back(world.gameSession->modeChanged.Connect([this] { EndConversation(); }));
     if (IUserInterface* ui = simulator.GetUserInterface()) {
         if (ITalkUI* talk = ui->GetTalkUI()) {
-            connections_.push_back(talk->response.Connect([this](std::int32_t index) { OnResponse(index); }));
-            connections_.push_back(talk->closed.Connect([this] { EndConversation(); }));
+            // The box may outlive the battle: its callbacks do nothing once this member is gone.
+            const std::weak_ptr<ConversationSimulator*> self = alive_;
+            talk->continueCallback = [self](std::int32_t index) {
+                if (const std::shared_ptr<ConversationSimulator*> member = self.lock())
+                    (*member)->OnResponse(index);
+            };
+            talk->skipCallback = [self] {
+                if (const std::shared_ptr<ConversationSimulator*> member = self.lock())
+                    (*member)->EndConversation();
+            };
         }
     }
 }

@@ -88,6 +88,8 @@ private:
     Simulator* simulator_; // not owned
     World* world_;         // not owned
     std::vector<EventConnection> connections_;
+    // The dialogue box's callbacks hold it weakly: they reach this member only while it lives.
+    std::shared_ptr<ConversationSimulator*> alive_ = std::make_shared<ConversationSimulator*>(this);
     std::vector<DebugCommandKey> debugCommands_;
     // The walk: its names and the next position; not running while empty.
     std::vector<std::string> walkNames_;

@@ -79,20 +79,24 @@ struct ButtonPrompt
 
 struct ButtonHint;
 
-// The dialogue box of conversations: it reads the front conversation step and answers through
-// these events.
+// The dialogue box of conversations: it reads the front conversation step and hands the player's
+// decisions back through the two callbacks the conversation member installs.
 class ITalkUI
 {
 public:
+    using ContinueCallback = std::function<void(std::int32_t)>;
+    using SkipCallback = std::function<void()>;
+
     virtual ~ITalkUI();
 
     // Forgets the line shown; called when a conversation ends.
     virtual void Reset() {}
 
-    // The player's answer to the current line, by response index.
-    Event<std::int32_t> response;
+    // The player's answer to the current line, by response index (the box passes 0); empty while
+    // no conversation member listens.
+    ContinueCallback continueCallback;
     // The player skipped the conversation.
-    Event<> closed;
+    SkipCallback skipCallback;
 };
 
 // The battle's view of its HUD root: the running game routes input, updates and drawing to it,
@@ -224,7 +228,7 @@ public:
     virtual void ShowTurn(const std::string& faction) { (void)faction; }
 
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
-    // box's events.
+    // box's callbacks.
     virtual ITalkUI* GetTalkUI() { return nullptr; }
 };
 

@@ -76,7 +76,8 @@ void RecordingTalkUI::Update(World& world)
     if (++waited_ < answerSteps)
         return;
     waited_ = 0;
-    response.Raise(0);
+    if (continueCallback)
+        continueCallback(0);
 }
 
 void NullUserInterface::Update(const FrameTime&)

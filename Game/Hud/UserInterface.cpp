@@ -168,6 +168,11 @@ std::vector<std::string> UserInterface::Dump() const
     }
     if (popupMenu != nullptr && popupMenu->IsShowing())
         lines.emplace_back("popup");
+    // The dialogue box's line while it shows.
+    if (talkUI != nullptr) {
+        if (std::string talk = talkUI->DumpLine(); !talk.empty())
+            lines.push_back(std::move(talk));
+    }
     if (buttonsUI != nullptr && buttonsUI->holdTimer > 0.0f) {
         for (const ButtonHint& hint : buttonsUI->hints)
             lines.push_back("prompt " + hint.text + " " + hint.actions);

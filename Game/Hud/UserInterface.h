@@ -110,7 +110,8 @@ public:
     bool IsSmallMapInteractive() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
-    // "menu <kind>" per open menu, "popup" while one shows, "prompt <text> <actions>" per prompt
+    // "menu <kind>" per open menu, "popup" while one shows, "talk <name tag> | <dialogue text>"
+    // while the dialogue box shows a line, "prompt <text> <actions>" per prompt
     // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then
     // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen); "turn <label text>" while the
     // turn banner announces a faction (the text empty once its name has faded).

@@ -402,7 +402,7 @@ TEST_F(ConversationSimulatorTest, SkippingOrAModeChangeEndsTheConversation)
 {
     DefineConversation("talk", Dialog({"piper:one", "piper:two"}));
     SequenceConversation& first = Begin("talk");
-    ui.talk.closed.Raise();
+    ui.talk.skipCallback();
     EXPECT_TRUE(first.done);
     SequenceConversation& second = Begin("talk");
     session.modeChanged.Raise();
@@ -473,7 +473,7 @@ TEST_F(ConversationSimulatorTest, TheDebugWalkPlaysEveryConversationInTurnUntilA
     // The next one only once the first has ended.
     Conversations().Update();
     EXPECT_EQ(started().size(), 1u);
-    ui.talk.closed.Raise();
+    ui.talk.skipCallback();
     Conversations().Update();
     EXPECT_EQ(started(), (std::vector<std::string>{"first", "second"}));
 
@@ -495,7 +495,7 @@ TEST_F(ConversationSimulatorTest, TheDebugWalkPlaysEveryConversationInTurnUntilA
     for (int i = 0; i < 3; ++i) {
         Conversations().Update();
         Conversations().Update();
-        ui.talk.closed.Raise();
+        ui.talk.skipCallback();
     }
     for (int i = 0; i < 3; ++i)
         Conversations().Update();

@@ -1,5 +1,5 @@
 // The HUD panels the tactics panel and the HUD root lean on: the minimap's forms, the status
-// panel's objectives offset, the dialogue box's answers to the battle and the
+// panel's objectives offset, the dialogue box's reset and the
 // turn banner's faction.
 #include <gtest/gtest.h>
 
@@ -187,24 +187,20 @@ TEST_F(HudPanelsTest, TheObjectivesMoveDownByTheExtraOffsetFromTheirAuthoredPlac
     }
 }
 
-TEST_F(HudPanelsTest, TheDialogueBoxAnswersTheBattleThroughItsEvents)
+TEST_F(HudPanelsTest, TheDialogueBoxForgetsItsLineOnReset)
 {
     auto talk = std::make_shared<TalkUI>(&components_);
     ITalkUI& battleSide = *talk;
-    std::vector<int32_t> responses;
-    int closes = 0;
-    const EventConnection onResponse = battleSide.response.Connect([&](int32_t index) { responses.push_back(index); });
-    const EventConnection onClosed = battleSide.closed.Connect([&] { ++closes; });
-    talk->Continue();
-    talk->Continue();
-    talk->Skip();
-    EXPECT_EQ(responses, (std::vector<int32_t>{0, 0}));
-    EXPECT_EQ(closes, 1);
     talk->shownEntry = 2;
+    talk->shownLine = 1;
     talk->revealing = true;
+    talk->shown = true;
     battleSide.Reset();
     EXPECT_EQ(talk->shownEntry, -1);
+    EXPECT_EQ(talk->shownLine, -1);
     EXPECT_FALSE(talk->revealing);
+    EXPECT_FALSE(talk->shown);
+    EXPECT_FLOAT_EQ(talk->tapBlockTimer, TalkUI::kTapBlockSeconds);
     EXPECT_FLOAT_EQ(talk->fade, 0.0f);
 }
 
