@@ -12,9 +12,71 @@ constexpr int kTolerance = 8;
 // The crew's faction in the sample bundle's constants.
 constexpr const char* kPlayerFaction = "royalists";
 
+// One "<kind> <i> <name>[ <flag>...] at=<x>,<y>,<w>,<h>" line of the dump: a HUD item with its
+// screen rectangle.
+struct PlacedLine
+{
+    int index = 0;
+    std::string name;
+    std::vector<std::string> flags;
+    int rect[4] = {0, 0, 0, 0};
+
+    bool Has(const std::string& flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
+};
+
+// The dump's lines of that kind, in their order.
+inline std::vector<PlacedLine> PlacedLinesOf(const std::vector<std::string>& dump, const std::string& kind)
+{
+    const std::regex line("^" + kind + R"( (\d+) (\S+)((?: [a-z]+)*) at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
+    std::vector<PlacedLine> placed;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line))
+            continue;
+        PlacedLine item;
+        item.index = std::stoi(m[1]);
+        item.name = m[2];
+        std::istringstream flags(m[3].str());
+        for (std::string flag; flags >> flag;)
+            item.flags.push_back(flag);
+        for (int i = 0; i < 4; ++i)
+            item.rect[i] = std::stoi(m[4 + i]);
+        placed.push_back(item);
+    }
+    return placed;
+}
+
 class BattleWindowFixture : public ProgramFixture
 {
 protected:
+    // The English text of a string key of the bundle copy.
+    std::string English(const std::string& key) const
+    {
+        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
+        for (std::string line; std::getline(table, line);) {
+            if (line.starts_with(key + "\t"))
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
+    // The frequency of a sound's tone (its path below Audio/, without extension), from the recipe
+    // the bundle's sounds are made with; 0 when it is no tone.
+    static double RecipeTone(const std::string& sound)
+    {
+        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
+        const std::string file = sound + ".ogg tone ";
+        for (std::string line; std::getline(recipe, line);) {
+            if (!line.starts_with(file))
+                continue;
+            std::istringstream fields(line.substr(file.size()));
+            double seconds = 0.0, level = 0.0, hertz = 0.0;
+            if (fields >> seconds >> level >> hertz)
+                return hertz;
+        }
+        return 0.0;
+    }
+
     // Replaces the first occurrence of the text in a file of the bundle copy.
     void ReplaceInBundle(const std::string& file, const std::string& text, const std::string& by)
     {

@@ -46,20 +46,13 @@ struct IconLine
 
 std::vector<IconLine> IconsOf(const std::vector<std::string>& dump)
 {
-    static const std::regex line(R"(^action (\d+) (\S+)( selected)?( disabled)? at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
     std::vector<IconLine> icons;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line))
-            continue;
-        IconLine icon;
-        icon.index = std::stoi(m[1]);
-        icon.name = m[2];
-        icon.selected = m[3].matched;
-        icon.disabled = m[4].matched;
-        for (int i = 0; i < 4; ++i)
-            icon.rect[i] = std::stoi(m[5 + i]);
-        icons.push_back(icon);
+    for (const PlacedLine& line : PlacedLinesOf(dump, "action")) {
+        icons.push_back({line.index,
+                         line.name,
+                         line.Has("selected"),
+                         line.Has("disabled"),
+                         {line.rect[0], line.rect[1], line.rect[2], line.rect[3]}});
     }
     return icons;
 }
@@ -116,33 +109,6 @@ protected:
                 ActionData{order++, child(body, "Icon"), child(body, "LocalizedVerbId"), child(body, "SelectSound")};
         }
         return actions;
-    }
-
-    // The English text of a string key of the bundle copy.
-    std::string English(const std::string& key) const
-    {
-        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
-        for (std::string line; std::getline(table, line);) {
-            if (line.starts_with(key + "\t"))
-                return line.substr(key.size() + 1);
-        }
-        return {};
-    }
-
-    // The frequency of a UI cue's tone, from the recipe the bundle's sounds are made with.
-    static double ToneOf(const std::string& cue)
-    {
-        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
-        const std::string file = "Sounds/ui/" + cue + ".ogg tone ";
-        for (std::string line; std::getline(recipe, line);) {
-            if (!line.starts_with(file))
-                continue;
-            std::istringstream fields(line.substr(file.size()));
-            double seconds = 0.0, level = 0.0, hertz = 0.0;
-            if (fields >> seconds >> level >> hertz)
-                return hertz;
-        }
-        return 0.0;
     }
 
     // Presses the keys on the window and waits for a dump that satisfies `wanted`; the dump's lines.
@@ -248,7 +214,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             const ActionData& data = actions.at(first.name);
             const std::string verb = English(data.verbId);
             ASSERT_FALSE(verb.empty()) << data.verbId;
-            tones.push_back({FileBytes(recording), ToneOf(data.selectSound)});
+            tones.push_back({FileBytes(recording), RecipeTone("Sounds/ui/" + data.selectSound)});
             const auto chosen = PressAndWait(
                 window, "Tab",
                 [&](const std::vector<std::string>& lines) {
@@ -279,7 +245,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             ASSERT_LT(guard->index, 5) << "guard has no number key";
             const std::string key = std::to_string(guard->index + 1);
             const std::string unit = DumpField(WorldOf(dump), "active");
-            tones.push_back({FileBytes(recording), ToneOf(actions.at("guard").selectSound)});
+            tones.push_back({FileBytes(recording), RecipeTone("Sounds/ui/" + actions.at("guard").selectSound)});
             const auto acted = PressAndWait(
                 window, key + " " + key,
                 [&](const std::vector<std::string>& lines) {

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kEncounter = "cowbot_briefing";
 // The briefing starts once the enemy docked and the crew boarded.
 constexpr auto kConversationWait = 90s;
+// The first talking blip sounds this long into a reveal at the latest; the first line's reveal
+// takes well over a second.
+constexpr auto kFirstTalkWait = 300ms;
 // A talking blip is heard when its frequency stands out at this level.
 constexpr double kToneLevel = 0.02;
 // The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
@@ -45,34 +48,10 @@ std::optional<TalkLine> TalkOf(const std::vector<std::string>& dump)
     return std::nullopt;
 }
 
-// One "crew <i> <name>[ active][ dead] at=<x>,<y>,<w>,<h>" line of the dump.
-struct PortraitLine
+// The crew row's "crew <i> <name>[ active][ dead] at=<x>,<y>,<w>,<h>" lines.
+std::vector<PlacedLine> PortraitsOf(const std::vector<std::string>& dump)
 {
-    int index = 0;
-    std::string name;
-    bool active = false;
-    bool dead = false;
-    int rect[4] = {0, 0, 0, 0};
-};
-
-std::vector<PortraitLine> PortraitsOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^crew (\d+) (\S+)( active)?( dead)? at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
-    std::vector<PortraitLine> portraits;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line))
-            continue;
-        PortraitLine portrait;
-        portrait.index = std::stoi(m[1]);
-        portrait.name = m[2];
-        portrait.active = m[3].matched;
-        portrait.dead = m[4].matched;
-        for (int i = 0; i < 4; ++i)
-            portrait.rect[i] = std::stoi(m[5 + i]);
-        portraits.push_back(portrait);
-    }
-    return portraits;
+    return PlacedLinesOf(dump, "crew");
 }
 
 // The turn banner's "turn <text>" line; empty when the dump has none.
@@ -98,17 +77,6 @@ std::string WorldField(const std::vector<std::string>& dump, const std::string& 
 class ProgramBattlePanelsTest : public BattleWindowFixture
 {
 protected:
-    // The English text of a string key of the bundle copy.
-    std::string English(const std::string& key) const
-    {
-        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
-        for (std::string line; std::getline(table, line);) {
-            if (line.starts_with(key + "\t"))
-                return line.substr(key.size() + 1);
-        }
-        return {};
-    }
-
     // A child element's text of the named entry of a definitions file of the bundle copy.
     std::string DefinitionValue(const std::string& file, const std::string& entry, const std::string& tag) const
     {
@@ -120,22 +88,6 @@ protected:
         const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
         const std::string rest = text.substr(at);
         return std::regex_search(rest, m, element) ? std::string(m[1]) : std::string();
-    }
-
-    // The frequency of a talking cue's tone, from the recipe the bundle's sounds are made with.
-    static double TalkToneOf(const std::string& cue)
-    {
-        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
-        const std::string file = "Sounds/talk/" + cue + ".ogg tone ";
-        for (std::string line; std::getline(recipe, line);) {
-            if (!line.starts_with(file))
-                continue;
-            std::istringstream fields(line.substr(file.size()));
-            double seconds = 0.0, level = 0.0, hertz = 0.0;
-            if (fields >> seconds >> level >> hertz)
-                return hertz;
-        }
-        return 0.0;
     }
 
     // Presses the keys on the window and waits for a dump that satisfies `wanted`.
@@ -171,8 +123,8 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
     const std::string firstLine = English("conv_briefing_1");
     const std::string secondLine = English("conv_briefing_2");
     ASSERT_FALSE(firstName.empty() || secondName.empty() || firstLine.empty() || secondLine.empty());
-    const double firstTone = TalkToneOf(DefinitionValue("personas.xml", firstSpeaker, "TalkSound"));
-    const double secondTone = TalkToneOf(DefinitionValue("personas.xml", secondSpeaker, "TalkSound"));
+    const double firstTone = RecipeTone("Sounds/talk/" + DefinitionValue("personas.xml", firstSpeaker, "TalkSound"));
+    const double secondTone = RecipeTone("Sounds/talk/" + DefinitionValue("personas.xml", secondSpeaker, "TalkSound"));
     ASSERT_GT(firstTone, 0.0);
     ASSERT_GT(secondTone, 0.0);
 
@@ -189,7 +141,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
         << seen << ReadText(work_ / "err.txt");
     const std::int64_t boxSeen = FileBytes(recording);
 
-    // Return while the line is revealed finishes the reveal: the line stays.
+    // Return while the line is revealed finishes the reveal: the line stays. The talking starts a
+    // moment into the reveal, so the key waits for it.
+    std::this_thread::sleep_for(kFirstTalkWait);
     ASSERT_TRUE(PressAndWait(window, "Return", showing(firstName, firstLine), seen))
         << "the first Return left the first line:\n"
         << seen;
@@ -206,6 +160,7 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
 
     // The last line ends the conversation: a Return finishes its reveal when it is still running,
     // the next one closes the box.
+    std::this_thread::sleep_for(kFirstTalkWait);
     const auto hidden = [](const std::vector<std::string>& lines) { return !TalkOf(lines).has_value(); };
     bool closed = false;
     for (int press = 0; press < 2 && !closed; ++press)
@@ -241,7 +196,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
     // The line showed some time before the dump that reported it.
     constexpr double kDumpLatency = 2.0;
     const double boxFrom = std::max(0.0, secondsAt(boxSeen) - kDumpLatency);
-    const double firstUntil = secondsAt(revealFinished);
+    // The mixer writes a little ahead of what has been played.
+    constexpr double kMixerLead = 0.5;
+    const double firstUntil = secondsAt(revealFinished) + kMixerLead;
     ASSERT_GT(firstUntil, boxFrom);
     EXPECT_GE(
         FindOnset(Window(mix, wave.sampleRate, boxFrom, firstUntil - boxFrom), wave.sampleRate, firstTone, kToneLevel),
@@ -252,7 +209,7 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
             << firstTone << " Hz heard before the box came up";
     }
     const double secondFrom = secondsAt(revealFinished);
-    const double secondUntil = secondsAt(boxClosed) + 0.5;
+    const double secondUntil = secondsAt(boxClosed) + kMixerLead;
     EXPECT_GE(FindOnset(Window(mix, wave.sampleRate, secondFrom, secondUntil - secondFrom), wave.sampleRate, secondTone,
                         kToneLevel),
               0.0)
@@ -282,19 +239,20 @@ TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
     // On the player's turn the crew row shows a portrait per unit inside the view, one beside the
     // other, the active unit's marked.
     const auto playersTurn = [](const std::vector<std::string>& lines) {
-        const std::vector<PortraitLine> portraits = PortraitsOf(lines);
+        const std::vector<PlacedLine> portraits = PortraitsOf(lines);
         return WorldField(lines, "state") == "tactics" && WorldField(lines, "faction") == kPlayerFaction &&
                WorldField(lines, "action") == "walk" && WorldField(lines, "acted") == "0" && portraits.size() >= 2 &&
-               std::count_if(portraits.begin(), portraits.end(), [](const PortraitLine& p) { return p.active; }) == 1;
+               std::count_if(portraits.begin(), portraits.end(), [](const PlacedLine& p) { return p.Has("active"); }) ==
+                   1;
     };
     ASSERT_TRUE(WaitForDump(playersTurn, 60s, seen)) << "no player's turn with two portraits:\n" << seen;
     const std::vector<std::string> turn = LastDump();
-    const std::vector<PortraitLine> portraits = PortraitsOf(turn);
+    const std::vector<PlacedLine> portraits = PortraitsOf(turn);
     for (size_t i = 0; i < portraits.size(); ++i) {
-        const PortraitLine& portrait = portraits[i];
+        const PlacedLine& portrait = portraits[i];
         SCOPED_TRACE(portrait.name);
         EXPECT_EQ(portrait.index, static_cast<int>(i));
-        EXPECT_FALSE(portrait.dead);
+        EXPECT_FALSE(portrait.Has("dead"));
         EXPECT_GT(portrait.rect[2], 0);
         EXPECT_GT(portrait.rect[3], 0);
         EXPECT_GE(portrait.rect[0], 0);
@@ -302,15 +260,15 @@ TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
         EXPECT_LE(portrait.rect[0] + portrait.rect[2], 1920);
         EXPECT_LE(portrait.rect[1] + portrait.rect[3], 1080);
         if (i > 0) {
-            const PortraitLine& before = portraits[i - 1];
+            const PlacedLine& before = portraits[i - 1];
             EXPECT_TRUE(portrait.rect[0] >= before.rect[0] + before.rect[2] ||
                         portrait.rect[1] >= before.rect[1] + before.rect[3])
                 << "portraits " << i - 1 << " and " << i << " overlap";
         }
     }
     const std::string firstActive = WorldField(turn, "active");
-    const PortraitLine& second = portraits[1];
-    ASSERT_FALSE(second.active) << "the second portrait's unit is active before the click";
+    const PlacedLine& second = portraits[1];
+    ASSERT_FALSE(second.Has("active")) << "the second portrait's unit is active before the click";
 
     // A click on the second portrait makes its unit the active one.
     const int x = (second.rect[0] + second.rect[2] / 2) / kViewPerWindowPixel;
@@ -319,8 +277,8 @@ TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
     Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     ASSERT_TRUE(WaitForDump(
         [&](const std::vector<std::string>& lines) {
-            const std::vector<PortraitLine> now = PortraitsOf(lines);
-            return now.size() > 1 && now[1].active && WorldField(lines, "active") != firstActive &&
+            const std::vector<PlacedLine> now = PortraitsOf(lines);
+            return now.size() > 1 && now[1].Has("active") && WorldField(lines, "active") != firstActive &&
                    WorldField(lines, "active") != "0";
         },
         20s, seen))
