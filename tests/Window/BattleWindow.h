@@ -1,6 +1,7 @@
 #pragma once
 // The program started on the sample bundle's battle in the test display: its window's pixels and
 // the bundle copy it reads.
+#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Window/ProgramFixture.h"
 
 namespace qrn::test {
@@ -46,9 +47,42 @@ inline std::vector<PlacedLine> PlacedLinesOf(const std::vector<std::string>& dum
     return placed;
 }
 
+// The wave writer's recording read back once the program has ended: its mix, and where in it a
+// file size taken while it was being written falls.
+struct ReadRecording
+{
+    WaveRecording wave;
+    std::vector<float> mix;
+    std::int64_t header = 0;
+
+    bool Read(const fs::path& path, std::string& error)
+    {
+        if (!wave.Read(path.string(), error))
+            return false;
+        header = static_cast<std::int64_t>(fs::file_size(path)) -
+                 static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
+        mix = wave.Mix();
+        return true;
+    }
+    double SecondsAt(std::int64_t bytes) const
+    {
+        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
+               wave.sampleRate;
+    }
+};
+
 class BattleWindowFixture : public ProgramFixture
 {
 protected:
+    // Alt+F4 ends the program, with status 0.
+    void QuitWithAltF4(const std::string& window)
+    {
+        PressOn(window, "alt+F4");
+        const std::optional<int> status = game_->Wait(30s);
+        ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    }
+
     // The English text of a string key of the bundle copy.
     std::string English(const std::string& key) const
     {

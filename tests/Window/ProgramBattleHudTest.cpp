@@ -2,7 +2,6 @@
 // the bottom-right corner in the order of the actions file and in their pictures' colours; the keys
 // pick an icon (its sound plays, the prompt bar shows its verb), cancel it, pick and perform the
 // guard, and Escape pauses the battle until it is pressed again.
-#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -279,24 +278,17 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
         << "the battle did not go on after the pause:\n"
         << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game_->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window);
 
     // Each pick's sound began after its key: its tone is in the recording from that moment on and
     // not in the second before. Presses of the same tone close together share those seconds: each
     // looks only as far as the next and back to the end of the last one's sound.
-    WaveRecording wave;
+    ReadRecording recorded;
     std::string error;
-    ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
-    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording)) -
-                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
-    const std::vector<float> mix = wave.Mix();
-    const auto secondsAt = [&](std::int64_t bytes) {
-        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
-               wave.sampleRate;
-    };
+    ASSERT_TRUE(recorded.Read(recording, error)) << error;
+    const WaveRecording& wave = recorded.wave;
+    const std::vector<float>& mix = recorded.mix;
+    const auto secondsAt = [&](std::int64_t bytes) { return recorded.SecondsAt(bytes); };
     constexpr double kLookAfter = 2.0;
     constexpr double kLookBefore = 1.0;
     constexpr double kToneLasts = 0.6;

@@ -3,7 +3,6 @@
 // reveal and then goes on line by line until the box hides, each speaker's talking is heard while
 // their line is revealed, and then the turn banner names the player's faction. A click on a crew
 // portrait makes its unit the active one.
-#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -177,22 +176,15 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
         << "the turn banner never named " << faction << ":\n"
         << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game_->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window);
 
     // Each speaker's talking is heard while their line is revealed and not before the box came up.
-    WaveRecording wave;
+    ReadRecording recorded;
     std::string error;
-    ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
-    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording)) -
-                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
-    const std::vector<float> mix = wave.Mix();
-    const auto secondsAt = [&](std::int64_t bytes) {
-        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
-               wave.sampleRate;
-    };
+    ASSERT_TRUE(recorded.Read(recording, error)) << error;
+    const WaveRecording& wave = recorded.wave;
+    const std::vector<float>& mix = recorded.mix;
+    const auto secondsAt = [&](std::int64_t bytes) { return recorded.SecondsAt(bytes); };
     // The line showed some time before the dump that reported it.
     constexpr double kDumpLatency = 2.0;
     const double boxFrom = std::max(0.0, secondsAt(boxSeen) - kDumpLatency);
@@ -285,10 +277,7 @@ TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
         << "the click on the second portrait did not make its unit active:\n"
         << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game_->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window);
 }
 
 } // namespace battle_panels_test
