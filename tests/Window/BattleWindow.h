@@ -1,6 +1,7 @@
 #pragma once
 // The program started on the sample bundle's battle in the test display: its window's pixels and
 // the bundle copy it reads.
+#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Window/ProgramFixture.h"
 
 namespace qrn::test {
@@ -12,9 +13,104 @@ constexpr int kTolerance = 8;
 // The crew's faction in the sample bundle's constants.
 constexpr const char* kPlayerFaction = "royalists";
 
+// One "<kind> <i> <name>[ <flag>...] at=<x>,<y>,<w>,<h>" line of the dump: a HUD item with its
+// screen rectangle.
+struct PlacedLine
+{
+    int index = 0;
+    std::string name;
+    std::vector<std::string> flags;
+    int rect[4] = {0, 0, 0, 0};
+
+    bool Has(const std::string& flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
+};
+
+// The dump's lines of that kind, in their order.
+inline std::vector<PlacedLine> PlacedLinesOf(const std::vector<std::string>& dump, const std::string& kind)
+{
+    const std::regex line("^" + kind + R"( (\d+) (\S+)((?: [a-z]+)*) at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
+    std::vector<PlacedLine> placed;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line))
+            continue;
+        PlacedLine item;
+        item.index = std::stoi(m[1]);
+        item.name = m[2];
+        std::istringstream flags(m[3].str());
+        for (std::string flag; flags >> flag;)
+            item.flags.push_back(flag);
+        for (int i = 0; i < 4; ++i)
+            item.rect[i] = std::stoi(m[4 + i]);
+        placed.push_back(item);
+    }
+    return placed;
+}
+
+// The wave writer's recording read back once the program has ended: its mix, and where in it a
+// file size taken while it was being written falls.
+struct ReadRecording
+{
+    WaveRecording wave;
+    std::vector<float> mix;
+    std::int64_t header = 0;
+
+    bool Read(const fs::path& path, std::string& error)
+    {
+        if (!wave.Read(path.string(), error))
+            return false;
+        header = static_cast<std::int64_t>(fs::file_size(path)) -
+                 static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
+        mix = wave.Mix();
+        return true;
+    }
+    double SecondsAt(std::int64_t bytes) const
+    {
+        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
+               wave.sampleRate;
+    }
+};
+
 class BattleWindowFixture : public ProgramFixture
 {
 protected:
+    // Alt+F4 ends the program, with status 0.
+    void QuitWithAltF4(const std::string& window)
+    {
+        PressOn(window, "alt+F4");
+        const std::optional<int> status = game_->Wait(30s);
+        ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    }
+
+    // The English text of a string key of the bundle copy.
+    std::string English(const std::string& key) const
+    {
+        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
+        for (std::string line; std::getline(table, line);) {
+            if (line.starts_with(key + "\t"))
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
+    // The frequency of a sound's tone (its path below Audio/, without extension), from the recipe
+    // the bundle's sounds are made with; 0 when it is no tone.
+    static double RecipeTone(const std::string& sound)
+    {
+        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
+        const std::string file = sound + ".ogg tone ";
+        for (std::string line; std::getline(recipe, line);) {
+            if (!line.starts_with(file))
+                continue;
+            std::istringstream fields(line.substr(file.size()));
+            double seconds = 0.0, level = 0.0, hertz = 0.0;
+            if (fields >> seconds >> level >> hertz)
+                return hertz;
+        }
+        return 0.0;
+    }
+
     // Replaces the first occurrence of the text in a file of the bundle copy.
     void ReplaceInBundle(const std::string& file, const std::string& text, const std::string& by)
     {

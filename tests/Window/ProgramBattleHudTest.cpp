@@ -2,7 +2,6 @@
 // the bottom-right corner in the order of the actions file and in their pictures' colours; the keys
 // pick an icon (its sound plays, the prompt bar shows its verb), cancel it, pick and perform the
 // guard, and Escape pauses the battle until it is pressed again.
-#include "tests/Framework/Audio/WaveRecording.h"
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -46,20 +45,13 @@ struct IconLine
 
 std::vector<IconLine> IconsOf(const std::vector<std::string>& dump)
 {
-    static const std::regex line(R"(^action (\d+) (\S+)( selected)?( disabled)? at=(-?\d+),(-?\d+),(\d+),(\d+)$)");
     std::vector<IconLine> icons;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line))
-            continue;
-        IconLine icon;
-        icon.index = std::stoi(m[1]);
-        icon.name = m[2];
-        icon.selected = m[3].matched;
-        icon.disabled = m[4].matched;
-        for (int i = 0; i < 4; ++i)
-            icon.rect[i] = std::stoi(m[5 + i]);
-        icons.push_back(icon);
+    for (const PlacedLine& line : PlacedLinesOf(dump, "action")) {
+        icons.push_back({line.index,
+                         line.name,
+                         line.Has("selected"),
+                         line.Has("disabled"),
+                         {line.rect[0], line.rect[1], line.rect[2], line.rect[3]}});
     }
     return icons;
 }
@@ -116,33 +108,6 @@ protected:
                 ActionData{order++, child(body, "Icon"), child(body, "LocalizedVerbId"), child(body, "SelectSound")};
         }
         return actions;
-    }
-
-    // The English text of a string key of the bundle copy.
-    std::string English(const std::string& key) const
-    {
-        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
-        for (std::string line; std::getline(table, line);) {
-            if (line.starts_with(key + "\t"))
-                return line.substr(key.size() + 1);
-        }
-        return {};
-    }
-
-    // The frequency of a UI cue's tone, from the recipe the bundle's sounds are made with.
-    static double ToneOf(const std::string& cue)
-    {
-        std::istringstream recipe(ReadText(fs::path(QRN_SOURCE_DIR) / "Content" / "Audio" / "soundgen.txt"));
-        const std::string file = "Sounds/ui/" + cue + ".ogg tone ";
-        for (std::string line; std::getline(recipe, line);) {
-            if (!line.starts_with(file))
-                continue;
-            std::istringstream fields(line.substr(file.size()));
-            double seconds = 0.0, level = 0.0, hertz = 0.0;
-            if (fields >> seconds >> level >> hertz)
-                return hertz;
-        }
-        return 0.0;
     }
 
     // Presses the keys on the window and waits for a dump that satisfies `wanted`; the dump's lines.
@@ -248,7 +213,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             const ActionData& data = actions.at(first.name);
             const std::string verb = English(data.verbId);
             ASSERT_FALSE(verb.empty()) << data.verbId;
-            tones.push_back({FileBytes(recording), ToneOf(data.selectSound)});
+            tones.push_back({FileBytes(recording), RecipeTone("Sounds/ui/" + data.selectSound)});
             const auto chosen = PressAndWait(
                 window, "Tab",
                 [&](const std::vector<std::string>& lines) {
@@ -279,7 +244,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
             ASSERT_LT(guard->index, 5) << "guard has no number key";
             const std::string key = std::to_string(guard->index + 1);
             const std::string unit = DumpField(WorldOf(dump), "active");
-            tones.push_back({FileBytes(recording), ToneOf(actions.at("guard").selectSound)});
+            tones.push_back({FileBytes(recording), RecipeTone("Sounds/ui/" + actions.at("guard").selectSound)});
             const auto acted = PressAndWait(
                 window, key + " " + key,
                 [&](const std::vector<std::string>& lines) {
@@ -313,24 +278,17 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
         << "the battle did not go on after the pause:\n"
         << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game_->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window);
 
     // Each pick's sound began after its key: its tone is in the recording from that moment on and
     // not in the second before. Presses of the same tone close together share those seconds: each
     // looks only as far as the next and back to the end of the last one's sound.
-    WaveRecording wave;
+    ReadRecording recorded;
     std::string error;
-    ASSERT_TRUE(wave.Read(recording.string(), error)) << error;
-    const std::int64_t header = static_cast<std::int64_t>(fs::file_size(recording)) -
-                                static_cast<std::int64_t>(wave.Frames()) * kWaveChannels * kWaveBytesPerSample;
-    const std::vector<float> mix = wave.Mix();
-    const auto secondsAt = [&](std::int64_t bytes) {
-        return static_cast<double>(std::max<std::int64_t>(0, bytes - header) / (kWaveChannels * kWaveBytesPerSample)) /
-               wave.sampleRate;
-    };
+    ASSERT_TRUE(recorded.Read(recording, error)) << error;
+    const WaveRecording& wave = recorded.wave;
+    const std::vector<float>& mix = recorded.mix;
+    const auto secondsAt = [&](std::int64_t bytes) { return recorded.SecondsAt(bytes); };
     constexpr double kLookAfter = 2.0;
     constexpr double kLookBefore = 1.0;
     constexpr double kToneLasts = 0.6;
