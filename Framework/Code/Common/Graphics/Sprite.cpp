@@ -4,15 +4,11 @@
 #include "Framework/Code/Common/Graphics/TextureBatch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qrn {
 
 namespace {
-
-// The last stamp given to a recomputed sprite; sprites of worker threads share it.
-std::atomic<uint64_t> g_spriteRevisions{0};
 
 // Roots, and nodes whose element has no keyframes, stand still at the element's placement.
 const SpriteKeyframe kIdentityKeyframe{};
@@ -232,7 +228,7 @@ void Sprite::Recompute()
         world = local;
     }
     packedColor = finalColor.ToPremultipliedRGBA8();
-    revision = g_spriteRevisions.fetch_add(1, std::memory_order_relaxed) + 1;
+    ++revision;
 }
 
 void Sprite::Update(float seconds, bool force, bool recurse)

@@ -128,9 +128,8 @@ public:
     Color4 finalColor{1.0f, 1.0f, 1.0f, 1.0f};
     PackedColor packedColor;
     Matrix4 world;
-    // Stamped anew by each recomputation of world and finalColor, from a count shared by every
-    // sprite, so a stamp names one node in one state; 0 before the first. A node keeps the
-    // parent's stamp it built on, so a node updated on its own drops its dirty mark and its
+    // Counts this node's recomputations of world and finalColor; 0 before the first. A node keeps
+    // the parent's count it built on, so a node updated on its own drops its dirty mark and its
     // children still see the change when they are updated after it.
     uint64_t revision = 0;
     uint64_t parentRevision = 0;

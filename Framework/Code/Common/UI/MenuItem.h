@@ -105,7 +105,8 @@ public:
     fpRect cachedScreenRect;
     fpRect baseRect; // before the sprite's keyframe movement
     fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
-    // GetColor's answer for the sprite's stamp and frame it was found at.
+    // GetColor's answer for the sprite's recomputation count and frame it was found at; the item
+    // keeps one sprite node for its whole life, so the count alone names the node's state.
     mutable uint64_t colourRevision = 0;
     mutable uint32_t colourFrame = 0;
     mutable Color4 cachedColour{1.0f, 1.0f, 1.0f, 1.0f};
