@@ -149,14 +149,20 @@ void TacticsController::RefreshActions(Actor& unit)
         ++wanted[name.c_str()];
     unit.bonusDamageDefault.clear();
     unit.bonusDamageMelee.clear();
+    unit.bonusDamageDefaultSources.clear();
+    unit.bonusDamageMeleeSources.clear();
     for (const StatSource& source : changeSets) {
         composed->Properties.AddValues(source.Set->Properties);
         for (const mapped_const_string_ref& name : source.Set->Actions)
             ++wanted[name.c_str()];
-        if (const auto found = source.Set->Damage.find(DefaultDamageKey()); found != source.Set->Damage.end())
+        if (const auto found = source.Set->Damage.find(DefaultDamageKey()); found != source.Set->Damage.end()) {
             unit.bonusDamageDefault.push_back(found->second);
-        if (const auto found = source.Set->Damage.find(MeleeDamageKey()); found != source.Set->Damage.end())
+            unit.bonusDamageDefaultSources.push_back(source.Label);
+        }
+        if (const auto found = source.Set->Damage.find(MeleeDamageKey()); found != source.Set->Damage.end()) {
             unit.bonusDamageMelee.push_back(found->second);
+            unit.bonusDamageMeleeSources.push_back(source.Label);
+        }
     }
 
     ActorActionSimulator& actions = GetActions();

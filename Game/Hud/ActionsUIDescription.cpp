@@ -21,7 +21,6 @@
 #include "Game/Definitions/Base/DamageRange.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
-#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/ActionsUI.h"
@@ -29,7 +28,6 @@
 #include "Game/Rules/LocalizedText.h"
 #include "Game/Rules/PerkKinds.h"
 #include "Game/World/Actor.h"
-#include "Game/World/ModifierInstance.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -135,29 +133,20 @@ private:
     float namesWidth_;
 };
 
-const std::vector<DamageInfo>* BonusDamages(const Actor& unit, const std::string& attackName)
+// The unit's bonus damages for the attack with the text keys of their sources, index for index.
+struct BonusList
+{
+    const std::vector<DamageInfo>* damages = nullptr;
+    const std::vector<mapped_const_string_ref>* sources = nullptr;
+};
+
+BonusList BonusDamages(const Actor& unit, const std::string& attackName)
 {
     if (attackName == kDefaultAttack)
-        return &unit.bonusDamageDefault;
+        return {&unit.bonusDamageDefault, &unit.bonusDamageDefaultSources};
     if (attackName == kMeleeAttack)
-        return &unit.bonusDamageMelee;
-    return nullptr;
-}
-
-// The text keys of the unit's bonus damages for the attack, in the order the tactics controller
-// lists them: its active modifiers come first, an instance each. The sources after them (perks and
-// items of the build) stay unnamed.
-std::vector<mapped_const_string_ref> BonusSourceKeys(const Actor& unit, mapped_const_string_ref attackKey)
-{
-    std::vector<mapped_const_string_ref> keys;
-    for (const auto& [name, instances] : unit.modifiers) {
-        for (const ModifierInstance& instance : instances) {
-            if (instance.active && instance.definition != nullptr &&
-                instance.definition->ActionChanges.Damage.count(attackKey) != 0)
-                keys.push_back(instance.definition->LocalizedNameId);
-        }
-    }
-    return keys;
+        return {&unit.bonusDamageMelee, &unit.bonusDamageMeleeSources};
+    return {};
 }
 
 } // namespace
@@ -308,10 +297,10 @@ void ActionsUI::ShowDamageDetails(const Actor& unit, const std::string& attackNa
 
     if (unit.AppliesDamageBonuses()) {
         const mapped_const_string_ref attackKey = mapped_const_string_ref::InternString(attackName);
-        if (const std::vector<DamageInfo>* bonuses = BonusDamages(unit, attackName)) {
-            const std::vector<mapped_const_string_ref> sources = BonusSourceKeys(unit, attackKey);
-            for (size_t i = 0; i < bonuses->size(); ++i)
-                columns.Add((*bonuses)[i], i < sources.size() ? sources[i].c_str() : std::string(), true);
+        if (const BonusList bonuses = BonusDamages(unit, attackName); bonuses.damages != nullptr) {
+            const std::vector<mapped_const_string_ref>& sources = *bonuses.sources;
+            for (size_t i = 0; i < bonuses.damages->size(); ++i)
+                columns.Add((*bonuses.damages)[i], i < sources.size() ? sources[i].c_str() : std::string(), true);
         }
         // Manual perks are left out of the unit's bonus list: their changes are named here.
         if (world != nullptr && world->GetCrewMember(unit) != nullptr) {

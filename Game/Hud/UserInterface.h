@@ -173,9 +173,6 @@ public:
     void FinishObjective(const std::string& objective) override;
     void FinishAllObjectives() override;
     void SpawnObjectiveEffect(const std::string& effect, const std::string& objective) override;
-    // Adds or updates the objective's line in the status panel's list; nothing without the list.
-    void SetObjectiveProgress(const std::string& objective, const std::string& descriptionKey, std::int32_t progress,
-                              std::int32_t count);
 
     // The map mode was entered or left: the prompt strip vanishes at once.
     void OnMapModeChanged();

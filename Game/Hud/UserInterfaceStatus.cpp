@@ -1,6 +1,5 @@
 // The UserInterface's operations on the status panel: the show request and the objectives the
 // mission code reports.
-#include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/UserInterface.h"
 
@@ -28,13 +27,6 @@ void UserInterface::SpawnObjectiveEffect(const std::string& effect, const std::s
 {
     if (statusUI != nullptr)
         statusUI->SpawnObjectiveEffect(effect, objective);
-}
-
-void UserInterface::SetObjectiveProgress(const std::string& objective, const std::string& descriptionKey,
-                                         std::int32_t progress, std::int32_t count)
-{
-    if (statusUI != nullptr && statusUI->objectivesList != nullptr)
-        statusUI->objectivesList->SetObjective(objective, descriptionKey, progress, count);
 }
 
 } // namespace qrn

@@ -211,6 +211,9 @@ public:
     std::vector<std::string> actionTypeFilter;
     std::vector<DamageInfo> bonusDamageDefault;
     std::vector<DamageInfo> bonusDamageMelee;
+    // The text key of each bonus damage's source (modifier, perk or item), index for index.
+    std::vector<mapped_const_string_ref> bonusDamageDefaultSources;
+    std::vector<mapped_const_string_ref> bonusDamageMeleeSources;
     bool immuneToTargeting = false;
     // A shot knocked its hat off in this battle.
     bool hatLost = false;

@@ -1,9 +1,11 @@
 #pragma once
 // One battle HUD frame over the bundle's layouts: the tactics panel (TacticsUI) with its action bar
-// of a player unit's actions and their counters, its four crew portraits and its prompt strips, and
-// the stacked prompt strip, run as input, update and draw into a quad batch (without a GL context
-// the batch keeps its bookkeeping and makes no GL call). The labels lay out real glyphs in the bundle's "default"
-// font set, loaded the way start-up loads it. The bundle's definitions and files must be loaded.
+// of a player unit's actions and their counters, its four crew portraits, the turn banner naming
+// the player's faction and its prompt strips, the status panel held up, the alarm meter counting
+// down, and the stacked prompt strip, run as input, update and draw into a quad batch (without a
+// GL context the batch keeps its bookkeeping and makes no GL call). The labels lay out real glyphs
+// in the bundle's "default" font set, loaded the way start-up loads it. The bundle's definitions
+// and files must be loaded.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +30,13 @@
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Hud/ActionsUI.h"
+#include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TacticsUI.h"
+#include "Game/Hud/TurnUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Actor.h"
@@ -78,6 +83,12 @@ public:
         bar = tactics->actionsArea;
         strip = tactics->actionsBar;
         prompts = std::make_shared<ButtonsUI>(&components);
+        status = std::make_shared<StatusUI>(&components);
+        world.alarmActive = true;
+        world.alarmCountdown = 3;
+        alarm = std::make_shared<AlarmUI>(&components);
+        if (tactics->turnUI != nullptr)
+            tactics->turnUI->ShowTurn(world.playerFactionName);
         for (const char* action : {"next_action", "activate", "cancel"}) {
             ButtonHint hint;
             hint.Set(action, action, 1.0f);
@@ -86,6 +97,8 @@ public:
     }
     ~HudFrame()
     {
+        alarm.reset();
+        status.reset();
         prompts.reset();
         tactics.reset();
         world.registry.Unregister(unit);
@@ -94,7 +107,11 @@ public:
     HudFrame(const HudFrame&) = delete;
     HudFrame& operator=(const HudFrame&) = delete;
 
-    bool Ready() const { return bar != nullptr && strip != nullptr && prompts->panel != nullptr; }
+    bool Ready() const
+    {
+        return bar != nullptr && strip != nullptr && prompts->panel != nullptr && tactics->turnUI != nullptr &&
+               status->reputationLabel != nullptr && alarm->turnsLabel != nullptr;
+    }
 
     void Run()
     {
@@ -103,13 +120,18 @@ public:
         tactics->HandleInput(input);
         prompts->SetPrompts(hints, ButtonsUI::kColumnMode);
         const FrameParams params{1.0f / 60.0f, time += 1.0 / 60.0, false};
+        status->showRequested = true;
         tactics->Update(params);
         prompts->Update(params);
+        status->Update(params);
+        alarm->Update(params);
         RenderContext context;
         context.quadBatch = &batch;
         batch.Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
         tactics->Draw(context);
         prompts->Draw(context);
+        status->Draw(context);
+        alarm->Draw(context);
         batch.Flush();
     }
 
@@ -118,6 +140,8 @@ public:
     {
         ForceDirty(*tactics);
         ForceDirty(*prompts);
+        ForceDirty(*status);
+        ForceDirty(*alarm);
         for (const std::shared_ptr<Indicator>& indicator : prompts->indicators)
             indicator->dirty = true;
     }
@@ -160,6 +184,8 @@ public:
     GameUIComponents components{&assets, nullptr, nullptr, &fonts, &world, nullptr, nullptr};
     std::shared_ptr<TacticsUI> tactics;
     std::shared_ptr<ButtonsUI> prompts;
+    std::shared_ptr<StatusUI> status;
+    std::shared_ptr<AlarmUI> alarm;
     std::vector<ButtonHint> hints;
     ActionsUI* bar = nullptr;
     IndicatorBar* strip = nullptr;

@@ -465,6 +465,10 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"select_attack", "ui", 0, {"ui/select_attack"}},
         {"select_guard", "ui", 0, {"ui/select_guard"}},
         {"select_grenade", "ui", 0, {"ui/select_grenade"}},
+        {"sfx_banner_victory", "ui", 0, {"ui/banner_victory"}},
+        {"sfx_banner_alarm", "ui", 0, {"ui/banner_alarm"}},
+        {"talk_ruby", "ui", 0, {"talk/talk_ruby"}},
+        {"talk_piper", "ui", 0, {"talk/talk_piper"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {

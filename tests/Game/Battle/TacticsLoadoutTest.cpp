@@ -3,6 +3,10 @@
 // equipment from the crew roster.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Game/Definitions/Base/ExperienceDefinition.h"
 #include "Game/Definitions/Base/NamedValueList.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
@@ -114,6 +118,43 @@ TEST_F(TacticsLoadoutTest, GrantedActionsFollowTheModifiers)
     unit.modifiers.clear();
     Tactics().RefreshActions(unit);
     EXPECT_TRUE(KeysOf(unit, "roam").empty());
+}
+
+// Each bonus damage of the modifiers keeps the text key of its modifier beside it, so the action
+// description can name the line; an attack a modifier leaves alone gets neither.
+TEST_F(TacticsLoadoutTest, BonusDamagesKeepTheNamesOfTheirSources)
+{
+    DamageInfo sharp;
+    sharp.Amount = 2;
+    DamageInfo heavy;
+    heavy.Amount = 3;
+    ModifierDefinition& keen = DefineModifier("keen", {});
+    keen.LocalizedNameId = mapped_const_string_ref::Intern("modifier_keen");
+    keen.ActionChanges.Damage[DefaultDamageKey()] = sharp;
+    ModifierDefinition& brute = DefineModifier("brute", {});
+    brute.LocalizedNameId = mapped_const_string_ref::Intern("modifier_brute");
+    brute.ActionChanges.Damage[DefaultDamageKey()] = heavy;
+    brute.ActionChanges.Damage[MeleeDamageKey()] = heavy;
+    Actor& unit = Spawn("crewman");
+    Apply(unit, "brute");
+    Apply(unit, "keen");
+    Tactics().RefreshActions(unit);
+
+    ASSERT_EQ(unit.bonusDamageDefault.size(), unit.bonusDamageDefaultSources.size());
+    ASSERT_EQ(unit.bonusDamageMelee.size(), unit.bonusDamageMeleeSources.size());
+    std::vector<std::string> shots;
+    for (size_t i = 0; i < unit.bonusDamageDefault.size(); ++i)
+        shots.push_back(std::string(unit.bonusDamageDefaultSources[i].c_str()) + " " +
+                        std::to_string(unit.bonusDamageDefault[i].Amount));
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots, (std::vector<std::string>{"modifier_brute 3", "modifier_keen 2"}));
+    ASSERT_EQ(unit.bonusDamageMeleeSources.size(), 1u);
+    EXPECT_STREQ(unit.bonusDamageMeleeSources[0].c_str(), "modifier_brute");
+
+    unit.modifiers.clear();
+    Tactics().RefreshActions(unit);
+    EXPECT_TRUE(unit.bonusDamageDefaultSources.empty());
+    EXPECT_TRUE(unit.bonusDamageMeleeSources.empty());
 }
 
 // A "DisableAction" modifier added during the unit's activation ends it at once.

@@ -17,7 +17,6 @@
 #include "Framework/Code/Common/UI/Frame.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Battle/ActionChange.h"
-#include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/ActionsUI.h"
@@ -118,28 +117,20 @@ protected:
 
     static std::string Text(Label* label) { return label != nullptr ? label->BuildText() : "<no label>"; }
 
-    // The unit's bonus damages for shots as the tactics controller keeps them: one per active
-    // modifier instance whose changes hold a shot damage, named by the modifier.
+    // The unit's bonus damages for shots as the tactics controller keeps them, each with the
+    // text key of its source.
     void SetBonuses(const std::vector<std::pair<DamageInfo, const char*>>& bonuses)
     {
         unit_->bonusDamageDefault.clear();
-        unit_->modifiers.clear();
-        modifiers_.clear();
+        unit_->bonusDamageDefaultSources.clear();
         for (const auto& [damage, key] : bonuses) {
-            auto& modifier = modifiers_.emplace_back(std::make_unique<ModifierDefinition>());
-            modifier->LocalizedNameId = mapped_const_string_ref::Intern(key);
-            modifier->ActionChanges.Damage[DefaultDamageKey()] = damage;
-            ModifierInstance instance;
-            instance.definition = modifier.get();
-            // One list keeps their order.
-            unit_->modifiers["bonus"].push_back(instance);
             unit_->bonusDamageDefault.push_back(damage);
+            unit_->bonusDamageDefaultSources.push_back(mapped_const_string_ref::Intern(key));
         }
     }
 
     LocalizedContent texts_{{{"en", kActionsUIDescTexts}}};
     testing::TestFont font_;
-    std::vector<std::unique_ptr<ModifierDefinition>> modifiers_;
     bool dynamic_ = false;
 };
 
