@@ -334,6 +334,18 @@ void CrewSimulator::PlaceCrewAtStations()
     }
 }
 
+void CrewSimulator::HandOverBoardedCrew()
+{
+    for (std::int32_t id : world_->crewIds) {
+        Actor* unit = LiveActor(*world_, id);
+        if (unit == nullptr || !world_->playerShipId.IsValid() || unit->ownerMapId != world_->playerShipId)
+            continue;
+        const Entity::ID standsOn = world_->GetTileMapIdAt(*unit);
+        if (standsOn.IsValid() && standsOn != world_->playerShipId)
+            unit->ownerMapId = standsOn;
+    }
+}
+
 // ---- Roster ----
 
 void CrewSimulator::AddCrewMember(const std::string& name, bool skipUnseen, bool force)

@@ -98,6 +98,9 @@ public:
     // where they are (logged with the patch name).
     void PlaceCrew();
     void PlaceCrewAtStations();
+    // Before the player's ship leaves: each crew member spawned aboard it who now stands on another
+    // ship belongs to that ship, so the departure does not take them along.
+    void HandOverBoardedCrew();
 
     // ---- Roster ----
     // Unless forced, the name must be a persona; it must be a unit definition. The roster gets the

@@ -538,6 +538,7 @@ void EncounterSimulator::AdvancePhase()
                 return;
             MarkBoardStepDone(true);
             if (TileMap* player = FindMap(*world_, world_->playerShipId)) {
+                simulator_->GetCrewSimulator().HandOverBoardedCrew();
                 SetDocking(*player, DockingState::Undocking, kPlayerShipUndockSeconds);
                 world_->PlaySound(mapped_const_string_ref::Intern("undocking_ambience"), 1.0f, 1.0f);
             }

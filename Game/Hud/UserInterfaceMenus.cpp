@@ -8,6 +8,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -170,7 +171,12 @@ bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function
 void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
                                     std::function<void()> cancel)
 {
-    // There is no crew choice screen yet: the crew goes as it is, as without a HUD.
+    // There is no crew choice screen yet: it confirms the pre-filled party unchanged at once, and a
+    // confirmed choice puts the party at the head of the crew order.
+    if (Persistent* campaign = world != nullptr ? CampaignOf(*world) : nullptr) {
+        const std::vector<uint32_t> party = campaign->Inventory.Party;
+        SelectParty(campaign->Inventory, party);
+    }
     IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
 }
 

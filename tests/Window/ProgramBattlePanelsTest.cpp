@@ -210,9 +210,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
         << secondTone << " Hz heard before the second line";
 }
 
-// Disabled: the crew row lists the campaign's crew order, which a fresh campaign leaves empty (only the
-// party selection and recruiting fill it), so the program started on an encounter shows no portraits.
-TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
+// The crew row lists the crew order, which the confirmed loadout fills with the party; the captain
+// leads the mission and has a portrait of its own.
+TEST_F(ProgramBattlePanelsTest, ACrewPortraitClickMakesItsUnitActive)
 {
     const std::string window = StartTheBriefing();
     ASSERT_FALSE(window.empty());
@@ -258,24 +258,38 @@ TEST_F(ProgramBattlePanelsTest, DISABLED_ACrewPortraitClickMakesItsUnitActive)
                 << "portraits " << i - 1 << " and " << i << " overlap";
         }
     }
-    const std::string firstActive = WorldField(turn, "active");
-    const PlacedLine& second = portraits[1];
-    ASSERT_FALSE(second.Has("active")) << "the second portrait's unit is active before the click";
-
-    // A click on the second portrait makes its unit the active one.
-    const int x = (second.rect[0] + second.rect[2] / 2) / kViewPerWindowPixel;
-    const int y = (second.rect[1] + second.rect[3] / 2) / kViewPerWindowPixel;
-    Tool("xdotool windowfocus --sync " + window);
-    Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    ASSERT_TRUE(WaitForDump(
-        [&](const std::vector<std::string>& lines) {
-            const std::vector<PlacedLine> now = PortraitsOf(lines);
-            return now.size() > 1 && now[1].Has("active") && WorldField(lines, "active") != firstActive &&
-                   WorldField(lines, "active") != "0";
-        },
-        20s, seen))
-        << "the click on the second portrait did not make its unit active:\n"
-        << seen;
+    // A click on a portrait makes its unit the active one. The captain, active at the start of the
+    // turn, may be the second portrait: then the first is clicked before it.
+    const auto clickPortrait = [&](size_t index) {
+        SCOPED_TRACE("portrait " + std::to_string(index));
+        const std::vector<std::string> last = LastDump();
+        const std::string before = WorldField(last, "active");
+        const std::vector<PlacedLine> shown = PortraitsOf(last);
+        ASSERT_GT(shown.size(), index);
+        ASSERT_FALSE(shown[index].Has("active")) << "its unit is active before the click";
+        const PlacedLine& portrait = shown[index];
+        const int x = (portrait.rect[0] + portrait.rect[2] / 2) / kViewPerWindowPixel;
+        const int y = (portrait.rect[1] + portrait.rect[3] / 2) / kViewPerWindowPixel;
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        std::string clicked;
+        ASSERT_TRUE(WaitForDump(
+            [&](const std::vector<std::string>& lines) {
+                const std::vector<PlacedLine> now = PortraitsOf(lines);
+                return now.size() > index && now[index].Has("active") && WorldField(lines, "active") != before &&
+                       WorldField(lines, "active") != "0";
+            },
+            20s, clicked))
+            << "the click did not make its unit active:\n"
+            << clicked;
+    };
+    if (portraits[1].Has("active")) {
+        ASSERT_FALSE(portraits[0].Has("active"));
+        clickPortrait(0);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    clickPortrait(1);
+    ASSERT_FALSE(HasFatalFailure());
 
     QuitWithAltF4(window);
 }

@@ -904,6 +904,36 @@ TEST_F(EncounterPhaseTest, CrewSelectionCutsTheOrderOrFillsFromTheRoster)
     }
 }
 
+// A crew member spawned aboard the player's ship who boarded the encounter's ship belongs to it
+// once the boarding settles, so the departing player's ship does not take it along.
+TEST_F(EncounterPhaseTest, ABoardedCrewMemberStaysWhenThePlayersShipLeaves)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    CrewInventory& crew = b.session.persistent->Inventory;
+    crew.CrewOrder.push_back(crew.CrewTable.Add("crew_gunner"));
+    b.Request("cowbot_outpost");
+    const Actor* gunner = nullptr;
+    for (int step = 0; step < 600 && gunner == nullptr; ++step) {
+        b.Step();
+        gunner = b.simulator.GetTacticsController().FindActorByDefinition("crew_gunner");
+    }
+    ASSERT_NE(gunner, nullptr);
+    const Entity::ID playerShip = b.world.playerShipId;
+    const Entity::ID gunnerId = gunner->id;
+    ASSERT_TRUE(playerShip.IsValid());
+    EXPECT_EQ(gunner->ownerMapId, playerShip);
+
+    for (int step = 0; step < 3600 && b.world.playerShipId.IsValid(); ++step)
+        b.Step();
+    ASSERT_FALSE(b.world.playerShipId.IsValid()) << "the player's ship never left";
+    const Actor* stayed = b.world.registry.FindActor(gunnerId);
+    ASSERT_NE(stayed, nullptr) << "the gunner left with the player's ship";
+    EXPECT_EQ(stayed->ownerMapId, b.world.enemyShipId);
+    EXPECT_NE(std::find(b.world.crewIds.begin(), b.world.crewIds.end(), static_cast<std::int32_t>(gunnerId.value)),
+              b.world.crewIds.end());
+}
+
 // A character selected twice is deployed once: its second place is 0 among the companions.
 TEST_F(EncounterPhaseTest, ARepeatedCharacterIsDeployedOnce)
 {

@@ -613,6 +613,25 @@ protected:
     std::vector<std::unique_ptr<Actor>> units_;
 };
 
+// Until the real loadout menu, the stand-in confirms the pre-filled party unchanged: the party goes
+// to the head of the crew order (each once), then the confirm runs.
+TEST_F(UserInterfaceCrewTest, TheLoadoutStandInConfirmsThePartyAtTheHeadOfTheCrewOrder)
+{
+    CrewInventory& crew = session_.persistent->Inventory;
+    const uint32_t vex = crew.CrewTable.FindId("vex");
+    const uint32_t ghost = crew.CrewTable.FindId("ghost");
+    const uint32_t tam = crew.CrewTable.FindId("tam");
+    const uint32_t ned = crew.CrewTable.Add("ned");
+    crew.Party = {ghost, ned};
+    std::vector<uint32_t> orderAtConfirm;
+    bool cancelled = false;
+    Ui().OpenLoadoutMenu(
+        3, [&] { orderAtConfirm = crew.CrewOrder; }, [&] { cancelled = true; });
+    EXPECT_EQ(orderAtConfirm, (std::vector<uint32_t>{ghost, ned, vex, tam}));
+    EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
+    EXPECT_FALSE(cancelled);
+}
+
 // The battle's callback reaches the portraits' row, and a portrait's click asks for the unit of
 // that crew member, unless the battle is staging something or holds the input.
 TEST_F(UserInterfaceCrewTest, APortraitsClickReachesTheBattlesCallbackWithItsMembersUnit)
