@@ -40,13 +40,6 @@ Label* LabelOf(MenuItem* parent, const char* name)
     return dynamic_cast<Label*>(ChildOf(parent, name));
 }
 
-TextureHandler* TexturesOf(const MenuComponents* components)
-{
-    if (components == nullptr || components->assets == nullptr)
-        return nullptr;
-    return dynamic_cast<TextureHandler*>(components->assets->GetTextureCache());
-}
-
 } // namespace
 
 void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
@@ -112,7 +105,8 @@ void ActionsUI::AttachPanels(IndicatorBar* bar, MenuItem* description)
     // Only a panel anchored at the bottom grows upward with its content, so only it gets the frame.
     const auto anchor = static_cast<Alignment>(descPanel->anchor);
     const bool bottomAnchored = anchor == Alignment::SW || anchor == Alignment::SE;
-    TextureHandler* textures = TexturesOf(components);
+    TextureHandler* textures =
+        components != nullptr && components->assets != nullptr ? &GetTextureHandler(*components->assets) : nullptr;
     if (menu.ActionsUIDescDynamic && bottomAnchored && textures != nullptr)
         descFrame = std::make_shared<Frame>(*textures, PackedColor::White(), kDescFrameName, fpRect());
 }
