@@ -102,8 +102,10 @@ void RegisterGameTypes(GameServices& services)
     float safeAreaScale = 0.0f;
     if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
         GameServices* record = &services;
-        services.safeAreaConnection = settings->GetChangeEvent(kSafeAreaSetting).Connect(
-            [record](const Variant& value) { ApplySafeAreaScale(*record, value); });
+        services.safeAreaConnection =
+            settings->GetChangeEvent(kSafeAreaSetting).Connect([record](const Variant& value) {
+                ApplySafeAreaScale(*record, value);
+            });
         if (settings->HasSetting(kSafeAreaSetting))
             safeAreaScale = settings->GetFloat(kSafeAreaSetting);
     }

@@ -45,8 +45,7 @@ std::string FormatVersionDisplayText(const std::string& formattedVersion)
     const std::vector<std::string> parts = SplitAtDots(formattedVersion);
     if (parts.size() != 4)
         return std::string();
-    return (boost::format("Release %2% (v%3%.%4%)\nBuild %1%.%2%.%3%.%4%") % parts[0] % parts[1] % parts[2] %
-            parts[3])
+    return (boost::format("Release %2% (v%3%.%4%)\nBuild %1%.%2%.%3%.%4%") % parts[0] % parts[1] % parts[2] % parts[3])
         .str();
 }
 

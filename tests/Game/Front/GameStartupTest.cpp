@@ -263,8 +263,9 @@ TEST_F(GameStartupSafeAreaTest, TheFirstViewKeepsTheSafeAreaFree)
             EXPECT_EQ(views[1].scaleFactor, 1.5f);
             EXPECT_EQ(views[1].virtualHeight, 1080.0f);
         }
-        if (c.views >= 3)
+        if (c.views >= 3) {
             EXPECT_EQ(views[2].virtualWidth, 0.0f);
+        }
     }
 }
 

@@ -45,11 +45,8 @@ TEST(VersionTextTest, PackedVersionsUnpackIntoTheirFourParts)
         std::int32_t packed;
         BuildVersion parts;
     } cases[] = {
-        {20050201, {2, 5, 2, 1}},
-        {0, {0, 0, 0, 0}},
-        {199999999, {19, 999, 99, 99}},
-        {10000000, {1, 0, 0, 0}},
-        {30120007, {3, 12, 0, 7}},
+        {20050201, {2, 5, 2, 1}}, {0, {0, 0, 0, 0}},         {199999999, {19, 999, 99, 99}},
+        {10000000, {1, 0, 0, 0}}, {30120007, {3, 12, 0, 7}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UnpackVersionNumber(c.packed), c.parts) << c.packed;

@@ -274,8 +274,9 @@ TEST_F(AnimationMachines, StatesKeepTheirAnimationAndProperties)
 TEST_F(AnimationMachines, EveryUserOfANestedMachineHoldsItsOwnDeepCopy)
 {
     test::LoadElements<A>(
-        Machine("unit", "body", State("Name=\"body\" Machine=\"walker\" ResetOnEnter=\"1\"", Transition("die", "dead")) +
-                                    State("Name=\"dead\"")) +
+        Machine("unit", "body",
+                State("Name=\"body\" Machine=\"walker\" ResetOnEnter=\"1\"", Transition("die", "dead")) +
+                    State("Name=\"dead\"")) +
         Machine("walker", "stand", State("Name=\"stand\" Machine=\"legs\"") + State("Name=\"walk\"")) +
         Machine("drone", "hover", State("Name=\"hover\" Machine=\"walker\"")) +
         Machine("legs", "still", State("Name=\"still\"", Transition("step", "still"))));
