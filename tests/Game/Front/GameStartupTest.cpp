@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
@@ -335,6 +337,35 @@ TEST_F(GameStartupTest, TheStartHookKeepsTheSwitchCallbackAndTheComponents)
     hooks.releaseGameRenderTargets();
     EXPECT_EQ(services->renderTargets.visualizerTarget, nullptr);
     EXPECT_EQ(services->renderTargets.environmentRamp.physical, nullptr);
+}
+
+// The declarations the game's files make: the safe area starts with nothing kept free, and the
+// story cutscenes seen are counted as a number.
+TEST(GameSettingsTest, TheDeclarationsGiveTheSafeAreaAndTheCutsceneCountTheirTypesAndDefaults)
+{
+    FileHandler::Initialize((std::filesystem::path(QRN_SOURCE_DIR) / "Content").string());
+    {
+        SettingsHandler settings;
+        DeclareGameSettings();
+        const struct
+        {
+            const char* key;
+            Variant value;
+        } cases[] = {
+            {"Screen.SafeAreaScale", Variant(0.0f)},
+            {"Game.CutscenesPlayed", Variant(0)},
+        };
+        for (const auto& c : cases) {
+            const SettingsHandler::Setting* setting = settings.FindSetting(c.key);
+            ASSERT_NE(setting, nullptr) << c.key;
+            EXPECT_EQ(setting->defaultValue.GetIndex(), c.value.GetIndex()) << c.key;
+            EXPECT_EQ(setting->defaultValue.ToString(), c.value.ToString()) << c.key;
+        }
+        EXPECT_EQ(settings.GetFloat("Screen.SafeAreaScale"), 0.0f);
+        settings.SetValue("Game.CutscenesPlayed", Variant(2));
+        EXPECT_EQ(settings.GetInt("Game.CutscenesPlayed"), 2);
+    }
+    FileHandler::Shutdown();
 }
 
 TEST(GameServicesTest, TheLiveRecordIsTheYoungestStillAlive)
