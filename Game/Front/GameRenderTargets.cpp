@@ -47,7 +47,8 @@ std::vector<std::uint8_t> BuildEnvironmentRampPixels(const std::vector<const Env
     const std::size_t rows = std::min<std::size_t>(kEnvironmentRampHeight, environments.size() + 1);
     for (std::size_t row = 1; row < rows; ++row) {
         const EnvironmentDefinition* environment = environments[row - 1];
-        if (environment == nullptr)
+        // A curve without a single stop has nothing to sample: its row stays zero.
+        if (environment == nullptr || environment->Lights.empty())
             continue;
         std::uint8_t* out = pixels.data() + row * kRowBytes;
         for (std::int32_t column = 0; column < kEnvironmentRampWidth; ++column, out += 4) {

@@ -39,7 +39,8 @@ struct GameRenderTargets
 
 // RGBA bytes of the ramp, rows top to bottom: row 0 is (255, 255, 255, 0); row k the k-th
 // environment's ambient colour and light-map factor sampled at depth column / 255 * 300; the
-// environments past the 63rd get no row, rows without an environment stay zero.
+// environments past the 63rd get no row; rows without an environment, or of an environment without
+// a light stop, stay zero.
 std::vector<std::uint8_t> BuildEnvironmentRampPixels(const std::vector<const EnvironmentDefinition*>& environments);
 
 // The visualizer target, the two minimap targets, then the ramp; replaces what was there.

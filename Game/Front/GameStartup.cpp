@@ -14,6 +14,7 @@
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Front/GameRenderTargets.h"
+#include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Hud/HudWidgetTypes.h"
@@ -35,34 +36,61 @@ constexpr float kSecondViewScaleFactor = 1.5f;
 constexpr int32_t kGameMipmaps = 2; // blend between mip levels
 constexpr float kGameLodBias = -0.5f;
 constexpr float kGameMaxLod = 1.0f;
+constexpr const char* kSafeAreaSetting = "Screen.SafeAreaScale";
 
-StateSwitchCallback g_stateSwitch;
-SystemComponents* g_components = nullptr;
-std::unique_ptr<DebugDraw> g_gameDebugDraw;
-std::unique_ptr<DebugDraw> g_spaceMapDebugDraw;
-
-void OnEngineStarted(const StateSwitchCallback& callback, SystemComponents* components)
+// Shared by the hooks: the record lives from the first hook that needs it to the last teardown hook.
+struct GameServicesHolder
 {
-    g_stateSwitch = callback;
-    // The debug drawings need the asset handler and the debug font, which exist only now.
-    g_gameDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
-    g_spaceMapDebugDraw = std::make_unique<DebugDraw>(components->assetHandler, components->debugFont);
-    FollowParticleQualitySetting(*components);
+    std::unique_ptr<GameServices> services;
+
+    GameServices& Ensure()
+    {
+        if (services == nullptr)
+            services = std::make_unique<GameServices>();
+        return *services;
+    }
+};
+
+// The render targets of the live record, which the states draw the battle with; none without it.
+const GameRenderTargets* LiveRenderTargets()
+{
+    const GameServices* services = GameServices::GetCurrent();
+    return services != nullptr ? &services->renderTargets : nullptr;
 }
 
-void SetGameSystemComponents(SystemComponents* components)
+void RegisterGameStateFactories()
 {
-    g_components = components;
+    // Stands in for the logos, the first state, until the real states exist; a battle named on the
+    // command line starts at once.
+    static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
+    static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos),
+                               [](const StateSwitchCallback& callback, SystemComponents* components) {
+                                   return CreateFirstState(callback, components, LiveRenderTargets());
+                               });
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
+                               [](const StateSwitchCallback& callback, SystemComponents* components) {
+                                   return CreateIngameState(callback, components, LiveRenderTargets());
+                               });
 }
 
 } // namespace
 
-void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets)
+bool RegisterStateFactoryIfFree(int32_t id, StateFactory factory)
 {
+    if (System::HasStateFactory(id))
+        return false;
+    System::RegisterStateFactory(id, std::move(factory));
+    return true;
+}
+
+void RegisterGameTypes(GameServices& services)
+{
+    // A state the program registered before the game's hook (a test harness's) is kept.
+    RegisterGameStateFactories();
     // Definition groups 0 and 1 load during the System's start, right after this.
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
-    AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
     // Before any level loads; the game's own node types register after the engine's.
     RegisterEngineScriptNodes();
     RegisterGameScriptNodes();
@@ -70,19 +98,29 @@ void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets)
     ActionRegistry::RegisterAll();
     PerkFactory::RegisterAll();
     RegisterHudWidgetTypes();
-    // Stands in for the logos, the first state, until the real states exist; a battle named on the
-    // command line starts at once.
-    static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
-    static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    System::RegisterStateFactory(StateIdOf(GameStateId::Logos),
-                                 [targets](const StateSwitchCallback& callback, SystemComponents* components) {
-                                     return CreateFirstState(callback, components, targets.get());
-                                 });
-    System::RegisterStateFactory(StateIdOf(GameStateId::InGame),
-                                 [targets](const StateSwitchCallback& callback, SystemComponents* components) {
-                                     return CreateIngameState(callback, components, targets.get());
-                                 });
-    SetGameScreenViews(GetScreenViews());
+    AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    float safeAreaScale = 0.0f;
+    if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
+        GameServices* record = &services;
+        services.safeAreaConnection =
+            settings->GetChangeEvent(kSafeAreaSetting).Connect([record](const Variant& value) {
+                ApplySafeAreaScale(*record, value);
+            });
+        if (settings->HasSetting(kSafeAreaSetting))
+            safeAreaScale = settings->GetFloat(kSafeAreaSetting);
+    }
+    ApplySafeAreaScale(services, safeAreaScale);
+}
+
+void ApplySafeAreaScale(GameServices& services, const Variant& value)
+{
+    ApplySafeAreaScale(services, value.ToFloat());
+}
+
+void ApplySafeAreaScale(GameServices& services, float safeAreaScale)
+{
+    services.safeAreaScale = safeAreaScale;
+    SetGameScreenViews(GetScreenViews(), safeAreaScale);
 }
 
 void SetGameTextureSampling(TextureSampling& sampling)
@@ -93,16 +131,18 @@ void SetGameTextureSampling(TextureSampling& sampling)
     sampling.maxLod = kGameMaxLod;
 }
 
-void SetGameScreenViews(std::vector<ScreenView>& views)
+void SetGameScreenViews(std::vector<ScreenView>& views, float safeAreaScale)
 {
-    // The design screen is 1920 by 1080; the first view fits its height, a second screen
-    // shows it unscaled at one and a half times.
+    // The design screen is 1920 by 1080; the first view fits its height inside the safe area, a
+    // second screen shows it unscaled at one and a half times.
     for (size_t i = 0; i < views.size() && i < 2; ++i) {
         ScreenView& view = views[i];
         view.virtualWidth = kDesignWidth;
         view.virtualHeight = kDesignHeight;
         view.scaleMode = i == 0 ? static_cast<int32_t>(ScreenScaleMode::FitHeight) : 0;
-        view.scaleFactor = i == 0 ? 1.0f : kSecondViewScaleFactor;
+        // In double: a share of 0 must give exactly 1.
+        view.scaleFactor =
+            i == 0 ? static_cast<float>(1.0 - static_cast<double>(safeAreaScale)) : kSecondViewScaleFactor;
         ScreenView::UpdateScale(view);
     }
 }
@@ -134,36 +174,66 @@ void FollowParticleQualitySetting(SystemComponents& components)
         *level = settings->GetInt(kParticleQualitySetting);
 }
 
-void ReleaseGameDebugDraws()
+void InitializeGame(GameServices& services, const StateSwitchCallback& callback, SystemComponents* components)
 {
-    g_gameDebugDraw.reset();
-    g_spaceMapDebugDraw.reset();
+    services.globalStateSwitch = callback;
+    services.components = components;
+    if (components != nullptr) {
+        FollowParticleQualitySetting(*components);
+        CreateGameDebugDraws(services);
+    }
+    // Last: the ramp reads the environment definitions, loaded by the engine's start.
+    CreateGameRenderTargets(services.renderTargets);
+}
+
+void CreateGameDebugDraws(GameServices& services)
+{
+    // The debug drawings need the asset handler and the debug font, which exist only now.
+    SystemComponents& components = *services.components;
+    services.gameDebugDraw = std::make_unique<DebugDraw>(components.assetHandler, components.debugFont);
+    services.spaceDebugDraw = std::make_unique<DebugDraw>(components.assetHandler, components.debugFont);
+}
+
+void DestroyGameDebugDraws(GameServices& services)
+{
+    services.gameDebugDraw.reset();
+    services.spaceDebugDraw.reset();
 }
 
 DebugDraw* GetGameDebugDraw()
 {
-    return g_gameDebugDraw.get();
+    const GameServices* services = GameServices::GetCurrent();
+    return services != nullptr ? services->gameDebugDraw.get() : nullptr;
 }
 
 DebugDraw* GetSpaceMapDebugDraw()
 {
-    return g_spaceMapDebugDraw.get();
+    const GameServices* services = GameServices::GetCurrent();
+    return services != nullptr ? services->spaceDebugDraw.get() : nullptr;
 }
 
 SystemHooks MakeGameHooks()
 {
     SystemHooks hooks;
-    auto targets = std::make_shared<GameRenderTargets>();
-    hooks.registerGameTypes = [targets] { RegisterGameTypes(targets); };
-    hooks.onEngineStarted = [targets](const StateSwitchCallback& callback, SystemComponents* components) {
-        OnEngineStarted(callback, components);
-        // Last: the ramp reads the environment definitions, loaded by the engine's start.
-        CreateGameRenderTargets(*targets);
+    auto holder = std::make_shared<GameServicesHolder>();
+    hooks.registerGameTypes = [holder] { RegisterGameTypes(holder->Ensure()); };
+    hooks.onEngineStarted = [holder](const StateSwitchCallback& callback, SystemComponents* components) {
+        InitializeGame(holder->Ensure(), callback, components);
     };
-    hooks.setGameSystemComponents = &SetGameSystemComponents;
+    hooks.setGameSystemComponents = [holder](SystemComponents* components) {
+        holder->Ensure().components = components;
+    };
     hooks.declareGameSettings = &DeclareGameSettings;
-    hooks.releaseGameRenderTargets = [targets] { ReleaseGameRenderTargets(*targets); };
-    hooks.releaseGameDebugDraws = &ReleaseGameDebugDraws;
+    hooks.releaseGameRenderTargets = [holder] {
+        if (holder->services != nullptr)
+            ReleaseGameRenderTargets(holder->services->renderTargets);
+    };
+    // The engine's last teardown hook: the record goes with it.
+    hooks.releaseGameDebugDraws = [holder] {
+        if (holder->services != nullptr)
+            DestroyGameDebugDraws(*holder->services);
+        holder->services.reset();
+    };
     hooks.createProfileSaves = [] { return std::make_shared<ProfileSaves>(); };
     hooks.initAchievements = &Achievements::Init;
     hooks.loadLeaderboardDefinitions = &LoadLeaderboardDefinitions;

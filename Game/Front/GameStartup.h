@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+
 namespace qrn {
 
 struct ScreenView;
 struct TextureSampling;
 
 class DebugDraw;
-struct GameRenderTargets;
+class GameServices;
 class SystemComponents;
 class Variant;
 struct SystemHooks;
@@ -32,20 +34,33 @@ constexpr int32_t StateIdOf(GameStateId state)
     return static_cast<int32_t>(state);
 }
 
-// The game's start-up and teardown hooks as the engine's entry takes them. The hooks share the
-// one set of render targets: made when the engine has started, released at its shutdown and
-// handed to the states that draw the battle.
+// The game's start-up and teardown hooks as the engine's entry takes them. The hooks create one
+// GameServices record when the engine registers the game's types (or at its start, whichever comes
+// first) and destroy it at the engine's shutdown; the states reach it through their factories.
 SystemHooks MakeGameHooks();
 
-void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets);
-// View 0: the 1920 by 1080 design screen fitted by height; view 1 (when there is one):
-// mode 0, factor 1.5. Each view's scale is recomputed.
-void SetGameScreenViews(std::vector<ScreenView>& views);
+// The definition tables, the states (0 and 5, each only when its id is still free), the script,
+// sequence, action and perk kinds, the widget and asset types, then the safe-area scaling: connected
+// to its setting for the rest of the run and applied once.
+void RegisterGameTypes(GameServices& services);
+// Registers the factory unless one is already registered for the id; true when it registered.
+bool RegisterStateFactoryIfFree(int32_t id, StateFactory factory);
+// The change handler of "Screen.SafeAreaScale": the value as a float, applied to the screen views.
+void ApplySafeAreaScale(GameServices& services, const Variant& value);
+// Keeps s in the record and rescales the program's screen views with it.
+void ApplySafeAreaScale(GameServices& services, float safeAreaScale);
+// View 0: the 1920 by 1080 design screen fitted by height and shrunk by the safe-area share s
+// (factor 1 - s); view 1 (when there is one): mode 0, factor 1.5. Later views are left alone.
+void SetGameScreenViews(std::vector<ScreenView>& views, float safeAreaScale);
 // The sampling every texture rule starts from: blended mip levels, level-of-detail bias
 // -0.5, highest level of detail 1.
 void SetGameTextureSampling(TextureSampling& sampling);
 void DeclareGameSettings();
-void ReleaseGameDebugDraws();
+// The start hook: keeps the switch callback, follows the particle quality setting, makes the debug
+// drawings, then the render targets and the environment ramp.
+void InitializeGame(GameServices& services, const StateSwitchCallback& callback, SystemComponents* components);
+void CreateGameDebugDraws(GameServices& services);
+void DestroyGameDebugDraws(GameServices& services);
 // The setting that the particle quality level follows.
 inline constexpr const char* kParticleQualitySetting = "Game.ParticleEffectQualityLevel";
 // A change of the particle quality setting copied into the level; other settings are ignored.
@@ -54,7 +69,8 @@ void SyncParticleQualityLevel(std::int32_t& level, const std::string& name, cons
 // Reads the setting into the components' particle quality level and keeps it in step with the
 // setting's changes for the rest of the run.
 void FollowParticleQualitySetting(SystemComponents& components);
-// The battle world's debug drawing (null before the engine started).
+// The battle world's and the space map's debug drawing of the live record (null before the engine
+// started and after its shutdown).
 DebugDraw* GetGameDebugDraw();
 DebugDraw* GetSpaceMapDebugDraw();
 

@@ -4,8 +4,10 @@
 #include "Framework/Code/Common/UI/ComplexLabel.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/IndicatorMenuItem.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
+#include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
@@ -16,16 +18,26 @@ namespace qrn {
 
 void RegisterHudWidgetTypes()
 {
-    MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
+    // In the order of the game's widget table. A type whose own class is not built yet is made as
+    // its base; the display-only ones never take focus, as the panel they replace did not.
     MenuItemRegistry::Register("statusbar") = &CreateMenuItem<StatusBar>;
     MenuItemRegistry::Register("indicatorbar") = &CreateMenuItem<IndicatorBar>;
-    MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
-    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
-    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
-    MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
     MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
     MenuItemRegistry::Register("crewui") = &CreateMenuItem<CrewUI>;
+    MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
+    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
+    MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
+    MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
+    MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
+    MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
+    MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
 }
 
 } // namespace qrn

@@ -50,6 +50,15 @@ std::shared_ptr<Record> MakeStateRecord(const StateMachineState& state)
     return record;
 }
 
+// The record with every record below it copied too.
+std::shared_ptr<Record> CopyRecordTree(const Record& record)
+{
+    auto copy = std::make_shared<Record>(record);
+    for (auto& child : copy->children)
+        child = CopyRecordTree(static_cast<const Record&>(*child));
+    return copy;
+}
+
 } // namespace
 
 void StateMachineDefinition::Read(pugi::xml_node element)
@@ -149,6 +158,7 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
 
     // A machine that runs itself, directly or through others, would nest without end when built.
     std::unordered_map<std::string, int> marks; // 1 on the current path, 2 done
+    std::vector<std::string> resolveOrder;      // every machine after the machines it runs
     std::function<void(const std::string&)> visit = [&](const std::string& name) {
         int& mark = marks[name];
         if (mark == 2)
@@ -161,15 +171,30 @@ void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& de
             for (const std::string& next : edges->second)
                 visit(next);
         marks[name] = 2;
+        resolveOrder.push_back(name);
     };
     for (const StateMachineDefinition* definition : definitions)
         visit(definition->MachineName);
 
-    // Checked first: records that share their children in a cycle would never be freed.
-    for (const MachineReference& reference : references) {
-        const AnimationMachineTemplate& target = built.at(reference.Source->Machine);
-        reference.State->children = target->children;
-        reference.State->initialState = target->initialState;
+    // Each state that runs a machine gets its own copy of it, so changing one copy reaches neither
+    // the machine's entry nor another user. A machine is copied only once the machines it runs are
+    // in place, whatever the order of the definitions.
+    std::unordered_map<std::string, std::vector<const MachineReference*>> referencesByOwner;
+    for (const MachineReference& reference : references)
+        referencesByOwner[reference.Owner->MachineName].push_back(&reference);
+    for (const std::string& name : resolveOrder) {
+        const auto owned = referencesByOwner.find(name);
+        if (owned == referencesByOwner.end())
+            continue;
+        for (const MachineReference* reference : owned->second) {
+            const Record& target = static_cast<const Record&>(*built.at(reference->Source->Machine));
+            Record& state = *reference->State;
+            state.children.clear();
+            for (const auto& child : target.children)
+                state.children.push_back(CopyRecordTree(static_cast<const Record&>(*child)));
+            state.transitions.insert(state.transitions.begin(), target.transitions.begin(), target.transitions.end());
+            state.initialState = target.initialState;
+        }
     }
 
     for (auto& [name, machine] : built)

@@ -85,8 +85,9 @@ using AnimationMachineTemplates = unordered_map<std::string, AnimationMachineTem
 const AnimationMachineTemplates& GetAnimationMachineTemplates();
 
 // Builds the templates of every animation definition once load group 3 is in. A state that runs a
-// machine no definition provides gets an empty machine reserved under that name (logged once);
-// machines that run themselves fail with AssertReleaseError.
+// machine holds its own deep copy of that machine's states. A state that runs a machine no
+// definition provides gets an empty machine reserved under that name (logged once); machines that
+// run themselves fail with AssertReleaseError.
 void BuildAnimationMachines();
 // The same over a given list into a given map (used by BuildAnimationMachines and tests).
 void BuildAnimationMachines(const std::vector<const StateMachineDefinition*>& definitions,

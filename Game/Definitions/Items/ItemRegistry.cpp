@@ -6,6 +6,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Hash.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/LootDefinition.h"
 #include "Game/Definitions/Items/LootTables.h"
@@ -79,6 +80,22 @@ void BuildItemRegistry()
     RegisterTable<UtilityDefinition>(&LootTableEntry::Utility);
     RegisterTable<TreasureDefinition>(&LootTableEntry::Treasure);
     RegisterTable<HatDefinition>(&LootTableEntry::Hat);
+}
+
+std::vector<std::string> DescribeLootTables()
+{
+    std::vector<std::string> lines;
+    for (const auto& [table, tiers] : LootTables::Get())
+        for (const auto& [tier, entries] : tiers)
+            lines.push_back("loot table " + table + " tier " + std::to_string(tier) + ": " +
+                            std::to_string(entries.size()) + " items");
+    return lines;
+}
+
+void ReportLootTables()
+{
+    for (const std::string& line : DescribeLootTables())
+        LogLine(LogCategory::Definitions, LogHandler::LevelDebug, line);
 }
 
 } // namespace qrn

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qrn {
 
@@ -25,5 +26,11 @@ public:
 // order and files each under the loot tables and tiers it names. The
 // registry and LootTables are emptied first.
 void BuildItemRegistry();
+
+// One line per loot table and tier, in table then tier order: the table's name, the tier and how
+// many items it holds ("loot table <name> tier <tier>: <count> items").
+std::vector<std::string> DescribeLootTables();
+// The description, logged as definitions lines after the registry is built.
+void ReportLootTables();
 
 } // namespace qrn

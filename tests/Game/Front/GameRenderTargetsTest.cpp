@@ -107,6 +107,22 @@ TEST(EnvironmentRampTest, MoreThanSixtyThreeEnvironmentsKeepTheFirstSixtyThree)
         ExpectPixel(pixels, row, 200, {3 * row, 0, 0, 0});
 }
 
+// A curve emptied of every stop has nothing to sample; the rows around it are unaffected.
+TEST(EnvironmentRampTest, AnEnvironmentWithoutLightStopsKeepsItsRowZero)
+{
+    const auto before = ReadEnvironment(R"(<Light Depth="0" Ambient="0.5, 0.5, 0.5" LightMapFactor="1"/>)");
+    auto empty = ReadEnvironment("");
+    empty->Lights.clear();
+    const auto after = ReadEnvironment(R"(<Light Depth="0" Ambient="0, 0, 1" LightMapFactor="0"/>)");
+    const std::vector<std::uint8_t> pixels = BuildEnvironmentRampPixels({before.get(), empty.get(), after.get()});
+    for (int column : {0, 100, 255}) {
+        ExpectPixel(pixels, 0, column, {255, 255, 255, 0});
+        ExpectPixel(pixels, 1, column, {127, 127, 127, 255});
+        ExpectPixel(pixels, 2, column, {0, 0, 0, 0});
+        ExpectPixel(pixels, 3, column, {0, 0, 255, 0});
+    }
+}
+
 TEST(GameRenderTargetsTest, CreatesTheTargetsAndTheRampAndReleasesThemAll)
 {
     GameRenderTargets targets;

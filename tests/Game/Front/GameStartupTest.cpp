@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleQuality.h"
@@ -13,10 +16,13 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
+#include "Framework/Code/Common/UI/StateSurface.h"
 #include "Game/Battle/Sequence.h"
+#include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Rules/PerkData.h"
@@ -32,11 +38,7 @@ class GameStartupTest : public ::testing::Test
 {
 protected:
     void SetUp() override { System::ClearStateFactories(); }
-    void TearDown() override
-    {
-        ReleaseGameDebugDraws();
-        System::ClearStateFactories();
-    }
+    void TearDown() override { System::ClearStateFactories(); }
 };
 
 TEST_F(GameStartupTest, RegistersThePlaceholderAsTheFirstState)
@@ -95,7 +97,7 @@ TEST_F(GameStartupTest, ScreenViewsShowTheDesignScreen)
         view.width = 1280;
         view.height = 720;
     }
-    SetGameScreenViews(views);
+    SetGameScreenViews(views, 0.0f);
     EXPECT_EQ(views[0].virtualWidth, 1920.0f);
     EXPECT_EQ(views[0].virtualHeight, 1080.0f);
     EXPECT_EQ(views[0].scaleMode, 1);
@@ -178,6 +180,212 @@ TEST_F(GameStartupTest, TheParticleQualityFollowsItsSetting)
     components.gameConnections.clear();
     settings.SetValue(kParticleQualitySetting, Variant(0));
     EXPECT_EQ(owned, 3);
+}
+
+// A state a harness registers before the game's hook.
+class GameStartupMarkerState : public StateSurface
+{};
+
+TEST_F(GameStartupTest, AStateRegisteredBeforeTheHookIsKept)
+{
+    for (const int32_t kept : {StateIdOf(GameStateId::Logos), StateIdOf(GameStateId::InGame)}) {
+        SCOPED_TRACE(kept);
+        System::ClearStateFactories();
+        System::RegisterStateFactory(kept, [](const StateSwitchCallback&, SystemComponents*) {
+            return std::make_unique<GameStartupMarkerState>();
+        });
+        MakeGameHooks().registerGameTypes();
+        auto state = System::CreateState(kept, System::MakeStateSwitchCallback(), nullptr);
+        EXPECT_NE(dynamic_cast<GameStartupMarkerState*>(state.get()), nullptr);
+        // The other game id still gets the game's own factory.
+        const int32_t other = kept == 0 ? StateIdOf(GameStateId::InGame) : StateIdOf(GameStateId::Logos);
+        EXPECT_TRUE(System::HasStateFactory(other));
+        if (other == StateIdOf(GameStateId::Logos)) {
+            auto first = System::CreateState(other, System::MakeStateSwitchCallback(), nullptr);
+            EXPECT_NE(dynamic_cast<PlaceholderState*>(first.get()), nullptr);
+        }
+    }
+    EXPECT_FALSE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), nullptr));
+    EXPECT_TRUE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Intro), nullptr));
+    EXPECT_TRUE(System::HasStateFactory(StateIdOf(GameStateId::Intro)));
+}
+
+class GameStartupSafeAreaTest : public GameStartupTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStartupTest::SetUp();
+        settings_.Declare("Screen.SafeAreaScale", "", Variant(0.0f), SettingPersistence::Persistent,
+                          SettingVisibility::Public);
+    }
+    void TearDown() override
+    {
+        GetScreenViews().clear();
+        GameStartupTest::TearDown();
+    }
+    // Views of a 1280 by 720 window.
+    static void MakeViews(std::size_t count)
+    {
+        std::vector<ScreenView>& views = GetScreenViews();
+        views.assign(count, ScreenView{});
+        for (ScreenView& view : views) {
+            view.windowWidth = view.width = 1280;
+            view.windowHeight = view.height = 720;
+        }
+    }
+
+    SettingsHandler settings_;
+};
+
+TEST_F(GameStartupSafeAreaTest, TheFirstViewKeepsTheSafeAreaFree)
+{
+    const struct
+    {
+        float share;
+        std::size_t views;
+        float factor;
+    } cases[] = {{0.0f, 1, 1.0f}, {0.1f, 1, 0.9f}, {0.1f, 2, 0.9f}, {0.25f, 3, 0.75f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        settings_.SetValue("Screen.SafeAreaScale", Variant(c.share));
+        MakeViews(c.views);
+        const SystemHooks hooks = MakeGameHooks();
+        hooks.registerGameTypes();
+        const std::vector<ScreenView>& views = GetScreenViews();
+        ASSERT_EQ(views.size(), c.views);
+        ASSERT_NE(GameServices::GetCurrent(), nullptr);
+        EXPECT_EQ(GameServices::GetCurrent()->safeAreaScale, c.share);
+        EXPECT_EQ(views[0].scaleFactor, c.factor);
+        EXPECT_EQ(views[0].scaleMode, 1);
+        EXPECT_EQ(views[0].virtualWidth, 1920.0f);
+        EXPECT_NEAR(views[0].scale, 720.0f / 1080.0f * c.factor, 1e-6f);
+        if (c.views >= 2) {
+            EXPECT_EQ(views[1].scaleMode, 0);
+            EXPECT_EQ(views[1].scaleFactor, 1.5f);
+            EXPECT_EQ(views[1].virtualHeight, 1080.0f);
+        }
+        if (c.views >= 3) {
+            EXPECT_EQ(views[2].virtualWidth, 0.0f);
+        }
+    }
+}
+
+TEST_F(GameStartupSafeAreaTest, AChangeRescalesBothViewsAtOnceWhileTheHooksLive)
+{
+    MakeViews(2);
+    {
+        const SystemHooks hooks = MakeGameHooks();
+        hooks.registerGameTypes();
+        EXPECT_EQ(GetScreenViews()[0].scaleFactor, 1.0f);
+        // A second view a window change moved is put back too.
+        GetScreenViews()[1].scaleFactor = 3.0f;
+        settings_.SetValue("Screen.SafeAreaScale", Variant(0.2f));
+        EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.8f);
+        EXPECT_NEAR(GetScreenViews()[0].scale, 720.0f / 1080.0f * 0.8f, 1e-6f);
+        EXPECT_EQ(GetScreenViews()[1].scaleFactor, 1.5f);
+        EXPECT_EQ(GameServices::GetCurrent()->safeAreaScale, 0.2f);
+        // The engine's shutdown ends the record and its connection with it.
+        hooks.releaseGameRenderTargets();
+        hooks.releaseGameDebugDraws();
+        EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+        settings_.SetValue("Screen.SafeAreaScale", Variant(0.5f));
+        EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.8f);
+    }
+    // Hooks dropped without a shutdown take their record along as well.
+    {
+        const SystemHooks hooks = MakeGameHooks();
+        hooks.registerGameTypes();
+        EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.5f);
+    }
+    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+    settings_.SetValue("Screen.SafeAreaScale", Variant(0.0f));
+    EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.5f);
+}
+
+TEST_F(GameStartupTest, EveryGameWidgetTypeHasACreator)
+{
+    MakeGameHooks().registerGameTypes();
+    for (const char* type :
+         {"statusbar", "indicatorbar", "actionsui", "crewui", "bracketindicator", "mapui", "indicator", "complexlabel",
+          "compoundbutton", "lootscrollarea", "inventoryscrollarea", "profilescrollarea", "abilitymenuscrollarea",
+          "pageindicators", "objectives", "loadoutbutton", "difficultybar", "socialmediabar"})
+        EXPECT_NE(MenuItemRegistry::Find(std::string(type) + "_x"), nullptr) << type;
+}
+
+TEST_F(GameStartupTest, TheStartHookKeepsTheSwitchCallbackAndTheComponents)
+{
+    const SystemHooks hooks = MakeGameHooks();
+    std::vector<int32_t> asked;
+    const StateSwitchCallback callback = [&asked](const StateRequest& request) {
+        asked.push_back(request.stateId);
+        return 0;
+    };
+    test::MemoryFont debugFont;
+    SystemComponents components;
+    components.debugFont = &debugFont.font;
+    hooks.onEngineStarted(callback, &components);
+    GameServices* services = GameServices::GetCurrent();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->components, &components);
+    ASSERT_TRUE(services->globalStateSwitch);
+    services->globalStateSwitch(StateRequest{StateRequestSwitch, 3});
+    EXPECT_EQ(asked, std::vector<int32_t>{3});
+    // The start hook made the render targets of the record the states draw with.
+    EXPECT_NE(services->renderTargets.visualizerTarget, nullptr);
+    EXPECT_NE(services->renderTargets.environmentRamp.physical, nullptr);
+    hooks.releaseGameRenderTargets();
+    EXPECT_EQ(services->renderTargets.visualizerTarget, nullptr);
+    EXPECT_EQ(services->renderTargets.environmentRamp.physical, nullptr);
+}
+
+// The declarations the game's files make: the safe area starts with nothing kept free, and the
+// story cutscenes seen are counted as a number.
+TEST(GameSettingsTest, TheDeclarationsGiveTheSafeAreaAndTheCutsceneCountTheirTypesAndDefaults)
+{
+    FileHandler::Initialize((std::filesystem::path(QRN_SOURCE_DIR) / "Content").string());
+    {
+        SettingsHandler settings;
+        DeclareGameSettings();
+        const struct
+        {
+            const char* key;
+            Variant value;
+        } cases[] = {
+            {"Screen.SafeAreaScale", Variant(0.0f)},
+            {"Game.CutscenesPlayed", Variant(0)},
+        };
+        for (const auto& c : cases) {
+            const SettingsHandler::Setting* setting = settings.FindSetting(c.key);
+            ASSERT_NE(setting, nullptr) << c.key;
+            EXPECT_EQ(setting->defaultValue.GetIndex(), c.value.GetIndex()) << c.key;
+            EXPECT_EQ(setting->defaultValue.ToString(), c.value.ToString()) << c.key;
+        }
+        EXPECT_EQ(settings.GetFloat("Screen.SafeAreaScale"), 0.0f);
+        settings.SetValue("Game.CutscenesPlayed", Variant(2));
+        EXPECT_EQ(settings.GetInt("Game.CutscenesPlayed"), 2);
+    }
+    FileHandler::Shutdown();
+}
+
+TEST(GameServicesTest, TheLiveRecordIsTheYoungestStillAlive)
+{
+    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+    EXPECT_FALSE(IsLoadingInProgress());
+    SetLoadingInProgress(true); // nowhere to keep it
+    EXPECT_FALSE(IsLoadingInProgress());
+    auto older = std::make_unique<GameServices>();
+    auto younger = std::make_unique<GameServices>();
+    EXPECT_EQ(GameServices::GetCurrent(), younger.get());
+    SetLoadingInProgress(true);
+    EXPECT_TRUE(younger->loadingInProgress);
+    EXPECT_FALSE(older->loadingInProgress);
+    // Out of order: the older goes first, and the younger's end leaves no record behind.
+    older.reset();
+    EXPECT_EQ(GameServices::GetCurrent(), younger.get());
+    younger.reset();
+    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+    EXPECT_FALSE(IsLoadingInProgress());
 }
 
 } // namespace

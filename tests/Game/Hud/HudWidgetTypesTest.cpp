@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
+#include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/ObjectivesList.h"
@@ -74,6 +75,38 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         ASSERT_NE(item, nullptr) << c.name;
         const MenuItem& made = *item;
         EXPECT_EQ(typeid(made), c.type) << c.name;
+    }
+}
+
+// The types whose own classes come later are made as their bases; the display-only ones are never
+// focused, as the panels they replace were not.
+TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
+{
+    MenuItem::RegisterBuiltinTypes();
+    RegisterHudWidgetTypes();
+    const struct
+    {
+        const char* name;
+        const std::type_info& type;
+        bool focusable;
+    } cases[] = {
+        {"mapui_maparea", typeid(MenuItem), false},
+        {"lootscrollarea_x", typeid(ScrollArea), true},
+        {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"profilescrollarea_x", typeid(ScrollArea), true},
+        {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
+        {"loadoutbutton_x", typeid(Button), true},
+        {"difficultybar_x", typeid(MenuItem), false},
+        {"socialmediabar_x", typeid(MenuItem), false},
+    };
+    for (const auto& c : cases) {
+        const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
+        ASSERT_NE(item, nullptr) << c.name;
+        const MenuItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << c.name;
+        if (!c.focusable) {
+            EXPECT_FALSE(item->CanFocus()) << c.name;
+        }
     }
 }
 

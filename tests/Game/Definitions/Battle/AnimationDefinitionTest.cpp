@@ -269,6 +269,58 @@ TEST_F(AnimationMachines, StatesKeepTheirAnimationAndProperties)
     EXPECT_EQ(GetAnimationStateRecord(*inner).Properties.GetInt("Restart", 0), 1);
 }
 
+// "walker" is run by two machines, one defined before it, and "walker" itself runs "legs", defined
+// last: every user holds a whole tree of its own.
+TEST_F(AnimationMachines, EveryUserOfANestedMachineHoldsItsOwnDeepCopy)
+{
+    test::LoadElements<A>(
+        Machine("unit", "body",
+                State("Name=\"body\" Machine=\"walker\" ResetOnEnter=\"1\"", Transition("die", "dead")) +
+                    State("Name=\"dead\"")) +
+        Machine("walker", "stand", State("Name=\"stand\" Machine=\"legs\"") + State("Name=\"walk\"")) +
+        Machine("drone", "hover", State("Name=\"hover\" Machine=\"walker\"")) +
+        Machine("legs", "still", State("Name=\"still\"", Transition("step", "still"))));
+    BuildAnimationMachines();
+    const AnimationMachineTemplates& templates = GetAnimationMachineTemplates();
+
+    const auto& unitBody = *templates.at("unit")->children.at(0);
+    const auto& droneHover = *templates.at("drone")->children.at(0);
+    const auto& walker = *templates.at("walker");
+    EXPECT_TRUE(unitBody.resetOnEnter);
+    EXPECT_FALSE(droneHover.resetOnEnter);
+    EXPECT_EQ(unitBody.initialState, "stand");
+    // The nested machine's root has no transitions of its own: only the state's follow.
+    ASSERT_EQ(unitBody.transitions.size(), 1u);
+    EXPECT_EQ(unitBody.transitions[0].second.destination, "dead");
+
+    // Same shape, three levels down, but no record shared.
+    for (const auto* copy : {&unitBody, &droneHover}) {
+        ASSERT_EQ(copy->children.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(copy->children[i]->name, walker.children[i]->name);
+            EXPECT_NE(copy->children[i], walker.children[i]);
+        }
+        ASSERT_EQ(copy->children[0]->children.size(), 1u);
+        EXPECT_EQ(copy->children[0]->children[0]->name, "still");
+        EXPECT_NE(copy->children[0]->children[0], walker.children[0]->children[0]);
+        EXPECT_NE(copy->children[0]->children[0], templates.at("legs")->children[0]);
+    }
+    EXPECT_NE(unitBody.children[0], droneHover.children[0]);
+
+    // Changing one copy reaches neither the entry nor the other user.
+    unitBody.children[0]->children[0]->transitions.clear();
+    unitBody.children[1]->name = "run";
+    EXPECT_EQ(droneHover.children[0]->children[0]->transitions.size(), 1u);
+    EXPECT_EQ(walker.children[0]->children[0]->transitions.size(), 1u);
+    EXPECT_EQ(templates.at("legs")->children[0]->transitions.size(), 1u);
+    EXPECT_EQ(droneHover.children[1]->name, "walk");
+    EXPECT_EQ(walker.children[1]->name, "walk");
+
+    // The copies still run: the drone's innermost state is the legs' one.
+    BehaviorMachine machine(*templates.at("drone"));
+    EXPECT_EQ(machine.GetName(), "still");
+}
+
 TEST_F(AnimationMachines, MachinesThatRunThemselvesAreRejected)
 {
     test::LoadElements<A>(Machine("a", "x", State("Name=\"x\" Machine=\"b\"")) +
