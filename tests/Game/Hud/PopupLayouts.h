@@ -31,7 +31,8 @@ inline void WritePopupLayouts(const std::string& dir, bool animated)
     popups.WriteSet(dir, "Menus/popups");
     LayoutSprites buttons;
     buttons.AddBox("inner", 180.0f, 40.0f);
-    buttons.AddBox("popup_button", 200.0f, 60.0f, {{"label_inner__font$body_medium", "inner", fpVector2(10.0f, 10.0f)}});
+    buttons.AddBox("popup_button", 200.0f, 60.0f,
+                   {{"label_inner__font$body_medium", "inner", fpVector2(10.0f, 10.0f)}});
     buttons.AddBox("message_menu_sub", 1920.0f, 1080.0f,
                    {{"compoundbutton_no", "popup_button", fpVector2(600.0f, 760.0f)},
                     {"compoundbutton_ok", "popup_button", fpVector2(860.0f, 760.0f)},
