@@ -178,6 +178,8 @@ TEST_F(PopupMenuTest, ButtonsAnswerWithTheirIndexAndCancelAnswersZero)
         Frame();
         ASSERT_EQ(menu_->shown, popup);
         PopupMenuMessageSub& buttons = Buttons();
+        // Up and down never wrap round the row.
+        EXPECT_EQ(buttons.GetNavigator().GetFlags() & FocusNavigator::kWrapVertical, 0);
         if (c.kind == Kind::Message) {
             EXPECT_FALSE(buttons.okButton->hidden);
             EXPECT_EQ(TextOf(buttons.okButton), "OK");
