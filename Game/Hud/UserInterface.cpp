@@ -170,8 +170,10 @@ std::vector<std::string> UserInterface::Dump() const
         if (slots[kind] != nullptr)
             lines.push_back(std::string("menu ") + BattleMenuKindName(static_cast<BattleMenuKind>(kind)));
     }
-    if (popupMenu != nullptr && popupMenu->IsShowing())
-        lines.emplace_back("popup");
+    // The popup's card and buttons while one is on screen.
+    if (popupMenu != nullptr)
+        for (std::string& line : popupMenu->Dump())
+            lines.push_back(std::move(line));
     // The dialogue box's line while it shows.
     if (talkUI != nullptr) {
         if (std::string talk = talkUI->DumpLine(); !talk.empty())

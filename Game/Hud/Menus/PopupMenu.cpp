@@ -1,81 +1,88 @@
 #include "Game/Hud/Menus/PopupMenu.h"
 
-#include <string>
-
-#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Popup.h"
-#include "Game/Hud/Menus/BattleMenuStub.h"
+#include "Framework/Code/Common/UI/UiDump.h"
+#include "Game/Hud/Menus/PopupMenuMessage.h"
+#include "Game/Hud/Menus/PopupMenuMessageSub.h"
 
 namespace qrn {
 
-PopupMenu::PopupMenu(MenuComponents* components, PopupQueue* queue) : Menu(components, 0), queue(queue) {}
+PopupMenu::PopupMenu(MenuComponents* components_, PopupQueue* queue_) : Menu(components_, 0), queue(queue_) {}
 
 PopupMenu::~PopupMenu() = default;
 
-void PopupMenu::TakeOldest()
+PopupQueue* PopupMenu::GetQueue() const
 {
-    if (shown != nullptr || queue == nullptr)
-        return;
-    std::shared_ptr<AbstractPopup> oldest = queue->GetOldest();
-    if (oldest == nullptr || oldest->kind != 0)
-        return;
-    shown = std::move(oldest);
-    focus = 0;
-    message = std::make_shared<Menu>(components, BattleMenuStub::kLayout, BattleMenuStub::kRoot);
-    auto* basic = dynamic_cast<BasicPopup*>(shown.get());
-    if (basic == nullptr)
-        return;
-    focus = basic->defaultFocus == 0 && basic->buttons.size() == 2 ? 1 : 0;
-    if (auto* label = dynamic_cast<Label*>(message->FindChild(BattleMenuStub::kKindLabel))) {
-        std::string line = basic->title.empty() ? basic->text : basic->title + ": " + basic->text;
-        for (const std::string& button : basic->buttons)
-            line += " [" + button + "]";
-        label->SetText(line);
-    }
-}
-
-void PopupMenu::Draw(RenderContext& context)
-{
-    if (shown != nullptr && message != nullptr)
-        message->Draw(context);
-}
-
-bool PopupMenu::HandleInput(UserInput& input)
-{
-    TakeOldest();
-    if (shown == nullptr)
-        return false;
-    auto* basic = dynamic_cast<BasicPopup*>(shown.get());
-    if (basic != nullptr && basic->buttons.size() == 2) {
-        if (input.ConsumePressed("menu_left"))
-            focus = 0;
-        if (input.ConsumePressed("menu_right"))
-            focus = 1;
-    }
-    if (input.ConsumePressed("menu_accept") && basic != nullptr)
-        basic->Choose(focus);
-    return true;
+    return queue != nullptr ? queue : PopupQueue::GetGlobal();
 }
 
 void PopupMenu::Update(const FrameParams& params)
 {
-    Menu::Update(params);
-    TakeOldest();
-    if (shown == nullptr)
-        return;
-    if (shown->closed && shown->delay <= 0.0f) {
-        if (queue != nullptr)
-            queue->RemovePopup(shown);
-        shown.reset();
-        message.reset();
-        return;
+    if (message == nullptr) {
+        PopupQueue* popups = GetQueue();
+        std::shared_ptr<AbstractPopup> oldest = popups != nullptr ? popups->GetOldest() : nullptr;
+        // Other kinds of popup have screens of their own.
+        if (auto basic = std::dynamic_pointer_cast<BasicPopup>(oldest); basic != nullptr && basic->kind == 0) {
+            shown = basic;
+            message = std::make_shared<PopupMenuMessage>(basic, components);
+        }
+    } else {
+        UpdateMessage(params);
     }
+    Menu::Update(params);
+}
+
+void PopupMenu::UpdateMessage(const FrameParams& params)
+{
+    // The message's update may answer the popup, whose handler may queue the next one.
+    const std::shared_ptr<PopupMenuMessage> current = message;
+    current->Update(params);
+    if (shown != nullptr) {
+        if (shown->delay > 0.0f)
+            shown->delay -= params.step;
+        if (shown->closed && shown->delay <= 0.0f) {
+            if (shown->closeAtOnce)
+                message.reset();
+            else
+                current->RequestClose();
+            if (PopupQueue* popups = GetQueue())
+                popups->RemovePopup(shown);
+            shown.reset();
+        }
+    }
+    if (message != nullptr && shown == nullptr && message->closed)
+        message.reset();
+}
+
+bool PopupMenu::HandleInput(UserInput& input)
+{
+    if (message == nullptr)
+        return Menu::HandleInput(input);
+    // The handler of the answer may drop this menu's card; it lives until the pass is over.
+    const std::shared_ptr<PopupMenuMessage> current = message;
+    if (!current->closed && !current->IsClosing())
+        current->HandleInput(input);
+    return true;
+}
+
+void PopupMenu::Draw(RenderContext& context)
+{
     if (message != nullptr)
-        message->Update(params);
-    if (shown->delay > 0.0f)
-        shown->delay -= params.step;
+        message->Draw(context);
+    Menu::Draw(context);
+}
+
+std::vector<std::string> PopupMenu::Dump() const
+{
+    if (message == nullptr)
+        return {};
+    std::vector<std::string> lines{"popup"};
+    for (std::string& line : DumpUiTree(*message, "popup"))
+        lines.push_back(std::move(line));
+    for (std::string& line : DumpUiTree(*message->sub, "popup_buttons"))
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 } // namespace qrn

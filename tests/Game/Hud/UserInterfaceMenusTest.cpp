@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/UI/Button.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
+#include "Game/Hud/Menus/PopupMenuMessage.h"
+#include "Game/Hud/Menus/PopupMenuMessageSub.h"
 #include "Game/Hud/UserInterface.h"
 
 #include "tests/Game/Hud/UserInterfaceFixture.h"
@@ -164,8 +167,8 @@ TEST_F(UserInterfaceMenusTest, OpenMenusBlockThePauseMenuAndTheBattleSeesThemOpe
     EXPECT_TRUE(Ui().CanOpenPauseMenu());
 }
 
-// Popups are shown oldest first, one at a time; a two-button question starts on its second
-// button; a closed popup with a delay stays on screen until the delay has run out.
+// Popups are shown oldest first, one at a time; a two-button question starts on its "yes"
+// button; an answered popup with a minimum display time stays on screen until that has run out.
 TEST_F(UserInterfaceMenusTest, PopupsShowOldestFirstAndAnswerWithTheFocusedButton)
 {
     PopupQueue& queue = Ui().GetPopups();
@@ -173,23 +176,25 @@ TEST_F(UserInterfaceMenusTest, PopupsShowOldestFirstAndAnswerWithTheFocusedButto
     std::shared_ptr<BasicPopup> message = queue.ShowPopupMessage("done", "title", -1.0f);
     std::vector<int> answers;
     const EventConnection connection = question->answer.Connect([&](int chosen) { answers.push_back(chosen); });
+    const auto focused = [this] { return Ui().popupMenu->message->sub->GetNavigator().GetFocused(); };
     Frame();
     ASSERT_EQ(Ui().popupMenu->shown, question);
-    EXPECT_EQ(Ui().popupMenu->focus, 1);
+    EXPECT_EQ(focused(), Ui().popupMenu->message->sub->yesButton);
     EXPECT_TRUE(Ui().IsModalOpen());
     // Every input is the popup's while it shows.
-    EXPECT_TRUE(Press("menu_cancel"));
+    EXPECT_TRUE(Press("menu_down"));
     EXPECT_FALSE(question->closed);
     question->delay = 2 * kStep;
     Press("menu_accept");
     EXPECT_EQ(answers, std::vector<int>{1});
-    Frames(2);
+    Frame();
     EXPECT_EQ(Ui().popupMenu->shown, question);
     Frame();
     EXPECT_EQ(Ui().popupMenu->shown, nullptr);
+    EXPECT_FALSE(Ui().popupMenu->IsShowing());
     Frame();
     ASSERT_EQ(Ui().popupMenu->shown, message);
-    EXPECT_EQ(Ui().popupMenu->focus, 0);
+    EXPECT_EQ(focused(), Ui().popupMenu->message->sub->okButton);
     UserInput input;
     input.GetAction("menu_left").Press();
     Press(input, "menu_accept");

@@ -498,8 +498,17 @@ TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
 
     ShowPopup();
     Frames(10);
-    // The prompts were held for a moment only; the popup is still up.
-    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "popup"}));
+    // The prompts were held for a moment only; the popup is still up, its card and buttons after it.
+    const Lines dump = Ui().Dump();
+    ASSERT_GE(dump.size(), 3u);
+    EXPECT_EQ(Lines(dump.begin(), dump.begin() + 3), (Lines{"menu pause", "menu loot", "popup"}));
+    const auto has = [&dump](const std::string& part) {
+        return std::any_of(dump.begin() + 3, dump.end(),
+                           [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("message_menu_card/label_header Label 580 310 760 30 text=\"title\""));
+    EXPECT_TRUE(has("compoundbutton_ok CompoundButton 860 760 200 60 focused"));
+    EXPECT_FALSE(has("compoundbutton_yes"));
 }
 
 // Keeps what each quad was added with instead of queueing it, so flushing never reaches GL. It
