@@ -156,9 +156,8 @@ std::shared_ptr<SpriteCutscenePlayer::Prepared> SpriteCutscenePlayer::Load(Asset
     prepared->subtitleBox = fpRect(area.x, area.y + area.height - line, area.width, line);
     if (assets == nullptr || definition.SpriteSet.empty())
         return prepared;
-    std::shared_ptr<SpriteManager> sprites =
-        assets->Get<SpriteManager>(mapped_const_string_ref::InternString(definition.SpriteSet));
-    if (!sprites || sprites->GetState() != AssetLoaded)
+    std::shared_ptr<SpriteManager> sprites = GetLoadedSpriteManager(*assets, definition.SpriteSet);
+    if (!sprites)
         return prepared;
     prepared->sprites = sprites;
     prepared->sprite = sprites->CreateSprite(definition.Sprite);
