@@ -190,9 +190,9 @@ void SpriteCutscenePlayer::PrepareSprite(Sprite& sprite, const CutsceneDefinitio
 {
     std::vector<Sprite*> descendants;
     sprite.CollectDescendants(descendants);
+    // SetInterpolation reaches the descendants only.
+    sprite.interpolate = 1;
     sprite.SetInterpolation(1);
-    for (Sprite* descendant : descendants)
-        descendant->SetInterpolation(1);
     sprite.SetScale(1.0f);
     sprite.SetPosition(0.0f, 0.0f);
     sprite.depth = 0.0f;
