@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
+#include "Game/Front/StartupStates.h"
 
 #include "tests/Game/Front/FrontStateContent.h"
 
@@ -94,6 +96,29 @@ TEST_F(IntroTest, ANameWithoutACutsceneAsksForTheSuccessorWhileBeingBuilt)
         EXPECT_EQ(content_.settings.GetString(Intro::kNameSetting), "Intro") << "back at its default";
         EXPECT_EQ(content_.settings.GetInt(Intro::kNextStateSetting), 4) << "back at its default";
     }
+}
+
+TEST_F(IntroTest, TheStartupFactoriesTakeOnlyFreeIds)
+{
+    System::ClearStateFactories();
+    int keptCalls = 0;
+    System::RegisterStateFactory(2, [&keptCalls](const StateSwitchCallback&, SystemComponents*) {
+        ++keptCalls;
+        return std::unique_ptr<StateSurface>();
+    });
+    RegisterStartupStateFactories();
+    EXPECT_FALSE(System::HasStateFactory(0)) << "the first state is not theirs";
+    EXPECT_TRUE(System::HasStateFactory(1));
+    EXPECT_EQ(System::CreateState(2, {}, &content_.components), nullptr);
+    EXPECT_EQ(keptCalls, 1) << "a factory registered before is kept";
+    content_.settings.SetValue(Intro::kNameSetting, Variant(std::string("NoSuchCutscene")));
+    const auto made = System::CreateState(3, [this](const StateRequest& request) {
+        requests_.push_back({request.mode, request.stateId});
+        return 0;
+    }, &content_.components);
+    EXPECT_NE(dynamic_cast<Intro*>(made.get()), nullptr);
+    EXPECT_EQ(requests_.size(), 1u);
+    System::ClearStateFactories();
 }
 
 } // namespace intro_test
