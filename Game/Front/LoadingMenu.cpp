@@ -108,8 +108,7 @@ void LoadingMenu::SetText(const std::string& text)
         return;
     }
     const Font* font = fonts_ != nullptr ? fonts_->FindFont(kFont) : nullptr;
-    TextureHandler* textures =
-        assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
+    TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
     text_ = TextLayout::Create(text, textures, font, TextRect(), kTextAlignment);
     textColor_ = PackedColor();
 }

@@ -246,8 +246,8 @@ void SpriteCutscenePlayer::Start(Prepared prepared)
         tracks->Stop(audio_.empty() ? kMaxTrackFadeSeconds : std::min(audio_.front().start, kMaxTrackFadeSeconds));
     soundVolume_ = FloatSetting(kSoundVolumeSetting, 1.0f);
     const SettingsHandler* settings = Settings();
-    subtitlesOn_ = settings == nullptr || !settings->HasSetting(kSubtitlesSetting) ||
-                   settings->GetBool(kSubtitlesSetting);
+    subtitlesOn_ =
+        settings == nullptr || !settings->HasSetting(kSubtitlesSetting) || settings->GetBool(kSubtitlesSetting);
     sprite_->GotoAndPlay(0, true);
 }
 
@@ -382,9 +382,8 @@ void SpriteCutscenePlayer::UpdateSubtitles()
                       area.height * (1.0f - s));
     const float height = std::min(kSubtitleLines * LineHeightOf(font_), safe.height);
     subtitleBox_ = fpRect(safe.x, safe.y + safe.height - kSubtitleBottomMargin - height, safe.width, height);
-    subtitleLayout_ = TextLayout::CreateWrapped(TexturesOf(components_->assetHandler), font_,
-                                                Localized(active->key), subtitleBox_, ToNumber(Alignment::S), 0,
-                                                nullptr, nullptr);
+    subtitleLayout_ = TextLayout::CreateWrapped(TexturesOf(components_->assetHandler), font_, Localized(active->key),
+                                                subtitleBox_, ToNumber(Alignment::S), 0, nullptr, nullptr);
 }
 
 void SpriteCutscenePlayer::DrawCutscene(RenderContext& context)

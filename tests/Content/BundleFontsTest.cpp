@@ -50,8 +50,8 @@ TEST_F(BundleFonts, TheDefaultSetNamesTheEngineAndPromptFontsWithTheirFilesAndPa
         EXPECT_LE(info.width, 1024.0f);
         EXPECT_LE(info.height, 1024.0f);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"debug_small", "ingame_small", "indicator", "header_medium", "body_large",
-                                               "body_medium"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"debug_small", "ingame_small", "indicator", "header_medium",
+                                               "body_large", "body_medium"}));
     EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, "Fonts/DejaVu-LICENSE.txt"));
 }
 

@@ -48,9 +48,10 @@ TEST_F(FrontStatesContent, TheScreensPicturesAreInTheirSets)
         const char* sprite;
         bool textArea;
     };
-    for (const Case& c : {Case{Logos::kSpriteSet, "logos", false}, Case{LoadingMenu::kSpriteSet, LoadingMenu::kSprite, false},
-                          Case{GamepadInfo::kKind.spriteSet, GamepadInfo::kKind.sprite, true},
-                          Case{SaveInfo::kKind.spriteSet, SaveInfo::kKind.sprite, true}}) {
+    for (const Case& c :
+         {Case{Logos::kSpriteSet, "logos", false}, Case{LoadingMenu::kSpriteSet, LoadingMenu::kSprite, false},
+          Case{GamepadInfo::kKind.spriteSet, GamepadInfo::kKind.sprite, true},
+          Case{SaveInfo::kKind.spriteSet, SaveInfo::kKind.sprite, true}}) {
         SCOPED_TRACE(c.set);
         const std::shared_ptr<SpriteManager> set = Set(c.set);
         ASSERT_TRUE(set);

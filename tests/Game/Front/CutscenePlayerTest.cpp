@@ -105,17 +105,18 @@ TEST_F(CutscenePlayerTest, DepthAttributesPushLayersBackByHundredthsUpToFour)
         const char* name;
         float offset;
     };
-    for (const Case& c : {Case{"layer__depth__250", 2.5f}, Case{"layer__depth__900", 4.0f}, Case{"layer__depth__0", 0.0f},
-                          Case{"layer__depth__-50", 0.0f}, Case{"layer__depth", 0.0f}, Case{"layer__depth__x", 0.0f},
-                          Case{"layer__size__250", 0.0f}, Case{"layer", 0.0f}, Case{"depth__250", 0.0f}})
+    for (const Case& c :
+         {Case{"layer__depth__250", 2.5f}, Case{"layer__depth__900", 4.0f}, Case{"layer__depth__0", 0.0f},
+          Case{"layer__depth__-50", 0.0f}, Case{"layer__depth", 0.0f}, Case{"layer__depth__x", 0.0f},
+          Case{"layer__size__250", 0.0f}, Case{"layer", 0.0f}, Case{"depth__250", 0.0f}})
         EXPECT_FLOAT_EQ(SpriteCutscenePlayer::DepthOffsetOf(c.name), c.offset) << c.name;
 }
 
 TEST_F(CutscenePlayerTest, TheWorkerPreparesTheSpriteAndTheCuesOfTheMarkersWithEntries)
 {
     Start();
-    const std::shared_ptr<SpriteCutscenePlayer::Prepared> prepared = SpriteCutscenePlayer::Load(
-        content_.components.assetHandler, content_.components.fontSet, Definition("Intro"));
+    const std::shared_ptr<SpriteCutscenePlayer::Prepared> prepared =
+        SpriteCutscenePlayer::Load(content_.components.assetHandler, content_.components.fontSet, Definition("Intro"));
     ASSERT_TRUE(prepared->sprite);
     Sprite& sprite = *prepared->sprite;
     EXPECT_EQ(sprite.position.x, 0.0f);

@@ -18,13 +18,13 @@
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 #include "Framework/Code/Common/Graphics/TextSuspension.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
-#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -86,7 +86,8 @@ public:
         const uint8_t rgba[4] = {255, 255, 255, 255};
         const std::vector<uint8_t> png = EncodePngImage(rgba, 1, 1, {});
         for (const char* name : kFonts) {
-            const std::vector<uint8_t> font = WriteFontData(SmallFontData(kLineHeight, std::string(name) + ".png"), name);
+            const std::vector<uint8_t> font =
+                WriteFontData(SmallFontData(kLineHeight, std::string(name) + ".png"), name);
             WriteContentFile(dir, std::string("Fonts/") + name + ".fnt", std::string(font.begin(), font.end()));
             WriteContentFile(dir, std::string("Fonts/") + name + ".png", std::string(png.begin(), png.end()));
         }

@@ -112,10 +112,13 @@ TEST_F(IntroTest, TheStartupFactoriesTakeOnlyFreeIds)
     EXPECT_EQ(System::CreateState(2, {}, &content_.components), nullptr);
     EXPECT_EQ(keptCalls, 1) << "a factory registered before is kept";
     content_.settings.SetValue(Intro::kNameSetting, Variant(std::string("NoSuchCutscene")));
-    const auto made = System::CreateState(3, [this](const StateRequest& request) {
-        requests_.push_back({request.mode, request.stateId});
-        return 0;
-    }, &content_.components);
+    const auto made = System::CreateState(
+        3,
+        [this](const StateRequest& request) {
+            requests_.push_back({request.mode, request.stateId});
+            return 0;
+        },
+        &content_.components);
     EXPECT_NE(dynamic_cast<Intro*>(made.get()), nullptr);
     EXPECT_EQ(requests_.size(), 1u);
     System::ClearStateFactories();

@@ -127,8 +127,8 @@ TEST_F(LoadingMenuTest, TheSpinnerArrivesThroughTheMainQueueCentredAndKeptByFlus
     EXPECT_EQ(menu_->GetText(), nullptr) << "the arrival sets the empty text";
     EXPECT_FALSE(menu_->GetSpinner()->playOnce) << "the spinner loops";
 
-    std::shared_ptr<SpriteManager> set =
-        content_.components.assetHandler->FindLoadedSpriteManager(mapped_const_string_ref::Intern(LoadingMenu::kSpriteSet));
+    std::shared_ptr<SpriteManager> set = content_.components.assetHandler->FindLoadedSpriteManager(
+        mapped_const_string_ref::Intern(LoadingMenu::kSpriteSet));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->GetPersistence(), AssetPersistence::Forever);
     // Only the cache holds the set now; the flushes the states run keep it.
@@ -177,7 +177,8 @@ TEST_F(LoadingMenuTest, ASecondViewShowsOnlyTheBlackFill)
         context.quadBatch = &quads;
         menu_->Draw(context);
         EXPECT_EQ(primitives.flushes.size(), 1u) << "view " << view;
-        EXPECT_EQ(quads.CountTexture(std::string(LoadingMenu::kSpriteSet) + "/atlas") > 0, view == 0) << "view " << view;
+        EXPECT_EQ(quads.CountTexture(std::string(LoadingMenu::kSpriteSet) + "/atlas") > 0, view == 0)
+            << "view " << view;
         EXPECT_EQ(quads.CountTexture("Fonts/ingame_small") > 0, view == 0) << "view " << view;
     }
 }

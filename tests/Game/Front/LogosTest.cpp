@@ -44,8 +44,9 @@ protected:
         if (withTextArea) {
             SpriteShape& area = picture.shapes.emplace_back();
             area.name = InformationScreen::kTextArea;
-            area.points = {kArea[0], kArea[1], kArea[0] + kArea[2], kArea[1], kArea[0] + kArea[2],
-                           kArea[1] + kArea[3], kArea[0], kArea[1] + kArea[3]};
+            area.points = {
+                kArea[0], kArea[1],           kArea[0] + kArea[2], kArea[1], kArea[0] + kArea[2], kArea[1] + kArea[3],
+                kArea[0], kArea[1] + kArea[3]};
             SpriteKeyframe opaque = test::MakeSpriteKeyframe(0, 1);
             SpriteKeyframe half = test::MakeSpriteKeyframe(2, kFrames - 1);
             half.alpha = 128;
@@ -186,7 +187,8 @@ TEST_F(LogosTest, TheInformationScreensEndOnAPressOrTheirLastFrame)
     AddSet(GamepadInfo::kKind.spriteSet, GamepadInfo::kKind.sprite);
     AddSet(SaveInfo::kKind.spriteSet, SaveInfo::kKind.sprite);
     content_.Start();
-    for (const Case& c : {Case{GamepadInfo::kKind, &GamepadInfo::Create, 2}, Case{SaveInfo::kKind, &SaveInfo::Create, 3}}) {
+    for (const Case& c :
+         {Case{GamepadInfo::kKind, &GamepadInfo::Create, 2}, Case{SaveInfo::kKind, &SaveInfo::Create, 3}}) {
         SCOPED_TRACE(c.kind.sprite);
         requests_.clear();
         std::unique_ptr<StateSurface> played = c.create(Recorder(), &content_.components);
