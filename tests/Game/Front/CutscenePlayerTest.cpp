@@ -12,6 +12,7 @@
 
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Front/LoadingMenu.h"
 
@@ -266,6 +267,11 @@ TEST_F(CutscenePlayerTest, WithSubtitlesOffNoTextIsLaidOut)
     ASSERT_EQ(primitives.flushes.size(), 2u);
     EXPECT_EQ(quads.CountTexture("Fonts/body_medium"), 0u);
     EXPECT_GT(quads.CountTexture(std::string(kSet) + "/atlas"), 0u);
+    // The perspective is the cutscene's alone: the batch goes back to the view's orthographic one.
+    ViewProjection orthographic;
+    ViewProjection::SetOrthographic(fpRect(0.0f, 0.0f, 1920.0f, 1080.0f), orthographic, Matrix4::Identity(),
+                                    -kScreenDepthUnits, kScreenDepthUnits, true);
+    EXPECT_TRUE(quads.viewProjection == orthographic);
 }
 
 TEST_F(CutscenePlayerTest, PlayingRecordsTheHighestTablePositionWatched)
