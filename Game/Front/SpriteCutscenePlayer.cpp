@@ -118,8 +118,7 @@ SpriteCutscenePlayer::SpriteCutscenePlayer(SystemComponents& components, const C
     std::weak_ptr<SpriteCutscenePlayer*> token = token_;
     const CutsceneDefinition* played = &definition;
     PostToWorker([assets, fonts, played, token] {
-        std::shared_ptr<Prepared> prepared = Load(assets, fonts, *played);
-        PostToMainThread([token, prepared] {
+        PostToMainThread([token, prepared = Load(assets, fonts, *played)] {
             if (std::shared_ptr<SpriteCutscenePlayer*> alive = token.lock())
                 (*alive)->Start(std::move(*prepared));
         });
