@@ -83,8 +83,9 @@ const Font* FindFont(FontSet* fonts)
     return fonts != nullptr ? fonts->FindFont(SpriteCutscenePlayer::kFont) : nullptr;
 }
 
-// Eye at the origin looking down -z at the picture plane; the half turn about x keeps y down, so a
-// layer with more depth lies further away.
+// Eye at the origin looking down -z at the picture plane one unit away; the half turn about x keeps
+// y down, so a layer with more depth lies further away. Only x and y shrink to the view's width:
+// depths stay in picture-plane distances, so a layer 2.5 deeper shows at 1 / 3.5 of its size.
 Matrix4 CutsceneCamera(float visibleWidth)
 {
     Matrix4 halfTurn;
@@ -93,7 +94,7 @@ Matrix4 CutsceneCamera(float visibleWidth)
     halfTurn.m[9] = -std::sin(kPi);
     halfTurn.m[10] = std::cos(kPi);
     const float scale = visibleWidth > 0.0f ? 1.0f / visibleWidth : 1.0f;
-    return Matrix4::Translation(0.0f, 0.0f, -kPictureDistance) * halfTurn * Matrix4::Scaling(scale, scale, scale);
+    return Matrix4::Translation(0.0f, 0.0f, -kPictureDistance) * halfTurn * Matrix4::Scaling(scale, scale, 1.0f);
 }
 
 } // namespace
