@@ -88,7 +88,7 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context_.textures = &GetTextureHandler(*components->assetHandler);
         context_.presentation.createVisualizer = std::move(visualizer);
-        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components))
+        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components, targets))
             context_.presentation.createUserInterface = std::move(userInterface);
         // The renderer looks its textures and sprites up by name: they must be loaded first.
         ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));

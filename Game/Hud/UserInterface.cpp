@@ -97,6 +97,7 @@ void UserInterface::Init(SpaceGame& spaceGame, Simulator& simulator)
     components = std::make_unique<GameUIComponents>(services.assets, services.input, services.sound, services.fonts,
                                                     world, &simulator, this);
     components->options = MenuDefinition::GetDefault().ToUiOptions();
+    components->minimapTargets = services.minimapTargets;
     spaceMenu = std::make_shared<SpaceMenu>(components.get(), world->gameSession, &spaceGame);
     tacticsUI = std::make_shared<TacticsUI>(components.get());
     ApplyHudFade();
