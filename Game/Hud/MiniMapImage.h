@@ -1,0 +1,81 @@
+#pragma once
+// The cached picture of one ship on the minimap: the ship's cells drawn once into a render target
+// and again only when its cells change.
+
+#include <cstdint>
+
+#include "Framework/Code/Common/Core/Geometry.h"
+
+namespace qrn {
+
+class RenderTarget;
+class TileMap;
+
+// Cell flags the picture reads.
+inline constexpr uint32_t kMapCellNoTile = 0x10000u;
+inline constexpr uint32_t kMapCellRevealed = 0x20000u;
+inline constexpr uint32_t kMapCellLadder = 0x400u;
+inline constexpr uint32_t kMapCellSolid = 0x2000000u;
+inline constexpr uint32_t kMapCellPlatform = 0x1000000u;
+inline constexpr uint32_t kMapCellSlopes = 0xe0000000u;
+inline constexpr uint32_t kMapCellSlopeMarker = 0x20000000u;
+inline constexpr uint32_t kMapCellSlopeFromBelow = 1u << 30;
+inline constexpr uint32_t kMapCellSlopeFromRight = 1u << 31;
+
+// Map pixels per cell at scale 1, and the largest grid a picture holds.
+inline constexpr float kMapCellPixelsX = 18.0f;
+inline constexpr float kMapCellPixelsY = 9.0f;
+inline constexpr int32_t kMaxMapStretch = 3;
+
+struct MapImage
+{
+    TileMap* map = nullptr;          // not owned
+    RenderTarget* target = nullptr;  // from the pool, or null
+    float cellWidth = 0.0f;          // target pixels per cell
+    float cellHeight = 0.0f;
+    float stretchX = 1.0f;           // drawn this much larger on screen
+    float stretchY = 1.0f;
+};
+
+// The cell textures of the picture, in the order the renderer loads them.
+enum class MapCellTexture : int32_t
+{
+    Filled,
+    Inner,
+    Ladder,
+    Platform,
+    SlopeInner,
+    SlopePlatform,
+    SlopeOuter,
+    Count
+};
+
+// The stretch of a picture along one axis: the smallest of 1 and 2 for which the target holds
+// more than `count` cells of basePixels / k, else 3.
+int32_t MapStretch(int32_t targetPixels, float basePixels, int32_t count);
+
+// Read access to a grid of cell values, row by row; cells outside read as 0.
+struct MapCellGrid
+{
+    const uint32_t* cells = nullptr;
+    int32_t cols = 0;
+    int32_t rows = 0;
+
+    uint32_t At(int32_t c, int32_t r) const;
+};
+
+// How one cell is drawn: skipped, or a texture with the cell value it is drawn for (outer corners
+// gain their slope bits).
+struct MapCellQuad
+{
+    bool drawn = false;
+    MapCellTexture texture = MapCellTexture::Filled;
+    uint32_t value = 0;
+};
+
+MapCellQuad ClassifyMapCell(const MapCellGrid& grid, int32_t c, int32_t r);
+
+// True when the cell and its four edge neighbours have neither the no-tile nor the revealed flag.
+bool IsUnexploredArea(const MapCellGrid& grid, int32_t c, int32_t r);
+
+} // namespace qrn
