@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <boost/format.hpp>
+
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -207,6 +209,14 @@ std::vector<std::string> UserInterface::Dump() const
         for (const std::shared_ptr<BannerUI>& banner : banners->showing)
             lines.push_back("banner " + banner->name);
     }
+    // The battle camera's centre and the minimap's form with its areas, for tests that steer the
+    // camera from the map.
+    if (world != nullptr)
+        lines.push_back((boost::format("camera %.2f %.2f") % world->camera.position.x % world->camera.position.y).str());
+    if (const MiniMapMenu* map = GetMiniMap()) {
+        std::vector<std::string> mapLines = map->Dump();
+        lines.insert(lines.end(), mapLines.begin(), mapLines.end());
+    }
     // The crew portraits with their screen rectangles, for tests that click them.
     if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
         std::vector<std::string> portraits = crew->Dump();
@@ -253,6 +263,12 @@ bool UserInterface::IsSmallMapInteractive() const
 {
     const MiniMapMenu* map = GetMiniMap();
     return IsSmallMapShown() && map->smallArea != nullptr && !map->expanded;
+}
+
+bool UserInterface::IsMapDragging() const
+{
+    const MiniMapMenu* map = GetMiniMap();
+    return map != nullptr && map->IsMapDragging();
 }
 
 bool UserInterface::IsCardOpen() const

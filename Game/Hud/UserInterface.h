@@ -112,6 +112,8 @@ public:
     bool IsSmallMapShown() const override;
     // ... in its compact form.
     bool IsSmallMapInteractive() const override;
+    // The minimap's drag steers the camera.
+    bool IsMapDragging() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
     // The banner queue (BannerQueue.h); updated unless a modal is up, drawn over the HUD pieces.
