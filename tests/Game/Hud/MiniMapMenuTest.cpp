@@ -23,6 +23,7 @@
 #include "Game/World/World.h"
 
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Hud/UserInterfaceFixture.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"
 
@@ -340,6 +341,44 @@ TEST_F(MiniMapMenuTest, TheSecondScreenFormNeedsASecondView)
     EXPECT_FALSE(map->HandleInput(tap));
     EXPECT_FALSE(tap.tapped);
     EXPECT_FLOAT_EQ(tap.wheel, 0.0f);
+}
+
+// The HUD root routes the "minimap" action and cancel to the panel: the action toggles the forms,
+// cancel closes only the expanded map and otherwise opens the pause menu.
+TEST(MiniMapMenuRoutingTest, TheMinimapActionTogglesAndCancelIsTakenOnlyByTheExpandedMap)
+{
+    SettingsHandler settings;
+    settings.Declare("Game.Minimap", "", Variant(true), SettingPersistence::Temporary, SettingVisibility::Internal);
+    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MiniMapRenderer>;
+    UserInterfaceHarness harness;
+    MiniMapMenu* map = harness.Ui().GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    harness.Frame();
+    ASSERT_EQ(FormOf(*map), MmForm::Compact);
+
+    EXPECT_TRUE(harness.Press("minimap"));
+    harness.Frame();
+    EXPECT_EQ(FormOf(*map), MmForm::Expanded);
+    EXPECT_TRUE(map->Renderer()->view.interactive);
+    EXPECT_TRUE(harness.Press("minimap"));
+    harness.Frame();
+    EXPECT_EQ(FormOf(*map), MmForm::Compact);
+
+    harness.Press("minimap");
+    harness.Frame();
+    ASSERT_EQ(FormOf(*map), MmForm::Expanded);
+    UserInput escape;
+    escape.GetAction("menu_pause").Press();
+    EXPECT_TRUE(harness.Press(escape, "cancel_or_pause"));
+    EXPECT_EQ(FormOf(*map), MmForm::Compact);
+    EXPECT_EQ(harness.Slot(BattleMenuKind::Pause), nullptr);
+
+    // On the compact map the same keys open the pause menu.
+    UserInput again;
+    again.GetAction("menu_pause").Press();
+    harness.Press(again, "cancel_or_pause");
+    EXPECT_EQ(FormOf(*map), MmForm::Compact);
+    EXPECT_NE(harness.Slot(BattleMenuKind::Pause), nullptr);
 }
 
 } // namespace minimap_menu_test
