@@ -4,40 +4,29 @@
 
 #include <cstdint>
 
-#include "Framework/Code/Common/Core/Geometry.h"
-
 namespace qrn {
 
+class QuadBatch;
 class RenderTarget;
 class TileMap;
+struct Texture;
 
-// Cell flags the picture reads.
-inline constexpr uint32_t kMapCellNoTile = 0x10000u;
-inline constexpr uint32_t kMapCellRevealed = 0x20000u;
-inline constexpr uint32_t kMapCellLadder = 0x400u;
-inline constexpr uint32_t kMapCellSolid = 0x2000000u;
-inline constexpr uint32_t kMapCellPlatform = 0x1000000u;
-inline constexpr uint32_t kMapCellSlopes = 0xe0000000u;
-inline constexpr uint32_t kMapCellSlopeMarker = 0x20000000u;
-inline constexpr uint32_t kMapCellSlopeFromBelow = 1u << 30;
-inline constexpr uint32_t kMapCellSlopeFromRight = 1u << 31;
-
-// Map pixels per cell at scale 1, and the largest grid a picture holds.
+// Map pixels per cell at scale 1, and the largest stretch of a picture.
 inline constexpr float kMapCellPixelsX = 18.0f;
 inline constexpr float kMapCellPixelsY = 9.0f;
 inline constexpr int32_t kMaxMapStretch = 3;
 
 struct MapImage
 {
-    TileMap* map = nullptr;          // not owned
-    RenderTarget* target = nullptr;  // from the pool, or null
-    float cellWidth = 0.0f;          // target pixels per cell
+    TileMap* map = nullptr;         // not owned
+    RenderTarget* target = nullptr; // from the pool, or null
+    float cellWidth = 0.0f;         // target pixels per cell
     float cellHeight = 0.0f;
-    float stretchX = 1.0f;           // drawn this much larger on screen
+    float stretchX = 1.0f; // drawn this much larger on screen
     float stretchY = 1.0f;
 };
 
-// The cell textures of the picture, in the order the renderer loads them.
+// The cell textures of the picture.
 enum class MapCellTexture : int32_t
 {
     Filled,
@@ -49,6 +38,7 @@ enum class MapCellTexture : int32_t
     SlopeOuter,
     Count
 };
+inline constexpr int32_t kMapCellTextureCount = static_cast<int32_t>(MapCellTexture::Count);
 
 // The stretch of a picture along one axis: the smallest of 1 and 2 for which the target holds
 // more than `count` cells of basePixels / k, else 3.
@@ -64,6 +54,9 @@ struct MapCellGrid
     uint32_t At(int32_t c, int32_t r) const;
 };
 
+// The foreground layer of the map; an empty grid without one.
+MapCellGrid CellGridOf(const TileMap& map);
+
 // How one cell is drawn: skipped, or a texture with the cell value it is drawn for (outer corners
 // gain their slope bits).
 struct MapCellQuad
@@ -75,7 +68,12 @@ struct MapCellQuad
 
 MapCellQuad ClassifyMapCell(const MapCellGrid& grid, int32_t c, int32_t r);
 
-// True when the cell and its four edge neighbours have neither the no-tile nor the revealed flag.
+// True when the cell and its four edge neighbours are neither outside the ship nor revealed.
 bool IsUnexploredArea(const MapCellGrid& grid, int32_t c, int32_t r);
+
+// Sizes the image's cells to its target, clears the target and draws every cell into it with the
+// batch, leaving the target bound and the batch projected onto it in cells. The image needs a
+// target and its map a foreground layer.
+void DrawMapPicture(MapImage& image, QuadBatch& batch, const Texture* cellTextures);
 
 } // namespace qrn

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
@@ -52,11 +53,13 @@ struct MapIconEntry
 // Icons sort by their order value, then by object.
 using MapIconKey = std::pair<int32_t, const GameObject*>;
 
-// The icon lists of one frame: the player list ends with the active unit when it has an icon.
+using MapIconList = std::vector<std::pair<const GameObject*, const MapIconEntry*>>;
+
+// The icons of one frame: the player list ends with the active unit when it has an icon.
 struct MapIconLists
 {
-    std::vector<std::pair<const GameObject*, const MapIconEntry*>> others;
-    std::vector<std::pair<const GameObject*, const MapIconEntry*>> players;
+    MapIconList others;
+    MapIconList players;
 };
 
 class MiniMapRenderer : public MenuItem
@@ -106,7 +109,7 @@ public:
     std::vector<MapImage> mapImages;
     std::vector<RenderTarget*> freeTargets;
     std::vector<RenderTarget*> sharedTargets; // not owned
-    Texture cellTextures[static_cast<int32_t>(MapCellTexture::Count)];
+    Texture cellTextures[kMapCellTextureCount];
     Texture cameraCorner;
     Texture iconSelection;
     Texture iconEvac;
@@ -122,8 +125,13 @@ public:
     MiniMapView view;
 
 private:
-    void DrawIcons(RenderContext& context, const std::vector<std::pair<const GameObject*, const MapIconEntry*>>& list,
-                   const fpVector2& origin, const fpRect& cull, float alpha) const;
+    void DrawStaticIcons(const MapImage& image, QuadBatch& batch) const;
+    // The picture and the zones of one ship; origin is the screen point of world (0, 0).
+    void DrawMapImage(const MapImage& image, QuadBatch& batch, const fpVector2& origin,
+                      const PackedColor& colour) const;
+    void DrawIcons(QuadBatch& batch, const MapIconList& list, const fpVector2& origin, const fpRect& cull,
+                   float alpha) const;
+    void DrawCameraCorners(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const;
 };
 
 } // namespace qrn
