@@ -13,7 +13,6 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Frame.h"
-#include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
@@ -74,7 +73,6 @@ protected:
     {
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
-        MenuItemRegistry::Register("mapui") = &CreateMenuItem<MiniMapRenderer>;
         savedViews_ = GetScreenViews();
         GetScreenViews().assign(1, View(kMmScreen));
         TableOf<MenuDefinition>().Clear();
@@ -349,7 +347,6 @@ TEST(MiniMapMenuRoutingTest, TheMinimapActionTogglesAndCancelIsTakenOnlyByTheExp
 {
     SettingsHandler settings;
     settings.Declare("Game.Minimap", "", Variant(true), SettingPersistence::Temporary, SettingVisibility::Internal);
-    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MiniMapRenderer>;
     UserInterfaceHarness harness;
     MiniMapMenu* map = harness.Ui().GetMiniMap();
     ASSERT_NE(map, nullptr);
