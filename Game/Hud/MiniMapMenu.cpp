@@ -16,6 +16,7 @@
 #include "Framework/Code/Common/UI/Frame.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/MiniMapRenderer.h"
 
 namespace qrn {
@@ -62,7 +63,7 @@ MiniMapMenu::MiniMapMenu(GameUIComponents* components_)
         connections.push_back(settings->GetChangeEvent(kMinimapSetting).Connect([this](const Variant& value) {
             OnMinimapSettingChanged(value.ToBool());
         }));
-    const MenuDefinition& menu = MenuDefinition::GetDefault();
+    const MenuDefinition& menu = HudMenuSettings();
     TextureHandler* textures = TexturesOf(gameComponents);
     if (textures != nullptr && !menu.SecondaryMinimapBackground.empty())
         secondaryMapBackground = textures->GetTexture(menu.SecondaryMinimapBackground.c_str());
@@ -126,7 +127,7 @@ void MiniMapMenu::ShowForm(bool big)
     MiniMapRenderer* map = Renderer();
     if (map == nullptr)
         return;
-    const MenuDefinition& menu = MenuDefinition::GetDefault();
+    const MenuDefinition& menu = HudMenuSettings();
     map->scale = big ? menu.MiniMapScale : menu.MiniMapSmallScale;
     map->SetInteractive(big);
 }
@@ -201,7 +202,7 @@ void MiniMapMenu::EnterSecondaryScreen()
     hidden = false;
     map->SetRect(view->visibleArea);
     map->compact = false;
-    map->scale = MenuDefinition::GetDefault().MiniMapSecondaryScale;
+    map->scale = HudMenuSettings().MiniMapSecondaryScale;
     map->SetInteractive(true);
     fade = 0.0f;
     ApplyAlpha();
@@ -210,7 +211,7 @@ void MiniMapMenu::EnterSecondaryScreen()
 void MiniMapMenu::Update(const FrameParams& params)
 {
     // With a single screen view the map stays in the main view's forms.
-    if (!onSecondaryScreen && MenuDefinition::GetDefault().MiniMapHideWhenScreensOverlaid)
+    if (!onSecondaryScreen && HudMenuSettings().MiniMapHideWhenScreensOverlaid)
         EnterSecondaryScreen();
     if (onSecondaryScreen) {
         if (mapArea != nullptr)
@@ -309,7 +310,7 @@ void MiniMapMenu::Draw(RenderContext& context)
     if (bigArea != nullptr && expanded && mapFrame && (mapFrame->color.value >> 24) != 0 && context.quadBatch != nullptr) {
         const fpRect& big = bigArea->screenRect;
         if (big.width > 0.0f && big.height > 0.0f) {
-            const fpVector2 inflate = MenuDefinition::GetDefault().MapFrameInflate;
+            const fpVector2 inflate = HudMenuSettings().MapFrameInflate;
             mapFrame->rect =
                 fpRect(big.x - inflate.x, big.y - inflate.y, big.width + 2.0f * inflate.x, big.height + 2.0f * inflate.y);
             mapFrame->Draw(*context.quadBatch);
