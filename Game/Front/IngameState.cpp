@@ -151,7 +151,11 @@ std::vector<std::string> IngameState::DumpUi() const
     if (game_ == nullptr)
         return {};
     std::vector<std::string> lines = game_->GetUserInterface().Dump();
-    lines.insert(lines.begin(), DescribeWorld(game_->GetWorld()));
+    const World& world = game_->GetWorld();
+    // The camera's centre unrounded: tests that steer it compare to within a unit.
+    lines.insert(lines.begin(),
+                 (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
+    lines.insert(lines.begin(), DescribeWorld(world));
     return lines;
 }
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <boost/format.hpp>
-
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -209,10 +207,7 @@ std::vector<std::string> UserInterface::Dump() const
         for (const std::shared_ptr<BannerUI>& banner : banners->showing)
             lines.push_back("banner " + banner->name);
     }
-    // The battle camera's centre and the minimap's form with its areas, for tests that steer the
-    // camera from the map.
-    if (world != nullptr)
-        lines.push_back((boost::format("camera %.2f %.2f") % world->camera.position.x % world->camera.position.y).str());
+    // The minimap's form with its areas, for tests that click and drag on it.
     if (const MiniMapMenu* map = GetMiniMap()) {
         std::vector<std::string> mapLines = map->Dump();
         lines.insert(lines.end(), mapLines.begin(), mapLines.end());
