@@ -69,9 +69,8 @@ protected:
           quads_(2047)
     {
         world_.playerFactionName = "crew";
-        components_ =
-            std::make_unique<GameUIComponents>(content_.assets.get(), &content_.input, nullptr, nullptr, &world_,
-                                               nullptr, nullptr);
+        components_ = std::make_unique<GameUIComponents>(content_.assets.get(), &content_.input, nullptr, nullptr,
+                                                         &world_, nullptr, nullptr);
         map_ = test::MakeMap(12, 8, [](int c, int r) { return c == 0 || r == 0 || c == 11 || r == 7 ? kOut : 0u; });
         map_->id = world_.TakeEntityId();
         map_->ReferencePosition = map_->GetPosition();
@@ -253,9 +252,9 @@ TEST_F(MiniMapRendererTest, IconsAreOrderedBySpecialTypeAndState)
         SmartObjectType type;
         int32_t state;
         int32_t order;
-    } cases[] = {{SmartObjectType::None, 1, 20},        {SmartObjectType::None, 0, 1},
-                 {SmartObjectType::Loot, 1, 40},        {SmartObjectType::ShieldGenerator, 0, 30},
-                 {SmartObjectType::Zone, 0, 50},        {SmartObjectType::Turret, 1, 10},
+    } cases[] = {{SmartObjectType::None, 1, 20}, {SmartObjectType::None, 0, 1},
+                 {SmartObjectType::Loot, 1, 40}, {SmartObjectType::ShieldGenerator, 0, 30},
+                 {SmartObjectType::Zone, 0, 50}, {SmartObjectType::Turret, 1, 10},
                  {SmartObjectType::Door, 1, 0}};
     for (const auto& c : cases) {
         GameObject& object = AddObject(3, 3, c.state, c.type);
@@ -406,8 +405,10 @@ TEST_F(MiniMapRendererTest, PixelSnapStepsTwentyWorldUnits)
     {
         fpVector2 point;
         fpVector2 snapped;
-    } cases[] = {{{0.0f, 0.0f}, {0.0f, 0.0f}},     {{9.9f, 10.0f}, {0.0f, 20.0f}},
-                 {{29.0f, -31.0f}, {20.0f, -40.0f}}, {{-10.0f, 30.0f}, {-20.0f, 40.0f}},
+    } cases[] = {{{0.0f, 0.0f}, {0.0f, 0.0f}},
+                 {{9.9f, 10.0f}, {0.0f, 20.0f}},
+                 {{29.0f, -31.0f}, {20.0f, -40.0f}},
+                 {{-10.0f, 30.0f}, {-20.0f, 40.0f}},
                  {{1234.0f, 57.0f}, {1240.0f, 60.0f}}};
     renderer_->pixelSnap = false;
     for (const auto& c : cases) {
