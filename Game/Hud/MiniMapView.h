@@ -37,9 +37,10 @@ public:
     // A click on a map that does not drag: the camera jumps to the world point under it in the next
     // update. Ignored outside the map and while a jump or glide runs.
     void JumpCameraTo(const fpVector2& point, const fpRect& mapRect, float scale);
-    // The play area, detaching and gliding back, the jump and the edge pan. False, doing nothing,
-    // while the session shows the space map: the renderer's update must then do nothing either.
-    bool Update(float dt, const fpRect& mapRect, float scale);
+    // The play area, detaching and gliding back, the jump and the edge pan (dt in seconds). False,
+    // doing nothing, while the session shows the space map: the renderer's update must then do
+    // nothing either.
+    bool Update(float dt);
     // Press, drag and edge pan of the interactive map; true when the input was taken. The caller
     // has already offered it to the item's children.
     bool HandleInput(UserInput& input, const fpRect& mapRect, float scale);
@@ -49,7 +50,7 @@ public:
     // World offset of the shown centre from the camera's centre: zero while attached.
     fpVector2 GetOffset() const;
     // A drag steers the camera now (the roaming action leaves the pointer alone).
-    bool IsSteering() const { return dragging && !dragBlocked; }
+    bool IsSteering() const { return interactive && dragging && !dragBlocked; }
 
     bool interactive = false;
     bool detached = false;
