@@ -9,6 +9,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
 
@@ -26,6 +27,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
     MenuItemRegistry::Register("crewui") = &CreateMenuItem<CrewUI>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
+    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MiniMapRenderer>;
 }
 
 } // namespace qrn

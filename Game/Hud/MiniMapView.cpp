@@ -5,6 +5,7 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -42,25 +43,66 @@ fpRect MiniMapShrink(const fpRect& r, float marginX, float marginY)
     return {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
 }
 
+// Both the look point and its target, with the easing stopped.
+void MiniMapMoveCamera(World& world, const fpVector2& point)
+{
+    BattleCameraState& camera = world.cameraState;
+    camera.lookPoint = point;
+    camera.lookTarget = point;
+    camera.followFactor = 0.0f;
+}
+
 } // namespace
 
-MiniMapView::MiniMapView(World& world) : lastCameraRect(world.camera.visibleRect), world_(&world) {}
+void MiniMapView::SetInteractive(MiniMapRenderer& map, bool on)
+{
+    if (map.world != nullptr)
+        SetInteractive({*map.world, map.MapRect(), map.PixelsPerUnit()}, on);
+}
 
-void MiniMapView::SetInteractive(bool on, const fpRect& mapRect, float scale)
+void MiniMapView::ClampView(MiniMapRenderer& map, float margin)
+{
+    if (map.world != nullptr)
+        ClampView({*map.world, map.MapRect(), map.PixelsPerUnit()}, margin);
+}
+
+void MiniMapView::JumpCameraTo(MiniMapRenderer& map, const fpVector2& point)
+{
+    if (map.world != nullptr)
+        JumpCameraTo({*map.world, map.MapRect(), map.PixelsPerUnit()}, point);
+}
+
+void MiniMapView::Update(MiniMapRenderer& map, float dt)
+{
+    if (map.world != nullptr)
+        Update(*map.world, dt);
+}
+
+bool MiniMapView::HandleInput(MiniMapRenderer& map, UserInput& input)
+{
+    if (map.hidden || !interactive || map.world == nullptr)
+        return false;
+    if (map.ForwardInput(input))
+        return true;
+    return HandleInput({*map.world, map.MapRect(), map.PixelsPerUnit()}, input);
+}
+
+void MiniMapView::SetInteractive(const MiniMapViewContext& c, bool on)
 {
     interactive = on;
     dragging = false;
     edgePan = {};
     if (on && detached)
-        ClampView(kInteractiveMargin, mapRect, scale);
+        ClampView(c, kInteractiveMargin);
 }
 
-void MiniMapView::ClampView(float margin, const fpRect& mapRect, float scale)
+void MiniMapView::ClampView(const MiniMapViewContext& c, float margin)
 {
-    const float s = kPixelsPerUnit * scale;
+    const float s = c.pixelsPerUnit;
     if (s <= 0.0f)
         return;
-    const fpRect& v = world_->camera.visibleRect;
+    const fpRect& mapRect = c.mapRect;
+    const fpRect& v = c.world.camera.visibleRect;
     const auto clampAxis = [&](float& centre, float mapStart, float mapSize, float viewStart, float viewSize) {
         const float first = (mapStart + mapSize * 0.5f) - (centre - viewStart) * s;
         const float last = first + viewSize * s;
@@ -73,37 +115,37 @@ void MiniMapView::ClampView(float margin, const fpRect& mapRect, float scale)
     clampAxis(viewCentre.y, mapRect.y, mapRect.height, v.y, v.height);
 }
 
-void MiniMapView::JumpCameraTo(const fpVector2& point, const fpRect& mapRect, float scale)
+void MiniMapView::JumpCameraTo(const MiniMapViewContext& c, const fpVector2& point)
 {
-    const float s = kPixelsPerUnit * scale;
-    if (!MiniMapHolds(mapRect, point) || animTime > 0.0f || s <= 0.0f)
+    const float s = c.pixelsPerUnit;
+    if (!MiniMapHolds(c.mapRect, point) || animTime > 0.0f || s <= 0.0f)
         return;
-    world_->cameraState.userControl = true;
-    animFrom = MiniMapCentre(world_->camera.visibleRect);
-    const fpVector2 mapCentre = MiniMapCentre(mapRect);
+    c.world.cameraState.userControl = true;
+    animFrom = MiniMapCentre(c.world.camera.visibleRect);
+    const fpVector2 mapCentre = MiniMapCentre(c.mapRect);
     animTo = animFrom + (point - mapCentre) * (1.0f / s);
     animTime = kJumpSeconds;
 }
 
-bool MiniMapView::Update(float dt)
+bool MiniMapView::Update(World& world, float dt)
 {
-    if (world_->gameSession != nullptr && world_->gameSession->mapOpen)
+    if (world.gameSession != nullptr && world.gameSession->mapOpen)
         return false;
     if (interactive) {
-        UpdatePlayArea();
-        FollowCamera();
-    } else if (detached && !world_->cameraState.userControl) {
+        UpdatePlayArea(world);
+        FollowCamera(world);
+    } else if (detached && !world.cameraState.userControl) {
         detached = false;
     }
-    MoveView(dt);
+    MoveView(world, dt);
     return true;
 }
 
-void MiniMapView::UpdatePlayArea()
+void MiniMapView::UpdatePlayArea(const World& world)
 {
     bool any = false;
     fpRect area;
-    for (const auto& [id, entity] : world_->registry.View(EntityType::TileMap)) {
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
         const auto& map = *static_cast<const TileMap*>(entity);
         const fpRect& content = map.ContentRect;
         if (content.IsZero())
@@ -141,14 +183,14 @@ void MiniMapView::UpdatePlayArea()
     playArea = area;
 }
 
-void MiniMapView::FollowCamera()
+void MiniMapView::FollowCamera(World& world)
 {
-    BattleCameraState& camera = world_->cameraState;
-    const fpRect view = world_->camera.visibleRect;
+    BattleCameraState& camera = world.cameraState;
+    const fpRect view = world.camera.visibleRect;
     if (!detached || camera.userControl) {
         if (MiniMapRectChanged(view, lastCameraRect) && detached && !dragging) {
             // A detached view travels with a camera that someone else pans or that leaves the ships.
-            const bool staysPut = !camera.userPanning && AllowedCameraRange().Contains(MiniMapCentre(view));
+            const bool staysPut = !camera.userPanning && AllowedCameraRange(world).Contains(MiniMapCentre(view));
             if (!staysPut)
                 viewCentre = viewCentre + (MiniMapCentre(view) - MiniMapCentre(lastCameraRect));
         }
@@ -174,7 +216,7 @@ void MiniMapView::FollowCamera()
     lastCameraRect = view;
 }
 
-void MiniMapView::MoveView(float dt)
+void MiniMapView::MoveView(World& world, float dt)
 {
     if (animTime > 0.0f) {
         animTime = std::max(animTime - dt, 0.0f);
@@ -183,7 +225,7 @@ void MiniMapView::MoveView(float dt)
             viewCentre = animFrom + (animTo - animFrom) * t;
         } else {
             const float t = (kJumpSeconds - animTime) / kJumpSeconds;
-            MoveCamera(animFrom + (animTo - animFrom) * t);
+            MiniMapMoveCamera(world, animFrom + (animTo - animFrom) * t);
         }
         return;
     }
@@ -191,21 +233,21 @@ void MiniMapView::MoveView(float dt)
         return;
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     const float speed = settings != nullptr ? settings->GetFloat(kPanSpeedSetting) : 0.0f;
-    fpVector2& look = world_->cameraState.lookPoint;
-    look = ClampToRange(look + edgePan * (speed * dt));
+    fpVector2& look = world.cameraState.lookPoint;
+    look = ClampToRange(world, look + edgePan * (speed * dt));
 }
 
-bool MiniMapView::HandleInput(UserInput& input, const fpRect& mapRect, float scale)
+bool MiniMapView::HandleInput(const MiniMapViewContext& c, UserInput& input)
 {
     if (!interactive)
         return false;
     const fpVector2 pointer{input.pointerX, input.pointerY};
     bool taken = false;
     if (!dragging) {
-        if (input.pointerActive && MiniMapHolds(mapRect, pointer)) {
+        if (input.pointerActive && MiniMapHolds(c.mapRect, pointer)) {
             if (input.pointerPressed) {
                 if (!detached) {
-                    viewCentre = MiniMapCentre(world_->camera.visibleRect);
+                    viewCentre = MiniMapCentre(c.world.camera.visibleRect);
                     detached = true;
                 }
                 dragging = true;
@@ -214,18 +256,18 @@ bool MiniMapView::HandleInput(UserInput& input, const fpRect& mapRect, float sca
                 dragBlocked = playArea.IsZero();
                 taken = true;
             }
-        } else if (!world_->cameraState.userControl) {
+        } else if (!c.world.cameraState.userControl) {
             ResetDrag();
         }
     }
     if (dragging) {
         if (input.pointerReleased || !input.pointerDown) {
             ResetDrag();
-            ClampView(0.0f, mapRect, scale);
+            ClampView(c, 0.0f);
         } else if (dragBlocked) {
             edgePan = {};
         } else {
-            Steer(input, mapRect, scale);
+            Steer(c, input);
         }
         taken = true;
     }
@@ -233,19 +275,22 @@ bool MiniMapView::HandleInput(UserInput& input, const fpRect& mapRect, float sca
     return taken;
 }
 
-void MiniMapView::Steer(const UserInput& input, const fpRect& mapRect, float scale)
+void MiniMapView::Steer(const MiniMapViewContext& c, const UserInput& input)
 {
-    const float s = kPixelsPerUnit * scale;
+    const float s = c.pixelsPerUnit;
     if (s <= 0.0f)
         return;
-    world_->cameraState.userControl = true;
+    World& world = c.world;
+    world.cameraState.userControl = true;
     const fpVector2 pointer{input.pointerX, input.pointerY};
-    const fpRect& viewport = world_->camera.viewport;
-    const fpRect inner = MiniMapShrink(mapRect, viewport.width * 0.5f * s, viewport.height * 0.5f * s);
-    const fpVector2 mapCentre = MiniMapCentre(mapRect);
-    const auto worldAt = [&](const fpVector2& p) { return ClampToRange(viewCentre + (p - mapCentre) * (1.0f / s)); };
+    const fpRect& viewport = world.camera.viewport;
+    const fpRect inner = MiniMapShrink(c.mapRect, viewport.width * 0.5f * s, viewport.height * 0.5f * s);
+    const fpVector2 mapCentre = MiniMapCentre(c.mapRect);
+    const auto worldAt = [&](const fpVector2& p) {
+        return ClampToRange(world, viewCentre + (p - mapCentre) * (1.0f / s));
+    };
     if (inner.Contains(pointer)) {
-        MoveCamera(worldAt(pointer));
+        MiniMapMoveCamera(world, worldAt(pointer));
         edgePan = {};
         return;
     }
@@ -255,7 +300,7 @@ void MiniMapView::Steer(const UserInput& input, const fpRect& mapRect, float sca
     const bool wasStill = panBefore.IsZero();
     edgePan = {};
     // A pan already running goes on from where the camera is.
-    fpVector2 point = wasStill ? target : world_->cameraState.lookPoint;
+    fpVector2 point = wasStill ? target : world.cameraState.lookPoint;
     const auto axis = [](float p, float first, float last, float before, float fromPointer, float& pan, float& out) {
         if (p > last)
             pan = 1.0f;
@@ -267,46 +312,20 @@ void MiniMapView::Steer(const UserInput& input, const fpRect& mapRect, float sca
     axis(pointer.x, inner.x, inner.Right(), panBefore.x, target.x, edgePan.x, point.x);
     axis(pointer.y, inner.y, inner.Bottom(), panBefore.y, target.y, edgePan.y, point.y);
     if (wasStill || pointer.x != lastPointer.x || pointer.y != lastPointer.y)
-        MoveCamera(point);
+        MiniMapMoveCamera(world, point);
 }
 
-void MiniMapView::PrepareDraw(const fpRect& mapRect, float scale)
+fpRect MiniMapView::AllowedCameraRange(const World& world) const
 {
-    if (!interactive || !detached)
-        return;
-    if (dragging && world_->cameraState.userPanning) {
-        dragBlocked = true;
-        edgePan = {};
-    }
-    ClampView(0.0f, mapRect, scale);
-}
-
-fpVector2 MiniMapView::GetOffset() const
-{
-    if (!interactive || !detached)
-        return {};
-    return viewCentre - MiniMapCentre(world_->camera.visibleRect);
-}
-
-fpRect MiniMapView::AllowedCameraRange() const
-{
-    const float growX = world_->camera.viewport.width / kRangeViewportDivisor;
-    const float growY = world_->camera.viewport.height / kRangeViewportDivisor;
+    const float growX = world.camera.viewport.width / kRangeViewportDivisor;
+    const float growY = world.camera.viewport.height / kRangeViewportDivisor;
     return {playArea.x - growX, playArea.y - growY, playArea.width + 2.0f * growX, playArea.height + 2.0f * growY};
 }
 
-fpVector2 MiniMapView::ClampToRange(const fpVector2& point) const
+fpVector2 MiniMapView::ClampToRange(const World& world, const fpVector2& point) const
 {
-    const fpRect range = AllowedCameraRange();
+    const fpRect range = AllowedCameraRange(world);
     return {std::clamp(point.x, range.x, range.Right()), std::clamp(point.y, range.y, range.Bottom())};
-}
-
-void MiniMapView::MoveCamera(const fpVector2& point)
-{
-    BattleCameraState& camera = world_->cameraState;
-    camera.lookPoint = point;
-    camera.lookTarget = point;
-    camera.followFactor = 0.0f;
 }
 
 void MiniMapView::ResetDrag()

@@ -2,20 +2,27 @@
 // What part of the battle the minimap shows and how the player steers the battle camera with it.
 // Attached, the map centres on the camera; a press on the interactive map detaches it and the
 // camera follows the pointer, panning when the pointer is held past the inner edge; once the
-// camera is let go the view glides back to it. The renderer owns one and hands it the map's
-// rectangle (screen pixels) and scale on every call.
+// camera is let go the view glides back to it. The renderer owns one and forwards to it.
 #include "Framework/Code/Common/Core/Geometry.h"
 
 namespace qrn {
 
+class MiniMapRenderer;
 class World;
 struct UserInput;
+
+// What the view works on: the battle, and the map's rectangle on screen (pixels) with its map
+// pixels per world unit.
+struct MiniMapViewContext
+{
+    World& world;
+    fpRect mapRect;
+    float pixelsPerUnit = 0.0f;
+};
 
 class MiniMapView
 {
 public:
-    // Map pixels per world unit at scale 1: a 120 x 60 cell is 18 x 9 pixels.
-    static constexpr float kPixelsPerUnit = 0.15f;
     // Seconds the detached view takes to glide back to the camera.
     static constexpr float kGlideSeconds = 0.25f;
     // Seconds a jump takes: it lands in the next update.
@@ -27,28 +34,26 @@ public:
     // World units per second of the edge pan.
     static constexpr const char* kPanSpeedSetting = "Minimap.PanSpeed";
 
-    // `lastCameraRect` starts as the camera's visible rectangle.
-    explicit MiniMapView(World& world);
+    // The renderer's side: its World, rectangle and scale; nothing without a World.
+    void SetInteractive(MiniMapRenderer& map, bool on);
+    void ClampView(MiniMapRenderer& map, float margin);
+    void JumpCameraTo(MiniMapRenderer& map, const fpVector2& point);
+    void Update(MiniMapRenderer& map, float dt);
+    // False when the map is hidden or not interactive; a child that takes the input comes first.
+    bool HandleInput(MiniMapRenderer& map, UserInput& input);
 
-    void SetInteractive(bool on, const fpRect& mapRect, float scale);
+    void SetInteractive(const MiniMapViewContext& c, bool on);
     // Moves the detached view so the camera's rectangle stays inside the map grown by the margin
     // (map pixels).
-    void ClampView(float margin, const fpRect& mapRect, float scale);
+    void ClampView(const MiniMapViewContext& c, float margin);
     // A click on a map that does not drag: the camera jumps to the world point under it in the next
     // update. Ignored outside the map and while a jump or glide runs.
-    void JumpCameraTo(const fpVector2& point, const fpRect& mapRect, float scale);
+    void JumpCameraTo(const MiniMapViewContext& c, const fpVector2& point);
     // The play area, detaching and gliding back, the jump and the edge pan (dt in seconds). False,
-    // doing nothing, while the session shows the space map: the renderer's update must then do
-    // nothing either.
-    bool Update(float dt);
-    // Press, drag and edge pan of the interactive map; true when the input was taken. The caller
-    // has already offered it to the item's children.
-    bool HandleInput(UserInput& input, const fpRect& mapRect, float scale);
-    // Before the map is drawn: a camera that the game steers while the map is dragged blocks the
-    // drag, and the detached view keeps the camera on the map.
-    void PrepareDraw(const fpRect& mapRect, float scale);
-    // World offset of the shown centre from the camera's centre: zero while attached.
-    fpVector2 GetOffset() const;
+    // doing nothing, while the session shows the space map.
+    bool Update(World& world, float dt);
+    // Press, drag and edge pan of the interactive map; true when the input was taken.
+    bool HandleInput(const MiniMapViewContext& c, UserInput& input);
     // A drag steers the camera now (the roaming action leaves the pointer alone).
     bool IsSteering() const { return interactive && dragging && !dragBlocked; }
 
@@ -67,22 +72,19 @@ public:
     fpVector2 lastPointer;
     // Union of the ships' content rectangles; zero while there is none.
     fpRect playArea;
+    // The renderer starts it as the camera's visible rectangle.
     fpRect lastCameraRect;
     float animTime = 0.0f;
 
 private:
     // The camera may look at points inside this rectangle.
-    fpRect AllowedCameraRange() const;
-    fpVector2 ClampToRange(const fpVector2& point) const;
-    // Both the look point and its target, with the easing stopped.
-    void MoveCamera(const fpVector2& point);
-    void UpdatePlayArea();
-    void FollowCamera();
-    void MoveView(float dt);
-    void Steer(const UserInput& input, const fpRect& mapRect, float scale);
+    fpRect AllowedCameraRange(const World& world) const;
+    fpVector2 ClampToRange(const World& world, const fpVector2& point) const;
+    void UpdatePlayArea(const World& world);
+    void FollowCamera(World& world);
+    void MoveView(World& world, float dt);
+    void Steer(const MiniMapViewContext& c, const UserInput& input);
     void ResetDrag();
-
-    World* world_;
 };
 
 } // namespace qrn

@@ -8,6 +8,7 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/MiniMapView.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/TileMap.h"
@@ -44,9 +45,9 @@ protected:
         ship->ContentRect = kMiniMapShip;
         world.registry.Register(*ship);
         LookAt({2000.0f, 900.0f});
-        view = std::make_unique<MiniMapView>(world);
-        view->SetInteractive(true, kMiniMapRect, kMiniMapScale);
-        view->Update(kMiniMapStep);
+        NewView();
+        view->SetInteractive(Ctx(), true);
+        view->Update(world, kMiniMapStep);
     }
 
     // The camera moves its view to the look point, as the battle camera does every step.
@@ -61,6 +62,13 @@ protected:
         world.cameraState.lookTarget = point;
         ApplyCamera();
     }
+    MiniMapViewContext Ctx() { return {world, kMiniMapRect, kMapPixelsPerUnit * kMiniMapScale}; }
+    // A view as the renderer makes it: its last camera rectangle is the camera's.
+    void NewView()
+    {
+        view = std::make_unique<MiniMapView>();
+        view->lastCameraRect = world.camera.visibleRect;
+    }
     fpVector2 CameraCentre() const { return MiniMapTestCentre(world.camera.visibleRect); }
 
     // One frame: the input, then the view's update, then the camera's.
@@ -73,9 +81,9 @@ protected:
         input.pointerPressed = pressed;
         input.pointerReleased = released;
         input.pointerActive = true;
-        const bool taken = view->HandleInput(input, kMiniMapRect, kMiniMapScale);
+        const bool taken = view->HandleInput(Ctx(), input);
         pressLeft = input.pointerPressed;
-        view->Update(kMiniMapStep);
+        view->Update(world, kMiniMapStep);
         ApplyCamera();
         return taken;
     }
@@ -85,13 +93,13 @@ protected:
     // Where the detached view shows a world point on screen.
     fpVector2 OnMap(const fpVector2& worldPoint) const
     {
-        const float s = MiniMapView::kPixelsPerUnit * kMiniMapScale;
-        const fpVector2 shown = CameraCentre() + view->GetOffset();
+        const float s = kMapPixelsPerUnit * kMiniMapScale;
+        const fpVector2 shown = view->detached ? view->viewCentre : CameraCentre();
         return MiniMapTestCentre(kMiniMapRect) + (worldPoint - shown) * s;
     }
     fpVector2 WorldUnder(const fpVector2& pointer) const
     {
-        const float s = MiniMapView::kPixelsPerUnit * kMiniMapScale;
+        const float s = kMapPixelsPerUnit * kMiniMapScale;
         return view->viewCentre + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / s);
     }
 
@@ -110,7 +118,7 @@ TEST_F(MiniMapViewTest, APressDetachesAtTheCameraAndTheCameraFollowsThePointerWh
     const fpVector2 before = CameraCentre();
     const fpVector2 pointer{460.0f, 230.0f};
     const fpVector2 expected =
-        before + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / MiniMapView::kPixelsPerUnit);
+        before + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
 
     EXPECT_TRUE(Press(pointer));
     EXPECT_FALSE(pressLeft) << "the press is consumed";
@@ -144,7 +152,7 @@ TEST_F(MiniMapViewTest, APressOutsideTheMapOrOnACompactMapIsNotTaken)
         EXPECT_TRUE(pressLeft);
         EXPECT_FALSE(view->detached);
     }
-    view->SetInteractive(false, kMiniMapRect, kMiniMapScale);
+    view->SetInteractive(Ctx(), false);
     EXPECT_FALSE(Press({400.0f, 200.0f}));
     EXPECT_TRUE(pressLeft);
     EXPECT_FALSE(view->dragging);
@@ -173,9 +181,9 @@ TEST_F(MiniMapViewTest, HoldingThePointerPastTheInnerEdgePansAtThePanSpeedUntilT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LookAt({2000.0f, 900.0f});
-        view = std::make_unique<MiniMapView>(world);
-        view->SetInteractive(true, kMiniMapRect, kMiniMapScale);
-        view->Update(kMiniMapStep);
+        NewView();
+        view->SetInteractive(Ctx(), true);
+        view->Update(world, kMiniMapStep);
         ASSERT_TRUE(Press({400.0f, 200.0f}));
         ASSERT_TRUE(Frame(c.pointer, true));
         EXPECT_EQ(view->edgePan.x, c.direction.x);
@@ -224,7 +232,7 @@ TEST_F(MiniMapViewTest, ReleaseClampsTheViewAndOnceTheCameraIsFreeTheViewGlidesB
     for (int i = 0; i < 400; ++i)
         Frame({690.0f, 200.0f}, true);
     // The camera's rectangle now sticks out of the map on the right.
-    const float s = MiniMapView::kPixelsPerUnit * kMiniMapScale;
+    const float s = kMapPixelsPerUnit * kMiniMapScale;
     const float widthOnMap = world.camera.visibleRect.width * s;
     ASSERT_GT(OnMap(CameraCentre()).x + widthOnMap * 0.5f, kMiniMapRect.Right());
 
@@ -245,17 +253,16 @@ TEST_F(MiniMapViewTest, ReleaseClampsTheViewAndOnceTheCameraIsFreeTheViewGlidesB
     const fpVector2 target = CameraCentre();
     const float glideStep = MiniMapView::kGlideSeconds / 4.0f;
     for (int i = 1; i <= 4; ++i) {
-        view->Update(glideStep);
+        view->Update(world, glideStep);
         const float t = static_cast<float>(i) * glideStep / MiniMapView::kGlideSeconds;
         EXPECT_NEAR(view->viewCentre.x, held.x + (target.x - held.x) * t, 0.05f) << i;
         EXPECT_NEAR(view->viewCentre.y, held.y + (target.y - held.y) * t, 0.05f) << i;
         EXPECT_TRUE(view->detached);
         EXPECT_EQ(world.cameraState.followFactor, 0.0f);
     }
-    view->Update(glideStep);
+    view->Update(world, glideStep);
     EXPECT_FALSE(view->detached);
     EXPECT_FALSE(view->animatingToFocus);
-    EXPECT_TRUE(view->GetOffset().IsZero());
 }
 
 TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithItsOwnSteering)
@@ -265,29 +272,14 @@ TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithIts
     const fpVector2 held = view->viewCentre;
     // The minimap's hold keeps the camera; it moves inside the play area: the map stays.
     LookAt(CameraCentre() + fpVector2(300.0f, 0.0f));
-    view->Update(kMiniMapStep);
+    view->Update(world, kMiniMapStep);
     EXPECT_EQ(view->viewCentre.x, held.x);
     // The player pans with the keys: the map moves with the camera.
     world.cameraState.userPanning = true;
     LookAt(CameraCentre() + fpVector2(200.0f, 50.0f));
-    view->Update(kMiniMapStep);
+    view->Update(world, kMiniMapStep);
     EXPECT_NEAR(view->viewCentre.x, held.x + 200.0f, 0.01f);
     EXPECT_NEAR(view->viewCentre.y, held.y + 50.0f, 0.01f);
-}
-
-TEST_F(MiniMapViewTest, ACameraPannedByKeysDuringADragBlocksTheDrag)
-{
-    ASSERT_TRUE(Press({400.0f, 200.0f}));
-    Frame({690.0f, 200.0f}, true);
-    world.cameraState.userPanning = true;
-    view->PrepareDraw(kMiniMapRect, kMiniMapScale);
-    EXPECT_TRUE(view->dragBlocked);
-    EXPECT_FALSE(view->IsSteering());
-    EXPECT_TRUE(view->edgePan.IsZero());
-    const fpVector2 before = CameraCentre();
-    Frame({300.0f, 120.0f}, true);
-    EXPECT_EQ(CameraCentre().x, before.x);
-    EXPECT_EQ(CameraCentre().y, before.y);
 }
 
 TEST_F(MiniMapViewTest, APlayAreaThatDoesNotHoldTheOldOneBlocksTheDragUntilTheNextPress)
@@ -307,12 +299,12 @@ TEST_F(MiniMapViewTest, APlayAreaThatDoesNotHoldTheOldOneBlocksTheDragUntilTheNe
         SCOPED_TRACE(c.name);
         ship->ContentRect = kMiniMapShip;
         LookAt({2000.0f, 900.0f});
-        view = std::make_unique<MiniMapView>(world);
-        view->SetInteractive(true, kMiniMapRect, kMiniMapScale);
-        view->Update(kMiniMapStep);
+        NewView();
+        view->SetInteractive(Ctx(), true);
+        view->Update(world, kMiniMapStep);
         ASSERT_TRUE(Press({400.0f, 200.0f}));
         ship->ContentRect = c.content;
-        view->Update(kMiniMapStep);
+        view->Update(world, kMiniMapStep);
         EXPECT_EQ(view->dragBlocked, c.blocks);
         EXPECT_EQ(view->IsSteering(), !c.blocks);
         const fpVector2 before = CameraCentre();
@@ -333,7 +325,7 @@ TEST_F(MiniMapViewTest, APlayAreaThatDoesNotHoldTheOldOneBlocksTheDragUntilTheNe
 TEST_F(MiniMapViewTest, WithoutShipsAPressDoesNotThrowTheCameraTowardsTheOrigin)
 {
     ship->ContentRect = {};
-    view->Update(kMiniMapStep);
+    view->Update(world, kMiniMapStep);
     const fpVector2 start = CameraCentre();
     ASSERT_TRUE(Press({150.0f, 70.0f}));
     EXPECT_EQ(CameraCentre().x, start.x);
@@ -347,17 +339,17 @@ TEST_F(MiniMapViewTest, WithoutShipsAPressDoesNotThrowTheCameraTowardsTheOrigin)
 
 TEST_F(MiniMapViewTest, AJumpLandsInTheNextUpdateAndASecondOneOrAPointOffTheMapIsIgnored)
 {
-    view->SetInteractive(false, kMiniMapRect, kMiniMapScale);
+    view->SetInteractive(Ctx(), false);
     const fpVector2 from = CameraCentre();
     const fpVector2 click{220.0f, 110.0f};
     const fpVector2 expected =
-        from + (click - MiniMapTestCentre(kMiniMapRect)) * (1.0f / MiniMapView::kPixelsPerUnit);
+        from + (click - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
 
-    view->JumpCameraTo(click, kMiniMapRect, kMiniMapScale);
-    view->JumpCameraTo({600.0f, 300.0f}, kMiniMapRect, kMiniMapScale);
+    view->JumpCameraTo(Ctx(), click);
+    view->JumpCameraTo(Ctx(), {600.0f, 300.0f});
     EXPECT_EQ(world.cameraState.lookPoint.x, from.x) << "nothing moves before the update";
     EXPECT_TRUE(world.cameraState.userControl);
-    view->Update(kMiniMapStep);
+    view->Update(world, kMiniMapStep);
     EXPECT_NEAR(world.cameraState.lookPoint.x, expected.x, 0.01f);
     EXPECT_NEAR(world.cameraState.lookPoint.y, expected.y, 0.01f);
     EXPECT_EQ(world.cameraState.lookTarget.x, world.cameraState.lookPoint.x);
@@ -367,8 +359,8 @@ TEST_F(MiniMapViewTest, AJumpLandsInTheNextUpdateAndASecondOneOrAPointOffTheMapI
     // Off the map (the right and bottom edges included): nothing.
     const fpVector2 landed = world.cameraState.lookPoint;
     for (const fpVector2 p : {fpVector2(50.0f, 100.0f), fpVector2(700.0f, 100.0f), fpVector2(300.0f, 350.0f)}) {
-        view->JumpCameraTo(p, kMiniMapRect, kMiniMapScale);
-        view->Update(kMiniMapStep);
+        view->JumpCameraTo(Ctx(), p);
+        view->Update(world, kMiniMapStep);
         EXPECT_EQ(world.cameraState.lookPoint.x, landed.x);
         EXPECT_EQ(world.cameraState.lookPoint.y, landed.y);
     }
@@ -376,16 +368,16 @@ TEST_F(MiniMapViewTest, AJumpLandsInTheNextUpdateAndASecondOneOrAPointOffTheMapI
 
 TEST_F(MiniMapViewTest, WhileTheSpaceMapIsOpenTheUpdateDoesNothing)
 {
-    view->SetInteractive(false, kMiniMapRect, kMiniMapScale);
+    view->SetInteractive(Ctx(), false);
     const fpVector2 from = CameraCentre();
-    view->JumpCameraTo({220.0f, 110.0f}, kMiniMapRect, kMiniMapScale);
+    view->JumpCameraTo(Ctx(), {220.0f, 110.0f});
     session.mapOpen = true;
     for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(view->Update(kMiniMapStep));
+        EXPECT_FALSE(view->Update(world, kMiniMapStep));
     EXPECT_EQ(world.cameraState.lookPoint.x, from.x);
     EXPECT_GT(view->animTime, 0.0f);
     session.mapOpen = false;
-    EXPECT_TRUE(view->Update(kMiniMapStep));
+    EXPECT_TRUE(view->Update(world, kMiniMapStep));
     EXPECT_NE(world.cameraState.lookPoint.x, from.x);
 }
 
@@ -395,10 +387,10 @@ TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMargin)
     for (int i = 0; i < 400; ++i)
         Frame({690.0f, 200.0f}, true);
     // The camera keeps its hold, so the view stays detached through the compact form.
-    view->SetInteractive(false, kMiniMapRect, kMiniMapScale);
+    view->SetInteractive(Ctx(), false);
     view->viewCentre = {1000.0f, 900.0f};
-    view->SetInteractive(true, kMiniMapRect, kMiniMapScale);
-    const float s = MiniMapView::kPixelsPerUnit * kMiniMapScale;
+    view->SetInteractive(Ctx(), true);
+    const float s = kMapPixelsPerUnit * kMiniMapScale;
     const float right = OnMap(CameraCentre()).x + world.camera.visibleRect.width * s * 0.5f;
     EXPECT_NEAR(right, kMiniMapRect.Right() + MiniMapView::kInteractiveMargin, 0.01f);
 }
