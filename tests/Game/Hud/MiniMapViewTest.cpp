@@ -8,11 +8,16 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/MiniMapView.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Physics/FrameTime.h"
+#include "Game/Presentation/Camera/TacticsCamera.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "tests/Game/DefineSupport.h"
 #include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn::test {
@@ -117,8 +122,7 @@ TEST_F(MiniMapViewTest, APressDetachesAtTheCameraAndTheCameraFollowsThePointerWh
 {
     const fpVector2 before = CameraCentre();
     const fpVector2 pointer{460.0f, 230.0f};
-    const fpVector2 expected =
-        before + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
+    const fpVector2 expected = before + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
 
     EXPECT_TRUE(Press(pointer));
     EXPECT_FALSE(pressLeft) << "the press is consumed";
@@ -342,8 +346,7 @@ TEST_F(MiniMapViewTest, AJumpLandsInTheNextUpdateAndASecondOneOrAPointOffTheMapI
     view->SetInteractive(Ctx(), false);
     const fpVector2 from = CameraCentre();
     const fpVector2 click{220.0f, 110.0f};
-    const fpVector2 expected =
-        from + (click - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
+    const fpVector2 expected = from + (click - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
 
     view->JumpCameraTo(Ctx(), click);
     view->JumpCameraTo(Ctx(), {600.0f, 300.0f});
@@ -393,6 +396,68 @@ TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMargin)
     const float s = kMapPixelsPerUnit * kMiniMapScale;
     const float right = OnMap(CameraCentre()).x + world.camera.visibleRect.width * s * 0.5f;
     EXPECT_NEAR(right, kMiniMapRect.Right() + MiniMapView::kInteractiveMargin, 0.01f);
+}
+
+// The real battle camera between the map's input and update, as a battle runs them.
+class MiniMapViewBattleCameraTest : public MiniMapViewTest
+{
+protected:
+    MiniMapViewBattleCameraTest()
+    {
+        settings.Declare("Camera.MinMaxManualZoom", "", Variant(fpVector2(0.5f, 2.0f)), SettingPersistence::Temporary,
+                         SettingVisibility::Internal);
+        settings.Declare("TacticsCamera.PanSpeed", "", Variant(1000.0f), SettingPersistence::Temporary,
+                         SettingVisibility::Internal);
+        ClearTable<MenuDefinition>();
+        ClearTable<Constants>();
+        Define<MenuDefinition>("default").DefaultZoom = 1.0f;
+        Define<Constants>("default");
+        camera = std::make_unique<TacticsCamera>(world);
+    }
+    ~MiniMapViewBattleCameraTest() override
+    {
+        camera.reset();
+        ClearTable<MenuDefinition>();
+        ClearTable<Constants>();
+    }
+
+    void BattleFrame(const fpVector2& pointer, bool pressed)
+    {
+        UserInput input;
+        input.pointerX = pointer.x;
+        input.pointerY = pointer.y;
+        input.pointerDown = true;
+        input.pointerPressed = pressed;
+        input.pointerActive = true;
+        view->HandleInput(Ctx(), input);
+        time += kMiniMapStep;
+        camera->Update(FrameTime{kMiniMapStep, time, false});
+        view->Update(world, kMiniMapStep);
+    }
+
+    std::unique_ptr<TacticsCamera> camera;
+    double time = 5.0;
+};
+
+TEST_F(MiniMapViewBattleCameraTest, TheBattleCameraShowsThePointUnderThePointerAndPansFromTheEdge)
+{
+    time += kMiniMapStep;
+    camera->Update(FrameTime{kMiniMapStep, time, false});
+    const fpVector2 pointer{460.0f, 230.0f};
+    const fpVector2 expected =
+        CameraCentre() + (pointer - MiniMapTestCentre(kMiniMapRect)) * (1.0f / kMapPixelsPerUnit);
+    BattleFrame(pointer, true);
+    for (int i = 0; i < 30; ++i)
+        BattleFrame(pointer, false);
+    EXPECT_NEAR(CameraCentre().x, expected.x, 1.0f);
+    EXPECT_NEAR(CameraCentre().y, expected.y, 1.0f);
+
+    // Held past the right edge of the inner rectangle: the shown centre moves right at the pan speed.
+    BattleFrame({690.0f, 230.0f}, false);
+    const float start = CameraCentre().x;
+    for (int i = 0; i < 10; ++i)
+        BattleFrame({690.0f, 230.0f}, false);
+    EXPECT_NEAR(CameraCentre().x - start, 10.0f * kMiniMapPanSpeed * kMiniMapStep, 1.0f);
 }
 
 } // namespace
