@@ -175,7 +175,7 @@ bool MiniMapMenu::IsCompactShown() const
 bool MiniMapMenu::IsMapDragging() const
 {
     const MiniMapRenderer* map = Renderer();
-    return map != nullptr && !map->hidden && map->view.interactive && map->view.dragging && !map->view.dragBlocked;
+    return map != nullptr && !map->hidden && map->view.IsSteering();
 }
 
 float MiniMapMenu::Alpha() const
