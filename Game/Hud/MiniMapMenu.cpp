@@ -307,12 +307,13 @@ void MiniMapMenu::Draw(RenderContext& context)
     }
     if (hidden || Alpha() <= 0.0f)
         return;
-    if (bigArea != nullptr && expanded && mapFrame && (mapFrame->color.value >> 24) != 0 && context.quadBatch != nullptr) {
+    if (bigArea != nullptr && expanded && mapFrame && (mapFrame->color.value >> 24) != 0 &&
+        context.quadBatch != nullptr) {
         const fpRect& big = bigArea->screenRect;
         if (big.width > 0.0f && big.height > 0.0f) {
             const fpVector2 inflate = HudMenuSettings().MapFrameInflate;
-            mapFrame->rect =
-                fpRect(big.x - inflate.x, big.y - inflate.y, big.width + 2.0f * inflate.x, big.height + 2.0f * inflate.y);
+            mapFrame->rect = fpRect(big.x - inflate.x, big.y - inflate.y, big.width + 2.0f * inflate.x,
+                                    big.height + 2.0f * inflate.y);
             mapFrame->Draw(*context.quadBatch);
         }
     }

@@ -47,7 +47,7 @@ public:
     bool expansionLocked = false;
     bool fadeRequested = false;
     bool onSecondaryScreen = false;
-    float fade = 0.0f; // seconds of fade-out, 0 to 0.5
+    float fade = 0.0f;           // seconds of fade-out, 0 to 0.5
     MenuItem* mapArea = nullptr; // children, not owned
     MenuItem* smallArea = nullptr;
     MenuItem* bigArea = nullptr;

@@ -262,10 +262,8 @@ TEST_F(MiniMapMenuTest, OnlyAnUnblockedDragOnTheShownInteractiveMapCounts)
         bool counts;
     };
     const Case cases[] = {
-        {"dragging", false, true, true, false, true},
-        {"not dragging", false, true, false, false, false},
-        {"blocked", false, true, true, true, false},
-        {"passive", false, false, true, false, false},
+        {"dragging", false, true, true, false, true},   {"not dragging", false, true, false, false, false},
+        {"blocked", false, true, true, true, false},    {"passive", false, false, true, false, false},
         {"map hidden", true, true, true, false, false},
     };
     std::shared_ptr<MiniMapMenu> map = Build(true);
