@@ -99,17 +99,16 @@ struct Scene
     {
         const std::filesystem::path root = std::filesystem::temp_directory_path() / "qrn_bench_minimap";
         for (int i = 0; i < 7; ++i)
-            WritePicture(root, std::string("Textures/Minimap/") + kCellPieces[i], 6, 3,
-                         static_cast<uint8_t>(30 * i));
-        for (const char* name : {"camera_corner", "icon_selection", "icon_evac", "icon_objective_zone",
-                                 "icon_marker", "icon_unit"})
+            WritePicture(root, std::string("Textures/Minimap/") + kCellPieces[i], 6, 3, static_cast<uint8_t>(30 * i));
+        for (const char* name :
+             {"camera_corner", "icon_selection", "icon_evac", "icon_objective_zone", "icon_marker", "icon_unit"})
             WritePicture(root, std::string("Textures/Minimap/") + name, 8, 8, 200);
         WriteFile(root / "Definitions/textures.xml", "<TextureDefinitions><Rule Pattern=\"*\"/></TextureDefinitions>");
         WriteFile(root / "Atlases/atlases.map", "");
         qrn::FileHandler::Initialize(root.string());
         assets = std::make_unique<qrn::AssetHandler>(std::make_unique<qrn::TextureHandler>());
-        components = std::make_unique<qrn::GameUIComponents>(assets.get(), &input, nullptr, nullptr, &world, nullptr,
-                                                             nullptr);
+        components =
+            std::make_unique<qrn::GameUIComponents>(assets.get(), &input, nullptr, nullptr, &world, nullptr, nullptr);
         targets[0] = qrn::RenderTarget::Create(0, qrn::TextureSampling{}, 1536, 768);
         targets[1] = qrn::RenderTarget::Create(0, qrn::TextureSampling{}, 1536, 768);
         renderer = std::make_shared<qrn::MiniMapRenderer>(components.get(), nullptr, qrn::MenuItemDescription{},
