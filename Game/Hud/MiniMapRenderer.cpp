@@ -14,6 +14,8 @@
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Game/Actions/ActionRoam.h"
+#include "Game/Actions/ActionWalk.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudMenuSettings.h"
@@ -21,6 +23,7 @@
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/GameObject.h"
+#include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -392,6 +395,7 @@ void MiniMapRenderer::Draw(RenderContext& context)
     const MapIconLists lists = CollectIcons();
     DrawIcons(*batch, lists.others, origin, cull, alpha);
     DrawIcons(*batch, lists.players, origin, cull, alpha);
+    DrawMapMarker(*batch, origin, colour);
     DrawCameraCorners(*batch, origin, colour);
     if (compact) {
         batch->FlushKeepingState();
@@ -464,6 +468,52 @@ void MiniMapRenderer::DrawIcons(QuadBatch& batch, const MapIconList& list, const
             batch.AddRotated(*texture, screen, colour, colour, 0.0f, pivotOffset, {scale, scale}, 0, 0.0f);
         }
     }
+}
+
+bool MiniMapRenderer::FindMarkerTarget(iVector2& target) const
+{
+    if (world == nullptr)
+        return false;
+    const bool roaming = world->gameSession != nullptr && world->gameSession->GetGameState() == GameState::Roaming;
+    if (!(world->tacticsCursor.active && world->tacticsCursor.minimapMarker) && !roaming)
+        return false;
+    const Actor* unit = world->GetActiveActor();
+    if (unit == nullptr || world->registry.Find(unit->id) != unit || !unit->currentAction)
+        return false;
+    // The path lists its points from the goal back to the start.
+    const auto goalOf = [&](const MovePath& path) {
+        if (path.points.empty() || path.points.front().node == nullptr)
+            return false;
+        target = {path.points.front().node->tileX, path.points.front().node->tileY};
+        return true;
+    };
+    bool found = false;
+    if (const auto* roam = dynamic_cast<const ActionRoam*>(unit->currentAction.get())) {
+        found = goalOf(roam->path);
+    } else if (const auto* walk = dynamic_cast<const ActionWalk*>(unit->currentAction.get())) {
+        const Entity* object =
+            walk->interactionTarget.IsValid() ? world->registry.Find(walk->interactionTarget) : nullptr;
+        if (object != nullptr) {
+            target = TileOfPoint(object->GetCenter(), fpVector2());
+            found = true;
+        } else {
+            found = goalOf(walk->path);
+        }
+    }
+    return found && target != unit->GetTilePosition();
+}
+
+void MiniMapRenderer::DrawMapMarker(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const
+{
+    iVector2 target;
+    if (!iconMarker.physical || !FindMarkerTarget(target))
+        return;
+    const fpVector2 bottom = SnapToMapPixel({static_cast<float>(target.x) * kMapCellUnitsX + kMapCellUnitsX * 0.5f,
+                                             static_cast<float>(target.y) * kMapCellUnitsY + kMapCellUnitsY});
+    const fpVector2 screen(origin.x + PixelsPerUnit() * bottom.x, origin.y + PixelsPerUnit() * bottom.y);
+    batch.AddRotated(iconMarker, screen, colour, colour, 0.0f,
+                     {iconMarker.rect.width * kBottomCentre.x, iconMarker.rect.height * kBottomCentre.y},
+                     {scale, scale}, 0, 0.0f);
 }
 
 void MiniMapRenderer::DrawCameraCorners(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const

@@ -97,6 +97,9 @@ public:
     float PixelsPerUnit() const { return kMapPixelsPerUnit * scale; }
     // The map's rectangle on screen (the item's laid-out rectangle).
     fpRect MapRect() const { return cachedScreenRect; }
+    // The cell the active unit is heading for while its marker shows (the tactics cursor's marker
+    // switches, or roaming); false when there is none or it is the unit's own cell.
+    bool FindMarkerTarget(iVector2& target) const;
     // The images that get a picture now (taking free targets in order) or whose map changed.
     std::vector<MapImage*> TakePicturesToDraw();
     // Draws the pictures that are new or dirty; true when any was drawn.
@@ -133,6 +136,7 @@ private:
                       const PackedColor& colour) const;
     void DrawIcons(QuadBatch& batch, const MapIconList& list, const fpVector2& origin, const fpRect& cull,
                    float alpha) const;
+    void DrawMapMarker(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const;
     void DrawCameraCorners(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const;
 };
 

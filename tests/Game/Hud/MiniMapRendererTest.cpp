@@ -14,11 +14,15 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
+#include "Game/Actions/ActionRoam.h"
+#include "Game/Actions/ActionWalk.h"
+#include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
+#include "Game/World/Graph.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -37,6 +41,7 @@ constexpr int kUnitOffW = 5, kUnitOffH = 5;
 constexpr int kSelectionSide = 6;
 constexpr int kEvacSide = 2;
 constexpr int kObjectiveSide = 3;
+constexpr int kMarkerSide = 7;
 constexpr uint32_t kOut = cell::kOutside;
 constexpr uint32_t kSeen = cell::kRevealed;
 
@@ -65,6 +70,7 @@ protected:
               WritePng(dir, "Textures/Minimap/icon_selection", kSelectionSide, kSelectionSide);
               WritePng(dir, "Textures/Minimap/icon_evac", kEvacSide, kEvacSide);
               WritePng(dir, "Textures/Minimap/icon_objective_zone", kObjectiveSide, kObjectiveSide);
+              WritePng(dir, "Textures/Minimap/icon_marker", kMarkerSide, kMarkerSide);
           }),
           quads_(2047)
     {
@@ -496,6 +502,60 @@ TEST_F(MiniMapRendererTest, FourCornerPiecesFrameWhatTheCameraShows)
         EXPECT_NEAR(boxes[i].y0, corners[i].y, 0.01f) << i;
         EXPECT_NEAR(boxes[i].Width(), side, 0.01f) << i;
     }
+}
+
+TEST_F(MiniMapRendererTest, TheMarkerShowsWhereTheActiveUnitIsHeading)
+{
+    auto definition = std::make_shared<ActorDefinition>();
+    auto& hero = static_cast<Actor&>(Add(std::make_unique<Actor>(definition), 2, 4));
+    world_.turnOrder = {static_cast<int32_t>(hero.id.value)};
+    world_.turnIndex = 0;
+    GraphNode goal;
+    goal.tileX = 8;
+    goal.tileY = 4;
+    boost::intrusive_ptr<ActionWalk> walk(new ActionWalk(std::make_shared<ActionDefinition>()));
+    walk->path.points.push_back({&goal, 0, 0});
+    hero.currentAction = walk;
+    const auto markers = [&] { return CountSized(Frame(), kMarkerSide, kMarkerSide); };
+    // Neither the cursor's switches nor roaming: no marker.
+    session_.SetGameState(GameState::Tactics);
+    EXPECT_EQ(markers(), 0);
+    world_.tacticsCursor.active = true;
+    EXPECT_EQ(markers(), 0) << "one switch is not enough";
+    world_.tacticsCursor.minimapMarker = true;
+    ASSERT_EQ(markers(), 1);
+    iVector2 target;
+    ASSERT_TRUE(renderer_->FindMarkerTarget(target));
+    EXPECT_EQ(target, iVector2(8, 4));
+    // Its pivot (bottom centre) on the cell's bottom centre, through the same mapping as the cells.
+    const std::vector<QuadBox> boxes = Frame();
+    const float s = kMapPixelsPerUnit;
+    const fpVector2 origin(960.0f - 720.0f * s, 540.0f - 240.0f * s);
+    EXPECT_NEAR(boxes[0].x0 + kMarkerSide * 0.5f, origin.x + (8 * 120.0f + 60.0f) * s, 0.01f);
+    EXPECT_NEAR(boxes[0].y1, origin.y + (4 * 60.0f + 60.0f) * s, 0.01f);
+
+    // A walk at a door goes to the door's cell.
+    GameObject& door = AddObject(5, 2, 0);
+    walk->interactionTarget = door.id;
+    ASSERT_TRUE(renderer_->FindMarkerTarget(target));
+    EXPECT_EQ(target, iVector2(5, 2));
+    // Heading for its own cell shows nothing.
+    walk->interactionTarget = {};
+    goal.tileX = 2;
+    EXPECT_EQ(markers(), 0);
+
+    // Roaming shows it without the switches.
+    world_.tacticsCursor = {};
+    session_.SetGameState(GameState::Roaming);
+    boost::intrusive_ptr<ActionRoam> roam(new ActionRoam(std::make_shared<ActionDefinition>()));
+    GraphNode far;
+    far.tileX = 9;
+    far.tileY = 5;
+    roam->path.points.push_back({&far, 0, 0});
+    hero.currentAction = roam;
+    EXPECT_EQ(markers(), 1);
+    ASSERT_TRUE(renderer_->FindMarkerTarget(target));
+    EXPECT_EQ(target, iVector2(9, 5));
 }
 
 TEST_F(MiniMapRendererTest, CellCheckIsTrueOnlyInsideUnexploredCellsOfAListedMap)

@@ -65,9 +65,12 @@ protected:
         {
             const char* name;
             Rgb colour;
-        } textures[] = {{"filled", kFilled},          {"inner", kInner},
-                        {"platform", kPlatform},      {"ladder", kLadder},
-                        {"slope_inner", {90, 90, 90}}, {"slope_platform", {120, 120, 120}},
+        } textures[] = {{"filled", kFilled},
+                        {"inner", kInner},
+                        {"platform", kPlatform},
+                        {"ladder", kLadder},
+                        {"slope_inner", {90, 90, 90}},
+                        {"slope_platform", {120, 120, 120}},
                         {"slope_outer", {150, 150, 150}}};
         for (const auto& t : textures) {
             std::vector<uint8_t> pixels;
