@@ -37,6 +37,18 @@ fpVector2 MiniMapTestCentre(const fpRect& r)
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
+UserInput MiniMapPointer(const fpVector2& at, bool down, bool pressed, bool released)
+{
+    UserInput input;
+    input.pointerX = at.x;
+    input.pointerY = at.y;
+    input.pointerDown = down;
+    input.pointerPressed = pressed;
+    input.pointerReleased = released;
+    input.pointerActive = true;
+    return input;
+}
+
 class MiniMapViewTest : public ::testing::Test
 {
 protected:
@@ -79,13 +91,7 @@ protected:
     // One frame: the input, then the view's update, then the camera's.
     bool Frame(const fpVector2& pointer, bool down, bool pressed = false, bool released = false)
     {
-        UserInput input;
-        input.pointerX = pointer.x;
-        input.pointerY = pointer.y;
-        input.pointerDown = down;
-        input.pointerPressed = pressed;
-        input.pointerReleased = released;
-        input.pointerActive = true;
+        UserInput input = MiniMapPointer(pointer, down, pressed, released);
         const bool taken = view->HandleInput(Ctx(), input);
         pressLeft = input.pointerPressed;
         view->Update(world, kMiniMapStep);
@@ -423,12 +429,7 @@ protected:
 
     void BattleFrame(const fpVector2& pointer, bool pressed)
     {
-        UserInput input;
-        input.pointerX = pointer.x;
-        input.pointerY = pointer.y;
-        input.pointerDown = true;
-        input.pointerPressed = pressed;
-        input.pointerActive = true;
+        UserInput input = MiniMapPointer(pointer, true, pressed, false);
         view->HandleInput(Ctx(), input);
         time += kMiniMapStep;
         camera->Update(FrameTime{kMiniMapStep, time, false});
