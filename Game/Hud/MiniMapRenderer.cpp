@@ -80,7 +80,7 @@ MiniMapRenderer::MiniMapRenderer(MenuComponents* components, MenuItem* parent, c
                                  const SpriteRef& sprite)
     : MenuItem(components, parent, description, sprite, 0)
 {
-    gameComponents = static_cast<GameUIComponents*>(components);
+    gameComponents = dynamic_cast<GameUIComponents*>(components);
     world = gameComponents != nullptr ? gameComponents->world : nullptr;
     if (components != nullptr && components->assets != nullptr) {
         TextureHandler& textures = GetTextureHandler(*components->assets);
@@ -287,9 +287,9 @@ void MiniMapRenderer::Update(const FrameParams& params)
     UpdateIconVisibility();
 }
 
-bool MiniMapRenderer::DrawMapImages(QuadBatch& batch)
+std::vector<MapImage*> MiniMapRenderer::TakePicturesToDraw()
 {
-    bool drawn = false;
+    std::vector<MapImage*> due;
     for (MapImage& image : mapImages) {
         bool draw = false;
         if (image.target == nullptr && !freeTargets.empty()) {
@@ -299,17 +299,25 @@ bool MiniMapRenderer::DrawMapImages(QuadBatch& batch)
         } else {
             draw = image.target != nullptr && image.map->RevealChanged;
         }
-        if (!draw || !image.map->HasActiveLayer())
-            continue;
-        if (!drawn)
-            batch.Flush();
-        drawn = true;
-        DrawMapPicture(image, batch, cellTextures);
-        DrawStaticIcons(image, batch);
-        batch.Flush();
-        image.map->RevealChanged = false;
+        if (draw && image.map->HasActiveLayer())
+            due.push_back(&image);
     }
-    return drawn;
+    return due;
+}
+
+bool MiniMapRenderer::DrawMapImages(QuadBatch& batch)
+{
+    const std::vector<MapImage*> due = TakePicturesToDraw();
+    if (due.empty())
+        return false;
+    batch.Flush();
+    for (MapImage* image : due) {
+        DrawMapPicture(*image, batch, cellTextures);
+        DrawStaticIcons(*image, batch);
+        batch.Flush();
+        image->map->RevealChanged = false;
+    }
+    return true;
 }
 
 void MiniMapRenderer::DrawStaticIcons(const MapImage& image, QuadBatch& batch) const

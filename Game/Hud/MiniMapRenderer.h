@@ -97,6 +97,8 @@ public:
     float PixelsPerUnit() const { return kMapPixelsPerUnit * scale; }
     // The map's rectangle on screen (the item's laid-out rectangle).
     fpRect MapRect() const { return cachedScreenRect; }
+    // The images that get a picture now (taking free targets in order) or whose map changed.
+    std::vector<MapImage*> TakePicturesToDraw();
     // Draws the pictures that are new or dirty; true when any was drawn.
     bool DrawMapImages(QuadBatch& batch);
 
