@@ -275,7 +275,7 @@ TEST_F(MiniMapViewTest, ReleaseClampsTheViewAndOnceTheCameraIsFreeTheViewGlidesB
     EXPECT_FALSE(view->animatingToFocus);
 }
 
-TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithItsOwnSteering)
+TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysOrBeyondTheShipsButNotWithItsOwnSteering)
 {
     ASSERT_TRUE(Press({400.0f, 200.0f}));
     Release({400.0f, 200.0f});
@@ -290,6 +290,15 @@ TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithIts
     view->Update(world, kMiniMapStep);
     EXPECT_NEAR(view->viewCentre.x, held.x + 200.0f, 0.01f);
     EXPECT_NEAR(view->viewCentre.y, held.y + 50.0f, 0.01f);
+    // Without the keys, a camera carried beyond the ships' range drags the map along too.
+    world.cameraState.userPanning = false;
+    const fpVector2 before = view->viewCentre;
+    const float beyond = kMiniMapShip.Right() + kMiniMapViewport.width / MiniMapView::kRangeViewportDivisor + 100.0f;
+    const fpVector2 from = CameraCentre();
+    LookAt({beyond, from.y});
+    view->Update(world, kMiniMapStep);
+    EXPECT_NEAR(view->viewCentre.x, before.x + (beyond - from.x), 0.01f);
+    EXPECT_NEAR(view->viewCentre.y, before.y, 0.01f);
 }
 
 TEST_F(MiniMapViewTest, APlayAreaThatDoesNotHoldTheOldOneBlocksTheDragUntilTheNextPress)
