@@ -399,18 +399,43 @@ TEST_F(MiniMapViewTest, WhileTheSpaceMapIsOpenTheUpdateDoesNothing)
     EXPECT_NE(world.cameraState.lookPoint.x, from.x);
 }
 
-TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMargin)
+TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMarginOnEverySide)
 {
     ASSERT_TRUE(Press({400.0f, 200.0f}));
-    for (int i = 0; i < 400; ++i)
-        Frame({690.0f, 200.0f}, true);
-    // The camera keeps its hold, so the view stays detached through the compact form.
-    view->SetInteractive(Ctx(), false);
-    view->viewCentre = {1000.0f, 900.0f};
-    view->SetInteractive(Ctx(), true);
-    const float s = kMapPixelsPerUnit * kMiniMapScale;
-    const float right = OnMap(CameraCentre()).x + world.camera.visibleRect.width * s * 0.5f;
-    EXPECT_NEAR(right, kMiniMapRect.Right() + MiniMapView::kInteractiveMargin, 0.01f);
+    Release({400.0f, 200.0f});
+    const float margin = MiniMapView::kInteractiveMargin;
+    enum class Side
+    {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
+    struct Case
+    {
+        const char* name;
+        fpVector2 viewCentre; // far enough that the camera's rectangle sticks out of the map
+        Side side;
+        float edge;
+    };
+    const Case cases[] = {
+        {"right", {0.0f, 900.0f}, Side::Right, kMiniMapRect.Right() + margin},
+        {"left", {4000.0f, 900.0f}, Side::Left, kMiniMapRect.x - margin},
+        {"bottom", {2000.0f, -500.0f}, Side::Bottom, kMiniMapRect.Bottom() + margin},
+        {"top", {2000.0f, 2500.0f}, Side::Top, kMiniMapRect.y - margin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The camera keeps its hold, so the view stays detached through the compact form.
+        view->SetInteractive(Ctx(), false);
+        view->viewCentre = c.viewCentre;
+        view->SetInteractive(Ctx(), true);
+        const fpRect& v = world.camera.visibleRect;
+        const fpVector2 first = OnMap({v.x, v.y});
+        const fpVector2 last = OnMap({v.Right(), v.Bottom()});
+        const float edges[] = {first.x, last.x, first.y, last.y};
+        EXPECT_NEAR(edges[static_cast<int>(c.side)], c.edge, 0.01f);
+    }
 }
 
 // The real battle camera between the map's input and update, as a battle runs them.
