@@ -37,6 +37,18 @@ fpVector2 MiniMapTestCentre(const fpRect& r)
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
+UserInput MiniMapPointer(const fpVector2& at, bool down, bool pressed, bool released)
+{
+    UserInput input;
+    input.pointerX = at.x;
+    input.pointerY = at.y;
+    input.pointerDown = down;
+    input.pointerPressed = pressed;
+    input.pointerReleased = released;
+    input.pointerActive = true;
+    return input;
+}
+
 class MiniMapViewTest : public ::testing::Test
 {
 protected:
@@ -79,13 +91,7 @@ protected:
     // One frame: the input, then the view's update, then the camera's.
     bool Frame(const fpVector2& pointer, bool down, bool pressed = false, bool released = false)
     {
-        UserInput input;
-        input.pointerX = pointer.x;
-        input.pointerY = pointer.y;
-        input.pointerDown = down;
-        input.pointerPressed = pressed;
-        input.pointerReleased = released;
-        input.pointerActive = true;
+        UserInput input = MiniMapPointer(pointer, down, pressed, released);
         const bool taken = view->HandleInput(Ctx(), input);
         pressLeft = input.pointerPressed;
         view->Update(world, kMiniMapStep);
@@ -269,7 +275,7 @@ TEST_F(MiniMapViewTest, ReleaseClampsTheViewAndOnceTheCameraIsFreeTheViewGlidesB
     EXPECT_FALSE(view->animatingToFocus);
 }
 
-TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithItsOwnSteering)
+TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysOrBeyondTheShipsButNotWithItsOwnSteering)
 {
     ASSERT_TRUE(Press({400.0f, 200.0f}));
     Release({400.0f, 200.0f});
@@ -284,6 +290,15 @@ TEST_F(MiniMapViewTest, ADetachedViewTravelsWithACameraPannedByKeysButNotWithIts
     view->Update(world, kMiniMapStep);
     EXPECT_NEAR(view->viewCentre.x, held.x + 200.0f, 0.01f);
     EXPECT_NEAR(view->viewCentre.y, held.y + 50.0f, 0.01f);
+    // Without the keys, a camera carried beyond the ships' range drags the map along too.
+    world.cameraState.userPanning = false;
+    const fpVector2 before = view->viewCentre;
+    const float beyond = kMiniMapShip.Right() + kMiniMapViewport.width / MiniMapView::kRangeViewportDivisor + 100.0f;
+    const fpVector2 from = CameraCentre();
+    LookAt({beyond, from.y});
+    view->Update(world, kMiniMapStep);
+    EXPECT_NEAR(view->viewCentre.x, before.x + (beyond - from.x), 0.01f);
+    EXPECT_NEAR(view->viewCentre.y, before.y, 0.01f);
 }
 
 TEST_F(MiniMapViewTest, APlayAreaThatDoesNotHoldTheOldOneBlocksTheDragUntilTheNextPress)
@@ -384,18 +399,43 @@ TEST_F(MiniMapViewTest, WhileTheSpaceMapIsOpenTheUpdateDoesNothing)
     EXPECT_NE(world.cameraState.lookPoint.x, from.x);
 }
 
-TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMargin)
+TEST_F(MiniMapViewTest, TurningInteractiveClampsADetachedViewWithAMarginOnEverySide)
 {
     ASSERT_TRUE(Press({400.0f, 200.0f}));
-    for (int i = 0; i < 400; ++i)
-        Frame({690.0f, 200.0f}, true);
-    // The camera keeps its hold, so the view stays detached through the compact form.
-    view->SetInteractive(Ctx(), false);
-    view->viewCentre = {1000.0f, 900.0f};
-    view->SetInteractive(Ctx(), true);
-    const float s = kMapPixelsPerUnit * kMiniMapScale;
-    const float right = OnMap(CameraCentre()).x + world.camera.visibleRect.width * s * 0.5f;
-    EXPECT_NEAR(right, kMiniMapRect.Right() + MiniMapView::kInteractiveMargin, 0.01f);
+    Release({400.0f, 200.0f});
+    const float margin = MiniMapView::kInteractiveMargin;
+    enum class Side
+    {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
+    struct Case
+    {
+        const char* name;
+        fpVector2 viewCentre; // far enough that the camera's rectangle sticks out of the map
+        Side side;
+        float edge;
+    };
+    const Case cases[] = {
+        {"right", {0.0f, 900.0f}, Side::Right, kMiniMapRect.Right() + margin},
+        {"left", {4000.0f, 900.0f}, Side::Left, kMiniMapRect.x - margin},
+        {"bottom", {2000.0f, -500.0f}, Side::Bottom, kMiniMapRect.Bottom() + margin},
+        {"top", {2000.0f, 2500.0f}, Side::Top, kMiniMapRect.y - margin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The camera keeps its hold, so the view stays detached through the compact form.
+        view->SetInteractive(Ctx(), false);
+        view->viewCentre = c.viewCentre;
+        view->SetInteractive(Ctx(), true);
+        const fpRect& v = world.camera.visibleRect;
+        const fpVector2 first = OnMap({v.x, v.y});
+        const fpVector2 last = OnMap({v.Right(), v.Bottom()});
+        const float edges[] = {first.x, last.x, first.y, last.y};
+        EXPECT_NEAR(edges[static_cast<int>(c.side)], c.edge, 0.01f);
+    }
 }
 
 // The real battle camera between the map's input and update, as a battle runs them.
@@ -423,12 +463,7 @@ protected:
 
     void BattleFrame(const fpVector2& pointer, bool pressed)
     {
-        UserInput input;
-        input.pointerX = pointer.x;
-        input.pointerY = pointer.y;
-        input.pointerDown = true;
-        input.pointerPressed = pressed;
-        input.pointerActive = true;
+        UserInput input = MiniMapPointer(pointer, true, pressed, false);
         view->HandleInput(Ctx(), input);
         time += kMiniMapStep;
         camera->Update(FrameTime{kMiniMapStep, time, false});
