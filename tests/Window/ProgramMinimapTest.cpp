@@ -160,19 +160,25 @@ TEST_F(ProgramMinimapTest, TheMapExpandsSteersTheCameraPansAtItsEdgeAndCollapses
                        << before->second << ":\n"
                        << seen;
 
-    // Held past the inner edge, the view pans on and the camera with it.
-    const int edgeX = big->rect[0] + big->rect[2] - kMinimapEdgeInset;
-    Mouse(window, edgeX, pressY, "");
+    // Held past the inner edge, the view pans on and the camera with it until the allowed range
+    // ends. Held at the right edge first, then at the left one: whether or not the right pan reached
+    // the end of the range, the left one has room.
+    const int rightX = big->rect[0] + big->rect[2] - kMinimapEdgeInset;
+    const int leftX = big->rect[0] + kMinimapEdgeInset;
+    Mouse(window, rightX, pressY, "");
+    std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CameraOf(lines).has_value(); }, 5s, seen)) << seen;
-    const double atEdge = CameraOf(LastDump())->first;
+    const double right = CameraOf(LastDump())->first;
+    EXPECT_GE(right, wantX - 1.0) << "the camera went left while the pointer went right";
+    Mouse(window, leftX, pressY, "");
     const bool panned = WaitForDump(
         [&](const auto& lines) {
             const std::optional<std::pair<double, double>> now = CameraOf(lines);
-            return now && now->first > atEdge + 20.0;
+            return now && now->first < right - 20.0;
         },
         10s, seen);
-    EXPECT_TRUE(panned) << "no pan from " << atEdge << ":\n" << seen;
-    Mouse(window, edgeX, pressY, "mouseup 1");
+    EXPECT_TRUE(panned) << "no pan to the left of " << right << ":\n" << seen;
+    Mouse(window, leftX, pressY, "mouseup 1");
 
     // Escape collapses it; it is not taken as the pause.
     PressOn(window, "Escape");
