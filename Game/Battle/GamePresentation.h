@@ -161,6 +161,8 @@ public:
     virtual bool IsSmallMapShown() const { return false; }
     // It shows in its compact form, where pointer clicks pass on to the battle.
     virtual bool IsSmallMapInteractive() const { return false; }
+    // A drag on the map steers the camera now, so the pointer must not also steer a unit.
+    virtual bool IsMapDragging() const { return false; }
 
     // The prompt list for this frame: in the HUD's prompt strip, or at a world point.
     virtual void ShowButtonPrompts(const std::vector<ButtonPrompt>& prompts) { (void)prompts; }

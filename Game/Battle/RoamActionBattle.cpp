@@ -28,11 +28,12 @@ bool RoamActionBattle::IsMinimapOpen() const
     return ui != nullptr && ui->IsSmallMapShown();
 }
 
-// The compact map passes clicks on to the battle; the expanded one keeps the pointer.
+// The compact map passes clicks on to the battle; the expanded one keeps the pointer, as does a
+// drag on the map wherever it shows.
 bool RoamActionBattle::MinimapHoldsPointer() const
 {
     const IUserInterface* ui = simulator_->GetUserInterface();
-    return ui != nullptr && ui->IsSmallMapShown() && !ui->IsSmallMapInteractive();
+    return ui != nullptr && ((ui->IsSmallMapShown() && !ui->IsSmallMapInteractive()) || ui->IsMapDragging());
 }
 
 void RoamActionBattle::SpawnEffect(const std::string& name, const fpVector2& position)

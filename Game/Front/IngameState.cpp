@@ -89,7 +89,7 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context_.textures = &GetTextureHandler(*components->assetHandler);
         context_.presentation.createVisualizer = std::move(visualizer);
-        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components))
+        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components, targets))
             context_.presentation.createUserInterface = std::move(userInterface);
         // Cutscenes of a campaign play through the front end's player when the program draws.
         context_.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
@@ -154,7 +154,11 @@ std::vector<std::string> IngameState::DumpUi() const
     if (game_ == nullptr)
         return {};
     std::vector<std::string> lines = game_->GetUserInterface().Dump();
-    lines.insert(lines.begin(), DescribeWorld(game_->GetWorld()));
+    const World& world = game_->GetWorld();
+    // The camera's centre unrounded: tests that steer it compare to within a unit.
+    lines.insert(lines.begin(),
+                 (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
+    lines.insert(lines.begin(), DescribeWorld(world));
     return lines;
 }
 

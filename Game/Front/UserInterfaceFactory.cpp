@@ -2,21 +2,26 @@
 
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Game/Battle/GameContext.h"
+#include "Game/Front/GameRenderTargets.h"
 #include "Game/Hud/UserInterface.h"
 
 namespace qrn {
 
-UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components)
+UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components, const GameRenderTargets* targets)
 {
     if (components == nullptr || components->assetHandler == nullptr || components->fontSet == nullptr)
         return {};
-    return [components](World& world, GameContext& context) -> std::unique_ptr<IUserInterface> {
+    return [components, targets](World& world, GameContext& context) -> std::unique_ptr<IUserInterface> {
         UserInterfaceServices services;
         services.assets = components->assetHandler;
         services.input = components->inputHandler;
         services.sound = components->soundPlayer;
         services.fonts = components->fontSet;
         services.textures = context.textures;
+        if (targets != nullptr) {
+            for (size_t i = 0; i < services.minimapTargets.size(); ++i)
+                services.minimapTargets[i] = targets->minimapTargets[i].get();
+        }
         return std::make_unique<UserInterface>(world, services);
     };
 }

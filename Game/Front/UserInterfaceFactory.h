@@ -9,13 +9,14 @@
 namespace qrn {
 
 struct GameContext;
+struct GameRenderTargets;
 class SystemComponents;
 class World;
 
 using UserInterfaceFactory = std::function<std::unique_ptr<IUserInterface>(World&, GameContext&)>;
 
 // Empty without an asset handler or a font set (headless runs keep the null interface then). The
-// components must outlive every user interface it makes.
-UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components);
+// components and the targets (may be null) must outlive every user interface it makes.
+UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components, const GameRenderTargets* targets = nullptr);
 
 } // namespace qrn

@@ -2,10 +2,13 @@
 // The menu services of the running game's UI: every HUD piece and in-battle menu is built with
 // them and reaches the battle through them.
 
+#include <array>
+
 #include "Framework/Code/Common/UI/MenuComponents.h"
 
 namespace qrn {
 
+class RenderTarget;
 class Simulator;
 class UserInterface;
 class World;
@@ -30,6 +33,8 @@ public:
     // Action icons toggle: a second click on the chosen one puts it down. Switched on by the first
     // action bar built under "ToggleActionsButtons" and never off again.
     bool actionToggleMode = false;
+    // The minimap's two ship picture targets, made at start-up; null where there are none.
+    std::array<RenderTarget*, 2> minimapTargets{};
 };
 
 } // namespace qrn

@@ -11,6 +11,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
 
@@ -25,7 +26,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("actionsui") = &CreateMenuItem<ActionsUI>;
     MenuItemRegistry::Register("crewui") = &CreateMenuItem<CrewUI>;
     MenuItemRegistry::Register("bracketindicator") = &CreateMenuItem<BracketIndicator>;
-    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("mapui") = &CreateMenuItem<MiniMapRenderer>;
     MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;

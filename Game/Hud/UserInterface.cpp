@@ -97,6 +97,7 @@ void UserInterface::Init(SpaceGame& spaceGame, Simulator& simulator)
     components = std::make_unique<GameUIComponents>(services.assets, services.input, services.sound, services.fonts,
                                                     world, &simulator, this);
     components->options = MenuDefinition::GetDefault().ToUiOptions();
+    components->minimapTargets = services.minimapTargets;
     spaceMenu = std::make_shared<SpaceMenu>(components.get(), world->gameSession, &spaceGame);
     tacticsUI = std::make_shared<TacticsUI>(components.get());
     ApplyHudFade();
@@ -208,6 +209,11 @@ std::vector<std::string> UserInterface::Dump() const
         for (const std::shared_ptr<BannerUI>& banner : banners->showing)
             lines.push_back("banner " + banner->name);
     }
+    // The minimap's form with its areas, for tests that click and drag on it.
+    if (const MiniMapMenu* map = GetMiniMap()) {
+        std::vector<std::string> mapLines = map->Dump();
+        lines.insert(lines.end(), mapLines.begin(), mapLines.end());
+    }
     // The crew portraits with their screen rectangles, for tests that click them.
     if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
         std::vector<std::string> portraits = crew->Dump();
@@ -254,6 +260,12 @@ bool UserInterface::IsSmallMapInteractive() const
 {
     const MiniMapMenu* map = GetMiniMap();
     return IsSmallMapShown() && map->smallArea != nullptr && !map->expanded;
+}
+
+bool UserInterface::IsMapDragging() const
+{
+    const MiniMapMenu* map = GetMiniMap();
+    return map != nullptr && map->IsMapDragging();
 }
 
 bool UserInterface::IsCardOpen() const

@@ -39,6 +39,7 @@ class InputHandler;
 class MiniMapMenu;
 class Menu;
 class PopupMenu;
+class RenderTarget;
 class SpaceMenu;
 class TextureHandler;
 struct FrameParams;
@@ -51,6 +52,8 @@ struct UserInterfaceServices
     ISoundPlayer* sound = nullptr;
     FontSet* fonts = nullptr;
     TextureHandler* textures = nullptr;
+    // The minimap's ship picture targets (not owned); null where there are none.
+    std::array<RenderTarget*, 2> minimapTargets{};
 };
 
 // A text over the battle for 1.5 s: kind 0 green and rising, 1 red and rising, 2 white in place.
@@ -109,6 +112,8 @@ public:
     bool IsSmallMapShown() const override;
     // ... in its compact form.
     bool IsSmallMapInteractive() const override;
+    // The minimap's drag steers the camera.
+    bool IsMapDragging() const override;
     void OpenCard(const std::string& card) override;
     ITalkUI* GetTalkUI() override;
     // The banner queue (BannerQueue.h); updated unless a modal is up, drawn over the HUD pieces.

@@ -56,6 +56,7 @@ public:
     bool IsCardOpen() const override { return cardOpen; }
     bool IsSmallMapShown() const override { return smallMapShown; }
     bool IsSmallMapInteractive() const override { return smallMapInteractive; }
+    bool IsMapDragging() const override { return mapDragging; }
 
     ActionSelectCallback select;
     ActionCancelCallback cancel;
@@ -70,6 +71,7 @@ public:
     bool cardOpen = false;
     bool smallMapShown = false;
     bool smallMapInteractive = false;
+    bool mapDragging = false;
 
 private:
     bool Show(const std::string& kind, std::function<void()> closed)
@@ -194,7 +196,8 @@ TEST_F(HudInterfaceTest, APortraitsClickAsksTheTurnForItsUnit)
 }
 
 // The roaming action keeps the camera while the minimap shows, and leaves the pointer to the
-// expanded map; the compact one passes clicks on to the battle.
+// expanded map and to a drag on the map wherever it shows; the compact one passes clicks on to the
+// battle.
 TEST_F(HudInterfaceTest, TheRoamingActionAsksTheUserInterfaceAboutTheMinimap)
 {
     struct Case
@@ -202,13 +205,15 @@ TEST_F(HudInterfaceTest, TheRoamingActionAsksTheUserInterfaceAboutTheMinimap)
         const char* form;
         bool shown;
         bool interactive;
+        bool dragging;
         bool open;
         bool holdsPointer;
     };
     const Case cases[] = {
-        {"hidden", false, false, false, false},
-        {"compact", true, true, true, false},
-        {"expanded", true, false, true, true},
+        {"hidden", false, false, false, false, false},
+        {"compact", true, true, false, true, false},
+        {"expanded", true, false, false, true, true},
+        {"dragged off the main screen", false, false, true, false, true},
     };
     WalkActionBattle walk(world, *simulator, simulator->GetTacticsController());
     RoamActionBattle roam(world, *simulator, simulator->GetTacticsController(), walk);
@@ -216,6 +221,7 @@ TEST_F(HudInterfaceTest, TheRoamingActionAsksTheUserInterfaceAboutTheMinimap)
         SCOPED_TRACE(c.form);
         Ui().smallMapShown = c.shown;
         Ui().smallMapInteractive = c.interactive;
+        Ui().mapDragging = c.dragging;
         EXPECT_EQ(roam.IsMinimapOpen(), c.open);
         EXPECT_EQ(roam.MinimapHoldsPointer(), c.holdsPointer);
     }

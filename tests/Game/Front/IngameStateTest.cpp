@@ -229,7 +229,15 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     Run(1);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(settings_.GetBool(kDumpUiSetting));
-    EXPECT_EQ(printed, "ui-dump begin\n" + IngameState::DescribeWorld(world) + "\nui-dump end\n");
+    // The world line, then the camera's centre to two decimals.
+    const std::string head = "ui-dump begin\n" + IngameState::DescribeWorld(world) + "\ncamera ";
+    ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
+    std::smatch camera;
+    const std::string tail = printed.substr(head.size());
+    ASSERT_TRUE(std::regex_match(tail, camera, std::regex(R"(^(-?\d+\.\d\d) (-?\d+\.\d\d)\nui-dump end\n$)")))
+        << printed;
+    EXPECT_NEAR(std::stod(camera[1]), world.camera.position.x, 0.0051);
+    EXPECT_NEAR(std::stod(camera[2]), world.camera.position.y, 0.0051);
     ::testing::internal::CaptureStdout();
     Run(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

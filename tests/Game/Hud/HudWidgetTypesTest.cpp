@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
 
@@ -69,6 +70,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"bracketindicator_default__action$select_action_1", typeid(BracketIndicator)},
         {"actionsui_actionsarea", typeid(ActionsUI)},
         {"objectives_ui_status", typeid(ObjectivesList)},
+        {"mapui_maparea", typeid(MiniMapRenderer)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -90,7 +92,6 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"mapui_maparea", typeid(MenuItem), false},
         {"lootscrollarea_x", typeid(ScrollArea), true},
         {"inventoryscrollarea_x", typeid(ScrollArea), true},
         {"profilescrollarea_x", typeid(ScrollArea), true},

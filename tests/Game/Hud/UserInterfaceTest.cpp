@@ -485,16 +485,17 @@ TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
 }
 
 // The state dump lists the open menus in slot order, a showing popup and the strip's prompts while
-// they are held; nothing when all is closed.
+// they are held, then the minimap's form; only that form when all is closed.
 TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
 {
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(Ui().Dump(), Lines{});
+    EXPECT_EQ(Ui().Dump(), Lines{"minimap hidden"});
 
     Ui().OpenLootMenu(nullptr, {});
     Ui().TogglePauseMenu();
     Ui().ShowButtonPrompts(std::vector<ButtonHint>{Hint("menu_accept", "take"), Hint("menu_cancel", "leave")}, false);
-    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "prompt take menu_accept", "prompt leave menu_cancel"}));
+    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "prompt take menu_accept", "prompt leave menu_cancel",
+                                  "minimap hidden"}));
 
     ShowPopup();
     Frames(10);
@@ -509,6 +510,7 @@ TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
     EXPECT_TRUE(has("message_menu_card/label_header Label 580 310 760 30 text=\"title\""));
     EXPECT_TRUE(has("compoundbutton_ok CompoundButton 860 760 200 60 focused"));
     EXPECT_FALSE(has("compoundbutton_yes"));
+    EXPECT_EQ(dump.back(), "minimap hidden");
 }
 
 // Keeps what each quad was added with instead of queueing it, so flushing never reaches GL. It
