@@ -154,8 +154,14 @@ SystemHooks MakeGameHooks()
 {
     SystemHooks hooks;
     auto targets = std::make_shared<GameRenderTargets>();
+    // The state debug commands and the switch they send through live as long as the hooks.
+    auto stateCommands = std::make_shared<StateCommands>();
+    RegisterStateDebugCommands(stateCommands->keys);
+    hooks.pollStateCommands = [stateCommands] { PollStateCommands(*stateCommands); };
     hooks.registerGameTypes = [targets] { RegisterGameTypes(targets); };
-    hooks.onEngineStarted = [targets](const StateSwitchCallback& callback, SystemComponents* components) {
+    hooks.onEngineStarted = [targets, stateCommands](const StateSwitchCallback& callback,
+                                                     SystemComponents* components) {
+        stateCommands->globalStateSwitch.Set(callback);
         OnEngineStarted(callback, components);
         // Last: the ramp reads the environment definitions, loaded by the engine's start.
         CreateGameRenderTargets(*targets);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Front/GameStates.h"
+
 namespace qrn {
 
 struct ScreenView;
@@ -15,22 +17,6 @@ struct GameRenderTargets;
 class SystemComponents;
 class Variant;
 struct SystemHooks;
-
-// The game's states by their ids in the engine's state switch.
-enum class GameStateId : int32_t
-{
-    Logos = 0,
-    GamepadInfo = 1,
-    SaveInfo = 2,
-    Intro = 3,
-    Menus = 4,
-    InGame = 5,
-};
-
-constexpr int32_t StateIdOf(GameStateId state)
-{
-    return static_cast<int32_t>(state);
-}
 
 // The game's start-up and teardown hooks as the engine's entry takes them. The hooks share the
 // one set of render targets: made when the engine has started, released at its shutdown and

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Threads.h"
 
 namespace qrn {
 
@@ -60,6 +62,8 @@ void StartSwitch(int32_t id)
 
 int32_t System::RequestState(const StateRequest& request)
 {
+    // The machine is the main thread's; a worker hands its requests over through the main queue.
+    QRN_ASSERT(IsMainThread(), "A state was requested off the main thread");
     StateMachine& m = Machine();
     switch (request.mode) {
     case StateRequestNext:
