@@ -29,6 +29,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
 #include "Game/Persistence/GameSession.h"
@@ -90,6 +91,8 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
         context_.presentation.createVisualizer = std::move(visualizer);
         if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components))
             context_.presentation.createUserInterface = std::move(userInterface);
+        // Cutscenes of a campaign play through the front end's player when the program draws.
+        context_.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
         // The renderer looks its textures and sprites up by name: they must be loaded first.
         ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
     }
