@@ -80,7 +80,7 @@ void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets)
                                  });
     System::RegisterStateFactory(StateIdOf(GameStateId::InGame),
                                  [targets](const StateSwitchCallback& callback, SystemComponents* components) {
-                                     return CreateIngameState(callback, components, targets.get());
+                                     return Ingame::Create(callback, components, targets.get());
                                  });
     SetGameScreenViews(GetScreenViews());
 }

@@ -209,7 +209,9 @@ bool System::IsLoading()
 }
 void System::SetLoading(bool loading)
 {
-    State().loading = loading;
+    // A state driven by a test, without an owner, loads all the same.
+    if (Owner() != nullptr)
+        Owner()->loading = loading;
 }
 SystemComponents* System::GetSystemComponents()
 {
