@@ -13,6 +13,7 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/IngameState.h"
 #include "Game/Front/PlaceholderState.h"
@@ -78,6 +79,8 @@ void RegisterGameTypes(const std::shared_ptr<GameRenderTargets>& targets)
                                  [targets](const StateSwitchCallback& callback, SystemComponents* components) {
                                      return CreateFirstState(callback, components, targets.get());
                                  });
+    // The front end's place until it has menus: black, accept plays, cancel quits.
+    System::RegisterStateFactory(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);
     System::RegisterStateFactory(StateIdOf(GameStateId::InGame),
                                  [targets](const StateSwitchCallback& callback, SystemComponents* components) {
                                      return Ingame::Create(callback, components, targets.get());

@@ -77,6 +77,16 @@ struct IngameBuild
     std::unique_ptr<Game> game;
 };
 
+// Main thread: the Game goes to the state while it lives; otherwise it is deleted here, before the
+// services it was built with.
+void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr<Ingame*>& token)
+{
+    std::unique_ptr<Game> game = std::move(build->game);
+    const std::shared_ptr<IngameServices> services = std::move(build->services);
+    if (const std::shared_ptr<Ingame*> state = token.lock())
+        (*state)->OnGameBuilt(std::move(game));
+}
+
 void Report(const char* text)
 {
     LogLine(LogCategory::General, LogHandler::LevelNotice, text);
@@ -146,6 +156,14 @@ Ingame::~Ingame()
 {
     // Whatever the worker still builds comes back to no state and is deleted on the main thread.
     token_.reset();
+    if (game_ != nullptr && game_->IsEncounterBusy()) {
+        // The encounter's job on the worker still uses the Game: it goes once that job is done.
+        auto build = std::make_shared<IngameBuild>();
+        build->services = services_;
+        build->game = std::move(game_);
+        const std::weak_ptr<Ingame*> none;
+        PostToWorker([build, none] { PostToMainThread([build, none] { DeliverBuild(build, none); }); });
+    }
     game_.reset();
     // Behind any build still running, so the pools it allocates from are not pulled from under it.
     PostToWorker([] { PooledObjectThreadSafe::ReleaseUnusedMemory(); });
@@ -180,13 +198,7 @@ void Ingame::StartLoading()
     std::weak_ptr<Ingame*> token = token_;
     PostToWorker([build, token] {
         build->game = std::make_unique<Game>(std::move(build->progress), build->services->context);
-        PostToMainThread([build, token] {
-            std::unique_ptr<Game> game = std::move(build->game);
-            const std::shared_ptr<IngameServices> services = std::move(build->services);
-            if (const std::shared_ptr<Ingame*> state = token.lock())
-                (*state)->OnGameBuilt(std::move(game));
-            // An orphan goes here, before the services it was built with.
-        });
+        PostToMainThread([build, token] { DeliverBuild(build, token); });
     });
     System::SetLoading(true);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 
 namespace qrn {
@@ -244,11 +247,17 @@ protected:
     }
 
     int created_[7] = {};
+    LogHandler log_;
 };
 
 TEST_F(GameStatesTestMachine, AStateAskingOnEveryUpdateSwitchesOnce)
 {
+    std::vector<std::string> lines;
+    log_.AddListener(
+        boost::format("%1%"), [&lines](const std::string& line, LogHandler::LevelType) { lines.push_back(line); }, 0,
+        LogHandler::LevelDebug);
     Run(3.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"State 0 entered", "State 4 entered"}));
     EXPECT_EQ(System::GetCurrentStateId(), 4);
     // Every request after the first arrived during the fade-out and was dropped.
     EXPECT_EQ(created_[0], 1);

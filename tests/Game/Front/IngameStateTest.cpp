@@ -141,6 +141,16 @@ protected:
                !Ingame()->GetGame()->IsEncounterBusy();
     }
 
+    // Steps until the worker has handed the Game to the state.
+    void RunUntilBuilt()
+    {
+        for (int i = 0; i < 100000 && Ingame()->GetGame() == nullptr; ++i) {
+            WaitForWorker();
+            Step();
+        }
+        ASSERT_NE(Ingame()->GetGame(), nullptr);
+    }
+
     // Steps until the game updates again: built, its encounter set up and the indicator gone.
     void RunUntilPlaying()
     {
@@ -188,7 +198,8 @@ TEST_F(IngameStateTest, TheEncounterSettingPicksTheFirstState)
     ASSERT_NE(Ingame(), nullptr);
     // The battle's definitions came with it.
     EXPECT_NE(TableOf<EncounterDefinition>().Find("cowbot_outpost"), nullptr);
-    RunUntilPlaying();
+    // Asked for before the game's first update takes it.
+    RunUntilBuilt();
     const std::shared_ptr<EncounterRequest>& request = Ingame()->GetGame()->GetSession().pendingEncounter;
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->EncounterName, "cowbot_outpost");
@@ -205,11 +216,7 @@ TEST_F(IngameStateTest, TheIndicatorShowsAtOnceAndNoInputReachesALoadingGame)
     EXPECT_FALSE(PauseReachesTheGame(*state_));
 
     // Built, but the encounter's ships are still set up: the game stands still behind the indicator.
-    for (int i = 0; i < 100000 && Ingame()->GetGame() == nullptr; ++i) {
-        WaitForWorker();
-        Step();
-    }
-    ASSERT_NE(Ingame()->GetGame(), nullptr);
+    RunUntilBuilt();
     EXPECT_TRUE(Ingame()->IsGameReady());
     while (Ingame()->GetGame()->IsEncounterBusy()) {
         EXPECT_NE(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Running);

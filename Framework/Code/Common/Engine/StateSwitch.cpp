@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Threads.h"
 
@@ -118,6 +120,9 @@ void System::UpdateStateMachine(float step)
             m.phase = SwitchFadingIn;
             m.fadeTimer = 0.0f;
             m.current = CreateState(m.currentId, MakeStateSwitchCallback(), System::GetSystemComponents());
+            // The program tests follow the states through the log.
+            if (m.current != nullptr)
+                LogLine(LogCategory::General, LogHandler::LevelNotice, "State " + std::to_string(m.currentId) + " entered");
             break;
         default:
             m.phase = SwitchIdle;
