@@ -62,8 +62,7 @@ void RequestSavedGame(const StateSwitchCallback& callback);
 // The opening cutscene leads into the new game.
 void RequestNewGame(const StateSwitchCallback& callback, SettingsHandler& settings);
 // The cutscene plays, then the front end reopens its cutscene menu.
-void RequestCutsceneReplay(const StateSwitchCallback& callback, SettingsHandler& settings,
-                           const std::string& cutscene);
+void RequestCutsceneReplay(const StateSwitchCallback& callback, SettingsHandler& settings, const std::string& cutscene);
 void RequestQuit(const StateSwitchCallback& callback);
 // From a running game: the game has already set what the next state reads.
 void RequestFinale(const StateSwitchCallback& callback);

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
-#include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/ObjectPool.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"

@@ -98,11 +98,18 @@ TEST_F(GameStatesTest, TheCutsceneStateReadsItsOrderOnceAndFollowsIt)
     };
     const Row rows[] = {
         {"start-up, nobody set the order", nullptr, "Intro", {}, {1, 4}, ""},
-        {"new game", [](const StateSwitchCallback& cb, SettingsHandler& s) { RequestNewGame(cb, s); }, "Scrapper",
-         {1, 3}, {1, 5}, ""},
+        {"new game",
+         [](const StateSwitchCallback& cb, SettingsHandler& s) { RequestNewGame(cb, s); },
+         "Scrapper",
+         {1, 3},
+         {1, 5},
+         ""},
         {"replay from the extras",
-         [](const StateSwitchCallback& cb, SettingsHandler& s) { RequestCutsceneReplay(cb, s, "Finale"); }, "Finale",
-         {1, 3}, {1, 4}, "cutscene_menu"},
+         [](const StateSwitchCallback& cb, SettingsHandler& s) { RequestCutsceneReplay(cb, s, "Finale"); },
+         "Finale",
+         {1, 3},
+         {1, 4},
+         "cutscene_menu"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -122,7 +122,8 @@ void System::UpdateStateMachine(float step)
             m.current = CreateState(m.currentId, MakeStateSwitchCallback(), System::GetSystemComponents());
             // The program tests follow the states through the log.
             if (m.current != nullptr)
-                LogLine(LogCategory::General, LogHandler::LevelNotice, "State " + std::to_string(m.currentId) + " entered");
+                LogLine(LogCategory::General, LogHandler::LevelNotice,
+                        "State " + std::to_string(m.currentId) + " entered");
             break;
         default:
             m.phase = SwitchIdle;
