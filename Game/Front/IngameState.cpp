@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
@@ -85,6 +86,13 @@ void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr
     const std::shared_ptr<IngameServices> services = std::move(build->services);
     if (const std::shared_ptr<Ingame*> state = token.lock())
         (*state)->OnGameBuilt(std::move(game));
+}
+
+// The program's flag; a state driven without the program's owner has none.
+void SetLoadingInProgress(bool loading)
+{
+    if (ProgramServices::GetCurrent() != nullptr)
+        System::SetLoading(loading);
 }
 
 void Report(const char* text)
@@ -167,7 +175,7 @@ Ingame::~Ingame()
     game_.reset();
     // Behind any build still running, so the pools it allocates from are not pulled from under it.
     PostToWorker([] { PooledObjectThreadSafe::ReleaseUnusedMemory(); });
-    System::SetLoading(false);
+    SetLoadingInProgress(false);
     callback_ = nullptr;
     keptProgress_.reset();
     loadingMenu_.reset();
@@ -200,13 +208,13 @@ void Ingame::StartLoading()
         build->game = std::make_unique<Game>(std::move(build->progress), build->services->context);
         PostToMainThread([build, token] { DeliverBuild(build, token); });
     });
-    System::SetLoading(true);
+    SetLoadingInProgress(true);
 }
 
 void Ingame::OnGameBuilt(std::unique_ptr<Game> game)
 {
     game_ = std::move(game);
-    System::SetLoading(false);
+    SetLoadingInProgress(false);
     gameReady_ = 1;
     game_->CreateRenderResources();
     fade_.toColor = 0;

@@ -209,9 +209,7 @@ bool System::IsLoading()
 }
 void System::SetLoading(bool loading)
 {
-    // A state driven by a test, without an owner, loads all the same.
-    if (Owner() != nullptr)
-        Owner()->loading = loading;
+    State().loading = loading;
 }
 SystemComponents* System::GetSystemComponents()
 {
