@@ -21,7 +21,8 @@ Intro::Intro(StateSwitchCallback callback, SystemComponents* components)
     const std::string name =
         settings != nullptr && settings->HasSetting(kNameSetting) ? settings->GetStringNotify(kNameSetting) : "";
     const CutsceneDefinition* definition =
-        name.empty() ? nullptr : TableOf<CutsceneDefinition>().Find(mapped_const_string_ref::InternString(name).c_str());
+        name.empty() ? nullptr
+                     : TableOf<CutsceneDefinition>().Find(mapped_const_string_ref::InternString(name).c_str());
     if (definition == nullptr || components == nullptr) {
         OnCutsceneFinished();
         return;

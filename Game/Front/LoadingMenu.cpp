@@ -1,6 +1,7 @@
 #include "Game/Front/LoadingMenu.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "Framework/Code/Common/Core/StringPool.h"
@@ -14,6 +15,7 @@
 #include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Game/Front/ViewFill.h"
 
@@ -37,15 +39,27 @@ std::shared_ptr<LoadingMenu> CreateLoadingMenu(const SystemComponents& component
     return std::make_shared<LoadingMenu>(components.assetHandler, components.fontSet);
 }
 
+std::shared_ptr<SpriteManager> GetLoadedSpriteManager(AssetHandler& assets, const std::string& name)
+{
+    std::shared_ptr<SpriteManager> sprites;
+    try {
+        sprites = assets.Get<SpriteManager>(mapped_const_string_ref::InternString(name));
+    } catch (const std::exception& error) {
+        LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+                "Sprite set " + name + " could not be loaded: " + error.what());
+        return nullptr;
+    }
+    if (sprites && sprites->GetState() != AssetLoaded)
+        sprites.reset();
+    return sprites;
+}
+
 void RequestSpriteManagerAsync(AssetHandler& assets, const std::string& name,
                                std::function<void(std::shared_ptr<SpriteManager>)> completion,
                                IWorkQueue& completionQueue)
 {
-    const mapped_const_string_ref interned = mapped_const_string_ref::InternString(name);
-    PostToWorker([&assets, interned, completion = std::move(completion), &completionQueue] {
-        std::shared_ptr<SpriteManager> sprites = assets.Get<SpriteManager>(interned);
-        if (sprites && sprites->GetState() != AssetLoaded)
-            sprites.reset();
+    PostToWorker([&assets, name, completion = std::move(completion), &completionQueue] {
+        std::shared_ptr<SpriteManager> sprites = GetLoadedSpriteManager(assets, name);
         if (completion)
             completionQueue.Post([completion, sprites] { completion(sprites); });
     });
@@ -94,8 +108,7 @@ void LoadingMenu::SetText(const std::string& text)
         return;
     }
     const Font* font = fonts_ != nullptr ? fonts_->FindFont(kFont) : nullptr;
-    TextureHandler* textures =
-        assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
+    TextureHandler* textures = assets_ != nullptr ? dynamic_cast<TextureHandler*>(assets_->GetTextureCache()) : nullptr;
     text_ = TextLayout::Create(text, textures, font, TextRect(), kTextAlignment);
     textColor_ = PackedColor();
 }

@@ -79,6 +79,10 @@ private:
 // else set yet, not initialised.
 std::shared_ptr<LoadingMenu> CreateLoadingMenu(const SystemComponents& components);
 
+// The sprite set when it loads, else empty: a failed load is logged and leaves the caller without
+// it (a worker that let the error through would stop for good).
+std::shared_ptr<SpriteManager> GetLoadedSpriteManager(AssetHandler& assets, const std::string& name);
+
 // Gets the sprite set on the worker thread (loading it there when it is not cached) and hands it,
 // or an empty pointer when it did not load, to the completion through the queue.
 void RequestSpriteManagerAsync(AssetHandler& assets, const std::string& name,

@@ -118,8 +118,8 @@ void Logos::Update(const FrameParams& params)
     if (!done)
         return;
     const SettingsHandler* settings = SettingsHandler::GetInstance();
-    const bool skipIntro = settings != nullptr && settings->HasSetting(kSkipIntroSetting) &&
-                           settings->GetBool(kSkipIntroSetting);
+    const bool skipIntro =
+        settings != nullptr && settings->HasSetting(kSkipIntroSetting) && settings->GetBool(kSkipIntroSetting);
     Request(callback_, StateIdOf(skipIntro ? GameStateId::Menus : GameStateId::GamepadInfo));
 }
 

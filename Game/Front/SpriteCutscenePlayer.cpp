@@ -83,8 +83,9 @@ const Font* FindFont(FontSet* fonts)
     return fonts != nullptr ? fonts->FindFont(SpriteCutscenePlayer::kFont) : nullptr;
 }
 
-// Eye at the origin looking down -z at the picture plane; the half turn about x keeps y down, so a
-// layer with more depth lies further away.
+// Eye at the origin looking down -z at the picture plane one unit away; the half turn about x keeps
+// y down, so a layer with more depth lies further away. Only x and y shrink to the view's width:
+// depths stay in picture-plane distances, so a layer 2.5 deeper shows at 1 / 3.5 of its size.
 Matrix4 CutsceneCamera(float visibleWidth)
 {
     Matrix4 halfTurn;
@@ -93,7 +94,7 @@ Matrix4 CutsceneCamera(float visibleWidth)
     halfTurn.m[9] = -std::sin(kPi);
     halfTurn.m[10] = std::cos(kPi);
     const float scale = visibleWidth > 0.0f ? 1.0f / visibleWidth : 1.0f;
-    return Matrix4::Translation(0.0f, 0.0f, -kPictureDistance) * halfTurn * Matrix4::Scaling(scale, scale, scale);
+    return Matrix4::Translation(0.0f, 0.0f, -kPictureDistance) * halfTurn * Matrix4::Scaling(scale, scale, 1.0f);
 }
 
 } // namespace
@@ -118,8 +119,7 @@ SpriteCutscenePlayer::SpriteCutscenePlayer(SystemComponents& components, const C
     std::weak_ptr<SpriteCutscenePlayer*> token = token_;
     const CutsceneDefinition* played = &definition;
     PostToWorker([assets, fonts, played, token] {
-        std::shared_ptr<Prepared> prepared = Load(assets, fonts, *played);
-        PostToMainThread([token, prepared] {
+        PostToMainThread([token, prepared = Load(assets, fonts, *played)] {
             if (std::shared_ptr<SpriteCutscenePlayer*> alive = token.lock())
                 (*alive)->Start(std::move(*prepared));
         });
@@ -156,9 +156,8 @@ std::shared_ptr<SpriteCutscenePlayer::Prepared> SpriteCutscenePlayer::Load(Asset
     prepared->subtitleBox = fpRect(area.x, area.y + area.height - line, area.width, line);
     if (assets == nullptr || definition.SpriteSet.empty())
         return prepared;
-    std::shared_ptr<SpriteManager> sprites =
-        assets->Get<SpriteManager>(mapped_const_string_ref::InternString(definition.SpriteSet));
-    if (!sprites || sprites->GetState() != AssetLoaded)
+    std::shared_ptr<SpriteManager> sprites = GetLoadedSpriteManager(*assets, definition.SpriteSet);
+    if (!sprites)
         return prepared;
     prepared->sprites = sprites;
     prepared->sprite = sprites->CreateSprite(definition.Sprite);
@@ -191,9 +190,9 @@ void SpriteCutscenePlayer::PrepareSprite(Sprite& sprite, const CutsceneDefinitio
 {
     std::vector<Sprite*> descendants;
     sprite.CollectDescendants(descendants);
+    // SetInterpolation reaches the descendants only.
+    sprite.interpolate = 1;
     sprite.SetInterpolation(1);
-    for (Sprite* descendant : descendants)
-        descendant->SetInterpolation(1);
     sprite.SetScale(1.0f);
     sprite.SetPosition(0.0f, 0.0f);
     sprite.depth = 0.0f;
@@ -247,8 +246,8 @@ void SpriteCutscenePlayer::Start(Prepared prepared)
         tracks->Stop(audio_.empty() ? kMaxTrackFadeSeconds : std::min(audio_.front().start, kMaxTrackFadeSeconds));
     soundVolume_ = FloatSetting(kSoundVolumeSetting, 1.0f);
     const SettingsHandler* settings = Settings();
-    subtitlesOn_ = settings == nullptr || !settings->HasSetting(kSubtitlesSetting) ||
-                   settings->GetBool(kSubtitlesSetting);
+    subtitlesOn_ =
+        settings == nullptr || !settings->HasSetting(kSubtitlesSetting) || settings->GetBool(kSubtitlesSetting);
     sprite_->GotoAndPlay(0, true);
 }
 
@@ -383,9 +382,8 @@ void SpriteCutscenePlayer::UpdateSubtitles()
                       area.height * (1.0f - s));
     const float height = std::min(kSubtitleLines * LineHeightOf(font_), safe.height);
     subtitleBox_ = fpRect(safe.x, safe.y + safe.height - kSubtitleBottomMargin - height, safe.width, height);
-    subtitleLayout_ = TextLayout::CreateWrapped(TexturesOf(components_->assetHandler), font_,
-                                                Localized(active->key), subtitleBox_, ToNumber(Alignment::S), 0,
-                                                nullptr, nullptr);
+    subtitleLayout_ = TextLayout::CreateWrapped(TexturesOf(components_->assetHandler), font_, Localized(active->key),
+                                                subtitleBox_, ToNumber(Alignment::S), 0, nullptr, nullptr);
 }
 
 void SpriteCutscenePlayer::DrawCutscene(RenderContext& context)

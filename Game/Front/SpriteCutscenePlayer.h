@@ -80,6 +80,7 @@ public:
     bool HandleInput(UserInput& input) override;
 
     bool IsLoading() const { return loading_ != nullptr; }
+    const LoadingMenu* GetLoadingMenu() const { return loading_.get(); }
     bool IsStarted() const { return started_; }
     bool IsDone() const { return done_; }
     bool HasRaisedFinished() const { return finishedRaised_; }

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/BlendMode.h"
-#include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
 
 namespace qrn {
 

@@ -15,8 +15,9 @@ namespace bundle_fonts_test {
 
 using BundleFonts = test::BundleContent;
 
-// Start-up loads the set "default": the engine's fonts, the prompts' key font and the captions'
-// title font, built by fontc, with every code of 32-126 and 160-255 and a page beside them.
+// Start-up loads the set "default": the engine's fonts, the prompts' key font, the captions'
+// title font and the body fonts of the information screens and subtitles, built by fontc, with
+// every code of 32-126 and 160-255 and a page beside them.
 TEST_F(BundleFonts, TheDefaultSetNamesTheEngineAndPromptFontsWithTheirFilesAndPages)
 {
     const FontSetDefinition* set = FontSetDefinition::Find("default");
@@ -49,7 +50,8 @@ TEST_F(BundleFonts, TheDefaultSetNamesTheEngineAndPromptFontsWithTheirFilesAndPa
         EXPECT_LE(info.width, 1024.0f);
         EXPECT_LE(info.height, 1024.0f);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"debug_small", "ingame_small", "indicator", "header_medium"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"debug_small", "ingame_small", "indicator", "header_medium",
+                                               "body_large", "body_medium"}));
     EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, "Fonts/DejaVu-LICENSE.txt"));
 }
 
