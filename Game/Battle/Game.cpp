@@ -428,6 +428,12 @@ bool Game::IsEncounterLoading() const
     return IsEncounterBusy() && GetSimulator().GetEncounterSimulator().IsShowingLoadingScreen();
 }
 
+bool Game::IsStaticEncounterBusy() const
+{
+    const EncounterDefinition* encounter = GetWorld().encounter.get();
+    return IsEncounterBusy() && encounter != nullptr && !encounter->GeneratorDefinition.SpecificPatchset.empty();
+}
+
 std::string Game::GetLoadingText() const
 {
     const char* key = LoadingTextKey(IsEncounterBusy(), GetWorld().encounter.get());

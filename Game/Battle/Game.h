@@ -73,6 +73,8 @@ public:
     bool IsEncounterBusy() const;
     // Busy, and the set-up wants the loading screen.
     bool IsEncounterLoading() const;
+    // Busy with an encounter of a fixed layout, which loads without generating.
+    bool IsStaticEncounterBusy() const;
     // While busy with an encounter: the localized "loading_static" for a fixed layout, else
     // "loading_generation"; otherwise empty.
     std::string GetLoadingText() const;

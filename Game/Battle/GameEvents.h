@@ -37,6 +37,9 @@ public:
     Event<> restartGame;
     // Back to the front end, where "Menus.TriggerMenu" opens its menu.
     Event<> leaveToFrontEnd;
+    // The profile's save could not be read; "Menus.TriggerMenu" names the broken-profile menu. May
+    // be raised on the worker while the Game is built.
+    Event<> corruptSave;
 };
 
 } // namespace qrn

@@ -143,7 +143,7 @@ void Game::LoadGame()
         if (SettingsHandler* settings = SettingsHandler::GetInstance())
             settings->SetValue(kTriggerMenuSetting, Variant(std::string(kBrokenProfileMenu)));
         if (GameEvents* events = GetContext().events)
-            events->leaveToFrontEnd.Raise();
+            events->corruptSave.Raise();
         return;
     }
     session.playTimeAtSave = session.persistent->Summary.SaveClock;

@@ -14,6 +14,7 @@ GameServices* g_current = nullptr;
 GameServices::GameServices() : previous_(g_current)
 {
     g_current = this;
+    RegisterStateDebugCommands(stateCommands.keys);
 }
 
 GameServices::~GameServices()

@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Game/Front/GameRenderTargets.h"
+#include "Game/Front/GameStates.h"
 
 namespace qrn {
 
@@ -25,8 +26,8 @@ public:
     // The record made most recently and still alive, or null.
     static GameServices* GetCurrent();
 
-    // The engine's switch callback, kept for the state debug commands.
-    StateSwitchCallback globalStateSwitch;
+    // The state debug keys and the engine's switch callback they ask through.
+    StateCommands stateCommands;
     SystemComponents* components = nullptr;
     std::unique_ptr<DebugDraw> gameDebugDraw;
     std::unique_ptr<DebugDraw> spaceDebugDraw;

@@ -13,10 +13,12 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
 #include "Game/Front/PlaceholderState.h"
+#include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
@@ -68,9 +70,12 @@ void RegisterGameStateFactories()
                                [](const StateSwitchCallback& callback, SystemComponents* components) {
                                    return CreateFirstState(callback, components, LiveRenderTargets());
                                });
+    RegisterStartupStateFactories();
+    // The front end's place until it has menus: black, accept plays, cancel quits.
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
                                [](const StateSwitchCallback& callback, SystemComponents* components) {
-                                   return CreateIngameState(callback, components, LiveRenderTargets());
+                                   return Ingame::Create(callback, components, LiveRenderTargets());
                                });
 }
 
@@ -176,7 +181,7 @@ void FollowParticleQualitySetting(SystemComponents& components)
 
 void InitializeGame(GameServices& services, const StateSwitchCallback& callback, SystemComponents* components)
 {
-    services.globalStateSwitch = callback;
+    services.stateCommands.globalStateSwitch.Set(callback);
     services.components = components;
     if (components != nullptr) {
         FollowParticleQualitySetting(*components);
@@ -219,6 +224,11 @@ SystemHooks MakeGameHooks()
     hooks.registerGameTypes = [holder] { RegisterGameTypes(holder->Ensure()); };
     hooks.onEngineStarted = [holder](const StateSwitchCallback& callback, SystemComponents* components) {
         InitializeGame(holder->Ensure(), callback, components);
+    };
+    // The state debug commands run once per step, before the state machine advances.
+    hooks.pollStateCommands = [holder] {
+        if (holder->services != nullptr)
+            PollStateCommands(holder->services->stateCommands);
     };
     hooks.setGameSystemComponents = [holder](SystemComponents* components) {
         holder->Ensure().components = components;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Game/Front/GameStates.h"
 
 namespace qrn {
 
@@ -17,22 +18,6 @@ class GameServices;
 class SystemComponents;
 class Variant;
 struct SystemHooks;
-
-// The game's states by their ids in the engine's state switch.
-enum class GameStateId : int32_t
-{
-    Logos = 0,
-    GamepadInfo = 1,
-    SaveInfo = 2,
-    Intro = 3,
-    Menus = 4,
-    InGame = 5,
-};
-
-constexpr int32_t StateIdOf(GameStateId state)
-{
-    return static_cast<int32_t>(state);
-}
 
 // The game's start-up and teardown hooks as the engine's entry takes them. The hooks create one
 // GameServices record when the engine registers the game's types (or at its start, whichever comes

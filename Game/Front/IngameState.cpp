@@ -8,6 +8,9 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/ObjectPool.h"
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
@@ -18,9 +21,12 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/Game.h"
+#include "Game/Battle/GameContext.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -28,6 +34,8 @@
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStartup.h"
+#include "Game/Front/GameStates.h"
+#include "Game/Front/LoadingMenu.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
@@ -41,11 +49,51 @@
 
 namespace qrn {
 
+// What a Game is built with and talks through. A build in flight holds its own reference, so
+// a state destroyed meanwhile leaves it intact.
+struct IngameServices
+{
+    GameEvents events;
+    GameContext context;
+};
+
 namespace {
 
 // The definition groups the battle needs beyond the two of the program's start.
 constexpr int kFirstBattleGroup = 2;
 constexpr int kLastBattleGroup = 3;
+// The screen fade: opaque black over every view.
+constexpr Color3 kFadeColour{0.0f, 0.0f, 0.0f};
+constexpr int32_t kAllViews = -1;
+// Drops every cached asset that only the cache holds.
+constexpr int kFlushEverything = 0;
+
+// A Game on its way from the worker to the main thread. The main thread takes both members out;
+// the one that drops the last reference is then left with an empty shell, so neither the Game nor
+// its services end on the worker.
+struct IngameBuild
+{
+    std::shared_ptr<IngameServices> services;
+    std::shared_ptr<Persistent> progress;
+    std::unique_ptr<Game> game;
+};
+
+// Main thread: the Game goes to the state while it lives; otherwise it is deleted here, before the
+// services it was built with.
+void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr<Ingame*>& token)
+{
+    std::unique_ptr<Game> game = std::move(build->game);
+    const std::shared_ptr<IngameServices> services = std::move(build->services);
+    if (const std::shared_ptr<Ingame*> state = token.lock())
+        (*state)->OnGameBuilt(std::move(game));
+}
+
+// The program's flag; a state driven without the program's owner has none.
+void SetLoadingInProgress(bool loading)
+{
+    if (ProgramServices::GetCurrent() != nullptr)
+        System::SetLoading(loading);
+}
 
 void Report(const char* text)
 {
@@ -60,12 +108,24 @@ bool IsDocked(const World& world, Entity::ID ship)
 
 } // namespace
 
-IngameState::IngameState(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets)
-    : callback_(std::move(callback))
+Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets)
+    : components_(components), callback_(std::move(callback)), services_(std::make_shared<IngameServices>()),
+      token_(std::make_shared<Ingame*>(this))
 {
+    fade_.color = kFadeColour;
+    fade_.duration = IngameLoadingPhases::kFadeSeconds;
+    fade_.viewIndex = kAllViews;
     ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
     if (profiles == nullptr)
         throw AssertReleaseError("The in-game state needs the profile slots");
+    GameEvents& events = services_->events;
+    connections_.push_back(events.corruptSave.Connect([this] { PostToState(&Ingame::OnCorruptSave); }));
+    connections_.push_back(events.restartGame.Connect([this] { PostToState(&Ingame::OnRestartGame); }));
+    connections_.push_back(events.leaveToFrontEnd.Connect([this] { PostToState(&Ingame::OnQuitToMenu); }));
+    connections_.push_back(events.endOfGame.Connect([this] { PostToState(&Ingame::OnEndGame); }));
+    loadingMenu_ = CreateLoadingMenu(*components);
+    loadingMenu_->Initialize();
+
     // A later in-game state finds the groups loaded by the first one.
     for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group)
         DefinitionLoader::LoadRegisteredOnce(group);
@@ -75,81 +135,168 @@ IngameState::IngameState(StateSwitchCallback callback, SystemComponents* compone
     BuildAnimationMachines();
     BuildItemRegistry();
 
-    context_.profiles = profiles;
-    context_.assets = components->assetHandler;
-    context_.particleQualityLevel = components->particleQualityLevel;
-    context_.sounds = components->soundPlayer;
-    context_.events = &events_;
-    context_.debugDraw = GetGameDebugDraw();
-    context_.musicPlayer0 = components->musicPlayer0;
-    context_.musicPlayer1 = components->musicPlayer1;
-    context_.musicSelection = components->musicSelection;
-    context_.presentation = MakeNullPresentation();
-    context_.presentation.createWorldAudio = CreateWorldAudio;
+    GameContext& context = services_->context;
+    context.profiles = profiles;
+    context.assets = components->assetHandler;
+    context.particleQualityLevel = components->particleQualityLevel;
+    context.sounds = components->soundPlayer;
+    context.events = &events;
+    context.debugDraw = GetGameDebugDraw();
+    context.musicPlayer0 = components->musicPlayer0;
+    context.musicPlayer1 = components->musicPlayer1;
+    context.musicSelection = components->musicSelection;
+    context.presentation = MakeNullPresentation();
+    context.presentation.createWorldAudio = CreateWorldAudio;
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
-        context_.textures = &GetTextureHandler(*components->assetHandler);
-        context_.presentation.createVisualizer = std::move(visualizer);
+        context.textures = &GetTextureHandler(*components->assetHandler);
+        context.presentation.createVisualizer = std::move(visualizer);
         if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components, targets))
-            context_.presentation.createUserInterface = std::move(userInterface);
+            context.presentation.createUserInterface = std::move(userInterface);
         // Cutscenes of a campaign play through the front end's player when the program draws.
-        context_.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
+        context.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
         // The renderer looks its textures and sprites up by name: they must be loaded first.
         ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
     }
-    connections_.push_back(events_.restartGame.Connect([this] { restartPending_ = true; }));
-    connections_.push_back(events_.leaveToFrontEnd.Connect([this] { Leave(); }));
-    connections_.push_back(events_.endOfGame.Connect([this] { Leave(); }));
-    // The difficulty menu is the front end's; a battle started from the command line takes the default.
-    auto campaign = std::make_shared<Persistent>();
-    campaign->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
-    BuildGame(std::move(campaign));
+    StartLoading();
 }
 
-IngameState::~IngameState()
+Ingame::~Ingame()
 {
+    // Whatever the worker still builds comes back to no state and is deleted on the main thread.
+    token_.reset();
+    if (game_ != nullptr && game_->IsEncounterBusy()) {
+        // The encounter's job on the worker still uses the Game: it goes once that job is done.
+        auto build = std::make_shared<IngameBuild>();
+        build->services = services_;
+        build->game = std::move(game_);
+        const std::weak_ptr<Ingame*> none;
+        PostToWorker([build, none] { PostToMainThread([build, none] { DeliverBuild(build, none); }); });
+    }
     game_.reset();
+    // Behind any build still running, so the pools it allocates from are not pulled from under it.
+    PostToWorker([] { PooledObjectThreadSafe::ReleaseUnusedMemory(); });
+    SetLoadingInProgress(false);
+    callback_ = nullptr;
+    keptProgress_.reset();
+    loadingMenu_.reset();
     connections_.clear();
     ingameAssets_.reset();
 }
 
-void IngameState::BuildGame(std::shared_ptr<Persistent> persistent)
+std::unique_ptr<StateSurface> Ingame::Create(const StateSwitchCallback& callback, SystemComponents* components,
+                                             const GameRenderTargets* targets)
 {
-    game_.reset();
-    game_ = std::make_unique<Game>(std::move(persistent), context_);
-    game_->CreateRenderResources();
+    return std::make_unique<Ingame>(callback, components, targets);
 }
 
-void IngameState::Leave()
+void Ingame::StartLoading()
+{
+    gameReady_ = 0;
+    game_.reset();
+    if (components_->assetHandler != nullptr)
+        components_->assetHandler->FlushUnused(kFlushEverything);
+    auto build = std::make_shared<IngameBuild>();
+    build->services = services_;
+    build->progress = std::move(keptProgress_);
+    if (build->progress == nullptr) {
+        // The difficulty menu is the front end's; a battle started from the command line takes the default.
+        build->progress = std::make_shared<Persistent>();
+        build->progress->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+    }
+    std::weak_ptr<Ingame*> token = token_;
+    PostToWorker([build, token] {
+        build->game = std::make_unique<Game>(std::move(build->progress), build->services->context);
+        PostToMainThread([build, token] { DeliverBuild(build, token); });
+    });
+    SetLoadingInProgress(true);
+}
+
+void Ingame::OnGameBuilt(std::unique_ptr<Game> game)
+{
+    game_ = std::move(game);
+    SetLoadingInProgress(false);
+    gameReady_ = 1;
+    game_->CreateRenderResources();
+    fade_.toColor = 0;
+    fade_.elapsed = 0.0f;
+}
+
+void Ingame::PostToState(void (Ingame::*handler)())
+{
+    std::weak_ptr<Ingame*> token = token_;
+    PostToMainThread([token, handler] {
+        if (const std::shared_ptr<Ingame*> state = token.lock())
+            ((*state)->*handler)();
+    });
+}
+
+void Ingame::ForgetEncounterSetting()
+{
+    // A battle named on the command line is played once.
+    if (SettingsHandler* settings = SettingsHandler::GetInstance())
+        settings->SetValue(Game::kSetEncounterSetting, Variant(std::string()));
+}
+
+void Ingame::OnCorruptSave()
+{
+    leaving_ = true;
+    RequestFrontEnd(callback_);
+}
+
+void Ingame::OnRestartGame()
+{
+    restart_ = true;
+}
+
+void Ingame::OnQuitToMenu()
+{
+    ended_ = true;
+    ForgetEncounterSetting();
+    RequestFrontEnd(callback_);
+}
+
+void Ingame::OnEndGame()
+{
+    ended_ = true;
+    ForgetEncounterSetting();
+    RequestFinale(callback_);
+}
+
+bool Ingame::IsBusy() const
+{
+    return gameReady_ != 1 || (game_ != nullptr && game_->IsEncounterBusy());
+}
+
+bool Ingame::HandleInput(UserInput& input)
+{
+    if (game_ == nullptr || leaving_ || ended_ || gameReady_ != 1 || game_->IsEncounterBusy())
+        return false;
+    return game_->HandleInput(input);
+}
+
+void Ingame::Update(const FrameParams& params)
 {
     if (leaving_)
         return;
-    leaving_ = true;
-    if (SettingsHandler* settings = SettingsHandler::GetInstance())
-        settings->SetValue(Game::kSetEncounterSetting, Variant(std::string()));
-    callback_(StateRequest{StateRequestSwitch, StateIdOf(GameStateId::Logos)});
-}
-
-bool IngameState::HandleInput(UserInput& input)
-{
-    return game_ != nullptr && !leaving_ && game_->HandleInput(input);
-}
-
-void IngameState::Update(const FrameParams& params)
-{
-    if (restartPending_) {
-        restartPending_ = false;
-        BuildGame(game_->GetSession().persistent);
-    }
-    // Nothing of the game may run while an encounter's level is built on the worker.
-    if (game_ == nullptr || leaving_ || game_->IsEncounterBusy())
+    IngameLoadingPhases::Busy busy;
+    busy.busy = IsBusy();
+    busy.atOnce = game_ == nullptr || game_->IsStaticEncounterBusy();
+    busy.loadingText = [this] { return game_ != nullptr ? game_->GetLoadingText() : std::string(); };
+    if (!phases_.Step(params.step, busy, *loadingMenu_, fade_))
         return;
+    if (restart_) {
+        restart_ = false;
+        keptProgress_ = game_->GetSession().persistent;
+        StartLoading();
+        return;
+    }
     game_->Update(FrameTime{params.step, params.runningTime, false});
     ReportProgress();
     if (TakeUiDumpRequest())
         PrintUiDump(DumpUi());
 }
 
-std::vector<std::string> IngameState::DumpUi() const
+std::vector<std::string> Ingame::DumpUi() const
 {
     if (game_ == nullptr)
         return {};
@@ -162,7 +309,7 @@ std::vector<std::string> IngameState::DumpUi() const
     return lines;
 }
 
-std::string IngameState::DescribeWorld(const World& world)
+std::string Ingame::DescribeWorld(const World& world)
 {
     const Actor* active = world.GetActiveActor();
     const std::string action = active != nullptr ? active->GetCurrentActionName().str() : std::string();
@@ -179,7 +326,7 @@ std::string IngameState::DescribeWorld(const World& world)
         .str();
 }
 
-void IngameState::ReportProgress()
+void Ingame::ReportProgress()
 {
     const World& world = game_->GetWorld();
     if (!playerShipReported_ && world.registry.Find(world.playerShipId) != nullptr) {
@@ -196,27 +343,28 @@ void IngameState::ReportProgress()
     }
 }
 
-void IngameState::PreRender(RenderContext& context)
+void Ingame::PreRender(RenderContext& context)
 {
-    if (game_ == nullptr || leaving_ || game_->IsEncounterBusy())
+    if (leaving_ || gameReady_ != 1 || game_ == nullptr || game_->IsEncounterBusy())
         return;
     game_->GetVisualizer().RenderOffscreen(context);
 }
 
-void IngameState::Draw(RenderContext& context)
+void Ingame::Draw(RenderContext& context)
 {
-    if (GLEntryPointsLoaded() && context.viewIndex == 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    if (game_ != nullptr)
+    if (leaving_)
+        return;
+    if (gameReady_ == 1 && game_ != nullptr && !game_->IsEncounterBusy() &&
+        phases_.GetPhase() != IngameLoadingPhases::Indicator) {
+        if (GLEntryPointsLoaded() && context.viewIndex == 0) {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         game_->Draw(context);
-}
-
-std::unique_ptr<StateSurface> CreateIngameState(const StateSwitchCallback& callback, SystemComponents* components,
-                                                const GameRenderTargets* targets)
-{
-    return std::make_unique<IngameState>(callback, components, targets);
+        ScreenFade::Draw(fade_, context);
+        return;
+    }
+    loadingMenu_->Draw(context);
 }
 
 std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
@@ -224,7 +372,7 @@ std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callba
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return CreateIngameState(callback, components, targets);
+        return Ingame::Create(callback, components, targets);
     return CreatePlaceholderState(callback, components);
 }
 

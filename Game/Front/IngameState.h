@@ -1,33 +1,41 @@
 #pragma once
-// The in-game state as far as a battle can run without menus: it loads the battle's definitions,
-// makes a fresh campaign for the current profile slot, builds the Game over the null parts and
-// hands it the frames; the battle's renderer is the real one when the program has textures and
-// fonts, and the "ingame" asset set it draws from is held for the state's life. The program uses it instead of the
-// first state when "Debug.SetEncounter" names an encounter. It reports, once each, when the player's ship and the
-// enemy's ship exist and when the enemy has docked. With "Debug.DumpUi" set, the next update prints
-// DumpUi as the first state prints its menu, so a test can tell whose turn it is.
+// The in-game state: it builds the Game on the worker thread while the loading indicator shows on
+// black, then hands it input, updates, drawing and the pre-render pass. While the game's encounter
+// set-up is busy the indicator shows again and the game stands still. The game asks through its
+// events to restart, to leave for the front end, to play the ending or to give up on a broken save;
+// those handlers always run on the main thread. The built Game comes back to the main thread under
+// a token of the state: a state gone by then never sees it, and the orphan is deleted there.
+// It also reports, once each, when the player's ship and the enemy's ship exist and when the enemy
+// has docked; with "Debug.DumpUi" set, the next update prints DumpUi.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
-#include "Game/Battle/GameContext.h"
-#include "Game/Battle/GameEvents.h"
+#include "Framework/Code/Common/Graphics/ScreenFade.h"
+#include "Game/Front/IngameLoadingPhases.h"
 
 namespace qrn {
 
 class AssetSet;
 class Game;
 struct GameRenderTargets;
+class LoadingMenu;
 class Persistent;
 class World;
+struct IngameServices;
 
-class IngameState : public StateSurface
+class Ingame : public StateSurface
 {
 public:
     // The targets (null without the engine) outlive the state.
-    IngameState(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets = nullptr);
-    ~IngameState() override;
+    Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets = nullptr);
+    ~Ingame() override;
+
+    static std::unique_ptr<StateSurface> Create(const StateSwitchCallback& callback, SystemComponents* components,
+                                                const GameRenderTargets* targets = nullptr);
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
@@ -35,7 +43,20 @@ public:
     void PreRender(RenderContext& context) override;
     void Draw(RenderContext& context) override;
 
+    // Drops the Game and builds a new one on the worker from the kept progress, or a fresh one.
+    void StartLoading();
+    // Main thread: the Game built on the worker takes over.
+    void OnGameBuilt(std::unique_ptr<Game> game);
+
+    void OnCorruptSave();
+    void OnRestartGame();
+    void OnQuitToMenu();
+    void OnEndGame();
+
     Game* GetGame() const { return game_.get(); }
+    bool IsGameReady() const { return gameReady_ == 1; }
+    IngameLoadingPhases::Phase GetLoadingPhase() const { return phases_.GetPhase(); }
+    const LoadingMenu* GetLoadingMenu() const { return loadingMenu_.get(); }
     // What "Debug.DumpUi" prints at the next update: the World's line (empty without a Game).
     std::vector<std::string> DumpUi() const;
     //   world steps=<n> state=<game state> active=<unit id, 0 for none> action=<name, - for none>
@@ -52,29 +73,34 @@ public:
     static constexpr const char* kIngameAssetSet = "ingame";
 
 private:
-    // A new Game from the campaign progress, its render resources made at once (this runs on the
-    // main thread, before the first draw); the earlier one goes first.
-    void BuildGame(std::shared_ptr<Persistent> persistent);
-    // Back to the first state, without the encounter setting that brought the program here.
-    void Leave();
+    // Runs the handler on the main thread at its next pump, while this state still exists.
+    void PostToState(void (Ingame::*handler)());
+    void ForgetEncounterSetting();
     void ReportProgress();
+    bool IsBusy() const;
 
+    SystemComponents* components_;
+    std::vector<EventConnection> connections_;
+    bool leaving_ = false;
+    std::unique_ptr<Game> game_;
+    std::shared_ptr<LoadingMenu> loadingMenu_;
+    ScreenFade fade_;
+    bool restart_ = false;
+    std::shared_ptr<Persistent> keptProgress_;
     StateSwitchCallback callback_;
+    int32_t gameReady_ = 0;
+    IngameLoadingPhases phases_;
+    bool ended_ = false;
+    // What a build on the worker reads; it holds its own reference, so the state may go first.
+    std::shared_ptr<IngameServices> services_;
+    // Work that comes back to the main thread finds the state only while this lives.
+    std::shared_ptr<Ingame*> token_;
     // Held until the Game is gone.
     std::shared_ptr<AssetSet> ingameAssets_;
-    GameEvents events_;
-    GameContext context_;
-    std::unique_ptr<Game> game_;
-    std::vector<EventConnection> connections_;
-    bool restartPending_ = false;
-    bool leaving_ = false;
     bool playerShipReported_ = false;
     bool enemyShipReported_ = false;
     bool dockingReported_ = false;
 };
-
-std::unique_ptr<StateSurface> CreateIngameState(const StateSwitchCallback& callback, SystemComponents* components,
-                                                const GameRenderTargets* targets = nullptr);
 
 // The first state: the in-game state when "Debug.SetEncounter" is set, else the placeholder.
 std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,

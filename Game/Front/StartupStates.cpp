@@ -19,8 +19,7 @@ void RegisterStartupStateFactories()
         {GameStateId::Intro, &Intro::Create},
     };
     for (const auto& entry : factories)
-        if (!System::HasStateFactory(StateIdOf(entry.id)))
-            System::RegisterStateFactory(StateIdOf(entry.id), entry.factory);
+        RegisterStateFactoryIfFree(StateIdOf(entry.id), entry.factory);
 }
 
 } // namespace qrn

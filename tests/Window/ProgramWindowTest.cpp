@@ -259,6 +259,35 @@ TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)
     EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "savegame_000.dat"));
 }
 
+TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameStateOnce)
+{
+    auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost", "-set",
+                       "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    // The first state is in place before the command is taken; the battle then starts over in the
+    // in-game state, whose Game is built behind the loading indicator.
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (ReadText(work_ / "err.txt").find("enemy ship docked") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    const std::string log = ReadText(work_ / "err.txt");
+    const size_t first = log.find("State 0 entered");
+    const size_t second = log.find("State 5 entered");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    // Taken once: no third state.
+    EXPECT_EQ(log.find(" entered", second + std::string("State 5 entered").size()), std::string::npos) << log;
+    EXPECT_NE(log.find("enemy ship docked", second), std::string::npos) << log;
+    ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended early: " << log;
+
+    PressOn(window, "alt+F4");
+    const std::optional<int> status = game->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+}
+
 TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
 {
     auto report = Start({"-glinfo"});

@@ -97,7 +97,7 @@ protected:
         context.profiles = &profiles;
         context.events = &events;
         context.presentation = MakeNullPresentation();
-        leave = events.leaveToFrontEnd.Connect([this] { ++leaves; });
+        leave = events.corruptSave.Connect([this] { ++leaves; });
     }
     ~GameSavingTest() override
     {

@@ -328,9 +328,14 @@ TEST_F(GameStartupTest, TheStartHookKeepsTheSwitchCallbackAndTheComponents)
     GameServices* services = GameServices::GetCurrent();
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->components, &components);
-    ASSERT_TRUE(services->globalStateSwitch);
-    services->globalStateSwitch(StateRequest{StateRequestSwitch, 3});
+    ASSERT_TRUE(services->stateCommands.globalStateSwitch.IsSet());
+    services->stateCommands.globalStateSwitch.Request(StateRequest{StateRequestSwitch, 3});
     EXPECT_EQ(asked, std::vector<int32_t>{3});
+    // The hooks' poll asks through the kept callback once a state command is triggered.
+    ASSERT_TRUE(services->stateCommands.keys.Trigger("state/game"));
+    hooks.pollStateCommands();
+    hooks.pollStateCommands();
+    EXPECT_EQ(asked, (std::vector<int32_t>{3, StateIdOf(GameStateId::InGame)}));
     // The start hook made the render targets of the record the states draw with.
     EXPECT_NE(services->renderTargets.visualizerTarget, nullptr);
     EXPECT_NE(services->renderTargets.environmentRamp.physical, nullptr);

@@ -1,6 +1,8 @@
 // The in-game state of a battle named on the command line: it is the first state only with the
-// setting, loads the battle's definitions, reports the ships and the docking once each, rebuilds
-// its game on a restart and leaves for the first state without the setting.
+// setting, loads the battle's definitions, builds its Game on the worker behind the loading
+// indicator, keeps input from a game that loads or is left, reports the ships and the docking once
+// each, rebuilds its game on a restart and leaves for the front end without the setting. The game's
+// requests reach it on the main thread, and a state gone before its Game was built never sees it.
 #include "Game/Front/IngameState.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,13 +29,18 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/Game.h"
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Front/GameStates.h"
+#include "Game/Front/LoadingMenu.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
@@ -78,6 +86,7 @@ protected:
         // Only the dump test prints.
         settings_.SetValue(kDumpUiSetting, Variant(false));
         settings_.SetValue(Game::kDisableSavesSetting, Variant(1));
+        CreateWorkQueues();
         test::DisableAudio(settings_);
         components_.profileSaves = &profiles_;
         log_.AddListener(
@@ -87,6 +96,7 @@ protected:
     ~IngameStateTest() override
     {
         state_.reset();
+        DestroyWorkQueues();
         SetGlobalRandom(nullptr);
     }
 
@@ -96,25 +106,74 @@ protected:
         state_ = CreateFirstState(
             [this](const StateRequest& request) {
                 requests_.push_back(request);
+                requestsOnMainThread_ = requestsOnMainThread_ && IsMainThread();
                 return 0;
             },
             &components_);
     }
 
+    // One program step: what the worker handed back first, as the System does.
+    void Step()
+    {
+        MainThreadQueue::Pump();
+        FrameParams params;
+        params.step = kStep;
+        clock_ += params.step;
+        params.runningTime = clock_;
+        state_->Update(params);
+    }
+
     void Run(int steps)
     {
-        for (int i = 0; i < steps; ++i) {
-            FrameParams params;
-            params.step = 1.0f / 60.0f;
-            clock_ += params.step;
-            params.runningTime = clock_;
-            state_->Update(params);
+        for (int i = 0; i < steps; ++i)
+            Step();
+    }
+
+    static void WaitForWorker()
+    {
+        while (GetWorkerQueue()->IsBusy())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    bool Playing() const
+    {
+        return Ingame()->IsGameReady() && Ingame()->GetLoadingPhase() == IngameLoadingPhases::Running &&
+               !Ingame()->GetGame()->IsEncounterBusy();
+    }
+
+    // Steps until the worker has handed the Game to the state.
+    void RunUntilBuilt()
+    {
+        for (int i = 0; i < 100000 && Ingame()->GetGame() == nullptr; ++i) {
+            WaitForWorker();
+            Step();
         }
+        ASSERT_NE(Ingame()->GetGame(), nullptr);
+    }
+
+    // Steps until the game updates again: built, its encounter set up and the indicator gone.
+    void RunUntilPlaying()
+    {
+        for (int i = 0; i < 100000 && !Playing(); ++i) {
+            if (GetWorkerQueue()->IsBusy())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            Step();
+        }
+        ASSERT_TRUE(Playing());
+    }
+
+    static bool PauseReachesTheGame(StateSurface& state)
+    {
+        UserInput input;
+        input.GetAction(Game::kPauseAction).Press();
+        return state.HandleInput(input);
     }
 
     int Reported(const char* text) const { return static_cast<int>(std::count(lines_.begin(), lines_.end(), text)); }
 
-    IngameState* Ingame() const { return dynamic_cast<IngameState*>(state_.get()); }
+    qrn::Ingame* Ingame() const { return dynamic_cast<qrn::Ingame*>(state_.get()); }
+
+    static constexpr float kStep = 1.0f / 60.0f;
 
     static inline std::filesystem::path save_;
     Random random_{3, 5};
@@ -124,6 +183,7 @@ protected:
     SystemComponents components_;
     std::vector<std::string> lines_;
     std::vector<StateRequest> requests_;
+    bool requestsOnMainThread_ = true;
     double clock_ = 0.0;
     std::unique_ptr<StateSurface> state_;
 };
@@ -138,57 +198,128 @@ TEST_F(IngameStateTest, TheEncounterSettingPicksTheFirstState)
     ASSERT_NE(Ingame(), nullptr);
     // The battle's definitions came with it.
     EXPECT_NE(TableOf<EncounterDefinition>().Find("cowbot_outpost"), nullptr);
+    // Asked for before the game's first update takes it.
+    RunUntilBuilt();
     const std::shared_ptr<EncounterRequest>& request = Ingame()->GetGame()->GetSession().pendingEncounter;
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->EncounterName, "cowbot_outpost");
+}
+
+TEST_F(IngameStateTest, TheIndicatorShowsAtOnceAndNoInputReachesALoadingGame)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    // Nothing runs on the main thread until the worker hands the Game back.
+    EXPECT_EQ(Ingame()->GetGame(), nullptr);
+    Step();
+    EXPECT_EQ(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Indicator);
+    EXPECT_FALSE(PauseReachesTheGame(*state_));
+
+    // Built, but the encounter's ships are still set up: the game stands still behind the indicator.
+    RunUntilBuilt();
+    EXPECT_TRUE(Ingame()->IsGameReady());
+    while (Ingame()->GetGame()->IsEncounterBusy()) {
+        EXPECT_NE(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Running);
+        EXPECT_FALSE(PauseReachesTheGame(*state_));
+        EXPECT_EQ(Ingame()->GetGame()->GetWorld().stepCount, 0u);
+        WaitForWorker();
+        Step();
+    }
+    // The indicator fades out over its own time before the game is handed anything.
+    EXPECT_TRUE(Ingame()->GetLoadingMenu()->IsClosing());
+    RunUntilPlaying();
+    EXPECT_TRUE(PauseReachesTheGame(*state_));
 }
 
 TEST_F(IngameStateTest, ShipsAndTheDockingAreReportedOnceEach)
 {
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
     Run(1);
-    EXPECT_EQ(Reported(IngameState::kPlayerShipBuilt), 1);
-    EXPECT_EQ(Reported(IngameState::kEnemyShipBuilt), 1);
-    EXPECT_EQ(Reported(IngameState::kEnemyShipDocked), 0);
+    EXPECT_EQ(Reported(qrn::Ingame::kPlayerShipBuilt), 1);
+    EXPECT_EQ(Reported(qrn::Ingame::kEnemyShipBuilt), 1);
+    EXPECT_EQ(Reported(qrn::Ingame::kEnemyShipDocked), 0);
     Run(480);
-    EXPECT_EQ(Reported(IngameState::kPlayerShipBuilt), 1);
-    EXPECT_EQ(Reported(IngameState::kEnemyShipBuilt), 1);
-    EXPECT_EQ(Reported(IngameState::kEnemyShipDocked), 1);
+    EXPECT_EQ(Reported(qrn::Ingame::kPlayerShipBuilt), 1);
+    EXPECT_EQ(Reported(qrn::Ingame::kEnemyShipBuilt), 1);
+    EXPECT_EQ(Reported(qrn::Ingame::kEnemyShipDocked), 1);
 }
 
 TEST_F(IngameStateTest, ARestartRebuildsTheGameFromTheSameCampaignAndLeavingDropsTheSetting)
 {
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
     Game* first = Ingame()->GetGame();
     const std::shared_ptr<Persistent> campaign = first->GetSession().persistent;
     // A mark only the first game's World carries.
     first->GetWorld().roundCounter = 77;
     first->GetContext().events->restartGame.Raise();
-    Run(1);
-    ASSERT_NE(Ingame()->GetGame(), nullptr);
+    Run(2);
+    EXPECT_FALSE(Ingame()->IsGameReady());
+    RunUntilPlaying();
     EXPECT_EQ(Ingame()->GetGame()->GetWorld().roundCounter, 0);
     EXPECT_EQ(Ingame()->GetGame()->GetSession().persistent, campaign);
     EXPECT_TRUE(requests_.empty());
 
     Ingame()->GetGame()->GetContext().events->leaveToFrontEnd.Raise();
+    // Handled at the next pump of the main thread.
+    EXPECT_TRUE(requests_.empty());
+    Step();
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].mode, StateRequestSwitch);
-    EXPECT_EQ(requests_[0].stateId, StateIdOf(GameStateId::Logos));
+    EXPECT_EQ(requests_[0].stateId, StateIdOf(GameStateId::Menus));
     EXPECT_EQ(settings_.GetString(Game::kSetEncounterSetting), "");
-    // A second way out asks nothing more.
-    Ingame()->GetGame()->GetContext().events->endOfGame.Raise();
+    // Asked to leave: the game gets no more input.
+    EXPECT_FALSE(PauseReachesTheGame(*state_));
+}
+
+TEST_F(IngameStateTest, TheGameAsksForTheFinaleOrGivesUpOnABrokenSaveFromTheMainThread)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
+    GameEvents& events = *Ingame()->GetGame()->GetContext().events;
+    events.endOfGame.Raise();
+    Step();
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].stateId, StateIdOf(GameStateId::Intro));
+    EXPECT_FALSE(PauseReachesTheGame(*state_));
+
+    // A broken save is found while the Game is built, on the worker.
+    std::thread([&events] { events.corruptSave.Raise(); }).join();
     EXPECT_EQ(requests_.size(), 1u);
+    const std::uint64_t steps = Ingame()->GetGame()->GetWorld().stepCount;
+    Run(3);
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[1].mode, StateRequestSwitch);
+    EXPECT_EQ(requests_[1].stateId, StateIdOf(GameStateId::Menus));
+    EXPECT_TRUE(requestsOnMainThread_);
+    // Frozen from then on.
+    EXPECT_EQ(Ingame()->GetGame()->GetWorld().stepCount, steps);
+}
+
+TEST_F(IngameStateTest, AStateGoneBeforeItsGameIsBuiltLeavesTheOrphanToTheMainThread)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    state_.reset();
+    WaitForWorker();
+    // The Game and what it was built with wait on the main queue for a state that is gone.
+    EXPECT_NE(GameEvents::GetInstance(), nullptr);
+    MainThreadQueue::Pump();
+    EXPECT_EQ(GameEvents::GetInstance(), nullptr);
 }
 
 TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
 {
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
     const World& world = Ingame()->GetGame()->GetWorld();
     Run(3);
-    const std::string early = IngameState::DescribeWorld(world);
+    const std::string early = qrn::Ingame::DescribeWorld(world);
     EXPECT_EQ(early.rfind("world steps=" + std::to_string(world.stepCount) + " ", 0), 0u) << early;
     EXPECT_GT(world.stepCount, 0u);
 
@@ -198,9 +329,9 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
          ++i)
         Run(1);
     const Actor* active = world.GetActiveActor();
-    ASSERT_NE(active, nullptr) << IngameState::DescribeWorld(world);
-    ASSERT_TRUE(world.IsPlayerFactionActive()) << IngameState::DescribeWorld(world);
-    const std::string line = IngameState::DescribeWorld(world);
+    ASSERT_NE(active, nullptr) << qrn::Ingame::DescribeWorld(world);
+    ASSERT_TRUE(world.IsPlayerFactionActive()) << qrn::Ingame::DescribeWorld(world);
+    const std::string line = qrn::Ingame::DescribeWorld(world);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(
         line, m,
@@ -230,7 +361,7 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(settings_.GetBool(kDumpUiSetting));
     // The world line, then the camera's centre to two decimals.
-    const std::string head = "ui-dump begin\n" + IngameState::DescribeWorld(world) + "\ncamera ";
+    const std::string head = "ui-dump begin\n" + qrn::Ingame::DescribeWorld(world) + "\ncamera ";
     ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
     std::smatch camera;
     const std::string tail = printed.substr(head.size());

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
+#include "Framework/Code/Common/Services/Threads.h"
 
 namespace qrn {
 
@@ -60,6 +64,8 @@ void StartSwitch(int32_t id)
 
 int32_t System::RequestState(const StateRequest& request)
 {
+    // The machine is the main thread's; a worker hands its requests over through the main queue.
+    QRN_ASSERT(IsMainThread(), "A state was requested off the main thread");
     StateMachine& m = Machine();
     switch (request.mode) {
     case StateRequestNext:
@@ -114,6 +120,10 @@ void System::UpdateStateMachine(float step)
             m.phase = SwitchFadingIn;
             m.fadeTimer = 0.0f;
             m.current = CreateState(m.currentId, MakeStateSwitchCallback(), System::GetSystemComponents());
+            // The program tests follow the states through the log.
+            if (m.current != nullptr)
+                LogLine(LogCategory::General, LogHandler::LevelNotice,
+                        "State " + std::to_string(m.currentId) + " entered");
             break;
         default:
             m.phase = SwitchIdle;

@@ -104,6 +104,8 @@ void System::Update(float step)
     DebugDraw::UpdateAll(step);
     if (HasErrorFlag())
         return;
+    if (detail::Hooks().pollStateCommands)
+        detail::Hooks().pollStateCommands();
     if (GetSwitchPhase() != SwitchIdle)
         UpdateStateMachine(step);
     FrameParams params;

@@ -24,6 +24,8 @@ struct SystemHooks
     std::function<void()> declareGameSettings;
     std::function<void()> releaseGameRenderTargets;
     std::function<void()> releaseGameDebugDraws;
+    // Once per step, before the state machine advances: the game's debug commands may ask for a state.
+    std::function<void()> pollStateCommands;
 
     // Saved progress: the three profile save slots, the achievements and the
     // leaderboard definitions are the game's.

@@ -35,7 +35,7 @@ protected:
     {
         UseRecordingParts();
         Build();
-        leave = events.leaveToFrontEnd.Connect([this] { ++leavesToFrontEnd; });
+        leave = events.corruptSave.Connect([this] { ++leavesToFrontEnd; });
     }
 
     // Appends a step of the kind to the World's queue.
