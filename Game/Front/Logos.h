@@ -12,6 +12,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Game/Front/GameStates.h"
 
 namespace qrn {
 
@@ -38,7 +39,7 @@ public:
     bool IsSkipping() const { return skip_; }
 
     static constexpr const char* kSpriteSet = "Menus/logos";
-    static constexpr const char* kSkipIntroSetting = "Game.SkipIntroCutscene";
+    static constexpr const char* kSkipIntroSetting = kSkipIntroCutsceneSetting;
 
 private:
     SystemComponents* components_;

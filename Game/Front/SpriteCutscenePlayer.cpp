@@ -141,10 +141,7 @@ void SpriteCutscenePlayer::RecordWatched() const
     const std::ptrdiff_t position = TableOf<CutsceneDefinition>().FindIndex(definition_.Name.c_str());
     if (settings == nullptr || position < 0 || !settings->HasSetting(kPlayedSetting))
         return;
-    if (settings->GetInt(kPlayedSetting) >= position)
-        return;
-    settings->SetValue(kPlayedSetting, Variant(static_cast<int32_t>(position)));
-    settings->Save();
+    RecordCutscenePlayed(*settings, static_cast<int32_t>(position));
 }
 
 std::shared_ptr<SpriteCutscenePlayer::Prepared> SpriteCutscenePlayer::Load(AssetHandler* assets, FontSet* fonts,

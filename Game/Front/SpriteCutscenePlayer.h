@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Graphics/ScreenFade.h"
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
+#include "Game/Front/GameStates.h"
 
 namespace qrn {
 
@@ -99,7 +100,7 @@ public:
     static constexpr const char* kSkipAction = "menu_cancel";
     static constexpr const char* kPointerAction = "mouse_left";
     static constexpr const char* kSkipText = "skip";
-    static constexpr const char* kPlayedSetting = "Game.CutscenesPlayed";
+    static constexpr const char* kPlayedSetting = kCutscenesPlayedSetting;
     static constexpr float kPromptSeconds = 3.0f;
     static constexpr float kSkipFadeSeconds = 0.2f;
     static constexpr float kEndFadeSeconds = 1.0f;

@@ -42,7 +42,7 @@ struct RunningGameHost
         context.profiles = &profiles;
         context.events = &events;
         context.presentation = MakeNullPresentation();
-        leave = events.leaveToFrontEnd.Connect([this] { broken = true; });
+        leave = events.corruptSave.Connect([this] { broken = true; });
     }
 
     // Loads the slot's save into a new Game; when it loads, saves it again and returns the file.

@@ -22,6 +22,7 @@
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/StateSurface.h"
 #include "Game/Battle/Sequence.h"
+#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/PlaceholderState.h"
@@ -41,7 +42,7 @@ protected:
     void TearDown() override { System::ClearStateFactories(); }
 };
 
-TEST_F(GameStartupTest, RegistersThePlaceholderAsTheFirstState)
+TEST_F(GameStartupTest, RegistersEveryGameStateWithThePlaceholderFirst)
 {
     const SystemHooks hooks = MakeGameHooks();
     ASSERT_TRUE(hooks.registerGameTypes);
@@ -49,8 +50,11 @@ TEST_F(GameStartupTest, RegistersThePlaceholderAsTheFirstState)
     ASSERT_TRUE(System::HasStateFactory(0));
     auto state = System::CreateState(0, System::MakeStateSwitchCallback(), nullptr);
     EXPECT_NE(dynamic_cast<PlaceholderState*>(state.get()), nullptr);
-    // Later states belong to the game and are not there yet.
-    EXPECT_EQ(System::CreateState(1, System::MakeStateSwitchCallback(), nullptr), nullptr);
+    for (const GameStateId id :
+         {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro, GameStateId::Menus, GameStateId::InGame})
+        EXPECT_TRUE(System::HasStateFactory(StateIdOf(id))) << StateIdOf(id);
+    auto frontEnd = System::CreateState(StateIdOf(GameStateId::Menus), System::MakeStateSwitchCallback(), nullptr);
+    EXPECT_NE(dynamic_cast<FrontEndStandIn*>(frontEnd.get()), nullptr);
 }
 
 TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
@@ -206,6 +210,8 @@ TEST_F(GameStartupTest, AStateRegisteredBeforeTheHookIsKept)
         }
     }
     EXPECT_FALSE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), nullptr));
+    EXPECT_FALSE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Intro), nullptr));
+    System::ClearStateFactories();
     EXPECT_TRUE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Intro), nullptr));
     EXPECT_TRUE(System::HasStateFactory(StateIdOf(GameStateId::Intro)));
 }

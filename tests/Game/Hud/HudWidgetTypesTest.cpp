@@ -92,12 +92,9 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},
-        {"inventoryscrollarea_x", typeid(ScrollArea), true},
-        {"profilescrollarea_x", typeid(ScrollArea), true},
-        {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
-        {"loadoutbutton_x", typeid(Button), true},
-        {"difficultybar_x", typeid(MenuItem), false},
+        {"lootscrollarea_x", typeid(ScrollArea), true},    {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"profilescrollarea_x", typeid(ScrollArea), true}, {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
+        {"loadoutbutton_x", typeid(Button), true},         {"difficultybar_x", typeid(MenuItem), false},
         {"socialmediabar_x", typeid(MenuItem), false},
     };
     for (const auto& c : cases) {

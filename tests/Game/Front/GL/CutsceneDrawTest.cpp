@@ -51,13 +51,12 @@ protected:
         set.framesPerSecond = 60;
         test::AddSpriteDefinition(set, "white_picture", {}, 1, "white");
         const float half = kLayerSide * 0.5f;
-        test::AddSpriteDefinition(
-            set, "panels",
-            {test::SpriteChild("backdrop", "white_picture", 0, kFrames - 1,
-                               {Covering(fpRect(-960.0f, -540.0f, 1920.0f, 1080.0f), kBackdrop)}),
-             test::SpriteChild("layer__depth__250", "white_picture", 0, kFrames - 1,
-                               {Covering(fpRect(-half, -half, kLayerSide, kLayerSide), kLayer)})},
-            kFrames);
+        test::AddSpriteDefinition(set, "panels",
+                                  {test::SpriteChild("backdrop", "white_picture", 0, kFrames - 1,
+                                                     {Covering(fpRect(-960.0f, -540.0f, 1920.0f, 1080.0f), kBackdrop)}),
+                                   test::SpriteChild("layer__depth__250", "white_picture", 0, kFrames - 1,
+                                                     {Covering(fpRect(-half, -half, kLayerSide, kLayerSide), kLayer)})},
+                                  kFrames);
         const std::vector<uint8_t> data = WriteSpriteSetData(set, "Cutscenes/panels");
         WriteContent("Cutscenes/panels/spriteset.dat", data);
         const std::string list = "atlases:\natlas.png\n";
