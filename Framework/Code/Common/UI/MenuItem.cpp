@@ -29,21 +29,6 @@ std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item)
     return item.weak_from_this().lock();
 }
 
-// The walks over the tree are bound by memory: each fetches the next sibling's hot fields
-// (the first four cache lines) while it handles the current one.
-void PrefetchItem(const MenuItem& item)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    const char* base = reinterpret_cast<const char*>(&item);
-    __builtin_prefetch(base);
-    __builtin_prefetch(base + 64);
-    __builtin_prefetch(base + 128);
-    __builtin_prefetch(base + 192);
-#else
-    (void)item;
-#endif
-}
-
 fpVector2 KeyframeTranslation(const Sprite& sprite)
 {
     const SpriteKeyframe keyframe = sprite.GetCurrentTransform();
@@ -66,15 +51,15 @@ std::string_view LayoutName(const Sprite& sprite)
 
 MenuItem::MenuItem(MenuComponents* components_, MenuItem* parent_, const MenuItemDescription& description,
                    SpriteRef sprite_, int32_t constructionFlags_)
-    : Surface(fpRect()), sprite(std::move(sprite_)), constructionFlags(constructionFlags_), components(components_),
-      name(description.name)
+    : Surface(fpRect()), sprite(std::move(sprite_)), name(description.name), constructionFlags(constructionFlags_),
+      components(components_)
 {
     Init(parent_, description);
 }
 
 MenuItem::MenuItem(const fpRect& rect, MenuComponents* components_, MenuItem* parent_,
                    const MenuItemDescription& description, SpriteRef sprite_)
-    : Surface(rect), sprite(std::move(sprite_)), components(components_), baseRect(rect), name(description.name)
+    : Surface(rect), sprite(std::move(sprite_)), name(description.name), components(components_), baseRect(rect)
 {
     Init(parent_, description);
 }
@@ -144,15 +129,10 @@ bool MenuItem::HandleInput(UserInput& input)
 
 bool MenuItem::ForwardInput(UserInput& input)
 {
-    // Most items are leaves: nothing to offer and nothing to hold.
-    if (children.empty())
-        return false;
     const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     const SurfaceChildWalk<MenuItem> walk(*this);
     for (size_t i = walk.Size(); i-- > 0;) {
         MenuItem& child = walk.At(i);
-        if (i > 0)
-            PrefetchItem(walk.At(i - 1));
         // A child an earlier handler removed is not offered the input any more.
         if (child.parent != this || child.hidden)
             continue;
@@ -166,26 +146,17 @@ void MenuItem::Update(const FrameParams& params)
 {
     if (hidden)
         return;
-    // Held only once a callback can run: the segment's end or a child's update.
-    std::shared_ptr<MenuItem> self;
+    const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     if (sprite) {
         SyncSprite();
         sprite.sprite->Update(params.step, false, false);
         colour = sprite.sprite->finalColor;
-        if (segmentPlaying) {
-            self = HoldDuringPass(*this);
+        if (segmentPlaying)
             AdvanceSegment();
-        }
     }
-    if (children.empty())
-        return;
-    if (!self)
-        self = HoldDuringPass(*this);
     const SurfaceChildWalk<MenuItem> walk(*this);
     for (size_t i = walk.Size(); i-- > 0;) {
         MenuItem& child = walk.At(i);
-        if (i > 0)
-            PrefetchItem(walk.At(i - 1));
         if (child.parent != this || child.hidden)
             continue;
         child.Update(params);
@@ -213,14 +184,9 @@ void MenuItem::Draw(RenderContext& context)
         return;
     DrawOwnSprite(context);
     // Drawing runs no callbacks, so the list cannot change under the walk.
-    const size_t count = children.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 1 < count)
-            PrefetchItem(*children[i + 1]);
-        MenuItem& child = *children[i];
-        if (!child.hidden)
-            child.Draw(context);
-    }
+    for (const std::shared_ptr<MenuItem>& child : children)
+        if (!child->hidden)
+            child->Draw(context);
 }
 
 void MenuItem::DrawOwnSprite(RenderContext& context)

@@ -90,35 +90,34 @@ public:
     // One child item per child sprite of the parent's sprite, each building its own subtree.
     static void BuildChildren(MenuComponents* components, MenuItem* parent);
 
-    // The fields every frame's walk reads come first, together: the walk is bound by memory.
+    std::function<void(const std::string&)> actionCallback;
     SpriteRef sprite;
+    std::string name;      // the sprite name before its first "__"
     bool hidden = false;   // not updated, drawn or offered input, with the subtree
     bool disabled = false; // takes no focus
     bool unselectable = false;
     bool culled = false; // not drawn, with the subtree, but updated
-    bool segmentLoops = false;
-    bool segmentPlaying = false;
     int32_t constructionFlags = 0;
+    Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    MenuComponents* components = nullptr;
     fpVector2 spriteOffset{0.0f, 0.0f}; // sprite's absolute position minus the screen position
     fpRect cachedParentScreenRect;
     fpRect cachedScreenRect;
-    fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
-    // The sprite's keyframe and blend the translation was read at.
-    const SpriteKeyframe* followedKeyframe = nullptr;
-    float followedBlend = 0.0f;
-    Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
-    MenuComponents* components = nullptr;
     fpRect baseRect; // before the sprite's keyframe movement
+    fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
     // GetColor's answer for the sprite's recomputation count and frame it was found at; the item
     // keeps one sprite node for its whole life, so the count alone names the node's state.
     mutable uint64_t colourRevision = 0;
     mutable uint32_t colourFrame = 0;
     mutable Color4 cachedColour{1.0f, 1.0f, 1.0f, 1.0f};
+    // The sprite's keyframe and blend the translation was read at.
+    const SpriteKeyframe* followedKeyframe = nullptr;
+    float followedBlend = 0.0f;
     std::shared_ptr<Polyline> boundsShape;
     int32_t animationStart = 0;
     int32_t segmentEnd = 0;
-    std::string name; // the sprite name before its first "__"
-    std::function<void(const std::string&)> actionCallback;
+    bool segmentLoops = false;
+    bool segmentPlaying = false;
 
 protected:
     // The common tail of the constructors.
