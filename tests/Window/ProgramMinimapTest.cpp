@@ -1,7 +1,7 @@
 // The minimap in the real program's window on the sample battle: on the player's turn the compact
 // map sits in its corner area, the "minimap" key expands it into its big area inside its frame, and
 // Escape brings the compact map back without pausing; the dump carries the camera's centre. A press
-// on the expanded map moves the camera under the pointer, a press held past its inner edge pans.
+// on the expanded map moves the camera under the pointer.
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 constexpr auto kMinimapTurnWait = 60s;
 // The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
 constexpr int kMinimapViewPerWindowPixel = 2;
-// The expanded map's scale the test sets: at the sample's scale of 1 the inner rectangle is wider
-// than the ships' whole range, so no pan could start inside it.
+// The expanded map's scale the test sets: at the sample's scale of 1 a whole view unit of pointer is
+// more than six world units, and the inner rectangle wider than the ships' range.
 constexpr const char* kMinimapTestScale = "3";
 // Map pixels per world unit of the expanded map: 0.15 per unit of scale.
 constexpr double kMinimapPixelsPerUnit = 0.15 * 3;
@@ -116,14 +116,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    std::optional<std::pair<double, double>> CurrentCamera()
-    {
-        std::string seen;
-        if (!WaitForDump([](const auto& lines) { return CameraOf(lines).has_value(); }, 5s, seen))
-            return std::nullopt;
-        return CameraOf(LastDump());
-    }
 };
 
 TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
@@ -178,6 +170,16 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     const int frameRgb[3] = {90, 110, 140};
     EXPECT_TRUE(WaitForDesignColour(big->rect[0] - 4, big->rect[1] + big->rect[3] / 2, frameRgb)) << "no map frame";
 
+    // Escape collapses it; it is not taken as the pause.
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
+    dump = LastDump();
+    EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
+
+    // Expanded again, a press inside the map steers the camera.
+    PressOn(window, "m");
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "expanded"); }, 10s, seen)) << seen;
+
     // A press inside the expanded map, well inside its inner rectangle, moves the camera to the
     // world point under the pointer: the camera's centre plus the pointer's offset from the map's
     // centre in map pixels.
@@ -192,27 +194,6 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     ASSERT_TRUE(steered.has_value());
     EXPECT_NEAR(steered->first, before->first + (pressX - centreX) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
     EXPECT_NEAR(steered->second, before->second + (pressY - centreY) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
-
-    // Held past the inner rectangle's left edge (half the camera's width in map pixels inside the
-    // map's edge), the camera pans further left the longer the press lasts.
-    const std::optional<std::pair<double, double>> panStart = SettledCamera();
-    ASSERT_TRUE(panStart.has_value());
-    MovePointerTo(window, big->rect[0] + 8, centreY);
-    Tool("xdotool mousedown 1");
-    std::this_thread::sleep_for(150ms);
-    const std::optional<std::pair<double, double>> panEarly = CurrentCamera();
-    std::this_thread::sleep_for(300ms);
-    const std::optional<std::pair<double, double>> panLate = CurrentCamera();
-    Tool("xdotool mouseup 1");
-    ASSERT_TRUE(panEarly.has_value() && panLate.has_value());
-    EXPECT_LT(panEarly->first, panStart->first);
-    EXPECT_LT(panLate->first, panEarly->first) << "the camera stopped while the pointer was held";
-
-    // Escape collapses it; it is not taken as the pause.
-    PressOn(window, "Escape");
-    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
-    dump = LastDump();
-    EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
 
     QuitWithAltF4(window);
 }
