@@ -77,6 +77,8 @@ TacticsUI::TacticsUI(GameUIComponents* components_)
 
     if ((mapArea == nullptr && menu.MiniMapToggleInput) || menu.MiniMapDisplayOption)
         miniMapMenu = std::make_shared<MiniMapMenu>(components_);
+    if (mapArea != nullptr && miniMapMenu)
+        mapArea->hidden = true;
 
     statusBar = dynamic_cast<StatusBar*>(FindChild("statusbar_top"));
     minimapButton = dynamic_cast<Button*>(FindChild("button_minimap"));
@@ -387,6 +389,10 @@ void TacticsUI::Draw(RenderContext& context)
         if (area != nullptr)
             area->hidden = covered;
     }
+    // With the minimap panel drawing the map, the layout's own map area stays empty: drawn, it would
+    // be a second map with no pictures, its icons spread over the whole view.
+    if (mapArea != nullptr && miniMapMenu)
+        mapArea->hidden = true;
     if (covered) {
         if (actionDescPanel != nullptr)
             actionDescPanel->hidden = true;

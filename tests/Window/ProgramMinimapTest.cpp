@@ -1,12 +1,14 @@
 // The minimap in the real program's window on the sample battle: on the player's turn the compact
 // map sits in its corner area, the "minimap" key expands it into its big area inside its frame, and
-// Escape brings the compact map back without pausing; the dump carries the camera's centre.
+// Escape brings the compact map back without pausing; the dump carries the camera's centre. A press
+// on the expanded map moves the camera under the pointer.
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace program_minimap_test {
@@ -18,6 +20,15 @@ using namespace std::chrono_literals;
 constexpr auto kMinimapTurnWait = 60s;
 // The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
 constexpr int kMinimapViewPerWindowPixel = 2;
+// The expanded map's scale the test sets: at the sample's scale of 1 a whole view unit of pointer is
+// more than six world units, and the inner rectangle wider than the ships' range.
+constexpr const char* kMinimapTestScale = "3";
+// Map pixels per world unit of the expanded map: 0.15 per unit of scale.
+constexpr double kMinimapPixelsPerUnit = 0.15 * 3;
+// The camera's look point is set straight from the pointer; what the dump shows of it is rounded to
+// hundredths, and the pointer, the dumped map rectangle and the view's half-size window pixels are
+// all whole view units, so the world point under the pointer is known exactly.
+constexpr double kMinimapCameraTolerance = 1.0;
 
 std::string MinimapWorldField(const std::vector<std::string>& dump, const std::string& name)
 {
@@ -62,11 +73,55 @@ bool MinimapPlayersTurn(const std::vector<std::string>& dump)
            MinimapWorldField(dump, "action") == "walk" && MinimapWorldField(dump, "acted") == "0";
 }
 
+// Pixels of the colour inside a rectangle of view units, read from the window's pixels.
+int MinimapColourIn(const std::vector<unsigned char>& pixels, const std::vector<int>& rgb, const int (&rect)[4])
+{
+    int count = 0;
+    const int left = rect[0] / kMinimapViewPerWindowPixel, top = rect[1] / kMinimapViewPerWindowPixel;
+    const int right = (rect[0] + rect[2]) / kMinimapViewPerWindowPixel;
+    const int bottom = (rect[1] + rect[3]) / kMinimapViewPerWindowPixel;
+    for (int y = std::max(top, 0); y < std::min(bottom, kWindowRect[3]); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, kWindowRect[2]); ++x) {
+            const size_t i = (static_cast<size_t>(y) * kWindowRect[2] + x) * 3;
+            if (i + 2 < pixels.size() && std::abs(pixels[i] - rgb[0]) <= kTolerance &&
+                std::abs(pixels[i + 1] - rgb[1]) <= kTolerance && std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
+                ++count;
+        }
+    return count;
+}
+
 class ProgramMinimapTest : public BattleWindowFixture
-{};
+{
+protected:
+    // The pointer over a point of the view, in the window's pixels.
+    void MovePointerTo(const std::string& window, int viewX, int viewY)
+    {
+        Tool("xdotool mousemove --window " + window + " " + std::to_string(viewX / kMinimapViewPerWindowPixel) + " " +
+             std::to_string(viewY / kMinimapViewPerWindowPixel));
+    }
+
+    // The camera's centre once two dumps in a row agree on it.
+    std::optional<std::pair<double, double>> SettledCamera()
+    {
+        std::optional<std::pair<double, double>> last;
+        std::string seen;
+        for (int i = 0; i < 50; ++i) {
+            if (!WaitForDump([](const auto& lines) { return CameraOf(lines).has_value(); }, 5s, seen))
+                return std::nullopt;
+            const auto now = CameraOf(LastDump());
+            if (last && now && std::abs(now->first - last->first) < 0.01 && std::abs(now->second - last->second) < 0.01)
+                return now;
+            last = now;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+};
 
 TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
 {
+    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>1</MiniMapScale>",
+                    std::string("<MiniMapScale>") + kMinimapTestScale + "</MiniMapScale>");
     const std::string window = StartTheBattle();
     ASSERT_FALSE(window.empty());
     std::string seen;
@@ -82,6 +137,25 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shownMap->rect[i], small->rect[i]) << i;
     EXPECT_GT(small->rect[0], 960) << "the compact map belongs in the right half";
+
+    // The ships' pictures show inside the compact rectangle: the unexplored silhouette and the
+    // uncovered rooms the crew boarded into; the units' icons stay inside it too.
+    const std::vector<int> filled = PictureColour("Textures/Minimap/filled.png");
+    const std::vector<int> inner = PictureColour("Textures/Minimap/inner.png");
+    const std::vector<int> unitIcon = PictureColour("Textures/Minimap/icon_unit.png");
+    ASSERT_TRUE(filled.size() == 3 && inner.size() == 3 && unitIcon.size() == 3);
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 50 && (MinimapColourIn(pixels, filled, small->rect) == 0 ||
+                               MinimapColourIn(pixels, inner, small->rect) == 0);
+         ++i) {
+        std::this_thread::sleep_for(100ms);
+        pixels = Screenshot(fs::path(QRN_BINARY_DIR) / "minimap_compact.png");
+    }
+    EXPECT_GT(MinimapColourIn(pixels, filled, small->rect), 0) << "no unexplored ship cells in the compact map";
+    EXPECT_GT(MinimapColourIn(pixels, inner, small->rect), 0) << "no uncovered ship cells in the compact map";
+    const int whole[4] = {0, 0, 1920, 1080};
+    EXPECT_EQ(MinimapColourIn(pixels, unitIcon, whole), MinimapColourIn(pixels, unitIcon, small->rect))
+        << "map icons drawn outside the compact map";
 
     // The "minimap" key expands it into its big area.
     PressOn(window, "m");
@@ -101,6 +175,25 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
     dump = LastDump();
     EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
+
+    // Expanded again, a press inside the map steers the camera.
+    PressOn(window, "m");
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "expanded"); }, 10s, seen)) << seen;
+
+    // A press inside the expanded map, well inside its inner rectangle, moves the camera to the
+    // world point under the pointer: the camera's centre plus the pointer's offset from the map's
+    // centre in map pixels.
+    const std::optional<std::pair<double, double>> before = SettledCamera();
+    ASSERT_TRUE(before.has_value());
+    const int centreX = big->rect[0] + big->rect[2] / 2, centreY = big->rect[1] + big->rect[3] / 2;
+    const int pressX = centreX + 40, pressY = centreY + 20;
+    MovePointerTo(window, pressX, pressY);
+    Tool("xdotool mousedown 1");
+    const std::optional<std::pair<double, double>> steered = SettledCamera();
+    Tool("xdotool mouseup 1");
+    ASSERT_TRUE(steered.has_value());
+    EXPECT_NEAR(steered->first, before->first + (pressX - centreX) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
+    EXPECT_NEAR(steered->second, before->second + (pressY - centreY) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
 
     QuitWithAltF4(window);
 }
