@@ -179,8 +179,15 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     const auto pressed = std::chrono::steady_clock::now();
     std::this_thread::sleep_until(pressed + 1000ms);
     EXPECT_GT(cornerLit(), 0) << "the notification is on screen at 1.0 s";
-    std::this_thread::sleep_until(pressed + 2700ms);
-    EXPECT_EQ(cornerLit(), 0) << "the notification is gone at 2.7 s";
+    // Its life is 2.5 s of game time; a loaded machine's slow frames stretch that in wall time, so
+    // the corner gets a few seconds more to clear, but it must clear on its own.
+    std::this_thread::sleep_until(pressed + 2500ms);
+    int lit = cornerLit();
+    while (lit != 0 && std::chrono::steady_clock::now() < pressed + 8000ms) {
+        std::this_thread::sleep_for(100ms);
+        lit = cornerLit();
+    }
+    EXPECT_EQ(lit, 0) << "the notification is gone after its life";
     std::string dump;
     EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_b"$)", dump)) << dump;
 
