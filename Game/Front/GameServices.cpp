@@ -33,16 +33,4 @@ GameServices* GameServices::GetCurrent()
     return g_current;
 }
 
-bool IsLoadingInProgress()
-{
-    const GameServices* services = GameServices::GetCurrent();
-    return services != nullptr && services->loadingInProgress.load();
-}
-
-void SetLoadingInProgress(bool loading)
-{
-    if (GameServices* services = GameServices::GetCurrent())
-        services->loadingInProgress = loading;
-}
-
 } // namespace qrn

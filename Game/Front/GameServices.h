@@ -2,7 +2,6 @@
 // What the game's start-up hooks make for the whole run, in one record: the hooks create it when
 // the engine registers the game's types and destroy it at the engine's shutdown. Nothing of it is a
 // global of its own; code without a path to the hooks finds the live record through GetCurrent.
-#include <atomic>
 #include <memory>
 
 #include "Framework/Code/Common/Core/Event.h"
@@ -34,8 +33,6 @@ public:
     GameRenderTargets renderTargets;
     // The last safe-area share applied to the screen views.
     float safeAreaScale = 0.0f;
-    // Set while a state builds its menus or its Game on the worker.
-    std::atomic<bool> loadingInProgress{false};
     // Definition groups 2 and 3 load once per run. Only the worker's one thread touches them.
     bool menuDefinitionsLoaded = false;
     bool gameDefinitionsLoaded = false;
@@ -44,9 +41,5 @@ public:
 private:
     GameServices* previous_ = nullptr;
 };
-
-// The live record's flag; false without one.
-bool IsLoadingInProgress();
-void SetLoadingInProgress(bool loading);
 
 } // namespace qrn

@@ -382,21 +382,14 @@ TEST(GameSettingsTest, TheDeclarationsGiveTheSafeAreaAndTheCutsceneCountTheirTyp
 TEST(GameServicesTest, TheLiveRecordIsTheYoungestStillAlive)
 {
     EXPECT_EQ(GameServices::GetCurrent(), nullptr);
-    EXPECT_FALSE(IsLoadingInProgress());
-    SetLoadingInProgress(true); // nowhere to keep it
-    EXPECT_FALSE(IsLoadingInProgress());
     auto older = std::make_unique<GameServices>();
     auto younger = std::make_unique<GameServices>();
     EXPECT_EQ(GameServices::GetCurrent(), younger.get());
-    SetLoadingInProgress(true);
-    EXPECT_TRUE(younger->loadingInProgress);
-    EXPECT_FALSE(older->loadingInProgress);
     // Out of order: the older goes first, and the younger's end leaves no record behind.
     older.reset();
     EXPECT_EQ(GameServices::GetCurrent(), younger.get());
     younger.reset();
     EXPECT_EQ(GameServices::GetCurrent(), nullptr);
-    EXPECT_FALSE(IsLoadingInProgress());
 }
 
 } // namespace
