@@ -14,7 +14,7 @@ struct ScreenFade;
 class IngameLoadingPhases
 {
 public:
-    enum Phase : int32_t
+    enum class Phase : int32_t
     {
         Running = 0,
         // The game darkens before the indicator may show.
@@ -41,7 +41,7 @@ public:
     static constexpr float kFadeSeconds = 0.25f;
 
 private:
-    Phase phase_ = Running;
+    Phase phase_ = Phase::Running;
 };
 
 } // namespace qrn

@@ -355,7 +355,7 @@ void Ingame::Draw(RenderContext& context)
     if (leaving_)
         return;
     if (gameReady_ == 1 && game_ != nullptr && !game_->IsEncounterBusy() &&
-        phases_.GetPhase() != IngameLoadingPhases::Indicator) {
+        phases_.GetPhase() != IngameLoadingPhases::Phase::Indicator) {
         if (GLEntryPointsLoaded() && context.viewIndex == 0) {
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);

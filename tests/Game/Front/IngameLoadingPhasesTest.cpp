@@ -50,7 +50,7 @@ protected:
 TEST_F(IngameLoadingPhasesTest, AnIdleGameUpdatesAndNothingFades)
 {
     EXPECT_TRUE(phases_.Step(kStep, Busy(false, false), indicator_, fade_));
-    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Running);
+    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Phase::Running);
     EXPECT_EQ(fade_.toColor, 0);
     EXPECT_FLOAT_EQ(fade_.elapsed, 1.0f + kStep);
 }
@@ -64,7 +64,7 @@ TEST_F(IngameLoadingPhasesTest, WithoutAGameOrForAFixedLayoutTheIndicatorShowsAt
         return std::string();
     };
     EXPECT_FALSE(phases_.Step(kStep, busy, indicator_, fade_));
-    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Indicator);
+    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Phase::Indicator);
     // The screen never darkened over the game.
     EXPECT_EQ(fade_.toColor, 0);
     EXPECT_FALSE(indicator_.IsClosing());
@@ -80,15 +80,15 @@ TEST_F(IngameLoadingPhasesTest, AGeneratedEncounterDarkensTheGameBeforeTheIndica
 {
     const IngameLoadingPhases::Busy busy = Busy(true, false);
     EXPECT_FALSE(phases_.Step(kStep, busy, indicator_, fade_));
-    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Darkening);
+    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Phase::Darkening);
     EXPECT_EQ(fade_.toColor, 1);
     EXPECT_FLOAT_EQ(fade_.elapsed, 0.0f);
     int steps = 1;
-    while (phases_.GetPhase() == IngameLoadingPhases::Darkening && steps < 100) {
+    while (phases_.GetPhase() == IngameLoadingPhases::Phase::Darkening && steps < 100) {
         phases_.Step(kStep, busy, indicator_, fade_);
         ++steps;
     }
-    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Indicator);
+    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Phase::Indicator);
     // The whole fade time passed first.
     EXPECT_GE(fade_.elapsed, IngameLoadingPhases::kFadeSeconds);
     EXPECT_LE(fade_.elapsed, IngameLoadingPhases::kFadeSeconds + kStep * 1.5f);
@@ -123,7 +123,7 @@ TEST_F(IngameLoadingPhasesTest, ASetUpDoneWhileDarkeningStillWaitsOutTheDarkenin
     EXPECT_FALSE(phases_.Step(kStep, Busy(true, false), indicator_, fade_));
     // Done at once: the darkening still runs its course before the indicator may close.
     EXPECT_FALSE(phases_.Step(kStep, Busy(false, false), indicator_, fade_));
-    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Darkening);
+    EXPECT_EQ(phases_.GetPhase(), IngameLoadingPhases::Phase::Darkening);
     const int steps = RunUntilTheGameUpdates(Busy(false, false), 100);
     const int darkSteps = static_cast<int>(IngameLoadingPhases::kFadeSeconds / kStep + 0.5f);
     const int fadeSteps = static_cast<int>(LoadingMenu::kFadeSeconds / kStep + 0.5f);

@@ -137,7 +137,7 @@ protected:
 
     bool Playing() const
     {
-        return Ingame()->IsGameReady() && Ingame()->GetLoadingPhase() == IngameLoadingPhases::Running &&
+        return Ingame()->IsGameReady() && Ingame()->GetLoadingPhase() == IngameLoadingPhases::Phase::Running &&
                !Ingame()->GetGame()->IsEncounterBusy();
     }
 
@@ -212,14 +212,14 @@ TEST_F(IngameStateTest, TheIndicatorShowsAtOnceAndNoInputReachesALoadingGame)
     // Nothing runs on the main thread until the worker hands the Game back.
     EXPECT_EQ(Ingame()->GetGame(), nullptr);
     Step();
-    EXPECT_EQ(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Indicator);
+    EXPECT_EQ(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Phase::Indicator);
     EXPECT_FALSE(PauseReachesTheGame(*state_));
 
     // Built, but the encounter's ships are still set up: the game stands still behind the indicator.
     RunUntilBuilt();
     EXPECT_TRUE(Ingame()->IsGameReady());
     while (Ingame()->GetGame()->IsEncounterBusy()) {
-        EXPECT_NE(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Running);
+        EXPECT_NE(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Phase::Running);
         EXPECT_FALSE(PauseReachesTheGame(*state_));
         EXPECT_EQ(Ingame()->GetGame()->GetWorld().stepCount, 0u);
         WaitForWorker();
