@@ -245,8 +245,12 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
     EXPECT_EQ(panned.cursorX, last.cursorX);
     EXPECT_GT(panned.viewX - last.viewX, kTileUnits / 2) << last.line << "\n" << panned.line;
     ASSERT_FALSE(panned.marker.empty()) << "the marker left the window, see " << panned.kept;
-    EXPECT_NEAR(centreX(panned) - centreX(last), -(panned.viewX - last.viewX) * pixelsPerUnit(last),
-                pixelsPerUnit(last) * kTileUnits / 3)
+    // The scale comes from a marker a dozen pixels wide, so each edge's pixel of rounding is a few
+    // percent of the whole pan; the allowance grows with the pan by that much.
+    const double panPixels = (panned.viewX - last.viewX) * pixelsPerUnit(last);
+    const double widthPixels = last.marker[2] - last.marker[0] + 1;
+    EXPECT_NEAR(centreX(panned) - centreX(last), -panPixels,
+                pixelsPerUnit(last) * kTileUnits / 3 + std::abs(panPixels) * 2 / widthPixels)
         << "see " << last.kept << " and " << panned.kept;
 
     PressOn(window, "alt+F4");
