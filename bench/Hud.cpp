@@ -2,7 +2,8 @@
 // their counters and four crew portraits, the tactics prompt strip and the stacked prompt strip)
 // when nothing changed, against the same frame with every text and prompt forced dirty. The steady
 // run fails when a frame after the warm-up lays out text or rebuilds a prompt; the counters report
-// both.
+// both. At the end it prints steady / dirty from the fastest repetition of each, the figure the
+// target is stated in.
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Graphics/TextLayoutStats.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
@@ -16,10 +17,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +109,57 @@ void BM_HudFrameEveryLabelDirty(benchmark::State& state)
 }
 BENCHMARK(BM_HudFrameEveryLabelDirty);
 
+// The console output, keeping each benchmark's fastest repetition; with only aggregates shown,
+// their medians.
+class HudFrameReporter : public benchmark::ConsoleReporter
+{
+public:
+    HudFrameReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration) {
+                auto [it, added] = fastest.try_emplace(name, run.GetAdjustedRealTime());
+                if (!added)
+                    it->second = std::min(it->second, run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                medians[name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Steady over dirty, or nothing when either run is missing.
+    std::optional<double> Ratio() const
+    {
+        const std::map<std::string, double>& times = fastest.empty() ? medians : fastest;
+        const auto steady = times.find("BM_HudFrameSteady");
+        const auto dirty = times.find("BM_HudFrameEveryLabelDirty");
+        if (steady == times.end() || dirty == times.end() || dirty->second <= 0.0)
+            return std::nullopt;
+        return steady->second / dirty->second;
+    }
+
+    std::map<std::string, double> fastest;
+    std::map<std::string, double> medians;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    HudFrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const std::optional<double> ratio = reporter.Ratio())
+        std::printf("steady / every-label-dirty frame (%s): %.3f\n",
+                    reporter.fastest.empty() ? "medians" : "fastest repetitions", *ratio);
+    benchmark::Shutdown();
+    return 0;
+}
