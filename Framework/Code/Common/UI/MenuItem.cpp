@@ -129,6 +129,9 @@ bool MenuItem::HandleInput(UserInput& input)
 
 bool MenuItem::ForwardInput(UserInput& input)
 {
+    // Most items are leaves: no walk to set up and nothing to keep alive.
+    if (children.empty())
+        return false;
     const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     const SurfaceChildWalk<MenuItem> walk(*this);
     for (size_t i = walk.Size(); i-- > 0;) {
@@ -154,6 +157,8 @@ void MenuItem::Update(const FrameParams& params)
         if (segmentPlaying)
             AdvanceSegment();
     }
+    if (children.empty())
+        return;
     const SurfaceChildWalk<MenuItem> walk(*this);
     for (size_t i = walk.Size(); i-- > 0;) {
         MenuItem& child = walk.At(i);
@@ -195,8 +200,10 @@ void MenuItem::DrawOwnSprite(RenderContext& context)
         return;
     SyncSprite();
     Sprite& node = *sprite.sprite;
-    const bool shown = node.parent == nullptr || (node.InRange(node.parent->frame) && node.parent->IsVisibleInTree());
-    if (node.color.a > 0.0f && shown && context.quadBatch != nullptr)
+    // Most nodes are untextured containers, drawing nothing: they skip the walk up the tree.
+    if (!node.texture.physical || !(node.color.a > 0.0f) || context.quadBatch == nullptr)
+        return;
+    if (node.parent == nullptr || (node.InRange(node.parent->frame) && node.parent->IsVisibleInTree()))
         node.DrawSelf(*context.quadBatch);
 }
 
