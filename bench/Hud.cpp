@@ -109,12 +109,13 @@ void BM_HudFrameEveryLabelDirty(benchmark::State& state)
 }
 BENCHMARK(BM_HudFrameEveryLabelDirty);
 
-// The console output, keeping each benchmark's fastest repetition; with only aggregates shown,
-// their medians.
-class HudFrameReporter : public benchmark::ConsoleReporter
+// Passes every report on to the display the command line chose, keeping each benchmark's fastest
+// repetition; with only aggregates shown, their medians.
+class HudFrameReporter : public benchmark::BenchmarkReporter
 {
 public:
-    HudFrameReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
+    bool ReportContext(const Context& context) override { return display->ReportContext(context); }
+    void Finalize() override { display->Finalize(); }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -130,7 +131,7 @@ public:
                 medians[name] = run.GetAdjustedRealTime();
             }
         }
-        ConsoleReporter::ReportRuns(runs);
+        display->ReportRuns(runs);
     }
 
     // Steady over dirty, or nothing when either run is missing.
@@ -144,6 +145,8 @@ public:
         return steady->second / dirty->second;
     }
 
+    // The library keeps it for the whole run.
+    benchmark::BenchmarkReporter* display = benchmark::CreateDefaultDisplayReporter();
     std::map<std::string, double> fastest;
     std::map<std::string, double> medians;
 };
@@ -158,8 +161,9 @@ int main(int argc, char** argv)
     HudFrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const std::optional<double> ratio = reporter.Ratio())
-        std::printf("steady / every-label-dirty frame (%s): %.3f\n",
-                    reporter.fastest.empty() ? "medians" : "fastest repetitions", *ratio);
+        // On the error stream, so that a JSON or CSV display stays readable.
+        std::fprintf(stderr, "steady / every-label-dirty frame (%s): %.3f\n",
+                     reporter.fastest.empty() ? "medians" : "fastest repetitions", *ratio);
     benchmark::Shutdown();
     return 0;
 }
