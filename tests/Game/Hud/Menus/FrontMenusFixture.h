@@ -55,7 +55,8 @@ inline void WriteFrontMenuLayouts(const std::string& dir)
     game.AddBox("difficulty_slot", 500.0f, 90.0f,
                 {{"label_header", "line", fpVector2(80.0f, 20.0f)}, {"panel_icon", "icon", fpVector2(10.0f, 15.0f)}});
     game.AddBox("level_bar", 700.0f, 40.0f, {{"label_description", "line", fpVector2(0.0f, 0.0f)}}, 6);
-    game.AddBox("bare_bar", 700.0f, 40.0f, {}, 6);
+    // Only its fill: a sprite's timeline is as long as its children's.
+    game.AddBox("bare_bar", 700.0f, 40.0f, {{"fill", "icon", fpVector2(0.0f, 0.0f)}}, 6);
     SpriteDefinition& top = game.AddBox("menu_difficulty_top", 1920.0f, 1080.0f,
                                         {{"label_header", "line", fpVector2(700.0f, 40.0f)},
                                          {"label_description_header", "line", fpVector2(900.0f, 200.0f)},
