@@ -67,8 +67,8 @@ ProfileMenu::ProfileMenu(MenuComponents* components_, bool* logoHidden_, SystemC
     bar = dynamic_cast<IndicatorBar*>(FindChild("indicatorbar_bot"));
     list = dynamic_cast<ProfileScrollArea*>(FindChild(kList));
     if (list == nullptr)
-        ThrowAssertReleaseError(std::string("Profile menu: the layout ") + kLayout + "/" + kRoot + " has no '" +
-                                kList + "' list");
+        ThrowAssertReleaseError(std::string("Profile menu: the layout ") + kLayout + "/" + kRoot + " has no '" + kList +
+                                "' list");
     for (int32_t i = 0; i < kSlots; ++i) {
         hasCampaign[static_cast<size_t>(i)] = !profiles_->Slots[static_cast<size_t>(i)].Summary.NewCampaign;
         AddSlot(i);

@@ -98,7 +98,7 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},    {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"lootscrollarea_x", typeid(ScrollArea), true},        {"inventoryscrollarea_x", typeid(ScrollArea), true},
         {"abilitymenuscrollarea_x", typeid(ScrollArea), true}, {"loadoutbutton_x", typeid(Button), true},
         {"socialmediabar_x", typeid(MenuItem), false},
     };

@@ -123,7 +123,7 @@ TEST_F(DifficultyMenuTest, LevelRowsPenaltiesAndBonusesByValue)
     {
         std::ptrdiff_t position;
         std::array<int32_t, 4> levels;
-    } rows[] = {{0, {0, 1, 1, 1}}, {1, {1, 2, 2, 2}}, {2, {3, 3, 3, 2}}, {3, {3, 3, 4, 3}},
+    } rows[] = {{0, {0, 1, 1, 1}}, {1, {1, 2, 2, 2}}, {2, {3, 3, 3, 2}},  {3, {3, 3, 4, 3}},
                 {4, {3, 4, 5, 4}}, {5, {3, 4, 5, 4}}, {40, {3, 4, 5, 4}}, {-1, {0, 1, 1, 1}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.position);
