@@ -47,12 +47,7 @@ DifficultyMenu::DifficultyMenu(MenuComponents* components_, bool canGoBack_, int
             details->ShowDifficulty(definition);
         }
     }
-    FocusNavigator& listFocus = list->GetNavigator();
-    if (const std::shared_ptr<MenuItem> focused = listFocus.GetFocused())
-        focused->OnFocus();
-    else
-        listFocus.FocusFirst();
-    list->FocusIndex(selected);
+    list->StartFocus(selected);
     SetFocus(FindChildShared(kList));
 
     if (auto* bar = dynamic_cast<IndicatorBar*>(FindChild("indicatorbar_bot"))) {

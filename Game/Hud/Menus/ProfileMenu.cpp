@@ -74,12 +74,7 @@ ProfileMenu::ProfileMenu(MenuComponents* components_, bool* logoHidden_, SystemC
         AddSlot(i);
     }
     list->inputLocked = true;
-    FocusNavigator& listFocus = list->GetNavigator();
-    if (const std::shared_ptr<MenuItem> focused = listFocus.GetFocused())
-        focused->OnFocus();
-    else
-        listFocus.FocusFirst();
-    list->FocusIndex(profiles_->CurrentSlot);
+    list->StartFocus(profiles_->CurrentSlot);
     SetFocus(FindChildShared(kList));
 
     if (bar != nullptr) {

@@ -18,4 +18,13 @@ void ProfileScrollArea::FocusIndex(int32_t index)
     JumpToFocused();
 }
 
+void ProfileScrollArea::StartFocus(int32_t index)
+{
+    if (const std::shared_ptr<MenuItem> focused = navigator->GetFocused())
+        focused->OnFocus();
+    else
+        navigator->FocusFirst();
+    FocusIndex(index);
+}
+
 } // namespace qrn

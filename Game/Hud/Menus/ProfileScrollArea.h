@@ -17,6 +17,9 @@ public:
     // Focuses the child at that index and shows it at once, without gliding; nothing for an index
     // outside the children.
     void FocusIndex(int32_t index);
+    // The first focus of a freshly filled list: a focused child hears its focus again, else the
+    // first focusable child takes it; then the list jumps to the child at index.
+    void StartFocus(int32_t index);
 };
 
 } // namespace qrn
