@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
@@ -229,6 +231,54 @@ TEST_F(DifficultyMenuTest, CancelGoesBackOnlyWhenTheOpenerAllowsIt)
         }
         EXPECT_STREQ(bar.entries.back().textKey, "menu_difficulty_select");
         EXPECT_TRUE(chosen_.empty());
+    }
+}
+
+// Keeps the quads of one texture.
+class DifficultyMenuIconQuads : public QuadBatch
+{
+public:
+    explicit DifficultyMenuIconQuads(std::string texture) : QuadBatch(64), texture_(std::move(texture)) {}
+    void AddQuad(const QuadDescription& d) override
+    {
+        if (d.texture != nullptr && d.texture->name.str() == texture_)
+            quads.push_back(d);
+        QuadBatch::AddQuad(d);
+    }
+    std::vector<QuadDescription> quads;
+
+private:
+    std::string texture_;
+};
+
+TEST_F(DifficultyMenuTest, ASlotDrawsItsIconCentredOnItsPanelAtTheMenusTextureScale)
+{
+    test::Define<MenuDefinition>("default").UITextureScale = {0.5f, 0.5f, 0.5f};
+    auto& hard = static_cast<DifficultyDefinition&>(*TableOf<DifficultyDefinition>().Definitions[2]);
+    hard.Icon = mapped_const_string_ref::InternString(kIconTexture);
+    const std::shared_ptr<DifficultyMenu> menu = Open("Hard");
+    Frames(*menu, 1);
+    for (size_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        DifficultyMenuIconQuads batch(kIconTexture);
+        RenderContext context;
+        context.quadBatch = &batch;
+        auto& slot = dynamic_cast<ProfileSlot&>(*menu->list->children[row]);
+        slot.Draw(context);
+        if (row != 2) {
+            EXPECT_TRUE(batch.quads.empty());
+            continue;
+        }
+        ASSERT_EQ(batch.quads.size(), 1u);
+        ASSERT_NE(slot.iconPanel, nullptr);
+        const fpRect& panel = slot.iconPanel->screenRect;
+        const QuadDescription& icon = batch.quads[0];
+        EXPECT_FLOAT_EQ(icon.matrix.m[12], panel.x + panel.width * 0.5f);
+        EXPECT_FLOAT_EQ(icon.matrix.m[13], panel.y + panel.height * 0.5f);
+        EXPECT_FLOAT_EQ(icon.matrix.m[0], 0.5f);
+        EXPECT_FLOAT_EQ(icon.matrix.m[5], 0.5f);
+        EXPECT_FLOAT_EQ(icon.origin.x, 4.0f);
+        EXPECT_FLOAT_EQ(icon.origin.y, 2.0f);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
+#include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -71,6 +72,8 @@ class FrontMenusFixture : public ::testing::Test
 {
 protected:
     static constexpr float kStep = 1.0f / 60.0f;
+    // An 8 x 4 picture.
+    static constexpr const char* kIconTexture = "Icons/difficulty_test";
 
     FrontMenusFixture()
     {
@@ -126,6 +129,9 @@ protected:
     PromptContent content_{[](const std::string& dir) {
         WriteFrontMenuLayouts(dir);
         WriteFrontMenuStrings(dir);
+        const std::vector<uint8_t> pixels(8 * 4 * 4, 255);
+        const std::vector<uint8_t> png = EncodePngImage(pixels.data(), 8, 4, {});
+        WriteContentFile(dir, std::string(kIconTexture) + ".png", std::string(png.begin(), png.end()));
     }};
     RecordingSoundPlayer sound_;
     SettingsHandler settings_;
