@@ -289,5 +289,29 @@ TEST_F(ProfileMenuTest, TheListStandsOnTheMainMenusColumn)
     }
 }
 
+// The list jumps to a slot without gliding; an index outside the slots changes nothing.
+TEST_F(ProfileMenuTest, TheListJumpsToAFocusedIndexAndIgnoresOneOutsideItsSlots)
+{
+    const std::shared_ptr<ProfileMenu> menu = Open();
+    ProfileScrollArea& list = *menu->list;
+    const struct
+    {
+        int32_t index;
+        int32_t focused;
+    } cases[] = {{2, 2}, {-1, 2}, {3, 2}, {0, 0}, {1, 1}, {100, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        list.scrollVelocity = fpVector2(0.0f, 50.0f);
+        list.dragActive = true;
+        list.FocusIndex(c.index);
+        EXPECT_EQ(Focused(*menu), c.focused);
+        const bool inside = c.index == c.focused;
+        EXPECT_EQ(list.dragActive, !inside);
+        EXPECT_EQ(list.scrollVelocity.y, inside ? 0.0f : 50.0f);
+        if (inside)
+            EXPECT_EQ(list.shownOffset.y, list.wantedOffset.y);
+    }
+}
+
 } // namespace profile_menu_test
 } // namespace qrn
