@@ -24,6 +24,7 @@
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
@@ -168,7 +169,7 @@ std::vector<std::string> UserInterface::Dump() const
 {
     std::vector<std::string> lines;
     for (int32_t kind = 0; kind < kMenuKinds; ++kind) {
-        if (slots[kind] != nullptr)
+        if (slots[kind] != nullptr || (kind == static_cast<int32_t>(BattleMenuKind::Difficulty) && difficultyMenu))
             lines.push_back(std::string("menu ") + BattleMenuKindName(static_cast<BattleMenuKind>(kind)));
     }
     // The popup's card and buttons while one is on screen.
@@ -294,6 +295,8 @@ bool UserInterface::CanOpenPauseMenu() const
 {
     if (popupMenu && popupMenu->IsShowing())
         return false;
+    if (difficultyMenu != nullptr)
+        return false;
     for (size_t i = 0; i < slots.size(); ++i)
         if (i != IndexOf(BattleMenuKind::Pause) && slots[i] != nullptr)
             return false;
@@ -306,7 +309,8 @@ bool UserInterface::IsBattleMenuOpen() const
 {
     if (popupMenu && popupMenu->IsShowing())
         return true;
-    return std::any_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; });
+    return difficultyMenu != nullptr ||
+           std::any_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; });
 }
 
 bool UserInterface::HandleInput(UserInput& input)
@@ -319,6 +323,11 @@ bool UserInterface::HandleInput(UserInput& input)
             return true;
         if (IsCardOpen()) {
             infoCardMenu->HandleInput(input);
+            input.ConsumeAll();
+            return true;
+        }
+        if (const std::shared_ptr<DifficultyMenu> difficulty = difficultyMenu) {
+            difficulty->HandleInput(input);
             input.ConsumeAll();
             return true;
         }
@@ -436,6 +445,12 @@ void UserInterface::UpdateSlots(const FrameParams& params, bool& stopFrame)
     }
     if (popupMenu->IsShowing())
         return;
+    if (const std::shared_ptr<DifficultyMenu> difficulty = difficultyMenu) {
+        difficulty->Update(params);
+        // A menu replaced during its own update has left already.
+        if (difficultyMenu == difficulty && difficulty->closed)
+            difficultyMenu.reset();
+    }
     for (BattleMenuKind kind : kUpdateOrder) {
         std::shared_ptr<BattleMenuStub>& slot = slots[IndexOf(kind)];
         const std::shared_ptr<BattleMenuStub> menu = slot;

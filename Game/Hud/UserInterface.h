@@ -31,6 +31,7 @@ class TacticsUI;
 class TalkUI;
 class AssetHandler;
 class ButtonsUI;
+class DifficultyMenu;
 class FontSet;
 class GameUIComponents;
 class ISoundPlayer;
@@ -206,6 +207,8 @@ public:
     std::shared_ptr<PopupMenu> popupMenu;
     std::shared_ptr<InfoCardMenu> infoCardMenu;
     std::array<std::shared_ptr<BattleMenuStub>, kMenuKinds> slots;
+    // The difficulty choice before a new game plus; above every slot while open.
+    std::shared_ptr<DifficultyMenu> difficultyMenu;
     std::vector<ButtonHint> singlePrompt;
     // Drawn behind the HUD of every view but the main one; empty when none is configured.
     Texture secondaryBackground;

@@ -17,6 +17,7 @@
 #include "Game/Hud/AlarmUI.h"
 #include "Game/Hud/BannerQueue.h"
 #include "Game/Hud/ButtonsUI.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
@@ -197,14 +198,18 @@ void UserInterface::Draw(RenderContext& context)
     if (IsCardOpen()) {
         infoCardMenu->Draw(context);
     } else if (context.viewIndex == 0 || !popupShown) {
-        for (BattleMenuKind kind : kDrawOrder) {
-            if (BattleMenuStub* menu = GetMenu(kind)) {
-                menu->Draw(context);
-                break;
+        if (difficultyMenu != nullptr) {
+            difficultyMenu->Draw(context);
+        } else {
+            for (BattleMenuKind kind : kDrawOrder) {
+                if (BattleMenuStub* menu = GetMenu(kind)) {
+                    menu->Draw(context);
+                    break;
+                }
             }
+            if (std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; }))
+                talkUI->Draw(context);
         }
-        if (std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; }))
-            talkUI->Draw(context);
     }
     ApplyMinimapRules();
     if (context.quadBatch != nullptr) {

@@ -4,6 +4,7 @@
 #include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -21,6 +22,8 @@ constexpr int32_t kHatSlot = 4;
 constexpr int32_t kInventoryOutsideEncounter = 0;
 constexpr int32_t kInventoryInEncounter = 2;
 constexpr int32_t kInventoryLoot = 3;
+// The difficulty menu's mode when a running game opens it.
+constexpr int32_t kDifficultyInGame = 1;
 
 } // namespace
 
@@ -108,24 +111,23 @@ void UserInterface::OpenOptionsMenu()
 
 void UserInterface::OpenDifficultyMenu(std::function<void()> chosen)
 {
-    std::shared_ptr<BattleMenuStub> difficulty = Build(BattleMenuKind::Difficulty);
-    Place(difficulty);
-    difficulty->chosenCallback = [this, chosen](const std::string& name) { OnDifficultyChosen(name, chosen); };
-    // The placeholder offers no list: accepting keeps the campaign's difficulty.
-    difficulty->confirmCallback = [this, chosen] {
-        const GameSession* session = world->gameSession;
-        const std::string current = session != nullptr && session->persistent != nullptr
-                                        ? session->persistent->Summary.DifficultyName
-                                        : std::string();
-        OnDifficultyChosen(current, chosen);
-    };
-    difficulty->cancelCallback = [this] { OnDifficultyCancelled(); };
+    const GameSession* session = world->gameSession;
+    const std::string current = session != nullptr && session->persistent != nullptr
+                                    ? session->persistent->Summary.DifficultyName
+                                    : std::string();
+    auto difficulty = std::make_shared<DifficultyMenu>(components.get(), true, kDifficultyInGame, current);
+    difficulty->chosen = [this, chosen](const std::string& name) { OnDifficultyChosen(name, chosen); };
+    difficulty->back = [this] { OnDifficultyCancelled(); };
+    // A menu already open may be inside its own call: it lives until the pass is over.
+    if (difficultyMenu != nullptr)
+        retired_.push_back(std::move(difficultyMenu));
+    difficultyMenu = std::move(difficulty);
 }
 
 void UserInterface::OnDifficultyChosen(const std::string& name, const std::function<void()>& followUp)
 {
-    if (BattleMenuStub* difficulty = GetMenu(BattleMenuKind::Difficulty))
-        difficulty->RequestClose();
+    if (difficultyMenu != nullptr)
+        difficultyMenu->RequestClose();
     if (name.empty())
         return;
     // The simulator keeps the campaign's name and its lowest-difficulty record.
@@ -137,8 +139,8 @@ void UserInterface::OnDifficultyChosen(const std::string& name, const std::funct
 
 void UserInterface::OnDifficultyCancelled()
 {
-    if (BattleMenuStub* difficulty = GetMenu(BattleMenuKind::Difficulty))
-        difficulty->RequestClose();
+    if (difficultyMenu != nullptr)
+        difficultyMenu->RequestClose();
 }
 
 bool UserInterface::OpenLootMenu(const std::shared_ptr<LootList>& list, std::function<void()> closed)

@@ -10,6 +10,8 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
@@ -71,6 +73,8 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"actionsui_actionsarea", typeid(ActionsUI)},
         {"objectives_ui_status", typeid(ObjectivesList)},
         {"mapui_maparea", typeid(MiniMapRenderer)},
+        {"profilescrollarea_x", typeid(ProfileScrollArea)},
+        {"difficultybar_x", typeid(DifficultyBar)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -78,6 +82,8 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         const MenuItem& made = *item;
         EXPECT_EQ(typeid(made), c.type) << c.name;
     }
+    // A level bar only shows.
+    EXPECT_FALSE(test::MakeRegisteredItem("difficultybar_x")->CanFocus());
 }
 
 // The types whose own classes come later are made as their bases; the display-only ones are never
@@ -92,9 +98,8 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},    {"inventoryscrollarea_x", typeid(ScrollArea), true},
-        {"profilescrollarea_x", typeid(ScrollArea), true}, {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
-        {"loadoutbutton_x", typeid(Button), true},         {"difficultybar_x", typeid(MenuItem), false},
+        {"lootscrollarea_x", typeid(ScrollArea), true},        {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"abilitymenuscrollarea_x", typeid(ScrollArea), true}, {"loadoutbutton_x", typeid(Button), true},
         {"socialmediabar_x", typeid(MenuItem), false},
     };
     for (const auto& c : cases) {

@@ -27,6 +27,7 @@
 #include "Game/World/World.h"
 
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Hud/Menus/FrontMenuLayouts.h"
 #include "tests/Game/Hud/PopupLayouts.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/LayoutSprites.h"
@@ -77,6 +78,7 @@ inline void WriteHudLayouts(const std::string& dir)
                        {{"panel_background", "placeholder_back", fpVector2(560.0f, 340.0f)}});
     placeholder.WriteSet(dir, "Menus/placeholder_menu");
     WritePopupLayouts(dir, false);
+    WriteFrontMenuLayouts(dir);
 }
 
 // One at a time: it sets the program's definition tables, screen views and content folder.

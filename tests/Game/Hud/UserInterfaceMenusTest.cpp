@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,8 +7,10 @@
 
 #include "Framework/Code/Common/UI/Button.h"
 #include "Game/Battle/BattleMenus.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
 #include "Game/Hud/UserInterface.h"
@@ -142,15 +145,44 @@ TEST_F(UserInterfaceMenusTest, LeavingTheBuyMenuDeclinesAndTheDifficultyMenuOnly
 
     int chosen = 0;
     Ui().OpenDifficultyMenu([&] { ++chosen; });
+    ASSERT_NE(Ui().difficultyMenu, nullptr);
+    EXPECT_EQ(Ui().difficultyMenu->mode, 1);
+    EXPECT_TRUE(Ui().IsBattleMenuOpen());
+    EXPECT_FALSE(Ui().CanOpenPauseMenu());
     Press("menu_cancel");
     Frame();
     EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(Slot(Kind::Difficulty), nullptr);
+    EXPECT_EQ(Ui().difficultyMenu, nullptr);
     // An empty name closes the menu and changes nothing.
     Ui().OpenDifficultyMenu([&] { ++chosen; });
     Ui().OnDifficultyChosen("", [&] { ++chosen; });
-    EXPECT_TRUE(Slot(Kind::Difficulty)->closed);
+    EXPECT_TRUE(Ui().difficultyMenu->closed);
     EXPECT_EQ(chosen, 0);
+}
+
+// In a game the difficulty menu starts on the campaign's difficulty; accepting it takes that one
+// and closes the menu.
+TEST_F(UserInterfaceMenusTest, TheDifficultyMenuInAGameStartsOnTheCampaignsDifficultyAndTakesTheChoice)
+{
+    TableOf<DifficultyDefinition>().Clear();
+    for (const char* name : {"Easy", "Regular", "Hard"})
+        test::Define<DifficultyDefinition>(name);
+    session_.persistent->Summary.DifficultyName = "Regular";
+    int chosen = 0;
+    Ui().OpenDifficultyMenu([&] { ++chosen; });
+    ASSERT_NE(Ui().difficultyMenu, nullptr);
+    EXPECT_EQ(Ui().difficultyMenu->FocusedName(), "Regular");
+    const std::vector<std::string> dump = Ui().Dump();
+    EXPECT_NE(std::find(dump.begin(), dump.end(), "menu difficulty"), dump.end());
+    Press("menu_down");
+    Frame();
+    Press("menu_accept");
+    for (int i = 0; i < 12 && Ui().difficultyMenu != nullptr; ++i)
+        Frame();
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(session_.persistent->Summary.DifficultyName, "Hard");
+    EXPECT_EQ(Ui().difficultyMenu, nullptr);
+    TableOf<DifficultyDefinition>().Clear();
 }
 
 TEST_F(UserInterfaceMenusTest, OpenMenusBlockThePauseMenuAndTheBattleSeesThemOpen)

@@ -65,7 +65,8 @@ TEST_F(GameCampaignTest, NewCampaignStartsFromItsOutsetWithTheStartInventory)
         EXPECT_EQ(QuestDone(progress, "quest_first_outpost"), c.firstQuestDone);
         EXPECT_FALSE(progress.Summary.NewCampaign);
         EXPECT_EQ(progress.Summary.ProgramVersion, CampaignRules::kProgramVersionCode);
-        EXPECT_EQ(progress.Summary.DifficultyIndex, 0);
+        // The default difficulty, Regular, comes second in the shipped table, after Easy.
+        EXPECT_EQ(progress.Summary.DifficultyIndex, 1);
         EXPECT_EQ(built.GetSession().GetGameState(), GameState::Roaming);
         EXPECT_TRUE(progress.GrantedGroups.contains(mapped_const_string_ref::Intern("gift_founders_cache")));
         EXPECT_FALSE(progress.GrantedGroups.contains(mapped_const_string_ref::Intern("gift_supporter_crate")));
