@@ -17,7 +17,6 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -30,9 +29,10 @@
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Battle/AnimationDefinition.h"
-#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Front/GameDefinitionsLoad.h"
+#include "Game/Front/GameRenderTargets.h"
+#include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
@@ -59,9 +59,6 @@ struct IngameServices
 
 namespace {
 
-// The definition groups the battle needs beyond the two of the program's start.
-constexpr int kFirstBattleGroup = 2;
-constexpr int kLastBattleGroup = 3;
 // The screen fade: opaque black over every view.
 constexpr Color3 kFadeColour{0.0f, 0.0f, 0.0f};
 constexpr int32_t kAllViews = -1;
@@ -108,9 +105,9 @@ bool IsDocked(const World& world, Entity::ID ship)
 
 } // namespace
 
-Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets)
-    : components_(components), callback_(std::move(callback)), services_(std::make_shared<IngameServices>()),
-      token_(std::make_shared<Ingame*>(this))
+Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameServices* record)
+    : components_(components), record_(record), callback_(std::move(callback)),
+      services_(std::make_shared<IngameServices>()), token_(std::make_shared<Ingame*>(this))
 {
     fade_.color = kFadeColour;
     fade_.duration = IngameLoadingPhases::kFadeSeconds;
@@ -118,6 +115,8 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
     if (profiles == nullptr)
         throw AssertReleaseError("The in-game state needs the profile slots");
+    if (record == nullptr)
+        throw AssertReleaseError("The in-game state needs the game's services record");
     GameEvents& events = services_->events;
     connections_.push_back(events.corruptSave.Connect([this] { PostToState(&Ingame::OnCorruptSave); }));
     connections_.push_back(events.restartGame.Connect([this] { PostToState(&Ingame::OnRestartGame); }));
@@ -126,14 +125,12 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     loadingMenu_ = CreateLoadingMenu(*components);
     loadingMenu_->Initialize();
 
-    // A later in-game state finds the groups loaded by the first one.
-    for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group)
-        DefinitionLoader::LoadRegisteredOnce(group);
-    // The menu definitions are loaded now: the engine's widgets follow them from here on.
-    if (components->menuComponents != nullptr)
-        components->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();
-    BuildAnimationMachines();
-    BuildItemRegistry();
+    // Ahead of the build in the worker's one queue, so the Game sees both groups complete; a later
+    // in-game state posts them again and the record's flags make that load nothing.
+    PostToWorker([record] {
+        LoadMenuDefinitions(*record);
+        LoadGameDefinitions(*record);
+    });
 
     GameContext& context = services_->context;
     context.profiles = profiles;
@@ -141,12 +138,13 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     context.particleQualityLevel = components->particleQualityLevel;
     context.sounds = components->soundPlayer;
     context.events = &events;
-    context.debugDraw = GetGameDebugDraw();
+    context.debugDraw = GetGameDebugDraw(record);
     context.musicPlayer0 = components->musicPlayer0;
     context.musicPlayer1 = components->musicPlayer1;
     context.musicSelection = components->musicSelection;
     context.presentation = MakeNullPresentation();
     context.presentation.createWorldAudio = CreateWorldAudio;
+    const GameRenderTargets* targets = &record->renderTargets;
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context.textures = &GetTextureHandler(*components->assetHandler);
         context.presentation.createVisualizer = std::move(visualizer);
@@ -184,9 +182,9 @@ Ingame::~Ingame()
 }
 
 std::unique_ptr<StateSurface> Ingame::Create(const StateSwitchCallback& callback, SystemComponents* components,
-                                             const GameRenderTargets* targets)
+                                             GameServices* record)
 {
-    return std::make_unique<Ingame>(callback, components, targets);
+    return std::make_unique<Ingame>(callback, components, record);
 }
 
 void Ingame::StartLoading()
@@ -198,13 +196,14 @@ void Ingame::StartLoading()
     auto build = std::make_shared<IngameBuild>();
     build->services = services_;
     build->progress = std::move(keptProgress_);
-    if (build->progress == nullptr) {
-        // The difficulty menu is the front end's; a battle started from the command line takes the default.
-        build->progress = std::make_shared<Persistent>();
-        build->progress->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
-    }
     std::weak_ptr<Ingame*> token = token_;
     PostToWorker([build, token] {
+        if (build->progress == nullptr) {
+            // The difficulty menu is the front end's; a battle started from the command line takes
+            // the default, which is read here, behind the definitions' load.
+            build->progress = std::make_shared<Persistent>();
+            build->progress->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+        }
         build->game = std::make_unique<Game>(std::move(build->progress), build->services->context);
         PostToMainThread([build, token] { DeliverBuild(build, token); });
     });
@@ -213,6 +212,9 @@ void Ingame::StartLoading()
 
 void Ingame::OnGameBuilt(std::unique_ptr<Game> game)
 {
+    // The menu definitions were loaded before the build: the engine's widgets follow them from here on.
+    if (components_->menuComponents != nullptr)
+        components_->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();
     game_ = std::move(game);
     SetLoadingInProgress(false);
     gameReady_ = 1;
@@ -368,11 +370,11 @@ void Ingame::Draw(RenderContext& context)
 }
 
 std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets)
+                                               GameServices* record)
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return Ingame::Create(callback, components, targets);
+        return Ingame::Create(callback, components, record);
     return CreatePlaceholderState(callback, components);
 }
 

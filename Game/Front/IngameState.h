@@ -5,6 +5,8 @@
 // events to restart, to leave for the front end, to play the ending or to give up on a broken save;
 // those handlers always run on the main thread. The built Game comes back to the main thread under
 // a token of the state: a state gone by then never sees it, and the orphan is deleted there.
+// Definition groups 2 and 3 load on the worker ahead of the build, once per run through the
+// game's services record, so the indicator shows while they load.
 // It also reports, once each, when the player's ship and the enemy's ship exist and when the enemy
 // has docked; with "Debug.DumpUi" set, the next update prints DumpUi.
 #include <cstdint>
@@ -21,7 +23,7 @@ namespace qrn {
 
 class AssetSet;
 class Game;
-struct GameRenderTargets;
+class GameServices;
 class LoadingMenu;
 class Persistent;
 class World;
@@ -30,12 +32,13 @@ struct IngameServices;
 class Ingame : public StateSurface
 {
 public:
-    // The targets (null without the engine) outlive the state.
-    Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets = nullptr);
+    // The game's services record (its definition flags, render targets and debug drawing) outlives
+    // the state and every item the state posts to the worker.
+    Ingame(StateSwitchCallback callback, SystemComponents* components, GameServices* record);
     ~Ingame() override;
 
     static std::unique_ptr<StateSurface> Create(const StateSwitchCallback& callback, SystemComponents* components,
-                                                const GameRenderTargets* targets = nullptr);
+                                                GameServices* record);
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
@@ -80,6 +83,7 @@ private:
     bool IsBusy() const;
 
     SystemComponents* components_;
+    GameServices* record_;
     std::vector<EventConnection> connections_;
     bool leaving_ = false;
     std::unique_ptr<Game> game_;
@@ -104,6 +108,6 @@ private:
 
 // The first state: the in-game state when "Debug.SetEncounter" is set, else the placeholder.
 std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets = nullptr);
+                                               GameServices* record);
 
 } // namespace qrn
