@@ -9,8 +9,6 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
-#include "Framework/Code/Common/Engine/ProgramServices.h"
-#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
@@ -35,6 +33,7 @@
 #include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/GameStates.h"
+#include "Game/Front/LoadingFlag.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
@@ -83,13 +82,6 @@ void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr
     const std::shared_ptr<IngameServices> services = std::move(build->services);
     if (const std::shared_ptr<Ingame*> state = token.lock())
         (*state)->OnGameBuilt(std::move(game));
-}
-
-// The program's flag; a state driven without the program's owner has none.
-void SetLoadingInProgress(bool loading)
-{
-    if (ProgramServices::GetCurrent() != nullptr)
-        System::SetLoading(loading);
 }
 
 void Report(const char* text)
