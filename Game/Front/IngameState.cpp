@@ -71,6 +71,8 @@ struct IngameBuild
 {
     std::shared_ptr<IngameServices> services;
     std::shared_ptr<Persistent> progress;
+    // The renderer's asset set, loaded on the worker ahead of the Game that looks into it.
+    std::shared_ptr<AssetSet> assets;
     std::unique_ptr<Game> game;
 };
 
@@ -79,9 +81,10 @@ struct IngameBuild
 void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr<Ingame*>& token)
 {
     std::unique_ptr<Game> game = std::move(build->game);
+    std::shared_ptr<AssetSet> assets = std::move(build->assets);
     const std::shared_ptr<IngameServices> services = std::move(build->services);
     if (const std::shared_ptr<Ingame*> state = token.lock())
-        (*state)->OnGameBuilt(std::move(game));
+        (*state)->OnGameBuilt(std::move(game), std::move(assets));
 }
 
 void Report(const char* text)
@@ -144,8 +147,8 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
             context.presentation.createUserInterface = std::move(userInterface);
         // Cutscenes of a campaign play through the front end's player when the program draws.
         context.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
-        // The renderer looks its textures and sprites up by name: they must be loaded first.
-        ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
+        // The renderer looks its textures and sprites up by name: the build loads them first.
+        loadsIngameAssets_ = true;
     }
     StartLoading();
 }
@@ -189,7 +192,11 @@ void Ingame::StartLoading()
     build->services = services_;
     build->progress = std::move(keptProgress_);
     std::weak_ptr<Ingame*> token = token_;
-    PostToWorker([build, token] {
+    AssetHandler* assets = loadsIngameAssets_ ? components_->assetHandler : nullptr;
+    PostToWorker([build, token, assets] {
+        // Off the main thread, so the indicator keeps turning while the set loads.
+        if (assets != nullptr)
+            build->assets = assets->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
         if (build->progress == nullptr) {
             // The difficulty menu is the front end's; a battle started from the command line takes
             // the default, which is read here, behind the definitions' load.
@@ -202,8 +209,10 @@ void Ingame::StartLoading()
     SetLoadingInProgress(true);
 }
 
-void Ingame::OnGameBuilt(std::unique_ptr<Game> game)
+void Ingame::OnGameBuilt(std::unique_ptr<Game> game, std::shared_ptr<AssetSet> assets)
 {
+    if (assets != nullptr)
+        ingameAssets_ = std::move(assets);
     // The menu definitions were loaded before the build: the engine's widgets follow them from here on.
     if (components_->menuComponents != nullptr)
         components_->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();

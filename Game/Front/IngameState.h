@@ -48,8 +48,8 @@ public:
 
     // Drops the Game and builds a new one on the worker from the kept progress, or a fresh one.
     void StartLoading();
-    // Main thread: the Game built on the worker takes over.
-    void OnGameBuilt(std::unique_ptr<Game> game);
+    // Main thread: the Game built on the worker takes over, with the asset set it draws from.
+    void OnGameBuilt(std::unique_ptr<Game> game, std::shared_ptr<AssetSet> assets = nullptr);
 
     void OnCorruptSave();
     void OnRestartGame();
@@ -101,6 +101,7 @@ private:
     std::shared_ptr<Ingame*> token_;
     // Held until the Game is gone.
     std::shared_ptr<AssetSet> ingameAssets_;
+    bool loadsIngameAssets_ = false;
     bool playerShipReported_ = false;
     bool enemyShipReported_ = false;
     bool dockingReported_ = false;
