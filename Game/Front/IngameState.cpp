@@ -39,6 +39,8 @@
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -126,6 +128,9 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
         LoadMenuDefinitions(*record);
         LoadGameDefinitions(*record);
     });
+    // A campaign counts afresh; only the global counters carry over, and the build restores the
+    // profile's own from its save.
+    Achievements::ResetCounters(CounterTrackSpan::Profile);
 
     GameContext& context = services_->context;
     context.profiles = profiles;

@@ -45,6 +45,7 @@
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/Actor.h"
@@ -272,6 +273,31 @@ TEST_F(IngameStateTest, TheDefinitionsLoadOnTheWorkerOncePerRunBehindTheIndicato
     RunUntilBuilt();
     EXPECT_EQ(reports(), 1);
     EXPECT_EQ(TableOf<EncounterDefinition>().size(), encounters);
+}
+
+// A campaign starts its counters afresh, all but the global ones, before its Game is built.
+TEST_F(IngameStateTest, ACampaignStartsItsCountersAfreshButTheGlobalOnes)
+{
+    Achievements::Init();
+    struct Case
+    {
+        const char* counter;
+        std::int32_t after;
+    };
+    const Case cases[] = {{"kills", 4}, {"hats_found", 0}, {"encounter_damage", 0}};
+    for (const Case& c : cases)
+        Achievements::UpdateCounter(c.counter, 4, true, false);
+    // Held, so the build cannot touch a counter before the main thread has looked.
+    std::promise<void> gate;
+    PostToWorker([held = gate.get_future().share()] { held.wait(); });
+    Start("cowbot_outpost");
+    for (const Case& c : cases)
+        EXPECT_EQ(Achievements::GetCounterValue(c.counter), c.after) << c.counter;
+    gate.set_value();
+    state_.reset();
+    WaitForWorker();
+    MainThreadQueue::Pump();
+    Achievements::ResetForTests();
 }
 
 TEST_F(IngameStateTest, ShipsAndTheDockingAreReportedOnceEach)
