@@ -122,6 +122,10 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
     loadingMenu_ = CreateLoadingMenu(*components);
     loadingMenu_->Initialize();
 
+    // What the front end changed is written before the game starts. Here rather than on the worker:
+    // the settings have no lock, and the main thread writes them meanwhile.
+    if (SettingsHandler* settings = SettingsHandler::GetInstance())
+        settings->SaveIfDirty();
     // Ahead of the build in the worker's one queue, so the Game sees both groups complete; a later
     // in-game state posts them again and the record's flags make that load nothing.
     PostToWorker([record] {

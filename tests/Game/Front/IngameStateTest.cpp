@@ -300,6 +300,19 @@ TEST_F(IngameStateTest, ACampaignStartsItsCountersAfreshButTheGlobalOnes)
     Achievements::ResetForTests();
 }
 
+// What the front end changed is in the settings file before the game is built.
+TEST_F(IngameStateTest, TheSettingsChangedBeforeAreSavedFirst)
+{
+    settings_.SetValue("Game.SkipMovement", Variant(true));
+    ASSERT_TRUE(settings_.IsDirty());
+    Start("cowbot_outpost");
+    EXPECT_FALSE(settings_.IsDirty());
+    SharedBytes bytes;
+    const std::size_t size = FileHandler::ReadFile("settings.xml", bytes, FileHandler::SaveRoot, false);
+    const std::string saved(reinterpret_cast<const char*>(bytes.get()), size);
+    EXPECT_NE(saved.find("Key=\"Game.SkipMovement\" Value=\"1\""), std::string::npos) << saved;
+}
+
 TEST_F(IngameStateTest, ShipsAndTheDockingAreReportedOnceEach)
 {
     Start("cowbot_outpost");
