@@ -70,6 +70,27 @@ protected:
 
     int LitIn(const int (&box)[4]) const { return LitPixels(box[0], box[1], box[2], box[3]); }
 
+    // From one capture of the box: pixels well lit inside it while its four corners are black.
+    bool LitOnBlack(const int (&box)[4]) const
+    {
+        const std::string text = Tool("import -window root -crop " + std::to_string(box[2]) + "x" +
+                                      std::to_string(box[3]) + "+" + std::to_string(box[0]) + "+" +
+                                      std::to_string(box[1]) + " -depth 8 txt:-");
+        static const std::regex rgb(R"((\d+),(\d+): \((\d+),(\d+),(\d+))");
+        int lit = 0;
+        int blackCorners = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
+            const int x = std::stoi((*it)[1]);
+            const int y = std::stoi((*it)[2]);
+            const int sum = std::stoi((*it)[3]) + std::stoi((*it)[4]) + std::stoi((*it)[5]);
+            if (sum > 330)
+                ++lit;
+            if ((x == 0 || x == box[2] - 1) && (y == 0 || y == box[3] - 1) && sum == 0)
+                ++blackCorners;
+        }
+        return lit > 0 && blackCorners == 4;
+    }
+
     void QuitWithAltF4(const std::string& window, Child& game)
     {
         PressOn(window, "alt+F4");
@@ -144,7 +165,7 @@ TEST_F(ProgramStartupTest, TheGameCommandFromTheLogoShowsTheSpinnerOnBlackThenTh
     // The Game is built on the worker behind the spinner.
     bool spinner = false;
     for (int i = 0; i < 100 && !spinner && Log().find("player ship built") == std::string::npos; ++i)
-        spinner = LitIn(kSpinnerBox) > 0 && Pixel(kWindowCorner[0], kWindowCorner[1]) == std::vector<int>{0, 0, 0};
+        spinner = LitOnBlack(kSpinnerBox);
     EXPECT_TRUE(spinner) << "no spinner on black while the game loaded";
     ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
     EXPECT_TRUE(WaitForLog("enemy ship built", 20s)) << Log();
