@@ -17,7 +17,7 @@
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
-#include "Game/Front/PlaceholderState.h"
+#include "Game/Front/Logos.h"
 #include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -50,14 +50,10 @@ GameServices* Live(const std::weak_ptr<GameServices>& record)
 
 void RegisterGameStateFactories(const std::weak_ptr<GameServices>& record)
 {
-    // Stands in for the logos, the first state, until the real states exist; a battle named on the
-    // command line starts at once.
+    // The logos are the first state; a test harness may have put its own there already.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos),
-                               [record](const StateSwitchCallback& callback, SystemComponents* components) {
-                                   return CreateFirstState(callback, components, Live(record));
-                               });
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), &Logos::Create);
     RegisterStartupStateFactories();
     // The front end's place until it has menus: black, accept plays, cancel quits.
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);

@@ -35,7 +35,6 @@
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingFlag.h"
 #include "Game/Front/LoadingMenu.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
@@ -377,15 +376,6 @@ void Ingame::Draw(RenderContext& context)
         return;
     }
     loadingMenu_->Draw(context);
-}
-
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               GameServices* record)
-{
-    const SettingsHandler* settings = SettingsHandler::GetInstance();
-    if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return Ingame::Create(callback, components, record);
-    return CreatePlaceholderState(callback, components);
 }
 
 } // namespace qrn

@@ -107,8 +107,4 @@ private:
     bool dockingReported_ = false;
 };
 
-// The first state: the in-game state when "Debug.SetEncounter" is set, else the placeholder.
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               GameServices* record);
-
 } // namespace qrn
