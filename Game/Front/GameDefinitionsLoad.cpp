@@ -1,6 +1,5 @@
 #include "Game/Front/GameDefinitionsLoad.h"
 
-#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
@@ -13,20 +12,14 @@ namespace {
 constexpr int kMenuDefinitionGroup = 2;
 constexpr int kGameDefinitionGroup = 3;
 
-GameServices& LiveServices()
-{
-    GameServices* services = GameServices::GetCurrent();
-    QRN_ASSERT(services != nullptr, "definitions loaded before the game's start-up");
-    return *services;
-}
-
 } // namespace
 
 void LoadMenuDefinitions(GameServices& services)
 {
     if (services.menuDefinitionsLoaded)
         return;
-    DefinitionLoader::LoadRegistered(kMenuDefinitionGroup);
+    // A state without the record (a test harness's) may have read the group already.
+    DefinitionLoader::LoadRegisteredOnce(kMenuDefinitionGroup);
     services.menuDefinitionsLoaded = true;
 }
 
@@ -34,21 +27,11 @@ void LoadGameDefinitions(GameServices& services)
 {
     if (services.gameDefinitionsLoaded)
         return;
-    DefinitionLoader::LoadRegistered(kGameDefinitionGroup);
+    DefinitionLoader::LoadRegisteredOnce(kGameDefinitionGroup);
     BuildAnimationMachines();
     BuildItemRegistry();
     services.gameDefinitionsLoaded = true;
     ReportLootTables();
-}
-
-void LoadMenuDefinitions()
-{
-    LoadMenuDefinitions(LiveServices());
-}
-
-void LoadGameDefinitions()
-{
-    LoadGameDefinitions(LiveServices());
 }
 
 } // namespace qrn

@@ -1,7 +1,7 @@
 #pragma once
 // The loaders of definition groups 2 (menus) and 3 (the game). The states post them to the worker
-// every time one is built; the record's flags make each group load once per run. A load that fails
-// leaves its flag clear.
+// every time one is built; the record's flags make each group load once per run, and a group that
+// something else has already read is not read again. A load that fails leaves its flag clear.
 
 namespace qrn {
 
@@ -10,9 +10,5 @@ class GameServices;
 void LoadMenuDefinitions(GameServices& services);
 // Group 3, then the animation machines and the item registry, then the loot table report.
 void LoadGameDefinitions(GameServices& services);
-
-// The same on the live record (GameServices::GetCurrent, which must exist).
-void LoadMenuDefinitions();
-void LoadGameDefinitions();
 
 } // namespace qrn

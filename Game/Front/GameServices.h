@@ -1,7 +1,7 @@
 #pragma once
 // What the game's start-up hooks make for the whole run, in one record: the hooks create it when
 // the engine registers the game's types and destroy it at the engine's shutdown. Nothing of it is a
-// global of its own; code without a path to the hooks finds the live record through GetCurrent.
+// global: the hooks hand the record (or the part needed) to the state factories that use it.
 #include <memory>
 
 #include "Framework/Code/Common/Core/Event.h"
@@ -22,9 +22,6 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
-    // The record made most recently and still alive, or null.
-    static GameServices* GetCurrent();
-
     // The state debug keys and the engine's switch callback they ask through.
     StateCommands stateCommands;
     SystemComponents* components = nullptr;
@@ -37,9 +34,6 @@ public:
     bool menuDefinitionsLoaded = false;
     bool gameDefinitionsLoaded = false;
     EventConnection safeAreaConnection;
-
-private:
-    GameServices* previous_ = nullptr;
 };
 
 } // namespace qrn

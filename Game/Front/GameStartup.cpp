@@ -17,7 +17,7 @@
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
-#include "Game/Front/PlaceholderState.h"
+#include "Game/Front/Logos.h"
 #include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -40,46 +40,37 @@ constexpr float kGameLodBias = -0.5f;
 constexpr float kGameMaxLod = 1.0f;
 constexpr const char* kSafeAreaSetting = "Screen.SafeAreaScale";
 
-// Shared by the hooks: the record lives from the first hook that needs it to the last teardown hook.
-struct GameServicesHolder
+// The record of the factories' hooks while it lives.
+GameServices* Live(const std::weak_ptr<GameServices>& record)
 {
-    std::unique_ptr<GameServices> services;
-
-    GameServices& Ensure()
-    {
-        if (services == nullptr)
-            services = std::make_unique<GameServices>();
-        return *services;
-    }
-};
-
-// The render targets of the live record, which the states draw the battle with; none without it.
-const GameRenderTargets* LiveRenderTargets()
-{
-    const GameServices* services = GameServices::GetCurrent();
-    return services != nullptr ? &services->renderTargets : nullptr;
+    // The engine destroys its states before the hooks drop the record, so the pointer outlives
+    // every state made here.
+    return record.lock().get();
 }
 
-void RegisterGameStateFactories()
+void RegisterGameStateFactories(const std::weak_ptr<GameServices>& record)
 {
-    // Stands in for the logos, the first state, until the real states exist; a battle named on the
-    // command line starts at once.
+    // The logos are the first state; a test harness may have put its own there already.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos),
-                               [](const StateSwitchCallback& callback, SystemComponents* components) {
-                                   return CreateFirstState(callback, components, LiveRenderTargets());
-                               });
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), &Logos::Create);
     RegisterStartupStateFactories();
     // The front end's place until it has menus: black, accept plays, cancel quits.
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
-                               [](const StateSwitchCallback& callback, SystemComponents* components) {
-                                   return Ingame::Create(callback, components, LiveRenderTargets());
+                               [record](const StateSwitchCallback& callback, SystemComponents* components) {
+                                   return Ingame::Create(callback, components, Live(record));
                                });
 }
 
 } // namespace
+
+GameServices& GameServicesHolder::Ensure()
+{
+    if (services == nullptr)
+        services = std::make_shared<GameServices>();
+    return *services;
+}
 
 bool RegisterStateFactoryIfFree(int32_t id, StateFactory factory)
 {
@@ -89,10 +80,11 @@ bool RegisterStateFactoryIfFree(int32_t id, StateFactory factory)
     return true;
 }
 
-void RegisterGameTypes(GameServices& services)
+void RegisterGameTypes(const std::shared_ptr<GameServices>& record)
 {
+    GameServices& services = *record;
     // A state the program registered before the game's hook (a test harness's) is kept.
-    RegisterGameStateFactories();
+    RegisterGameStateFactories(record);
     // Definition groups 0 and 1 load during the System's start, right after this.
     BindPersistenceTables();
     RegisterDefinitionCatalogue();
@@ -205,23 +197,28 @@ void DestroyGameDebugDraws(GameServices& services)
     services.spaceDebugDraw.reset();
 }
 
-DebugDraw* GetGameDebugDraw()
+DebugDraw* GetGameDebugDraw(const GameServices* services)
 {
-    const GameServices* services = GameServices::GetCurrent();
     return services != nullptr ? services->gameDebugDraw.get() : nullptr;
 }
 
-DebugDraw* GetSpaceMapDebugDraw()
+DebugDraw* GetSpaceMapDebugDraw(const GameServices* services)
 {
-    const GameServices* services = GameServices::GetCurrent();
     return services != nullptr ? services->spaceDebugDraw.get() : nullptr;
 }
 
 SystemHooks MakeGameHooks()
 {
+    return MakeGameHooks(std::make_shared<GameServicesHolder>());
+}
+
+SystemHooks MakeGameHooks(const std::shared_ptr<GameServicesHolder>& holder)
+{
     SystemHooks hooks;
-    auto holder = std::make_shared<GameServicesHolder>();
-    hooks.registerGameTypes = [holder] { RegisterGameTypes(holder->Ensure()); };
+    hooks.registerGameTypes = [holder] {
+        holder->Ensure();
+        RegisterGameTypes(holder->services);
+    };
     hooks.onEngineStarted = [holder](const StateSwitchCallback& callback, SystemComponents* components) {
         InitializeGame(holder->Ensure(), callback, components);
     };

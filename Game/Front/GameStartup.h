@@ -19,15 +19,27 @@ class SystemComponents;
 class Variant;
 struct SystemHooks;
 
+// Where the hooks keep their record: made by the first hook that needs it, dropped by the engine's
+// last teardown hook.
+struct GameServicesHolder
+{
+    std::shared_ptr<GameServices> services;
+
+    GameServices& Ensure();
+};
+
 // The game's start-up and teardown hooks as the engine's entry takes them. The hooks create one
 // GameServices record when the engine registers the game's types (or at its start, whichever comes
-// first) and destroy it at the engine's shutdown; the states reach it through their factories.
+// first) and destroy it at the engine's shutdown; the states reach it through their factories. A
+// caller that wants to look at the record passes the holder the hooks keep it in.
 SystemHooks MakeGameHooks();
+SystemHooks MakeGameHooks(const std::shared_ptr<GameServicesHolder>& holder);
 
 // The definition tables, the states (0 and 5, each only when its id is still free), the script,
 // sequence, action and perk kinds, the widget and asset types, then the safe-area scaling: connected
-// to its setting for the rest of the run and applied once.
-void RegisterGameTypes(GameServices& services);
+// to its setting for the rest of the run and applied once. The state factories hold the record
+// weakly: a state made after it is gone gets none.
+void RegisterGameTypes(const std::shared_ptr<GameServices>& services);
 // Registers the factory unless one is already registered for the id; true when it registered.
 bool RegisterStateFactoryIfFree(int32_t id, StateFactory factory);
 // The change handler of "Screen.SafeAreaScale": the value as a float, applied to the screen views.
@@ -54,9 +66,9 @@ void SyncParticleQualityLevel(std::int32_t& level, const std::string& name, cons
 // Reads the setting into the components' particle quality level and keeps it in step with the
 // setting's changes for the rest of the run.
 void FollowParticleQualitySetting(SystemComponents& components);
-// The battle world's and the space map's debug drawing of the live record (null before the engine
-// started and after its shutdown).
-DebugDraw* GetGameDebugDraw();
-DebugDraw* GetSpaceMapDebugDraw();
+// The battle world's and the space map's debug drawing of the record (null without a record, before
+// the engine started and after its shutdown).
+DebugDraw* GetGameDebugDraw(const GameServices* services);
+DebugDraw* GetSpaceMapDebugDraw(const GameServices* services);
 
 } // namespace qrn

@@ -9,15 +9,12 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/ObjectPool.h"
-#include "Framework/Code/Common/Engine/ProgramServices.h"
-#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Framework/Code/Common/Graphics/AssetSet.h"
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -30,16 +27,19 @@
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
-#include "Game/Definitions/Battle/AnimationDefinition.h"
-#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Front/GameDefinitionsLoad.h"
+#include "Game/Front/GameRenderTargets.h"
+#include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/GameStates.h"
+#include "Game/Front/LoadingFlag.h"
 #include "Game/Front/LoadingMenu.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -59,9 +59,6 @@ struct IngameServices
 
 namespace {
 
-// The definition groups the battle needs beyond the two of the program's start.
-constexpr int kFirstBattleGroup = 2;
-constexpr int kLastBattleGroup = 3;
 // The screen fade: opaque black over every view.
 constexpr Color3 kFadeColour{0.0f, 0.0f, 0.0f};
 constexpr int32_t kAllViews = -1;
@@ -75,6 +72,8 @@ struct IngameBuild
 {
     std::shared_ptr<IngameServices> services;
     std::shared_ptr<Persistent> progress;
+    // The renderer's asset set, loaded on the worker ahead of the Game that looks into it.
+    std::shared_ptr<AssetSet> assets;
     std::unique_ptr<Game> game;
 };
 
@@ -83,16 +82,10 @@ struct IngameBuild
 void DeliverBuild(const std::shared_ptr<IngameBuild>& build, const std::weak_ptr<Ingame*>& token)
 {
     std::unique_ptr<Game> game = std::move(build->game);
+    std::shared_ptr<AssetSet> assets = std::move(build->assets);
     const std::shared_ptr<IngameServices> services = std::move(build->services);
     if (const std::shared_ptr<Ingame*> state = token.lock())
-        (*state)->OnGameBuilt(std::move(game));
-}
-
-// The program's flag; a state driven without the program's owner has none.
-void SetLoadingInProgress(bool loading)
-{
-    if (ProgramServices::GetCurrent() != nullptr)
-        System::SetLoading(loading);
+        (*state)->OnGameBuilt(std::move(game), std::move(assets));
 }
 
 void Report(const char* text)
@@ -108,9 +101,9 @@ bool IsDocked(const World& world, Entity::ID ship)
 
 } // namespace
 
-Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets)
-    : components_(components), callback_(std::move(callback)), services_(std::make_shared<IngameServices>()),
-      token_(std::make_shared<Ingame*>(this))
+Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameServices* record)
+    : components_(components), record_(record), callback_(std::move(callback)),
+      services_(std::make_shared<IngameServices>()), token_(std::make_shared<Ingame*>(this))
 {
     fade_.color = kFadeColour;
     fade_.duration = IngameLoadingPhases::kFadeSeconds;
@@ -118,6 +111,8 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     ProfileSaves* profiles = components != nullptr ? dynamic_cast<ProfileSaves*>(components->profileSaves) : nullptr;
     if (profiles == nullptr)
         throw AssertReleaseError("The in-game state needs the profile slots");
+    if (record == nullptr)
+        throw AssertReleaseError("The in-game state needs the game's services record");
     GameEvents& events = services_->events;
     connections_.push_back(events.corruptSave.Connect([this] { PostToState(&Ingame::OnCorruptSave); }));
     connections_.push_back(events.restartGame.Connect([this] { PostToState(&Ingame::OnRestartGame); }));
@@ -126,14 +121,19 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     loadingMenu_ = CreateLoadingMenu(*components);
     loadingMenu_->Initialize();
 
-    // A later in-game state finds the groups loaded by the first one.
-    for (int group = kFirstBattleGroup; group <= kLastBattleGroup; ++group)
-        DefinitionLoader::LoadRegisteredOnce(group);
-    // The menu definitions are loaded now: the engine's widgets follow them from here on.
-    if (components->menuComponents != nullptr)
-        components->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();
-    BuildAnimationMachines();
-    BuildItemRegistry();
+    // What the front end changed is written before the game starts. Here rather than on the worker:
+    // the settings have no lock, and the main thread writes them meanwhile.
+    if (SettingsHandler* settings = SettingsHandler::GetInstance())
+        settings->SaveIfDirty();
+    // Ahead of the build in the worker's one queue, so the Game sees both groups complete; a later
+    // in-game state posts them again and the record's flags make that load nothing.
+    PostToWorker([record] {
+        LoadMenuDefinitions(*record);
+        LoadGameDefinitions(*record);
+    });
+    // A campaign counts afresh; only the global counters carry over, and the build restores the
+    // profile's own from its save.
+    Achievements::ResetCounters(CounterTrackSpan::Profile);
 
     GameContext& context = services_->context;
     context.profiles = profiles;
@@ -141,12 +141,13 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
     context.particleQualityLevel = components->particleQualityLevel;
     context.sounds = components->soundPlayer;
     context.events = &events;
-    context.debugDraw = GetGameDebugDraw();
+    context.debugDraw = GetGameDebugDraw(record);
     context.musicPlayer0 = components->musicPlayer0;
     context.musicPlayer1 = components->musicPlayer1;
     context.musicSelection = components->musicSelection;
     context.presentation = MakeNullPresentation();
     context.presentation.createWorldAudio = CreateWorldAudio;
+    const GameRenderTargets* targets = &record->renderTargets;
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context.textures = &GetTextureHandler(*components->assetHandler);
         context.presentation.createVisualizer = std::move(visualizer);
@@ -154,8 +155,8 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, const
             context.presentation.createUserInterface = std::move(userInterface);
         // Cutscenes of a campaign play through the front end's player when the program draws.
         context.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);
-        // The renderer looks its textures and sprites up by name: they must be loaded first.
-        ingameAssets_ = components->assetHandler->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
+        // The renderer looks its textures and sprites up by name: the build loads them first.
+        loadsIngameAssets_ = true;
     }
     StartLoading();
 }
@@ -184,9 +185,9 @@ Ingame::~Ingame()
 }
 
 std::unique_ptr<StateSurface> Ingame::Create(const StateSwitchCallback& callback, SystemComponents* components,
-                                             const GameRenderTargets* targets)
+                                             GameServices* record)
 {
-    return std::make_unique<Ingame>(callback, components, targets);
+    return std::make_unique<Ingame>(callback, components, record);
 }
 
 void Ingame::StartLoading()
@@ -198,21 +199,31 @@ void Ingame::StartLoading()
     auto build = std::make_shared<IngameBuild>();
     build->services = services_;
     build->progress = std::move(keptProgress_);
-    if (build->progress == nullptr) {
-        // The difficulty menu is the front end's; a battle started from the command line takes the default.
-        build->progress = std::make_shared<Persistent>();
-        build->progress->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
-    }
     std::weak_ptr<Ingame*> token = token_;
-    PostToWorker([build, token] {
+    AssetHandler* assets = loadsIngameAssets_ ? components_->assetHandler : nullptr;
+    PostToWorker([build, token, assets] {
+        // Off the main thread, so the indicator keeps turning while the set loads.
+        if (assets != nullptr)
+            build->assets = assets->Get<AssetSet>(mapped_const_string_ref::InternString(kIngameAssetSet));
+        if (build->progress == nullptr) {
+            // The difficulty menu is the front end's; a battle started from the command line takes
+            // the default, which is read here, behind the definitions' load.
+            build->progress = std::make_shared<Persistent>();
+            build->progress->Summary.DifficultyName = Constants::GetDefault().DefaultDifficulty.c_str();
+        }
         build->game = std::make_unique<Game>(std::move(build->progress), build->services->context);
         PostToMainThread([build, token] { DeliverBuild(build, token); });
     });
     SetLoadingInProgress(true);
 }
 
-void Ingame::OnGameBuilt(std::unique_ptr<Game> game)
+void Ingame::OnGameBuilt(std::unique_ptr<Game> game, std::shared_ptr<AssetSet> assets)
 {
+    if (assets != nullptr)
+        ingameAssets_ = std::move(assets);
+    // The menu definitions were loaded before the build: the engine's widgets follow them from here on.
+    if (components_->menuComponents != nullptr)
+        components_->menuComponents->options = MenuDefinition::GetDefault().ToUiOptions();
     game_ = std::move(game);
     SetLoadingInProgress(false);
     gameReady_ = 1;
@@ -365,15 +376,6 @@ void Ingame::Draw(RenderContext& context)
         return;
     }
     loadingMenu_->Draw(context);
-}
-
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets)
-{
-    const SettingsHandler* settings = SettingsHandler::GetInstance();
-    if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return Ingame::Create(callback, components, targets);
-    return CreatePlaceholderState(callback, components);
 }
 
 } // namespace qrn

@@ -5,6 +5,8 @@
 // events to restart, to leave for the front end, to play the ending or to give up on a broken save;
 // those handlers always run on the main thread. The built Game comes back to the main thread under
 // a token of the state: a state gone by then never sees it, and the orphan is deleted there.
+// Definition groups 2 and 3 load on the worker ahead of the build, once per run through the
+// game's services record, so the indicator shows while they load.
 // It also reports, once each, when the player's ship and the enemy's ship exist and when the enemy
 // has docked; with "Debug.DumpUi" set, the next update prints DumpUi.
 #include <cstdint>
@@ -21,7 +23,7 @@ namespace qrn {
 
 class AssetSet;
 class Game;
-struct GameRenderTargets;
+class GameServices;
 class LoadingMenu;
 class Persistent;
 class World;
@@ -30,12 +32,13 @@ struct IngameServices;
 class Ingame : public StateSurface
 {
 public:
-    // The targets (null without the engine) outlive the state.
-    Ingame(StateSwitchCallback callback, SystemComponents* components, const GameRenderTargets* targets = nullptr);
+    // The game's services record (its definition flags, render targets and debug drawing) outlives
+    // the state and every item the state posts to the worker.
+    Ingame(StateSwitchCallback callback, SystemComponents* components, GameServices* record);
     ~Ingame() override;
 
     static std::unique_ptr<StateSurface> Create(const StateSwitchCallback& callback, SystemComponents* components,
-                                                const GameRenderTargets* targets = nullptr);
+                                                GameServices* record);
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
@@ -45,8 +48,8 @@ public:
 
     // Drops the Game and builds a new one on the worker from the kept progress, or a fresh one.
     void StartLoading();
-    // Main thread: the Game built on the worker takes over.
-    void OnGameBuilt(std::unique_ptr<Game> game);
+    // Main thread: the Game built on the worker takes over, with the asset set it draws from.
+    void OnGameBuilt(std::unique_ptr<Game> game, std::shared_ptr<AssetSet> assets = nullptr);
 
     void OnCorruptSave();
     void OnRestartGame();
@@ -80,6 +83,7 @@ private:
     bool IsBusy() const;
 
     SystemComponents* components_;
+    GameServices* record_;
     std::vector<EventConnection> connections_;
     bool leaving_ = false;
     std::unique_ptr<Game> game_;
@@ -97,13 +101,10 @@ private:
     std::shared_ptr<Ingame*> token_;
     // Held until the Game is gone.
     std::shared_ptr<AssetSet> ingameAssets_;
+    bool loadsIngameAssets_ = false;
     bool playerShipReported_ = false;
     bool enemyShipReported_ = false;
     bool dockingReported_ = false;
 };
-
-// The first state: the in-game state when "Debug.SetEncounter" is set, else the placeholder.
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets = nullptr);
 
 } // namespace qrn

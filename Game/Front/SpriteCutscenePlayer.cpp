@@ -30,6 +30,7 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Game/Front/LoadingFlag.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/ViewFill.h"
 
@@ -124,11 +125,16 @@ SpriteCutscenePlayer::SpriteCutscenePlayer(SystemComponents& components, const C
                 (*alive)->Start(std::move(*prepared));
         });
     });
+    // The worker may run ahead of the frames until Start.
+    SetLoadingInProgress(true);
     RecordWatched();
 }
 
 SpriteCutscenePlayer::~SpriteCutscenePlayer()
 {
+    // Gone before its load came back: the flag it set must not stay behind.
+    if (!started_)
+        SetLoadingInProgress(false);
     sprite_.reset();
     sprites_.reset();
     if (components_->assetHandler != nullptr)
@@ -219,6 +225,7 @@ void SpriteCutscenePlayer::PrepareSprite(Sprite& sprite, const CutsceneDefinitio
 void SpriteCutscenePlayer::Start(Prepared prepared)
 {
     started_ = true;
+    SetLoadingInProgress(false);
     sprites_ = std::move(prepared.sprites);
     sprite_ = std::move(prepared.sprite);
     subtitles_ = std::move(prepared.subtitles);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
@@ -298,6 +300,27 @@ TEST_F(CutscenePlayerTest, TheWorkerLoadStartsThePlayerOnTheMainThreadOnlyWhileI
     auto orphan = std::make_unique<SpriteCutscenePlayer>(content_.components, Definition("Finale"));
     orphan.reset();
     EXPECT_TRUE(test::FrontStateContent::Drain());
+}
+
+// The engine's one loading flag is up from the player's start until its load has come back, and a
+// player gone before that takes it down with it.
+TEST_F(CutscenePlayerTest, TheLoadingFlagCoversTheLoadOnly)
+{
+    ProgramServices program;
+    Start(true);
+    for (const char* name : {"Intro", "Scrapper"}) {
+        SCOPED_TRACE(name);
+        auto player = std::make_unique<SpriteCutscenePlayer>(content_.components, Definition(name));
+        EXPECT_TRUE(System::IsLoading());
+        ASSERT_TRUE(test::FrontStateContent::PumpUntil([&player] { return player->IsStarted(); }));
+        EXPECT_FALSE(System::IsLoading());
+    }
+    auto orphan = std::make_unique<SpriteCutscenePlayer>(content_.components, Definition("Finale"));
+    EXPECT_TRUE(System::IsLoading());
+    orphan.reset();
+    EXPECT_FALSE(System::IsLoading());
+    EXPECT_TRUE(test::FrontStateContent::Drain());
+    EXPECT_FALSE(System::IsLoading());
 }
 
 } // namespace cutscene_player_test

@@ -91,12 +91,12 @@ TEST_F(GameDefinitionsLoadTest, EachGroupLoadsOnceHoweverOftenItIsAskedFor)
     for (const std::string& line : report)
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Definitions: " + line), lines.end()) << line;
 
-    // Later states ask again (through the live record too): nothing is read or built again.
+    // Later states ask again: nothing is read or built again.
     ResetAnimationMachines();
     ItemRegistry::Clear();
     for (int i = 0; i < 2; ++i) {
         LoadMenuDefinitions(services);
-        LoadGameDefinitions();
+        LoadGameDefinitions(services);
     }
     EXPECT_EQ(GameDefinitionsLoadCount(2), menuCount);
     EXPECT_EQ(GameDefinitionsLoadCount(3), gameCount);
@@ -123,6 +123,28 @@ TEST_F(GameDefinitionsLoadTest, AFailedLoadLeavesItsGroupToLoadAgain)
     LoadMenuDefinitions(services);
     EXPECT_TRUE(services.menuDefinitionsLoaded);
     EXPECT_GT(GameDefinitionsLoadCount(2), 0u);
+}
+
+// A group a state without the record has read (the harness's first state reads the menus) is not
+// read a second time by the record's loader.
+TEST_F(GameDefinitionsLoadTest, AGroupReadElsewhereIsNotReadAgain)
+{
+    for (const int group : {2, 3}) {
+        SCOPED_TRACE(group);
+        DefinitionLoader::LoadRegisteredOnce(group);
+        const std::size_t count = GameDefinitionsLoadCount(group);
+        ASSERT_GT(count, 0u);
+        GameServices services;
+        if (group == 2)
+            LoadMenuDefinitions(services);
+        else
+            LoadGameDefinitions(services);
+        EXPECT_EQ(GameDefinitionsLoadCount(group), count);
+        EXPECT_TRUE(group == 2 ? services.menuDefinitionsLoaded : services.gameDefinitionsLoaded);
+    }
+    // The machines and the registry are still built by the record's first group-3 load.
+    EXPECT_EQ(GetAnimationMachineTemplates().size(), TableOf<AnimationDefinition>().size());
+    EXPECT_GT(ItemRegistry::Size(), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleQuality.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
@@ -25,7 +26,8 @@
 #include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
-#include "Game/Front/PlaceholderState.h"
+#include "Game/Front/Logos.h"
+#include "Game/Persistence/ProfileSaves.h"
 #include "Game/Rules/PerkData.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/Rules/PerkKinds.h"
@@ -42,14 +44,14 @@ protected:
     void TearDown() override { System::ClearStateFactories(); }
 };
 
-TEST_F(GameStartupTest, RegistersEveryGameStateWithThePlaceholderFirst)
+TEST_F(GameStartupTest, RegistersEveryGameStateWithTheLogosFirst)
 {
     const SystemHooks hooks = MakeGameHooks();
     ASSERT_TRUE(hooks.registerGameTypes);
     hooks.registerGameTypes();
     ASSERT_TRUE(System::HasStateFactory(0));
     auto state = System::CreateState(0, System::MakeStateSwitchCallback(), nullptr);
-    EXPECT_NE(dynamic_cast<PlaceholderState*>(state.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Logos*>(state.get()), nullptr);
     for (const GameStateId id :
          {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro, GameStateId::Menus, GameStateId::InGame})
         EXPECT_TRUE(System::HasStateFactory(StateIdOf(id))) << StateIdOf(id);
@@ -140,22 +142,26 @@ TEST_F(GameStartupTest, TheGameHookAddsItsWidgetTypesToTheBuiltinOnes)
 
 TEST_F(GameStartupTest, DebugDrawsLiveFromEngineStartToTheirTeardownHook)
 {
-    const SystemHooks hooks = MakeGameHooks();
-    EXPECT_EQ(GetGameDebugDraw(), nullptr);
+    const auto holder = std::make_shared<GameServicesHolder>();
+    const SystemHooks hooks = MakeGameHooks(holder);
+    EXPECT_EQ(holder->services, nullptr);
+    EXPECT_EQ(GetGameDebugDraw(holder->services.get()), nullptr);
     test::MemoryFont debugFont;
     SystemComponents components;
     components.debugFont = &debugFont.font;
     ASSERT_TRUE(hooks.onEngineStarted);
     hooks.onEngineStarted(System::MakeStateSwitchCallback(), &components);
-    ASSERT_NE(GetGameDebugDraw(), nullptr);
-    ASSERT_NE(GetSpaceMapDebugDraw(), nullptr);
-    EXPECT_NE(GetGameDebugDraw(), GetSpaceMapDebugDraw());
-    GetGameDebugDraw()->AddText(fpRect(0, 0, 10, 10), "x", 0, 1.0f, PackedColor::White());
-    EXPECT_EQ(GetGameDebugDraw()->GetTextCount(), 1u);
+    const GameServices* record = holder->services.get();
+    ASSERT_NE(GetGameDebugDraw(record), nullptr);
+    ASSERT_NE(GetSpaceMapDebugDraw(record), nullptr);
+    EXPECT_NE(GetGameDebugDraw(record), GetSpaceMapDebugDraw(record));
+    GetGameDebugDraw(record)->AddText(fpRect(0, 0, 10, 10), "x", 0, 1.0f, PackedColor::White());
+    EXPECT_EQ(GetGameDebugDraw(record)->GetTextCount(), 1u);
     ASSERT_TRUE(hooks.releaseGameDebugDraws);
     hooks.releaseGameDebugDraws();
-    EXPECT_EQ(GetGameDebugDraw(), nullptr);
-    EXPECT_EQ(GetSpaceMapDebugDraw(), nullptr);
+    EXPECT_EQ(holder->services, nullptr);
+    EXPECT_EQ(GetGameDebugDraw(holder->services.get()), nullptr);
+    EXPECT_EQ(GetSpaceMapDebugDraw(holder->services.get()), nullptr);
 }
 
 TEST_F(GameStartupTest, TheParticleQualityFollowsItsSetting)
@@ -206,7 +212,7 @@ TEST_F(GameStartupTest, AStateRegisteredBeforeTheHookIsKept)
         EXPECT_TRUE(System::HasStateFactory(other));
         if (other == StateIdOf(GameStateId::Logos)) {
             auto first = System::CreateState(other, System::MakeStateSwitchCallback(), nullptr);
-            EXPECT_NE(dynamic_cast<PlaceholderState*>(first.get()), nullptr);
+            EXPECT_NE(dynamic_cast<Logos*>(first.get()), nullptr);
         }
     }
     EXPECT_FALSE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), nullptr));
@@ -256,12 +262,13 @@ TEST_F(GameStartupSafeAreaTest, TheFirstViewKeepsTheSafeAreaFree)
         SCOPED_TRACE(c.share);
         settings_.SetValue("Screen.SafeAreaScale", Variant(c.share));
         MakeViews(c.views);
-        const SystemHooks hooks = MakeGameHooks();
+        const auto holder = std::make_shared<GameServicesHolder>();
+        const SystemHooks hooks = MakeGameHooks(holder);
         hooks.registerGameTypes();
         const std::vector<ScreenView>& views = GetScreenViews();
         ASSERT_EQ(views.size(), c.views);
-        ASSERT_NE(GameServices::GetCurrent(), nullptr);
-        EXPECT_EQ(GameServices::GetCurrent()->safeAreaScale, c.share);
+        ASSERT_NE(holder->services, nullptr);
+        EXPECT_EQ(holder->services->safeAreaScale, c.share);
         EXPECT_EQ(views[0].scaleFactor, c.factor);
         EXPECT_EQ(views[0].scaleMode, 1);
         EXPECT_EQ(views[0].virtualWidth, 1920.0f);
@@ -281,7 +288,8 @@ TEST_F(GameStartupSafeAreaTest, AChangeRescalesBothViewsAtOnceWhileTheHooksLive)
 {
     MakeViews(2);
     {
-        const SystemHooks hooks = MakeGameHooks();
+        const auto holder = std::make_shared<GameServicesHolder>();
+        const SystemHooks hooks = MakeGameHooks(holder);
         hooks.registerGameTypes();
         EXPECT_EQ(GetScreenViews()[0].scaleFactor, 1.0f);
         // A second view a window change moved is put back too.
@@ -290,11 +298,11 @@ TEST_F(GameStartupSafeAreaTest, AChangeRescalesBothViewsAtOnceWhileTheHooksLive)
         EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.8f);
         EXPECT_NEAR(GetScreenViews()[0].scale, 720.0f / 1080.0f * 0.8f, 1e-6f);
         EXPECT_EQ(GetScreenViews()[1].scaleFactor, 1.5f);
-        EXPECT_EQ(GameServices::GetCurrent()->safeAreaScale, 0.2f);
+        EXPECT_EQ(holder->services->safeAreaScale, 0.2f);
         // The engine's shutdown ends the record and its connection with it.
         hooks.releaseGameRenderTargets();
         hooks.releaseGameDebugDraws();
-        EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+        EXPECT_EQ(holder->services, nullptr);
         settings_.SetValue("Screen.SafeAreaScale", Variant(0.5f));
         EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.8f);
     }
@@ -304,7 +312,6 @@ TEST_F(GameStartupSafeAreaTest, AChangeRescalesBothViewsAtOnceWhileTheHooksLive)
         hooks.registerGameTypes();
         EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.5f);
     }
-    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
     settings_.SetValue("Screen.SafeAreaScale", Variant(0.0f));
     EXPECT_EQ(GetScreenViews()[0].scaleFactor, 0.5f);
 }
@@ -321,7 +328,8 @@ TEST_F(GameStartupTest, EveryGameWidgetTypeHasACreator)
 
 TEST_F(GameStartupTest, TheStartHookKeepsTheSwitchCallbackAndTheComponents)
 {
-    const SystemHooks hooks = MakeGameHooks();
+    const auto holder = std::make_shared<GameServicesHolder>();
+    const SystemHooks hooks = MakeGameHooks(holder);
     std::vector<int32_t> asked;
     const StateSwitchCallback callback = [&asked](const StateRequest& request) {
         asked.push_back(request.stateId);
@@ -331,7 +339,7 @@ TEST_F(GameStartupTest, TheStartHookKeepsTheSwitchCallbackAndTheComponents)
     SystemComponents components;
     components.debugFont = &debugFont.font;
     hooks.onEngineStarted(callback, &components);
-    GameServices* services = GameServices::GetCurrent();
+    GameServices* services = holder->services.get();
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->components, &components);
     ASSERT_TRUE(services->stateCommands.globalStateSwitch.IsSet());
@@ -379,17 +387,33 @@ TEST(GameSettingsTest, TheDeclarationsGiveTheSafeAreaAndTheCutsceneCountTheirTyp
     FileHandler::Shutdown();
 }
 
-TEST(GameServicesTest, TheLiveRecordIsTheYoungestStillAlive)
+// Each set of hooks keeps a record of its own. The factories hold it weakly: an in-game state asked
+// for after the hooks dropped their record is refused with a clear error, never built on a freed one.
+TEST_F(GameStartupTest, EachSetOfHooksHasItsOwnRecordAndItsFactoriesDoNotOutliveIt)
 {
-    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
-    auto older = std::make_unique<GameServices>();
-    auto younger = std::make_unique<GameServices>();
-    EXPECT_EQ(GameServices::GetCurrent(), younger.get());
-    // Out of order: the older goes first, and the younger's end leaves no record behind.
-    older.reset();
-    EXPECT_EQ(GameServices::GetCurrent(), younger.get());
-    younger.reset();
-    EXPECT_EQ(GameServices::GetCurrent(), nullptr);
+    const auto first = std::make_shared<GameServicesHolder>();
+    const auto second = std::make_shared<GameServicesHolder>();
+    const SystemHooks firstHooks = MakeGameHooks(first);
+    const SystemHooks secondHooks = MakeGameHooks(second);
+    firstHooks.registerGameTypes();
+    secondHooks.registerGameTypes();
+    ASSERT_NE(first->services, nullptr);
+    ASSERT_NE(second->services, nullptr);
+    EXPECT_NE(first->services, second->services);
+    // The first hooks' factories hold the ids; their record goes with their teardown alone.
+    firstHooks.releaseGameDebugDraws();
+    EXPECT_EQ(first->services, nullptr);
+    EXPECT_NE(second->services, nullptr);
+
+    ProfileSaves profiles;
+    SystemComponents components;
+    components.profileSaves = &profiles;
+    try {
+        System::CreateState(StateIdOf(GameStateId::InGame), System::MakeStateSwitchCallback(), &components);
+        ADD_FAILURE() << "an in-game state without its record";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("services record"), std::string::npos) << error.what();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -39,10 +40,11 @@
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Front/GameServices.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Achievements.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/Actor.h"
@@ -103,13 +105,13 @@ protected:
     void Start(const std::string& encounter)
     {
         settings_.SetValue(Game::kSetEncounterSetting, Variant(encounter));
-        state_ = CreateFirstState(
+        state_ = Ingame::Create(
             [this](const StateRequest& request) {
                 requests_.push_back(request);
                 requestsOnMainThread_ = requestsOnMainThread_ && IsMainThread();
                 return 0;
             },
-            &components_);
+            &components_, &record_);
     }
 
     // One program step: what the worker handed back first, as the System does.
@@ -181,6 +183,8 @@ protected:
     SettingsHandler settings_;
     ProfileSaves profiles_;
     SystemComponents components_;
+    // What the game's hooks would hand the state; a fresh one per test, as per run.
+    GameServices record_;
     std::vector<std::string> lines_;
     std::vector<StateRequest> requests_;
     bool requestsOnMainThread_ = true;
@@ -188,18 +192,14 @@ protected:
     std::unique_ptr<StateSurface> state_;
 };
 
-TEST_F(IngameStateTest, TheEncounterSettingPicksTheFirstState)
+TEST_F(IngameStateTest, TheEncounterSettingIsTheBuiltGamesFirstRequest)
 {
-    Start("");
-    EXPECT_NE(dynamic_cast<PlaceholderState*>(state_.get()), nullptr);
-    EXPECT_EQ(Ingame(), nullptr);
-
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
-    // The battle's definitions came with it.
-    EXPECT_NE(TableOf<EncounterDefinition>().Find("cowbot_outpost"), nullptr);
     // Asked for before the game's first update takes it.
     RunUntilBuilt();
+    // The battle's definitions came ahead of it.
+    EXPECT_NE(TableOf<EncounterDefinition>().Find("cowbot_outpost"), nullptr);
     const std::shared_ptr<EncounterRequest>& request = Ingame()->GetGame()->GetSession().pendingEncounter;
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->EncounterName, "cowbot_outpost");
@@ -229,6 +229,83 @@ TEST_F(IngameStateTest, TheIndicatorShowsAtOnceAndNoInputReachesALoadingGame)
     EXPECT_TRUE(Ingame()->GetLoadingMenu()->IsClosing());
     RunUntilPlaying();
     EXPECT_TRUE(PauseReachesTheGame(*state_));
+}
+
+// The battle's definitions load on the worker, ahead of the build, behind the indicator; a second
+// state of the same run posts the loads again and loads nothing.
+TEST_F(IngameStateTest, TheDefinitionsLoadOnTheWorkerOncePerRunBehindTheIndicator)
+{
+    // Held until the main thread has looked: the loads queue behind this.
+    std::promise<void> gate;
+    PostToWorker([held = gate.get_future().share()] { held.wait(); });
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_FALSE(record_.menuDefinitionsLoaded);
+        EXPECT_FALSE(record_.gameDefinitionsLoaded);
+        EXPECT_EQ(Ingame()->GetLoadingPhase(), IngameLoadingPhases::Phase::Indicator);
+        EXPECT_FALSE(PauseReachesTheGame(*state_));
+    }
+    gate.set_value();
+    RunUntilBuilt();
+    EXPECT_TRUE(record_.menuDefinitionsLoaded);
+    EXPECT_TRUE(record_.gameDefinitionsLoaded);
+    const std::vector<std::string> report = DescribeLootTables();
+    ASSERT_FALSE(report.empty());
+    const auto reports = [this, &report] {
+        return std::count_if(lines_.begin(), lines_.end(), [&report](const std::string& line) {
+            return line.size() >= report[0].size() &&
+                   line.compare(line.size() - report[0].size(), report[0].size(), report[0]) == 0;
+        });
+    };
+    EXPECT_EQ(reports(), 1);
+    const std::size_t encounters = TableOf<EncounterDefinition>().size();
+
+    state_.reset();
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    RunUntilBuilt();
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(TableOf<EncounterDefinition>().size(), encounters);
+}
+
+// A campaign starts its counters afresh, all but the global ones, before its Game is built.
+TEST_F(IngameStateTest, ACampaignStartsItsCountersAfreshButTheGlobalOnes)
+{
+    Achievements::Init();
+    struct Case
+    {
+        const char* counter;
+        std::int32_t after;
+    };
+    const Case cases[] = {{"kills", 4}, {"hats_found", 0}, {"encounter_damage", 0}};
+    for (const Case& c : cases)
+        Achievements::UpdateCounter(c.counter, 4, true, false);
+    // Held, so the build cannot touch a counter before the main thread has looked.
+    std::promise<void> gate;
+    PostToWorker([held = gate.get_future().share()] { held.wait(); });
+    Start("cowbot_outpost");
+    for (const Case& c : cases)
+        EXPECT_EQ(Achievements::GetCounterValue(c.counter), c.after) << c.counter;
+    gate.set_value();
+    state_.reset();
+    WaitForWorker();
+    MainThreadQueue::Pump();
+    Achievements::ResetForTests();
+}
+
+// What the front end changed is in the settings file before the game is built.
+TEST_F(IngameStateTest, TheSettingsChangedBeforeAreSavedFirst)
+{
+    settings_.SetValue("Game.SkipMovement", Variant(true));
+    ASSERT_TRUE(settings_.IsDirty());
+    Start("cowbot_outpost");
+    EXPECT_FALSE(settings_.IsDirty());
+    SharedBytes bytes;
+    const std::size_t size = FileHandler::ReadFile("settings.xml", bytes, FileHandler::SaveRoot, false);
+    const std::string saved(reinterpret_cast<const char*>(bytes.get()), size);
+    EXPECT_NE(saved.find("Key=\"Game.SkipMovement\" Value=\"1\""), std::string::npos) << saved;
 }
 
 TEST_F(IngameStateTest, ShipsAndTheDockingAreReportedOnceEach)
