@@ -71,8 +71,7 @@ CreditsMenu::CreditsMenu(MenuComponents* components_, bool* logoHidden_)
     const ScreenView* first = FindScreenView(0);
     const ScreenView* second = FindScreenView(1);
     // Without the label the text runs across the whole view.
-    frame = label != nullptr ? label->screenRect
-                             : (first != nullptr ? first->visibleArea : screenRect);
+    frame = label != nullptr ? label->screenRect : (first != nullptr ? first->visibleArea : screenRect);
     if (second == nullptr) {
         frame.y = 0.0f;
         frame.height = first != nullptr ? first->visibleArea.height : screenRect.height;
@@ -160,8 +159,8 @@ void CreditsMenu::ParseDirective(char letter, const std::string& argument)
         break;
     }
     case 'f': {
-        Font* named = components != nullptr && components->fonts != nullptr ? components->fonts->FindFont(argument)
-                                                                             : nullptr;
+        Font* named =
+            components != nullptr && components->fonts != nullptr ? components->fonts->FindFont(argument) : nullptr;
         if (named == nullptr)
             ThrowAssertReleaseError("Credits file '" + sourceName + "': font not found: '" + argument + "'");
         font = named;

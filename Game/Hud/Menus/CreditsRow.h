@@ -16,8 +16,8 @@ struct CreditsRow
 
     int32_t columns = 1;
     std::vector<boost::intrusive_ptr<TextLayout>> items; // at most columns
-    float y = 0.0f;      // top, in text coordinates
-    float height = 0.0f; // the tallest text, at least one line of its font
+    float y = 0.0f;                                      // top, in text coordinates
+    float height = 0.0f;                                 // the tallest text, at least one line of its font
 };
 
 } // namespace qrn

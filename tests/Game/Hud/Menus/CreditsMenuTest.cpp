@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Alignment.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 
 #include "tests/Game/Hud/Menus/FrontMenuContent.h"
@@ -81,7 +81,9 @@ TEST(CreditsMenuTest, DirectivesSetFontColumnsAlignmentAndPlatformForTheLinesTha
     };
     const Case cases[] = {
         {"two columns beside the text", {"$f body $c 2 Left", "Right", "Next"}, {{"Left", "Right"}, {"Next"}}},
-        {"the column directive alone is a blank first item", {"$f body Top", "$c 2", "Right"}, {{"Top"}, {"", "Right"}}},
+        {"the column directive alone is a blank first item",
+         {"$f body Top", "$c 2", "Right"},
+         {{"Top"}, {"", "Right"}}},
         {"a new count starts a new row", {"$f body $c 2 A", "$c 3 B", "C"}, {{"A"}, {"B", "C"}}},
         {"lines before a font are dropped", {"Dropped", "$f body Kept"}, {{"Kept"}}},
         {"directives only are a blank line", {"$f body", "$a n"}, {{""}, {""}}},
@@ -129,8 +131,16 @@ TEST(CreditsMenuTest, ColumnCountsStayBetweenOneAndEightAndIgnoreNonNumbers)
         int32_t columns;
     };
     const Case cases[] = {
-        {"0", 1}, {"1", 1}, {"-3", 1}, {"2", 2}, {"8", 8}, {"x", 3}, {"2x", 3},
-        {"1000000", 8}, {"99999999999999999999", 8}, {"-99999999999999999999", 1},
+        {"0", 1},
+        {"1", 1},
+        {"-3", 1},
+        {"2", 2},
+        {"8", 8},
+        {"x", 3},
+        {"2x", 3},
+        {"1000000", 8},
+        {"99999999999999999999", 8},
+        {"-99999999999999999999", 1},
     };
     for (const Case& c : cases) {
         test::FrontMenuContent content;
