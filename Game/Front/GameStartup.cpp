@@ -13,10 +13,10 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
+#include "Game/Front/Menus.h"
 #include "Game/Front/PlaceholderState.h"
 #include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
@@ -71,8 +71,7 @@ void RegisterGameStateFactories()
                                    return CreateFirstState(callback, components, LiveRenderTargets());
                                });
     RegisterStartupStateFactories();
-    // The front end's place until it has menus: black, accept plays, cancel quits.
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &Menus::Create);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
                                [](const StateSwitchCallback& callback, SystemComponents* components) {
                                    return Ingame::Create(callback, components, LiveRenderTargets());

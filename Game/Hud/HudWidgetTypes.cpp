@@ -11,6 +11,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
@@ -38,7 +39,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
     MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
     MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
-    MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<SocialMediaBar>;
 }
 
 } // namespace qrn

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
@@ -71,6 +72,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"actionsui_actionsarea", typeid(ActionsUI)},
         {"objectives_ui_status", typeid(ObjectivesList)},
         {"mapui_maparea", typeid(MiniMapRenderer)},
+        {"socialmediabar_bot", typeid(SocialMediaBar)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -95,7 +97,6 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         {"lootscrollarea_x", typeid(ScrollArea), true},    {"inventoryscrollarea_x", typeid(ScrollArea), true},
         {"profilescrollarea_x", typeid(ScrollArea), true}, {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
         {"loadoutbutton_x", typeid(Button), true},         {"difficultybar_x", typeid(MenuItem), false},
-        {"socialmediabar_x", typeid(MenuItem), false},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
