@@ -1,6 +1,5 @@
 #include "Game/Hud/Menus/MenuColumn.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -9,30 +8,14 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/MainMenu.h"
 
 namespace qrn {
-
-namespace {
-
-// How far the column may move right of centre, and the half width it always keeps clear.
-constexpr float kColumnMaxShift = 500.0f;
-constexpr float kColumnMinHalfWidth = 300.0f;
-
-} // namespace
-
-float MenuColumnCentre(float width, bool dynamicWidth)
-{
-    const float half = width / 2.0f;
-    float shift = std::min(half / 2.0f, kColumnMaxShift);
-    if (half - shift < kColumnMinHalfWidth)
-        shift = std::max(half - kColumnMinHalfWidth, 0.0f);
-    return dynamicWidth ? half + shift : half;
-}
 
 void PlaceMenuColumn(DynamicMenu& menu, float height, bool dynamicWidth)
 {
     const fpRect& area = menu.screenRect;
-    const float centre = MenuColumnCentre(area.width, dynamicWidth);
+    const float centre = MainMenu::ColumnCentre(area.width, dynamicWidth);
     const float spacing = static_cast<float>(menu.buttonSpacing);
     const float middle = (static_cast<float>(menu.buttons.size()) - 1.0f) / 2.0f;
     for (size_t i = 0; i < menu.buttons.size(); ++i) {

@@ -10,10 +10,8 @@ class DynamicMenu;
 class IndicatorBar;
 class MenuComponents;
 
-// The column centre's distance from the menu's left edge for a menu of that width.
-float MenuColumnCentre(float width, bool dynamicWidth);
-// Places the buttons in one column, centred vertically in the given height below the menu's top.
-// A button already within the placement tolerance is left alone.
+// Places the buttons in one column about the main menu's column centre, centred vertically in the given height below
+// the menu's top. A button already within the placement tolerance is left alone.
 void PlaceMenuColumn(DynamicMenu& menu, float height, bool dynamicWidth);
 // The column of the front end's button menus: "MenuDynamicWidth" of the "default" menu definition,
 // and without it the bar's height is left out of the centring.

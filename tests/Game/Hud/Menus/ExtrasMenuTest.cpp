@@ -14,7 +14,6 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Hud/Menus/ContactMenu.h"
 #include "Game/Hud/Menus/CutsceneMenu.h"
-#include "Game/Hud/Menus/MenuColumn.h"
 
 #include "tests/Game/Hud/Menus/FrontMenuContent.h"
 
@@ -24,30 +23,6 @@ namespace extras_menu_test {
 std::string ExtrasMenuTextOf(const std::shared_ptr<CompoundButton>& button)
 {
     return button->innerLabel.lock()->textKey;
-}
-
-TEST(MenuColumnTest, CentreMovesRightOfMiddleOnlyWithTheDynamicWidth)
-{
-    struct Case
-    {
-        float width;
-        bool dynamicWidth;
-        float centre;
-    };
-    const Case cases[] = {
-        // Half 400: a quarter (200) would leave less than 300 on the left, so 100.
-        {800.0f, true, 500.0f},
-        {1920.0f, true, 1440.0f},
-        // The shift stops at 500.
-        {2400.0f, true, 1700.0f},
-        {1280.0f, true, 960.0f},
-        // Too narrow for any shift.
-        {500.0f, true, 250.0f},
-        {800.0f, false, 400.0f},
-        {1920.0f, false, 960.0f},
-    };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(MenuColumnCentre(c.width, c.dynamicWidth), c.centre) << c.width << " " << c.dynamicWidth;
 }
 
 TEST(ExtrasMenuTest, ButtonsLeadToTheirCallbacksInOrderAndUnsetOnesDoNothing)
