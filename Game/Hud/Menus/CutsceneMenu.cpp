@@ -3,19 +3,14 @@
 #include <algorithm>
 
 #include "Framework/Code/Common/Engine/SystemComponents.h"
-#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
-#include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Persistence/ProfileSaves.h"
 
 namespace qrn {
 
-CutsceneMenu::CutsceneMenu(SystemComponents* system, MenuComponents* components_)
-    : DynamicMenu(components_, kLayoutSet, kLayout)
+CutsceneMenu::CutsceneMenu(SystemComponents* system, MenuComponents* components_) : ColumnMenu(components_, kLayout)
 {
-    indicatorBar = dynamic_cast<IndicatorBar*>(FindChild("indicatorbar_bot"));
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     const int64_t played =
         settings != nullptr && settings->HasSetting(kPlayedSetting) ? settings->GetInt(kPlayedSetting) : 0;
@@ -28,8 +23,6 @@ CutsceneMenu::CutsceneMenu(SystemComponents* system, MenuComponents* components_
         cutsceneNames.emplace_back(definition.Name.c_str());
         AddButton(definition.LocalizedNameId.c_str(), [this, i] { Choose(static_cast<size_t>(i)); });
     }
-    if (indicatorBar != nullptr)
-        SetBackEntryOnly(*indicatorBar, [this] { Back(); });
     Relayout();
 }
 
@@ -58,29 +51,6 @@ void CutsceneMenu::Choose(size_t position)
     if (position >= table.size() || !onCutsceneChosen)
         return;
     onCutsceneChosen(table.At(position).Name.c_str());
-}
-
-void CutsceneMenu::Back()
-{
-    PlayMenuCancelCue(components);
-    if (onBack)
-        onBack();
-}
-
-bool CutsceneMenu::HandleInput(UserInput& input)
-{
-    if (IsClosing())
-        return true;
-    if (input.IsPressed("menu_cancel")) {
-        Back();
-        return true;
-    }
-    return Menu::HandleInput(input);
-}
-
-void CutsceneMenu::Relayout()
-{
-    PlaceFrontMenuColumn(*this, indicatorBar);
 }
 
 } // namespace qrn

@@ -6,37 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/UI/DynamicMenu.h"
+#include "Game/Hud/Menus/ColumnMenu.h"
 
 namespace qrn {
 
-class IndicatorBar;
 class ProfileSaves;
 class SystemComponents;
 
-class CutsceneMenu : public DynamicMenu
+class CutsceneMenu : public ColumnMenu
 {
 public:
     CutsceneMenu(SystemComponents* system, MenuComponents* components);
     ~CutsceneMenu() override;
-
-    // Taken while closing; "menu_cancel" goes back.
-    bool HandleInput(UserInput& input) override;
-    void Relayout() override;
-    // The cancel cue, then the back callback.
-    void Back();
 
     // The last table position shown, -1 for none: the cutscenes played, else raised by the
     // profiles (a finished campaign, a campaign in progress), never past the table's end.
     static int64_t LastUnlockedPosition(int64_t played, const ProfileSaves* profiles, size_t tableSize);
 
     std::function<void(const std::string&)> onCutsceneChosen;
-    std::function<void()> onBack;
-    IndicatorBar* indicatorBar = nullptr;
     // The names of the cutscenes shown, in button order.
     std::vector<std::string> cutsceneNames;
 
-    static constexpr const char* kLayoutSet = "Menus/main_menus";
     static constexpr const char* kLayout = "menu_extras";
     static constexpr const char* kPlayedSetting = "Game.CutscenesPlayed";
     // Below this many cutscenes played, the profiles' progress may unlock more.

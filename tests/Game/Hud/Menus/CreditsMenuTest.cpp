@@ -50,8 +50,8 @@ TEST(CreditsMenuTest, ReadsTheLanguagesFileIntoTheLabelsFrame)
     EXPECT_FLOAT_EQ(menu->frame.x, 240.0f);
     EXPECT_FLOAT_EQ(menu->frame.width, 800.0f);
     EXPECT_FLOAT_EQ(menu->frame.y, -50.0f);
-    EXPECT_FLOAT_EQ(menu->frame.height, 820.0f);
-    EXPECT_FLOAT_EQ(menu->scroll, -820.0f);
+    EXPECT_FLOAT_EQ(menu->frame.height, 1180.0f);
+    EXPECT_FLOAT_EQ(menu->scroll, -1180.0f);
     EXPECT_FLOAT_EQ(menu->rows[1].y, 20.0f);
     // One column: the text is centred in 8 .. 792.
     EXPECT_NEAR(CreditsCentreX(*menu->rows[0].items[0]), 400.0f, 1.5f);
@@ -64,10 +64,10 @@ TEST(CreditsMenuTest, WithoutTheLabelTheFrameIsTheView)
     auto menu = std::make_shared<CreditsMenu>(&content.Components(), nullptr);
     EXPECT_EQ(menu->label, nullptr);
     EXPECT_FLOAT_EQ(menu->frame.x, 0.0f);
-    EXPECT_FLOAT_EQ(menu->frame.width, 1280.0f);
-    EXPECT_FLOAT_EQ(menu->frame.height, 820.0f);
+    EXPECT_FLOAT_EQ(menu->frame.width, 1920.0f);
+    EXPECT_FLOAT_EQ(menu->frame.height, 1180.0f);
     ASSERT_EQ(menu->rows.size(), 1u);
-    EXPECT_NEAR(CreditsCentreX(*menu->rows[0].items[0]), 640.0f, 1.5f);
+    EXPECT_NEAR(CreditsCentreX(*menu->rows[0].items[0]), 960.0f, 1.5f);
     menu->Update(FrameParams{kCreditsStep, kCreditsStep, false});
 }
 
@@ -196,14 +196,14 @@ TEST(CreditsMenuTest, ScrollsFasterWhileAcceptIsHeldAndClosesAfterTheLastRow)
     menu->HandleInput(idle);
     menu->Update(FrameParams{kCreditsStep, kCreditsStep, false});
     EXPECT_TRUE(logoHidden);
-    EXPECT_FLOAT_EQ(menu->scroll, -820.0f + 8.0f);
+    EXPECT_FLOAT_EQ(menu->scroll, -1180.0f + 8.0f);
     UserInput held;
     held.GetAction("menu_accept").bits = ActionState::Down;
     menu->HandleInput(held);
     EXPECT_FLOAT_EQ(menu->speed, 800.0f);
     EXPECT_FLOAT_EQ(menu->skipTimer, 0.0f) << "fast-forward shows no prompt";
     menu->Update(FrameParams{kCreditsStep, kCreditsStep, false});
-    EXPECT_FLOAT_EQ(menu->scroll, -820.0f + 88.0f);
+    EXPECT_FLOAT_EQ(menu->scroll, -1180.0f + 88.0f);
     menu->HandleInput(idle);
     EXPECT_FLOAT_EQ(menu->speed, 80.0f);
     // The second row (20 .. 40) leaves when the scroll passes 40.

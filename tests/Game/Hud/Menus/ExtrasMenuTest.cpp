@@ -57,8 +57,9 @@ TEST(ExtrasMenuTest, ColumnFollowsTheDynamicWidthAndTheBar)
         auto menu = std::make_shared<ExtrasMenu>(&content.Components());
         menu->Update(FrameParams{});
         ASSERT_NE(menu->indicatorBar, nullptr);
-        const float height = dynamicWidth ? 720.0f : 660.0f;
-        const float left = dynamicWidth ? 860.0f : 540.0f;
+        const float height = dynamicWidth ? 1080.0f : 1020.0f;
+        // Centre 960, or 960 + 480 right of it.
+        const float left = dynamicWidth ? 1340.0f : 860.0f;
         const float step = static_cast<float>(menu->buttonSpacing) + 40.0f;
         for (size_t i = 0; i < menu->buttons.size(); ++i) {
             const fpRect& r = menu->buttons[i]->screenRect;

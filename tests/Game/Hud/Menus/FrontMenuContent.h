@@ -1,9 +1,9 @@
 #pragma once
 // The front end's button menus over test content: "Menus/main_menus" with "button_big" (200 x 40),
-// "menu_extras" and "menu_contact" (1280 x 720, a 60-high "indicatorbar_bot" at the bottom; the
+// "menu_extras" and "menu_contact" (1920 x 1080, a 60-high "indicatorbar_bot" at the bottom; the
 // contact one with its five 100 x 30 channel buttons), "menu_contact_top", and "menu_credits" whose
 // "label_credits" covers (240, 60, 800, 600) (left out on request); the fonts "body" (lines 20
-// high, glyphs 8 apart) and "title" (lines 30 high); "Language/credits.en" as given; one 1280 x 720
+// high, glyphs 8 apart) and "title" (lines 30 high); "Language/credits.en" as given; one 1920 x 1080
 // view; the "default" menu definition with the channel addresses; a sound player that records.
 #include <memory>
 #include <string>
@@ -15,7 +15,6 @@
 #include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
@@ -24,6 +23,7 @@
 #include "Game/Hud/HudWidgetTypes.h"
 
 #include "tests/Game/DefineSupport.h"
+#include "tests/Support/DesignView.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"
 #include "tests/Support/RecordingSoundPlayer.h"
@@ -48,22 +48,22 @@ inline void WriteFrontMenuLayouts(const std::string& dir, bool creditsLabel)
     LayoutSprites set;
     set.AddBox("text", 180.0f, 20.0f);
     set.AddBox("button_big", 200.0f, 40.0f, {{"label_inner", "text", {10.0f, 10.0f}}});
-    set.AddBox("botbar", 1280.0f, 60.0f);
+    set.AddBox("botbar", 1920.0f, 60.0f);
     set.AddBox("channel", 100.0f, 30.0f);
     set.AddBox("area", 800.0f, 600.0f);
-    set.AddBox("menu_extras", 1280.0f, 720.0f, {{"indicatorbar_bot", "botbar", {0.0f, 660.0f}}});
-    set.AddBox("menu_contact", 1280.0f, 720.0f,
+    set.AddBox("menu_extras", 1920.0f, 1080.0f, {{"indicatorbar_bot", "botbar", {0.0f, 1020.0f}}});
+    set.AddBox("menu_contact", 1920.0f, 1080.0f,
                {{"button_twitter", "channel", {100.0f, 100.0f}},
                 {"button_facebook", "channel", {100.0f, 150.0f}},
                 {"button_youtube", "channel", {100.0f, 200.0f}},
                 {"button_website", "channel", {100.0f, 250.0f}},
                 {"button_email", "channel", {100.0f, 300.0f}},
-                {"indicatorbar_bot", "botbar", {0.0f, 660.0f}}});
-    set.AddBox("menu_contact_top", 1280.0f, 720.0f);
+                {"indicatorbar_bot", "botbar", {0.0f, 1020.0f}}});
+    set.AddBox("menu_contact_top", 1920.0f, 1080.0f);
     if (creditsLabel)
-        set.AddBox("menu_credits", 1280.0f, 720.0f, {{"label_credits", "area", {240.0f, 60.0f}}});
+        set.AddBox("menu_credits", 1920.0f, 1080.0f, {{"label_credits", "area", {240.0f, 60.0f}}});
     else
-        set.AddBox("menu_credits", 1280.0f, 720.0f);
+        set.AddBox("menu_credits", 1920.0f, 1080.0f);
     set.WriteSet(dir, "Menus/main_menus");
 }
 
@@ -83,12 +83,6 @@ public:
               WriteContentFile(dir, "en.csv", "unassigned\tNone\nskip\tSkip\n");
           })
     {
-        savedViews_ = GetScreenViews();
-        ScreenView view;
-        view.virtualWidth = 1280.0f;
-        view.virtualHeight = 720.0f;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1280.0f, 720.0f);
-        GetScreenViews().assign(1, view);
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
         AssetHandler::RegisterAssetType<FontInternal>("Font");
@@ -115,7 +109,6 @@ public:
         TableOf<CutsceneDefinition>().Clear();
         content.components.fonts = nullptr;
         fonts.reset();
-        GetScreenViews() = savedViews_;
     }
     FrontMenuContent(const FrontMenuContent&) = delete;
     FrontMenuContent& operator=(const FrontMenuContent&) = delete;
@@ -149,9 +142,7 @@ public:
     std::unique_ptr<FontSet> fonts;
     RecordingSoundPlayer sound;
     MenuDefinition* menu = nullptr;
-
-private:
-    std::vector<ScreenView> savedViews_;
+    DesignViewScope view;
 };
 
 } // namespace qrn::test
