@@ -181,6 +181,8 @@ void CreditsMenu::AddLine(const std::string& text)
     const fpRect box(0.0f, 0.0f, ItemWidth(columns), 2.0f * frame.height);
     boost::intrusive_ptr<TextLayout> item(
         TextLayout::CreateWrapped(CreditsMenuTextures(components), font, text, box, alignment, 0, nullptr, nullptr));
+    if (!item)
+        return;
     const float itemHeight = item->bounds.height;
     if (!rows.empty() && rows.back().Accepts(columns)) {
         CreditsRow& row = rows.back();
