@@ -25,13 +25,16 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/VersionText.h"
 #include "Game/Front/ViewFill.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/MainMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
+#include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
 
 namespace qrn {
@@ -222,10 +225,25 @@ void Menus::ShowMainMenu()
     ShowMenu(std::move(menu), MainMenu::kRootSprite);
 }
 
-// The profile and cutscene menus join here once they exist; until then nothing opens.
-void Menus::ShowProfileMenu() {}
+void Menus::ShowProfileMenu()
+{
+    auto menu = std::make_shared<ProfileMenu>(menuComponents_.get(), &logoHidden_, components_);
+    menu->chosen = [this] { PlayProfile(); };
+    menu->back = [this] { ShowMainMenu(); };
+    ShowMenu(std::move(menu), ProfileMenu::kRoot);
+}
 
+// The cutscene menu joins here once it exists; until then nothing opens.
 void Menus::ShowCutsceneMenu() {}
+
+void Menus::ShowDifficultyMenu()
+{
+    auto menu = std::make_shared<DifficultyMenu>(menuComponents_.get(), true, 0,
+                                                 Constants::GetDefault().DefaultDifficulty.str());
+    menu->chosen = [this](const std::string& name) { ConfirmDifficulty(name); };
+    menu->back = [this] { ShowProfileMenu(); };
+    ShowMenu(std::move(menu), DifficultyMenu::kRoot);
+}
 
 bool Menus::IsSaveNewer(int32_t saveVersion)
 {
@@ -251,15 +269,18 @@ void Menus::PlayProfile()
         MenusPopup(kNewerSaveText, kNewerSaveTitle);
         return;
     }
-    if (slot.Summary.NewCampaign)
-        return; // the difficulty menu opens here once it exists
+    if (slot.Summary.NewCampaign) {
+        ShowDifficultyMenu();
+        return;
+    }
     startingGame_ = true;
     RequestSavedGame(callback_);
 }
 
 void Menus::ConfirmDifficulty(const std::string& difficulty)
 {
-    const std::string title = MenusLocalized(kStartPopupHeader) + MenusLocalized(difficulty);
+    const DifficultyDefinition& definition = TableOf<DifficultyDefinition>().Get(difficulty);
+    const std::string title = MenusLocalized(kStartPopupHeader) + MenusLocalized(definition.LocalizedNameId);
     PopupQueue* queue = PopupQueue::GetGlobal();
     if (queue == nullptr)
         return;
@@ -270,8 +291,14 @@ void Menus::ConfirmDifficulty(const std::string& difficulty)
 
 void Menus::StartNewGame(const std::string& difficulty)
 {
-    if (ProfileSaves* profiles = Profiles())
-        profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary.DifficultyName = difficulty;
+    if (ProfileSaves* profiles = Profiles()) {
+        SaveSummary& summary = profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary;
+        summary.DifficultyName = difficulty;
+        // The lowest difficulty played, compared unsigned as the save keeps it.
+        const auto position = static_cast<uint32_t>(TableOf<DifficultyDefinition>().FindIndex(difficulty));
+        summary.DifficultyIndex =
+            static_cast<int32_t>(std::min(static_cast<uint32_t>(summary.DifficultyIndex), position));
+    }
     startingGame_ = true;
     if (SettingsHandler* settings = SettingsHandler::GetInstance())
         RequestNewGame(callback_, *settings);

@@ -45,6 +45,7 @@ public:
     void ShowMainMenu();
     void ShowProfileMenu();
     void ShowCutsceneMenu();
+    void ShowDifficultyMenu();
     void PlayProfile();
     void ConfirmDifficulty(const std::string& difficulty);
     void StartNewGame(const std::string& difficulty);

@@ -1,18 +1,15 @@
 #include "Game/Hud/Menus/MainMenu.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 
 namespace qrn {
 
 namespace {
 
-// Half the free width the column may move aside, and the room it keeps from the centre.
-constexpr float kMainMenuMaxOffset = 500.0f;
-constexpr float kMainMenuMinClearance = 300.0f;
 constexpr float kMainMenuPlacementTolerance = 0.00001f;
 
 bool MainMenuNear(float a, float b)
@@ -52,11 +49,8 @@ void MainMenu::Add(const char* key, std::function<void()> MainMenu::*callback)
 
 float MainMenu::ColumnCentre(float width, bool dynamicWidth)
 {
-    const float c = width / 2.0f;
-    float d = std::min(c / 2.0f, kMainMenuMaxOffset);
-    if (c - d < kMainMenuMinClearance)
-        d = std::max(c - kMainMenuMinClearance, 0.0f);
-    return c + (dynamicWidth ? d : 0.0f);
+    // The profile list stands on the same column.
+    return MenuColumnCentre(0.0f, width, dynamicWidth);
 }
 
 void MainMenu::Relayout()
