@@ -1,23 +1,11 @@
 #include "Game/Hud/Menus/MainMenu.h"
 
-#include <cmath>
-
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 
 namespace qrn {
-
-namespace {
-
-constexpr float kMainMenuPlacementTolerance = 0.00001f;
-
-bool MainMenuNear(float a, float b)
-{
-    return std::fabs(a - b) < kMainMenuPlacementTolerance;
-}
-
-} // namespace
 
 MainMenu::MainMenu(MenuComponents* components_) : DynamicMenu(components_, kLayout, kRootSprite)
 {
@@ -55,25 +43,8 @@ float MainMenu::ColumnCentre(float width, bool dynamicWidth)
 
 void MainMenu::Relayout()
 {
-    if (buttons.empty())
-        return;
-    const fpRect& rect = screenRect;
-    const float e = ColumnCentre(rect.width, MenuDefinition::GetDefault().MenuDynamicWidth);
-    const float mid = static_cast<float>(buttons.size() - 1) / 2.0f;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        CompoundButton& button = *buttons[i];
-        const float w = button.screenRect.width;
-        const float h = button.screenRect.height;
-        const fpRect target(rect.x + e - w / 2.0f,
-                            rect.y + (static_cast<float>(buttonSpacing) + h) * (static_cast<float>(i) - mid) +
-                                (rect.height - h) / 2.0f,
-                            w, h);
-        const fpRect& now = button.screenRect;
-        if (MainMenuNear(now.x, target.x) && MainMenuNear(now.y, target.y) && MainMenuNear(now.width, target.width) &&
-            MainMenuNear(now.height, target.height))
-            continue;
-        button.PlaceOnScreen(target);
-    }
+    // The whole height: the column is centred on the buttons alone.
+    PlaceMenuColumn(*this, screenRect.height, MenuDefinition::GetDefault().MenuDynamicWidth);
 }
 
 bool MainMenu::HandleInput(UserInput& input)
