@@ -25,13 +25,20 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/VersionText.h"
 #include "Game/Front/ViewFill.h"
+#include "Game/Hud/Menus/ContactMenu.h"
+#include "Game/Hud/Menus/CreditsMenu.h"
+#include "Game/Hud/Menus/CutsceneMenu.h"
+#include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/ExtrasMenu.h"
 #include "Game/Hud/Menus/MainMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
+#include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
 
 namespace qrn {
@@ -46,6 +53,8 @@ constexpr const char* kNewerSaveText = "popup_load_game_error_newer_text";
 constexpr const char* kNewerSaveTitle = "popup_load_game_error_newer_title";
 constexpr const char* kStartPopupText = "menu_difficulty_start_popup_text";
 constexpr const char* kStartPopupHeader = "menu_difficulty_start_popup_header";
+constexpr const char* kNewGamePlusText = "popup_new_game_plus_menu_text";
+constexpr const char* kNewGamePlusTitle = "popup_new_game_plus_menu_title";
 constexpr float kMenusNoCountdown = -1.0f;
 constexpr float kLogoFadePerSecond = 2.0f;
 // The logo keeps this far left of centre, and this much room from the view's centre.
@@ -165,9 +174,41 @@ Menus::EntryMenu Menus::TakeEntryMenu(SettingsHandler& settings)
     return EntryMenu::None;
 }
 
+namespace {
+
+bool MenusEndGame()
+{
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    return settings != nullptr && settings->HasSetting(kEndGameSetting) && settings->GetInt(kEndGameSetting) != 0;
+}
+
+void MenusPlayTrack(IMusicPlayer* music, mapped_const_string_ref track, int mode)
+{
+    if (music != nullptr && !track.empty())
+        music->PlayTrack(track.str(), mode, 0.0f);
+}
+
+} // namespace
+
 void Menus::OnEnter()
 {
     SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (MenusEndGame()) {
+        logoFade_ = 1.0f;
+        ShowCreditsMenu();
+    } else {
+        EnterFrontMenu(settings);
+    }
+    if (loadingMenu_ && !loadingMenu_->IsClosing())
+        loadingMenu_->Close();
+    active_ = true;
+    MenusSetLoading(false);
+    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
+        answerConnection_ = localization->LanguageChanged.Connect([this] { UpdateLogo(); });
+}
+
+void Menus::EnterFrontMenu(SettingsHandler* settings)
+{
     switch (settings != nullptr ? TakeEntryMenu(*settings) : EntryMenu::Main) {
     case EntryMenu::Main:
         ShowMainMenu();
@@ -182,15 +223,8 @@ void Menus::OnEnter()
     case EntryMenu::None:
         break;
     }
-    const Constants* constants = TableOf<Constants>().Find("default");
-    if (components_->musicPlayer0 != nullptr && constants != nullptr && !constants->MusicMainMenu.empty())
-        components_->musicPlayer0->PlayTrack(constants->MusicMainMenu.str(), kLoopMusic, 0.0f);
-    if (loadingMenu_ && !loadingMenu_->IsClosing())
-        loadingMenu_->Close();
-    active_ = true;
-    MenusSetLoading(false);
-    if (LocalizationHandler* localization = LocalizationHandler::GetInstance())
-        answerConnection_ = localization->LanguageChanged.Connect([this] { UpdateLogo(); });
+    if (const Constants* constants = TableOf<Constants>().Find("default"))
+        MenusPlayTrack(components_->musicPlayer0, constants->MusicMainMenu, kLoopMusic);
 }
 
 void Menus::ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite)
@@ -218,14 +252,92 @@ void Menus::ShowMainMenu()
 {
     auto menu = std::make_shared<MainMenu>(menuComponents_.get());
     menu->onStart = [this] { ShowProfileMenu(); };
+    menu->onExtras = [this] { ShowExtrasMenu(); };
     menu->onExit = [this] { Quit(); };
     ShowMenu(std::move(menu), MainMenu::kRootSprite);
 }
 
-// The profile and cutscene menus join here once they exist; until then nothing opens.
-void Menus::ShowProfileMenu() {}
+void Menus::ShowProfileMenu()
+{
+    auto menu = std::make_shared<ProfileMenu>(menuComponents_.get(), &logoHidden_, components_);
+    menu->chosen = [this] { PlayProfile(); };
+    menu->back = [this] { ShowMainMenu(); };
+    ShowMenu(std::move(menu), ProfileMenu::kRoot);
+}
 
-void Menus::ShowCutsceneMenu() {}
+void Menus::ShowExtrasMenu()
+{
+    auto menu = std::make_shared<ExtrasMenu>(menuComponents_.get());
+    menu->onCutscenes = [this] { ShowCutsceneMenu(); };
+    menu->onContact = [this] { ShowContactMenu(); };
+    menu->onCredits = [this] { ShowCreditsMenu(); };
+    menu->onBack = [this] { ShowMainMenu(); };
+    ShowMenu(std::move(menu), ExtrasMenu::kLayout);
+}
+
+void Menus::ShowCutsceneMenu()
+{
+    auto menu = std::make_shared<CutsceneMenu>(components_, menuComponents_.get());
+    menu->onCutsceneChosen = [this](const std::string& name) { PlayCutscene(name); };
+    menu->onBack = [this] { ShowExtrasMenu(); };
+    ShowMenu(std::move(menu), CutsceneMenu::kLayout);
+}
+
+void Menus::ShowContactMenu()
+{
+    auto menu = std::make_shared<ContactMenu>(menuComponents_.get());
+    menu->onBack = [this] { ShowExtrasMenu(); };
+    ShowMenu(std::move(menu), ContactMenu::kLayout);
+}
+
+void Menus::ShowCreditsMenu()
+{
+    if (MenusEndGame()) {
+        musicDelay_ = kMainMenuMusicDelaySeconds;
+        if (const Constants* constants = TableOf<Constants>().Find("default"))
+            MenusPlayTrack(components_->musicPlayer0, constants->MusicCredits, kPlayMusicOnce);
+    }
+    auto menu = std::make_shared<CreditsMenu>(menuComponents_.get(), &logoHidden_);
+    menu->onCloseCallback = [this] { OnCreditsClosed(); };
+    ShowMenu(std::move(menu), CreditsMenu::kLayout);
+}
+
+void Menus::OnCreditsClosed()
+{
+    if (MenusEndGame())
+        ShowRankingMenu();
+    else
+        ShowExtrasMenu();
+}
+
+void Menus::ShowRankingMenu()
+{
+    OnRankingClosed();
+}
+
+void Menus::OnRankingClosed()
+{
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    const bool endGame = settings != nullptr && settings->HasSetting(kEndGameSetting) &&
+                         settings->GetIntNotify(kEndGameSetting) != 0;
+    if (!endGame) {
+        ShowMainMenu();
+        return;
+    }
+    if (const std::shared_ptr<BasicPopup> popup = MenusPopup(kNewGamePlusText, kNewGamePlusTitle))
+        answerConnection_ = popup->answer.Connect([this](int) { ShowMainMenu(); });
+    else
+        ShowMainMenu();
+}
+
+void Menus::ShowDifficultyMenu()
+{
+    auto menu = std::make_shared<DifficultyMenu>(menuComponents_.get(), true, 0,
+                                                 Constants::GetDefault().DefaultDifficulty.str());
+    menu->chosen = [this](const std::string& name) { ConfirmDifficulty(name); };
+    menu->back = [this] { ShowProfileMenu(); };
+    ShowMenu(std::move(menu), DifficultyMenu::kRoot);
+}
 
 bool Menus::IsSaveNewer(int32_t saveVersion)
 {
@@ -251,15 +363,18 @@ void Menus::PlayProfile()
         MenusPopup(kNewerSaveText, kNewerSaveTitle);
         return;
     }
-    if (slot.Summary.NewCampaign)
-        return; // the difficulty menu opens here once it exists
+    if (slot.Summary.NewCampaign) {
+        ShowDifficultyMenu();
+        return;
+    }
     startingGame_ = true;
     RequestSavedGame(callback_);
 }
 
 void Menus::ConfirmDifficulty(const std::string& difficulty)
 {
-    const std::string title = MenusLocalized(kStartPopupHeader) + MenusLocalized(difficulty);
+    const DifficultyDefinition& definition = TableOf<DifficultyDefinition>().Get(difficulty);
+    const std::string title = MenusLocalized(kStartPopupHeader) + MenusLocalized(definition.LocalizedNameId);
     PopupQueue* queue = PopupQueue::GetGlobal();
     if (queue == nullptr)
         return;
@@ -270,8 +385,14 @@ void Menus::ConfirmDifficulty(const std::string& difficulty)
 
 void Menus::StartNewGame(const std::string& difficulty)
 {
-    if (ProfileSaves* profiles = Profiles())
-        profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary.DifficultyName = difficulty;
+    if (ProfileSaves* profiles = Profiles()) {
+        SaveSummary& summary = profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary;
+        summary.DifficultyName = difficulty;
+        // The lowest difficulty played, compared unsigned as the save keeps it.
+        const auto position = static_cast<uint32_t>(TableOf<DifficultyDefinition>().FindIndex(difficulty));
+        summary.DifficultyIndex =
+            static_cast<int32_t>(std::min(static_cast<uint32_t>(summary.DifficultyIndex), position));
+    }
     startingGame_ = true;
     if (SettingsHandler* settings = SettingsHandler::GetInstance())
         RequestNewGame(callback_, *settings);
@@ -348,6 +469,13 @@ void Menus::Update(const FrameParams& params)
         popupMenu_->Update(params);
     if (current_)
         current_->Update(params);
+    IMusicPlayer* music = components_->musicPlayer0;
+    if (music != nullptr && !music->IsPlaying() && musicDelay_ > 0.0f) {
+        musicDelay_ -= dt;
+        if (musicDelay_ <= 0.0f)
+            if (const Constants* constants = TableOf<Constants>().Find("default"))
+                MenusPlayTrack(music, constants->MusicMainMenu, kLoopMusic);
+    }
     logoFade_ = std::clamp(logoFade_ + (logoHidden_ ? kLogoFadePerSecond : -kLogoFadePerSecond) * dt, 0.0f, 1.0f);
 }
 

@@ -44,7 +44,15 @@ public:
 
     void ShowMainMenu();
     void ShowProfileMenu();
+    void ShowExtrasMenu();
     void ShowCutsceneMenu();
+    void ShowContactMenu();
+    void ShowCreditsMenu();
+    // Until the ranking menu exists, straight to its close.
+    void ShowRankingMenu();
+    void ShowDifficultyMenu();
+    void OnCreditsClosed();
+    void OnRankingClosed();
     void PlayProfile();
     void ConfirmDifficulty(const std::string& difficulty);
     void StartNewGame(const std::string& difficulty);
@@ -79,8 +87,12 @@ public:
     static constexpr float kMusicStopFadeSeconds = 0.5f;
     static constexpr int kMenuDefinitionGroup = 2;
     static constexpr int kLoopMusic = 1;
+    static constexpr int kPlayMusicOnce = 0;
+    static constexpr float kMainMenuMusicDelaySeconds = 3.0f;
 
 private:
+    // The menu "Menus.TriggerMenu" asks for, and the main-menu track.
+    void EnterFrontMenu(SettingsHandler* settings);
     void MakeCurrent(std::shared_ptr<Menu> menu, std::string_view layoutSprite);
     void DrawLogo(RenderContext& context) const;
     ProfileSaves* Profiles() const;
@@ -107,6 +119,8 @@ private:
     Texture logo_;
     Texture menuBackground_;
     bool startingGame_ = false;
+    // Counts down once the credits track has ended; the main-menu track starts at 0.
+    float musicDelay_ = 0.0f;
     // Work that comes back to the main thread finds the state only while this lives.
     std::shared_ptr<Menus*> token_;
 };

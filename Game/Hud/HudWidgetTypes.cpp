@@ -11,6 +11,8 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
@@ -33,12 +35,12 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
     MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<ScrollArea>;
-    MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ProfileScrollArea>;
     MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
     MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
-    MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<DifficultyBar>;
     MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<SocialMediaBar>;
 }
 

@@ -1,26 +1,11 @@
 #include "Game/Hud/Menus/MainMenu.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/MenuColumn.h"
+#include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 
 namespace qrn {
-
-namespace {
-
-// Half the free width the column may move aside, and the room it keeps from the centre.
-constexpr float kMainMenuMaxOffset = 500.0f;
-constexpr float kMainMenuMinClearance = 300.0f;
-constexpr float kMainMenuPlacementTolerance = 0.00001f;
-
-bool MainMenuNear(float a, float b)
-{
-    return std::fabs(a - b) < kMainMenuPlacementTolerance;
-}
-
-} // namespace
 
 MainMenu::MainMenu(MenuComponents* components_) : DynamicMenu(components_, kLayout, kRootSprite)
 {
@@ -52,34 +37,14 @@ void MainMenu::Add(const char* key, std::function<void()> MainMenu::*callback)
 
 float MainMenu::ColumnCentre(float width, bool dynamicWidth)
 {
-    const float c = width / 2.0f;
-    float d = std::min(c / 2.0f, kMainMenuMaxOffset);
-    if (c - d < kMainMenuMinClearance)
-        d = std::max(c - kMainMenuMinClearance, 0.0f);
-    return c + (dynamicWidth ? d : 0.0f);
+    // The profile list stands on the same column.
+    return MenuColumnCentre(0.0f, width, dynamicWidth);
 }
 
 void MainMenu::Relayout()
 {
-    if (buttons.empty())
-        return;
-    const fpRect& rect = screenRect;
-    const float e = ColumnCentre(rect.width, MenuDefinition::GetDefault().MenuDynamicWidth);
-    const float mid = static_cast<float>(buttons.size() - 1) / 2.0f;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        CompoundButton& button = *buttons[i];
-        const float w = button.screenRect.width;
-        const float h = button.screenRect.height;
-        const fpRect target(rect.x + e - w / 2.0f,
-                            rect.y + (static_cast<float>(buttonSpacing) + h) * (static_cast<float>(i) - mid) +
-                                (rect.height - h) / 2.0f,
-                            w, h);
-        const fpRect& now = button.screenRect;
-        if (MainMenuNear(now.x, target.x) && MainMenuNear(now.y, target.y) && MainMenuNear(now.width, target.width) &&
-            MainMenuNear(now.height, target.height))
-            continue;
-        button.PlaceOnScreen(target);
-    }
+    // The whole height: the column is centred on the buttons alone.
+    PlaceMenuColumn(*this, screenRect.height, MenuDefinition::GetDefault().MenuDynamicWidth);
 }
 
 bool MainMenu::HandleInput(UserInput& input)

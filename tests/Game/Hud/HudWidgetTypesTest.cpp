@@ -10,6 +10,8 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
@@ -73,6 +75,8 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"objectives_ui_status", typeid(ObjectivesList)},
         {"mapui_maparea", typeid(MiniMapRenderer)},
         {"socialmediabar_bot", typeid(SocialMediaBar)},
+        {"difficultybar_1", typeid(DifficultyBar)},
+        {"profilescrollarea_profiles", typeid(ProfileScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -94,9 +98,10 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},    {"inventoryscrollarea_x", typeid(ScrollArea), true},
-        {"profilescrollarea_x", typeid(ScrollArea), true}, {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
-        {"loadoutbutton_x", typeid(Button), true},         {"difficultybar_x", typeid(MenuItem), false},
+        {"lootscrollarea_x", typeid(ScrollArea), true},
+        {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
+        {"loadoutbutton_x", typeid(Button), true},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
