@@ -102,9 +102,9 @@ Menus::Menus(StateSwitchCallback callback, SystemComponents* components)
         ownComponents_ = std::make_unique<SystemComponents>();
         components_ = ownComponents_.get();
     }
-    menuComponents_ = std::make_unique<MenuComponents>(components_->assetHandler, components_->inputHandler,
-                                                       components_->soundPlayer, components_->fontSet, "menu_ok",
-                                                       "menu_cancel");
+    menuComponents_ =
+        std::make_unique<MenuComponents>(components_->assetHandler, components_->inputHandler, components_->soundPlayer,
+                                         components_->fontSet, "menu_ok", "menu_cancel");
     if (components_->menuComponents != nullptr)
         menuComponents_->options = components_->menuComponents->options;
     loadingMenu_ = CreateLoadingMenu(*components_);
@@ -318,8 +318,8 @@ void Menus::ShowRankingMenu()
 void Menus::OnRankingClosed()
 {
     SettingsHandler* settings = SettingsHandler::GetInstance();
-    const bool endGame = settings != nullptr && settings->HasSetting(kEndGameSetting) &&
-                         settings->GetIntNotify(kEndGameSetting) != 0;
+    const bool endGame =
+        settings != nullptr && settings->HasSetting(kEndGameSetting) && settings->GetIntNotify(kEndGameSetting) != 0;
     if (!endGame) {
         ShowMainMenu();
         return;

@@ -43,8 +43,9 @@ TEST(MenusTest, LogoFollowsTheLanguage)
         const char* language;
         const char* logo;
     } cases[] = {
-        {"ja", "Textures/tolva_logo_japan"}, {"jax", "Textures/tolva_logo"},   {"zh", "Textures/tolva_logo_china"},
-        {"zh-TW", "Textures/tolva_logo_china"}, {"en", "Textures/tolva_logo"}, {"z", "Textures/tolva_logo"},
+        {"ja", "Textures/tolva_logo_japan"}, {"jax", "Textures/tolva_logo"},
+        {"zh", "Textures/tolva_logo_china"}, {"zh-TW", "Textures/tolva_logo_china"},
+        {"en", "Textures/tolva_logo"},       {"z", "Textures/tolva_logo"},
         {"", "Textures/tolva_logo"},
     };
     for (const auto& c : cases)
