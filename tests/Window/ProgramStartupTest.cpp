@@ -73,9 +73,9 @@ protected:
     // From one capture of the box: pixels well lit inside it while its four corners are black.
     bool LitOnBlack(const int (&box)[4]) const
     {
-        const std::string text =
-            Tool("import -window root -crop " + std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
-                 std::to_string(box[0]) + "+" + std::to_string(box[1]) + " -depth 8 txt:-");
+        const std::string text = Tool("import -window root -crop " + std::to_string(box[2]) + "x" +
+                                      std::to_string(box[3]) + "+" + std::to_string(box[0]) + "+" +
+                                      std::to_string(box[1]) + " -depth 8 txt:-");
         static const std::regex rgb(R"((\d+),(\d+): \((\d+),(\d+),(\d+))");
         int lit = 0;
         int blackCorners = 0;
