@@ -1,5 +1,5 @@
-// Start-up to the first swapped frame, and shutdown, of the engine on the sample bundle,
-// against a minimal SDL program that opens an OpenGL window and swaps once. Needs a
+// Start-up to the first swapped frame that shows the logo state, and shutdown, of the game on the
+// sample bundle, against a minimal SDL program that opens an OpenGL window and swaps once. Needs a
 // display and the bundle in the working directory: bench/startup.sh sets both up.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "Framework/Code/Common/Engine/FrameLoop.h"
@@ -17,6 +18,7 @@
 #include "Framework/Code/Common/Engine/SystemHooks.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/OGLShader.h"
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
@@ -24,7 +26,10 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/StateSurface.h"
 #include "Game/Front/GameStartup.h"
+#include "Game/Front/GameStates.h"
+#include "Game/Front/Logos.h"
 
 namespace {
 
@@ -67,15 +72,39 @@ Times MinimalProgram()
     return {Seconds(start, swapped), Seconds(swapped, Clock::now()), true, {}};
 }
 
-// main's sequence, with a game whose first step asks to quit: the frame loop runs one
-// frame, swaps it and ends.
+// The game's first state, the logos, which ends the run once it has drawn its first frame: the
+// frame loop swaps that frame and stops.
+class FirstLogoFrame : public qrn::StateSurface
+{
+public:
+    explicit FirstLogoFrame(std::unique_ptr<qrn::StateSurface> logos)
+        : qrn::StateSurface(logos->GetRect()), logos_(std::move(logos))
+    {}
+    bool HandleInput(qrn::UserInput& input) override { return logos_->HandleInput(input); }
+    void Update(const qrn::FrameParams& params) override { logos_->Update(params); }
+    void Draw(qrn::RenderContext& context) override
+    {
+        logos_->Draw(context);
+        if (context.viewIndex == 0)
+            qrn::SetQuitFlag();
+    }
+
+private:
+    std::unique_ptr<qrn::StateSurface> logos_;
+};
+
+// main's sequence with the game's hooks; the first state is the logos, watched for their first frame.
 Times EngineProgram()
 {
     qrn::SystemHooks hooks = qrn::MakeGameHooks();
-    const auto gameStarted = hooks.onEngineStarted;
-    hooks.onEngineStarted = [gameStarted](const qrn::StateSwitchCallback& callback, qrn::SystemComponents* components) {
-        gameStarted(callback, components);
-        qrn::PostToMainThread([] { qrn::SetQuitFlag(); });
+    const auto registerGame = hooks.registerGameTypes;
+    hooks.registerGameTypes = [registerGame] {
+        qrn::System::RegisterStateFactory(
+            qrn::StateIdOf(qrn::GameStateId::Logos),
+            [](const qrn::StateSwitchCallback& callback, qrn::SystemComponents* components) {
+                return std::make_unique<FirstLogoFrame>(qrn::Logos::Create(callback, components));
+            });
+        registerGame();
     };
     qrn::SetSystemHooks(hooks);
     char program[] = "bench";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up to the first swapped frame and shutdown time of the engine on the sample bundle,
-# against a minimal SDL program that opens an OpenGL window and swaps once, in one run.
+# Start-up to the first swapped frame of the logo state and shutdown time of the game on the sample
+# bundle, against a minimal SDL program that opens an OpenGL window and swaps once, in one run; each
+# line ends with the ratio game / minimal.
 # Usage: bench/startup.sh [build-dir]   (default: build-release; configured and built here)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +27,8 @@ def ms(name):
     if b.get("error_occurred"):
         sys.exit(f"{name}: {b.get('error_message')}")
     return b["real_time"] * {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+labels = {"Startup": "start to the first logo frame", "Shutdown": "shutdown"}
 for phase in ("Startup", "Shutdown"):
     engine, minimal = ms(phase + "/Engine"), ms(phase + "/MinimalSdlProgram")
-    print(f"{phase:8s} engine {engine:8.2f} ms   minimal SDL program {minimal:8.2f} ms   ratio {engine / minimal:5.2f} (medians)")
+    print(f"{labels[phase]:30s} game {engine:8.2f} ms   bare SDL window {minimal:8.2f} ms   ratio {engine / minimal:6.2f} (medians)")
 PY

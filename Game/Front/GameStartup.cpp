@@ -16,8 +16,8 @@
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
+#include "Game/Front/Logos.h"
 #include "Game/Front/Menus.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -62,14 +62,10 @@ const GameRenderTargets* LiveRenderTargets()
 
 void RegisterGameStateFactories()
 {
-    // Stands in for the logos, the first state, until the real states exist; a battle named on the
-    // command line starts at once.
+    // The logos are the first state; a test harness may have put its own there already.
     static_assert(StateIdOf(GameStateId::Logos) == kFirstStateId);
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos),
-                               [](const StateSwitchCallback& callback, SystemComponents* components) {
-                                   return CreateFirstState(callback, components, LiveRenderTargets());
-                               });
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), &Logos::Create);
     RegisterStartupStateFactories();
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &Menus::Create);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),

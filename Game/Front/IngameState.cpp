@@ -36,7 +36,6 @@
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
@@ -365,15 +364,6 @@ void Ingame::Draw(RenderContext& context)
         return;
     }
     loadingMenu_->Draw(context);
-}
-
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets)
-{
-    const SettingsHandler* settings = SettingsHandler::GetInstance();
-    if (settings != nullptr && !settings->GetString(Game::kSetEncounterSetting).empty())
-        return Ingame::Create(callback, components, targets);
-    return CreatePlaceholderState(callback, components);
 }
 
 } // namespace qrn

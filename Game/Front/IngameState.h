@@ -102,8 +102,4 @@ private:
     bool dockingReported_ = false;
 };
 
-// The first state: the in-game state when "Debug.SetEncounter" is set, else the placeholder.
-std::unique_ptr<StateSurface> CreateFirstState(const StateSwitchCallback& callback, SystemComponents* components,
-                                               const GameRenderTargets* targets = nullptr);
-
 } // namespace qrn

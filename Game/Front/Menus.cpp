@@ -24,6 +24,7 @@
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -102,9 +103,9 @@ Menus::Menus(StateSwitchCallback callback, SystemComponents* components)
         ownComponents_ = std::make_unique<SystemComponents>();
         components_ = ownComponents_.get();
     }
-    menuComponents_ = std::make_unique<MenuComponents>(components_->assetHandler, components_->inputHandler,
-                                                       components_->soundPlayer, components_->fontSet, "menu_ok",
-                                                       "menu_cancel");
+    menuComponents_ =
+        std::make_unique<MenuComponents>(components_->assetHandler, components_->inputHandler, components_->soundPlayer,
+                                         components_->fontSet, "menu_ok", "menu_cancel");
     if (components_->menuComponents != nullptr)
         menuComponents_->options = components_->menuComponents->options;
     loadingMenu_ = CreateLoadingMenu(*components_);
@@ -245,6 +246,7 @@ void Menus::ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite)
 void Menus::MakeCurrent(std::shared_ptr<Menu> menu, std::string_view layoutSprite)
 {
     current_ = std::move(menu);
+    currentName_ = layoutSprite;
     MenusLog("Menu " + std::string(layoutSprite) + " shown");
 }
 
@@ -318,8 +320,8 @@ void Menus::ShowRankingMenu()
 void Menus::OnRankingClosed()
 {
     SettingsHandler* settings = SettingsHandler::GetInstance();
-    const bool endGame = settings != nullptr && settings->HasSetting(kEndGameSetting) &&
-                         settings->GetIntNotify(kEndGameSetting) != 0;
+    const bool endGame =
+        settings != nullptr && settings->HasSetting(kEndGameSetting) && settings->GetIntNotify(kEndGameSetting) != 0;
     if (!endGame) {
         ShowMainMenu();
         return;
@@ -476,7 +478,21 @@ void Menus::Update(const FrameParams& params)
             if (const Constants* constants = TableOf<Constants>().Find("default"))
                 MenusPlayTrack(music, constants->MusicMainMenu, kLoopMusic);
     }
+    if (TakeUiDumpRequest())
+        PrintUiDump(DumpUi());
     logoFade_ = std::clamp(logoFade_ + (logoHidden_ ? kLogoFadePerSecond : -kLogoFadePerSecond) * dt, 0.0f, 1.0f);
+}
+
+std::vector<std::string> Menus::DumpUi() const
+{
+    std::vector<std::string> lines;
+    if (current_)
+        lines = DumpUiTree(*current_, currentName_);
+    if (popupMenu_) {
+        const std::vector<std::string> popup = popupMenu_->Dump();
+        lines.insert(lines.end(), popup.begin(), popup.end());
+    }
+    return lines;
 }
 
 void Menus::DrawLogo(RenderContext& context) const
@@ -502,8 +518,8 @@ void Menus::Draw(RenderContext& context)
         return;
     }
     QuadBatch* quads = context.quadBatch;
-    if (context.viewIndex != 0 && !current_)
-        FillViewArea(context, kOpaqueBlack);
+    // Black behind the logo and the menus: the animated backdrop is not drawn here.
+    FillViewArea(context, kOpaqueBlack);
     if (quads != nullptr) {
         quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
         if (context.viewIndex == 0)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/StateSwitch.h"
@@ -73,6 +74,9 @@ public:
     static bool IsSaveNewer(int32_t saveVersion);
     static std::string LogoTextureName(std::string_view language);
 
+    // What "Debug.DumpUi" prints at the next update: the current menu's items, then the popup's.
+    std::vector<std::string> DumpUi() const;
+
     Menu* GetCurrentMenu() const { return current_.get(); }
     Menu* GetPendingMenu() const { return pending_.get(); }
     bool IsActive() const { return active_; }
@@ -108,6 +112,7 @@ private:
     std::shared_ptr<Menu> current_;
     std::shared_ptr<Menu> pending_;
     std::string pendingName_;
+    std::string currentName_;
     float switchTimer_ = 0.0f;
     int32_t switchKind_ = 0;
     std::shared_ptr<LoadingMenu> loadingMenu_;

@@ -1,6 +1,7 @@
 #pragma once
-// The real program started on a copy of the sample bundle under a private Xvfb display and
-// driven like a player: the processes, the display, pixels, keys and the level-editor pipe.
+// A program started on a copy of the sample bundle under a private Xvfb display and driven like a
+// player: the processes, the display, pixels, keys and the level-editor pipe. The program is the test
+// harness (the game with the placeholder menu first) unless a fixture names the real one.
 #include <gtest/gtest.h>
 
 #include "tests/Support/PipeClient.h"
@@ -191,7 +192,7 @@ protected:
         const char* binary = std::getenv("QRN_BINARY_DIR");
         if (binary == nullptr)
             binary = QRN_BINARY_DIR;
-        program_ = fs::path(binary) / "BrevantineTolva";
+        program_ = fs::path(binary) / ProgramName();
         ASSERT_TRUE(fs::exists(program_)) << program_;
         work_ = fs::temp_directory_path() / ("qrn_window_test_" + std::to_string(getpid()));
         fs::remove_all(work_);
@@ -203,6 +204,9 @@ protected:
         if (!work_.empty())
             fs::remove_all(work_);
     }
+
+    // The executable beside the Bundle/ of the build folder.
+    virtual const char* ProgramName() const { return "BrevantineTolvaHarness"; }
 
     std::vector<std::string> Environment(bool withDisplay) const
     {

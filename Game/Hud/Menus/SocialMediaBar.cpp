@@ -45,8 +45,10 @@ SocialMediaBar::SocialMediaBar(MenuComponents* components_, MenuItem* parent_, c
         MenuItem* check;
         mapped_const_string_ref address;
     } channels[] = {
-        {"Twitter", buttonTwitter, checkTwitter, definition != nullptr ? definition->URLTwitter : mapped_const_string_ref()},
-        {"Youtube", buttonYoutube, checkYoutube, definition != nullptr ? definition->URLYoutube : mapped_const_string_ref()},
+        {"Twitter", buttonTwitter, checkTwitter,
+         definition != nullptr ? definition->URLTwitter : mapped_const_string_ref()},
+        {"Youtube", buttonYoutube, checkYoutube,
+         definition != nullptr ? definition->URLYoutube : mapped_const_string_ref()},
         {"Facebook", buttonFacebook, checkFacebook,
          definition != nullptr ? definition->URLFacebook : mapped_const_string_ref()},
     };

@@ -24,8 +24,8 @@
 #include "Game/Battle/Sequence.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
+#include "Game/Front/Logos.h"
 #include "Game/Front/Menus.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Rules/PerkData.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/Rules/PerkKinds.h"
@@ -42,14 +42,14 @@ protected:
     void TearDown() override { System::ClearStateFactories(); }
 };
 
-TEST_F(GameStartupTest, RegistersEveryGameStateWithThePlaceholderFirst)
+TEST_F(GameStartupTest, RegistersEveryGameStateWithTheLogosFirst)
 {
     const SystemHooks hooks = MakeGameHooks();
     ASSERT_TRUE(hooks.registerGameTypes);
     hooks.registerGameTypes();
     ASSERT_TRUE(System::HasStateFactory(0));
     auto state = System::CreateState(0, System::MakeStateSwitchCallback(), nullptr);
-    EXPECT_NE(dynamic_cast<PlaceholderState*>(state.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Logos*>(state.get()), nullptr);
     for (const GameStateId id :
          {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro, GameStateId::Menus, GameStateId::InGame})
         EXPECT_TRUE(System::HasStateFactory(StateIdOf(id))) << StateIdOf(id);
@@ -206,7 +206,7 @@ TEST_F(GameStartupTest, AStateRegisteredBeforeTheHookIsKept)
         EXPECT_TRUE(System::HasStateFactory(other));
         if (other == StateIdOf(GameStateId::Logos)) {
             auto first = System::CreateState(other, System::MakeStateSwitchCallback(), nullptr);
-            EXPECT_NE(dynamic_cast<PlaceholderState*>(first.get()), nullptr);
+            EXPECT_NE(dynamic_cast<Logos*>(first.get()), nullptr);
         }
     }
     EXPECT_FALSE(RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), nullptr));

@@ -41,7 +41,6 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
-#include "Game/Front/PlaceholderState.h"
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -103,7 +102,7 @@ protected:
     void Start(const std::string& encounter)
     {
         settings_.SetValue(Game::kSetEncounterSetting, Variant(encounter));
-        state_ = CreateFirstState(
+        state_ = Ingame::Create(
             [this](const StateRequest& request) {
                 requests_.push_back(request);
                 requestsOnMainThread_ = requestsOnMainThread_ && IsMainThread();
@@ -188,12 +187,8 @@ protected:
     std::unique_ptr<StateSurface> state_;
 };
 
-TEST_F(IngameStateTest, TheEncounterSettingPicksTheFirstState)
+TEST_F(IngameStateTest, TheEncounterSettingIsTheBuiltGamesFirstRequest)
 {
-    Start("");
-    EXPECT_NE(dynamic_cast<PlaceholderState*>(state_.get()), nullptr);
-    EXPECT_EQ(Ingame(), nullptr);
-
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
     // The battle's definitions came with it.

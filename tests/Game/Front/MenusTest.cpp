@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -42,8 +43,9 @@ TEST(MenusTest, LogoFollowsTheLanguage)
         const char* language;
         const char* logo;
     } cases[] = {
-        {"ja", "Textures/tolva_logo_japan"}, {"jax", "Textures/tolva_logo"},   {"zh", "Textures/tolva_logo_china"},
-        {"zh-TW", "Textures/tolva_logo_china"}, {"en", "Textures/tolva_logo"}, {"z", "Textures/tolva_logo"},
+        {"ja", "Textures/tolva_logo_japan"}, {"jax", "Textures/tolva_logo"},
+        {"zh", "Textures/tolva_logo_china"}, {"zh-TW", "Textures/tolva_logo_china"},
+        {"en", "Textures/tolva_logo"},       {"z", "Textures/tolva_logo"},
         {"", "Textures/tolva_logo"},
     };
     for (const auto& c : cases)
@@ -100,6 +102,7 @@ protected:
         state_.reset();
         PopupQueue::SetGlobal(nullptr);
         TableOf<MenuDefinition>().Clear();
+        TableOf<DifficultyDefinition>().Clear();
     }
 
     void Enter()
@@ -200,6 +203,65 @@ TEST_F(MenusStateTest, QuitEndsTheProgram)
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].mode, StateRequestQuit);
     EXPECT_EQ(requests_[0].stateId, 0);
+}
+
+TEST_F(MenusStateTest, AConfirmedDifficultyStartsTheOpeningCutsceneAndKeepsTheLowestDifficulty)
+{
+    TableOf<DifficultyDefinition>().Clear();
+    for (const char* name : {"Easy", "Regular", "Hard"})
+        test::Define<DifficultyDefinition>(name).LocalizedNameId = std::string("difficulty_") + name;
+    content_.settings.Declare("Cutscene.Name", "", Variant(std::string()), SettingPersistence::Temporary,
+                              SettingVisibility::Internal);
+    content_.settings.Declare("Cutscene.SystemState", "", Variant(0), SettingPersistence::Temporary,
+                              SettingVisibility::Internal);
+    Enter();
+    const struct
+    {
+        int32_t lowestBefore;
+        const char* difficulty;
+        int32_t lowestAfter;
+    } cases[] = {
+        // A fresh slot keeps the largest index, which any position undercuts.
+        {0x7FFFFFFF, "Regular", 1},
+        {0, "Hard", 0},
+        {2, "Easy", 0},
+        // Compared unsigned: a negative index counts as the largest.
+        {-1, "Hard", 2},
+    };
+    for (const auto& c : cases) {
+        requests_.clear();
+        while (!popups_.IsEmpty())
+            popups_.RemovePopup(popups_.GetPopups().front());
+        SaveSummary& summary = profiles_.Slots[0].Summary;
+        summary.DifficultyIndex = c.lowestBefore;
+        state_->ConfirmDifficulty(c.difficulty);
+        // Without a language table the keys show: the header, then the difficulty's name.
+        ASSERT_EQ(popups_.GetPopups().size(), 1u) << c.difficulty;
+        const auto popup = std::static_pointer_cast<BasicPopup>(popups_.GetPopups().front());
+        EXPECT_EQ(popup->title, std::string("menu_difficulty_start_popup_header") + "difficulty_" + c.difficulty);
+        EXPECT_TRUE(requests_.empty());
+        popup->Choose(0);
+        EXPECT_EQ(summary.DifficultyName, c.difficulty);
+        EXPECT_EQ(summary.DifficultyIndex, c.lowestAfter) << c.difficulty;
+        EXPECT_TRUE(state_->IsStartingGame());
+        EXPECT_EQ(content_.settings.GetString("Cutscene.Name"), "Scrapper");
+        EXPECT_EQ(content_.settings.GetInt("Cutscene.SystemState"), 5);
+        ASSERT_EQ(requests_.size(), 1u);
+        EXPECT_EQ(requests_[0].mode, StateRequestSwitch);
+        EXPECT_EQ(requests_[0].stateId, 3);
+    }
+}
+
+TEST_F(MenusStateTest, TheEndOfTheGameAsksOnceForTheNewGamePlusNotice)
+{
+    content_.settings.Declare("Menus.EndGame", "", Variant(0), SettingPersistence::Temporary,
+                              SettingVisibility::Internal);
+    content_.settings.SetValue("Menus.EndGame", Variant(1));
+    state_->OnRankingClosed();
+    ASSERT_EQ(popups_.GetPopups().size(), 1u);
+    EXPECT_EQ(NewestPopupTitle(), "popup_new_game_plus_menu_title");
+    // Read once: the setting is back to its default.
+    EXPECT_EQ(content_.settings.GetInt("Menus.EndGame"), 0);
 }
 
 } // namespace menus_test

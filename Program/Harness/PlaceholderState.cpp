@@ -1,4 +1,4 @@
-#include "Game/Front/PlaceholderState.h"
+#include "Program/Harness/PlaceholderState.h"
 
 #include <GL/glew.h>
 

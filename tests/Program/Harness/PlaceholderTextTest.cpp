@@ -8,7 +8,7 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
-#include "Game/Front/PlaceholderState.h"
+#include "Program/Harness/PlaceholderState.h"
 
 #include "tests/Framework/Engine/RecordingBatches.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"

@@ -1,6 +1,6 @@
 // The first screen over the built bundle: the menu of "Menus/placeholder", its dump, and
 // closing through the outro into a quit request.
-#include "Game/Front/PlaceholderState.h"
+#include "Program/Harness/PlaceholderState.h"
 #include "Framework/Code/Common/Audio/IMusicPlayer.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Variant.h"
