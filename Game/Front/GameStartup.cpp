@@ -13,11 +13,11 @@
 #include "Game/Actions/ActionRegistry.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Definitions/Catalogue.h"
-#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/IngameState.h"
 #include "Game/Front/Logos.h"
+#include "Game/Front/Menus.h"
 #include "Game/Front/StartupStates.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -55,8 +55,7 @@ void RegisterGameStateFactories(const std::weak_ptr<GameServices>& record)
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), &Logos::Create);
     RegisterStartupStateFactories();
-    // The front end's place until it has menus: black, accept plays, cancel quits.
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &FrontEndStandIn::Create);
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &Menus::Create);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
                                [record](const StateSwitchCallback& callback, SystemComponents* components) {
                                    return Ingame::Create(callback, components, Live(record));

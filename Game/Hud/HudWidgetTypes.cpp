@@ -13,6 +13,7 @@
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
+#include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
@@ -40,7 +41,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
     MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
     MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<DifficultyBar>;
-    MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<MenuItem, kMenuItemNeverFocus>;
+    MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<SocialMediaBar>;
 }
 
 } // namespace qrn

@@ -23,10 +23,10 @@
 #include "Framework/Code/Common/UI/MenuItemRegistry.h"
 #include "Framework/Code/Common/UI/StateSurface.h"
 #include "Game/Battle/Sequence.h"
-#include "Game/Front/FrontEndStandIn.h"
 #include "Game/Front/GameServices.h"
 #include "Game/Front/GameStartup.h"
 #include "Game/Front/Logos.h"
+#include "Game/Front/Menus.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/Rules/PerkData.h"
 #include "Game/Rules/PerkFactory.h"
@@ -56,7 +56,7 @@ TEST_F(GameStartupTest, RegistersEveryGameStateWithTheLogosFirst)
          {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro, GameStateId::Menus, GameStateId::InGame})
         EXPECT_TRUE(System::HasStateFactory(StateIdOf(id))) << StateIdOf(id);
     auto frontEnd = System::CreateState(StateIdOf(GameStateId::Menus), System::MakeStateSwitchCallback(), nullptr);
-    EXPECT_NE(dynamic_cast<FrontEndStandIn*>(frontEnd.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Menus*>(frontEnd.get()), nullptr);
 }
 
 TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)

@@ -12,6 +12,7 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
+#include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusBar.h"
@@ -73,8 +74,9 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"actionsui_actionsarea", typeid(ActionsUI)},
         {"objectives_ui_status", typeid(ObjectivesList)},
         {"mapui_maparea", typeid(MiniMapRenderer)},
-        {"profilescrollarea_x", typeid(ProfileScrollArea)},
-        {"difficultybar_x", typeid(DifficultyBar)},
+        {"socialmediabar_bot", typeid(SocialMediaBar)},
+        {"difficultybar_1", typeid(DifficultyBar)},
+        {"profilescrollarea_profiles", typeid(ProfileScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -98,9 +100,10 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},        {"inventoryscrollarea_x", typeid(ScrollArea), true},
-        {"abilitymenuscrollarea_x", typeid(ScrollArea), true}, {"loadoutbutton_x", typeid(Button), true},
-        {"socialmediabar_x", typeid(MenuItem), false},
+        {"lootscrollarea_x", typeid(ScrollArea), true},
+        {"inventoryscrollarea_x", typeid(ScrollArea), true},
+        {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
+        {"loadoutbutton_x", typeid(Button), true},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);

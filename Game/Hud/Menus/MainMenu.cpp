@@ -1,0 +1,59 @@
+#include "Game/Hud/Menus/MainMenu.h"
+
+#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/MenuColumn.h"
+#include "Game/Hud/Menus/ProfileMenu.h"
+#include "Game/Hud/Menus/SocialMediaBar.h"
+
+namespace qrn {
+
+MainMenu::MainMenu(MenuComponents* components_) : DynamicMenu(components_, kLayout, kRootSprite)
+{
+    const MenuDefinition& definition = MenuDefinition::GetDefault();
+    Add("menu_start", &MainMenu::onStart);
+    Add("menu_options", &MainMenu::onOptions);
+    Add("menu_extras", &MainMenu::onExtras);
+    if (definition.MainMenuExit)
+        Add("menu_exit", &MainMenu::onExit);
+    if (MenuItem* bar = FindChild(kSocialBar)) {
+        if (definition.ShowSocialMediaBar)
+            socialBar = dynamic_cast<SocialMediaBar*>(bar);
+        else
+            bar->RemoveFromParent();
+    }
+    Relayout();
+}
+
+MainMenu::~MainMenu() = default;
+
+void MainMenu::Add(const char* key, std::function<void()> MainMenu::*callback)
+{
+    // Read at activation: the owner sets the callbacks after construction.
+    AddButton(key, [this, callback] {
+        if (const std::function<void()>& call = this->*callback)
+            call();
+    });
+}
+
+float MainMenu::ColumnCentre(float width, bool dynamicWidth)
+{
+    // The profile list stands on the same column.
+    return MenuColumnCentre(0.0f, width, dynamicWidth);
+}
+
+void MainMenu::Relayout()
+{
+    // The whole height: the column is centred on the buttons alone.
+    PlaceMenuColumn(*this, screenRect.height, MenuDefinition::GetDefault().MenuDynamicWidth);
+}
+
+bool MainMenu::HandleInput(UserInput& input)
+{
+    if (IsClosing())
+        return true;
+    if (socialBar != nullptr && socialBar->IsBusy())
+        return true;
+    return Menu::HandleInput(input);
+}
+
+} // namespace qrn
