@@ -5,6 +5,8 @@ namespace qrn {
 void SpaceMapState::Assign(std::string territory, std::vector<SpaceMapNode> nodes, std::vector<SpaceMapEdge> edges)
 {
     territoryName_ = std::move(territory);
+    // Exits name node ids of the graph they were built on.
+    exits_.clear();
     nodes_ = std::move(nodes);
     edges_ = std::move(edges);
     nodeIndex_.clear();
@@ -15,7 +17,6 @@ void SpaceMapState::Assign(std::string territory, std::vector<SpaceMapNode> node
 void SpaceMapState::Clear()
 {
     Assign({}, {}, {});
-    exits_.clear();
 }
 
 const SpaceMapNode* SpaceMapState::FindNodeById(int32_t id) const

@@ -9,9 +9,7 @@
 
 namespace qrn {
 
-SpaceActor::SpaceActor(std::shared_ptr<const SpaceActorDefinition> definition_) : definition(std::move(definition_))
-{
-}
+SpaceActor::SpaceActor(std::shared_ptr<const SpaceActorDefinition> definition_) : definition(std::move(definition_)) {}
 
 SpaceActor::~SpaceActor() = default;
 

@@ -37,6 +37,16 @@ void SpaceMapController::LoadTerritoryGraph(const std::string& territory)
     UpdateMapBounds();
 }
 
+SpaceMapNode* SpaceMapController::FindArrivalNode(const std::string& node, const std::string& startNode) const
+{
+    SpaceMapState& map = world_->session->spaceMap;
+    if (SpaceMapNode* named = map.FindNodeByName(node))
+        return named;
+    if (SpaceMapNode* start = map.FindNodeByName(startNode))
+        return start;
+    return map.GetNodes().empty() ? nullptr : &map.GetNodes().front();
+}
+
 void SpaceMapController::UpdateMapBounds()
 {
     fpVector2 low;

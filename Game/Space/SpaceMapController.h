@@ -8,6 +8,7 @@ namespace qrn {
 class AssetHandler;
 class SpaceWorld;
 class TerritoryDefinition;
+struct SpaceMapNode;
 
 class SpaceMapController
 {
@@ -27,6 +28,10 @@ public:
     void ResetSearch();
     // Clears every node's reachable flag; with full access also every blocking flag.
     void ClearReachable();
+
+    // Where a ship arrives: the node of that name, else the territory's start node, else the first
+    // node; null only for an empty graph.
+    SpaceMapNode* FindArrivalNode(const std::string& node, const std::string& startNode) const;
 
     // The debug switch that lets the ship pass every node.
     bool fullAccess = false;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "Framework/Code/Common/Core/Assert.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -102,6 +103,7 @@ void SpaceMapGraph::LoadTerritory(SpaceMapState& state, const std::string& mapNa
 void SpaceMapGraph::LoadTerritory(SpaceMapState& state, const std::string& mapName, AssetHandler& assets)
 {
     const std::shared_ptr<SpaceMapAsset> asset = SpaceMapAsset::Get(assets, mapName);
+    QRN_ASSERT(asset != nullptr, "the asset type \"SpaceMap\" is not registered");
     std::vector<std::pair<std::string, pugi::xml_node>> files;
     if (asset) {
         for (std::size_t i = 0; i < asset->documents.size(); ++i)

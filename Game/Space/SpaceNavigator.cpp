@@ -14,8 +14,7 @@ namespace qrn {
 
 SpaceNavigator::SpaceNavigator(SpaceWorld& world, std::shared_ptr<SpacePathFinder> pathFinder, Interaction interact)
     : world_(&world), pathFinder_(std::move(pathFinder)), interact_(std::move(interact))
-{
-}
+{}
 
 void SpaceNavigator::Interact(SpaceMapNode& node) const
 {

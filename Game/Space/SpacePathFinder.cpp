@@ -30,8 +30,7 @@ struct SpaceOpenKey
 
 SpacePathFinder::SpacePathFinder(SpaceMapController& controller, SpaceWorld& world)
     : controller_(&controller), world_(&world)
-{
-}
+{}
 
 void SpacePathFinder::UpdateBlocking(SpaceMapNode& node) const
 {

@@ -126,10 +126,11 @@ void SpaceWorld::Save(OutputArchive& archive) const
         if (actor->alive)
             live.push_back(actor.get());
     std::stable_sort(live.begin(), live.end(), [](const SpaceActor* a, const SpaceActor* b) { return a->id < b->id; });
-    QRN_ASSERT(playerShip != nullptr, "the map is saved without a player ship");
+    const bool hasShip = playerShip != nullptr && playerShip->alive;
+    QRN_ASSERT(hasShip, "the map is saved without a player ship");
     archive.WriteVarUInt(0);
     archive.WriteRaw4(nextActorId);
-    archive.WriteRaw4(playerShip != nullptr ? playerShip->id : 0u);
+    archive.WriteRaw4(hasShip ? playerShip->id : 0u);
     archive.WriteVarUInt(static_cast<std::uint32_t>(live.size()));
     for (const SpaceActor* actor : live) {
         archive.WriteString(actor->definition ? actor->definition->Name.str() : std::string());

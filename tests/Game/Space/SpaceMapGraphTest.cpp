@@ -75,17 +75,52 @@ TEST_F(SpaceMapGraphTest, ANodeReadsItsFieldsAndKeepsDefaultsForAbsentOnes)
         {"no fields", "<Node/>", 0, "0", {0, 0}, "", 0, false, false},
         {"unnamed node named by its id", "<Node><Id>7</Id></Node>", 7, "7", {0, 0}, "", 0, false, false},
         {"empty name", "<Node><Id>8</Id><Name></Name></Node>", 8, "8", {0, 0}, "", 0, false, false},
-        {"position with spaces and a comma", "<Node><Position>  12.5, -40</Position></Node>", 0, "0", {12.5f, -40},
-         "", 0, false, false},
-        {"gate", "<Node><Name>g</Name><RequiredReputation>2</RequiredReputation></Node>", 0, "g", {0, 0}, "", 2,
-         true, false},
-        {"negative reputation is no gate", "<Node><RequiredReputation>-1</RequiredReputation></Node>", 0, "0",
-         {0, 0}, "", -1, false, false},
-        {"main mission", "<Node><Encounter>main_mission</Encounter></Node>", 0, "0", {0, 0}, "main_mission", 0,
-         false, true},
+        {"position with spaces and a comma",
+         "<Node><Position>  12.5, -40</Position></Node>",
+         0,
+         "0",
+         {12.5f, -40},
+         "",
+         0,
+         false,
+         false},
+        {"gate",
+         "<Node><Name>g</Name><RequiredReputation>2</RequiredReputation></Node>",
+         0,
+         "g",
+         {0, 0},
+         "",
+         2,
+         true,
+         false},
+        {"negative reputation is no gate",
+         "<Node><RequiredReputation>-1</RequiredReputation></Node>",
+         0,
+         "0",
+         {0, 0},
+         "",
+         -1,
+         false,
+         false},
+        {"main mission",
+         "<Node><Encounter>main_mission</Encounter></Node>",
+         0,
+         "0",
+         {0, 0},
+         "main_mission",
+         0,
+         false,
+         true},
         {"bar mission", "<Node><Encounter>side_bar</Encounter></Node>", 0, "0", {0, 0}, "side_bar", 0, false, false},
-        {"unknown encounter counts as none", "<Node><Encounter>nowhere</Encounter></Node>", 0, "0", {0, 0}, "", 0,
-         false, false},
+        {"unknown encounter counts as none",
+         "<Node><Encounter>nowhere</Encounter></Node>",
+         0,
+         "0",
+         {0, 0},
+         "",
+         0,
+         false,
+         false},
     };
     for (const SpaceNodeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +223,40 @@ TEST_F(SpaceMapGraphTest, ExitsKeepDefinitionOrderSkipUnknownNodesAndTakeTheLate
     EXPECT_EQ(session.spaceMap.FindExitNodeTo("south"), nullptr);
 }
 
+TEST_F(SpaceMapGraphTest, ANewGraphDropsTheExitsOfTheLastOne)
+{
+    LoadGraph({SpaceGraphFile(SpaceNode(1, "a", 0, 0), "")});
+    session.spaceMap.BuildExits({{"a", "in", "north", false}});
+    ASSERT_NE(session.spaceMap.FindExit(1), nullptr);
+    LoadGraph({SpaceGraphFile(SpaceNode(1, "b", 0, 0), "")});
+    EXPECT_EQ(session.spaceMap.FindExit(1), nullptr);
+    EXPECT_EQ(session.spaceMap.FindExitNodeTo("north"), nullptr);
+}
+
+TEST_F(SpaceMapGraphTest, AShipArrivesAtTheNamedNodeElseTheStartElseTheFirst)
+{
+    struct ArrivalCase
+    {
+        const char* what;
+        const char* node;
+        const char* start;
+        const char* arrives; // null: none
+    };
+    const std::vector<ArrivalCase> cases = {
+        {"the named node", "gate", "start", "gate"},
+        {"an unknown node: the start", "nowhere", "start", "start"},
+        {"unknown node and start: the first node", "nowhere", "lost", "first"},
+    };
+    LoadGraph(
+        {SpaceGraphFile(SpaceNode(4, "first", 0, 0) + SpaceNode(1, "start", 0, 0) + SpaceNode(2, "gate", 0, 0), "")});
+    for (const ArrivalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(controller.FindArrivalNode(c.node, c.start), &Node(c.arrives));
+    }
+    LoadGraph({SpaceGraphFile("", "")});
+    EXPECT_EQ(controller.FindArrivalNode("start", "start"), nullptr);
+}
+
 class SpaceMapAssetTest : public test::SpaceFixture
 {
 protected:
@@ -195,9 +264,9 @@ protected:
     {
         AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
         const std::string dir = env_.ContentDir();
-        test::WriteContentFile(dir, "SpaceMaps/reach.ge",
-                               SpaceGraphFile(SpaceNode(1, "start", 0, 0) + SpaceNode(2, "gate", 50, 0),
-                                              SpaceEdge(1, 2)));
+        test::WriteContentFile(
+            dir, "SpaceMaps/reach.ge",
+            SpaceGraphFile(SpaceNode(1, "start", 0, 0) + SpaceNode(2, "gate", 50, 0), SpaceEdge(1, 2)));
         test::WriteContentFile(dir, "SpaceMaps/reach_side.ge",
                                SpaceGraphFile(SpaceNode(6, "locked", 0, 80), SpaceEdge(1, 6)));
         test::WriteContentFile(dir, "SpaceMaps/reachfar.ge", SpaceGraphFile(SpaceNode(9, "other", 0, 0), ""));

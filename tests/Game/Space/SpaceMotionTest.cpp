@@ -27,10 +27,10 @@ class SpaceMotionTest : public test::SpaceFixture
 protected:
     SpaceMotionTest()
     {
-        LoadGraph({SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "near", 10, 0) +
-                                      SpaceNode(3, "mid", 0, 600) + SpaceNode(4, "far", -3000, 0) +
-                                      SpaceNode(5, "locked", 0, -50),
-                                  SpaceEdge(1, 2) + SpaceEdge(1, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5))});
+        LoadGraph(
+            {SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "near", 10, 0) + SpaceNode(3, "mid", 0, 600) +
+                                SpaceNode(4, "far", -3000, 0) + SpaceNode(5, "locked", 0, -50),
+                            SpaceEdge(1, 2) + SpaceEdge(1, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5))});
         Node("locked").questLocked = true;
         PlaceShip("hub");
     }
@@ -146,9 +146,10 @@ TEST_F(SpaceMotionTest, APushPicksTheNeighbourWithinItsAngle)
     };
     for (const PushCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadGraph({SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "other", 100.0f * std::cos(c.degrees * kDegree),
-                                                                        100.0f * std::sin(c.degrees * kDegree)),
-                                  SpaceEdge(1, 2))});
+        LoadGraph(
+            {SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "other", 100.0f * std::cos(c.degrees * kDegree),
+                                                                  100.0f * std::sin(c.degrees * kDegree)),
+                            SpaceEdge(1, 2))});
         PlaceShip("hub");
         const SpaceMapNode* picked = navigator.FindNeighbourInDirection(c.push);
         EXPECT_EQ(picked != nullptr, c.picked);

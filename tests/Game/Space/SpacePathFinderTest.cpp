@@ -43,9 +43,10 @@ protected:
 TEST_F(SpacePathFinderTest, OfEqualRoutesEachStepTakesTheEarlierNodeInTheFile)
 {
     // Two ways of two edges from a to d; c comes before b in the file.
-    LoadGraph({SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(3, "c", 1, -1) + SpaceNode(2, "b", 1, 1) +
-                                  SpaceNode(4, "d", 2, 0) + SpaceNode(5, "e", 3, 0),
-                              SpaceEdge(1, 2) + SpaceEdge(1, 3) + SpaceEdge(2, 4) + SpaceEdge(3, 4) + SpaceEdge(4, 5))});
+    LoadGraph(
+        {SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(3, "c", 1, -1) + SpaceNode(2, "b", 1, 1) +
+                            SpaceNode(4, "d", 2, 0) + SpaceNode(5, "e", 3, 0),
+                        SpaceEdge(1, 2) + SpaceEdge(1, 3) + SpaceEdge(2, 4) + SpaceEdge(3, 4) + SpaceEdge(4, 5))});
     pathFinder.MarkReachable(&Node("a"));
     EXPECT_EQ(Route("a", "e"), (std::vector<std::string>{"e", "d", "c"}));
     EXPECT_EQ(Route("a", "b"), (std::vector<std::string>{"b"}));
@@ -54,9 +55,10 @@ TEST_F(SpacePathFinderTest, OfEqualRoutesEachStepTakesTheEarlierNodeInTheFile)
 
 TEST_F(SpacePathFinderTest, FewerEdgesWinOverFileOrder)
 {
-    LoadGraph({SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(2, "long1", 0, 0) + SpaceNode(3, "long2", 0, 0) +
-                                  SpaceNode(4, "short", 0, 0) + SpaceNode(5, "goal", 0, 0),
-                              SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(3, 5) + SpaceEdge(1, 4) + SpaceEdge(4, 5))});
+    LoadGraph(
+        {SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(2, "long1", 0, 0) + SpaceNode(3, "long2", 0, 0) +
+                            SpaceNode(4, "short", 0, 0) + SpaceNode(5, "goal", 0, 0),
+                        SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(3, 5) + SpaceEdge(1, 4) + SpaceEdge(4, 5))});
     pathFinder.MarkReachable(&Node("a"));
     EXPECT_EQ(Route("a", "goal"), (std::vector<std::string>{"goal", "short"}));
 }

@@ -101,8 +101,7 @@ TEST_F(SpaceWorldTest, TheSectionWritesTheCameraMoveAndTheLiveActorsInAscendingI
     // Queued for deletion: no longer saved, though its id was handed out.
     world.SpawnActor("ship", {});
     world.Destroy(*world.FindActor(13));
-    const Bytes expected =
-        Section(13, 5, {Actor(2, 0.5f), Actor(5, 1.25f), Actor(9, 2.25f)});
+    const Bytes expected = Section(13, 5, {Actor(2, 0.5f), Actor(5, 1.25f), Actor(9, 2.25f)});
     EXPECT_EQ(SaveSection(), expected.data);
 }
 

@@ -26,8 +26,8 @@ std::string Exit(const std::string& from, const std::string& to, const std::stri
 TEST(TerritoryDefinition, ReadsItsPresentationAndExits)
 {
     using T = TerritoryDefinition;
-    const std::string twoExits = "<ExitDestinations>" + Exit("a", "in", "north") + Exit("b", "in", "south") +
-                                 "</ExitDestinations>";
+    const std::string twoExits =
+        "<ExitDestinations>" + Exit("a", "in", "north") + Exit("b", "in", "south") + "</ExitDestinations>";
     test::RunFieldCases<T>({
         {"every field",
          Element<T>("T", "<Map>m</Map><LocalizedNameId>n</LocalizedNameId><StartNode>s</StartNode>"
@@ -44,8 +44,8 @@ TEST(TerritoryDefinition, ReadsItsPresentationAndExits)
              EXPECT_EQ(d.ExitDestinations[1].ToTerritory, "south");
              EXPECT_FALSE(d.ExitDestinations[1].ResetProgress);
          }},
-        {"own exits replace the template's", FromTemplate<T>(twoExits, "<ExitDestinations>" + Exit("c", "", "") +
-                                                                           "</ExitDestinations>"),
+        {"own exits replace the template's",
+         FromTemplate<T>(twoExits, "<ExitDestinations>" + Exit("c", "", "") + "</ExitDestinations>"),
          [](const T& d) {
              ASSERT_EQ(d.ExitDestinations.size(), 1u);
              EXPECT_EQ(d.ExitDestinations[0].FromNode, "c");
@@ -98,7 +98,8 @@ TEST(SpaceActorDefinition, ReadsMovementAndRotationAttributes)
              EXPECT_EQ(d.MaxSpeed, 0.0f);
              EXPECT_EQ(d.Rotation.Max, 0.0f);
          }},
-        {"a partial entry keeps the template's", FromTemplate<S>("<Rotation Speed=\"4\" Max=\"25\"/>", "<Rotation Max=\"9\"/>"),
+        {"a partial entry keeps the template's",
+         FromTemplate<S>("<Rotation Speed=\"4\" Max=\"25\"/>", "<Rotation Max=\"9\"/>"),
          [](const S& d) {
              EXPECT_EQ(d.Rotation.Speed, 4.0f);
              EXPECT_EQ(d.Rotation.Max, 9.0f);
@@ -112,11 +113,12 @@ TEST(SpaceCharacterDefinition, ReadsItsLookEffectsAndMarks)
     const std::string baseEffects = "<Effects><Effect>glow</Effect><Effect Rotation=\"180\">trail</Effect></Effects>";
     test::RunFieldCases<S>({
         {"every field",
-         Element<S>("T", "<RigidCharacter Offset=\"3 4\" Scale=\"2, 0.5\" Depth=\"7\">Characters/ship.irc</RigidCharacter>"
-                         "<Sprite>icon</Sprite><Effects><Effect Rotation=\"90\">spark</Effect><Effect/></Effects>"
-                         "<MissionInfoPosition>1 2</MissionInfoPosition><ReputationIconPosition>3 4</ReputationIconPosition>"
-                         "<ReputationGatePosition>5 6</ReputationGatePosition><PointerOffset>7 8</PointerOffset>"
-                         "<Hover Max=\"12\" Speed=\"0.5\"/>"),
+         Element<S>("T",
+                    "<RigidCharacter Offset=\"3 4\" Scale=\"2, 0.5\" Depth=\"7\">Characters/ship.irc</RigidCharacter>"
+                    "<Sprite>icon</Sprite><Effects><Effect Rotation=\"90\">spark</Effect><Effect/></Effects>"
+                    "<MissionInfoPosition>1 2</MissionInfoPosition><ReputationIconPosition>3 4</ReputationIconPosition>"
+                    "<ReputationGatePosition>5 6</ReputationGatePosition><PointerOffset>7 8</PointerOffset>"
+                    "<Hover Max=\"12\" Speed=\"0.5\"/>"),
          [](const S& d) {
              EXPECT_STREQ(d.RigidCharacter.c_str(), "Characters/ship.irc");
              EXPECT_EQ(d.Offset.x, 3.0f);
