@@ -56,6 +56,8 @@
 #include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/RankingDefinition.h"
+#include "Game/Definitions/Mission/SpaceActorDefinition.h"
+#include "Game/Definitions/Mission/SpaceCharacterDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
@@ -156,10 +158,11 @@ CatalogueEntry gCatalogue[] = {
     {"WorldTextDefinition", "Definitions/worldtexts.xml", "WorldTextDefinitions", "WorldText", "Name", 3,
      &Table<WorldTextDefinition>},
     {"SpaceCharacterDefinition", "Definitions/space_characters.xml", "SpaceCharacterDefinitions", "SpaceCharacter",
-     "Name", 3, nullptr},
+     "Name", 3, &Table<SpaceCharacterDefinition>},
     {"TerritoryDefinition", "Definitions/territories.xml", "TerritoryDefinitions", "Territory", "Name", 2,
      &Table<TerritoryDefinition>},
-    {"SpaceActorDefinition", "Definitions/space_actors.xml", "SpaceActorDefinitions", "SpaceActor", "Name", 3, nullptr},
+    {"SpaceActorDefinition", "Definitions/space_actors.xml", "SpaceActorDefinitions", "SpaceActor", "Name", 3,
+     &Table<SpaceActorDefinition>},
     {"AchievementDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Achievement", "Name", 1,
      nullptr},
     {"AchievementCounterDefinition", "Definitions/achievements.dat", "AchievementDefinitions", "Counter", "Name", 1,

@@ -26,6 +26,7 @@
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/Script/GameScriptNodes.h"
+#include "Game/Space/SpaceMapAsset.h"
 #include "Game/World/FringeSet.h"
 
 namespace qrn {
@@ -95,6 +96,7 @@ void RegisterGameTypes(const std::shared_ptr<GameServices>& record)
     PerkFactory::RegisterAll();
     RegisterHudWidgetTypes();
     AssetHandler::RegisterAssetType<FringeSet>("FringeSet");
+    AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
     float safeAreaScale = 0.0f;
     if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
         GameServices* record = &services;

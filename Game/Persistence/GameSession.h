@@ -135,6 +135,8 @@ public:
     bool interfaceOverlay = false;
     GameState gameState = GameState::None;
     bool mapOpen = false;
+    // Set every frame while the dialogue box has lines; the space map holds its interactions.
+    bool conversationActive = false;
 
     // Raised by the tile-map code when a map went away.
     bool tileMapRemoved = false;

@@ -44,7 +44,10 @@
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
+#include "Game/Definitions/Mission/SpaceActorDefinition.h"
+#include "Game/Definitions/Mission/SpaceCharacterDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
@@ -269,6 +272,7 @@ std::vector<ReferenceKind> BuildKinds()
         Add(n, d.EvacShipHull);
     }));
     kinds.push_back(Ref<C, DifficultyDefinition>("Difficulty", &C::DefaultDifficulty));
+    kinds.push_back(Ref<C, SpaceActorDefinition>("SpaceShip", &C::SpaceShip));
 
     using V = ConversationDefinition;
     // Without the program's generator a random step plays its first dialog.
@@ -367,6 +371,15 @@ std::vector<ReferenceKind> BuildKinds()
                                                [](const O& d, Names& n) { ChangedModifiers(d.ActionChanges, n); }));
     kinds.push_back(Ref<O, DamageTypeDefinition>("Damage type",
                                                  [](const O& d, Names& n) { ChangedDamageTypes(d.ActionChanges, n); }));
+
+    // The space map: a ship's look and the territories its exits lead to.
+    kinds.push_back(
+        Ref<SpaceActorDefinition, SpaceCharacterDefinition>("SpaceCharacter", &SpaceActorDefinition::SpaceCharacter));
+    kinds.push_back(
+        Ref<TerritoryDefinition, TerritoryDefinition>("ToTerritory", [](const TerritoryDefinition& d, Names& n) {
+            for (const ExitDestination& exit : d.ExitDestinations)
+                Add(n, exit.ToTerritory);
+        }));
 
     using T = OutsetDefinition;
     kinds.push_back(Ref<T, ActorDefinition>("Crew", [](const T& d, Names& n) {

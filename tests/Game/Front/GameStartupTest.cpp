@@ -31,6 +31,7 @@
 #include "Game/Rules/PerkData.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/Rules/PerkKinds.h"
+#include "Game/Space/SpaceMapAsset.h"
 #include "Game/World/FringeSet.h"
 #include "tests/Support/FontContent.h"
 
@@ -68,6 +69,17 @@ TEST_F(GameStartupTest, RegistersTheFringeSetAssetType)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(*record->type, typeid(FringeSet));
     EXPECT_NE(std::dynamic_pointer_cast<FringeSet>(record->factory()), nullptr);
+    AssetHandler::ClearAssetTypes();
+}
+
+TEST_F(GameStartupTest, RegistersTheSpaceMapAssetType)
+{
+    AssetHandler::ClearAssetTypes();
+    MakeGameHooks().registerGameTypes();
+    const AssetTypeRecord* record = AssetHandler::FindAssetType("SpaceMap");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(*record->type, typeid(SpaceMapAsset));
+    EXPECT_NE(std::dynamic_pointer_cast<SpaceMapAsset>(record->factory()), nullptr);
     AssetHandler::ClearAssetTypes();
 }
 
