@@ -12,8 +12,7 @@
 
 namespace qrn {
 
-std::unique_ptr<StateSurface> CreateHarnessFirstState(const StateSwitchCallback& callback,
-                                                      SystemComponents* components)
+std::unique_ptr<StateSurface> CreateHarnessFirstState(const StateSwitchCallback& callback, SystemComponents* components)
 {
     const SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings != nullptr && settings->HasSetting(Game::kSetEncounterSetting) &&

@@ -2,6 +2,10 @@
 // opening cutscene and the front end, their shortcuts, and a game asked for from the first state.
 #include "tests/Window/ProgramFixture.h"
 
+// Last: its macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace qrn::test;
@@ -19,12 +23,16 @@ constexpr int kSavePictureRgb[3] = {230, 170, 80};
 // The cutscene's bright layer covers the centre; its subtitle bar is black across the bottom, over
 // the backdrop, whose dim colour shows near the top.
 constexpr int kScreenCentre[2] = {640, 360};
-constexpr int kSubtitleBarLeft[2] = {180, 600};
 constexpr int kBackdropTop[2] = {180, 120};
-// Where the skip prompt shows: centred, 15% of the height from the top.
+constexpr int kSubtitleBarLeft[2] = {180, 600};
+// Where the skip prompt shows: centred, 15% of the height from the top. Its white text and amber
+// key frame are far redder than the backdrop.
 constexpr int kPromptBox[4] = {520, 145, 240, 55};
-// The loading spinner turns round the centre.
+constexpr int kPromptRed = 150;
+// The loading spinner turns round the centre: a 24-pixel grey square on screen.
 constexpr int kSpinnerBox[4] = {590, 310, 100, 100};
+constexpr unsigned long kSpinnerGreyFloor = 20;
+constexpr int kSpinnerGreyPixels = 100;
 
 class ProgramStartupTest : public ProgramFixture
 {
@@ -68,27 +76,49 @@ protected:
         return false;
     }
 
-    int LitIn(const int (&box)[4]) const { return LitPixels(box[0], box[1], box[2], box[3]); }
-
-    // From one capture of the box: pixels well lit inside it while its four corners are black.
-    bool LitOnBlack(const int (&box)[4]) const
+    // From one capture of the screen, so that a few looks fit into a short scene: the channel sums of
+    // the points, then the largest red value (0-255) inside the box.
+    std::vector<int> LookOnce(const std::vector<std::pair<int, int>>& points, const int (&box)[4]) const
     {
-        const std::string text = Tool("import -window root -crop " + std::to_string(box[2]) + "x" +
-                                      std::to_string(box[3]) + "+" + std::to_string(box[0]) + "+" +
-                                      std::to_string(box[1]) + " -depth 8 txt:-");
-        static const std::regex rgb(R"((\d+),(\d+): \((\d+),(\d+),(\d+))");
-        int lit = 0;
-        int blackCorners = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
-            const int x = std::stoi((*it)[1]);
-            const int y = std::stoi((*it)[2]);
-            const int sum = std::stoi((*it)[3]) + std::stoi((*it)[4]) + std::stoi((*it)[5]);
-            if (sum > 330)
-                ++lit;
-            if ((x == 0 || x == box[2] - 1) && (y == 0 || y == box[3] - 1) && sum == 0)
-                ++blackCorners;
+        std::string format;
+        for (const auto& [x, y] : points) {
+            const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+            format += "%[fx:round(255*(" + at + ".r+" + at + ".g+" + at + ".b))] ";
         }
-        return lit > 0 && blackCorners == 4;
+        const std::string crop = std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" + std::to_string(box[0]) +
+                                 "+" + std::to_string(box[1]);
+        std::istringstream text(Tool("import -window root -depth 8 png:- | convert png:- -format '" + format +
+                                     "\\n' -write info:- \\( +clone -crop " + crop +
+                                     " +repage -format '%[fx:round(255*maxima.r)]\\n' -write info:- \\) null:"));
+        std::vector<int> values;
+        for (int value = 0; text >> value;)
+            values.push_back(value);
+        return values;
+    }
+
+    // The spinner's grey square, however faded, inside the box while its four corners are black,
+    // read straight from the display: on a quick machine it shows only for the fades around the
+    // load, far too briefly for a capture tool. Stars or a ship are never that many grey pixels.
+    static bool SpinnerOnBlack(Display* display, const int (&box)[4])
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), box[0], box[1], static_cast<unsigned>(box[2]),
+                                  static_cast<unsigned>(box[3]), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        int grey = 0;
+        int blackCorners = 0;
+        for (int y = 0; y < box[3]; ++y) {
+            for (int x = 0; x < box[2]; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned long r = (pixel >> 16) & 0xff;
+                if (r >= kSpinnerGreyFloor && r == ((pixel >> 8) & 0xff) && r == (pixel & 0xff))
+                    ++grey;
+                if ((x == 0 || x == box[2] - 1) && (y == 0 || y == box[3] - 1) && (pixel & 0xffffff) == 0)
+                    ++blackCorners;
+            }
+        }
+        XDestroyImage(image);
+        return grey >= kSpinnerGreyPixels && blackCorners == 4;
     }
 
     void QuitWithAltF4(const std::string& window, Child& game)
@@ -121,17 +151,23 @@ TEST_F(ProgramStartupTest, ReturnWalksFromTheLogoThroughTheScreensToTheCutsceneW
 
     PressOn(window, "Return");
     ASSERT_TRUE(WaitForLog("State 3 entered", 20s)) << Log();
-    // The cutscene loads behind the indicator, then fades in.
+    // The cutscene loads behind the indicator, then fades in; it lasts six seconds, so the looks
+    // before the skip are few.
     EXPECT_TRUE(WaitForBrightness(kScreenCentre, [](int sum) { return sum > 500; })) << "the lit centre";
-    EXPECT_TRUE(WaitForBrightness(kBackdropTop, [](int sum) { return sum > 60; })) << "the backdrop";
-    EXPECT_EQ(Pixel(kSubtitleBarLeft[0], kSubtitleBarLeft[1]), (std::vector<int>{0, 0, 0})) << "the subtitle bar";
-    EXPECT_EQ(LitIn(kPromptBox), 0) << "no prompt before any input";
+    const std::vector<int> look =
+        LookOnce({{kBackdropTop[0], kBackdropTop[1]}, {kSubtitleBarLeft[0], kSubtitleBarLeft[1]}}, kPromptBox);
+    ASSERT_EQ(look.size(), 3u);
+    EXPECT_GT(look[0], 60) << "the backdrop";
+    EXPECT_EQ(look[1], 0) << "the subtitle bar";
+    EXPECT_LT(look[2], kPromptRed) << "no prompt before any input";
 
     // The first press only shows the prompt; the cutscene goes on.
     PressOn(window, "Escape");
     bool prompted = false;
-    for (int i = 0; i < 40 && !prompted; ++i)
-        prompted = LitIn(kPromptBox) > 0;
+    for (int i = 0; i < 40 && !prompted; ++i) {
+        const std::vector<int> prompt = LookOnce({}, kPromptBox);
+        prompted = prompt.size() == 1 && prompt[0] >= kPromptRed;
+    }
     EXPECT_TRUE(prompted) << "the \"Skip\" prompt never showed";
     EXPECT_EQ(Log().find("State 4 entered"), std::string::npos) << "the first Escape skipped";
     PressOn(window, "Escape");
@@ -161,11 +197,19 @@ TEST_F(ProgramStartupTest, TheGameCommandFromTheLogoShowsTheSpinnerOnBlackThenTh
                        "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_TRUE(WaitForLog("State 5 entered", 40s)) << Log();
-    // The Game is built on the worker behind the spinner.
+    // The Game is built on the worker behind the spinner, which may show only briefly: the looks
+    // start at once (the white logo and the black of the fades are no spinner on black).
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr) << display_;
     bool spinner = false;
-    for (int i = 0; i < 100 && !spinner && Log().find("player ship built") == std::string::npos; ++i)
-        spinner = LitOnBlack(kSpinnerBox);
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!spinner && Log().find("player ship built") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp) {
+        spinner = SpinnerOnBlack(display, kSpinnerBox);
+        std::this_thread::sleep_for(10ms);
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(WaitForLog("State 5 entered", 40s)) << Log();
     EXPECT_TRUE(spinner) << "no spinner on black while the game loaded";
     ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
     EXPECT_TRUE(WaitForLog("enemy ship built", 20s)) << Log();

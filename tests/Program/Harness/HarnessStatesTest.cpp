@@ -49,8 +49,8 @@ TEST_F(HarnessStatesTest, ThePlaceholderIsKeptOverTheGamesLogosAndTheOtherStates
     const std::unique_ptr<StateSurface> first = CreateFirst();
     EXPECT_NE(dynamic_cast<PlaceholderState*>(first.get()), nullptr);
     EXPECT_EQ(dynamic_cast<Logos*>(first.get()), nullptr);
-    for (const GameStateId id : {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro,
-                                 GameStateId::Menus, GameStateId::InGame})
+    for (const GameStateId id :
+         {GameStateId::GamepadInfo, GameStateId::SaveInfo, GameStateId::Intro, GameStateId::Menus, GameStateId::InGame})
         EXPECT_TRUE(System::HasStateFactory(StateIdOf(id))) << StateIdOf(id);
     // The program's own hooks, on their own, start with the logos.
     System::ClearStateFactories();
@@ -76,10 +76,10 @@ TEST_F(HarnessStatesTest, ANamedBattleStartsInTheStateOfTheInGameFactory)
         System::ClearStateFactories();
         RegisterHarnessStates();
         if (c.inGameFactory)
-            System::RegisterStateFactory(StateIdOf(GameStateId::InGame), [](const StateSwitchCallback&,
-                                                                             SystemComponents*) {
-                return std::make_unique<HarnessStatesMarkerState>();
-            });
+            System::RegisterStateFactory(StateIdOf(GameStateId::InGame),
+                                         [](const StateSwitchCallback&, SystemComponents*) {
+                                             return std::make_unique<HarnessStatesMarkerState>();
+                                         });
         settings_.SetValue(Game::kSetEncounterSetting, Variant(std::string(c.encounter)));
         const std::unique_ptr<StateSurface> first = CreateFirst();
         ASSERT_NE(first, nullptr);
