@@ -256,8 +256,13 @@ bool TacticsUI::HandleInput(UserInput& input)
             ClearPointerGestures(input);
         if (!taken && !over && MinimapVisible()) {
             const bool mapTook = miniMapMenu->HandleInput(untouched);
-            // A click on the battle beside the expanded map closes it and goes no further.
-            if (!mapTook && !miniMapMenu->IsCompactShown() && input.pointerReleased) {
+            if (mapTook) {
+                // The map's press, or the release that ends its drag, is the map's alone: the battle
+                // would start a camera drag of its own against the map's steering, or walk the unit.
+                ClearPointerGestures(input);
+                taken = true;
+            } else if (!miniMapMenu->IsCompactShown() && input.pointerReleased) {
+                // A click on the battle beside the expanded map closes it and goes no further.
                 ClearPointerGestures(input);
                 miniMapMenu->Collapse();
                 taken = true;

@@ -18,6 +18,7 @@
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/MiniMapMenu.h"
 #include "Game/Hud/MiniMapRenderer.h"
+#include "Game/Hud/TalkUI.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
 
@@ -374,6 +375,60 @@ TEST(MiniMapMenuRoutingTest, TheMinimapActionTogglesAndCancelIsTakenOnlyByTheExp
     harness.Press(again, "cancel_or_pause");
     EXPECT_EQ(FormOf(*map), MmForm::Compact);
     EXPECT_NE(harness.Slot(BattleMenuKind::Pause), nullptr);
+}
+
+// What the map takes through the HUD root goes no further: the battle behind it, which gets the
+// input the root does not take, would start a camera drag of its own against the map's steering
+// and walk the unit on the click the release makes.
+TEST(MiniMapMenuRoutingTest, APressAndReleaseTheMapTakesAreTakenFromTheBattle)
+{
+    SettingsHandler settings;
+    settings.Declare("Game.Minimap", "", Variant(true), SettingPersistence::Temporary, SettingVisibility::Internal);
+    UserInterfaceHarness harness;
+    MiniMapMenu* map = harness.Ui().GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    // Past the dialogue panel's block of clicks that follows its reset.
+    harness.Frames(static_cast<int>(TalkUI::kTapBlockSeconds / UserInterfaceHarness::kStep) + 1);
+    ASSERT_EQ(FormOf(*map), MmForm::Compact);
+    const auto pointer = [](const fpRect& area, bool down, bool pressed, bool released) {
+        UserInput input;
+        input.pointerX = area.x + area.width * 0.5f;
+        input.pointerY = area.y + area.height * 0.5f;
+        input.pointerActive = true;
+        input.pointerDown = down;
+        input.pointerPressed = pressed;
+        input.pointerReleased = released;
+        input.tapped = released;
+        return input;
+    };
+
+    // A click on the compact map.
+    UserInput click = pointer(map->smallArea->screenRect, false, false, true);
+    EXPECT_TRUE(harness.Ui().HandleInput(click));
+    EXPECT_FALSE(click.tapped);
+    EXPECT_FALSE(click.pointerReleased);
+    EXPECT_EQ(FormOf(*map), MmForm::Compact);
+
+    // A press held on the expanded map and let go again.
+    harness.Press("minimap");
+    harness.Frame();
+    ASSERT_EQ(FormOf(*map), MmForm::Expanded);
+    const fpRect big = map->bigArea->screenRect;
+    UserInput press = pointer(big, true, true, false);
+    EXPECT_TRUE(harness.Ui().HandleInput(press));
+    EXPECT_FALSE(press.pointerPressed);
+    EXPECT_TRUE(map->Renderer()->view.dragging);
+    harness.Frame();
+    UserInput hold = pointer(big, true, false, false);
+    EXPECT_TRUE(harness.Ui().HandleInput(hold));
+    harness.Frame();
+    UserInput release = pointer(big, false, false, true);
+    EXPECT_TRUE(harness.Ui().HandleInput(release));
+    EXPECT_FALSE(release.pointerReleased);
+    EXPECT_FALSE(release.tapped);
+    EXPECT_FALSE(map->Renderer()->view.dragging);
+    // The release that ends the map's own drag is no click beside it: the map stays open.
+    EXPECT_EQ(FormOf(*map), MmForm::Expanded);
 }
 
 } // namespace minimap_menu_test
