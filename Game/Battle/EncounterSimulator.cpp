@@ -393,13 +393,14 @@ void EncounterSimulator::AssignMasterLoot(PopulationContext& context, std::int32
 
 void EncounterSimulator::SettleCamera()
 {
+    // Docking and boarding settle the zoom every step; the player's own hold on the view stays, or
+    // a pan across the minimap would be pulled back to the crew each frame.
     if (TacticsCamera* camera = simulator_->FindTacticsCamera()) {
-        camera->ReleaseActorFocus();
+        camera->SettleZoom();
         return;
     }
     // Before the camera is built only the World's part can settle.
     world_->camera.zoom = world_->cameraState.defaultZoom;
-    world_->cameraState.userControl = false;
 }
 
 void EncounterSimulator::EnterEncounter()

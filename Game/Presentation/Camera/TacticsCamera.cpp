@@ -222,6 +222,12 @@ void TacticsCamera::ReleaseActorFocus()
     EndOverrideIfIdle();
 }
 
+void TacticsCamera::SettleZoom()
+{
+    world->camera.zoom = world->cameraState.defaultZoom;
+    EndOverrideIfIdle();
+}
+
 void TacticsCamera::SnapToActor(const Actor& unit)
 {
     BattleCameraState& state = world->cameraState;

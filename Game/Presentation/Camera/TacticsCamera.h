@@ -48,6 +48,9 @@ public:
     // accept changes nothing.
     void ReleaseActorFocus(const Actor& unit);
     void ReleaseActorFocus();
+    // The zoom back at rest and an expired temporary mode ended; who steers the view is kept, so
+    // a player panning while the ships dock keeps the view.
+    void SettleZoom();
     void Update(const FrameTime& frame);
     // Zoom, skip requests, then the controller's pan and mouse input. True when the zoom changed.
     bool HandleInput(UserInput& input);

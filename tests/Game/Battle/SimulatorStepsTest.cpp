@@ -353,6 +353,21 @@ TEST_F(RunningBattle, AFreezeThatBeginsWhileRoamingStopsTheActiveUnit)
     unit.locomotion.path.links.clear();
 }
 
+// While the ships dock and the crew boards, every step brings the zoom back to rest, but a player
+// who took the view (a pan across the minimap) keeps it: the view is not pulled back to the crew.
+TEST_F(RunningBattle, DockingAndBoardingSettleTheZoomAndLeaveThePlayersHoldOnTheView)
+{
+    for (const EncounterState phase : {EncounterState::Docking, EncounterState::Boarding}) {
+        world.encounterPhase = phase;
+        world.cameraState.defaultZoom = 1.0f;
+        world.camera.zoom = 2.5f;
+        world.cameraState.userControl = true;
+        Step();
+        EXPECT_FLOAT_EQ(world.camera.zoom, 1.0f) << static_cast<int>(phase);
+        EXPECT_TRUE(world.cameraState.userControl) << static_cast<int>(phase);
+    }
+}
+
 // Remaining, duration, strength, easing.
 struct Shake
 {
