@@ -57,7 +57,8 @@ protected:
     {
         size_t count = 0;
         for (const std::string& entry : LastDump())
-            if (entry.size() > text.size() + 8 && entry.rfind(" text=\"" + text + "\"") == entry.size() - text.size() - 8)
+            if (entry.size() > text.size() + 8 &&
+                entry.rfind(" text=\"" + text + "\"") == entry.size() - text.size() - 8)
                 ++count;
         return count;
     }

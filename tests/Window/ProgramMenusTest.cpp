@@ -109,8 +109,7 @@ TEST_F(ProgramMenusTest, ANewCampaignStartsFromTheMainMenuThroughAnEmptySlotAndT
     ASSERT_TRUE(WaitForDump(
         [](const std::vector<std::string>& lines) {
             return CountText(lines, "Easy") == 1 && CountText(lines, "Regular") >= 1 && CountText(lines, "Hard") == 1 &&
-                   CountText(lines, "Ironclad") == 0 && HasAcceptPrompt(lines) &&
-                   FocusedText(lines) == "Regular";
+                   CountText(lines, "Ironclad") == 0 && HasAcceptPrompt(lines) && FocusedText(lines) == "Regular";
         },
         20s, seen))
         << seen << Log();
