@@ -83,8 +83,10 @@ std::string MenusLocalized(const std::string& key)
 
 std::shared_ptr<BasicPopup> MenusPopup(const char* text, const char* title)
 {
+    // The queue shows what it is given: titles and texts go in already in the player's language.
     PopupQueue* queue = PopupQueue::GetGlobal();
-    return queue != nullptr ? queue->ShowPopupMessage(text, title, kMenusNoCountdown) : nullptr;
+    return queue != nullptr ? queue->ShowPopupMessage(MenusLocalized(text), MenusLocalized(title), kMenusNoCountdown)
+                            : nullptr;
 }
 
 Texture MenusTexture(AssetHandler* assets, const std::string& name)

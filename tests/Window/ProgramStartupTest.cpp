@@ -251,6 +251,11 @@ TEST_F(ProgramStartupTest, ABrokenSaveSendsTheGameBackToTheFrontEnd)
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 5, 4})) << Log();
     EXPECT_EQ(Log().find("player ship built"), std::string::npos) << "the broken save was played";
+    // The front end opens on the profiles with the message in the player's language.
+    EXPECT_TRUE(WaitForLog("Menu menu_profile shown", 20s)) << Log();
+    std::string seen;
+    EXPECT_TRUE(WaitForDumpLine(R"(text="Profile broken")", seen)) << seen << Log();
+    EXPECT_TRUE(WaitForDumpLine(R"(text="The profile could not be read\.")", seen)) << seen << Log();
     ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended: " << Log();
     QuitWithAltF4(window, *game);
 }

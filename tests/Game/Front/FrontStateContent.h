@@ -123,6 +123,7 @@ public:
         WriteContentFile(dir, folder + "/atlas.png", std::string(png.begin(), png.end()));
         WriteContentFile(dir, folder + "/atlas.txt", "white = 0 0 8 8\n");
     }
+    void AddFile(const std::string& path, const std::string& text) { WriteContentFile(env_.ContentDir(), path, text); }
     void AddCutscenes(const std::string& xml) { WriteContentFile(env_.ContentDir(), "Definitions/cutscenes.xml", xml); }
 
     // Opens the folder: asset cache, fonts, the cutscene table when written; queues when asked.

@@ -8,7 +8,9 @@
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
@@ -194,6 +196,23 @@ TEST_F(MenusStateTest, PlayProfileRefusesBrokenAndNewerSavesAndContinuesTheRest)
             EXPECT_EQ(requests_[0].stateId, 5);
         }
     }
+}
+
+TEST_F(MenusStateTest, ABrokenProfilesMessageShowsInThePlayersLanguage)
+{
+    content_.AddFile("en.csv", "popup_info_profile_corrupt_title\tProfile broken\n"
+                               "popup_info_profile_corrupt_text\tThe profile could not be read.\n");
+    PumpedWorkQueue queue;
+    LocalizationHandler localization;
+    ASSERT_TRUE(localization.LoadLanguage("en", {}, queue));
+    Enter();
+    profiles_.Slots[0].Readable = false;
+    state_->PlayProfile();
+    ASSERT_FALSE(popups_.IsEmpty());
+    const auto popup = std::static_pointer_cast<BasicPopup>(popups_.GetPopups().front());
+    EXPECT_EQ(popup->title, "Profile broken");
+    EXPECT_EQ(popup->text, "The profile could not be read.");
+    EXPECT_TRUE(requests_.empty());
 }
 
 TEST_F(MenusStateTest, QuitEndsTheProgram)
