@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
@@ -16,6 +15,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/HudSpriteSet.h"
 #include "Game/Hud/Menus/DifficultyMenuSub.h"
+#include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/ProfileSlot.h"
 
@@ -105,8 +105,7 @@ void DifficultyMenu::Confirm()
 
 void DifficultyMenu::Back()
 {
-    if (components != nullptr && components->sound != nullptr)
-        components->sound->Play(components->cancelSoundName, 0, fpVector3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
+    PlayMenuCancelCue(components);
     if (back)
         back();
 }

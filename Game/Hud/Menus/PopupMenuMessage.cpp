@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
 
 namespace qrn {
@@ -30,8 +30,7 @@ bool PopupMenuMessage::HandleInput(UserInput& input)
     if (sub->HandleInput(input))
         return Menu::HandleInput(input);
     if (input.IsPressed("menu_accept") || input.IsPressed("menu_cancel")) {
-        if (components != nullptr && components->sound != nullptr && !components->cancelSoundName.empty())
-            components->sound->Play(components->cancelSoundName, 0, fpVector3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
+        PlayMenuCancelCue(components);
         ChooseButton(0);
         return true;
     }

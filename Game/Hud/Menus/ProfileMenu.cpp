@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/SystemComponents.h"
@@ -19,6 +18,7 @@
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/HudSpriteSet.h"
+#include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/ProfileSlot.h"
 #include "Game/Persistence/ProfileSaves.h"
@@ -206,8 +206,7 @@ void ProfileMenu::OnAcceptPrompt()
 
 void ProfileMenu::Back()
 {
-    if (components != nullptr && components->sound != nullptr)
-        components->sound->Play(components->cancelSoundName, 0, fpVector3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
+    PlayMenuCancelCue(components);
     if (back)
         back();
 }
