@@ -21,6 +21,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/BlurScreen.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
@@ -28,6 +29,7 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
 #include "Game/Front/VersionText.h"
@@ -39,8 +41,11 @@
 #include "Game/Hud/Menus/ExtrasMenu.h"
 #include "Game/Hud/Menus/MainMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
+#include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/ProfileMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Presentation/IngameEffects/IngameEffects.h"
+#include "Game/Presentation/Visualizer/DynamicBackdrop.h"
 
 namespace qrn {
 
@@ -62,6 +67,7 @@ constexpr float kLogoFadePerSecond = 2.0f;
 constexpr float kLogoMaxOffset = 500.0f;
 constexpr float kLogoMinClearance = 600.0f;
 constexpr float kLogoOffsetShare = 0.33f;
+constexpr PackedColor kMenusWhite{255, 255, 255, 255};
 
 // The program's flag; a state driven without the program's owner has none.
 void MenusSetLoading(bool loading)
@@ -94,6 +100,13 @@ Texture MenusTexture(AssetHandler* assets, const std::string& name)
     if (assets == nullptr || name.empty())
         return Texture();
     return GetTextureHandler(*assets).GetTexture(name);
+}
+
+void MenusReleaseTexture(AssetHandler* assets, Texture& texture)
+{
+    if (assets != nullptr && texture.physical)
+        GetTextureHandler(*assets).ReleaseTexture(texture);
+    texture = Texture();
 }
 
 } // namespace
@@ -134,7 +147,16 @@ Menus::~Menus()
         components_->musicPlayer0->Stop(kMusicStopFadeSeconds);
     current_.reset();
     pending_.reset();
+    AssetHandler* assets = components_->assetHandler;
+    MenusReleaseTexture(assets, logo_);
+    MenusReleaseTexture(assets, menuBackground_);
+    MenusReleaseTexture(assets, secondaryBackground_);
+    // The backdrop draws the effects' particles: it goes first.
+    backdrop_.reset();
+    effects_.reset();
     popupMenu_.reset();
+    menuComponents_.reset();
+    loadingMenu_.reset();
     answerConnection_ = EventConnection();
 }
 
@@ -151,16 +173,42 @@ ProfileSaves* Menus::Profiles() const
 void Menus::OnLoaded()
 {
     popupMenu_ = std::make_shared<PopupMenu>(menuComponents_.get());
+    AssetHandler* assets = components_->assetHandler;
     const MenuDefinition& definition = MenuDefinition::GetDefault();
-    menuBackground_ = MenusTexture(components_->assetHandler, definition.BackgroundBottom.str());
+    menuBackground_ = MenusTexture(assets, definition.BackgroundBottom.str());
+    secondaryBackground_ = MenusTexture(assets, definition.BackgroundBottomSecondary.str());
     UpdateLogo();
-    if (ProfileSaves* profiles = Profiles())
+    if (assets != nullptr)
+        effects_ = std::make_unique<IngameEffects>(*assets, components_->particleQualityLevel);
+    ProfileSaves* profiles = Profiles();
+    if (profiles != nullptr)
         ScanProfileSaves(*profiles);
+    // The slots are read now: a campaign in progress shows the scenery of where it has got to.
+    backdrop_ = std::make_unique<DynamicBackdrop>(assets, effects_.get());
+    backdrop_->SetBackdrop(ChooseBackdrop(profiles));
+    backdropView_ = definition.BackdropScreenIndex;
     std::weak_ptr<Menus*> token = token_;
     PostToMainThread([token] {
         if (const std::shared_ptr<Menus*> state = token.lock())
             (*state)->OnEnter();
     });
+}
+
+std::string Menus::ChooseBackdrop(const ProfileSaves* profiles)
+{
+    const std::string fallback = MenuDefinition::GetDefault().DefaultBackdrop.str();
+    if (profiles == nullptr || profiles->CurrentSlot < 0 ||
+        static_cast<size_t>(profiles->CurrentSlot) >= profiles->Slots.size())
+        return fallback;
+    const SaveSummary& summary = profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary;
+    const auto& territories = TableOf<TerritoryDefinition>();
+    if (summary.NewCampaign || summary.HighestTerritoryIndex < 0 ||
+        static_cast<size_t>(summary.HighestTerritoryIndex) >= territories.size())
+        return fallback;
+    // A territory that names no scenery would leave the front end with none at all.
+    const mapped_const_string_ref territoryBackdrop =
+        territories.At(static_cast<size_t>(summary.HighestTerritoryIndex)).Backdrop;
+    return territoryBackdrop.empty() ? fallback : territoryBackdrop.str();
 }
 
 Menus::EntryMenu Menus::TakeEntryMenu(SettingsHandler& settings)
@@ -230,10 +278,12 @@ void Menus::EnterFrontMenu(SettingsHandler* settings)
         MenusPlayTrack(components_->musicPlayer0, constants->MusicMainMenu, kLoopMusic);
 }
 
-void Menus::ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite)
+void Menus::ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite, bool blurred)
 {
+    // A dropped request leaves the waiting menu's blur as it was.
     if (pending_)
         return;
+    nextBlur_ = blurred;
     if (!current_) {
         MakeCurrent(std::move(menu), layoutSprite);
         return;
@@ -249,6 +299,7 @@ void Menus::MakeCurrent(std::shared_ptr<Menu> menu, std::string_view layoutSprit
 {
     current_ = std::move(menu);
     currentName_ = layoutSprite;
+    blur_ = nextBlur_;
     MenusLog("Menu " + std::string(layoutSprite) + " shown");
 }
 
@@ -258,7 +309,7 @@ void Menus::ShowMainMenu()
     menu->onStart = [this] { ShowProfileMenu(); };
     menu->onExtras = [this] { ShowExtrasMenu(); };
     menu->onExit = [this] { Quit(); };
-    ShowMenu(std::move(menu), MainMenu::kRootSprite);
+    ShowMenu(std::move(menu), MainMenu::kRootSprite, false);
 }
 
 void Menus::ShowProfileMenu()
@@ -266,7 +317,7 @@ void Menus::ShowProfileMenu()
     auto menu = std::make_shared<ProfileMenu>(menuComponents_.get(), &logoHidden_, components_);
     menu->chosen = [this] { PlayProfile(); };
     menu->back = [this] { ShowMainMenu(); };
-    ShowMenu(std::move(menu), ProfileMenu::kRoot);
+    ShowMenu(std::move(menu), ProfileMenu::kRoot, false);
 }
 
 void Menus::ShowExtrasMenu()
@@ -276,7 +327,7 @@ void Menus::ShowExtrasMenu()
     menu->onContact = [this] { ShowContactMenu(); };
     menu->onCredits = [this] { ShowCreditsMenu(); };
     menu->onBack = [this] { ShowMainMenu(); };
-    ShowMenu(std::move(menu), ExtrasMenu::kLayout);
+    ShowMenu(std::move(menu), ExtrasMenu::kLayout, false);
 }
 
 void Menus::ShowCutsceneMenu()
@@ -284,14 +335,14 @@ void Menus::ShowCutsceneMenu()
     auto menu = std::make_shared<CutsceneMenu>(components_, menuComponents_.get());
     menu->onCutsceneChosen = [this](const std::string& name) { PlayCutscene(name); };
     menu->onBack = [this] { ShowExtrasMenu(); };
-    ShowMenu(std::move(menu), CutsceneMenu::kLayout);
+    ShowMenu(std::move(menu), CutsceneMenu::kLayout, false);
 }
 
 void Menus::ShowContactMenu()
 {
     auto menu = std::make_shared<ContactMenu>(menuComponents_.get());
     menu->onBack = [this] { ShowExtrasMenu(); };
-    ShowMenu(std::move(menu), ContactMenu::kLayout);
+    ShowMenu(std::move(menu), ContactMenu::kLayout, true);
 }
 
 void Menus::ShowCreditsMenu()
@@ -303,7 +354,7 @@ void Menus::ShowCreditsMenu()
     }
     auto menu = std::make_shared<CreditsMenu>(menuComponents_.get(), &logoHidden_);
     menu->onCloseCallback = [this] { OnCreditsClosed(); };
-    ShowMenu(std::move(menu), CreditsMenu::kLayout);
+    ShowMenu(std::move(menu), CreditsMenu::kLayout, false);
 }
 
 void Menus::OnCreditsClosed()
@@ -340,7 +391,7 @@ void Menus::ShowDifficultyMenu()
                                                  Constants::GetDefault().DefaultDifficulty.str());
     menu->chosen = [this](const std::string& name) { ConfirmDifficulty(name); };
     menu->back = [this] { ShowProfileMenu(); };
-    ShowMenu(std::move(menu), DifficultyMenu::kRoot);
+    ShowMenu(std::move(menu), DifficultyMenu::kRoot, true);
 }
 
 bool Menus::IsSaveNewer(int32_t saveVersion)
@@ -427,7 +478,10 @@ void Menus::UpdateLogo()
 {
     const LocalizationHandler* localization = LocalizationHandler::GetInstance();
     logoName_ = LogoTextureName(localization != nullptr ? localization->GetLanguage() : std::string());
-    logo_ = MenusTexture(components_->assetHandler, logoName_);
+    // The new one first: the same picture again stays loaded.
+    Texture logo = MenusTexture(components_->assetHandler, logoName_);
+    MenusReleaseTexture(components_->assetHandler, logo_);
+    logo_ = std::move(logo);
 }
 
 bool Menus::HandleInput(UserInput& input)
@@ -469,6 +523,8 @@ void Menus::Update(const FrameParams& params)
             firstFadeIn_ = false;
         }
     }
+    if (backdrop_)
+        backdrop_->Update(dt);
     if (popupMenu_)
         popupMenu_->Update(params);
     if (current_)
@@ -513,34 +569,75 @@ void Menus::DrawLogo(RenderContext& context) const
     context.quadBatch->Add(logo_, at, PackedColor{alpha, alpha, alpha, alpha});
 }
 
+void Menus::DrawMenuBackground(RenderContext& context) const
+{
+    if (!menuBackground_.physical || current_->viewIndex != context.viewIndex || context.quadBatch == nullptr)
+        return;
+    const fpRect& r = current_->screenRect;
+    context.quadBatch->Add(menuBackground_,
+                           fpVector2(r.x + (r.width - menuBackground_.rect.width) / 2.0f,
+                                     r.y + (r.height - menuBackground_.rect.height) / 2.0f),
+                           kMenusWhite);
+}
+
+void Menus::DrawBackdropView(RenderContext& context, bool blurred, bool popupShown)
+{
+    BlurScreen* blur = blurred ? BlurScreen::GetInstance() : nullptr;
+    if (blur != nullptr)
+        blur->PrepareTargets(context);
+    if (backdrop_) {
+        backdrop_->viewArea = ViewVisibleArea(context.viewIndex);
+        backdrop_->DrawBack(context);
+        backdrop_->DrawFront(context);
+    }
+    if (QuadBatch* quads = context.quadBatch) {
+        quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        DrawLogo(context);
+        quads->Flush();
+    }
+    // A popup blurs the menu too: its blur waits until the menu is drawn.
+    if (blur != nullptr && !popupShown)
+        blur->Render(context, false);
+}
+
 void Menus::Draw(RenderContext& context)
 {
     if (loadingMenu_) {
         loadingMenu_->Draw(context);
         return;
     }
+    const bool popupShown = popupMenu_ && popupMenu_->IsShowing();
+    const bool onBackdropView = context.viewIndex == backdropView_;
+    const bool blurred = (blur_ || popupShown) && onBackdropView;
+    if (onBackdropView)
+        DrawBackdropView(context, blurred, popupShown);
+    else if (!current_)
+        FillViewArea(context, kOpaqueBlack);
     QuadBatch* quads = context.quadBatch;
-    // Black behind the logo and the menus: the animated backdrop is not drawn here.
-    FillViewArea(context, kOpaqueBlack);
     if (quads != nullptr) {
         quads->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
-        if (context.viewIndex == 0)
-            DrawLogo(context);
+        if (context.viewIndex == primaryView_ && secondaryBackground_.physical)
+            quads->Add(secondaryBackground_, fpVector2(secondaryBackground_.rect.x, secondaryBackground_.rect.y),
+                       kMenusWhite);
         if (current_) {
-            if (menuBackground_.physical && current_->viewIndex == context.viewIndex) {
-                const fpRect& r = current_->screenRect;
-                quads->Add(menuBackground_,
-                           fpVector2(r.x + (r.width - menuBackground_.rect.width) / 2.0f,
-                                     r.y + (r.height - menuBackground_.rect.height) / 2.0f),
-                           PackedColor{255, 255, 255, 255});
-            }
-            current_->Draw(context);
+            DrawMenuBackground(context);
+            // With two views the popup's card takes its view alone.
+            const bool popupView =
+                popupShown && GetScreenViewCount() > 1 && popupMenu_->message->viewIndex == context.viewIndex;
+            if (!popupView)
+                current_->Draw(context);
         }
+    }
+    // Prepared on the backdrop view, so rendered whatever else draws: it puts the view back.
+    if (blurred && popupShown)
+        if (BlurScreen* blur = BlurScreen::GetInstance())
+            blur->Render(context, true);
+    if (quads != nullptr) {
         if (popupMenu_)
             popupMenu_->Draw(context);
         quads->Flush();
     }
-    if ((firstFadeIn_ || context.viewIndex == 0) && switchTimer_ != 0.0f) {
+    if ((firstFadeIn_ || context.viewIndex == primaryView_) && switchTimer_ != 0.0f) {
         const float share = switchTimer_ / kSwitchFadeSeconds;
         const float alpha = std::clamp((pending_ ? 1.0f - share : share) * 255.0f, 0.0f, 255.0f);
         FillViewArea(context, PackedColor{0, 0, 0, static_cast<uint8_t>(alpha)});

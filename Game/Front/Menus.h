@@ -1,9 +1,10 @@
 #pragma once
 // The front end (state 4). Its resources load on the worker behind the loading indicator; then
-// one menu at a time shows over the logo, with at most one waiting to replace it once the current
-// one's outro has ended. Input goes to the popup layer first, then to the current menu. It owns the
-// ways out of the front end: a profile's campaign (with its load errors), a new game's difficulty
-// and opening cutscene, a cutscene replay and quitting.
+// one menu at a time shows over the moving backdrop and the logo, some over the backdrop blurred,
+// with at most one waiting to replace it once the current one's outro has ended. Input goes to the
+// popup layer first, then to the current menu. It owns the ways out of the front end: a profile's
+// campaign (with its load errors), a new game's difficulty and opening cutscene, a cutscene replay
+// and quitting.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 
 namespace qrn {
 
+class DynamicBackdrop;
+class IngameEffects;
 class LoadingMenu;
 class Menu;
 class MenuComponents;
@@ -36,8 +39,8 @@ public:
     // Main thread, after OnLoaded: the first menu, the music, and the state takes input.
     void OnEnter();
     // The only way a menu becomes current; dropped while another one waits. The layout sprite names
-    // the menu in the log.
-    void ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite);
+    // the menu in the log; blurred shows it over the blurred backdrop.
+    void ShowMenu(std::shared_ptr<Menu> menu, std::string_view layoutSprite, bool blurred);
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;
@@ -73,6 +76,9 @@ public:
     // A save's packed version is newer than this program's, the major number left out.
     static bool IsSaveNewer(int32_t saveVersion);
     static std::string LogoTextureName(std::string_view language);
+    // The scenery behind the menus: the menu definition's, or that of the territory the current
+    // slot's campaign has reached.
+    static std::string ChooseBackdrop(const ProfileSaves* profiles);
 
     // What "Debug.DumpUi" prints at the next update: the current menu's items, then the popup's.
     std::vector<std::string> DumpUi() const;
@@ -85,6 +91,9 @@ public:
     float GetLogoFade() const { return logoFade_; }
     const LoadingMenu* GetLoadingMenu() const { return loadingMenu_.get(); }
     PopupMenu* GetPopupMenu() const { return popupMenu_.get(); }
+    DynamicBackdrop* GetBackdrop() const { return backdrop_.get(); }
+    int32_t GetBackdropView() const { return backdropView_; }
+    bool IsBlurred() const { return blur_; }
 
     static constexpr float kLoaderFadeOutSeconds = 0.15f;
     static constexpr float kSwitchFadeSeconds = 0.2f;
@@ -98,7 +107,9 @@ private:
     // The menu "Menus.TriggerMenu" asks for, and the main-menu track.
     void EnterFrontMenu(SettingsHandler* settings);
     void MakeCurrent(std::shared_ptr<Menu> menu, std::string_view layoutSprite);
+    void DrawBackdropView(RenderContext& context, bool blurred, bool popupShown);
     void DrawLogo(RenderContext& context) const;
+    void DrawMenuBackground(RenderContext& context) const;
     ProfileSaves* Profiles() const;
 
     StateSwitchCallback callback_;
@@ -118,11 +129,21 @@ private:
     std::shared_ptr<LoadingMenu> loadingMenu_;
     bool active_ = false;
     bool firstFadeIn_ = true;
+    // The view the menus' secondary background goes on.
+    int32_t primaryView_ = 0;
     std::unique_ptr<MenuComponents> menuComponents_;
     std::shared_ptr<PopupMenu> popupMenu_;
+    std::unique_ptr<IngameEffects> effects_;
+    std::unique_ptr<DynamicBackdrop> backdrop_;
     std::string logoName_;
     Texture logo_;
     Texture menuBackground_;
+    Texture secondaryBackground_;
+    // The view the backdrop, the logo and the blur go on.
+    int32_t backdropView_ = 0;
+    // The current menu shows over the blurred backdrop; the pending one will when it takes over.
+    bool blur_ = false;
+    bool nextBlur_ = false;
     bool startingGame_ = false;
     // Counts down once the credits track has ended; the main-menu track starts at 0.
     float musicDelay_ = 0.0f;

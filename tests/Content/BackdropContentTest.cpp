@@ -1,5 +1,6 @@
 // The bundle's backdrop: the menu's default names a definition whose pictures exist, whose effects
-// start from the backdrop particle set, and which shows moving by default.
+// start from the backdrop particle set, and which shows moving by default; the shade behind the
+// menus exists too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +58,8 @@ TEST_F(BackdropContent, TheDefaultBackdropHasItsPicturesAndItsEffects)
     ASSERT_FALSE(definition.Backgrounds.empty());
     EXPECT_TRUE(definition.Backgrounds.front().Tile) << "the star field repeats";
     ASSERT_FALSE(definition.StaticBackground.AssetName.empty());
+    EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, menu.BackgroundBottom.str() + ".png"))
+        << "the shade behind the menus: " << menu.BackgroundBottom.c_str();
     for (const std::string& picture : {definition.Backgrounds.front().AssetName, definition.StaticBackground.AssetName})
         EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, picture + ".png")) << picture;
 

@@ -8,6 +8,9 @@ using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The front end's star field ("Backdrop/stars").
+constexpr int kStarFieldRgb[3] = {10, 12, 32};
+
 class ProgramMenusTest : public ProgramFixture
 {
 protected:
@@ -96,6 +99,9 @@ TEST_F(ProgramMenusTest, ANewCampaignStartsFromTheMainMenuThroughAnEmptySlotAndT
         },
         20s, seen))
         << seen;
+    // Behind the main menu: the star field of the front end's backdrop, top left where the shade
+    // behind the menus is still clear.
+    EXPECT_TRUE(WaitForDesignColour(40, 24, kStarFieldRgb)) << "no backdrop behind the main menu";
 
     PressOn(window, "Return");
     ASSERT_TRUE(WaitForDump(

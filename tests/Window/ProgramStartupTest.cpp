@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 // Window pixels of the 960 x 540 window at (160, 90), which shows the design screen at half size.
 constexpr int kWindowCorner[2] = {180, 110};
 constexpr int kWhiteRgb[3] = {255, 255, 255};
-constexpr int kBlackRgb[3] = {0, 0, 0};
+// The front end's star field ("Backdrop/stars"), where neither its menus nor its logo reach.
+constexpr int kStarFieldRgb[3] = {10, 12, 32};
 // The information screens' pictures: 400 x 200 design units just above the centre.
 constexpr int kPictureCentre[2] = {640, 280};
 constexpr int kGamepadPictureRgb[3] = {90, 160, 230};
@@ -173,8 +174,8 @@ TEST_F(ProgramStartupTest, ReturnWalksFromTheLogoThroughTheScreensToTheCutsceneW
     PressOn(window, "Escape");
     ASSERT_TRUE(WaitForLog("State 4 entered", 20s)) << Log();
     EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 1, 2, 3, 4})) << Log();
-    // The front end's stand-in is black.
-    EXPECT_TRUE(WaitForColour(kScreenCentre[0], kScreenCentre[1], kBlackRgb));
+    // The front end has replaced the cutscene with its own scenery.
+    EXPECT_TRUE(WaitForColour(kWindowCorner[0], kWindowCorner[1], kStarFieldRgb));
     QuitWithAltF4(window, *game);
 }
 

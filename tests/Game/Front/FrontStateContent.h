@@ -124,6 +124,7 @@ public:
         WriteContentFile(dir, folder + "/atlas.txt", "white = 0 0 8 8\n");
     }
     void AddFile(const std::string& path, const std::string& text) { WriteContentFile(env_.ContentDir(), path, text); }
+    std::string ContentDir() const { return env_.ContentDir(); }
     void AddCutscenes(const std::string& xml) { WriteContentFile(env_.ContentDir(), "Definitions/cutscenes.xml", xml); }
 
     // Opens the folder: asset cache, fonts, the cutscene table when written; queues when asked.

@@ -89,6 +89,9 @@ protected:
         test::Define<MenuDefinition>("default");
         content_.settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingPersistence::Temporary,
                                   SettingVisibility::Internal);
+        // Before the start: the content's file directory is read once, then.
+        content_.AddFile("en.csv", "popup_info_profile_corrupt_title\tProfile broken\n"
+                                   "popup_info_profile_corrupt_text\tThe profile could not be read.\n");
         content_.Start();
         content_.components.profileSaves = &profiles_;
         PopupQueue::SetGlobal(&popups_);
@@ -138,10 +141,10 @@ TEST_F(MenusStateTest, ASecondMenuWhileOneIsPendingIsDropped)
     const std::shared_ptr<Menu> first = MakeMenu();
     const std::shared_ptr<Menu> second = MakeMenu();
     const std::shared_ptr<Menu> third = MakeMenu();
-    state_->ShowMenu(first, "first");
+    state_->ShowMenu(first, "first", false);
     EXPECT_EQ(state_->GetCurrentMenu(), first.get());
-    state_->ShowMenu(second, "second");
-    state_->ShowMenu(third, "third");
+    state_->ShowMenu(second, "second", false);
+    state_->ShowMenu(third, "third", false);
     EXPECT_EQ(state_->GetPendingMenu(), second.get());
     // The current menu has no outro: it closes at once, and the pending one takes over.
     EXPECT_TRUE(first->closed);
@@ -200,8 +203,6 @@ TEST_F(MenusStateTest, PlayProfileRefusesBrokenAndNewerSavesAndContinuesTheRest)
 
 TEST_F(MenusStateTest, ABrokenProfilesMessageShowsInThePlayersLanguage)
 {
-    content_.AddFile("en.csv", "popup_info_profile_corrupt_title\tProfile broken\n"
-                               "popup_info_profile_corrupt_text\tThe profile could not be read.\n");
     PumpedWorkQueue queue;
     LocalizationHandler localization;
     ASSERT_TRUE(localization.LoadLanguage("en", {}, queue));
