@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/BlurScreen.h"
@@ -358,6 +359,17 @@ TEST_F(MenusDrawTest, TheLoadedStateShowsTheMenuDefinitionsScenery)
     EXPECT_EQ(state_->GetBackdrop()->backdropName, "reach");
     Show(false);
     EXPECT_EQ(DrawView(0), (std::vector<std::string>{kReach, kLogo, kSecondary, kBottom, kMenu}));
+}
+
+TEST_F(MenusDrawTest, TheStateReleasesTheLogoAndTheBackgroundsWhenItEnds)
+{
+    Load();
+    TextureHandler& textures = GetTextureHandler(*content_.components.assetHandler);
+    for (const char* name : {kLogo, kBottom, kSecondary})
+        EXPECT_NE(textures.FindTexture(name).physical, nullptr) << name;
+    state_.reset();
+    for (const char* name : {kLogo, kBottom, kSecondary})
+        EXPECT_EQ(textures.FindTexture(name).physical, nullptr) << name << " is still loaded";
 }
 
 } // namespace menus_draw_test
