@@ -13,7 +13,6 @@
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Game/Definitions/Mission/SpaceCharacterDefinition.h"
 #include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
@@ -21,6 +20,7 @@
 #include "tests/Game/Space/SpaceFixture.h"
 #include "tests/Game/Space/SpaceVisualContent.h"
 #include "tests/Support/CharacterContent.h"
+#include "tests/Support/DesignView.h"
 
 namespace qrn {
 namespace space_visualizer_test {
@@ -75,9 +75,10 @@ protected:
             test::Element<EncounterDefinition>("side_bar", "<MissionType>bar</MissionType>"));
         test::ClearTable<SpaceCharacterDefinition>();
         test::LoadElements<SpaceCharacterDefinition>(
-            test::Element<SpaceCharacterDefinition>("mission", "<MissionInfoPosition>0 -70</MissionInfoPosition>"
-                                                               "<ReputationIconPosition>40 -40</ReputationIconPosition>"
-                                                               "<ReputationGatePosition>0 -60</ReputationGatePosition>") +
+            test::Element<SpaceCharacterDefinition>("mission",
+                                                    "<MissionInfoPosition>0 -70</MissionInfoPosition>"
+                                                    "<ReputationIconPosition>40 -40</ReputationIconPosition>"
+                                                    "<ReputationGatePosition>0 -60</ReputationGatePosition>") +
             test::Element<SpaceCharacterDefinition>(
                 "dressed", "<RigidCharacter Depth=\"100\">Characters/probe.irc</RigidCharacter>"
                            "<MissionInfoPosition>0 -70</MissionInfoPosition>"
@@ -88,14 +89,6 @@ protected:
         test::LoadElements<SpaceActorDefinition>(test::Element<SpaceActorDefinition>(
             "ship", "<SpaceCharacter>hull</SpaceCharacter><Movement MaxSpeed=\"6\"/>"));
 
-        InitScreenViews();
-        ScreenView& view = GetScreenViews()[0];
-        view.windowWidth = view.width = 1920;
-        view.windowHeight = view.height = 1080;
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        view.scaleMode = 1;
-        ScreenView::UpdateScale(view);
         world.viewport = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
         world.camera.visibleRect = fpRect(-960.0f, -540.0f, 1920.0f, 1080.0f);
         context_.quadBatch = &batch_;
@@ -159,6 +152,7 @@ protected:
         return n;
     }
 
+    test::DesignViewScope view_;
     test::SpaceVisualContent content_{
         [](const std::string& dir) { test::WriteCharacterFile(dir, "Characters/probe.irc", Probe()); }};
     Random random_;
@@ -281,11 +275,16 @@ TEST_F(SpaceVisualizerTest, DrawItemsSortFarFirstThenOrderKindPictureAndSequence
         std::size_t place;
     };
     const std::vector<Case> cases = {
-        {60.0f, 0, Kind::Text, &dummy[0], 9},   {60.0f, 0, Kind::Quad, &high, 8},
-        {60.0f, 0, Kind::Quad, &low, 6},        {100.0f, 0, Kind::Effect, &dummy[1], 2},
-        {100.0f, -1, Kind::Effect, &dummy[2], 0}, {100.0f, 1, Kind::Effect, &dummy[3], 4},
-        {100.0f, 0, Kind::Character, &dummy[0], 3}, {60.0f, 0, Kind::Effect, &dummy[1], 5},
-        {100.0f, -1, Kind::Quad, &low, 1},      {60.0f, 0, Kind::Quad, &low, 7},
+        {60.0f, 0, Kind::Text, &dummy[0], 9},
+        {60.0f, 0, Kind::Quad, &high, 8},
+        {60.0f, 0, Kind::Quad, &low, 6},
+        {100.0f, 0, Kind::Effect, &dummy[1], 2},
+        {100.0f, -1, Kind::Effect, &dummy[2], 0},
+        {100.0f, 1, Kind::Effect, &dummy[3], 4},
+        {100.0f, 0, Kind::Character, &dummy[0], 3},
+        {60.0f, 0, Kind::Effect, &dummy[1], 5},
+        {100.0f, -1, Kind::Quad, &low, 1},
+        {60.0f, 0, Kind::Quad, &low, 7},
     };
     std::vector<VisualDrawItem> items;
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -342,9 +341,8 @@ TEST_F(SpaceVisualizerTest, BlendSwitchesOnlyBetweenEffectsAndTheRest)
 
 TEST_F(SpaceVisualizerTest, EdgesBetweenBlockingNodesOrToUnreachableOnesAreNeitherDrawnNorOffered)
 {
-    Build(test::SpaceNode(1, "hub", 0, 0) + test::SpaceNode(2, "open", 300, 0) +
-              test::SpaceNode(3, "blockA", 0, 300) + test::SpaceNode(4, "blockB", 300, 300) +
-              test::SpaceNode(5, "far", -300, 0),
+    Build(test::SpaceNode(1, "hub", 0, 0) + test::SpaceNode(2, "open", 300, 0) + test::SpaceNode(3, "blockA", 0, 300) +
+              test::SpaceNode(4, "blockB", 300, 300) + test::SpaceNode(5, "far", -300, 0),
           test::SpaceEdge(1, 2) + test::SpaceEdge(3, 4) + test::SpaceEdge(3, 1) + test::SpaceEdge(1, 5));
     Node("blockA").blocking = true;
     Node("blockB").blocking = true;
@@ -381,8 +379,7 @@ TEST_F(SpaceVisualizerTest, EdgesBetweenBlockingNodesOrToUnreachableOnesAreNeith
 
 TEST_F(SpaceVisualizerTest, LinesShowAfterTheShipStandsStillAndFadeOutWhenItLeaves)
 {
-    Build(test::SpaceNode(1, "start", 0, 0) + test::SpaceNode(2, "east", 300, 0) +
-              test::SpaceNode(3, "south", 0, 300),
+    Build(test::SpaceNode(1, "start", 0, 0) + test::SpaceNode(2, "east", 300, 0) + test::SpaceNode(3, "south", 0, 300),
           test::SpaceEdge(1, 2) + test::SpaceEdge(3, 1));
     SpaceActor& ship = PlaceShip("start");
     Step(0.3f);
