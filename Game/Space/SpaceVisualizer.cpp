@@ -115,8 +115,8 @@ SpaceVisualizer::SpaceVisualizer(SpaceWorld* world_, const SpaceVisualizerServic
     }
     if (services.assets != nullptr) {
         effects = std::make_unique<IngameEffects>(*services.assets, services.particleQualityLevel);
-        particles =
-            std::make_unique<ParticleManager>(services.assets, IngameEffects::kParticleFile, services.particleQualityLevel);
+        particles = std::make_unique<ParticleManager>(services.assets, IngameEffects::kParticleFile,
+                                                      services.particleQualityLevel);
     }
     letterbox = std::make_unique<Letterbox>();
     ReadFloatSetting(kLetterBoxingAspectRatio, letterbox->ratio);

@@ -160,8 +160,8 @@ void SpaceVisualizer::Draw(RenderContext& context)
     if (view.width > 0.0f && view.height > 0.0f && screenArea.width > 0.0f && screenArea.height > 0.0f) {
         const float w = view.width;
         ViewProjection projection;
-        ViewProjection::SetPerspectiveHorizontal(projection, context, MapCamera(view), 2.0f * std::atan(0.5f),
-                                                 w * 0.5f, 2.0f * w, 1.0f);
+        ViewProjection::SetPerspectiveHorizontal(projection, context, MapCamera(view), 2.0f * std::atan(0.5f), w * 0.5f,
+                                                 2.0f * w, 1.0f);
         ViewProjection::Copy(context.quadBatch->viewProjection, projection);
         DrawEdges(context);
         CollectDrawItems(view);
