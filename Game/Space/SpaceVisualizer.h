@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
@@ -28,6 +29,7 @@ class SpaceActor;
 class SpaceCharacterDefinition;
 class SpaceWorld;
 class TextureHandler;
+struct EffectParticle;
 struct RenderContext;
 
 // What the renderer takes from the running game; any may be null in headless runs (then nothing is
@@ -137,6 +139,8 @@ private:
 
     // The edge strip's two points, kept for the program's life.
     std::vector<LinePoint> strip_;
+    // A character's particle parts while its items are appended.
+    std::vector<std::pair<ParticleEffect*, const EffectParticle*>> partScratch_;
     // The node records the visuals were built over.
     const SpaceMapNode* builtNodes_ = nullptr;
     std::size_t builtCount_ = 0;

@@ -60,9 +60,9 @@ void SpaceVisualizer::AddDrawItem(VisualDrawItem item)
     drawItems.push_back(item);
     if (item.kind != VisualDrawItem::Kind::Character || effects == nullptr)
         return;
-    IngameEffects::PartList parts;
-    effects->CollectParts(*static_cast<RigidCharacter*>(item.object), parts);
-    for (const auto& [part, entry] : parts) {
+    partScratch_.clear();
+    effects->CollectParts(*static_cast<RigidCharacter*>(item.object), partScratch_);
+    for (const auto& [part, entry] : partScratch_) {
         VisualDrawItem partItem;
         partItem.depth = item.depth;
         partItem.order = entry != nullptr && entry->Ordering != ParticleOrdering::InFront ? -1 : 1;
