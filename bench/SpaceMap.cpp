@@ -1,6 +1,8 @@
 // The space map's route search: SpacePathFinder::FindPath across a 500-node territory (a 25 by 20
 // grid whose rows come in shuffled file order), against a search over an adjacency index with the
-// same tie rules; both must give the same route. The closing line prints the ratio of the two.
+// same tie rules; both must give the same route. And its renderer: SpaceVisualizer's Update and Draw
+// of a 300-node territory of which a quarter is in view, against the same with culling off. The
+// closing lines print the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,11 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/SpaceMapState.h"
 #include "Game/Space/SpaceMapController.h"
 #include "Game/Space/SpacePathFinder.h"
+#include "Game/Space/SpaceVisualizer.h"
 #include "Game/Space/SpaceWorld.h"
+#include "tests/Game/Space/SpaceVisualContent.h"
+#include "tests/Support/DesignView.h"
 
 namespace {
 
@@ -153,6 +161,94 @@ void BM_AdjacencyIndexed(benchmark::State& state)
 }
 BENCHMARK(BM_AdjacencyIndexed)->Unit(benchmark::kMicrosecond);
 
+constexpr int kVisualColumns = 20;
+constexpr int kVisualRows = 15;
+constexpr float kVisualSpacing = 200.0f;
+
+// A 20 by 15 grid of passable nodes, each with its glow; the camera sees its middle quarter.
+struct SpaceVisualBench
+{
+    qrn::test::DesignViewScope view;
+    qrn::test::SpaceVisualContent content;
+    qrn::Random random;
+    qrn::GameSession session;
+    qrn::SpaceWorld world{&session};
+    std::unique_ptr<qrn::SpaceVisualizer> visualizer;
+    qrn::QuadBatch batch{2047};
+    qrn::RenderContext context;
+    double clock = 0.0;
+
+    SpaceVisualBench()
+    {
+        qrn::SetGlobalRandom(&random);
+        std::vector<qrn::SpaceMapNode> nodes;
+        std::vector<qrn::SpaceMapEdge> edges;
+        for (int row = 0; row < kVisualRows; ++row) {
+            for (int c = 0; c < kVisualColumns; ++c) {
+                qrn::SpaceMapNode node;
+                node.id = row * kVisualColumns + c;
+                node.name = std::to_string(node.id);
+                node.position = qrn::fpVector2(float(c) * kVisualSpacing, float(row) * kVisualSpacing);
+                node.blocking = false;
+                node.reachable = true;
+                nodes.push_back(node);
+                if (c + 1 < kVisualColumns)
+                    edges.push_back({node.id, node.id + 1});
+                if (row + 1 < kVisualRows)
+                    edges.push_back({node.id, node.id + kVisualColumns});
+            }
+        }
+        session.spaceMap.Assign("bench", std::move(nodes), std::move(edges));
+        const float width = kVisualColumns * kVisualSpacing;
+        const float height = kVisualRows * kVisualSpacing;
+        world.viewport = qrn::fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+        world.camera.visibleRect = qrn::fpRect(width * 0.25f, height * 0.25f, width * 0.5f, height * 0.5f);
+        visualizer = std::make_unique<qrn::SpaceVisualizer>(&world, content.Services());
+        context.quadBatch = &batch;
+        session.mapOpened.Raise();
+        // Every glow running and measured before timing starts.
+        visualizer->culling = false;
+        for (int i = 0; i < 60; ++i)
+            Frame();
+    }
+    ~SpaceVisualBench()
+    {
+        visualizer.reset();
+        qrn::SetGlobalRandom(nullptr);
+    }
+
+    void Frame()
+    {
+        constexpr float kStep = 1.0f / 60.0f;
+        clock += kStep;
+        visualizer->Update(qrn::FrameTime{kStep, clock, false});
+        visualizer->Draw(context);
+    }
+};
+
+void RunSpaceVisualizer(benchmark::State& state, bool culling)
+{
+    SpaceVisualBench bench;
+    bench.visualizer->culling = culling;
+    for (auto _ : state) {
+        bench.Frame();
+        benchmark::DoNotOptimize(bench.visualizer->drawItems.data());
+    }
+    state.counters["items"] = static_cast<double>(bench.visualizer->drawItems.size());
+}
+
+void BM_SpaceVisualizerCulled(benchmark::State& state)
+{
+    RunSpaceVisualizer(state, true);
+}
+BENCHMARK(BM_SpaceVisualizerCulled)->Unit(benchmark::kMicrosecond);
+
+void BM_SpaceVisualizerCullingOff(benchmark::State& state)
+{
+    RunSpaceVisualizer(state, false);
+}
+BENCHMARK(BM_SpaceVisualizerCullingOff)->Unit(benchmark::kMicrosecond);
+
 // Keeps each run's time per iteration for the closing ratio.
 class SpaceRatioReporter : public benchmark::ConsoleReporter
 {
@@ -177,6 +273,10 @@ int main(int argc, char** argv)
     if (reporter.times.count("BM_FindPath") != 0 && reporter.times.count("BM_AdjacencyIndexed") != 0)
         std::printf("FindPath / adjacency-indexed search: %.2f\n",
                     reporter.times["BM_FindPath"] / reporter.times["BM_AdjacencyIndexed"]);
+    if (reporter.times.count("BM_SpaceVisualizerCulled") != 0 &&
+        reporter.times.count("BM_SpaceVisualizerCullingOff") != 0)
+        std::printf("SpaceVisualizer Update+Draw, culled / culling off: %.2f (target at most 0.50)\n",
+                    reporter.times["BM_SpaceVisualizerCulled"] / reporter.times["BM_SpaceVisualizerCullingOff"]);
     benchmark::Shutdown();
     return 0;
 }

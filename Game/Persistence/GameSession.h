@@ -96,6 +96,8 @@ public:
     Event<> modeChanged;
     Event<> mapOpened;
     Event<> mapClosed;
+    // The map's view was set up anew (a territory entered, the map reopened): its drawing rebuilds.
+    Event<> mapViewReset;
     Event<> territoryEntered;
     Event<> cutsceneFinished;
     Event<> newGamePlusAccepted;

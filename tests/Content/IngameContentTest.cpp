@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/Space/SpaceVisualizer.h"
 #include "Game/World/FringeSet.h"
 #include "Game/World/Tileset.h"
 #include "tests/Content/BundleContent.h"
@@ -30,6 +31,20 @@ protected:
 
     AssetHandler assets_{std::make_unique<TextureHandler>()};
 };
+
+TEST_F(IngameContent, TheIngameSetHoldsTheSpaceMapsPictures)
+{
+    const auto set = assets_.Get<AssetSet>(mapped_const_string_ref::Intern("ingame"));
+    ASSERT_NE(set, nullptr);
+    std::set<std::string> names;
+    for (const auto& texture : set->GetTextures())
+        names.insert(texture->name.c_str());
+    for (const char* name : {SpaceVisualizer::kNodeFriendlyTexture, SpaceVisualizer::kNodeHostileTexture,
+                             SpaceVisualizer::kNodeChallengeTexture, SpaceVisualizer::kGateTexture,
+                             SpaceVisualizer::kEdgeStripTexture, SpaceVisualizer::kLineOverlayTexture,
+                             SpaceVisualizer::kRepActiveTexture, SpaceVisualizer::kRepPassiveTexture})
+        EXPECT_TRUE(names.count(name)) << name;
+}
 
 TEST_F(IngameContent, TheIngameSetHoldsTheRenderersPicturesAndItsSpriteSet)
 {

@@ -12,6 +12,7 @@
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
+#include "Game/Space/SpaceVisualizer.h"
 #include "tests/Content/BundleContent.h"
 
 namespace qrn {
@@ -63,6 +64,14 @@ TEST_F(ParticleContent, EveryParticleFileLoadsAndNamesPicturesThatExist)
             });
         }
     }
+}
+
+TEST_F(ParticleContent, TheSpaceMapsEffectsExistAmongTheIngameFiles)
+{
+    ParticleManager manager(&assets_, "Effects/ingame.pe");
+    for (const char* name : {SpaceVisualizer::kNodeGlow, SpaceVisualizer::kHostileNodeGlow, SpaceVisualizer::kMapPing,
+                             SpaceVisualizer::kDirectionLine})
+        EXPECT_NE(manager.CreateEffect(name), nullptr) << name;
 }
 
 TEST_F(ParticleContent, TheBattleEffectsExistAndUseTheFeatures)

@@ -149,6 +149,9 @@ struct Letterbox
     float thickRatio = 2.1f;
     float easeTime = 1.0f;
 
+    // One step in the mode: the bands ease in over easeTime while framed (taking the mode's ratio)
+    // and out while not.
+    void Advance(std::uint32_t newMode, float dt);
     // The two black bands for the current ratio and progress.
     void Draw(RenderContext& context) const;
 };

@@ -1,4 +1,5 @@
 // The cutscene bands; the captions are drawn by the renderer's pass.
+#include <algorithm>
 #include <cmath>
 
 #include "Framework/Code/Common/Graphics/BlendMode.h"
@@ -15,6 +16,17 @@ namespace {
 constexpr const char* kSafeAreaScale = "Screen.SafeAreaScale";
 
 } // namespace
+
+void Letterbox::Advance(std::uint32_t newMode, float dt)
+{
+    mode = newMode;
+    if (mode != 0 && progress < easeTime) {
+        progress = std::min(progress + dt, easeTime);
+        currentRatio = mode == 2 ? thickRatio : ratio;
+    } else if (mode == 0 && progress > 0.0f) {
+        progress = std::max(progress - dt, 0.0f);
+    }
+}
 
 void Letterbox::Draw(RenderContext& context) const
 {

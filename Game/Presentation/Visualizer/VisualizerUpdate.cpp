@@ -474,13 +474,7 @@ void Visualizer::UpdateLetterbox(float dt)
             world->encounterPhase == EncounterState::Docking || world->encounterPhase == EncounterState::Boarding;
         mode = boarding ? 2u : 1u;
     }
-    letterbox.mode = mode;
-    if (mode != 0 && letterbox.progress < letterbox.easeTime) {
-        letterbox.progress = std::min(letterbox.progress + dt, letterbox.easeTime);
-        letterbox.currentRatio = mode == 2 ? letterbox.thickRatio : letterbox.ratio;
-    } else if (mode == 0 && letterbox.progress > 0.0f) {
-        letterbox.progress = std::max(letterbox.progress - dt, 0.0f);
-    }
+    letterbox.Advance(mode, dt);
 }
 
 void Visualizer::UpdateAimIcon(float dt)
