@@ -58,7 +58,12 @@ void PointerSimulator::ShowPointer(const std::string& key, const fpVector2& posi
 void PointerSimulator::ShowPointerFor(Entity::ID key, const fpVector2& position, const std::string& definitionName,
                                       bool flyIn)
 {
-    ShowPointer(std::to_string(key.value), position, definitionName, flyIn);
+    const std::string name = std::to_string(key.value);
+    ShowPointer(name, position, definitionName, flyIn);
+    const auto shown = world_->pointers.find(name);
+    // Keyed by the entity, the pointer marks it, whichever definition won the key.
+    if (shown != world_->pointers.end())
+        shown->second->owner = key;
 }
 
 void PointerSimulator::Update(const FrameTime& frame)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -327,6 +328,15 @@ std::vector<std::string> MiniMapMenu::Dump() const
     lines.push_back(std::string("minimap ") + form);
     if (hidden)
         return lines;
+    // Where the interactive map lets the camera go, for tests that pan to its end.
+    if (const MiniMapRenderer* map = Renderer();
+        map != nullptr && map->world != nullptr && map->view.interactive && !map->view.playArea.IsZero()) {
+        const fpRect range = map->view.AllowedCameraRange(*map->world);
+        char line[160];
+        std::snprintf(line, sizeof line, "minimaprange %.2f %.2f %.2f %.2f", range.x, range.y, range.Right(),
+                      range.Bottom());
+        lines.emplace_back(line);
+    }
     const MenuItem* areas[] = {smallArea, bigArea, mapArea};
     for (int i = 0; i < 3; ++i) {
         if (areas[i] != nullptr && !areas[i]->hidden)

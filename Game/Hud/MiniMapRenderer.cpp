@@ -17,6 +17,7 @@
 #include "Game/Actions/ActionRoam.h"
 #include "Game/Actions/ActionWalk.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudMenuSettings.h"
 #include "Game/Persistence/GameSession.h"
@@ -24,6 +25,7 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/Graph.h"
+#include "Game/World/Pointer.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -394,6 +396,7 @@ void MiniMapRenderer::Draw(RenderContext& context)
 
     const MapIconLists lists = CollectIcons();
     DrawIcons(*batch, lists.others, origin, cull, alpha);
+    DrawPointerMarkers(*batch, origin, cull, alpha);
     DrawIcons(*batch, lists.players, origin, cull, alpha);
     DrawMapMarker(*batch, origin, colour);
     DrawCameraCorners(*batch, origin, colour);
@@ -467,6 +470,47 @@ void MiniMapRenderer::DrawIcons(QuadBatch& batch, const MapIconList& list, const
         } else {
             batch.AddRotated(*texture, screen, colour, colour, 0.0f, pivotOffset, {scale, scale}, 0, 0.0f);
         }
+    }
+}
+
+void MiniMapRenderer::DrawPointerMarkers(QuadBatch& batch, const fpVector2& origin, const fpRect& cull,
+                                         float alpha) const
+{
+    if (components == nullptr || components->assets == nullptr)
+        return;
+    const float s = PixelsPerUnit();
+    for (const auto& [key, pointer] : world->pointers) {
+        if (pointer == nullptr || pointer->definition == nullptr || pointer->definition->Minimap.empty() ||
+            !pointer->owner.IsValid())
+            continue;
+        const Entity* owner = world->registry.Find(pointer->owner);
+        // Nothing over an owner the crew has not uncovered.
+        if (owner == nullptr || world->IsEntityTileFree(*owner))
+            continue;
+        const fpRect bounds = owner->GetBounds();
+        fpVector2 top(bounds.x + bounds.width * 0.5f, bounds.y);
+        if (mapsMoving)
+            top = top + world->GetTileMapOffset(*owner);
+        if (!Contains(cull, top))
+            continue;
+        const std::string name = pointer->definition->Minimap.str();
+        auto icon = pointerIcons.find(name);
+        if (icon == pointerIcons.end())
+            icon = pointerIcons.emplace(name, GetTextureHandler(*components->assets).GetTexture(name)).first;
+        const Texture& texture = icon->second;
+        if (!texture.physical)
+            continue;
+        float a = alpha;
+        if (owner->type == EntityType::GameObject) {
+            const float fade = static_cast<const GameObject*>(owner)->fadeOutLevel;
+            if (fade > 0.0f)
+                a *= 1.0f - fade;
+        }
+        const PackedColor colour = Color4{a, a, a, a}.ToPremultipliedRGBA8();
+        const fpVector2 screen(origin.x + s * top.x, origin.y + s * top.y);
+        batch.AddRotated(texture, screen, colour, colour, 0.0f,
+                         {texture.rect.width * kBottomCentre.x, texture.rect.height * kBottomCentre.y}, {scale, scale},
+                         0, 0.0f);
     }
 }
 

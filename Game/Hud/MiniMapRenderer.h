@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -120,6 +121,8 @@ public:
     Texture iconEvac;
     Texture iconObjectiveZone;
     Texture iconMarker;
+    // The pointers' minimap pictures by name, fetched on first use.
+    mutable std::unordered_map<std::string, Texture> pointerIcons;
     World* world = nullptr; // not owned
     bool poolFilled = false;
     bool mapsMoving = false;
@@ -136,6 +139,8 @@ private:
                       const PackedColor& colour) const;
     void DrawIcons(QuadBatch& batch, const MapIconList& list, const fpVector2& origin, const fpRect& cull,
                    float alpha) const;
+    // The minimap pictures of the pointers that mark an entity the crew can see.
+    void DrawPointerMarkers(QuadBatch& batch, const fpVector2& origin, const fpRect& cull, float alpha) const;
     void DrawMapMarker(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const;
     void DrawCameraCorners(QuadBatch& batch, const fpVector2& origin, const PackedColor& colour) const;
 };

@@ -76,9 +76,11 @@ public:
     fpRect lastCameraRect;
     float animTime = 0.0f;
 
-private:
-    // The camera may look at points inside this rectangle.
+    // The camera may look at points inside this rectangle: the play area grown by the viewport
+    // over 2.1 on each side.
     fpRect AllowedCameraRange(const World& world) const;
+
+private:
     fpVector2 ClampToRange(const World& world, const fpVector2& point) const;
     void UpdatePlayArea(const World& world);
     void FollowCamera(World& world);

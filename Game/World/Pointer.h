@@ -7,6 +7,7 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Matrix.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Game/World/Entity.h"
 
 namespace qrn {
 
@@ -29,6 +30,8 @@ public:
     fpRect view;
     fpMatrix4 viewMatrix;
     bool keepAlive = false;
+    // The entity the pointer marks when a member keyed it by that entity; the minimap shows those.
+    Entity::ID owner;
     bool descending = false;
     float bounceOffset = 0.0f;
     float scaleX = 0.0f;

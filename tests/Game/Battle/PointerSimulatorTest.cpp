@@ -116,6 +116,23 @@ TEST_F(PointerSimulatorTest, FlyInStartsLargeAndSoundsWithoutItTheMarkerIsAtItsP
     EXPECT_EQ(Find("c"), nullptr);
 }
 
+// A pointer keyed by an entity marks that entity (the minimap draws it over it); one keyed by a name
+// marks nothing.
+TEST_F(PointerSimulatorTest, APointerKeyedByAnEntityMarksThatEntity)
+{
+    const Entity::ID door(42);
+    Pointers().ShowPointerFor(door, {1.0f, 2.0f}, "low", false);
+    Pointers().ShowPointer("script", {1.0f, 2.0f}, "low", false);
+    ASSERT_NE(Find("42"), nullptr);
+    EXPECT_EQ(Find("42")->owner, door);
+    ASSERT_NE(Find("script"), nullptr);
+    EXPECT_FALSE(Find("script")->owner.IsValid());
+    // A higher priority replacing it under the same key still marks the entity.
+    Pointers().ShowPointerFor(door, {1.0f, 2.0f}, "high", false);
+    EXPECT_EQ(Find("42")->definition->Name.str(), "high");
+    EXPECT_EQ(Find("42")->owner, door);
+}
+
 TEST_F(PointerSimulatorTest, NoPointersOutsideThePlayersBattle)
 {
     auto tolva = std::make_shared<EncounterDefinition>();

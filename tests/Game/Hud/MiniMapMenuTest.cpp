@@ -3,6 +3,7 @@
 // compact map, the drag query, the dump lines and the second screen's form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/TalkUI.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Hud/UserInterfaceFixture.h"
+#include "tests/Game/World/WorldTestSupport.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"
 
@@ -298,6 +301,26 @@ TEST_F(MiniMapMenuTest, TheDumpNamesTheFormAndTheShownAreas)
     Step(*map);
     EXPECT_EQ(map->Dump(), (std::vector<std::string>{"minimap expanded", placed(1, "panel_big_maparea", kMmBig),
                                                      placed(2, "mapui_maparea", kMmBig)}));
+
+    // With a ship the expanded map names where it lets the camera go: the ship's content at its
+    // position, grown by the viewport over 2.1 on each side.
+    std::unique_ptr<TileMap> ship = MakeMap(4, 3, [](int, int) { return 1u; });
+    ship->id = world_.TakeEntityId();
+    ship->SetPosition({150.0f, 50.0f});
+    ship->ContentRect = fpRect(0.0f, 0.0f, 480.0f, 180.0f);
+    world_.registry.Register(*ship);
+    world_.camera.viewport = fpRect(0.0f, 0.0f, 210.0f, 42.0f);
+    Step(*map);
+    const std::vector<std::string> lines = map->Dump();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "minimaprange 50.00 30.00 730.00 250.00"), lines.end())
+        << ::testing::PrintToString(lines);
+    map->ToggleExpanded();
+    Step(*map);
+    const std::vector<std::string> compact = map->Dump();
+    EXPECT_TRUE(std::none_of(compact.begin(), compact.end(), [](const std::string& line) {
+        return line.starts_with("minimaprange");
+    })) << "only the interactive map steers the camera";
+    world_.registry.Unregister(*ship);
 }
 
 TEST_F(MiniMapMenuTest, TheSecondScreenFormNeedsASecondView)

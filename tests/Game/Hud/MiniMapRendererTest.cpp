@@ -18,11 +18,13 @@
 #include "Game/Actions/ActionWalk.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Graph.h"
+#include "Game/World/Pointer.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -42,6 +44,8 @@ constexpr int kSelectionSide = 6;
 constexpr int kEvacSide = 2;
 constexpr int kObjectiveSide = 3;
 constexpr int kMarkerSide = 7;
+constexpr const char* kPointerIcon = "Textures/Minimap/pointer_test";
+constexpr int kPointerW = 9, kPointerH = 11;
 constexpr uint32_t kOut = cell::kOutside;
 constexpr uint32_t kSeen = cell::kRevealed;
 
@@ -71,6 +75,7 @@ protected:
               WritePng(dir, "Textures/Minimap/icon_evac", kEvacSide, kEvacSide);
               WritePng(dir, "Textures/Minimap/icon_objective_zone", kObjectiveSide, kObjectiveSide);
               WritePng(dir, "Textures/Minimap/icon_marker", kMarkerSide, kMarkerSide);
+              WritePng(dir, kPointerIcon, kPointerW, kPointerH);
           }),
           quads_(2047)
     {
@@ -477,6 +482,63 @@ TEST_F(MiniMapRendererTest, ZoneCellsShowOnlyWhereUncoveredOrOutsideTheShip)
     EXPECT_EQ(CountSized(boxes, kObjectiveSide, kObjectiveSide), 1);
     Reveal(6, 5);
     EXPECT_EQ(CountSized(Frame(), kObjectiveSide, kObjectiveSide), 2);
+}
+
+// A pointer shows on the map over the top centre of the entity it marks, between the other icons
+// and the crew's, once the crew can see that entity; it fades with its owner.
+TEST_F(MiniMapRendererTest, PointerMarkersShowOverOwnersTheCrewCanSee)
+{
+    for (int c = 1; c < 11; ++c)
+        Reveal(c, 4);
+    auto marked = std::make_shared<PointerDefinition>();
+    marked->Minimap = mapped_const_string_ref::Intern(kPointerIcon);
+    const auto plain = std::make_shared<PointerDefinition>();
+    const auto quiet = std::make_shared<GameObjectDefinition>(); // no map icon of its own
+    GameObject& door = Add(std::make_unique<GameObject>(0, quiet), 3, 4);
+    GameObject& hidden = Add(std::make_unique<GameObject>(0, quiet), 3, 2);
+    GameObject& console = Add(std::make_unique<GameObject>(0, quiet), 6, 4);
+    GameObject& gone = Add(std::make_unique<GameObject>(0, quiet), 8, 4);
+    const auto point = [&](std::shared_ptr<const PointerDefinition> definition, Entity::ID owner) {
+        auto pointer = std::make_shared<Pointer>(std::move(definition));
+        pointer->owner = owner;
+        return pointer;
+    };
+    world_.pointers["door"] = point(marked, door.id);
+    world_.pointers["hidden"] = point(marked, hidden.id);    // stands in unexplored cells
+    world_.pointers["console"] = point(plain, console.id);   // no minimap picture
+    world_.pointers["script"] = point(marked, Entity::ID()); // keyed by a name: no owner
+    world_.pointers["gone"] = point(marked, gone.id);
+    Remove(gone);
+    objects_.pop_back();
+    Step();
+
+    std::vector<QuadBox> boxes = Frame();
+    ASSERT_EQ(CountSized(boxes, kPointerW, kPointerH), 1);
+    const auto marker = std::find_if(boxes.begin(), boxes.end(), [](const QuadBox& b) {
+        return std::abs(b.Width() - kPointerW) < 0.01f && std::abs(b.Height() - kPointerH) < 0.01f;
+    });
+    // Bottom centre on the top centre of the door's bounds, on a map centred on the camera.
+    const float s = renderer_->PixelsPerUnit();
+    const fpRect bounds = door.GetBounds();
+    const fpVector2 origin(960.0f - 720.0f * s, 540.0f - 240.0f * s);
+    EXPECT_NEAR((marker->x0 + marker->x1) * 0.5f, origin.x + (bounds.x + bounds.width * 0.5f) * s, 0.01f);
+    EXPECT_NEAR(marker->y1, origin.y + bounds.y * s, 0.01f);
+    const uint32_t solid = quads_.vertices[marker - boxes.begin()].v[0].color;
+
+    // Half faded out, the owner's marker is half as opaque.
+    door.fadeOutLevel = 0.5f;
+    boxes = Frame();
+    ASSERT_EQ(CountSized(boxes, kPointerW, kPointerH), 1);
+    const auto faded = std::find_if(boxes.begin(), boxes.end(),
+                                    [](const QuadBox& b) { return std::abs(b.Width() - kPointerW) < 0.01f; });
+    const uint32_t half = quads_.vertices[faded - boxes.begin()].v[0].color;
+    EXPECT_EQ(solid >> 24, 255u);
+    EXPECT_NEAR(static_cast<int>(half >> 24), 128, 1);
+
+    // Uncovered, the other owner shows too.
+    Reveal(3, 2);
+    EXPECT_EQ(CountSized(Frame(), kPointerW, kPointerH), 2);
+    world_.pointers.clear();
 }
 
 TEST_F(MiniMapRendererTest, FourCornerPiecesFrameWhatTheCameraShows)
