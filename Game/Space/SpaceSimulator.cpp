@@ -78,7 +78,8 @@ SpaceSimulator::SpaceSimulator(SpaceWorld& world, SpaceStatusPort* status, Space
     controller_ = std::make_unique<SpaceMapController>(world, services.assets);
     controller_->status = status;
     pathFinder_ = std::make_shared<SpacePathFinder>(*controller_, world);
-    navigator_ = std::make_unique<SpaceNavigator>(world, pathFinder_, [this](SpaceMapNode& node) { InteractWithNode(node); });
+    navigator_ =
+        std::make_unique<SpaceNavigator>(world, pathFinder_, [this](SpaceMapNode& node) { InteractWithNode(node); });
     navigator_->status = status;
     connections_.push_back(world.session->mapOpened.Connect([this] { OnMapOpened(); }));
     if (status != nullptr) {
@@ -241,8 +242,7 @@ bool SpaceSimulator::HandleMapInput(UserInput& input)
         const fpVector2 shipPosition = ship != nullptr ? ship->position : world_->camera.position;
         const fpRect& view = world_->camera.visibleRect;
         const fpVector2 viewCentre(view.x + view.width * 0.5f, view.y + view.height * 0.5f);
-        const bool cameraNear =
-            !world_->cameraDetached || (viewCentre - shipPosition).Length() < kCloseCameraDistance;
+        const bool cameraNear = !world_->cameraDetached || (viewCentre - shipPosition).Length() < kCloseCameraDistance;
         if ((ship == nullptr || ship->path.empty()) && cameraNear) {
             CloseMap();
             used = true;
@@ -496,9 +496,8 @@ void SpaceSimulator::EnterTerritory(const std::string& territory, int32_t nodeId
     SetTerritory(territory);
     SpaceMapNode* node = world_->session->spaceMap.FindNodeById(nodeId);
     if (node == nullptr) {
-        const TerritoryDefinition* definition =
-            TerritoryDefinition::Find(world_->session->persistent ? world_->session->persistent->CurrentTerritory
-                                                                  : territory);
+        const TerritoryDefinition* definition = TerritoryDefinition::Find(
+            world_->session->persistent ? world_->session->persistent->CurrentTerritory : territory);
         const std::string start = definition != nullptr ? definition->StartNode.str() : std::string();
         node = controller_->FindArrivalNode(start, start);
     }
@@ -508,8 +507,8 @@ void SpaceSimulator::EnterTerritory(const std::string& territory, int32_t nodeId
 void SpaceSimulator::EnterTerritoryAtNode(std::string territory, std::string node)
 {
     SetTerritory(territory);
-    const TerritoryDefinition* definition =
-        TerritoryDefinition::Find(world_->session->persistent ? world_->session->persistent->CurrentTerritory : territory);
+    const TerritoryDefinition* definition = TerritoryDefinition::Find(
+        world_->session->persistent ? world_->session->persistent->CurrentTerritory : territory);
     const std::string start = definition != nullptr ? definition->StartNode.str() : std::string();
     PlacePlayerShip(controller_->FindArrivalNode(node, start));
 }

@@ -33,12 +33,11 @@ protected:
     {
         session.persistent->CurrentTerritory = "reach";
         // hub - gate_a - beyond, hub - gate_b, hub - bar, hub - job (a main mission worth 3 + 1 loot).
-        LoadGraph({SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "gate_a", 100, 0, "", Gate(10)) +
-                                      SpaceNode(3, "beyond", 200, 0) + SpaceNode(4, "gate_b", 0, 100, "", Gate(4)) +
-                                      SpaceNode(5, "bar", -100, 0, "side_bar") +
-                                      SpaceNode(6, "job", 0, -100, "main_mission"),
-                                  SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5) +
-                                      SpaceEdge(1, 6))});
+        LoadGraph(
+            {SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "gate_a", 100, 0, "", Gate(10)) +
+                                SpaceNode(3, "beyond", 200, 0) + SpaceNode(4, "gate_b", 0, 100, "", Gate(4)) +
+                                SpaceNode(5, "bar", -100, 0, "side_bar") + SpaceNode(6, "job", 0, -100, "main_mission"),
+                            SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5) + SpaceEdge(1, 6))});
     }
 
     void CompleteQuest(const char* name)
@@ -277,8 +276,9 @@ TEST_F(SpaceNodeStatesTest, AnAvailableQuestPointsAtItsNodeAndToursThereOnce)
     EXPECT_TRUE(world.holdInteraction);
     int presented = 0;
     for (const char* name : {"go_job", "go_far"})
-        presented += QuestLog::Find(session.persistent->Quests, mapped_const_string_ref::Intern(name))
-                         ->PresentationState == QuestPresentation::Presented;
+        presented +=
+            QuestLog::Find(session.persistent->Quests, mapped_const_string_ref::Intern(name))->PresentationState ==
+            QuestPresentation::Presented;
     EXPECT_EQ(presented, 1);
 
     world.tourPoints.clear();

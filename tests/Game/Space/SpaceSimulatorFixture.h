@@ -38,7 +38,11 @@ public:
 class SpaceSimulatorFixture : public SpaceFixture
 {
 protected:
-    SpaceSimulatorFixture() { ClearTable<TerritoryDefinition>(); }
+    // Graphs are loaded through the assets when given (they need not be built yet).
+    explicit SpaceSimulatorFixture(AssetHandler* assets = nullptr) : simulator(world, &status, {assets, nullptr})
+    {
+        ClearTable<TerritoryDefinition>();
+    }
     ~SpaceSimulatorFixture() override { ClearTable<TerritoryDefinition>(); }
 
     // A fresh campaign record, after the quest definitions changed.
@@ -68,7 +72,7 @@ protected:
     }
 
     RecordingSpaceStatus status;
-    SpaceSimulator simulator{world, &status, SpaceSimulatorServices{}};
+    SpaceSimulator simulator;
 };
 
 } // namespace qrn::test
