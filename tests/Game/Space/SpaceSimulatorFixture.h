@@ -38,8 +38,8 @@ public:
 class SpaceSimulatorFixture : public SpaceFixture
 {
 protected:
-    // Graphs are loaded through the assets when given (they need not be built yet).
-    explicit SpaceSimulatorFixture(AssetHandler* assets = nullptr) : simulator(world, &status, {assets, nullptr})
+    // Graphs are loaded through the services' assets when given (they need not be built yet).
+    explicit SpaceSimulatorFixture(SpaceSimulatorServices services = {}) : simulator(world, &status, services)
     {
         ClearTable<TerritoryDefinition>();
     }

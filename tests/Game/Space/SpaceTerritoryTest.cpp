@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Space/SpaceMapAsset.h"
@@ -42,15 +42,15 @@ std::string Territory(const std::string& name, const std::string& start, const s
 class SpaceTerritoryTest : public test::SpaceSimulatorFixture
 {
 protected:
-    SpaceTerritoryTest() : SpaceSimulatorFixture(&assets_)
+    SpaceTerritoryTest() : SpaceSimulatorFixture({&assets_, nullptr})
     {
         AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
         const std::string dir = env_.ContentDir();
         // one: a - out (the exit east), a - b; two: in - mid - reset (the exit that starts anew).
-        test::WriteContentFile(dir, "SpaceMaps/one.ge",
-                               SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(2, "out", 300, 0) +
-                                                  SpaceNode(3, "b", 0, 200),
-                                              SpaceEdge(1, 2) + SpaceEdge(3, 1)));
+        test::WriteContentFile(
+            dir, "SpaceMaps/one.ge",
+            SpaceGraphFile(SpaceNode(1, "a", 0, 0) + SpaceNode(2, "out", 300, 0) + SpaceNode(3, "b", 0, 200),
+                           SpaceEdge(1, 2) + SpaceEdge(3, 1)));
         test::WriteContentFile(dir, "SpaceMaps/two.ge",
                                SpaceGraphFile(SpaceNode(1, "in", 1000, 1000) + SpaceNode(2, "mid", 1000, 1300) +
                                                   SpaceNode(3, "reset", 1400, 1300),
