@@ -189,9 +189,6 @@ TEST_F(SpaceNodeStatesTest, ANodeIsQuestLockedOnlyWhileNoneOfItsQuestsIsOpen)
     simulator.GetController().RefreshNodes();
     EXPECT_FALSE(Node("held_node").questLocked);
     EXPECT_FALSE(Node("far").questLocked);
-
-    ClearTable<QuestDefinition>();
-    LoadElements<QuestDefinition>(Element<QuestDefinition>("any_quest", ""));
 }
 
 TEST_F(SpaceNodeStatesTest, TwoInteractionsInOneUpdateActOnce)
@@ -293,8 +290,6 @@ TEST_F(SpaceNodeStatesTest, AnAvailableQuestPointsAtItsNodeAndToursThereOnce)
     status.pointers.clear();
     simulator.GetController().UpdateQuestMarkers();
     EXPECT_TRUE(status.pointers.empty()) << "nothing while leaving the territory";
-    ClearTable<QuestDefinition>();
-    LoadElements<QuestDefinition>(Element<QuestDefinition>("any_quest", ""));
 }
 
 TEST_F(SpaceNodeStatesTest, AQuestForAnotherTerritoryWithoutAnExitThereTakesTheFirstExit)
