@@ -36,11 +36,11 @@ protected:
         test::ClearTable<MenuDefinition>();
         test::Define<MenuDefinition>("default").EnableZoom = true;
         // hub - east - far, hub - bar, hub - job (an unfinished main mission) - past.
-        LoadGraph({SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "east", 600, 0) +
-                                      SpaceNode(3, "far", 3000, 0) + SpaceNode(4, "bar", -300, 0, "side_bar") +
-                                      SpaceNode(5, "job", 0, -300, "main_mission") + SpaceNode(6, "past", 0, -600),
-                                  SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5) +
-                                      SpaceEdge(5, 6))});
+        LoadGraph(
+            {SpaceGraphFile(SpaceNode(1, "hub", 0, 0) + SpaceNode(2, "east", 600, 0) + SpaceNode(3, "far", 3000, 0) +
+                                SpaceNode(4, "bar", -300, 0, "side_bar") +
+                                SpaceNode(5, "job", 0, -300, "main_mission") + SpaceNode(6, "past", 0, -600),
+                            SpaceEdge(1, 2) + SpaceEdge(2, 3) + SpaceEdge(1, 4) + SpaceEdge(1, 5) + SpaceEdge(5, 6))});
         simulator.GetController().UpdateMapBounds();
         world.viewport = fpRect(0.0f, 0.0f, 1280.0f, 720.0f);
         session.mapOpen = true;
@@ -136,8 +136,8 @@ TEST_F(SpaceMapCameraTest, TheWheelZoomsInProportionToTheZoomWithinTheLimitsAndT
         float wheel;
         float after;
     };
-    for (const Case& c : {Case{1.0f, 1.0f, 1.1f}, Case{2.25f, 1.0f, 2.5875f}, Case{2.9f, 2.0f, 3.0f},
-                          Case{0.85f, -1.0f, 0.8f}}) {
+    for (const Case& c :
+         {Case{1.0f, 1.0f, 1.1f}, Case{2.25f, 1.0f, 2.5875f}, Case{2.9f, 2.0f, 3.0f}, Case{0.85f, -1.0f, 0.8f}}) {
         SCOPED_TRACE(c.target);
         world.targetZoom = c.target;
         UserInput input;
