@@ -32,18 +32,10 @@ protected:
     {
         AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
         const std::string content = std::string(QRN_SOURCE_DIR) + "/Content";
-        const std::pair<DefinitionTableBase*, const char*> tables[] = {
-            {&TableOf<TerritoryDefinition>(), "TerritoryDefinition"},
-            {&TableOf<EncounterDefinition>(), "EncounterDefinition"}};
-        for (const auto& [table, className] : tables) {
-            table->Clear();
-            const std::string file = FindCatalogueEntry(className).file;
-            pugi::xml_document document;
-            EXPECT_TRUE(document.load_file((content + "/" + file).c_str())) << file;
-            DefinitionTableBase::ReadElements(table, document.document_element(), file);
-        }
+        test::LoadSampleTerritories(content);
         LoadElements<SpaceActorDefinition>(Element<SpaceActorDefinition>("player_ship", "<Movement MaxSpeed=\"6\"/>"));
-        LoadElements<QuestDefinition>(Element<QuestDefinition>("derelict_job", "<Encounter>cowbot_derelict</Encounter>"));
+        LoadElements<QuestDefinition>(
+            Element<QuestDefinition>("derelict_job", "<Encounter>cowbot_derelict</Encounter>"));
         session.persistent = std::make_shared<Persistent>();
         FileHandler::Initialize(content);
         context.assets = &assets_;
