@@ -96,13 +96,18 @@ public:
     Event<> modeChanged;
     Event<> mapOpened;
     Event<> mapClosed;
-    // The map's view was set up anew (a territory entered, the map reopened): its drawing rebuilds.
-    Event<> mapViewReset;
     Event<> territoryEntered;
     Event<> cutsceneFinished;
     Event<> newGamePlusAccepted;
     Event<const std::string&> nodeVisited;
     Event<int> reputationChanged;
+    // The campaign's progress changed; true when achievements should be updated too.
+    Event<bool> progressChanged;
+    // The space map placed its camera on the ship anew (a new territory, a load, the map reopened):
+    // its drawing rebuilds.
+    Event<> mapViewReset;
+    // The ship takes an exit node that leads to another territory; the node's name.
+    Event<const std::string&> exitNodeActivated;
     // Raised after backdropName changed; the battle view switches its scenery.
     Event<> backdropChanged;
     std::string backdropName;

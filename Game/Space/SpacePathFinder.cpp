@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
@@ -42,8 +41,7 @@ void SpacePathFinder::UpdateBlocking(SpaceMapNode& node) const
     }
     if (node.encounter.empty())
         return;
-    const EncounterDefinition* encounter = EncounterDefinition::Find(node.encounter);
-    const std::string location = encounter != nullptr ? encounter->SharedLocationName.str() : node.encounter;
+    const std::string location = SpaceMapController::LocationOf(node.encounter);
     bool completed = false;
     if (const Persistent* campaign = world_->session->persistent.get()) {
         const auto found = campaign->Encounters.find(location);

@@ -24,6 +24,8 @@ public:
     // Gates stay as they are; a main mission blocks until its location is completed.
     void UpdateBlocking(SpaceMapNode& node) const;
 
+    SpaceMapController& GetController() const { return *controller_; }
+
 private:
     SpaceMapController* controller_;
     SpaceWorld* world_;

@@ -10,9 +10,11 @@
 
 #include <pugixml.hpp>
 
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/SpaceActorDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
@@ -45,6 +47,21 @@ inline std::string SpaceEdge(int first, int second)
 inline std::string SpaceGraphFile(const std::string& nodes, const std::string& edges)
 {
     return "<SpaceMap><Nodes>" + nodes + "</Nodes><Edges>" + edges + "</Edges></SpaceMap>";
+}
+
+// The bundle's territories and encounters, read from the sources as the game reads them.
+inline void LoadSampleTerritories(const std::string& content)
+{
+    const std::pair<DefinitionTableBase*, const char*> tables[] = {
+        {&TableOf<TerritoryDefinition>(), "TerritoryDefinition"},
+        {&TableOf<EncounterDefinition>(), "EncounterDefinition"}};
+    for (const auto& [table, className] : tables) {
+        table->Clear();
+        const std::string file = FindCatalogueEntry(className).file;
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_file((content + "/" + file).c_str())) << file;
+        DefinitionTableBase::ReadElements(table, document.document_element(), file);
+    }
 }
 
 class SpaceFixture : public ::testing::Test

@@ -316,16 +316,7 @@ protected:
     {
         AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
         const std::string content = std::string(QRN_SOURCE_DIR) + "/Content";
-        const std::pair<DefinitionTableBase*, const char*> tables[] = {
-            {&TableOf<TerritoryDefinition>(), "TerritoryDefinition"},
-            {&TableOf<EncounterDefinition>(), "EncounterDefinition"}};
-        for (const auto& [table, className] : tables) {
-            table->Clear();
-            const std::string file = FindCatalogueEntry(className).file;
-            pugi::xml_document document;
-            EXPECT_TRUE(document.load_file((content + "/" + file).c_str())) << file;
-            DefinitionTableBase::ReadElements(table, document.document_element(), file);
-        }
+        test::LoadSampleTerritories(content);
         FileHandler::Initialize(content);
     }
     ~SpaceSampleSectorsTest() override

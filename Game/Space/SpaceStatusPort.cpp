@@ -1,0 +1,7 @@
+#include "Game/Space/SpaceStatusPort.h"
+
+namespace qrn {
+
+SpaceStatusPort::~SpaceStatusPort() = default;
+
+} // namespace qrn

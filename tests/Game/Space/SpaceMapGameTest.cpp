@@ -1,0 +1,113 @@
+// The Game's space map over the sample sectors: entering the campaign's territory, the save section
+// through it, and the values the Game reads while the map is open.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Game/Battle/GameContext.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Space/SpaceMapAsset.h"
+#include "Game/Space/SpaceMapGame.h"
+#include "Game/Space/SpaceSimulator.h"
+#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Game/Persistence/Fixture.h"
+#include "tests/Game/Space/SpaceFixture.h"
+
+namespace qrn {
+namespace space_map_game_test {
+
+using test::Element;
+using test::LoadElements;
+
+class SpaceMapGameTest : public test::SpaceFixture
+{
+protected:
+    SpaceMapGameTest()
+    {
+        AssetHandler::RegisterAssetType<SpaceMapAsset>("SpaceMap");
+        const std::string content = std::string(QRN_SOURCE_DIR) + "/Content";
+        test::LoadSampleTerritories(content);
+        LoadElements<SpaceActorDefinition>(Element<SpaceActorDefinition>("player_ship", "<Movement MaxSpeed=\"6\"/>"));
+        LoadElements<QuestDefinition>(
+            Element<QuestDefinition>("derelict_job", "<Encounter>cowbot_derelict</Encounter>"));
+        session.persistent = std::make_shared<Persistent>();
+        FileHandler::Initialize(content);
+        context.assets = &assets_;
+        map = std::make_unique<SpaceMapGame>(context, session);
+    }
+    ~SpaceMapGameTest() override
+    {
+        map.reset();
+        FileHandler::Shutdown();
+        AssetHandler::ClearAssetTypes();
+        TableOf<TerritoryDefinition>().Clear();
+    }
+
+    std::vector<std::uint8_t> Saved() const
+    {
+        OutputArchive archive(16);
+        map->Save(archive);
+        return test::BytesOf(archive);
+    }
+
+    TempEnvironment env_;
+    AssetHandler assets_;
+    GameContext context;
+    std::unique_ptr<SpaceMapGame> map;
+};
+
+TEST_F(SpaceMapGameTest, TheCampaignsTerritoryIsEnteredAtItsNode)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 3;
+    map->EnterCurrentTerritory();
+    EXPECT_EQ(map->GetPlayerShipPosition(), Node("mission_1").position);
+    EXPECT_TRUE(map->HasQuestGiverAtCurrentNode()) << "an available quest names the node's encounter";
+    EXPECT_EQ(map->GetStartCutscene(), "");
+
+    session.persistent->CurrentNode = 1;
+    map->EnterCurrentTerritory();
+    EXPECT_EQ(map->GetPlayerShipPosition(), Node("start").position);
+    EXPECT_FALSE(map->HasQuestGiverAtCurrentNode());
+}
+
+TEST_F(SpaceMapGameTest, ASavedMapLoadsBackToTheSameBytesAndTheShipWaitsAtTheNearestNode)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 5;
+    map->EnterCurrentTerritory();
+    const std::vector<std::uint8_t> bytes = Saved();
+    InputArchive archive(bytes);
+    map->Load(archive);
+    EXPECT_EQ(Saved(), bytes);
+    ASSERT_NE(map->GetWorld().playerShip, nullptr);
+    EXPECT_EQ(map->GetWorld().playerShip->legStart, &Node("start")) << "loaded ships start at the origin";
+    session.mapOpen = true;
+    session.mapOpened.Raise();
+    EXPECT_EQ(map->GetPlayerShipPosition(), Node("exit_1").position) << "opening the map puts it on its node";
+}
+
+TEST_F(SpaceMapGameTest, OnlyTheOpenMapTakesInput)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 1;
+    map->EnterCurrentTerritory();
+    UserInput input;
+    EXPECT_FALSE(map->HandleInput(input));
+    map->GetWorld().playerShip->position = fpVector2(100.0f, 0.0f);
+    map->Update(0.1f);
+    EXPECT_EQ(map->GetPlayerShipPosition(), fpVector2(100.0f, 0.0f)) << "the closed map's time stands still";
+    session.mapOpen = true;
+    EXPECT_TRUE(map->HandleInput(input)) << "the open map swallows input nothing used";
+    map->Update(0.1f);
+    EXPECT_LT(map->GetPlayerShipPosition().x, 100.0f) << "the ship eases back to its node";
+}
+
+} // namespace space_map_game_test
+} // namespace qrn
