@@ -153,7 +153,10 @@ protected:
         auto game = StartInMenus();
         window = FindWindow("Brevantine Tolva");
         EXPECT_FALSE(window.empty()) << Log();
-        EXPECT_TRUE(WaitForLog("Menu menu_main shown", 40s)) << Log();
+        std::string seen;
+        EXPECT_TRUE(
+            WaitForDump([](const std::vector<std::string>& lines) { return FocusedText(lines) == "Start"; }, 40s, seen))
+            << seen << Log();
         PressOn(window, "Return");
         EXPECT_TRUE(WaitForLog("Menu menu_profile shown", 20s)) << Log();
         return game;
