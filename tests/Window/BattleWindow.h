@@ -74,25 +74,9 @@ struct ReadRecording
 class BattleWindowFixture : public ProgramFixture
 {
 protected:
-    // Alt+F4 ends the program, with status 0.
-    void QuitWithAltF4(const std::string& window)
-    {
-        PressOn(window, "alt+F4");
-        const std::optional<int> status = game_->Wait(30s);
-        ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
-    }
-
-    // The English text of a string key of the bundle copy.
-    std::string English(const std::string& key) const
-    {
-        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
-        for (std::string line; std::getline(table, line);) {
-            if (line.starts_with(key + "\t"))
-                return line.substr(key.size() + 1);
-        }
-        return {};
-    }
+    using ProgramFixture::QuitWithAltF4;
+    // Alt+F4 ends the battle's program, with status 0.
+    void QuitWithAltF4(const std::string& window) { QuitWithAltF4(window, *game_); }
 
     // The frequency of a sound's tone (its path below Audio/, without extension), from the recipe
     // the bundle's sounds are made with; 0 when it is no tone.
@@ -166,7 +150,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         auto game = Start(args);
         const std::string window = FindWindow("Brevantine Tolva");
-        EXPECT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        EXPECT_FALSE(window.empty()) << Log();
         game_ = std::move(game);
         return window;
     }

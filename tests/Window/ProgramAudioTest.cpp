@@ -92,7 +92,7 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
 {
     auto game = Start({});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     ASSERT_TRUE(WaitForButton(0, kSelectedRgb)) << "the menu never showed";
     // The loop's seam passes before Return and the quit.
     const std::int64_t playing = RecordedBytes();
@@ -107,10 +107,7 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_a"$)", dump)) << dump;
     std::this_thread::sleep_for(1s);
     const std::int64_t beforeQuit = RecordedBytes();
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
 
     WaveRecording wave;
     std::string error;
@@ -179,14 +176,14 @@ TEST_F(ProgramAudioTest, RunsAndQuitsWithTheNullBackendAndWithAudioDisabled)
         fs::remove(recording_);
         extraEnvironment_ = c.environment;
         if (c.disabled) {
-            const fs::path saves = work_ / "data" / "Brevantine Tolva";
+            const fs::path saves = SaveFolder();
             fs::create_directories(saves);
             std::ofstream(saves / "settings.xml")
                 << "<Settings><Setting Key=\"Audio.Disabled\" Value=\"1\"/></Settings>\n";
         }
         auto game = Start({});
         const std::string window = FindWindow("Brevantine Tolva");
-        ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        ASSERT_FALSE(window.empty()) << Log();
         EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "the menu never showed";
         PressOn(window, "Return");
         std::string dump;
@@ -194,7 +191,7 @@ TEST_F(ProgramAudioTest, RunsAndQuitsWithTheNullBackendAndWithAudioDisabled)
         PressOn(window, "Escape");
         const std::optional<int> status = game->Wait(30s);
         ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
-        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+        EXPECT_EQ(*status, 0) << Log();
         // Neither run had the wave writer: with audio off no device opened at all.
         EXPECT_FALSE(fs::exists(recording_));
     }

@@ -132,7 +132,7 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
     ASSERT_TRUE(actions.contains("attack") && actions.contains("guard")) << "the bundle's actions file";
 
     std::string seen;
-    ASSERT_TRUE(WaitForDump(PlayersTurn, kFirstTurnWait, seen)) << seen << ReadText(work_ / "err.txt");
+    ASSERT_TRUE(WaitForDump(PlayersTurn, kFirstTurnWait, seen)) << seen << Log();
     std::vector<std::string> dump = LastDump();
 
     // The ships are drawn, and the icons sit in the bottom-right quarter, left to right in the

@@ -103,7 +103,7 @@ protected:
     {
         auto game = Start({"-set", "Debug.SetEncounter", kEncounter, "-set", "World.DisableSaves", "1"});
         const std::string window = FindWindow("Brevantine Tolva");
-        EXPECT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        EXPECT_FALSE(window.empty()) << Log();
         game_ = std::move(game);
         return window;
     }
@@ -137,7 +137,7 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
     std::string seen;
     ASSERT_TRUE(WaitForDump(showing(firstName, firstLine), kConversationWait, seen))
         << "the briefing's first line did not show:\n"
-        << seen << ReadText(work_ / "err.txt");
+        << seen << Log();
     const std::int64_t boxSeen = FileBytes(recording);
 
     // Return while the line is revealed finishes the reveal: the line stays. The talking starts a

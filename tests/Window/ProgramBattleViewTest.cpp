@@ -60,12 +60,9 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
     ReplaceInBundle("Definitions/constants.xml", "AmountNoActions=\"0.4\"", "AmountNoActions=\"0\"");
     auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (ReadText(work_ / "err.txt").find("enemy ship docked") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
-    const std::string log = ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
+    WaitForLog("enemy ship docked", 40s);
+    const std::string log = Log();
     ASSERT_NE(log.find("enemy ship docked"), std::string::npos) << log;
     // A few frames for the last docking step to reach the screen.
     std::this_thread::sleep_for(2s);
@@ -116,10 +113,7 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
               8)
         << "the crew, see " << kept;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window, *game);
 }
 
 // On the player's turn the overlay shows the walk's goal marker where the cursor is; the move keys
@@ -139,7 +133,7 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
         WaitForDumpLine(R"(^world steps=\d+ state=tactics active=[1-9]\d* action=walk phase=1 acted=0 faction=)" +
                             std::string(kPlayerFaction) + " ",
                         60s, seen))
-        << seen << ReadText(work_ / "err.txt");
+        << seen << Log();
 
     // What the dump and the window show at one moment: the cursor's tile, the view's centre (world
     // units) and the goal marker's box; the view must hold still across the screenshot.
@@ -253,10 +247,7 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
                 pixelsPerUnit(last) * kTileUnits / 3 + std::abs(panPixels) * 2 / widthPixels)
         << "see " << last.kept << " and " << panned.kept;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game_->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window);
 }
 
 } // namespace

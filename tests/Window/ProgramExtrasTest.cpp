@@ -1,6 +1,5 @@
-// The front end's extras in the real program: the cutscene replay of a fresh install and the contact
-// channels, driven by clicks on the items of the UI dump.
-#include <array>
+// The front end's extras in the real program: the cutscene replay of a fresh install, the contact
+// channels and the credits, driven by clicks on the items of the UI dump.
 #include <optional>
 #include <regex>
 #include <string>
@@ -14,53 +13,26 @@ using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// Screen pixels of the credits' text area: 1200 x 1080 design units at (360, 0), shown at half size
+// in the window at (160, 90).
+constexpr int kCreditsBox[4] = {340, 90, 600, 540};
+// Where the skip prompt shows: centred, 15% of the height from the top.
+constexpr int kPromptBox[4] = {520, 145, 240, 55};
+
 class ProgramExtrasTest : public ProgramFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
 
-    // Straight to the front end, without the opening cutscene.
-    std::unique_ptr<Child> StartInMenus()
+    // The front end, from the main menu through the extras to one of theirs, by clicks.
+    std::unique_ptr<Child> StartOnExtra(const std::string& item, std::string& window)
     {
-        return Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Debug.Command", "state/menu"});
-    }
-
-    // The design rectangle of the label showing exactly this text in the last dump.
-    std::optional<std::array<float, 4>> TextRect(const std::string& text) const
-    {
-        const std::regex line("^ui \\S+ \\S+ (\\S+) (\\S+) (\\S+) (\\S+).* text=\"" + text + "\"$");
-        for (const std::string& entry : LastDump()) {
-            std::smatch m;
-            if (std::regex_match(entry, m, line))
-                return std::array<float, 4>{std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
-        }
-        return std::nullopt;
-    }
-
-    // Waits for the text in a dump, then clicks the middle of its label (the window shows the design
-    // screen at half size).
-    bool ClickText(const std::string& window, const std::string& text, std::string& seen)
-    {
-        if (!WaitForDumpLine(" text=\"" + text + "\"$", 20s, seen))
-            return false;
-        const std::optional<std::array<float, 4>> rect = TextRect(text);
-        if (!rect)
-            return false;
-        const int x = static_cast<int>(((*rect)[0] + (*rect)[2] / 2.0f) / 2.0f);
-        const int y = static_cast<int>(((*rect)[1] + (*rect)[3] / 2.0f) / 2.0f);
-        Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-        return true;
-    }
-
-    // How many labels of the last dump show exactly this text.
-    size_t CountText(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& entry : LastDump())
-            if (entry.size() > text.size() + 8 &&
-                entry.rfind(" text=\"" + text + "\"") == entry.size() - text.size() - 8)
-                ++count;
-        return count;
+        auto game = StartInMenus();
+        window = FindWindow("Brevantine Tolva");
+        std::string seen;
+        EXPECT_FALSE(window.empty()) << Log();
+        EXPECT_TRUE(ClickText(window, "Extras", seen) && ClickText(window, item, seen)) << seen << Log();
+        return game;
     }
 
     // The processes the program has started: the children of each of its threads.
@@ -77,6 +49,75 @@ protected:
         return children;
     }
 
+    // The mean brightness of each pixel row of the screen box, from one capture.
+    std::vector<int> RowBrightness(const int (&box)[4]) const
+    {
+        const std::string text =
+            Tool("import -window root -depth 8 png:- | convert png:- -crop " + std::to_string(box[2]) + "x" +
+                 std::to_string(box[3]) + "+" + std::to_string(box[0]) + "+" + std::to_string(box[1]) +
+                 " +repage -colorspace gray -scale '1x" + std::to_string(box[3]) + "!' -depth 8 txt:-");
+        static const std::regex row(R"(0,(\d+): \((\d+))");
+        std::vector<int> rows(static_cast<size_t>(box[3]), -1);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it) {
+            const int y = std::stoi((*it)[1]);
+            if (y >= 0 && y < box[3])
+                rows[static_cast<size_t>(y)] = std::stoi((*it)[2]);
+        }
+        return rows;
+    }
+
+    // How many pixel rows the picture of the rows moved up from `before` to `after`: the shift that
+    // matches them best, 0 when none matches better than standing still, -1 when nothing is shown.
+    static int RisenRows(const std::vector<int>& before, const std::vector<int>& after)
+    {
+        const auto lit = [](const std::vector<int>& rows) {
+            return std::count_if(rows.begin(), rows.end(), [](int v) { return v > 8; });
+        };
+        if (before.size() != after.size() || lit(before) == 0 || lit(after) == 0)
+            return -1;
+        const int height = static_cast<int>(before.size());
+        const auto mismatch = [&](int shift) {
+            long sum = 0;
+            for (int y = 0; y + shift < height; ++y)
+                sum += std::abs(after[static_cast<size_t>(y)] - before[static_cast<size_t>(y + shift)]);
+            return static_cast<double>(sum) / (height - shift);
+        };
+        int best = 0;
+        for (int shift = 1; shift < height / 2; ++shift)
+            if (mismatch(shift) < mismatch(best))
+                best = shift;
+        return best;
+    }
+
+    // Pixels of the screen box in the amber of the prompts' key frame (faded over black or white).
+    int AmberPixels(const int (&box)[4]) const
+    {
+        const std::string text =
+            Tool("import -window root -crop " + std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
+                 std::to_string(box[0]) + "+" + std::to_string(box[1]) + " -depth 8 txt:-");
+        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
+        int amber = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
+            const int r = std::stoi((*it)[1]);
+            const int g = std::stoi((*it)[2]);
+            const int b = std::stoi((*it)[3]);
+            if (r - b > 60 && r - g > 25)
+                ++amber;
+        }
+        return amber;
+    }
+
+    // How often the log says the menu was shown.
+    size_t TimesShown(const std::string& menu) const
+    {
+        const std::string log = Log();
+        const std::string line = "Menu " + menu + " shown";
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+            ++count;
+        return count;
+    }
+
     // The texts of the last dump's labels, in dump order.
     std::vector<std::string> Texts() const
     {
@@ -89,28 +130,21 @@ protected:
         }
         return texts;
     }
-
-    std::string Log() const { return ReadText(work_ / "err.txt"); }
 };
 
 TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheList)
 {
-    auto game = StartInMenus();
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
+    std::string window;
+    auto game = StartOnExtra("Cutscenes", window);
+    ASSERT_FALSE(HasFailure());
     std::string seen;
-    ASSERT_TRUE(ClickText(window, "Extras", seen)) << seen << Log();
-    ASSERT_TRUE(ClickText(window, "Cutscenes", seen)) << seen << Log();
     ASSERT_TRUE(WaitForDumpLine(" text=\"Intro\"$", 20s, seen)) << seen << Log();
-    EXPECT_EQ(CountText("Intro"), 1u) << seen;
-    EXPECT_EQ(CountText("Scrapper"), 0u) << seen;
-    EXPECT_EQ(CountText("Finale"), 0u) << seen;
+    EXPECT_EQ(CountText(LastDump(), "Intro"), 1u) << seen;
+    EXPECT_EQ(CountText(LastDump(), "Scrapper"), 0u) << seen;
+    EXPECT_EQ(CountText(LastDump(), "Finale"), 0u) << seen;
     ASSERT_TRUE(ClickText(window, "Intro", seen)) << seen;
     // The cutscene plays in the intro state; the first Escape shows the skip prompt, the second skips.
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (Log().find("State 3 entered") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
-    ASSERT_NE(Log().find("State 3 entered"), std::string::npos) << Log();
+    ASSERT_TRUE(WaitForLog("State 3 entered", 30s)) << Log();
     std::this_thread::sleep_for(2s);
     PressOn(window, "Escape");
     std::this_thread::sleep_for(500ms);
@@ -128,23 +162,18 @@ TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheLis
     }();
     ASSERT_NE(log.find("State 4 entered", log.find("State 3 entered")), std::string::npos) << log;
     ASSERT_TRUE(WaitForDumpLine(" text=\"Intro\"$", 30s, seen)) << seen << Log();
-    EXPECT_EQ(CountText("Cutscenes"), 0u) << "the list, not the extras: " << seen;
-    EXPECT_EQ(CountText("Start"), 0u) << "the list, not the main menu: " << seen;
+    EXPECT_EQ(CountText(LastDump(), "Cutscenes"), 0u) << "the list, not the extras: " << seen;
+    EXPECT_EQ(CountText(LastDump(), "Start"), 0u) << "the list, not the main menu: " << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << Log();
+    QuitWithAltF4(window, *game);
 }
 
 TEST_F(ProgramExtrasTest, EachContactButtonLeavesTheMenuAsItWasAndStartsNoProcess)
 {
-    auto game = StartInMenus();
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
+    std::string window;
+    auto game = StartOnExtra("Contact", window);
+    ASSERT_FALSE(HasFailure());
     std::string seen;
-    ASSERT_TRUE(ClickText(window, "Extras", seen)) << seen << Log();
-    ASSERT_TRUE(ClickText(window, "Contact", seen)) << seen << Log();
     ASSERT_TRUE(WaitForDumpLine(" text=\"Mail\"$", 20s, seen)) << seen << Log();
     const std::vector<std::string> before = Texts();
     for (const char* channel : {"Twitter", "Facebook", "Youtube", "Website", "Mail"}) {
@@ -158,10 +187,41 @@ TEST_F(ProgramExtrasTest, EachContactButtonLeavesTheMenuAsItWasAndStartsNoProces
     PressOn(window, "Escape");
     EXPECT_TRUE(WaitForDumpLine(" text=\"Cutscenes\"$", 20s, seen)) << "back to the extras: " << seen;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << Log();
+    QuitWithAltF4(window, *game);
+}
+
+TEST_F(ProgramExtrasTest, TheCreditsRiseTheFirstEscapeShowsTheSkipPromptAndTheSecondClosesThem)
+{
+    std::string window;
+    auto game = StartOnExtra("Credits", window);
+    ASSERT_FALSE(HasFailure());
+    std::string seen;
+    ASSERT_TRUE(WaitForLog("Menu menu_credits shown", 20s)) << Log();
+    ASSERT_EQ(TimesShown("menu_extras"), 1u) << Log();
+
+    // Two looks a second apart: the text has risen. The first lines need a moment to come up from
+    // below the screen.
+    int risen = -1;
+    for (int i = 0; i < 20 && risen <= 0; ++i) {
+        const std::vector<int> before = RowBrightness(kCreditsBox);
+        std::this_thread::sleep_for(1s);
+        risen = RisenRows(before, RowBrightness(kCreditsBox));
+    }
+    EXPECT_GT(risen, 0) << "the credits never moved up";
+
+    // The first Escape only shows the prompt, whose amber key frame fades in and out again.
+    EXPECT_EQ(AmberPixels(kPromptBox), 0) << "a prompt before any key";
+    PressOn(window, "Escape");
+    bool prompted = false;
+    for (int i = 0; i < 40 && !prompted; ++i)
+        prompted = AmberPixels(kPromptBox) > 0;
+    ASSERT_TRUE(prompted) << "the \"Skip\" prompt never showed";
+    EXPECT_EQ(TimesShown("menu_extras"), 1u) << "the first Escape closed the credits: " << Log();
+    PressOn(window, "Escape");
+    EXPECT_TRUE(WaitForDumpLine(TextPattern("Cutscenes") + "$", 20s, seen)) << "back to the extras: " << seen;
+    EXPECT_EQ(TimesShown("menu_extras"), 2u) << Log();
+
+    QuitWithAltF4(window, *game);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -247,6 +248,12 @@ protected:
         return child;
     }
 
+    // The real program straight to the front end, without the logo and the opening cutscene.
+    std::unique_ptr<Child> StartInMenus()
+    {
+        return Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Debug.Command", "state/menu"});
+    }
+
     // Runs a tool against the test display, bounded in time; returns its output.
     std::string Tool(const std::string& command) const
     {
@@ -425,6 +432,66 @@ protected:
         return false;
     }
 
+    // The pattern of a dump line's text attribute showing exactly this text.
+    static std::string TextPattern(const std::string& text)
+    {
+        static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+        return " text=\"" + std::regex_replace(text, special, R"(\$&)") + "\"";
+    }
+
+    // Lines of a dump showing exactly that text.
+    static size_t CountText(const std::vector<std::string>& lines, const std::string& text)
+    {
+        const std::string wanted = " text=\"" + text + "\"";
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&wanted](const std::string& line) {
+            return line.find(wanted) != std::string::npos;
+        }));
+    }
+
+    // The design rectangle of the first item of the last dump whose line matches the pattern.
+    std::optional<std::array<float, 4>> ItemRect(const std::string& pattern) const
+    {
+        static const std::regex placed(R"(^ui \S+ \S+ (\S+) (\S+) (\S+) (\S+))");
+        const std::regex wanted(pattern);
+        for (const std::string& line : LastDump()) {
+            std::smatch m;
+            if (std::regex_search(line, wanted) && std::regex_search(line, m, placed))
+                return std::array<float, 4>{std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+        }
+        return std::nullopt;
+    }
+
+    // Waits for a dump line matching the pattern, then clicks the middle of its item (the window
+    // shows the design screen at half size).
+    bool ClickItem(const std::string& window, const std::string& pattern, std::string& seen) const
+    {
+        if (!WaitForDumpLine(pattern, 20s, seen))
+            return false;
+        const std::optional<std::array<float, 4>> rect = ItemRect(pattern);
+        if (!rect)
+            return false;
+        const int x = static_cast<int>(((*rect)[0] + (*rect)[2] / 2.0f) / 2.0f);
+        const int y = static_cast<int>(((*rect)[1] + (*rect)[3] / 2.0f) / 2.0f);
+        Tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        return true;
+    }
+    // The same for the label showing exactly this text.
+    bool ClickText(const std::string& window, const std::string& text, std::string& seen) const
+    {
+        return ClickItem(window, TextPattern(text) + "$", seen);
+    }
+
+    // The English text of a string key of the bundle copy.
+    std::string English(const std::string& key) const
+    {
+        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
+        for (std::string line; std::getline(table, line);) {
+            if (line.starts_with(key + "\t"))
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
 
     bool WaitForGeometry(const std::string& window, const std::string& size) const
@@ -443,7 +510,44 @@ protected:
         Tool("xdotool key --clearmodifiers " + keys);
     }
 
-    std::string StoredSettings() const { return ReadText(work_ / "data" / "Brevantine Tolva" / "settings.xml"); }
+    // The program's log: what it wrote to standard error so far.
+    std::string Log() const { return ReadText(work_ / "err.txt"); }
+
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // The ids of the "State <id> entered" lines, in order.
+    std::vector<int> EnteredStates() const
+    {
+        static const std::regex entered(R"(State (\d+) entered)");
+        const std::string log = Log();
+        std::vector<int> ids;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), entered); it != std::sregex_iterator(); ++it)
+            ids.push_back(std::stoi((*it)[1]));
+        return ids;
+    }
+
+    // Alt+F4 ends the program, with status 0.
+    void QuitWithAltF4(const std::string& window, Child& game) const
+    {
+        PressOn(window, "alt+F4");
+        const std::optional<int> status = game.Wait(30s);
+        ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
+        EXPECT_EQ(*status, 0) << Log();
+    }
+
+    // The program's settings and profile saves.
+    fs::path SaveFolder() const { return work_ / "data" / "Brevantine Tolva"; }
+
+    std::string StoredSettings() const { return ReadText(SaveFolder() / "settings.xml"); }
 
     static bool HasStoredValue(const std::string& settings, const std::string& key, const std::string& value)
     {

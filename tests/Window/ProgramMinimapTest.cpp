@@ -125,7 +125,7 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     const std::string window = StartTheBattle();
     ASSERT_FALSE(window.empty());
     std::string seen;
-    ASSERT_TRUE(WaitForDump(MinimapPlayersTurn, kMinimapTurnWait, seen)) << seen << ReadText(work_ / "err.txt");
+    ASSERT_TRUE(WaitForDump(MinimapPlayersTurn, kMinimapTurnWait, seen)) << seen << Log();
 
     // The compact map sits in its corner area; the camera's centre is dumped beside it.
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;

@@ -30,6 +30,10 @@ constexpr int kSubtitleBarLeft[2] = {180, 600};
 // key frame are far redder than the backdrop.
 constexpr int kPromptBox[4] = {520, 145, 240, 55};
 constexpr int kPromptRed = 150;
+// The front end's logo: the middle of its 480 x 240 panel, centred a third of the half width left
+// of the screen's centre.
+constexpr int kLogoCentre[2] = {481, 360};
+constexpr int kLogoRgb[3] = {40, 150, 170};
 // The loading spinner turns round the centre: a 24-pixel grey square on screen.
 constexpr int kSpinnerBox[4] = {590, 310, 100, 100};
 constexpr unsigned long kSpinnerGreyFloor = 20;
@@ -39,30 +43,6 @@ class ProgramStartupTest : public ProgramFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
-
-    std::string Log() const { return ReadText(work_ / "err.txt"); }
-
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (Log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
-    }
-
-    // The ids of the "State <id> entered" lines, in order.
-    std::vector<int> EnteredStates() const
-    {
-        static const std::regex entered(R"(State (\d+) entered)");
-        const std::string log = Log();
-        std::vector<int> ids;
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), entered); it != std::sregex_iterator(); ++it)
-            ids.push_back(std::stoi((*it)[1]));
-        return ids;
-    }
 
     static int Brightness(const std::vector<int>& rgb) { return rgb.size() == 3 ? rgb[0] + rgb[1] + rgb[2] : -1; }
 
@@ -121,16 +101,6 @@ protected:
         XDestroyImage(image);
         return grey >= kSpinnerGreyPixels && blackCorners == 4;
     }
-
-    void QuitWithAltF4(const std::string& window, Child& game)
-    {
-        PressOn(window, "alt+F4");
-        const std::optional<int> status = game.Wait(30s);
-        ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-        EXPECT_EQ(*status, 0) << Log();
-    }
-
-    fs::path SaveFolder() const { return work_ / "data" / "Brevantine Tolva"; }
 };
 
 TEST_F(ProgramStartupTest, ReturnWalksFromTheLogoThroughTheScreensToTheCutsceneWhichEscapeSkips)
@@ -189,6 +159,7 @@ TEST_F(ProgramStartupTest, SkippingTheIntroCutsceneGoesFromTheLogoStraightToTheF
     ASSERT_TRUE(WaitForLog("State 4 entered", 40s)) << Log();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 4})) << Log();
+    EXPECT_TRUE(WaitForColour(kLogoCentre[0], kLogoCentre[1], kLogoRgb)) << "the front end's logo";
     QuitWithAltF4(window, *game);
 }
 
@@ -219,7 +190,7 @@ TEST_F(ProgramStartupTest, TheGameCommandFromTheLogoShowsTheSpinnerOnBlackThenTh
                 WaitForBrightness(kScreenCentre, [](int sum) { return sum > 0; }))
         << "the battle was never drawn";
     EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 5})) << Log();
-    QuitWithAltF4(window, *game);
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     EXPECT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat")) << "saves were off";
 }
 
@@ -237,7 +208,7 @@ TEST_F(ProgramStartupTest, ABrokenSaveSendsTheGameBackToTheFrontEnd)
         ASSERT_TRUE(fs::exists(save)) << Log();
         // The file is complete once the battle runs on.
         ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
-        QuitWithAltF4(window, *game);
+        ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     }
     const fs::path save = SaveFolder() / "savegame_000.dat";
     std::string bytes = ReadText(save);

@@ -17,7 +17,7 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     // fullscreen size makes the switch visible as a resize.
     auto game = Start({"-set", "Screen.FullscreenSize", "1280x720"});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     EXPECT_TRUE(WaitForGeometry(window, "960x540"));
 
     // The screen is black apart from the window, which the first state clears to its colour.
@@ -44,17 +44,14 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
 
     PressOn(window, "alt+Return");
     EXPECT_TRUE(WaitForGeometry(window, "1280x720"));
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     const std::string settings = StoredSettings();
     EXPECT_TRUE(HasStoredValue(settings, "Screen.Fullscreen", "1")) << settings;
     EXPECT_TRUE(HasStoredValue(settings, "Version", "2.5.2.1")) << settings;
     // Entering fullscreen does not count as a resize of the window.
     EXPECT_TRUE(HasStoredValue(settings, "Screen.WindowSize", "960;540")) << settings;
     // Start-up read the bundle's controls and gamepad mappings and wrote the player's copies of them.
-    const fs::path saves = work_ / "data" / "Brevantine Tolva";
+    const fs::path saves = SaveFolder();
     EXPECT_NE(ReadText(saves / "controls.cfg").find("menu_accept = Key.Return"), std::string::npos);
     EXPECT_NE(ReadText(saves / "gamepads.cfg").find("ff00a96b091200000100000000007600,Test Pad,"), std::string::npos);
 }
@@ -63,7 +60,7 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
 {
     auto game = Start({});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     // After the intro the first button has the focus.
     EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
     EXPECT_TRUE(WaitForButton(1, kIdleRgb)) << "button_b idle";
@@ -112,7 +109,7 @@ TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
     EXPECT_TRUE(fading) << "no frame of the outro differed from idle";
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    EXPECT_EQ(*status, 0) << Log();
 }
 
 // The prompt strip of the first menu: each keyboard prompt shows its key frame, and a click on the
@@ -121,7 +118,7 @@ TEST_F(ProgramWindowTest, ThePromptStripShowsKeyFramesAndItsBackPromptClosesTheM
 {
     auto game = Start({});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "the menu is up";
     std::string dump;
     const std::string number = R"((-?[0-9.e+-]+))";
@@ -158,14 +155,14 @@ TEST_F(ProgramWindowTest, ThePromptStripShowsKeyFramesAndItsBackPromptClosesTheM
          " click 1");
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "the back prompt did not close the menu";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    EXPECT_EQ(*status, 0) << Log();
 }
 
 TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
 {
     auto game = Start({});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     const auto cornerLit = [this] {
         const int(&box)[4] = kNotificationBox;
         return LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2);
@@ -194,19 +191,16 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     PressOn(window, "Escape");
     const std::optional<int> status = game->Wait(30s);
     ASSERT_TRUE(status.has_value()) << "closing the menu did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    EXPECT_EQ(*status, 0) << Log();
 }
 
 TEST_F(ProgramWindowTest, SetOnTheCommandLineChangesTheSetting)
 {
     auto game = Start({"-set", "Screen.VSync", "0", "-set", "No.Such.Setting", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     EXPECT_TRUE(WaitForClearColour(640, 360));
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     const std::string settings = StoredSettings();
     EXPECT_TRUE(HasStoredValue(settings, "Screen.VSync", "0")) << settings;
     EXPECT_EQ(settings.find("No.Such.Setting"), std::string::npos);
@@ -219,7 +213,7 @@ TEST_F(ProgramWindowTest, ThePlaceholderSparklesUnlessTheParticleQualityIsLow)
     for (const char* level : {"2", "1"}) {
         auto game = Start({"-set", "Game.ParticleEffectQualityLevel", level});
         const std::string window = FindWindow("Brevantine Tolva");
-        ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+        ASSERT_FALSE(window.empty()) << Log();
         EXPECT_TRUE(WaitForClearColour(640, 360));
         // The menu is up, so the state has drawn a good number of frames.
         EXPECT_TRUE(WaitForText(kTitleBox)) << level;
@@ -233,10 +227,7 @@ TEST_F(ProgramWindowTest, ThePlaceholderSparklesUnlessTheParticleQualityIsLow)
             EXPECT_GT(lit, 0) << "no particles at the default quality";
         else
             EXPECT_EQ(lit, 0) << "quality 1 still drew the quality-2 effect";
-        PressOn(window, "alt+F4");
-        const std::optional<int> status = game->Wait(30s);
-        ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+        ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     }
 }
 
@@ -244,26 +235,20 @@ TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)
 {
     auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     // The battle runs on its own for ten seconds: both ships are built at once and the enemy's docks
     // after its five-second approach.
     std::this_thread::sleep_for(10s);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (ReadText(work_ / "err.txt").find("enemy ship docked") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
-    const std::string log = ReadText(work_ / "err.txt");
+    WaitForLog("enemy ship docked", 30s);
+    const std::string log = Log();
     EXPECT_NE(log.find("player ship built"), std::string::npos) << log;
     EXPECT_NE(log.find("enemy ship built"), std::string::npos) << log;
     EXPECT_NE(log.find("enemy ship docked"), std::string::npos) << log;
     ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended early: " << log;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     // Saves were off: no profile save was written.
-    EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "savegame_000.dat"));
+    EXPECT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat"));
 }
 
 TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameStateOnce)
@@ -271,14 +256,11 @@ TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameState
     auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost", "-set",
                        "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << ReadText(work_ / "err.txt");
+    ASSERT_FALSE(window.empty()) << Log();
     // The first state is in place before the command is taken; the battle then starts over in the
     // in-game state, whose Game is built behind the loading indicator.
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (ReadText(work_ / "err.txt").find("enemy ship docked") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
-    const std::string log = ReadText(work_ / "err.txt");
+    WaitForLog("enemy ship docked", 40s);
+    const std::string log = Log();
     const size_t first = log.find("State 0 entered");
     const size_t second = log.find("State 5 entered");
     ASSERT_NE(first, std::string::npos) << log;
@@ -289,10 +271,7 @@ TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameState
     EXPECT_NE(log.find("enemy ship docked", second), std::string::npos) << log;
     ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended early: " << log;
 
-    PressOn(window, "alt+F4");
-    const std::optional<int> status = game->Wait(30s);
-    ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
-    EXPECT_EQ(*status, 0) << ReadText(work_ / "err.txt");
+    QuitWithAltF4(window, *game);
 }
 
 TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
@@ -318,7 +297,7 @@ TEST_F(ProgramWindowTest, GlInfoPrintsTheReportAndExitsWithZero)
           "GL_ARB_framebuffer_object supported: ", "GL_EXT_framebuffer_object supported: "})
         EXPECT_NE(out.find(line), std::string::npos) << line << " missing from:\n" << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("Max texture size: [0-9]+\n")));
-    EXPECT_FALSE(fs::exists(work_ / "data" / "Brevantine Tolva" / "settings.xml"));
+    EXPECT_FALSE(fs::exists(SaveFolder() / "settings.xml"));
 }
 
 TEST_F(ProgramWindowTest, BrokenSettingsDeclarationEndsWithItsTextAndStatus255)
@@ -336,11 +315,10 @@ TEST_F(ProgramWindowTest, BrokenSettingsDeclarationEndsWithItsTextAndStatus255)
     const std::optional<int> status = game->Wait(60s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 255);
-    EXPECT_NE(ReadText(work_ / "err.txt")
-                  .find("Unexpected runtime error: Could not read settings definition Definitions/settings.xml, "
-                        "reason: Missing attribute: /Settings/Setting/@Visibility\n"),
+    EXPECT_NE(Log().find("Unexpected runtime error: Could not read settings definition Definitions/settings.xml, "
+                         "reason: Missing attribute: /Settings/Setting/@Visibility\n"),
               std::string::npos)
-        << ReadText(work_ / "err.txt");
+        << Log();
 }
 
 } // namespace
