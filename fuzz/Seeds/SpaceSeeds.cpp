@@ -47,8 +47,7 @@ void WriteGraphSeeds(const SeedWriter& seeds)
         const std::string prefix = base.stem().string() + "_";
         std::vector<Bytes> parts{ReadFileBytes(base)};
         for (const fs::path& other : files) {
-            if (other.stem().string().starts_with(prefix) &&
-                parts.size() < static_cast<std::size_t>(kSpaceMapMaxFiles))
+            if (other.stem().string().starts_with(prefix) && parts.size() < static_cast<std::size_t>(kSpaceMapMaxFiles))
                 parts.push_back(ReadFileBytes(other));
         }
         seeds.Write("spacemap", base.stem().string(), Joined(parts), true);
