@@ -232,6 +232,7 @@ int main(int argc, char** argv)
         qrn::fuzz::WriteWorldSeeds(seeds);
         qrn::fuzz::WriteBattleSeeds(seeds);
         qrn::fuzz::WriteGameSeeds(seeds);
+        qrn::fuzz::WriteSpaceSeeds(seeds);
         qrn::fuzz::WritePngSeeds(seeds);
         qrn::fuzz::WriteSpriteSetSeeds(seeds);
         qrn::fuzz::WriteFontSeeds(seeds);

@@ -83,6 +83,9 @@ void WriteBattleSeeds(const SeedWriter& seeds);
 // Saves of a running game over the null parts: a new campaign as it is written at once, and a
 // headless battle on the sample encounter once its ship has docked.
 void WriteGameSeeds(const SeedWriter& seeds);
+// The sample territory graphs (each base file with its extensions), small graphs with what the
+// loader drops, and space map sections written by the world.
+void WriteSpaceSeeds(const SeedWriter& seeds);
 // The sample texture rules and small texture rule and atlas files.
 void WriteTextureSeeds(const SeedWriter& seeds);
 // The sample sound banks and a small bank with every attribute.

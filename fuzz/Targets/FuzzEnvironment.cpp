@@ -91,9 +91,20 @@ void CopySampleContent(const fs::path& content)
     for (const char* placeholder : {kSettingsDeclarations, kConfigDefaults, kStringTable, kAtlasMapFile,
                                     kAtlasMapExtraFile, kAtlasDescription, kAtlasList, kSoundBankFile})
         WriteWholeFile(content / placeholder, "\n", 1);
+    for (int files = 1; files <= kSpaceMapMaxFiles; ++files) {
+        const std::string name = SpaceMapFuzzName(files);
+        WriteWholeFile(content / "SpaceMaps" / (name + ".ge"), "\n", 1);
+        for (int extension = 1; extension < files; ++extension)
+            WriteWholeFile(content / "SpaceMaps" / (name + "_" + std::to_string(extension) + ".ge"), "\n", 1);
+    }
 }
 
 } // namespace
+
+std::string SpaceMapFuzzName(int files)
+{
+    return "fuzz" + std::to_string(files);
+}
 
 FuzzEnvironment& FuzzEnvironment::Get()
 {

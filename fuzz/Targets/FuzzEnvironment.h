@@ -27,6 +27,10 @@ inline constexpr const char* kAtlasDescription = "Fuzz/atlas.txt";
 inline constexpr const char* kAtlasList = "Fuzz/atlas.lst";
 // A sound bank, read as the banks of "Audio" are.
 inline constexpr const char* kSoundBankFile = "Fuzz/sounds.xml";
+// Space map graphs of one to kSpaceMapMaxFiles files: the base "SpaceMaps/<name>.ge" and its
+// extensions "SpaceMaps/<name>_<k>.ge", named by SpaceMapFuzzName(file count).
+inline constexpr int kSpaceMapMaxFiles = 3;
+std::string SpaceMapFuzzName(int files);
 // Save-folder files.
 inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";

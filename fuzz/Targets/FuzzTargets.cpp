@@ -27,6 +27,8 @@ const FuzzTarget kTargets[] = {
     {"script", &FuzzScript},
     {"battle", &FuzzBattle},
     {"game", &FuzzGame},
+    {"spacemap", &FuzzSpaceMap},
+    {"spacesection", &FuzzSpaceSection},
     {"spriteset", &FuzzSpriteSet},
     {"font", &FuzzFont},
     {"texturerules", &FuzzTextureRules},

@@ -110,6 +110,13 @@ FuzzOutcome FuzzGame(const std::uint8_t* data, std::size_t size);
 // set (none: empty), as the program writes it; the save folder is left empty again.
 std::vector<std::uint8_t> WriteRunningGameSave(const std::string& encounter, int steps);
 
+// A territory's graph files, cut at the first zero bytes into the base file and its extensions and
+// loaded as the program loads them; the lookups, exits, bounds and searches over what loaded.
+FuzzOutcome FuzzSpaceMap(const std::uint8_t* data, std::size_t size);
+// The space map's save section; what loads must save, load and save to the same bytes, and later
+// spawns must get ids not in use.
+FuzzOutcome FuzzSpaceSection(const std::uint8_t* data, std::size_t size);
+
 // A layout sprite name through MenuItemDescription::Parse, ParseAlign and ParseResize; the
 // description must put the name together again. Accepted when the name held a "__".
 FuzzOutcome FuzzLayoutName(const std::uint8_t* data, std::size_t size);
