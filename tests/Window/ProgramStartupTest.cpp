@@ -33,7 +33,8 @@ constexpr int kPromptRed = 150;
 // The front end's logo: the middle of its 480 x 240 panel, centred a third of the half width left
 // of the screen's centre.
 constexpr int kLogoCentre[2] = {481, 360};
-constexpr int kLogoRgb[3] = {40, 150, 170};
+// The front end's logo (40, 150, 170) under the shade: green and blue stay this far above red.
+constexpr int kLogoHueMargin = 20;
 // The loading spinner turns round the centre: a 24-pixel grey square on screen.
 constexpr int kSpinnerBox[4] = {590, 310, 100, 100};
 constexpr unsigned long kSpinnerGreyFloor = 20;
@@ -159,7 +160,18 @@ TEST_F(ProgramStartupTest, SkippingTheIntroCutsceneGoesFromTheLogoStraightToTheF
     ASSERT_TRUE(WaitForLog("State 4 entered", 40s)) << Log();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 4})) << Log();
-    EXPECT_TRUE(WaitForColour(kLogoCentre[0], kLogoCentre[1], kLogoRgb)) << "the front end's logo";
+    // The shade behind the menus darkens the logo, so its teal is told by its hue: green and blue
+    // well above red, which neither the star field nor the shade has.
+    const auto teal = [this] {
+        const std::vector<int> p = Pixel(kLogoCentre[0], kLogoCentre[1]);
+        return p.size() == 3 && p[1] - p[0] >= kLogoHueMargin && p[2] - p[0] >= kLogoHueMargin;
+    };
+    bool logo = teal();
+    for (int i = 0; i < 100 && !logo; ++i) {
+        std::this_thread::sleep_for(100ms);
+        logo = teal();
+    }
+    EXPECT_TRUE(logo) << "the front end's logo";
     QuitWithAltF4(window, *game);
 }
 
