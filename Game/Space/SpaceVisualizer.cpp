@@ -9,6 +9,7 @@
 
 #include "Framework/Code/Common/Core/Bounds.h"
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Graphics/Font.h"

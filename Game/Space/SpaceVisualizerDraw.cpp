@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Core/RectOps.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"

@@ -40,9 +40,4 @@ void SortDrawItems(std::vector<VisualDrawItem>& items)
     });
 }
 
-bool RectsOverlap(const fpRect& a, const fpRect& b)
-{
-    return a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
-}
-
 } // namespace qrn

@@ -93,7 +93,4 @@ struct VisualDrawItem
 // Stable.
 void SortDrawItems(std::vector<VisualDrawItem>& items);
 
-// Strict on all four sides: touching edges do not overlap.
-bool RectsOverlap(const fpRect& a, const fpRect& b);
-
 } // namespace qrn
