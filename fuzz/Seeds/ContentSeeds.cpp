@@ -95,6 +95,12 @@ void WriteTextSeeds(const SeedWriter& seeds)
                           "Sensitivity:Gamepad.AnalogueLeftY = 0.25, 1\nSensitivity:Gamepad.AnalogueLeftX = 0.25\n"
                           "#menu_cancel = Key.Escape\nfire = KEY.F, key.f\n"),
                 true);
+    seeds.Write("credits", "en", ReadFileBytes(kContent / "Language" / "credits.en"), true);
+    seeds.Write("credits", "columns",
+                TextBytes("$f body_medium $c 3 $a e One\nTwo\nThree\n$c 99999999999999999999 Wide\n$c -4 $a nw Narrow\n"
+                          "$c x Kept\n$p desktop $f header_medium Here\n$p console Gone\n$c\n$z 1 Unknown\r\n"),
+                true);
+    seeds.Write("credits", "missing-font", TextBytes("$f no_such_font Text\n"), false);
 }
 
 // One dictionary line per entry, in libFuzzer's quoted form.

@@ -14,6 +14,7 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Graphics/FontFormat.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
@@ -24,6 +25,7 @@
 #include "Game/Persistence/AchievementDefinition.h"
 #include "Game/Persistence/Achievements.h"
 #include "Game/Rules/PerkFactory.h"
+#include "Tools/SpriteSet/Lib/SpriteSetSource.h"
 
 namespace qrn::fuzz {
 
@@ -75,6 +77,26 @@ std::vector<char> ReadWholeFile(const fs::path& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The credits' layouts as spritec builds them into the bundle, and a font of fixed-width glyphs.
+void WriteCreditsContent(const fs::path& content)
+{
+    const fs::path source = fs::path(QRN_SOURCE_DIR) / "Content" / "Sources" / "SpriteSets" /
+                            (std::string(kCreditsLayoutSet) + ".xml");
+    const std::vector<char> xml = ReadWholeFile(source);
+    SpriteTool::WriteSpriteSetFolder(
+        SpriteTool::ReadSpriteSetSource(std::string(xml.begin(), xml.end()), source.string(), source.parent_path()),
+        content / kCreditsLayoutSet, kCreditsLayoutSet);
+    FontFileData font;
+    font.lineHeight = 20;
+    font.defaultCode = '?';
+    for (std::uint32_t code = 32; code < 127; ++code) {
+        const float side = code == ' ' ? 0.0f : 6.0f;
+        font.glyphs.push_back({code, static_cast<float>((code - 32) * 8), 0.0f, side, side, 1.0f, 2.0f, 8});
+    }
+    const std::vector<std::uint8_t> bytes = WriteFontData(font, kCreditsFont);
+    WriteWholeFile(content / (std::string(kCreditsFont) + ".fnt"), bytes.data(), bytes.size());
+}
+
 // The content copy as the bundle build makes it: the achievements source
 // becomes the scrambled file.
 void CopySampleContent(const fs::path& content)
@@ -89,8 +111,9 @@ void CopySampleContent(const fs::path& content)
     fs::create_directories(content / kFuzzFolder);
     fs::create_directories((content / kAtlasMapFile).parent_path());
     for (const char* placeholder : {kSettingsDeclarations, kConfigDefaults, kStringTable, kAtlasMapFile,
-                                    kAtlasMapExtraFile, kAtlasDescription, kAtlasList, kSoundBankFile})
+                                    kAtlasMapExtraFile, kAtlasDescription, kAtlasList, kSoundBankFile, kCreditsFile})
         WriteWholeFile(content / placeholder, "\n", 1);
+    WriteCreditsContent(content);
     for (int files = 1; files <= kSpaceMapMaxFiles; ++files) {
         const std::string name = SpaceMapFuzzName(files);
         WriteWholeFile(content / "SpaceMaps" / (name + ".ge"), "\n", 1);

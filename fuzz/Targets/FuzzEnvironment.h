@@ -31,6 +31,12 @@ inline constexpr const char* kSoundBankFile = "Fuzz/sounds.xml";
 // extensions "SpaceMaps/<name>_<k>.ge", named by SpaceMapFuzzName(file count).
 inline constexpr int kSpaceMapMaxFiles = 3;
 std::string SpaceMapFuzzName(int files);
+// The credits are read as the language "fuzz"'s file, laid out by the sample's own front-end
+// layouts, in one plain font that answers to every name of the "default" font set.
+inline constexpr const char* kCreditsLanguage = "fuzz";
+inline constexpr const char* kCreditsFile = "Language/credits.fuzz";
+inline constexpr const char* kCreditsFont = "Fuzz/credits";
+inline constexpr const char* kCreditsLayoutSet = "Menus/main_menus";
 // Save-folder files.
 inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";

@@ -39,6 +39,7 @@ const FuzzTarget kTargets[] = {
     {"wav", &FuzzWav},
     {"ogg", &FuzzOgg},
     {"soundbank", &FuzzSoundBank},
+    {"credits", &FuzzCredits},
 };
 
 } // namespace

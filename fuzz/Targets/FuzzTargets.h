@@ -128,6 +128,9 @@ FuzzOutcome FuzzOgg(const std::uint8_t* data, std::size_t size);
 // A sound bank: alone (even first byte) or after the sample base bank (odd); then the cue table,
 // and draws of every cue that must keep to the cue's samples, ranges and shuffle cycle.
 FuzzOutcome FuzzSoundBank(const std::uint8_t* data, std::size_t size);
+// A credits file through `CreditsMenu` (its directives, the rows laid out over the sample layout),
+// then scrolled past its last row; refused: a font the set does not name.
+FuzzOutcome FuzzCredits(const std::uint8_t* data, std::size_t size);
 
 // The catalogue lines with a table, in catalogue order: FuzzDefinitions
 // reads into lines[first byte % lines.size()].
