@@ -15,7 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 build="${QRN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${QRN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 jobs="${QRN_FUZZ_BUILD_JOBS:-$jobs}"
 
 bash "$root/scripts/install-deps.sh"
