@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/FontSetDefinition.h"
-#include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -25,6 +22,7 @@
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/Menus/CreditsMenu.h"
 #include "fuzz/Targets/FuzzEnvironment.h"
+#include "tests/Support/DesignView.h"
 
 namespace qrn::fuzz {
 
@@ -53,26 +51,6 @@ struct CreditsStage
     AssetHandler assets{std::make_unique<TextureHandler>()};
     FontSet fonts{&assets};
     MenuComponents components{&assets, nullptr, nullptr, &fonts, std::string(), std::string()};
-};
-
-// One 1920 x 1080 view for the input, and the views that were there before afterwards.
-class DesignView
-{
-public:
-    DesignView() : saved_(GetScreenViews())
-    {
-        ScreenView view;
-        view.visibleArea = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
-        view.virtualWidth = 1920.0f;
-        view.virtualHeight = 1080.0f;
-        GetScreenViews().assign(1, view);
-    }
-    ~DesignView() { GetScreenViews() = saved_; }
-    DesignView(const DesignView&) = delete;
-    DesignView& operator=(const DesignView&) = delete;
-
-private:
-    std::vector<ScreenView> saved_;
 };
 
 void CheckRows(const CreditsMenu& menu)
@@ -124,7 +102,7 @@ FuzzOutcome FuzzCredits(const std::uint8_t* data, std::size_t size)
     SettingsHandler settings;
     settings.Declare(kFallbackSetting, "", Variant(kCreditsLanguage), SettingPersistence::Temporary,
                      SettingVisibility::Internal);
-    DesignView view;
+    const test::DesignViewScope view;
     return Refusing<AssertReleaseError>::Run([&] {
         auto menu = std::make_shared<CreditsMenu>(&stage->components, nullptr);
         if (menu->sourceName != kCreditsFile)

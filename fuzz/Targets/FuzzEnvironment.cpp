@@ -80,8 +80,8 @@ std::vector<char> ReadWholeFile(const fs::path& path)
 // The credits' layouts as spritec builds them into the bundle, and a font of fixed-width glyphs.
 void WriteCreditsContent(const fs::path& content)
 {
-    const fs::path source = fs::path(QRN_SOURCE_DIR) / "Content" / "Sources" / "SpriteSets" /
-                            (std::string(kCreditsLayoutSet) + ".xml");
+    const fs::path source =
+        fs::path(QRN_SOURCE_DIR) / "Content" / "Sources" / "SpriteSets" / (std::string(kCreditsLayoutSet) + ".xml");
     const std::vector<char> xml = ReadWholeFile(source);
     SpriteTool::WriteSpriteSetFolder(
         SpriteTool::ReadSpriteSetSource(std::string(xml.begin(), xml.end()), source.string(), source.parent_path()),
