@@ -277,7 +277,8 @@ std::string BreakOnceToFit(const std::string& text, const std::string& separator
 {
     std::vector<size_t> cuts;
     if (!separator.empty()) {
-        for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + separator.size()))
+        for (size_t at = text.find(separator); at != std::string::npos;
+             at = text.find(separator, at + separator.size()))
             cuts.push_back(at);
     }
     for (size_t k = cuts.size(); k > 0; --k) {

@@ -193,7 +193,8 @@ TEST_F(ItemInfoTextsTest, DamageFiguresAreColouredByTheComparison)
         // Same average damage (4.0) although the amounts differ.
         {WeaponWith(3, 2, 0), WeaponWith(4, 0, 0), 0, 0, neutral + "3-5" + neutral + " (4)",
          neutral + "-" + neutral + " (-)"},
-        {WeaponWith(2, 0, 1), WeaponWith(3, 0, 4), 1, 1, worse + "2" + neutral + " (3)", worse + "+1" + neutral + " (+4)"},
+        {WeaponWith(2, 0, 1), WeaponWith(3, 0, 4), 1, 1, worse + "2" + neutral + " (3)",
+         worse + "+1" + neutral + " (+4)"},
         {WeaponWith(5, 1, 4), WeaponWith(5, 0, 0), 2, 2, better + "5-6" + neutral + " (5)",
          better + "+4" + neutral + " (-)"},
         // Average -0.5 against 0.
@@ -296,10 +297,14 @@ TEST_F(ItemInfoTextsTest, UtilityPropertyLinesFollowTheirRulesInOrder)
     } const cases[] = {
         {"nothing", [](ActionChangeSet&) {}, ""},
         {"walk 2 run 2",
-         [](ActionChangeSet& s) { s.Properties["WalkDistance"] = Variant(2), s.Properties["RunDistance"] = Variant(2); },
+         [](ActionChangeSet& s) {
+             s.Properties["WalkDistance"] = Variant(2), s.Properties["RunDistance"] = Variant(2);
+         },
          "Move +2"},
         {"walk 2 run 3",
-         [](ActionChangeSet& s) { s.Properties["WalkDistance"] = Variant(2), s.Properties["RunDistance"] = Variant(3); },
+         [](ActionChangeSet& s) {
+             s.Properties["WalkDistance"] = Variant(2), s.Properties["RunDistance"] = Variant(3);
+         },
          "Move +2 - Run +3"},
         {"run only", [](ActionChangeSet& s) { s.Properties["RunDistance"] = Variant(-1); }, "Run -1"},
         {"health and mend",
