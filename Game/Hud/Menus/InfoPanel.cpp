@@ -85,8 +85,7 @@ void DrawCentredOn(RenderContext& context, const Texture& texture, const MenuIte
         return;
     const float scale = TextureScale();
     const fpRect& rect = item.screenRect;
-    const fpVector2 centre =
-        SnapToPixel(fpVector2(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f));
+    const fpVector2 centre = SnapToPixel(fpVector2(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f));
     context.quadBatch->AddScaled(texture, {scale, scale}, centre,
                                  Color4{1.0f, 1.0f, 1.0f, alpha}.ToPremultipliedRGBA8(),
                                  {texture.rect.width * 0.5f, texture.rect.height * 0.5f});
@@ -312,8 +311,8 @@ void InfoPanelWeapon::SetProperties(const std::string& text, const std::string& 
     if (properties.Place(text) || properties.doubleLabel == nullptr)
         return;
     Label& target = *properties.doubleLabel;
-    const std::string chosen =
-        BreakOnceToFit(text, separator, [&target](const std::string& candidate) { return TextFits(target, candidate); });
+    const std::string chosen = BreakOnceToFit(
+        text, separator, [&target](const std::string& candidate) { return TextFits(target, candidate); });
     target.SetText(chosen);
 }
 

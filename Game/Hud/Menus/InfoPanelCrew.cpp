@@ -46,9 +46,9 @@ void InfoPanelCrew::SetStats(const CrewStats& stats)
     if (expLabel != nullptr)
         expLabel->SetText(std::to_string(stats.points));
     if (expNextLabel != nullptr)
-        expNextLabel->SetText(stats.atMaximum ? Localize("info_max_level")
-                                              : Localize("info_next_level") + " " +
-                                                    std::to_string(stats.nextThreshold));
+        expNextLabel->SetText(stats.atMaximum
+                                  ? Localize("info_max_level")
+                                  : Localize("info_next_level") + " " + std::to_string(stats.nextThreshold));
     SetAttributes(attributesPanel, attributes);
 }
 

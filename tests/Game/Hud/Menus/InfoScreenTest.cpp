@@ -46,7 +46,7 @@ void WriteInfoLayouts(const std::string& dir)
     info.AddBox("two_lines", 80.0f, 40.0f);
     info.AddBox("box", 100.0f, 100.0f);
     const std::vector<LayoutChild> common = {
-        {"label_name", "line", fpVector2(0.0f, 0.0f)},        {"label_class", "line", fpVector2(0.0f, 30.0f)},
+        {"label_name", "line", fpVector2(0.0f, 0.0f)},         {"label_class", "line", fpVector2(0.0f, 30.0f)},
         {"label_description", "line", fpVector2(0.0f, 60.0f)}, {"label_value", "line", fpVector2(0.0f, 90.0f)},
         {"panel_image", "box", fpVector2(0.0f, 120.0f)},       {"panel_portrait", "box", fpVector2(200.0f, 120.0f)}};
     const std::vector<LayoutChild> properties = {{"label_properties_single", "short_line", fpVector2(0.0f, 300.0f)},
@@ -191,8 +191,9 @@ protected:
 TEST_F(InfoScreenTest, EachKindOfNameOpensItsPanel)
 {
     const std::vector<std::pair<const char*, std::shared_ptr<InfoPanel>>> cases = {
-        {"pistol", screen_->weaponPanel}, {"boots", screen_->utilityPanel}, {"idol", screen_->miscPanel},
-        {"cap", screen_->miscPanel},      {"coins", screen_->miscPanel},    {"nothing_by_this_name", screen_->miscPanel},
+        {"pistol", screen_->weaponPanel}, {"boots", screen_->utilityPanel},
+        {"idol", screen_->miscPanel},     {"cap", screen_->miscPanel},
+        {"coins", screen_->miscPanel},    {"nothing_by_this_name", screen_->miscPanel},
     };
     for (const auto& [name, panel] : cases) {
         screen_->Show("boots");
@@ -266,8 +267,11 @@ TEST_F(InfoScreenTest, TheNameIsColouredByRarityType)
         int32_t type;
         Color4 color;
     } const cases[] = {
-        {1, {0.7f, 0.7f, 0.7f, 1.0f}}, {2, {1.0f, 0.44f, 0.78f, 1.0f}}, {3, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {0, saved},                    {7, saved},
+        {1, {0.7f, 0.7f, 0.7f, 1.0f}},
+        {2, {1.0f, 0.44f, 0.78f, 1.0f}},
+        {3, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {0, saved},
+        {7, saved},
     };
     for (const Case& c : cases) {
         panel.SetInfo({-1, c.type}, "Name", "", "", "", 0);
@@ -315,8 +319,7 @@ TEST_F(InfoScreenTest, PlaceholdersFillTheirPanelOnce)
         EXPECT_EQ(screen_->comparisonName, "");
         EXPECT_EQ(TextOf(panel->nameLabel), c.text);
         EXPECT_EQ(TextOf(panel->classLabel), "");
-        EXPECT_EQ(panel->wantedPicture,
-                  c.crew ? InfoScreen::kPlaceholderPortrait : InfoScreen::kPlaceholderEmptySlot);
+        EXPECT_EQ(panel->wantedPicture, c.crew ? InfoScreen::kPlaceholderPortrait : InfoScreen::kPlaceholderEmptySlot);
         // Asked again while shown: nothing is filled anew.
         panel->nameLabel->SetText("kept");
         (*screen_.*c.show)();
