@@ -50,10 +50,10 @@ protected:
 
 TEST_F(InfoContentTest, EveryPanelHoldsTheChildrenItLooksUp)
 {
-    for (const std::shared_ptr<InfoPanel>& panel :
-         {std::static_pointer_cast<InfoPanel>(screen_->crewPanel), std::static_pointer_cast<InfoPanel>(screen_->weaponPanel),
-          std::static_pointer_cast<InfoPanel>(screen_->utilityPanel),
-          std::static_pointer_cast<InfoPanel>(screen_->miscPanel)}) {
+    for (const std::shared_ptr<InfoPanel>& panel : {std::static_pointer_cast<InfoPanel>(screen_->crewPanel),
+                                                    std::static_pointer_cast<InfoPanel>(screen_->weaponPanel),
+                                                    std::static_pointer_cast<InfoPanel>(screen_->utilityPanel),
+                                                    std::static_pointer_cast<InfoPanel>(screen_->miscPanel)}) {
         ExpectLabel(panel->nameLabel, "label_name");
         ExpectLabel(panel->classLabel, "label_class");
         ExpectLabel(panel->descriptionLabel, "label_description");
@@ -62,10 +62,9 @@ TEST_F(InfoContentTest, EveryPanelHoldsTheChildrenItLooksUp)
         EXPECT_TRUE(panel->portraitPanel->hidden);
         EXPECT_TRUE(panel->HasAnimation("intro"));
     }
-    for (const std::shared_ptr<InfoPanel>& panel :
-         {std::static_pointer_cast<InfoPanel>(screen_->weaponPanel),
-          std::static_pointer_cast<InfoPanel>(screen_->utilityPanel),
-          std::static_pointer_cast<InfoPanel>(screen_->miscPanel)})
+    for (const std::shared_ptr<InfoPanel>& panel : {std::static_pointer_cast<InfoPanel>(screen_->weaponPanel),
+                                                    std::static_pointer_cast<InfoPanel>(screen_->utilityPanel),
+                                                    std::static_pointer_cast<InfoPanel>(screen_->miscPanel)})
         ExpectLabel(panel->valueLabel, "label_value");
     for (const InfoPropertyLabels* labels : {&screen_->weaponPanel->properties, &screen_->utilityPanel->properties}) {
         ExpectLabel(labels->singleLabel, "label_properties_single");

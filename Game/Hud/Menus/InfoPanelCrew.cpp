@@ -22,20 +22,12 @@ InfoPanelCrew::InfoPanelCrew(std::string_view layoutName, MenuComponents* compon
 
 InfoPanelCrew::~InfoPanelCrew() = default;
 
-std::string InfoPanelCrew::RangeText(int32_t base, int32_t extra)
-{
-    std::string text = std::to_string(base);
-    if (extra != 0)
-        text += "-" + std::to_string(base + extra);
-    return text;
-}
-
 void InfoPanelCrew::SetStats(const CrewStats& stats)
 {
     attributes = {{nullptr, "Icons/Attributes/hitpoints", std::to_string(stats.hitPoints)},
                   {nullptr, "Icons/Attributes/movement", std::to_string(stats.movement)},
-                  {nullptr, "Icons/Attributes/ranged", RangeText(stats.rangedBase, stats.rangedExtra)},
-                  {nullptr, "Icons/Attributes/melee", RangeText(stats.meleeBase, stats.meleeExtra)}};
+                  {nullptr, "Icons/Attributes/ranged", DamageRangeText(stats.rangedBase, stats.rangedExtra)},
+                  {nullptr, "Icons/Attributes/melee", DamageRangeText(stats.meleeBase, stats.meleeExtra)}};
     for (MenuItem* icon : {xpIcon, xpIconSmall}) {
         if (icon != nullptr)
             icon->hidden = false;

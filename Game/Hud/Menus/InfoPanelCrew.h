@@ -47,9 +47,6 @@ public:
     void SetStats(const CrewStats& stats);
     void ClearStats();
 
-    // "3" or "3-5".
-    static std::string RangeText(int32_t base, int32_t extra);
-
     std::string memberName;
     GameSession* session = nullptr;
     MenuItem* attributesPanel = nullptr;

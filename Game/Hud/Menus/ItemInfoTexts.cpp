@@ -128,12 +128,17 @@ int32_t ItemSellPrice(const ItemDefinition& item)
     return ItemSellPrice(item, constants != nullptr ? *constants : builtIn);
 }
 
+std::string DamageRangeText(int32_t base, int32_t extra)
+{
+    std::string text = std::to_string(base);
+    if (extra != 0)
+        text += "-" + std::to_string(base + extra);
+    return text;
+}
+
 std::string WeaponDamageText(const WeaponDefinition& weapon)
 {
-    std::string text = std::to_string(weapon.Damage.Amount);
-    if (weapon.Damage.AmountExtra != 0)
-        text += "-" + std::to_string(weapon.Damage.Amount + weapon.Damage.AmountExtra);
-    return text;
+    return DamageRangeText(weapon.Damage.Amount, weapon.Damage.AmountExtra);
 }
 
 std::string WeaponCriticalText(const WeaponDefinition& weapon)

@@ -34,7 +34,9 @@ int32_t ItemSellPrice(const ItemDefinition& item, const Constants& constants);
 // With the "default" constants, or the built-in values when there are none.
 int32_t ItemSellPrice(const ItemDefinition& item);
 
-// "3" or "3-5".
+// "3", or "3-5" for 3 and an extra 2.
+std::string DamageRangeText(int32_t base, int32_t extra);
+// The weapon's damage range.
 std::string WeaponDamageText(const WeaponDefinition& weapon);
 // "+4", or "-" without a critical bonus.
 std::string WeaponCriticalText(const WeaponDefinition& weapon);

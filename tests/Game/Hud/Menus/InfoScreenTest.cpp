@@ -11,9 +11,11 @@
 
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/Menu.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
@@ -434,6 +436,50 @@ TEST_F(InfoScreenTest, CrewStatsShowAttributesSideBySideAndClearAgain)
     EXPECT_EQ(TextOf(crew.expLabel), "");
     EXPECT_TRUE(crew.xpIcon->hidden);
     EXPECT_TRUE(crew.xpIconSmall->hidden);
+}
+
+// Stands in for the ability menu: records the input it saw.
+class RecordingMenu : public Menu
+{
+public:
+    explicit RecordingMenu(MenuComponents* components) : Menu(components, 0) {}
+    bool HandleInput(UserInput& input) override
+    {
+        sawAccept = input.IsPressed("menu_accept");
+        return false;
+    }
+    bool sawAccept = false;
+};
+
+TEST_F(InfoScreenTest, TheCrewSubMenuTakesAllInputUntilItCloses)
+{
+    InfoPanelCrew& crew = *screen_->crewPanel;
+    std::shared_ptr<RecordingMenu> opened;
+    std::string askedFor;
+    crew.makeSubMenu = [&](const std::string& member) {
+        askedFor = member;
+        opened = std::make_shared<RecordingMenu>(&content_.components);
+        return opened;
+    };
+    crew.OpenSubMenu();
+    EXPECT_FALSE(crew.HasSubMenu()) << "no member shown";
+
+    crew.memberName = "piper";
+    crew.OpenSubMenu();
+    ASSERT_TRUE(crew.HasSubMenu());
+    EXPECT_EQ(askedFor, "piper");
+    screen_->ShowPlaceholderCrew();
+    UserInput input;
+    input.GetAction("menu_accept").Press();
+    EXPECT_TRUE(screen_->HandleInput(input));
+    EXPECT_TRUE(opened->sawAccept);
+    EXPECT_FALSE(input.IsPressed("menu_accept"));
+
+    Step(*screen_);
+    EXPECT_TRUE(crew.HasSubMenu());
+    opened->closed = true;
+    Step(*screen_);
+    EXPECT_FALSE(crew.HasSubMenu());
 }
 
 } // namespace
