@@ -1,0 +1,486 @@
+// The item information area over test layouts of "Menus/info": which panel a name opens, what
+// the common labels say, the placeholders, the background pictures and their late arrivals, the
+// property labels' fitting and the crew panel's attributes.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/TextureHandler.h"
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/WorkQueue.h"
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/Menu.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/LootDefinition.h"
+#include "Game/Definitions/Items/TreasureDefinition.h"
+#include "Game/Definitions/Items/UtilityDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Hud/Menus/InfoPanel.h"
+#include "Game/Hud/Menus/InfoPanelCrew.h"
+#include "Game/Hud/Menus/InfoScreen.h"
+
+#include "tests/Game/DefineSupport.h"
+#include "tests/Support/DesignView.h"
+#include "tests/Support/PromptContent.h"
+#include "tests/Support/TestFont.h"
+
+namespace qrn::test {
+namespace {
+
+constexpr const char* kPictureA = "Pictures/a";
+constexpr const char* kPictureB = "Pictures/b";
+
+// The four panels and the attribute item: every panel has the common children and an "intro"
+// segment; the property labels hold one line of ten test glyphs, or two.
+void WriteInfoLayouts(const std::string& dir)
+{
+    LayoutSprites info;
+    info.AddBox("line", 400.0f, 20.0f);
+    info.AddBox("short_line", 80.0f, 20.0f);
+    info.AddBox("two_lines", 80.0f, 40.0f);
+    info.AddBox("box", 100.0f, 100.0f);
+    const std::vector<LayoutChild> common = {
+        {"label_name", "line", fpVector2(0.0f, 0.0f)},         {"label_class", "line", fpVector2(0.0f, 30.0f)},
+        {"label_description", "line", fpVector2(0.0f, 60.0f)}, {"label_value", "line", fpVector2(0.0f, 90.0f)},
+        {"panel_image", "box", fpVector2(0.0f, 120.0f)},       {"panel_portrait", "box", fpVector2(200.0f, 120.0f)}};
+    const std::vector<LayoutChild> properties = {{"label_properties_single", "short_line", fpVector2(0.0f, 300.0f)},
+                                                 {"label_properties_double", "two_lines", fpVector2(0.0f, 330.0f)},
+                                                 {"panel_properties_single", "box", fpVector2(100.0f, 300.0f)},
+                                                 {"panel_properties_double", "box", fpVector2(100.0f, 330.0f)}};
+    const auto panel = [&](const char* name, std::vector<LayoutChild> extra) {
+        std::vector<LayoutChild> children = common;
+        children.insert(children.end(), extra.begin(), extra.end());
+        info.AddBox(name, 800.0f, 600.0f, children, 4).labelRecords = {{0, "intro"}, {2, "idle"}};
+    };
+    panel("info_misc", {});
+    panel("info_utility", properties);
+    std::vector<LayoutChild> weapon = properties;
+    weapon.push_back({"label_damage_value", "line", fpVector2(0.0f, 240.0f)});
+    weapon.push_back({"label_critical_value", "line", fpVector2(0.0f, 270.0f)});
+    panel("info_weapon", weapon);
+    panel("info_crew", {{"panel_attributes", "line", fpVector2(0.0f, 400.0f)},
+                        {"panel_abilities", "box", fpVector2(0.0f, 450.0f)},
+                        {"panel_icon_xp", "box", fpVector2(300.0f, 0.0f)},
+                        {"panel_icon_xp_small", "box", fpVector2(300.0f, 100.0f)},
+                        {"label_exp", "line", fpVector2(300.0f, 200.0f)},
+                        {"label_exp_next", "line", fpVector2(300.0f, 230.0f)}});
+    info.AddBox("attribute_item", 60.0f, 20.0f,
+                {{"label_attribute", "short_line", fpVector2(20.0f, 0.0f)}, {"panel_icon", "box", fpVector2()}});
+    info.WriteSet(dir, kInfoLayoutSet);
+}
+
+void WriteInfoStrings(const std::string& dir)
+{
+    WriteContentFile(dir, "en.csv",
+                     "unassigned\tNone\n"
+                     "pistol_name\tPistol\n"
+                     "pistol_class\tPistols\n"
+                     "boots_name\tBoots\n"
+                     "idol_name\tIdol\n"
+                     "weapon_tier\tTier %1%\n"
+                     "weapon_rare_tag\tRare\n"
+                     "info_value\tValue %1%\n"
+                     "coins_name\t%1% coins\n"
+                     "info_level\tLevel %1%\n"
+                     "info_next_level\tNext:\n"
+                     "info_max_level\tTop level\n"
+                     "crew_class\tGunner\n"
+                     "placeholder_character_name\tCrew member\n"
+                     "placeholder_utility_name\tUtility\n"
+                     "placeholder_hat_name\tHat\n"
+                     "placeholder_emptyslot_name\tEmpty\n");
+}
+
+void WritePicture(const std::string& dir, const char* name, int side)
+{
+    const std::vector<uint8_t> pixels(static_cast<size_t>(side * side * 4), 255);
+    const std::vector<uint8_t> png = EncodePngImage(pixels.data(), side, side, {});
+    WriteContentFile(dir, std::string(name) + ".png", std::string(png.begin(), png.end()));
+}
+
+template <class T>
+T& DefineItem(const std::string& name, const char* nameKey)
+{
+    T& item = Define<T>(name);
+    item.LocalizedNameId = mapped_const_string_ref::Intern(nameKey);
+    return item;
+}
+
+class InfoScreenTest : public ::testing::Test
+{
+protected:
+    InfoScreenTest()
+    {
+        MenuItem::RegisterBuiltinTypes();
+        ClearTables();
+        WeaponDefinition& pistol = DefineItem<WeaponDefinition>("pistol", "pistol_name");
+        pistol.Projectile = mapped_const_string_ref::Intern("bullet");
+        pistol.LocalizedClassId = mapped_const_string_ref::Intern("pistol_class");
+        pistol.RarityTier = 2;
+        pistol.Loot.Cost = 40;
+        pistol.Damage.Amount = 3;
+        Define<ProjectileDefinition>("bullet").Life = 1.0f;
+        DefineItem<WeaponDefinition>("broken_gun", "pistol_name").Projectile = mapped_const_string_ref::Intern("none");
+        DefineItem<UtilityDefinition>("boots", "boots_name").Loot.Cost = 10;
+        DefineItem<TreasureDefinition>("idol", "idol_name").Loot.Cost = 7;
+        DefineItem<HatDefinition>("cap", "cap_name").Loot.Cost = 100;
+        DefineItem<LootDefinition>("coins", "coins_name").Money = 25;
+        screen_ = std::make_shared<InfoScreen>(&content_.components, nullptr);
+    }
+    ~InfoScreenTest() override
+    {
+        screen_.reset();
+        // Background loads still running would reach the texture handler after it is gone.
+        EXPECT_TRUE(PumpUntil([] { return GetWorkerQueue() == nullptr || !GetWorkerQueue()->IsBusy(); }));
+        MainThreadQueue::Pump();
+        ClearTables();
+    }
+
+    static void ClearTables()
+    {
+        TableOf<WeaponDefinition>().Clear();
+        TableOf<ProjectileDefinition>().Clear();
+        TableOf<UtilityDefinition>().Clear();
+        TableOf<TreasureDefinition>().Clear();
+        TableOf<HatDefinition>().Clear();
+        TableOf<LootDefinition>().Clear();
+        TableOf<Constants>().Clear();
+    }
+
+    static std::string TextOf(const Label* label) { return label != nullptr ? label->BuildText() : "<no label>"; }
+
+    void Step(MenuItem& item)
+    {
+        clock_ += kStep;
+        item.Update(FrameParams{kStep, clock_, false});
+    }
+
+    // Runs the main thread's queue until the condition holds; false after ten seconds.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            MainThreadQueue::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    TextureHandler& Textures() { return GetTextureHandler(*content_.assets); }
+
+    static constexpr float kStep = 1.0f / 60.0f;
+    DesignViewScope view_;
+    PromptContent content_{[](const std::string& dir) {
+        WriteInfoLayouts(dir);
+        WriteInfoStrings(dir);
+        WritePicture(dir, kPictureA, 4);
+        WritePicture(dir, kPictureB, 8);
+    }};
+    std::shared_ptr<InfoScreen> screen_;
+    double clock_ = 0.0;
+};
+
+TEST_F(InfoScreenTest, EachKindOfNameOpensItsPanel)
+{
+    const std::vector<std::pair<const char*, std::shared_ptr<InfoPanel>>> cases = {
+        {"pistol", screen_->weaponPanel}, {"boots", screen_->utilityPanel},
+        {"idol", screen_->miscPanel},     {"cap", screen_->miscPanel},
+        {"coins", screen_->miscPanel},    {"nothing_by_this_name", screen_->miscPanel},
+    };
+    for (const auto& [name, panel] : cases) {
+        screen_->Show("boots");
+        screen_->Show(name);
+        EXPECT_EQ(screen_->GetCurrentPanel(), panel.get()) << name;
+        EXPECT_TRUE(panel->segmentPlaying) << name;
+        EXPECT_EQ(panel->GetAnimationName(), "intro") << name;
+    }
+    EXPECT_EQ(TextOf(screen_->miscPanel->nameLabel), "");
+    // A weapon whose projectile is gone leaves the screen as it was.
+    screen_->Show("boots");
+    screen_->Show("broken_gun");
+    EXPECT_EQ(screen_->GetCurrentPanel(), screen_->utilityPanel.get());
+}
+
+TEST_F(InfoScreenTest, ValuesNamesAndClassLinesOfEachKind)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shownName;
+        const char* classLine;
+        const char* value;
+    } const cases[] = {
+        {"pistol", "Pistol", "Pistols - Tier 2", "Value 20"},
+        {"boots", "Boots", "", "Value 5"},
+        {"idol", "Idol", "", "Value 3"},
+        // Hats and loot entries show no value; a name without a table entry is empty.
+        {"cap", "", "", ""},
+        {"coins", "25 coins", "", ""},
+    };
+    for (const Case& c : cases) {
+        screen_->Show(c.name);
+        const InfoPanel& panel = *screen_->GetCurrentPanel();
+        EXPECT_EQ(TextOf(panel.nameLabel), c.shownName) << c.name;
+        EXPECT_EQ(TextOf(panel.classLabel), c.classLine) << c.name;
+        EXPECT_EQ(TextOf(panel.valueLabel), c.value) << c.name;
+    }
+}
+
+TEST_F(InfoScreenTest, SetInfoWritesTheValueAndTheTierOnlyWhereTheyApply)
+{
+    InfoPanel& panel = *screen_->miscPanel;
+    struct Case
+    {
+        ItemRarity rarity;
+        const char* classKey;
+        int32_t value;
+        const char* classLine;
+        const char* valueText;
+    } const cases[] = {
+        {{-1, 0}, "pistol_class", 0, "Pistols", ""},
+        {{0, 0}, "pistol_class", 1, "Pistols - Tier 0", "Value 1"},
+        {{3, 2}, "", 250, "", "Value 250"},
+        {{1, 0}, "pistol_class", -5, "Pistols - Tier 1", ""},
+    };
+    for (const Case& c : cases) {
+        panel.SetInfo(c.rarity, "Name", c.classKey, "", "", c.value);
+        EXPECT_EQ(TextOf(panel.classLabel), c.classLine) << c.value;
+        EXPECT_EQ(TextOf(panel.valueLabel), c.valueText) << c.value;
+    }
+}
+
+TEST_F(InfoScreenTest, TheNameIsColouredByRarityType)
+{
+    InfoPanel& panel = *screen_->miscPanel;
+    ASSERT_NE(panel.nameLabel, nullptr);
+    const Color4 saved = panel.nameColor;
+    struct Case
+    {
+        int32_t type;
+        Color4 color;
+    } const cases[] = {
+        {1, {0.7f, 0.7f, 0.7f, 1.0f}},
+        {2, {1.0f, 0.44f, 0.78f, 1.0f}},
+        {3, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {0, saved},
+        {7, saved},
+    };
+    for (const Case& c : cases) {
+        panel.SetInfo({-1, c.type}, "Name", "", "", "", 0);
+        const Color4& color = panel.nameLabel->sprite.sprite->color;
+        EXPECT_FLOAT_EQ(color.r, c.color.r) << c.type;
+        EXPECT_FLOAT_EQ(color.g, c.color.g) << c.type;
+        EXPECT_FLOAT_EQ(color.b, c.color.b) << c.type;
+    }
+}
+
+TEST_F(InfoScreenTest, TheSameNamesTwiceDoNothingUnlessForced)
+{
+    screen_->Show("pistol", "boots");
+    Label* name = screen_->weaponPanel->nameLabel;
+    name->SetText("changed");
+    screen_->Show("pistol", "boots");
+    EXPECT_EQ(TextOf(name), "changed");
+    screen_->Show("pistol", "boots", true);
+    EXPECT_EQ(TextOf(name), "Pistol");
+    name->SetText("changed");
+    screen_->Show("pistol", "");
+    EXPECT_EQ(TextOf(name), "Pistol");
+}
+
+TEST_F(InfoScreenTest, PlaceholdersFillTheirPanelOnce)
+{
+    struct Case
+    {
+        void (InfoScreen::*show)();
+        const char* key;
+        const char* text;
+        bool crew;
+    } const cases[] = {
+        {&InfoScreen::ShowPlaceholderCrew, "placeholder_character_name", "Crew member", true},
+        {&InfoScreen::ShowPlaceholderUtility, "placeholder_utility_name", "Utility", false},
+        {&InfoScreen::ShowPlaceholderHat, "placeholder_hat_name", "Hat", false},
+        {&InfoScreen::ShowPlaceholderEmptySlot, "placeholder_emptyslot_name", "Empty", false},
+    };
+    for (const Case& c : cases) {
+        screen_->Show("pistol", "pistol");
+        (*screen_.*c.show)();
+        InfoPanel* panel = screen_->GetCurrentPanel();
+        EXPECT_EQ(panel, c.crew ? static_cast<InfoPanel*>(screen_->crewPanel.get()) : screen_->miscPanel.get());
+        EXPECT_EQ(screen_->shownName, c.key);
+        EXPECT_EQ(screen_->comparisonName, "");
+        EXPECT_EQ(TextOf(panel->nameLabel), c.text);
+        EXPECT_EQ(TextOf(panel->classLabel), "");
+        EXPECT_EQ(panel->wantedPicture, c.crew ? InfoScreen::kPlaceholderPortrait : InfoScreen::kPlaceholderEmptySlot);
+        // Asked again while shown: nothing is filled anew.
+        panel->nameLabel->SetText("kept");
+        (*screen_.*c.show)();
+        EXPECT_EQ(TextOf(panel->nameLabel), "kept") << c.key;
+    }
+}
+
+TEST_F(InfoScreenTest, TwoQuickPicturesShowOnlyTheSecondAndReleaseTheFirst)
+{
+    InfoPanel& panel = *screen_->miscPanel;
+    panel.SetInfo({}, "A", "", "", kPictureA, 0);
+    panel.SetInfo({}, "B", "", "", kPictureB, 0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.picture.physical != nullptr && panel.releaseList.size() == 1; }));
+    EXPECT_EQ(std::string(panel.picture.name.c_str()), kPictureB);
+    EXPECT_EQ(panel.fadeTimer, 0.0f);
+    EXPECT_EQ(std::string(panel.releaseList.front().name.c_str()), kPictureA);
+    EXPECT_NE(Textures().FindTexture(kPictureA).physical, nullptr);
+    Step(panel);
+    EXPECT_TRUE(panel.releaseList.empty());
+    EXPECT_EQ(Textures().FindTexture(kPictureA).physical, nullptr);
+    EXPECT_FLOAT_EQ(panel.fadeTimer, kStep);
+    // The same picture again changes nothing: no reload, no restarted fade.
+    panel.SetInfo({}, "B", "", "", kPictureB, 0);
+    panel.OnImageLoaded(panel.picture);
+    EXPECT_FLOAT_EQ(panel.fadeTimer, kStep);
+}
+
+TEST_F(InfoScreenTest, APictureArrivingAfterItsPanelIsGoneDoesNothing)
+{
+    std::weak_ptr<MenuItem> gone;
+    {
+        auto panel = std::make_shared<InfoPanelMisc>("info_misc", &content_.components);
+        gone = panel;
+        panel->SetInfo({}, "A", "", "", kPictureA, 0);
+    }
+    ASSERT_TRUE(gone.expired());
+    // The load finishes and its completion runs with nobody to take the picture.
+    ASSERT_TRUE(PumpUntil([&] { return Textures().FindTexture(kPictureA).physical != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Textures().FindTexture(kPictureA).physical.use_count() == 2; }));
+}
+
+TEST_F(InfoScreenTest, PropertiesMoveToTheDoubleLabelAndBreakAtTheLastFittingSeparator)
+{
+    // Ten glyphs of 8 pixels to a line of 80, lines of 20.
+    const testing::TestFont font(20);
+    InfoPanelWeapon& weapon = *screen_->weaponPanel;
+    const InfoPropertyLabels& labels = weapon.properties;
+    ASSERT_NE(labels.singleLabel, nullptr);
+    ASSERT_NE(labels.doubleLabel, nullptr);
+    for (Label* label : {labels.singleLabel, labels.doubleLabel})
+        label->font = font.font.get();
+
+    weapon.SetProperties("a - b", " - ");
+    EXPECT_FALSE(labels.singleLabel->hidden);
+    EXPECT_FALSE(labels.singlePanel->hidden);
+    EXPECT_TRUE(labels.doubleLabel->hidden);
+    EXPECT_TRUE(labels.doublePanel->hidden);
+    EXPECT_EQ(TextOf(labels.singleLabel), "a - b");
+
+    weapon.SetProperties("aaaaaaaaa - bbbb - cc", " - ");
+    EXPECT_TRUE(labels.singleLabel->hidden);
+    EXPECT_TRUE(labels.singlePanel->hidden);
+    EXPECT_FALSE(labels.doubleLabel->hidden);
+    EXPECT_FALSE(labels.doublePanel->hidden);
+    EXPECT_EQ(TextOf(labels.doubleLabel), "aaaaaaaaa\nbbbb - cc");
+
+    InfoPanelUtility& utility = *screen_->utilityPanel;
+    for (Label* label : {utility.properties.singleLabel, utility.properties.doubleLabel})
+        label->font = font.font.get();
+    utility.SetProperties("aaaaaaaaa - bbbb - cc");
+    EXPECT_TRUE(utility.properties.singleLabel->hidden);
+    EXPECT_EQ(TextOf(utility.properties.doubleLabel), "aaaaaaaaa - bbbb - cc");
+}
+
+TEST_F(InfoScreenTest, CrewStatsShowAttributesSideBySideAndClearAgain)
+{
+    InfoPanelCrew& crew = *screen_->crewPanel;
+    CrewStats stats;
+    stats.hitPoints = 12;
+    stats.movement = 5;
+    stats.rangedBase = 3;
+    stats.rangedExtra = 2;
+    stats.meleeBase = 2;
+    stats.classKey = "crew_class";
+    stats.level = 3;
+    stats.points = 140;
+    stats.nextThreshold = 200;
+    crew.SetStats(stats);
+    ASSERT_NE(crew.attributesPanel, nullptr);
+    const std::vector<std::shared_ptr<MenuItem>>& items = crew.attributesPanel->children;
+    ASSERT_EQ(items.size(), 4u);
+    const char* texts[] = {"12", "5", "3-5", "2"};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& attribute = dynamic_cast<const InfoPanelAttribute&>(*items[i]);
+        EXPECT_EQ(TextOf(attribute.label), texts[i]);
+        EXPECT_FLOAT_EQ(attribute.layoutRect.x, 60.0f * static_cast<float>(i));
+    }
+    EXPECT_EQ(crew.attributes[0].icon, "Icons/Attributes/hitpoints");
+    EXPECT_EQ(crew.attributes[3].icon, "Icons/Attributes/melee");
+    EXPECT_EQ(TextOf(crew.classLabel), "Gunner - Level 3");
+    EXPECT_EQ(TextOf(crew.expLabel), "140");
+    EXPECT_EQ(TextOf(crew.expNextLabel), "Next: 200");
+    EXPECT_FALSE(crew.xpIcon->hidden);
+    stats.atMaximum = true;
+    crew.SetStats(stats);
+    EXPECT_EQ(TextOf(crew.expNextLabel), "Top level");
+    EXPECT_EQ(crew.attributesPanel->children.size(), 4u);
+
+    crew.ClearStats();
+    EXPECT_TRUE(crew.attributesPanel->children.empty());
+    EXPECT_EQ(TextOf(crew.classLabel), "");
+    EXPECT_EQ(TextOf(crew.expLabel), "");
+    EXPECT_TRUE(crew.xpIcon->hidden);
+    EXPECT_TRUE(crew.xpIconSmall->hidden);
+}
+
+// Stands in for the ability menu: records the input it saw.
+class RecordingMenu : public Menu
+{
+public:
+    explicit RecordingMenu(MenuComponents* components) : Menu(components, 0) {}
+    bool HandleInput(UserInput& input) override
+    {
+        sawAccept = input.IsPressed("menu_accept");
+        return false;
+    }
+    bool sawAccept = false;
+};
+
+TEST_F(InfoScreenTest, TheCrewSubMenuTakesAllInputUntilItCloses)
+{
+    InfoPanelCrew& crew = *screen_->crewPanel;
+    std::shared_ptr<RecordingMenu> opened;
+    std::string askedFor;
+    crew.makeSubMenu = [&](const std::string& member) {
+        askedFor = member;
+        opened = std::make_shared<RecordingMenu>(&content_.components);
+        return opened;
+    };
+    crew.OpenSubMenu();
+    EXPECT_FALSE(crew.HasSubMenu()) << "no member shown";
+
+    crew.memberName = "piper";
+    crew.OpenSubMenu();
+    ASSERT_TRUE(crew.HasSubMenu());
+    EXPECT_EQ(askedFor, "piper");
+    screen_->ShowPlaceholderCrew();
+    UserInput input;
+    input.GetAction("menu_accept").Press();
+    EXPECT_TRUE(screen_->HandleInput(input));
+    EXPECT_TRUE(opened->sawAccept);
+    EXPECT_FALSE(input.IsPressed("menu_accept"));
+
+    Step(*screen_);
+    EXPECT_TRUE(crew.HasSubMenu());
+    opened->closed = true;
+    Step(*screen_);
+    EXPECT_FALSE(crew.HasSubMenu());
+}
+
+} // namespace
+} // namespace qrn::test
