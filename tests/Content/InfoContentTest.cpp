@@ -128,7 +128,7 @@ TEST_F(InfoContentTest, TheBundleItemsOpenTheirPanels)
     EXPECT_NE(properties.find("+2 move"), std::string::npos) << properties;
     EXPECT_EQ(properties.find("run"), std::string::npos) << properties;
     EXPECT_NE(properties.find("+50% critical chance"), std::string::npos) << properties;
-    EXPECT_NE(properties.find("Adds"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("Adds Field surgery"), std::string::npos) << properties;
     EXPECT_NE(properties.find("Jumps higher"), std::string::npos) << properties;
 
     for (const char* name : {"gold_idol", "Royalists_tricorne"}) {
