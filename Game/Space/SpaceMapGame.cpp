@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Color.h"
@@ -62,14 +64,23 @@ void SpaceMapGame::Save(OutputArchive& archive) const
 
 void SpaceMapGame::Load(InputArchive& archive)
 {
+    // The session block read just before holds the request of a save taken during a briefing;
+    // clearing the map's world must not lose it.
+    std::shared_ptr<EncounterRequest> pending = session_->pendingEncounter;
     SpaceMapSection::Load(archive, *world_);
     simulator_->ResetView();
+    session_->pendingEncounter = std::move(pending);
 }
 
 void SpaceMapGame::EnterCurrentTerritory()
 {
-    if (session_->persistent)
-        simulator_->EnterTerritory(session_->persistent->CurrentTerritory, session_->persistent->CurrentNode);
+    if (!session_->persistent)
+        return;
+    // The Game enters the territory while it sets the campaign up, after the debug encounter
+    // setting has become the pending request: that request stays.
+    std::shared_ptr<EncounterRequest> pending = session_->pendingEncounter;
+    simulator_->EnterTerritory(session_->persistent->CurrentTerritory, session_->persistent->CurrentNode);
+    session_->pendingEncounter = std::move(pending);
 }
 
 fpVector2 SpaceMapGame::GetPlayerShipPosition() const

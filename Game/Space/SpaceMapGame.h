@@ -44,8 +44,10 @@ public:
 
     // Version, the camera move, then the world; a player ship must exist.
     void Save(OutputArchive& archive) const override;
-    // The world is cleared first; the view is reset on the graph already loaded.
+    // The world is cleared first; the view is reset on the graph already loaded. The session's
+    // pending encounter request stays.
     void Load(InputArchive& archive) override;
+    // The session's pending encounter request stays.
     void EnterCurrentTerritory() override;
     // A new overlay effect for the edges; main thread.
     void CreateRenderResources() override;

@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Persistence/GameSessionState.h"
 #include "Game/Space/SpaceMapAsset.h"
 #include "Game/Space/SpaceMapGame.h"
 #include "Game/Space/SpaceSimulator.h"
@@ -109,6 +110,23 @@ TEST_F(SpaceMapGameTest, OnlyTheOpenMapTakesInput)
     EXPECT_TRUE(map->HandleInput(input)) << "the open map swallows input nothing used";
     map->Update(0.1f);
     EXPECT_LT(map->GetPlayerShipPosition().x, 100.0f) << "the ship eases back to its node";
+}
+
+// The Game enters the territory after the debug encounter became the request, and loads the map's
+// section after the session block restored a briefing's request: neither is dropped.
+TEST_F(SpaceMapGameTest, EnteringTheTerritoryOrLoadingTheSectionKeepsThePendingRequest)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 1;
+    auto request = std::make_shared<EncounterRequest>();
+    request->EncounterName = "cowbot_outpost";
+    session.pendingEncounter = request;
+    map->EnterCurrentTerritory();
+    EXPECT_EQ(session.pendingEncounter, request);
+    const std::vector<std::uint8_t> bytes = Saved();
+    InputArchive archive(bytes);
+    map->Load(archive);
+    EXPECT_EQ(session.pendingEncounter, request);
 }
 
 TEST_F(SpaceMapGameTest, TheDumpLineNamesTheTerritoryTheShipsNodeItsPositionAndTheCameraMotion)
