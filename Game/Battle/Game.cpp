@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/DebugKeyRegistry.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
@@ -18,6 +19,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/MapConsole.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
@@ -66,6 +68,13 @@ Part& Require(const std::unique_ptr<Part>& part, const char* name)
 }
 
 } // namespace
+
+const DebugCommandKey Game::kOpenMapCommand{DebugKeyKind::Command, "space", "openMap"};
+
+void Game::RegisterDebugCommands(DebugKeyRegistry& keys)
+{
+    keys.Declare(kOpenMapCommand);
+}
 
 Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : context_(&context)
 {
@@ -193,6 +202,7 @@ void Game::Update(const FrameTime& timing)
         cutscenePlayer_->Update(timing);
         return;
     }
+    PollDebugCommands();
     UpdateEndOfGame(timing);
     UpdateNewGamePlusTransition(timing);
 
@@ -240,6 +250,12 @@ void Game::UpdateCameraView()
     Camera2D& camera = GetWorld().camera;
     camera.viewport = views[0].visibleArea;
     camera.UpdateTransform();
+}
+
+void Game::PollDebugCommands()
+{
+    if (context_->debugKeys != nullptr && context_->debugKeys->TakeCommand(kOpenMapCommand))
+        OpenMapConsole(GetSession());
 }
 
 void Game::UpdateAnchor()

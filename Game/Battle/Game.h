@@ -11,6 +11,7 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Physics/FrameTime.h"
@@ -51,6 +52,11 @@ public:
     // World units above the unit or ship at which the HUD's prompts are anchored.
     static constexpr float kBattleAnchorRaise = 80.0f;
     static constexpr float kSpaceMapAnchorRaise = 90.0f;
+    // Acts as the ship's map console: the map opens wherever the crew stands.
+    static const DebugCommandKey kOpenMapCommand;
+
+    // Declares the Game's debug keys.
+    static void RegisterDebugCommands(DebugKeyRegistry& keys);
 
     // Builds the running game from the campaign progress: a fresh one carrying the current slot's
     // summary, or the one handed over for a restart. A broken save is handled inside; construction
@@ -152,6 +158,7 @@ private:
     void UpdateEndOfGame(const FrameTime& timing);
     void UpdateNewGamePlusTransition(const FrameTime& timing);
     void UpdateAnchor();
+    void PollDebugCommands();
     void RaisePendingSave(SaveGameFrequency atLeast);
     // Fills the view (design units) with the colour through the shared primitive batch.
     static void FillView(RenderContext& context, PackedColor color);

@@ -9,6 +9,7 @@ namespace qrn {
 
 class AssetHandler;
 class DebugDraw;
+class DebugKeyRegistry;
 class GameEvents;
 class IMusicPlayer;
 class ISoundPlayer;
@@ -34,6 +35,8 @@ struct GameContext
     GameEvents* events = nullptr;
     // The battle world's debug drawing; null without the engine.
     DebugDraw* debugDraw = nullptr;
+    // The program's debug keys ("space/openMap" and the map's own); null: no debug commands.
+    DebugKeyRegistry* debugKeys = nullptr;
     // Overlays that belong to the first view only are not repeated on further views.
     bool firstViewOnlyOverlay = false;
     GamePresentationFactories presentation;

@@ -300,6 +300,19 @@ public:
     virtual bool HasQuestGiverAtCurrentNode() const = 0;
     // The current territory's start cutscene; empty when it has none.
     virtual std::string GetStartCutscene() const = 0;
+
+    // The open map's frame, handed on by the HUD's map menu only while the session's map is open.
+    // True when the map used the input.
+    virtual bool HandleInput(UserInput& input)
+    {
+        (void)input;
+        return false;
+    }
+    virtual void Update(float dt) { (void)dt; }
+    virtual void Draw(RenderContext& context) { (void)context; }
+    // The debug dump's line of the map, "map <territory> <node> <ship x> <ship y> <cameraMotion>";
+    // empty without a map.
+    virtual std::string DumpLine() const { return std::string(); }
 };
 
 // The battle's sounds and music (WorldAudio.h); tools and tests that want no audio use a recording one.

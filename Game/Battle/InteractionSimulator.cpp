@@ -12,6 +12,7 @@
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/GamePresentation.h"
+#include "Game/Battle/MapConsole.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
@@ -469,10 +470,8 @@ bool InteractionSimulator::OnMapConsole(GameObject& object, Entity::ID user, boo
     }
     simulator_->GetTileMapSimulator().Undock(false);
     simulator_->GetMissionSimulator().OnObjectiveEvent(ObjectiveType::Activate, object.id, Entity::ID());
-    if (world_->gameSession != nullptr) {
-        world_->gameSession->mapOpen = true;
-        world_->gameSession->mapOpened.Raise();
-    }
+    if (world_->gameSession != nullptr)
+        OpenMapConsole(*world_->gameSession);
     return true;
 }
 

@@ -139,6 +139,9 @@ void MissionCompleteSimulator::FinishEncounter(const Encounter& encounter)
 {
     if (EncounterProgress* record = FindOrCreateRecord(*world_, *encounter))
         record->Completed = true;
+    // The map recounts its reputation and gates from the finished mission.
+    if (world_->gameSession != nullptr)
+        world_->gameSession->progressChanged.Raise(true);
     world_->missionComplete = false;
     world_->encounterNodeName.clear();
     world_->rewardList.count = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Framework/Code/Common/Audio/IMusicPlayer.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -79,6 +80,8 @@ void WorldAudio::PlayQueuedSounds()
     std::vector<SoundRequest> requests = std::move(session->soundRequests);
     session->soundRequests.clear();
     for (const SoundRequest& request : requests) {
+        // Tests of the running program read what was asked for from the log.
+        LogLine(LogCategory::Audio, LogHandler::LevelDebug, "Sound request " + request.cue.str());
         if (request.nonPositional)
             screenSpace_.Play(request.cue.str(), 0, {0.0f, 0.0f, 0.0f}, request.volume, request.pitch);
         else

@@ -35,6 +35,7 @@
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingFlag.h"
 #include "Game/Front/LoadingMenu.h"
+#include "Game/Front/SpaceGameFactory.h"
 #include "Game/Front/SpriteCutscenePlayer.h"
 #include "Game/Front/UserInterfaceFactory.h"
 #include "Game/Front/VisualizerFactory.h"
@@ -145,8 +146,10 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
     context.musicPlayer0 = components->musicPlayer0;
     context.musicPlayer1 = components->musicPlayer1;
     context.musicSelection = components->musicSelection;
+    context.debugKeys = &record->stateCommands.keys;
     context.presentation = MakeNullPresentation();
     context.presentation.createWorldAudio = CreateWorldAudio;
+    context.presentation.createSpaceGame = MakeSpaceGameFactory(components, record);
     const GameRenderTargets* targets = &record->renderTargets;
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context.textures = &GetTextureHandler(*components->assetHandler);

@@ -215,6 +215,11 @@ std::vector<std::string> UserInterface::Dump() const
         std::vector<std::string> mapLines = map->Dump();
         lines.insert(lines.end(), mapLines.begin(), mapLines.end());
     }
+    // The open map's territory, node, ship and camera motion.
+    if (MapMode() && spaceMenu != nullptr && spaceMenu->spaceGame != nullptr) {
+        if (std::string map = spaceMenu->spaceGame->DumpLine(); !map.empty())
+            lines.push_back(std::move(map));
+    }
     // The crew portraits with their screen rectangles, for tests that click them.
     if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {
         std::vector<std::string> portraits = crew->Dump();

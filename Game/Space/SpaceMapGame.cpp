@@ -1,7 +1,20 @@
 #include "Game/Space/SpaceMapGame.h"
 
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Color.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/DebugKeyRegistry.h"
+#include "Framework/Code/Common/Graphics/BlendMode.h"
+#include "Framework/Code/Common/Graphics/PrimitiveBatch.h"
+#include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
+#include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/ShaderEffects.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
@@ -15,16 +28,33 @@
 
 namespace qrn {
 
-SpaceMapGame::SpaceMapGame(GameContext& context, GameSession& session)
-    : session_(&session), world_(std::make_shared<SpaceWorld>(&session))
+const DebugCommandKey SpaceMapGame::kShowBoundsSwitch{DebugKeyKind::Switch, "space", "showBounds"};
+
+SpaceMapGame::SpaceMapGame(GameContext& context, GameSession& session, const SpaceMapGameServices& services)
+    : session_(&session), services_(services), world_(std::make_shared<SpaceWorld>(&session))
 {
-    simulator_ = std::make_unique<SpaceSimulator>(*world_, &status_, SpaceSimulatorServices{context.assets, nullptr});
+    // The renderer first: it follows the ships the controller spawns.
+    visualizer_ = std::make_unique<SpaceVisualizer>(world_.get(), services_.visuals);
+    simulator_ = std::make_unique<SpaceSimulator>(*world_, &status_,
+                                                  SpaceSimulatorServices{context.assets, services_.debugKeys});
 }
 
 SpaceMapGame::~SpaceMapGame()
 {
     simulator_.reset();
+    visualizer_.reset();
     world_->Clear();
+}
+
+void SpaceMapGame::RegisterDebugCommands(DebugKeyRegistry& keys)
+{
+    SpaceSimulator::RegisterDebugCommands(keys);
+    keys.Declare(kShowBoundsSwitch);
+}
+
+void SpaceMapGame::CreateRenderResources()
+{
+    visualizer_->SetOverlay(std::make_unique<ColorTextureOverlay>());
 }
 
 void SpaceMapGame::Save(OutputArchive& archive) const
@@ -34,14 +64,23 @@ void SpaceMapGame::Save(OutputArchive& archive) const
 
 void SpaceMapGame::Load(InputArchive& archive)
 {
+    // The session block read just before holds the request of a save taken during a briefing;
+    // clearing the map's world must not lose it.
+    std::shared_ptr<EncounterRequest> pending = session_->pendingEncounter;
     SpaceMapSection::Load(archive, *world_);
     simulator_->ResetView();
+    session_->pendingEncounter = std::move(pending);
 }
 
 void SpaceMapGame::EnterCurrentTerritory()
 {
-    if (session_->persistent)
-        simulator_->EnterTerritory(session_->persistent->CurrentTerritory, session_->persistent->CurrentNode);
+    if (!session_->persistent)
+        return;
+    // The Game enters the territory while it sets the campaign up, after the debug encounter
+    // setting has become the pending request: that request stays.
+    std::shared_ptr<EncounterRequest> pending = session_->pendingEncounter;
+    simulator_->EnterTerritory(session_->persistent->CurrentTerritory, session_->persistent->CurrentNode);
+    session_->pendingEncounter = std::move(pending);
 }
 
 fpVector2 SpaceMapGame::GetPlayerShipPosition() const
@@ -87,6 +126,53 @@ bool SpaceMapGame::HandleInput(UserInput& input)
 void SpaceMapGame::Update(float dt)
 {
     simulator_->Update(dt);
+    if (services_.debugKeys != nullptr)
+        visualizer_->showBounds = services_.debugKeys->IsOn(kShowBoundsSwitch);
+    time_ += dt;
+    visualizer_->Update(FrameTime{dt, time_, false});
+    if (services_.debugDraw != nullptr)
+        services_.debugDraw->Update(dt);
+}
+
+void SpaceMapGame::Draw(RenderContext& context)
+{
+    if (context.quadBatch != nullptr)
+        context.quadBatch->Flush();
+    visualizer_->Draw(context);
+    if (context.viewIndex == 0 && services_.debugDraw != nullptr) {
+        services_.debugDraw->SetView(world_->camera.visibleRect);
+        services_.debugDraw->Render(context);
+    }
+    DrawFade(context);
+}
+
+void SpaceMapGame::DrawFade(RenderContext& context) const
+{
+    const float alpha = simulator_->GetFadeAlpha();
+    const ScreenView* view = FindScreenView(context.viewIndex);
+    if (alpha <= 0.0f || context.primitiveBatch == nullptr || view == nullptr)
+        return;
+    PrimitiveBatch& batch = *context.primitiveBatch;
+    batch.Begin(ToNumber(BlendMode::Alpha), Matrix4::Identity());
+    batch.AddFilledRect(view->visibleArea,
+                        PackedColor(0, 0, 0, static_cast<std::uint8_t>(std::lround(alpha * 255.0f))));
+    batch.Flush();
+}
+
+std::string SpaceMapGame::DumpLine() const
+{
+    const std::string territory = session_->persistent ? session_->persistent->CurrentTerritory : std::string();
+    std::string node = "-";
+    if (session_->persistent) {
+        const SpaceMapNode* current = session_->spaceMap.FindNodeById(session_->persistent->CurrentNode);
+        node = current != nullptr && !current->name.empty() ? current->name
+                                                            : std::to_string(session_->persistent->CurrentNode);
+    }
+    const fpVector2 ship = GetPlayerShipPosition();
+    char position[64];
+    std::snprintf(position, sizeof position, "%.2f %.2f", ship.x, ship.y);
+    return "map " + (territory.empty() ? std::string("-") : territory) + " " + node + " " + position + " " +
+           std::to_string(world_->cameraMotion);
 }
 
 } // namespace qrn

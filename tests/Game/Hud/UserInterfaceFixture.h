@@ -60,6 +60,8 @@ inline void WriteHudLayouts(const std::string& dir)
     ui.AddBox("ui_turn", 400.0f, 80.0f, {{"label_turn", "turn_name", fpVector2(80.0f, 20.0f)}});
     ui.AddBox("ui_alarm", 1920.0f, 1080.0f);
     ui.AddBox("ui_status", 1920.0f, 1080.0f);
+    ui.AddBox("space_main_panel", 1920.0f, 1080.0f);
+    ui.AddBox("ui_space_main", 1920.0f, 1080.0f, {{"panel_main", "space_main_panel", fpVector2(0.0f, 0.0f)}});
     ui.WriteSet(dir, "UI/ui");
     LayoutSprites talk;
     talk.AddBox("talkui_talkarea", 1920.0f, 1080.0f);
@@ -80,6 +82,30 @@ inline void WriteHudLayouts(const std::string& dir)
     WritePopupLayouts(dir, false);
     WriteFrontMenuLayouts(dir);
 }
+
+// A space map that counts what the HUD's map menu hands it and never uses an input.
+class CountingSpaceGame : public NullSpaceGame
+{
+public:
+    bool HandleInput(UserInput&) override
+    {
+        ++inputs;
+        return false;
+    }
+    void Update(float dt) override
+    {
+        ++updates;
+        elapsed += dt;
+    }
+    void Draw(RenderContext&) override { ++draws; }
+    std::string DumpLine() const override { return dumpLine; }
+
+    int inputs = 0;
+    int updates = 0;
+    int draws = 0;
+    float elapsed = 0.0f;
+    std::string dumpLine = "map sector_1 start 1.50 -2.25 0";
+};
 
 // One at a time: it sets the program's definition tables, screen views and content folder.
 class UserInterfaceHarness
@@ -160,7 +186,7 @@ public:
     MenuDefinition* menuDefinition_ = nullptr;
     GameSession session_{std::make_shared<Persistent>()};
     World world_{&session_};
-    NullSpaceGame spaceGame_;
+    CountingSpaceGame spaceGame_;
     std::unique_ptr<UserInterface> ui_;
     std::unique_ptr<Simulator> simulator_;
     double clock_ = 0.0;

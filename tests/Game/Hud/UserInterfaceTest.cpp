@@ -166,7 +166,7 @@ TEST_F(UserInterfaceTest, OnTheMapMenuPauseIsNotTheHuds)
 {
     session_.mapOpen = true;
     EXPECT_FALSE(Ui().CanOpenPauseMenu());
-    EXPECT_FALSE(Press("menu_pause"));
+    EXPECT_TRUE(Press("menu_pause")) << "the open map takes every input that reaches it";
     EXPECT_EQ(Slot(Kind::Pause), nullptr);
 }
 

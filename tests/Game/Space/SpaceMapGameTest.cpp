@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Engine/DebugKeyRegistry.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Catalogue.h"
+#include "Game/Persistence/GameSessionState.h"
 #include "Game/Space/SpaceMapAsset.h"
 #include "Game/Space/SpaceMapGame.h"
 #include "Game/Space/SpaceSimulator.h"
+#include "Game/Space/SpaceWorld.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Game/Persistence/Fixture.h"
 #include "tests/Game/Space/SpaceFixture.h"
@@ -107,6 +110,61 @@ TEST_F(SpaceMapGameTest, OnlyTheOpenMapTakesInput)
     EXPECT_TRUE(map->HandleInput(input)) << "the open map swallows input nothing used";
     map->Update(0.1f);
     EXPECT_LT(map->GetPlayerShipPosition().x, 100.0f) << "the ship eases back to its node";
+}
+
+// The Game enters the territory after the debug encounter became the request, and loads the map's
+// section after the session block restored a briefing's request: neither is dropped.
+TEST_F(SpaceMapGameTest, EnteringTheTerritoryOrLoadingTheSectionKeepsThePendingRequest)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 1;
+    auto request = std::make_shared<EncounterRequest>();
+    request->EncounterName = "cowbot_outpost";
+    session.pendingEncounter = request;
+    map->EnterCurrentTerritory();
+    EXPECT_EQ(session.pendingEncounter, request);
+    const std::vector<std::uint8_t> bytes = Saved();
+    InputArchive archive(bytes);
+    map->Load(archive);
+    EXPECT_EQ(session.pendingEncounter, request);
+}
+
+TEST_F(SpaceMapGameTest, TheDumpLineNamesTheTerritoryTheShipsNodeItsPositionAndTheCameraMotion)
+{
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 1;
+    map->EnterCurrentTerritory();
+    map->GetWorld().playerShip->position = fpVector2(12.345f, -7.5f);
+    EXPECT_EQ(map->DumpLine(), "map sector_1 start 12.35 -7.50 0");
+    map->GetWorld().cameraMotion = 2;
+    session.persistent->CurrentNode = 3;
+    EXPECT_EQ(map->DumpLine(), "map sector_1 mission_1 12.35 -7.50 2");
+    session.persistent->CurrentNode = 99;
+    EXPECT_EQ(map->DumpLine(), "map sector_1 99 12.35 -7.50 2") << "a node the graph lacks shows by its id";
+}
+
+TEST_F(SpaceMapGameTest, TheMapsDebugKeysAreDeclaredAndTheBoundsSwitchReachesTheRenderer)
+{
+    DebugKeyRegistry keys;
+    SpaceMapGame::RegisterDebugCommands(keys);
+    for (const char* name : {"mapWinNode", "mapFullAccess", "showBounds"})
+        EXPECT_TRUE(keys.IsDeclared("space", name)) << name;
+    SpaceMapGameServices services;
+    services.debugKeys = &keys;
+    map = std::make_unique<SpaceMapGame>(context, session, services);
+    session.persistent->CurrentTerritory = "sector_1";
+    session.persistent->CurrentNode = 1;
+    map->EnterCurrentTerritory();
+    ASSERT_TRUE(keys.Trigger("space/showBounds"));
+    map->Update(0.1f);
+    EXPECT_TRUE(map->GetVisualizer().showBounds);
+    keys.SetFlag(SpaceMapGame::kShowBoundsSwitch, false);
+    map->Update(0.1f);
+    EXPECT_FALSE(map->GetVisualizer().showBounds);
+
+    EXPECT_EQ(map->GetVisualizer().overlay, nullptr);
+    map->CreateRenderResources();
+    EXPECT_NE(map->GetVisualizer().overlay, nullptr) << "the edges get their effect";
 }
 
 } // namespace space_map_game_test

@@ -117,8 +117,14 @@ public:
         NullSpaceGame::Load(archive);
     }
     void EnterCurrentTerritory() override { log_->push_back("space map enter territory"); }
+    fpVector2 GetPlayerShipPosition() const override { return shipPosition; }
+    fpRect GetCameraVisibleRect() const override { return cameraRect; }
+    bool HasQuestGiverAtCurrentNode() const override { return questHere; }
 
     std::string startCutscene;
+    fpVector2 shipPosition;
+    fpRect cameraRect{0.0f, 0.0f, 0.0f, 0.0f};
+    bool questHere = false;
 
 private:
     CallLog* log_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Engine/DebugKeyRegistry.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -19,6 +20,7 @@
 #include "Game/Definitions/Battle/RoomTemplate.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Generation/PatchsetCache.h"
+#include "Game/Persistence/GameSession.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/Game/GameTestSupport.h"
 
@@ -304,6 +306,37 @@ TEST_F(GameUpdateTest, TheCameraTakesTheFirstViewsAreaAndRebuildsItsTransform)
     EXPECT_EQ(camera.visibleRect, fpRect(100 - 320, 50 - 180, 640, 360));
     EXPECT_EQ(camera.view.TransformPoint(fpVector2(100, 50)), fpVector2(640, 360));
     views = saved;
+}
+
+// The debug command stands in for the ship's map console; while the map is open the session anchors
+// the HUD's prompts at the ship, raised by 90, and keeps the map camera's rectangle and quest flag.
+TEST_F(GameUpdateTest, TheOpenMapCommandOpensTheMapOnceAndTheSessionFollowsTheShip)
+{
+    DebugKeyRegistry keys;
+    Game::RegisterDebugCommands(keys);
+    context.debugKeys = &keys;
+    GameSession& session = game->GetSession();
+    int opened = 0;
+    const EventConnection counting = session.mapOpened.Connect([&opened] { ++opened; });
+    spaceGame->shipPosition = fpVector2(300.0f, 200.0f);
+    spaceGame->cameraRect = fpRect(10.0f, 20.0f, 640.0f, 360.0f);
+    spaceGame->questHere = true;
+
+    Run(1);
+    EXPECT_FALSE(session.mapOpen);
+    EXPECT_FALSE(session.anchorFlag);
+    ASSERT_TRUE(keys.Trigger("space/openMap"));
+    Run(1);
+    EXPECT_TRUE(session.mapOpen);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(session.anchorPoint, fpVector2(300.0f, 110.0f));
+    EXPECT_EQ(fpRect(session.anchorRectangle[0], session.anchorRectangle[1], session.anchorRectangle[2],
+                     session.anchorRectangle[3]),
+              spaceGame->cameraRect);
+    EXPECT_TRUE(session.anchorFlag);
+    Run(2);
+    EXPECT_EQ(opened, 1) << "the command is taken once";
+    context.debugKeys = nullptr;
 }
 
 TEST_F(GameUpdateTest, TheEncounterSettingBecomesThePendingRequest)

@@ -2,6 +2,8 @@
 // experience share of the surviving crew, and the encounter recorded as completed.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/LootDefinition.h"
@@ -115,6 +117,20 @@ TEST_F(MissionCompleteTest, HatsGiveNoLootExperience)
     EXPECT_TRUE(Menus().AnswerNext());
     EXPECT_TRUE(Record("outpost_place").Completed);
     EXPECT_TRUE(world.rewardList.entries.empty());
+}
+
+// The map recounts its reputation and gates when the mission is marked completed, not before.
+TEST_F(MissionCompleteTest, TheFinishedMissionTellsTheMapItsProgressChanged)
+{
+    std::vector<bool> progress;
+    const EventConnection listening =
+        session.progressChanged.Connect([&progress](bool achievements) { progress.push_back(achievements); });
+    Menus().holdAnswers = true;
+    Completion().GrantExperience(Encounter("outpost"));
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(Menus().AnswerNext());
+    EXPECT_TRUE(Record("outpost_place").Completed);
+    EXPECT_EQ(progress, std::vector<bool>{true});
 }
 
 // The whole flow: the banner holds the rewards until it has gone; the score of the reported
