@@ -1,19 +1,10 @@
 #include "Framework/Code/Common/UI/FrameQuadCache.h"
 
+#include "Framework/Code/Common/Core/SameBits.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace qrn {
-
-namespace {
-
-template <class T>
-bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-} // namespace
 
 FrameQuadCache::PieceKey FrameQuadCache::MakePieceKey(const Texture& piece)
 {

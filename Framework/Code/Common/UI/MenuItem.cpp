@@ -14,6 +14,7 @@
 #include "Framework/Code/Common/UI/Primitive.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Framework/Code/Common/UI/Slider.h"
+#include "Framework/Code/Common/UI/SpriteQuadCache.h"
 
 namespace qrn {
 
@@ -203,8 +204,11 @@ void MenuItem::DrawOwnSprite(RenderContext& context)
     // Most nodes are untextured containers, drawing nothing: they skip the walk up the tree.
     if (!node.texture.physical || !(node.color.a > 0.0f) || context.quadBatch == nullptr)
         return;
-    if (node.parent == nullptr || (node.InRange(node.parent->frame) && node.parent->IsVisibleInTree()))
-        node.DrawSelf(*context.quadBatch);
+    if (node.parent != nullptr && !(node.InRange(node.parent->frame) && node.parent->IsVisibleInTree()))
+        return;
+    if (!ownQuad_)
+        ownQuad_ = std::make_unique<SpriteQuadCache>();
+    ownQuad_->Draw(node, *context.quadBatch);
 }
 
 bool MenuItem::CanFocus() const

@@ -17,6 +17,7 @@
 namespace qrn {
 
 class MenuComponents;
+class SpriteQuadCache;
 struct FrameParams;
 struct MenuItemDescription;
 struct RenderContext;
@@ -128,6 +129,9 @@ protected:
 private:
     void ApplyDescription(const MenuItemDescription& description);
     void AdvanceSegment();
+
+    // The quad of the sprite's own picture as last drawn; made at the first draw of a picture.
+    std::unique_ptr<SpriteQuadCache> ownQuad_;
 };
 
 } // namespace qrn
