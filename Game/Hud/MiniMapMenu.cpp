@@ -179,6 +179,13 @@ bool MiniMapMenu::IsMapDragging() const
     return map != nullptr && !map->hidden && map->view.IsSteering();
 }
 
+bool MiniMapMenu::CoversPointer(const UserInput& input) const
+{
+    if (hidden || mapArea == nullptr || !expanded || onSecondaryScreen || input.pointerViewIndex != viewIndex)
+        return false;
+    return mapArea->screenRect.Contains(fpVector2(input.pointerX, input.pointerY));
+}
+
 float MiniMapMenu::Alpha() const
 {
     return 1.0f - 2.0f * fade;
@@ -328,7 +335,16 @@ std::vector<std::string> MiniMapMenu::Dump() const
     lines.push_back(std::string("minimap ") + form);
     if (hidden)
         return lines;
-    // Where the interactive map lets the camera go, for tests that pan to its end.
+    // A faded map takes no input: tests wait for it to show fully before they press on it.
+    if (Alpha() < 1.0f) {
+        char line[48];
+        std::snprintf(line, sizeof line, "minimapalpha %.2f", Alpha());
+        lines.emplace_back(line);
+    }
+    // How many ships the map shows, and where the interactive map lets the camera go: tests that pan
+    // to its end wait for the ships to stay.
+    if (const MiniMapRenderer* map = Renderer(); map != nullptr && !map->mapImages.empty())
+        lines.push_back("minimapships " + std::to_string(map->mapImages.size()));
     if (const MiniMapRenderer* map = Renderer();
         map != nullptr && map->world != nullptr && map->view.interactive && !map->view.playArea.IsZero()) {
         const fpRect range = map->view.AllowedCameraRange(*map->world);

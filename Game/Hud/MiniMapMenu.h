@@ -34,6 +34,8 @@ public:
     bool IsCompactShown() const;
     // A drag on the shown, interactive map steers the camera now.
     bool IsMapDragging() const;
+    // The expanded map lies under the pointer, which is then the map's and not the battle's.
+    bool CoversPointer(const UserInput& input) const;
     // The minimap setting changed: on shows the compact map, off hides even an expanded one.
     void OnMinimapSettingChanged(bool on);
     // The map; null when the layout has no map area of the map's type.

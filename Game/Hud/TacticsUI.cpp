@@ -270,6 +270,11 @@ bool TacticsUI::HandleInput(UserInput& input)
         }
     } else if (!taken && MinimapVisible()) {
         taken = miniMapMenu->HandleInput(untouched);
+        // Hovering or holding over the expanded map must not aim, pick or walk in the battle under it.
+        if (miniMapMenu->CoversPointer(input)) {
+            ClearPointerGestures(input);
+            input.pointerDown = false;
+        }
     }
 
     if (turnUI)

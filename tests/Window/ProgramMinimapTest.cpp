@@ -1,7 +1,8 @@
 // The minimap in the real program's window on the sample battle: on the player's turn the compact
 // map sits in its corner area, the "minimap" key expands it into its big area inside its frame, and
 // Escape brings the compact map back without pausing; the dump carries the camera's centre. A press
-// on the expanded map moves the camera under the pointer.
+// on the expanded map moves the camera under the pointer, and Escape still collapses the map after
+// that drag.
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -16,8 +17,9 @@ namespace program_minimap_test {
 using namespace qrn::test;
 using namespace std::chrono_literals;
 
-// The first player turn comes after the enemy docked and the crew boarded.
-constexpr auto kMinimapTurnWait = 60s;
+// The first player turn comes after the enemy docked and the crew boarded; a loaded machine runs the
+// battle at a fraction of its speed.
+constexpr auto kMinimapTurnWait = 120s;
 // The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
 constexpr int kMinimapViewPerWindowPixel = 2;
 // The expanded map's scale the test sets: at the sample's scale of 1 a whole view unit of pointer is
@@ -53,6 +55,18 @@ std::optional<std::pair<double, double>> CameraOf(const std::vector<std::string>
     return std::nullopt;
 }
 
+// The dump's "minimaprange <left> <top> <right> <bottom>": where the expanded map lets the camera go.
+std::optional<std::vector<double>> RangeOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^minimaprange (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)$)");
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return std::vector<double>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    }
+    return std::nullopt;
+}
+
 bool HasMinimapForm(const std::vector<std::string>& dump, const std::string& form)
 {
     return std::find(dump.begin(), dump.end(), "minimap " + form) != dump.end();
@@ -71,6 +85,26 @@ bool MinimapPlayersTurn(const std::vector<std::string>& dump)
 {
     return MinimapWorldField(dump, "state") == "tactics" && MinimapWorldField(dump, "faction") == kPlayerFaction &&
            MinimapWorldField(dump, "action") == "walk" && MinimapWorldField(dump, "acted") == "0";
+}
+
+// The player's unit has not acted on the player's turn; which of its actions is picked may change
+// while the test waits (an alerted enemy in reach brings up its shot).
+bool MinimapPlayerHasNotActed(const std::vector<std::string>& dump)
+{
+    return MinimapWorldField(dump, "state") == "tactics" && MinimapWorldField(dump, "faction") == kPlayerFaction &&
+           MinimapWorldField(dump, "acted") == "0";
+}
+
+// The expanded map on the player's turn, shown fully (while something in the battle moves it fades
+// and takes no input), once the player's ship has undocked and left: only the enemy ship stays, so
+// the range the map lets the camera go no longer shrinks under a drag (which would block it until the
+// next press).
+bool MinimapReadyToSteer(const std::vector<std::string>& dump)
+{
+    const auto faded = [](const std::string& line) { return line.starts_with("minimapalpha "); };
+    return MinimapPlayerHasNotActed(dump) && HasMinimapForm(dump, "expanded") &&
+           std::none_of(dump.begin(), dump.end(), faded) &&
+           std::find(dump.begin(), dump.end(), "minimapships 1") != dump.end() && RangeOf(dump).has_value();
 }
 
 // Pixels of the colour inside a rectangle of view units, read from the window's pixels.
@@ -98,6 +132,32 @@ protected:
     {
         Tool("xdotool mousemove --window " + window + " " + std::to_string(viewX / kMinimapViewPerWindowPixel) + " " +
              std::to_string(viewY / kMinimapViewPerWindowPixel));
+    }
+
+    // Presses the left button with the pointer over a point of the view. The window takes the focus
+    // first: without it the program does not see the button held, and a drag would end at once.
+    void HoldPointerAt(const std::string& window, int viewX, int viewY)
+    {
+        Tool("xdotool windowfocus --sync " + window);
+        MovePointerTo(window, viewX, viewY);
+        Tool("xdotool mousedown 1");
+    }
+
+    // Waits until the map may be steered and two dumps in a row agree on the camera's range; the
+    // range then.
+    std::optional<std::vector<double>> SettledRange(std::string& seen)
+    {
+        std::optional<std::vector<double>> last;
+        for (int i = 0; i < 50; ++i) {
+            if (!WaitForDump(MinimapReadyToSteer, kMinimapTurnWait, seen))
+                return std::nullopt;
+            const auto now = RangeOf(LastDump());
+            if (last && now == last)
+                return now;
+            last = now;
+            std::this_thread::sleep_for(200ms);
+        }
+        return std::nullopt;
     }
 
     // The camera's centre once two dumps in a row agree on it.
@@ -180,20 +240,32 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     PressOn(window, "m");
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "expanded"); }, 10s, seen)) << seen;
 
+    // The pointer waits over the map's centre, off the battle, while the player's ship leaves.
+    const int centreX = big->rect[0] + big->rect[2] / 2, centreY = big->rect[1] + big->rect[3] / 2;
+    MovePointerTo(window, centreX, centreY);
+    ASSERT_TRUE(SettledRange(seen).has_value()) << seen;
     // A press inside the expanded map, well inside its inner rectangle, moves the camera to the
     // world point under the pointer: the camera's centre plus the pointer's offset from the map's
     // centre in map pixels.
     const std::optional<std::pair<double, double>> before = SettledCamera();
     ASSERT_TRUE(before.has_value());
-    const int centreX = big->rect[0] + big->rect[2] / 2, centreY = big->rect[1] + big->rect[3] / 2;
     const int pressX = centreX + 40, pressY = centreY + 20;
-    MovePointerTo(window, pressX, pressY);
-    Tool("xdotool mousedown 1");
+    HoldPointerAt(window, pressX, pressY);
     const std::optional<std::pair<double, double>> steered = SettledCamera();
     Tool("xdotool mouseup 1");
     ASSERT_TRUE(steered.has_value());
     EXPECT_NEAR(steered->first, before->first + (pressX - centreX) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
     EXPECT_NEAR(steered->second, before->second + (pressY - centreY) / kMinimapPixelsPerUnit, kMinimapCameraTolerance);
+    dump = LastDump();
+    EXPECT_TRUE(MinimapPlayerHasNotActed(dump) && HasMinimapForm(dump, "expanded")) << "the press reached the battle\n"
+                                                                                    << seen;
+
+    // Escape collapses the map after the drag; it is not taken as the pause.
+    ASSERT_TRUE(SettledRange(seen).has_value()) << seen;
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
+    dump = LastDump();
+    EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
 
     QuitWithAltF4(window);
 }

@@ -302,24 +302,32 @@ TEST_F(MiniMapMenuTest, TheDumpNamesTheFormAndTheShownAreas)
     EXPECT_EQ(map->Dump(), (std::vector<std::string>{"minimap expanded", placed(1, "panel_big_maparea", kMmBig),
                                                      placed(2, "mapui_maparea", kMmBig)}));
 
-    // With a ship the expanded map names where it lets the camera go: the ship's content at its
-    // position, grown by the viewport over 2.1 on each side.
+    // With a ship the expanded map names how many ships it shows and where it lets the camera go: the ship's content at
+    // its position, grown by the viewport over 2.1 on each side.
     std::unique_ptr<TileMap> ship = MakeMap(4, 3, [](int, int) { return 1u; });
     ship->id = world_.TakeEntityId();
     ship->SetPosition({150.0f, 50.0f});
     ship->ContentRect = fpRect(0.0f, 0.0f, 480.0f, 180.0f);
     world_.registry.Register(*ship);
+    map->Renderer()->OnEntityAdded(*ship);
     world_.camera.viewport = fpRect(0.0f, 0.0f, 210.0f, 42.0f);
     Step(*map);
     const std::vector<std::string> lines = map->Dump();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "minimaprange 50.00 30.00 730.00 250.00"), lines.end())
         << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "minimapships 1"), lines.end()) << ::testing::PrintToString(lines);
     map->ToggleExpanded();
     Step(*map);
     const std::vector<std::string> compact = map->Dump();
     EXPECT_TRUE(std::none_of(compact.begin(), compact.end(), [](const std::string& line) {
         return line.starts_with("minimaprange");
     })) << "only the interactive map steers the camera";
+    // A fading map names its alpha; it takes no input at 0.
+    map->fade = 0.25f;
+    const std::vector<std::string> fading = map->Dump();
+    EXPECT_NE(std::find(fading.begin(), fading.end(), "minimapalpha 0.50"), fading.end())
+        << ::testing::PrintToString(fading);
+    map->Renderer()->OnEntityRemoved(*ship);
     world_.registry.Unregister(*ship);
 }
 

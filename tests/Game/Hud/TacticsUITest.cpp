@@ -584,6 +584,41 @@ TEST_F(TacticsUIMinimapTest, ClickingTheBattleBesideTheExpandedMapCollapsesItAnd
     EXPECT_TRUE(map.hidden);
 }
 
+TEST_F(TacticsUIMinimapTest, ThePointerOverTheExpandedMapIsKeptFromTheBattle)
+{
+    TacticsUI& panel = Build();
+    MiniMapMenu& map = *panel.miniMapMenu;
+    struct Case
+    {
+        const char* name;
+        bool expanded;
+        fpVector2 point;
+        bool reachesBattle;
+    };
+    const Case cases[] = {
+        {"over the expanded map", true, {kBigMap.x + 10.0f, kBigMap.y + 10.0f}, false},
+        {"beside the expanded map", true, {kBigMap.Right() + 10.0f, kBigMap.y + 10.0f}, true},
+        {"over the hidden map's place", false, {kBigMap.x + 10.0f, kBigMap.y + 10.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (map.expanded != c.expanded) {
+            UserInput toggle;
+            toggle.GetAction("minimap").Press();
+            panel.HandleInput(toggle);
+            Step();
+        }
+        ASSERT_EQ(map.expanded, c.expanded);
+        // A hover, or a button still held from a drag, without a press or release this frame.
+        UserInput hover = PointerAt(c.point);
+        hover.pointerPressed = false;
+        hover.pointerDown = true;
+        panel.HandleInput(hover);
+        EXPECT_EQ(hover.pointerActive, c.reachesBattle);
+        EXPECT_EQ(hover.pointerDown, c.reachesBattle);
+    }
+}
+
 TEST_F(TacticsUIMinimapTest, AnExpandedMapDuringAnEncounterMarksTheInputTaken)
 {
     world_.encounterPhase = EncounterState::Battle;
