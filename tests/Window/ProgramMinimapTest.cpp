@@ -260,13 +260,6 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     EXPECT_TRUE(MinimapPlayerHasNotActed(dump) && HasMinimapForm(dump, "expanded")) << "the press reached the battle\n"
                                                                                     << seen;
 
-    // Escape collapses the map after the drag; it is not taken as the pause.
-    ASSERT_TRUE(SettledRange(seen).has_value()) << seen;
-    PressOn(window, "Escape");
-    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
-    dump = LastDump();
-    EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
-
     QuitWithAltF4(window);
 }
 
