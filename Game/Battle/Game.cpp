@@ -19,7 +19,6 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
-#include "Game/Battle/MapConsole.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSceneSteps.h"
@@ -255,7 +254,7 @@ void Game::UpdateCameraView()
 void Game::PollDebugCommands()
 {
     if (context_->debugKeys != nullptr && context_->debugKeys->TakeCommand(kOpenMapCommand))
-        OpenMapConsole(GetSession());
+        GetSession().OpenMap();
 }
 
 void Game::UpdateAnchor()

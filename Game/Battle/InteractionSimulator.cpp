@@ -12,7 +12,6 @@
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/GamePresentation.h"
-#include "Game/Battle/MapConsole.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/ShopPedestal.h"
 #include "Game/Battle/Simulator.h"
@@ -471,7 +470,7 @@ bool InteractionSimulator::OnMapConsole(GameObject& object, Entity::ID user, boo
     simulator_->GetTileMapSimulator().Undock(false);
     simulator_->GetMissionSimulator().OnObjectiveEvent(ObjectiveType::Activate, object.id, Entity::ID());
     if (world_->gameSession != nullptr)
-        OpenMapConsole(*world_->gameSession);
+        world_->gameSession->OpenMap();
     return true;
 }
 

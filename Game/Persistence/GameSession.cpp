@@ -24,6 +24,12 @@ std::string Localized(mapped_const_string_ref key)
 
 GameSession::GameSession(std::shared_ptr<Persistent> campaign) : persistent(std::move(campaign)) {}
 
+void GameSession::OpenMap()
+{
+    mapOpen = true;
+    mapOpened.Raise();
+}
+
 void GameSession::LoadCurrentTerritoryMap(AssetHandler* assets)
 {
     if (territoryMapLoader && persistent)

@@ -65,6 +65,8 @@ public:
     // After a save is read: the campaign's current territory's graph into the map state, through
     // the loader; without one the state stays as it is.
     void LoadCurrentTerritoryMap(AssetHandler* assets);
+    // The ship's map console, or the debug command standing in for it: the map opens.
+    void OpenMap();
 
     // The saved block: pending encounter, playback, music level, game state and session clock.
     void WriteState(OutputArchive& archive) const;

@@ -49,16 +49,16 @@ float TextureScale()
 }
 
 // The name colour of each known rarity type; others keep the layout's own.
-bool RarityColor(int32_t type, Color4& color)
+bool RarityColor(RarityType type, Color4& color)
 {
     switch (type) {
-    case 1:
+    case RarityType::Default:
         color = {0.7f, 0.7f, 0.7f, 1.0f};
         return true;
-    case 2:
+    case RarityType::Rare:
         color = {1.0f, 0.44f, 0.78f, 1.0f};
         return true;
-    case 3:
+    case RarityType::Money:
         color = {1.0f, 1.0f, 1.0f, 1.0f};
         return true;
     default:

@@ -95,7 +95,7 @@ std::string ComparedText(int32_t index, const std::string& shown, const std::str
 
 ItemRarity ItemRarityOf(const ItemDefinition& item)
 {
-    return ItemRarity{item.RarityTier, ToNumber(item.Rarity)};
+    return ItemRarity{item.RarityTier, item.Rarity};
 }
 
 std::string ItemDisplayName(const ItemDefinition& item)

@@ -8,20 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "Game/Definitions/Items/ItemDefinition.h"
+
 namespace qrn {
 
 class Constants;
-class ItemDefinition;
 class ProjectileDefinition;
 class UtilityDefinition;
 class WeaponDefinition;
 
-// An item's rarity as the panels colour it: a tier below 0 has no tier suffix; the type is the
-// item's RarityType number (0 common, 1 default, 2 rare, 3 money).
+// An item's rarity as the panels colour it: a tier below 0 has no tier suffix; the type colours the
+// name.
 struct ItemRarity
 {
     int32_t tier = -1;
-    int32_t type = 0;
+    RarityType type = RarityType::Common;
 };
 
 ItemRarity ItemRarityOf(const ItemDefinition& item);

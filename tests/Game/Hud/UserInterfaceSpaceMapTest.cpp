@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Battle/MapConsole.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
 #include "tests/Game/Hud/UserInterfaceFixture.h"
 
@@ -45,7 +44,7 @@ TEST_F(UserInterfaceSpaceMapTest, TheClosedMapGetsNothingAndItsTimeStandsStill)
 
 TEST_F(UserInterfaceSpaceMapTest, TheOpenMapGetsEveryFrameAndSwallowsInputItDidNotUse)
 {
-    OpenMapConsole(session_);
+    session_.OpenMap();
     Frame();
     EXPECT_EQ(spaceGame_.updates, 1);
     EXPECT_FLOAT_EQ(spaceGame_.elapsed, kStep);

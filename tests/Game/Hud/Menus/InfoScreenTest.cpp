@@ -247,10 +247,10 @@ TEST_F(InfoScreenTest, SetInfoWritesTheValueAndTheTierOnlyWhereTheyApply)
         const char* classLine;
         const char* valueText;
     } const cases[] = {
-        {{-1, 0}, "pistol_class", 0, "Pistols", ""},
-        {{0, 0}, "pistol_class", 1, "Pistols - Tier 0", "Value 1"},
-        {{3, 2}, "", 250, "", "Value 250"},
-        {{1, 0}, "pistol_class", -5, "Pistols - Tier 1", ""},
+        {{-1, RarityType::Common}, "pistol_class", 0, "Pistols", ""},
+        {{0, RarityType::Common}, "pistol_class", 1, "Pistols - Tier 0", "Value 1"},
+        {{3, RarityType::Rare}, "", 250, "", "Value 250"},
+        {{1, RarityType::Common}, "pistol_class", -5, "Pistols - Tier 1", ""},
     };
     for (const Case& c : cases) {
         panel.SetInfo(c.rarity, "Name", c.classKey, "", "", c.value);
@@ -266,21 +266,21 @@ TEST_F(InfoScreenTest, TheNameIsColouredByRarityType)
     const Color4 saved = panel.nameColor;
     struct Case
     {
-        int32_t type;
+        RarityType type;
         Color4 color;
     } const cases[] = {
-        {1, {0.7f, 0.7f, 0.7f, 1.0f}},
-        {2, {1.0f, 0.44f, 0.78f, 1.0f}},
-        {3, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {0, saved},
-        {7, saved},
+        {RarityType::Default, {0.7f, 0.7f, 0.7f, 1.0f}},
+        {RarityType::Rare, {1.0f, 0.44f, 0.78f, 1.0f}},
+        {RarityType::Money, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {RarityType::Common, saved},
+        {static_cast<RarityType>(7), saved},
     };
     for (const Case& c : cases) {
         panel.SetInfo({-1, c.type}, "Name", "", "", "", 0);
         const Color4& color = panel.nameLabel->sprite.sprite->color;
-        EXPECT_FLOAT_EQ(color.r, c.color.r) << c.type;
-        EXPECT_FLOAT_EQ(color.g, c.color.g) << c.type;
-        EXPECT_FLOAT_EQ(color.b, c.color.b) << c.type;
+        EXPECT_FLOAT_EQ(color.r, c.color.r) << ToNumber(c.type);
+        EXPECT_FLOAT_EQ(color.g, c.color.g) << ToNumber(c.type);
+        EXPECT_FLOAT_EQ(color.b, c.color.b) << ToNumber(c.type);
     }
 }
 
