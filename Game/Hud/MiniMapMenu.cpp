@@ -179,6 +179,13 @@ bool MiniMapMenu::IsMapDragging() const
     return map != nullptr && !map->hidden && map->view.IsSteering();
 }
 
+bool MiniMapMenu::HoldsPress() const
+{
+    const MiniMapRenderer* map = Renderer();
+    return !hidden && !onSecondaryScreen && map != nullptr && !map->hidden && map->view.interactive &&
+           map->view.dragging;
+}
+
 bool MiniMapMenu::CoversPointer(const UserInput& input) const
 {
     if (hidden || mapArea == nullptr || !expanded || onSecondaryScreen || input.pointerViewIndex != viewIndex)

@@ -34,6 +34,9 @@ public:
     bool IsCompactShown() const;
     // A drag on the shown, interactive map steers the camera now.
     bool IsMapDragging() const;
+    // The map took a press whose release it has not seen yet: the frames up to that release are
+    // its own, blocked drag or not.
+    bool HoldsPress() const;
     // The expanded map lies under the pointer, which is then the map's and not the battle's.
     bool CoversPointer(const UserInput& input) const;
     // The minimap setting changed: on shows the compact map, off hides even an expanded one.

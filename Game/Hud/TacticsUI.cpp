@@ -247,6 +247,17 @@ bool TacticsUI::HandleInput(UserInput& input)
         return taken;
     }
 
+    // A press the map took stays the map's up to its release: the children would take that release
+    // for their own pointer-bound action (the action bar picks its shot on it, which then holds the
+    // camera), and the map would see its drag end late. Its frames go to the map first and, taken,
+    // to no one else.
+    if (!taken && MinimapVisible() && miniMapMenu->HoldsPress() && miniMapMenu->HandleInput(untouched)) {
+        ClearPointerGestures(input);
+        input.pointerDown = false;
+        input.ConsumeAll();
+        taken = true;
+    }
+
     taken = ForwardInput(input) || taken;
 
     const bool pointerActivity = input.pointerPressed || (input.pointerReleased && !taken);

@@ -1,8 +1,8 @@
 // The minimap in the real program's window on the sample battle: on the player's turn the compact
 // map sits in its corner area, the "minimap" key expands it into its big area inside its frame, and
 // Escape brings the compact map back without pausing; the dump carries the camera's centre. A press
-// on the expanded map moves the camera under the pointer, and Escape still collapses the map after
-// that drag.
+// on the expanded map moves the camera under the pointer, a press held past its inner edge pans it to
+// the end of its range, and Escape still collapses the map after that.
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -249,6 +249,7 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     // centre in map pixels.
     const std::optional<std::pair<double, double>> before = SettledCamera();
     ASSERT_TRUE(before.has_value());
+    const std::string actionBefore = MinimapWorldField(LastDump(), "action");
     const int pressX = centreX + 40, pressY = centreY + 20;
     HoldPointerAt(window, pressX, pressY);
     const std::optional<std::pair<double, double>> steered = SettledCamera();
@@ -259,6 +260,27 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     dump = LastDump();
     EXPECT_TRUE(MinimapPlayerHasNotActed(dump) && HasMinimapForm(dump, "expanded")) << "the press reached the battle\n"
                                                                                     << seen;
+
+    // Held past the inner rectangle's left edge (half the camera's width in map pixels inside the
+    // map's edge), the camera pans left until the allowed range ends and stays there while the
+    // pointer is held.
+    const std::optional<std::vector<double>> range = SettledRange(seen);
+    ASSERT_TRUE(range.has_value()) << seen;
+    // The release that ended the drag was the map's: the action bar, which picks the shot when the
+    // pointer's button is let go, did not see it.
+    EXPECT_EQ(MinimapWorldField(LastDump(), "action"), actionBefore) << seen;
+    HoldPointerAt(window, big->rect[0] + 6, centreY);
+    const std::optional<std::pair<double, double>> panned = SettledCamera();
+    Tool("xdotool mouseup 1");
+    ASSERT_TRUE(panned.has_value());
+    EXPECT_NEAR(panned->first, (*range)[0], kMinimapCameraTolerance) << "the pan stopped short of the range's end";
+
+    // Escape collapses the map after the drag; it is not taken as the pause.
+    ASSERT_TRUE(SettledRange(seen).has_value()) << seen;
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
+    dump = LastDump();
+    EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
 
     QuitWithAltF4(window);
 }

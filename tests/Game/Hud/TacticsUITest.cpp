@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Input/InputNames.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
@@ -617,6 +619,63 @@ TEST_F(TacticsUIMinimapTest, ThePointerOverTheExpandedMapIsKeptFromTheBattle)
         EXPECT_EQ(hover.pointerActive, c.reachesBattle);
         EXPECT_EQ(hover.pointerDown, c.reachesBattle);
     }
+}
+
+// The attack is picked when the button that presses on the map is let go (as the sample controls
+// bind it); a release that ends a drag on the map is still the map's and picks nothing.
+TEST_F(TacticsUIMinimapTest, TheReleaseThatEndsADragOnTheMapIsTheMapsAlone)
+{
+    ActionDefinition& attack = DefinitionOf(unit_->actions.front());
+    ASSERT_EQ(std::string(attack.Name.c_str()), "attack");
+    attack.InputAction = mapped_const_string_ref::Intern("fire");
+    attack.InputState = InputTriggerMask::Released;
+    TacticsUI& panel = Build();
+    MiniMapMenu& map = *panel.miniMapMenu;
+    std::vector<std::string> picked;
+    panel.actionsArea->selectCallback = [&picked](Entity::ID, Action* action, const std::string&) {
+        picked.push_back(action->GetName().c_str());
+    };
+    UserInput toggle;
+    toggle.GetAction("minimap").Press();
+    panel.HandleInput(toggle);
+    Step();
+    ASSERT_TRUE(map.expanded);
+    const auto release = [](fpVector2 point) {
+        UserInput input = PointerAt(point, false);
+        input.GetAction("fire").bits |= ActionState::Released;
+        return input;
+    };
+
+    // The press on the map is the map's and starts its drag; holding on moves nothing in the HUD.
+    const fpVector2 onMap(kBigMap.x + kBigMap.width * 0.5f, kBigMap.y + kBigMap.height * 0.5f);
+    UserInput press = PointerAt(onMap, true);
+    press.pointerDown = true;
+    press.GetAction("fire").Press();
+    EXPECT_TRUE(panel.HandleInput(press));
+    ASSERT_TRUE(map.HoldsPress());
+    UserInput held = PointerAt(onMap + fpVector2(30.0f, 0.0f), false);
+    held.pointerReleased = false;
+    held.tapped = false;
+    held.pointerDown = true;
+    held.GetAction("fire").bits |= ActionState::Down;
+    EXPECT_TRUE(panel.HandleInput(held));
+    EXPECT_FALSE(held.pointerDown);
+    EXPECT_TRUE(map.HoldsPress());
+
+    // Its release ends the drag and reaches neither the action bar nor the battle.
+    UserInput ended = release(onMap + fpVector2(30.0f, 0.0f));
+    EXPECT_TRUE(panel.HandleInput(ended));
+    EXPECT_TRUE(picked.empty());
+    EXPECT_FALSE(map.HoldsPress());
+    EXPECT_FALSE(ended.pointerReleased);
+    EXPECT_FALSE(ended.IsReleased("fire"));
+    EXPECT_TRUE(map.expanded);
+
+    // Without a drag on the map the same release picks the attack.
+    const fpVector2 beside(kBigMap.Right() + 10.0f, kBigMap.y + 10.0f);
+    UserInput free = release(beside);
+    panel.HandleInput(free);
+    EXPECT_EQ(picked, std::vector<std::string>{"attack"});
 }
 
 TEST_F(TacticsUIMinimapTest, AnExpandedMapDuringAnEncounterMarksTheInputTaken)
