@@ -350,8 +350,17 @@ std::vector<std::string> MiniMapMenu::Dump() const
     }
     // How many ships the map shows, and where the interactive map lets the camera go: tests that pan
     // to its end wait for the ships to stay.
-    if (const MiniMapRenderer* map = Renderer(); map != nullptr && !map->mapImages.empty())
+    if (const MiniMapRenderer* map = Renderer(); map != nullptr && !map->mapImages.empty()) {
         lines.push_back("minimapships " + std::to_string(map->mapImages.size()));
+        // The zone cells the map shows, objective zones first, then the others.
+        size_t objective = 0, other = 0;
+        for (const MapImage& image : map->mapImages) {
+            for (const ShownZoneCell& shown : MiniMapRenderer::ShownZoneCells(*image.map))
+                ++(shown.type == ZoneType::ZoneObjective ? objective : other);
+        }
+        if (objective + other > 0)
+            lines.push_back("minimapzones " + std::to_string(objective) + " " + std::to_string(other));
+    }
     if (const MiniMapRenderer* map = Renderer();
         map != nullptr && map->world != nullptr && map->view.interactive && !map->view.playArea.IsZero()) {
         const fpRect range = map->view.AllowedCameraRange(*map->world);

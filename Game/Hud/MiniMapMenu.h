@@ -44,7 +44,8 @@ public:
     // The map; null when the layout has no map area of the map's type.
     MiniMapRenderer* Renderer() const;
     // "minimap <hidden|compact|expanded>", then "minimaparea <i> <name> at=<x>,<y>,<w>,<h>" for
-    // each shown area (0 the small one, 1 the big one, 2 the map).
+    // each shown area (0 the small one, 1 the big one, 2 the map). A shown map adds the lines
+    // "minimapships <n>" and, with zone cells to show, "minimapzones <objective> <other>".
     std::vector<std::string> Dump() const;
 
     GameUIComponents* gameComponents = nullptr;

@@ -422,22 +422,33 @@ void MiniMapRenderer::DrawMapImage(const MapImage& image, QuadBatch& batch, cons
         batch.AddRotatedScaled(picture, at, source, colour, colour, 0.0f, fpVector2(),
                                {scale * image.stretchX, scale * image.stretchY}, 0, 0.0f);
     }
-    // Zone cells only show where the crew has been or outside the ship.
     const fpVector2 cellPixels(kMapCellUnitsX * sx, kMapCellUnitsY * sy);
-    for (const TileMapZone& zone : image.map->Zones) {
-        const Texture& icon = zone.Type == ZoneType::ZoneObjective ? iconObjectiveZone : iconEvac;
+    for (const ShownZoneCell& shown : ShownZoneCells(*image.map)) {
+        const Texture& icon = shown.type == ZoneType::ZoneObjective ? iconObjectiveZone : iconEvac;
         if (!icon.physical)
             continue;
+        const fpVector2 bottom(at.x + (static_cast<float>(shown.cell.x) + 0.5f) * cellPixels.x,
+                               at.y + (static_cast<float>(shown.cell.y) + 1.0f) * cellPixels.y);
+        batch.AddScaled(icon, {scale, scale}, bottom, colour,
+                        {icon.rect.width * kBottomCentre.x, icon.rect.height * kBottomCentre.y});
+    }
+}
+
+std::vector<ShownZoneCell> MiniMapRenderer::ShownZoneCells(const TileMap& map)
+{
+    std::vector<ShownZoneCell> shown;
+    if (map.Zones.empty())
+        return shown;
+    // Zone cells in unexplored parts of the ship show nothing.
+    const MapCellGrid grid = CellGridOf(map);
+    for (const TileMapZone& zone : map.Zones) {
         for (const iVector2& tile : zone.Route) {
-            const iVector2 local = LocalCell(*image.map, tile);
-            if ((grid.At(local.x, local.y) & (cell::kOutside | cell::kRevealed)) == 0)
-                continue;
-            const fpVector2 bottom(at.x + (static_cast<float>(local.x) + 0.5f) * cellPixels.x,
-                                   at.y + (static_cast<float>(local.y) + 1.0f) * cellPixels.y);
-            batch.AddScaled(icon, {scale, scale}, bottom, colour,
-                            {icon.rect.width * kBottomCentre.x, icon.rect.height * kBottomCentre.y});
+            const iVector2 local = LocalCell(map, tile);
+            if ((grid.At(local.x, local.y) & (cell::kOutside | cell::kRevealed)) != 0)
+                shown.push_back({zone.Type, local});
         }
     }
+    return shown;
 }
 
 void MiniMapRenderer::DrawIcons(QuadBatch& batch, const MapIconList& list, const fpVector2& origin, const fpRect& cull,

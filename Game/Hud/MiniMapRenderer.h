@@ -18,6 +18,7 @@
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Game/Hud/MiniMapImage.h"
 #include "Game/Hud/MiniMapView.h"
+#include "Game/World/TileMapZone.h"
 
 namespace qrn {
 
@@ -56,6 +57,13 @@ using MapIconKey = std::pair<int32_t, const GameObject*>;
 
 using MapIconList = std::vector<std::pair<const GameObject*, const MapIconEntry*>>;
 
+// A zone cell the map shows: its kind and its cell of the ship's grid.
+struct ShownZoneCell
+{
+    ZoneType type = ZoneType::Evacuation;
+    iVector2 cell;
+};
+
 // The icons of one frame: the player list ends with the active unit when it has an icon.
 struct MapIconLists
 {
@@ -90,6 +98,8 @@ public:
     fpVector2 SnapToMapPixel(const fpVector2& point) const;
     // True when the point lies in unexplored cells of that map; false on no listed map.
     bool CellCheck(const TileMap* map, const fpVector2& point) const;
+    // The cells of the ship's zones that show: only where the crew has been or outside the ship.
+    static std::vector<ShownZoneCell> ShownZoneCells(const TileMap& map);
     // Recomputes each icon's visibility.
     void UpdateIconVisibility();
     // The icons to draw this frame, in draw order.

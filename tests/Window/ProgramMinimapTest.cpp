@@ -2,7 +2,8 @@
 // map sits in its corner area, the "minimap" key expands it into its big area inside its frame, and
 // Escape brings the compact map back without pausing; the dump carries the camera's centre. A press
 // on the expanded map moves the camera under the pointer, a press held past its inner edge pans it to
-// the end of its range, and Escape still collapses the map after that.
+// the end of its range, and Escape still collapses the map after that. On the survey drill the cells
+// of the zone the crew must hold show on the map where the crew boarded.
 #include "tests/Window/BattleWindow.h"
 
 #include <algorithm>
@@ -105,6 +106,18 @@ bool MinimapReadyToSteer(const std::vector<std::string>& dump)
     return MinimapPlayerHasNotActed(dump) && HasMinimapForm(dump, "expanded") &&
            std::none_of(dump.begin(), dump.end(), faded) &&
            std::find(dump.begin(), dump.end(), "minimapships 1") != dump.end() && RangeOf(dump).has_value();
+}
+
+// The dump's "minimapzones <objective> <other>": the zone cells the map shows; nothing without one.
+std::optional<std::pair<int, int>> ZoneCellsOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^minimapzones ([0-9]+) ([0-9]+)$)");
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return std::make_pair(std::stoi(m[1]), std::stoi(m[2]));
+    }
+    return std::nullopt;
 }
 
 // Pixels of the colour inside a rectangle of view units, read from the window's pixels.
@@ -281,6 +294,47 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return HasMinimapForm(lines, "compact"); }, 10s, seen)) << seen;
     dump = LastDump();
     EXPECT_EQ(std::find(dump.begin(), dump.end(), "menu pause"), dump.end()) << seen;
+
+    QuitWithAltF4(window);
+}
+
+// The survey drill's zone to hold lies on the deck the crew boards into: its cells show on the map
+// in the objective zone's colour, and the map reports them as objective zone cells.
+TEST_F(ProgramMinimapTest, TheZoneToHoldShowsOnTheMapWhereTheCrewBoarded)
+{
+    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>1</MiniMapScale>",
+                    std::string("<MiniMapScale>") + kMinimapTestScale + "</MiniMapScale>");
+    auto game = Start({"-set", "Debug.SetEncounter", "cowbot_survey_drill", "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    game_ = std::move(game);
+    std::string seen;
+    ASSERT_TRUE(WaitForDump(MinimapPlayersTurn, kMinimapTurnWait, seen)) << seen << Log();
+    // The zone is the encounter's first objective: it is laid out when the battle starts, along the
+    // floor the crew stands on (the drill's evacuation zone shows beside it).
+    const auto objectiveCells = [](const auto& lines) {
+        const std::optional<std::pair<int, int>> cells = ZoneCellsOf(lines);
+        return cells.has_value() && cells->first > 0;
+    };
+    EXPECT_TRUE(WaitForDump(objectiveCells, 10s, seen)) << seen;
+
+    // Expanded and shown fully, the map draws them in the objective zone's colour inside its area.
+    PressOn(window, "m");
+    const auto shown = [](const auto& lines) {
+        const auto faded = [](const std::string& line) { return line.starts_with("minimapalpha "); };
+        return HasMinimapForm(lines, "expanded") && std::none_of(lines.begin(), lines.end(), faded);
+    };
+    ASSERT_TRUE(WaitForDump(shown, 10s, seen)) << seen;
+    const std::optional<PlacedLine> big = MinimapArea(LastDump(), "panel_big_maparea");
+    ASSERT_TRUE(big.has_value()) << seen;
+    const std::vector<int> zoneColour = PictureColour("Textures/Minimap/icon_objective_zone.png");
+    ASSERT_EQ(zoneColour.size(), 3u);
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 50 && MinimapColourIn(pixels, zoneColour, big->rect) == 0; ++i) {
+        std::this_thread::sleep_for(100ms);
+        pixels = Screenshot(fs::path(QRN_BINARY_DIR) / "minimap_zone.png");
+    }
+    EXPECT_GT(MinimapColourIn(pixels, zoneColour, big->rect), 0) << "no zone cells on the expanded map\n" << seen;
 
     QuitWithAltF4(window);
 }

@@ -480,8 +480,20 @@ TEST_F(MiniMapRendererTest, ZoneCellsShowOnlyWhereUncoveredOrOutsideTheShip)
     // (3, 2) uncovered and (0, 2) outside; (2, 2) and (4, 2) unexplored.
     EXPECT_EQ(CountSized(boxes, kEvacSide, kEvacSide), 2);
     EXPECT_EQ(CountSized(boxes, kObjectiveSide, kObjectiveSide), 1);
+    // The same cells, with their kinds, are what the map reports it shows.
+    const auto listed = [this] {
+        std::vector<std::pair<ZoneType, iVector2>> cells;
+        for (const ShownZoneCell& shown : MiniMapRenderer::ShownZoneCells(*map_))
+            cells.emplace_back(shown.type, shown.cell);
+        return cells;
+    };
+    using Cells = std::vector<std::pair<ZoneType, iVector2>>;
+    EXPECT_EQ(
+        listed(),
+        (Cells{{ZoneType::Evacuation, {3, 2}}, {ZoneType::Evacuation, {0, 2}}, {ZoneType::ZoneObjective, {7, 5}}}));
     Reveal(6, 5);
     EXPECT_EQ(CountSized(Frame(), kObjectiveSide, kObjectiveSide), 2);
+    EXPECT_EQ(listed().size(), 4u);
 }
 
 // A pointer shows on the map over the top centre of the entity it marks, between the other icons
