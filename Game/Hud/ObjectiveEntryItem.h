@@ -15,7 +15,7 @@ public:
     ObjectiveEntryItem(MenuComponents* components, const SpriteRef& sprite);
     ~ObjectiveEntryItem() override;
 
-    Label* description = nullptr; // "label_description", a child
+    Label* description = nullptr;  // "label_description", a child
     MenuItem* iconPanel = nullptr; // "panel_icon", a child
 };
 

@@ -10,7 +10,8 @@ namespace qrn {
 MissionObjectivesMenu::MissionObjectivesMenu(MenuComponents* components_, GameSession* session_)
     : Menu(components_, 0), session(session_)
 {
-    objectives = std::make_shared<MissionObjectivesScreen>(components_, nullptr, session_, std::vector<ObjectiveState>());
+    objectives =
+        std::make_shared<MissionObjectivesScreen>(components_, nullptr, session_, std::vector<ObjectiveState>());
     prompts = std::make_shared<MissionObjectivesPrompts>(components_, session_);
     prompts->acceptCallback = [this] { Accept(); };
     prompts->cancelCallback = [this] { Cancel(); };

@@ -246,8 +246,7 @@ TEST_F(MissionObjectivesMenuTest, WithoutAnEncounterAtTheShipsNodeTheScreenLists
 {
     for (const char* encounter : {"", "no_such_encounter"}) {
         SCOPED_TRACE(encounter);
-        session_.spaceMap.Assign("sector", {SpaceMapNode(kMissionNode, "node", encounter, fpVector2(0.0f, 0.0f))},
-                                 {});
+        session_.spaceMap.Assign("sector", {SpaceMapNode(kMissionNode, "node", encounter, fpVector2(0.0f, 0.0f))}, {});
         auto screen = std::make_shared<MissionObjectivesScreen>(ui_->components.get(), nullptr, &session_,
                                                                 std::vector<ObjectiveState>());
         EXPECT_TRUE(screen->items.empty());

@@ -30,7 +30,8 @@ inline void AddMissionObjectivesLayouts(LayoutSprites& game)
     game.AddBox("mission_objective_item", 900.0f, kObjectiveItemHeight,
                 {{"button_item", "objectives_face", fpVector2(0.0f, 0.0f)},
                  {"label_objective", "objectives_line", fpVector2(20.0f, 5.0f)}});
-    game.AddBox("menu_talk_bottom", 1920.0f, 1080.0f, {{"indicatorbar_bot", "objectives_bar", fpVector2(0.0f, 1000.0f)}});
+    game.AddBox("menu_talk_bottom", 1920.0f, 1080.0f,
+                {{"indicatorbar_bot", "objectives_bar", fpVector2(0.0f, 1000.0f)}});
 }
 
 inline void WriteMissionObjectivesStrings(const std::string& dir)
