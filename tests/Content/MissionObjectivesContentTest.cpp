@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Framework/Code/Common/Core/Variant.h"
-#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
@@ -29,12 +25,6 @@ class MissionObjectivesContentTest : public HudContentFixture
 protected:
     MissionObjectivesContentTest()
     {
-        RecordMainThread();
-        settings_.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary,
-                          SettingVisibility::Internal);
-        strings_.SelectLanguage("Language");
-        fonts_.Load(false, {});
-        components_.fonts = &fonts_;
         session_.persistent = std::make_shared<Persistent>();
         session_.persistent->Summary.DifficultyName = "Regular";
         session_.spaceMap.Assign("sector", {SpaceMapNode(3, "outpost", "cowbot_outpost", fpVector2(0.0f, 0.0f))}, {});
@@ -43,9 +33,7 @@ protected:
 
     static const Label* LabelOf(const MenuItem* item) { return dynamic_cast<const Label*>(item); }
 
-    SettingsHandler settings_;
-    LocalizationHandler strings_;
-    FontSet fonts_{&assets_};
+    BundleTexts texts_{components_, assets_};
 };
 
 TEST_F(MissionObjectivesContentTest, TheBriefingShowsTheSampleEncountersObjectivesWithTheBundlesLayouts)
@@ -76,7 +64,7 @@ TEST_F(MissionObjectivesContentTest, TheBriefingShowsTheSampleEncountersObjectiv
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->entries.size(), 3u);
     for (const char* key : {"menu_mission_difficulty_set", "loadout_title"})
-        EXPECT_TRUE(strings_.HasString(key)) << key;
+        EXPECT_TRUE(texts_.strings.HasString(key)) << key;
 }
 
 } // namespace
