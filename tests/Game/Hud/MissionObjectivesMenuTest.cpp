@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
@@ -240,6 +241,24 @@ TEST_F(MissionObjectivesMenuTest, TheScreenListsLiveStatesWithTheirProgressAndMa
                     MissionObjectiveItem::kDoneAlpha);
     EXPECT_FALSE(dynamic_cast<const Button*>(screen->items[1]->button)->toggled);
     EXPECT_FLOAT_EQ(screen->items[1]->FindChild("label_objective")->sprite.sprite->color.a, 1.0f);
+    // The pause menu plays the screen's intro.
+    screen->PlayIntro();
+    EXPECT_EQ(screen->GetAnimationName(), "intro");
+}
+
+TEST_F(MissionObjectivesMenuTest, ALanguageChangeRewritesTheDifficultyLine)
+{
+    Open();
+    EXPECT_EQ(DifficultyText(), "Difficulty: Regular");
+    // Changed without the difficulty menu: the line follows at the next language change.
+    session_.persistent->Summary.DifficultyName = "Easy";
+    EXPECT_EQ(DifficultyText(), "Difficulty: Regular");
+    LocalizationHandler::GetInstance()->LanguageChanged.Raise();
+    EXPECT_EQ(DifficultyText(), "Difficulty: Easy");
+    // A difficulty without a definition shows its name as it is.
+    session_.persistent->Summary.DifficultyName = "Custom";
+    LocalizationHandler::GetInstance()->LanguageChanged.Raise();
+    EXPECT_EQ(DifficultyText(), "Difficulty: Custom");
 }
 
 TEST_F(MissionObjectivesMenuTest, WithoutAnEncounterAtTheShipsNodeTheScreenListsNothing)
