@@ -804,7 +804,8 @@ bool MissionSimulator::UpdatePanel(bool& pointerShown)
             pointerShown = ShowTargetPointers(*record, *definition) || pointerShown;
         if (tactics) {
             const bool countdown = definition->MissionItem.Countdown;
-            panel.push_back({row, definition->Name.str(), definition->Description.str(), definition->MissionItem.Icon,
+            panel.push_back({row, static_cast<std::int32_t>(record->Id), definition->Name.str(),
+                             definition->Description.str(), definition->MissionItem.Icon,
                              countdown ? record->Count - record->Progress : record->Progress,
                              countdown ? 0 : record->Count});
         }

@@ -29,6 +29,8 @@ struct FrameTime;
 struct ObjectivePanelEntry
 {
     std::int32_t row = 0;
+    // The objective record's id: a line keeps it while rows above it come and go.
+    std::int32_t key = 0;
     std::string name;
     std::string description;
     std::string icon;

@@ -1,7 +1,8 @@
 #pragma once
-// The status panel's list of objectives: one text line per shown objective, newest lowest. A line
-// that is finishing stays for its finish timer and then leaves the list. The mission code feeds it
-// through the status panel; the lines are laid out top-down from the list's own rectangle.
+// The HUD's list of the battle's active objectives: one line per objective with its icon and
+// progress, the newest lowest. Lines slide into place when the list changes; a line being removed
+// fades out over the end of its removal time and then leaves. While someone asks every frame,
+// the whole list fades away.
 
 #include <cstdint>
 #include <memory>
@@ -9,32 +10,42 @@
 #include <string_view>
 #include <vector>
 
+#include "Framework/Code/Common/Core/Event.h"
+#include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
 namespace qrn {
 
-class Label;
+class ObjectiveEntryItem;
 
 class ObjectivesList : public MenuItem
 {
 public:
-    // Height of one line in design units.
-    static constexpr float kLineHeight = 36.0f;
-    // The layout name the lines are made with.
-    static constexpr const char* kLineName = "label_objective__font$ingame_small";
+    // A cleared objective's line stays this long; it fades over the last fifth of it.
+    static constexpr float kRemovalSeconds = 1.25f;
+    static constexpr float kRemovalFadeShare = 0.2f;
+    static constexpr float kSlideSeconds = 0.3f;
+    // New lines come in from this far below the list's top.
+    static constexpr float kDropOffset = 80.0f;
+    // The list's fade per second.
+    static constexpr float kFadeRate = 4.0f;
 
     struct Entry
     {
-        std::string name;
-        std::string descriptionKey;
+        std::shared_ptr<ObjectiveEntryItem> item;
+        std::int32_t key = 0;
+        std::int32_t index = 0;
         std::int32_t progress = 0;
         std::int32_t count = 0;
-        // Counts down while finishing; the entry goes once it reaches 0.
-        float finishTimer = 0.0f;
-        bool finishing = false;
-        // Where the line is on screen, refreshed at each layout.
-        fpRect screenRect;
-        std::shared_ptr<Label> line;
+        float removalTimer = 0.0f;
+        bool removing = false;
+        // From 1 down to 0 over a slide.
+        float slideTimer = 1.0f;
+        fpVector2 slideStart{0.0f, 0.0f};
+        fpVector2 slideTarget{0.0f, 0.0f};
+        Texture icon;
+        std::string descriptionKey;
+        std::string name;
     };
 
     ObjectivesList(MenuComponents* components, MenuItem* parent, const MenuItemDescription& description,
@@ -42,22 +53,36 @@ public:
     ~ObjectivesList() override;
 
     void Update(const FrameParams& params) override;
-    void Layout() override;
+    void Draw(RenderContext& context) override;
 
-    // Updates the entry of that name (only when progress or count changed), or adds one unless
-    // the objective is already done (count above 0 reached, or both 0).
-    void SetObjective(const std::string& name, const std::string& descriptionKey, std::int32_t progress,
-                      std::int32_t count);
-    Entry* FindEntry(std::string_view name);
-    // The entry's screen rectangle; false when there is no entry of that name.
-    bool GetEntryRect(std::string_view name, fpRect& rect) const;
-    // What the entry's line reads: its localized description and its progress.
-    static std::string LineText(const Entry& entry);
+    // The line of that key or objective name takes the new values (laid out again only when they
+    // changed); without one, a new line is added unless the objective is already complete.
+    void AddOrUpdate(std::int32_t key, const std::string& objectiveName, const std::string& descriptionKey,
+                     const std::string& iconName, std::int32_t progress, std::int32_t count);
+    // Every line of that objective not already leaving starts its removal of that many seconds.
+    void RequestRemoval(std::string_view objectiveName, float seconds = kRemovalSeconds);
+    // Fades the list out this frame; asked for again every frame to keep it away.
+    void RequestHide() { hideRequest = true; }
+    // The centre of the line's text; false when no line has that objective name.
+    bool GetEntryCentre(std::string_view objectiveName, fpVector2& centre) const;
+    Entry* FindEntry(std::string_view objectiveName);
+    // The eased share of a slide done at that timer (1 at the start, 0 at the end).
+    static float SlideShare(float slideTimer);
+    // How opaque a line is at that removal time: 1 until the last fifth, then down to 0.
+    static float RemovalAlpha(float removalTimer);
 
     std::vector<Entry> entries;
+    // The list's screen rectangle at the last layout of its lines.
+    fpRect laidOutRect;
+    bool hideRequest = false;
+    float alpha = 0.0f;
+    EventConnection languageConnection;
 
 private:
-    void PlaceLines();
+    void LayoutEntry(Entry& entry, std::int32_t index);
+    void LayoutAll();
+    // Moves the line along its slide as far as its timer says.
+    static void PlaceAlongSlide(Entry& entry);
 };
 
 } // namespace qrn

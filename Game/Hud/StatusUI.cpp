@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -78,7 +79,7 @@ void StatusUI::FeedObjectives()
     if (gameComponents == nullptr || gameComponents->simulator == nullptr)
         return;
     for (const ObjectivePanelEntry& row : gameComponents->simulator->GetMissionSimulator().panel)
-        objectivesList->SetObjective(row.name, row.description, row.first, row.second);
+        objectivesList->AddOrUpdate(row.key, row.name, row.description, row.icon, row.first, row.second);
 }
 
 void StatusUI::Update(const FrameParams& params)
@@ -188,35 +189,28 @@ void StatusUI::SetObjectivesOffset(float extraY)
 
 void StatusUI::FinishObjective(const std::string& objective)
 {
-    if (objectivesList == nullptr)
-        return;
-    for (ObjectivesList::Entry& entry : objectivesList->entries) {
-        if (entry.name != objective || entry.finishing)
-            continue;
-        entry.finishTimer = kFinishSeconds;
-        entry.finishing = true;
-    }
+    if (objectivesList != nullptr)
+        objectivesList->RequestRemoval(objective, ObjectivesList::kRemovalSeconds);
 }
 
 void StatusUI::FinishAllObjectives()
 {
     if (objectivesList == nullptr)
         return;
-    for (ObjectivesList::Entry& entry : objectivesList->entries) {
-        if (entry.finishing)
-            continue;
-        entry.finishTimer = kFinishAllSeconds;
-        entry.finishing = true;
-    }
+    std::vector<std::string> names;
+    for (const ObjectivesList::Entry& entry : objectivesList->entries)
+        names.push_back(entry.name);
+    for (const std::string& name : names)
+        objectivesList->RequestRemoval(name, kFinishAllSeconds);
 }
 
 void StatusUI::SpawnObjectiveEffect(const std::string& effect, const std::string& objective)
 {
-    fpRect line;
-    if (objectivesList == nullptr || effects.manager == nullptr || !objectivesList->GetEntryRect(objective, line))
+    fpVector2 centre;
+    if (objectivesList == nullptr || effects.manager == nullptr || !objectivesList->GetEntryCentre(objective, centre))
         return;
     effects.Spawn(effect, true);
-    effects.SetPosition(fpVector2(line.x + line.width * 0.5f, line.y + line.height * 0.5f));
+    effects.SetPosition(centre);
 }
 
 } // namespace qrn

@@ -27,7 +27,7 @@ public:
     static constexpr float kFadeRate = 5.0f;
     // The guard timer's fade-out per second once no guard is being held.
     static constexpr float kGuardFadeRate = 1.4f;
-    static constexpr float kFinishSeconds = 1.25f;
+    // Leaving the encounter clears every line this quickly.
     static constexpr float kFinishAllSeconds = 0.25f;
     static constexpr const char* kParticleFile = "Effects/ui.pe";
 
@@ -39,9 +39,9 @@ public:
 
     // Moves the objectives list down by extraY from its authored place.
     void SetObjectivesOffset(float extraY);
-    // The objective's lines play out their finish and leave the list.
+    // The objective's lines fade out and leave the list.
     void FinishObjective(const std::string& objective);
-    // Every line still shown finishes quickly.
+    // Every line still shown leaves quickly.
     void FinishAllObjectives();
     // Plays the effect (several may run) centred on the objective's line; nothing without the line.
     void SpawnObjectiveEffect(const std::string& effect, const std::string& objective);

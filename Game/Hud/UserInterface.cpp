@@ -26,9 +26,12 @@
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/MissionObjectivesMenu.h"
+#include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
 #include "Game/Hud/MiniMapMenu.h"
+#include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/Hud/TalkUI.h"
@@ -79,6 +82,7 @@ UserInterface::~UserInterface()
     singlePrompt.clear();
     for (std::shared_ptr<BattleMenuStub>& slot : slots)
         slot.reset();
+    objectivesMenu.reset();
     retired_.clear();
     infoCardMenu.reset();
     popupMenu.reset();
@@ -169,9 +173,15 @@ std::vector<std::string> UserInterface::Dump() const
 {
     std::vector<std::string> lines;
     for (int32_t kind = 0; kind < kMenuKinds; ++kind) {
-        if (slots[kind] != nullptr || (kind == static_cast<int32_t>(BattleMenuKind::Difficulty) && difficultyMenu))
+        if (slots[kind] != nullptr || (kind == static_cast<int32_t>(BattleMenuKind::Difficulty) && difficultyMenu) ||
+            (kind == static_cast<int32_t>(BattleMenuKind::Objectives) && objectivesMenu))
             lines.push_back(std::string("menu ") + BattleMenuKindName(static_cast<BattleMenuKind>(kind)));
     }
+    // The briefing's difficulty line as it reads.
+    if (objectivesMenu != nullptr)
+        if (const auto* label = dynamic_cast<const Label*>(
+                objectivesMenu->objectives->FindChild(MissionObjectivesScreen::kDifficultyLabel)))
+            lines.push_back("objectives " + label->BuildText());
     // The popup's card and buttons while one is on screen.
     if (popupMenu != nullptr)
         for (std::string& line : popupMenu->Dump())
@@ -300,7 +310,7 @@ bool UserInterface::CanOpenPauseMenu() const
 {
     if (popupMenu && popupMenu->IsShowing())
         return false;
-    if (difficultyMenu != nullptr)
+    if (difficultyMenu != nullptr || objectivesMenu != nullptr)
         return false;
     for (size_t i = 0; i < slots.size(); ++i)
         if (i != IndexOf(BattleMenuKind::Pause) && slots[i] != nullptr)
@@ -314,7 +324,7 @@ bool UserInterface::IsBattleMenuOpen() const
 {
     if (popupMenu && popupMenu->IsShowing())
         return true;
-    return difficultyMenu != nullptr ||
+    return difficultyMenu != nullptr || objectivesMenu != nullptr ||
            std::any_of(slots.begin(), slots.end(), [](const auto& slot) { return slot != nullptr; });
 }
 
@@ -333,6 +343,11 @@ bool UserInterface::HandleInput(UserInput& input)
         }
         if (const std::shared_ptr<DifficultyMenu> difficulty = difficultyMenu) {
             difficulty->HandleInput(input);
+            input.ConsumeAll();
+            return true;
+        }
+        if (const std::shared_ptr<MissionObjectivesMenu> briefing = objectivesMenu) {
+            briefing->HandleInput(input);
             input.ConsumeAll();
             return true;
         }
@@ -402,10 +417,11 @@ void UserInterface::Update(const FrameTime& timing)
     spaceMenu->Update(params);
     ApplyHudFade();
     tacticsUI->Update(params);
-    // A described action covers the objectives while it is chosen.
-    if (MenuItem* objectives = statusUI->FindChild("objectives_ui_status")) {
+    // A described action covers the objectives while it is chosen: the list fades away.
+    if (statusUI->objectivesList != nullptr) {
         const ActionsUI* actions = GetActionsUI();
-        objectives->culled = actions != nullptr && !tacticsUI->hidden && actions->objectivesHidden;
+        if (actions != nullptr && !tacticsUI->hidden && actions->objectivesHidden)
+            statusUI->objectivesList->RequestHide();
     }
     if (!options.ActionsUIVertical)
         if (const ActionsUI* actions = GetActionsUI())
@@ -455,6 +471,12 @@ void UserInterface::UpdateSlots(const FrameParams& params, bool& stopFrame)
         // A menu replaced during its own update has left already.
         if (difficultyMenu == difficulty && difficulty->closed)
             difficultyMenu.reset();
+    }
+    if (const std::shared_ptr<MissionObjectivesMenu> briefing = objectivesMenu) {
+        briefing->Update(params);
+        // Reopened during its own update: the new one stays.
+        if (objectivesMenu == briefing && briefing->closed)
+            objectivesMenu.reset();
     }
     for (BattleMenuKind kind : kUpdateOrder) {
         std::shared_ptr<BattleMenuStub>& slot = slots[IndexOf(kind)];

@@ -39,6 +39,7 @@ class InfoCardMenu;
 class InputHandler;
 class MiniMapMenu;
 class Menu;
+class MissionObjectivesMenu;
 class PopupMenu;
 class RenderTarget;
 class SpaceMenu;
@@ -209,6 +210,8 @@ public:
     std::array<std::shared_ptr<BattleMenuStub>, kMenuKinds> slots;
     // The difficulty choice before a new game plus; above every slot while open.
     std::shared_ptr<DifficultyMenu> difficultyMenu;
+    // The briefing before a mission; under the difficulty menu, above every slot.
+    std::shared_ptr<MissionObjectivesMenu> objectivesMenu;
     std::vector<ButtonHint> singlePrompt;
     // Drawn behind the HUD of every view but the main one; empty when none is configured.
     Texture secondaryBackground;

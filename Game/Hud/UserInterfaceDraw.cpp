@@ -19,6 +19,7 @@
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/SpaceMenu.h"
 #include "Game/Hud/MiniMapMenu.h"
@@ -200,6 +201,8 @@ void UserInterface::Draw(RenderContext& context)
     } else if (context.viewIndex == 0 || !popupShown) {
         if (difficultyMenu != nullptr) {
             difficultyMenu->Draw(context);
+        } else if (objectivesMenu != nullptr) {
+            objectivesMenu->Draw(context);
         } else {
             for (BattleMenuKind kind : kDrawOrder) {
                 if (BattleMenuStub* menu = GetMenu(kind)) {

@@ -5,6 +5,8 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/MissionObjectivesMenu.h"
+#include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -184,8 +186,20 @@ void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<v
 
 void UserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()> cancel)
 {
-    // There is no briefing screen yet: accepted at once, as without a HUD.
-    IUserInterface::OpenMissionObjectivesMenu(std::move(accept), std::move(cancel));
+    auto briefing = std::make_shared<MissionObjectivesMenu>(components.get(), world->gameSession);
+    briefing->acceptCallback = std::move(accept);
+    briefing->cancelCallback = std::move(cancel);
+    const std::weak_ptr<MissionObjectivesMenu> shown = briefing;
+    briefing->difficultyCallback = [this, shown] {
+        OpenDifficultyMenu([shown] {
+            if (const std::shared_ptr<MissionObjectivesMenu> open = shown.lock())
+                open->objectives->RefreshDifficulty();
+        });
+    };
+    // The loadout's way back reopens the briefing from inside the old one's answer.
+    if (objectivesMenu != nullptr)
+        retired_.push_back(std::move(objectivesMenu));
+    objectivesMenu = std::move(briefing);
 }
 
 void UserInterface::OpenBuyMenu(BuyMenuRequest request)

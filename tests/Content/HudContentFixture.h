@@ -5,9 +5,14 @@
 #include <memory>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/EngineAssetTypes.h"
+#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
@@ -17,6 +22,26 @@
 #include "tests/Support/DesignView.h"
 
 namespace qrn::test {
+
+// The bundle's English tables and fonts, given to the components' labels; a fixture that shows
+// texts holds one after its components.
+class BundleTexts
+{
+public:
+    BundleTexts(GameUIComponents& components, AssetHandler& assets) : fonts(&assets)
+    {
+        RecordMainThread();
+        settings.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary,
+                         SettingVisibility::Internal);
+        strings.SelectLanguage("Language");
+        fonts.Load(false, {});
+        components.fonts = &fonts;
+    }
+
+    SettingsHandler settings;
+    LocalizationHandler strings;
+    FontSet fonts;
+};
 
 class HudContentFixture : public BundleContent
 {

@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Framework/Code/Common/Core/Variant.h"
-#include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
-#include "Framework/Code/Common/Services/SettingsHandler.h"
-#include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Hud/Menus/InfoPanel.h"
 #include "Game/Hud/Menus/InfoPanelCrew.h"
@@ -24,17 +20,7 @@ namespace {
 class InfoContentTest : public HudContentFixture
 {
 protected:
-    InfoContentTest()
-    {
-        // The bundle's English tables, the panels' own included.
-        RecordMainThread();
-        settings_.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary,
-                          SettingVisibility::Internal);
-        strings_.SelectLanguage("Language");
-        fonts_.Load(false, {});
-        components_.fonts = &fonts_;
-        screen_ = std::make_shared<InfoScreen>(&components_, nullptr);
-    }
+    InfoContentTest() { screen_ = std::make_shared<InfoScreen>(&components_, nullptr); }
 
     static void ExpectLabel(const Label* label, const char* name)
     {
@@ -42,9 +28,8 @@ protected:
         EXPECT_NE(label->font, nullptr) << name;
     }
 
-    SettingsHandler settings_;
-    LocalizationHandler strings_;
-    FontSet fonts_{&assets_};
+    // The bundle's English tables, the panels' own included.
+    BundleTexts texts_{components_, assets_};
     std::shared_ptr<InfoScreen> screen_;
 };
 

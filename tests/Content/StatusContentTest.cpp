@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Game/Hud/ObjectiveEntryItem.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusUI.h"
 #include "tests/Content/HudContentFixture.h"
@@ -37,11 +38,15 @@ TEST_F(StatusContent, TheStatusLayoutHoldsEveryItemAndTheClearedObjectiveEffectP
     status->Update(FrameParams{1.0f / 60.0f, 1.0, false});
     EXPECT_EQ(status->reputationLabel->literalText, std::optional<std::string>("12 / 40"));
 
-    status->objectivesList->SetObjective("reach_bridge", "objective_text", 0, 1);
+    // An objective's line is made from the bundle's "objective_entry" with its text and icon box.
+    status->objectivesList->AddOrUpdate(1, "reach_bridge", "objective_text", "", 0, 1);
+    ASSERT_EQ(status->objectivesList->entries.size(), 1u);
+    const ObjectiveEntryItem& entry = *status->objectivesList->entries[0].item;
+    ASSERT_NE(entry.description, nullptr);
+    EXPECT_NE(entry.iconPanel, nullptr);
     status->SpawnObjectiveEffect("objective_cleared", "reach_bridge");
     ASSERT_EQ(status->effects.effects.size(), 1u);
-    fpRect line;
-    ASSERT_TRUE(status->objectivesList->GetEntryRect("reach_bridge", line));
+    const fpRect& line = entry.description->screenRect;
     EXPECT_EQ(status->effects.effects[0]->GetPosition(),
               fpVector2(line.x + line.width * 0.5f, line.y + line.height * 0.5f));
 }

@@ -142,7 +142,8 @@ protected:
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
 
-    // Starts the program on the sample battle; the window's id, empty when none showed.
+    // Starts the program on the sample battle and accepts its briefing; the window's id, empty when
+    // none showed.
     std::string StartTheBattle(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"-set", "Debug.SetEncounter", "cowbot_outpost",
@@ -151,6 +152,10 @@ protected:
         auto game = Start(args);
         const std::string window = FindWindow("Brevantine Tolva");
         EXPECT_FALSE(window.empty()) << Log();
+        std::string seen;
+        if (!window.empty()) {
+            EXPECT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+        }
         game_ = std::move(game);
         return window;
     }

@@ -98,12 +98,16 @@ protected:
         return WaitForDump(wanted, 10s, seen);
     }
 
-    // Starts the program on the briefing encounter; the window's id.
+    // Starts the program on the briefing encounter and accepts its mission briefing; the window's id.
     std::string StartTheBriefing()
     {
         auto game = Start({"-set", "Debug.SetEncounter", kEncounter, "-set", "World.DisableSaves", "1"});
         const std::string window = FindWindow("Brevantine Tolva");
         EXPECT_FALSE(window.empty()) << Log();
+        std::string seen;
+        if (!window.empty()) {
+            EXPECT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+        }
         game_ = std::move(game);
         return window;
     }

@@ -61,6 +61,8 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
     auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
+    std::string seen;
+    ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
     WaitForLog("enemy ship docked", 40s);
     const std::string log = Log();
     ASSERT_NE(log.find("enemy ship docked"), std::string::npos) << log;

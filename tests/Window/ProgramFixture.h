@@ -510,6 +510,23 @@ protected:
         Tool("xdotool key --clearmodifiers " + keys);
     }
 
+    // An encounter asked for on the command line opens with its mission briefing: this waits for
+    // it and accepts it with Return, pressing again while it is still there.
+    bool AcceptTheBriefing(const std::string& window, std::string& seen) const
+    {
+        if (!WaitForDumpLine("^menu objectives$", 60s, seen))
+            return false;
+        const auto gone = [](const std::vector<std::string>& lines) {
+            return std::find(lines.begin(), lines.end(), "menu objectives") == lines.end();
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            PressOn(window, "Return");
+            if (WaitForDump(gone, 10s, seen))
+                return true;
+        }
+        return false;
+    }
+
     // The program's log: what it wrote to standard error so far.
     std::string Log() const { return ReadText(work_ / "err.txt"); }
 

@@ -195,6 +195,8 @@ TEST_F(ProgramStartupTest, TheGameCommandFromTheLogoShowsTheSpinnerOnBlackThenTh
     XCloseDisplay(display);
     ASSERT_TRUE(WaitForLog("State 5 entered", 40s)) << Log();
     EXPECT_TRUE(spinner) << "no spinner on black while the game loaded";
+    std::string seen;
+    ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
     ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
     EXPECT_TRUE(WaitForLog("enemy ship built", 20s)) << Log();
     // The battle is drawn: the view is no longer black.
@@ -219,6 +221,8 @@ TEST_F(ProgramStartupTest, ABrokenSaveSendsTheGameBackToTheFrontEnd)
             std::this_thread::sleep_for(200ms);
         ASSERT_TRUE(fs::exists(save)) << Log();
         // The file is complete once the battle runs on.
+        std::string seen;
+        ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
         ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
         ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
     }

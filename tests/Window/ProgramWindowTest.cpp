@@ -236,8 +236,10 @@ TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)
     auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
-    // The battle runs on its own for ten seconds: both ships are built at once and the enemy's docks
-    // after its five-second approach.
+    std::string seen;
+    ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+    // Once the briefing is accepted the battle runs on its own for ten seconds: both ships are built
+    // at once and the enemy's docks after its five-second approach.
     std::this_thread::sleep_for(10s);
     WaitForLog("enemy ship docked", 30s);
     const std::string log = Log();
@@ -258,7 +260,9 @@ TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameState
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
     // The first state is in place before the command is taken; the battle then starts over in the
-    // in-game state, whose Game is built behind the loading indicator.
+    // in-game state, whose Game is built behind the loading indicator, once its briefing is accepted.
+    std::string seen;
+    ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
     WaitForLog("enemy ship docked", 40s);
     const std::string log = Log();
     const size_t first = log.find("State 0 entered");

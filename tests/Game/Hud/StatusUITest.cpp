@@ -1,5 +1,6 @@
 // The status panel: its fade on requests and in map mode, the reputation text, the guard timer, the
-// objectives list's finishing lines, the effects on objective lines and the list's offset.
+// objectives list's lines (their texts, slides, removal and fade), the effects on objective lines
+// and the list's offset.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +11,9 @@
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
+#include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Bar.h"
@@ -21,6 +24,7 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/ObjectiveEntryItem.h"
 #include "Game/Hud/ObjectivesList.h"
 #include "Game/Hud/StatusUI.h"
 #include "Game/Persistence/GameSession.h"
@@ -37,6 +41,8 @@ namespace status_ui_test {
 
 const fpRect kStatusScreen(0.0f, 0.0f, 1920.0f, 1080.0f);
 const fpRect kStatusObjectives(1500.0f, 300.0f, 400.0f, 200.0f);
+// An objective line's icon box, whose height is the step between lines.
+constexpr float kEntryIconHeight = 30.0f;
 constexpr float kStatusDt = 1.0f / 60.0f;
 
 fpVector2 CentreOf(const fpRect& rect)
@@ -44,7 +50,8 @@ fpVector2 CentreOf(const fpRect& rect)
     return fpVector2(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f);
 }
 
-// "ui_status" with every child, and "Effects/ui.pe" with a one-shot "burst" that lives 0.4 s.
+// "ui_status" with every child, "objective_entry" (a 30-high icon box and the text), and "Effects/ui.pe" with a
+// one-shot "burst" that lives 0.4 s.
 void WriteStatusContent(const std::string& dir)
 {
     LayoutSprites ui;
@@ -54,6 +61,10 @@ void WriteStatusContent(const std::string& dir)
     ui.AddBox("bar_fill", 200.0f, 10.0f, {{"fill", "fill_picture"}});
     ui.AddBox("cap", 6.0f, 10.0f);
     ui.AddBox("guard_bar", 200.0f, 10.0f, {{"bar", "bar_fill"}, {"bar_endcap", "cap", {194.0f, 0.0f}}});
+    ui.AddBox("entry_icon", kEntryIconHeight, kEntryIconHeight);
+    ui.AddBox("entry_text", 360.0f, 40.0f);
+    ui.AddBox("objective_entry", 400.0f, 40.0f,
+              {{"panel_icon", "entry_icon", {0.0f, 5.0f}}, {"label_description", "entry_text", {40.0f, 0.0f}}});
     ui.AddBox("ui_status", kStatusScreen.width, kStatusScreen.height,
               {{"objectives_ui_status", "objectives_box", {kStatusObjectives.x, kStatusObjectives.y}},
                {"panel_reputation", "plate", {1700.0f, 240.0f}},
@@ -276,70 +287,164 @@ TEST_F(StatusUITest, AGuardOfAnotherFactionShowsNoTimer)
     EXPECT_TRUE(status_->guardBar->hidden);
 }
 
-TEST_F(StatusUITest, FinishedObjectivesLeaveTheListWhenTheirTimersRunOut)
+TEST_F(StatusUITest, ACompleteObjectiveAddsNoLineAndALineReadsItsTextAndProgress)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t progress;
+        std::int32_t count;
+        const char* text; // null: no line
+    };
+    const Case cases[] = {{"reach", 0, 1, "reach_text"},       {"kill", 1, 3, "kill_text (1/3)"},
+                          {"escape", 2, 0, "escape_text (2)"}, {"all_killed", 2, 2, nullptr},
+                          {"one_done", 1, 1, nullptr},         {"nothing_left", 0, 0, nullptr}};
+    ObjectivesList& list = *status_->objectivesList;
+    std::int32_t key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.AddOrUpdate(++key, c.name, std::string(c.name) + "_text", "", c.progress, c.count);
+        const ObjectivesList::Entry* entry = list.FindEntry(c.name);
+        ASSERT_EQ(entry != nullptr, c.text != nullptr);
+        if (entry == nullptr)
+            continue;
+        ASSERT_NE(entry->item->description, nullptr);
+        EXPECT_EQ(entry->item->description->literalText, std::optional<std::string>(c.text));
+        EXPECT_EQ(entry->key, key);
+    }
+    EXPECT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.children.size(), 3u);
+}
+
+TEST_F(StatusUITest, AnObjectiveUpdateRewritesItsLineOnlyOnAChangeAndMatchesByKeyOrName)
 {
     ObjectivesList& list = *status_->objectivesList;
-    list.SetObjective("reach", "reach_text", 0, 1);
-    list.SetObjective("kill", "kill_text", 1, 3);
-    list.SetObjective("escape", "escape_text", 2, 0);
-    // A counter already at its goal, or a countdown at nothing left, gets no line.
-    list.SetObjective("done", "done_text", 2, 2);
-    list.SetObjective("none", "none_text", 0, 0);
-    ASSERT_EQ(list.entries.size(), 3u);
-    EXPECT_EQ(list.entries[1].line->literalText, std::optional<std::string>("kill_text 1/3"));
-    EXPECT_EQ(list.entries[2].line->literalText, std::optional<std::string>("escape_text 2"));
+    list.AddOrUpdate(4, "kill", "kill_text", "", 1, 3);
+    Label& line = *list.entries[0].item->description;
+    line.SetText("kept");
+    list.AddOrUpdate(4, "kill", "kill_text", "", 1, 3);
+    EXPECT_EQ(line.literalText, std::optional<std::string>("kept"));
+    // Reaching the goal updates the existing line: only new lines are refused when complete.
+    list.AddOrUpdate(4, "kill", "kill_text", "", 3, 3);
+    EXPECT_EQ(line.literalText, std::optional<std::string>("kill_text (3/3)"));
+    // The same key under another name, or the same name under another key, is still that line.
+    list.AddOrUpdate(4, "renamed", "other_text", "", 2, 3);
+    EXPECT_EQ(line.literalText, std::optional<std::string>("kill_text (2/3)"));
+    list.AddOrUpdate(9, "kill", "kill_text", "", 1, 3);
+    EXPECT_EQ(line.literalText, std::optional<std::string>("kill_text (1/3)"));
+    EXPECT_EQ(list.entries.size(), 1u);
+}
+
+TEST_F(StatusUITest, ARemovedLineFadesInTheLastQuarterSecondOfItsTimeAndThenLeaves)
+{
+    const struct
+    {
+        float timer;
+        float alpha;
+    } fades[] = {{1.25f, 1.0f}, {0.5f, 1.0f}, {0.25f, 1.0f}, {0.125f, 0.5f}, {0.0f, 0.0f}, {-0.1f, 0.0f}};
+    for (const auto& fade : fades)
+        EXPECT_FLOAT_EQ(ObjectivesList::RemovalAlpha(fade.timer), fade.alpha) << fade.timer;
+
+    ObjectivesList& list = *status_->objectivesList;
+    list.AddOrUpdate(1, "reach", "reach_text", "", 0, 1);
+    list.AddOrUpdate(2, "kill", "kill_text", "", 1, 3);
+    list.AddOrUpdate(3, "escape", "escape_text", "", 2, 0);
+    Step(0.25f);
+    ASSERT_FLOAT_EQ(list.alpha, 1.0f);
 
     status_->FinishObjective("kill");
-    EXPECT_TRUE(list.entries[1].finishing);
-    EXPECT_FLOAT_EQ(list.entries[1].finishTimer, StatusUI::kFinishSeconds);
+    EXPECT_TRUE(list.entries[1].removing);
+    EXPECT_FLOAT_EQ(list.entries[1].removalTimer, ObjectivesList::kRemovalSeconds);
     Step(0.5f);
-    // Once finishing, a second call does not restart it.
+    // Once removing, a second request does not restart it.
     status_->FinishObjective("kill");
-    EXPECT_NEAR(list.FindEntry("kill")->finishTimer, StatusUI::kFinishSeconds - 0.5f, 1e-5f);
+    EXPECT_NEAR(list.FindEntry("kill")->removalTimer, ObjectivesList::kRemovalSeconds - 0.5f, 1e-5f);
     status_->FinishObjective("no_such_objective");
     status_->FinishAllObjectives();
-    EXPECT_FLOAT_EQ(list.FindEntry("reach")->finishTimer, StatusUI::kFinishAllSeconds);
-    EXPECT_FLOAT_EQ(list.FindEntry("escape")->finishTimer, StatusUI::kFinishAllSeconds);
-    EXPECT_NEAR(list.FindEntry("kill")->finishTimer, StatusUI::kFinishSeconds - 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(list.FindEntry("reach")->removalTimer, StatusUI::kFinishAllSeconds);
+    EXPECT_FLOAT_EQ(list.FindEntry("escape")->removalTimer, StatusUI::kFinishAllSeconds);
+    EXPECT_NEAR(list.FindEntry("kill")->removalTimer, ObjectivesList::kRemovalSeconds - 0.5f, 1e-5f);
 
     Step(0.3f);
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0].name, "kill");
+    EXPECT_EQ(list.entries[0].index, 0);
     EXPECT_EQ(list.children.size(), 1u);
-    // The remaining line moves up to the top of the list.
-    fpRect rect;
-    ASSERT_TRUE(list.GetEntryRect("kill", rect));
-    EXPECT_FLOAT_EQ(rect.y, kStatusObjectives.y);
-    Step(0.5f);
+    // Still above the last quarter second: fully shown; inside it, fading with what is left.
+    RenderContext context;
+    list.Draw(context);
+    const MenuItem& label = *list.entries[0].item->description;
+    EXPECT_FLOAT_EQ(label.sprite.sprite->color.a, 1.0f);
+    Step(0.325f);
+    list.Draw(context);
+    EXPECT_NEAR(label.sprite.sprite->color.a, 0.5f, 1e-4f);
+    Step(0.2f);
     EXPECT_TRUE(list.entries.empty());
     EXPECT_TRUE(list.children.empty());
-    EXPECT_FALSE(list.GetEntryRect("kill", rect));
+    fpVector2 centre;
+    EXPECT_FALSE(list.GetEntryCentre("kill", centre));
 }
 
-TEST_F(StatusUITest, AnObjectiveUpdateRewritesItsLineOnlyOnAChange)
+TEST_F(StatusUITest, ANewLineSlidesUpFromBelowInThreeTenthsOfASecondAndOlderLinesMakeRoom)
 {
+    EXPECT_FLOAT_EQ(ObjectivesList::SlideShare(1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ObjectivesList::SlideShare(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(ObjectivesList::SlideShare(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ObjectivesList::SlideShare(-1.0f), 1.0f);
+
     ObjectivesList& list = *status_->objectivesList;
-    list.SetObjective("kill", "kill_text", 1, 3);
-    Label& line = *list.entries[0].line;
-    line.SetText("kept");
-    list.SetObjective("kill", "kill_text", 1, 3);
-    EXPECT_EQ(line.literalText, std::optional<std::string>("kept"));
-    // Reaching the goal updates the existing line: only new lines are refused when done.
-    list.SetObjective("kill", "kill_text", 3, 3);
-    EXPECT_EQ(line.literalText, std::optional<std::string>("kill_text 3/3"));
-    EXPECT_EQ(list.entries.size(), 1u);
+    const float top = kStatusObjectives.y;
+    const float drop = ObjectivesList::kDropOffset;
+    auto lineY = [&](const char* name) { return list.FindEntry(name)->item->screenRect.y; };
+    list.AddOrUpdate(1, "first", "first_text", "", 0, 2);
+    EXPECT_FLOAT_EQ(lineY("first"), top + drop);
+    EXPECT_FLOAT_EQ(list.FindEntry("first")->item->screenRect.x, kStatusObjectives.x);
+    Step(0.15f);
+    EXPECT_NEAR(lineY("first"), top + drop - kEntryIconHeight * 0.5f, 1e-3f);
+    Step(0.15f);
+    EXPECT_NEAR(lineY("first"), top + drop - kEntryIconHeight, 1e-3f);
+    EXPECT_NEAR(list.FindEntry("first")->slideTimer, 0.0f, 1e-5f);
+
+    // The newest line sits lowest; the older one moves up by a line over the same time.
+    list.AddOrUpdate(2, "second", "second_text", "", 0, 2);
+    EXPECT_NEAR(lineY("first"), top + drop - kEntryIconHeight, 1e-3f);
+    EXPECT_FLOAT_EQ(lineY("second"), top + drop);
+    Step(0.3f);
+    EXPECT_NEAR(lineY("first"), top + drop - 2.0f * kEntryIconHeight, 1e-3f);
+    EXPECT_NEAR(lineY("second"), top + drop - kEntryIconHeight, 1e-3f);
 }
 
-TEST_F(StatusUITest, ASecondObjectiveEffectMovesTheFirstToTheNewLine)
+TEST_F(StatusUITest, TheListFadesOutWhileAHideIsAskedEveryFrameAndBackOtherwise)
 {
     ObjectivesList& list = *status_->objectivesList;
-    list.SetObjective("first", "first_text", 0, 2);
-    list.SetObjective("second", "second_text", 0, 2);
-    fpRect first;
-    fpRect second;
-    ASSERT_TRUE(list.GetEntryRect("first", first));
-    ASSERT_TRUE(list.GetEntryRect("second", second));
-    EXPECT_FLOAT_EQ(second.y, first.y + ObjectivesList::kLineHeight);
+    EXPECT_FLOAT_EQ(list.alpha, 0.0f);
+    Step(0.125f);
+    EXPECT_FLOAT_EQ(list.alpha, 0.5f);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(list.alpha, 1.0f);
+    list.RequestHide();
+    Step(0.125f);
+    EXPECT_FLOAT_EQ(list.alpha, 0.5f);
+    EXPECT_FALSE(list.hideRequest);
+    EXPECT_FLOAT_EQ(list.sprite.sprite->color.a, 0.5f);
+    list.RequestHide();
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(list.alpha, 0.0f);
+    Step(0.125f);
+    EXPECT_FLOAT_EQ(list.alpha, 0.5f);
+}
+
+TEST_F(StatusUITest, AnObjectiveEffectPlaysOnTheCentreOfItsLinesText)
+{
+    ObjectivesList& list = *status_->objectivesList;
+    list.AddOrUpdate(1, "first", "first_text", "", 0, 2);
+    list.AddOrUpdate(2, "second", "second_text", "", 0, 2);
+    fpVector2 first;
+    fpVector2 second;
+    ASSERT_TRUE(list.GetEntryCentre("first", first));
+    ASSERT_TRUE(list.GetEntryCentre("second", second));
+    EXPECT_EQ(first, CentreOf(list.FindEntry("first")->item->description->screenRect));
+    EXPECT_NE(first, second);
 
     // No line of that name: nothing spawns.
     status_->SpawnObjectiveEffect("burst", "missing");
@@ -347,11 +452,11 @@ TEST_F(StatusUITest, ASecondObjectiveEffectMovesTheFirstToTheNewLine)
 
     status_->SpawnObjectiveEffect("burst", "first");
     ASSERT_EQ(status_->effects.effects.size(), 1u);
-    EXPECT_EQ(status_->effects.effects[0]->GetPosition(), CentreOf(first));
+    EXPECT_EQ(status_->effects.effects[0]->GetPosition(), first);
     status_->SpawnObjectiveEffect("burst", "second");
     ASSERT_EQ(status_->effects.effects.size(), 2u);
     for (const auto& effect : status_->effects.effects)
-        EXPECT_EQ(effect->GetPosition(), CentreOf(second));
+        EXPECT_EQ(effect->GetPosition(), second);
     // The effects play out with the panel's updates.
     for (int i = 0; i < 60; ++i)
         Step();
@@ -362,7 +467,7 @@ TEST_F(StatusUITest, ASecondObjectiveEffectMovesTheFirstToTheNewLine)
 TEST_F(StatusUITest, TheObjectivesOffsetIgnoresChangesBelowTheRectangleTolerance)
 {
     ObjectivesList& list = *status_->objectivesList;
-    list.SetObjective("reach", "reach_text", 0, 1);
+    list.AddOrUpdate(1, "reach", "reach_text", "", 0, 1);
     status_->SetObjectivesOffset(10.0f);
     EXPECT_FLOAT_EQ(list.screenRect.y, kStatusObjectives.y + 10.0f);
     const float placed = list.layoutRect.y;
@@ -371,11 +476,13 @@ TEST_F(StatusUITest, TheObjectivesOffsetIgnoresChangesBelowTheRectangleTolerance
     status_->SetObjectivesOffset(10.5f);
     EXPECT_FLOAT_EQ(list.screenRect.y, kStatusObjectives.y + 10.5f);
     EXPECT_FLOAT_EQ(list.designRect.y, list.layoutRect.y);
-    // The lines follow the list.
-    fpRect line;
-    ASSERT_TRUE(list.GetEntryRect("reach", line));
-    EXPECT_FLOAT_EQ(line.y, kStatusObjectives.y + 10.5f);
-    EXPECT_FLOAT_EQ(line.x, kStatusObjectives.x);
+    // The lines are laid out again from the moved list at the next draw.
+    RenderContext context;
+    list.Draw(context);
+    Step(0.3f);
+    const MenuItem& line = *list.FindEntry("reach")->item;
+    EXPECT_NEAR(line.screenRect.y, kStatusObjectives.y + 10.5f + ObjectivesList::kDropOffset - kEntryIconHeight, 1e-3f);
+    EXPECT_FLOAT_EQ(line.screenRect.x, kStatusObjectives.x);
 }
 
 } // namespace status_ui_test

@@ -1,0 +1,39 @@
+#pragma once
+// The briefing before a mission: the objectives screen with the prompt strip under it, which
+// starts the mission (on to the loadout), goes back, or changes the difficulty. It takes every
+// input while open; accepting or going back runs the owner's callback and closes it.
+#include <functional>
+#include <memory>
+
+#include "Framework/Code/Common/UI/Menu.h"
+
+namespace qrn {
+
+class GameSession;
+class MissionObjectivesPrompts;
+class MissionObjectivesScreen;
+
+class MissionObjectivesMenu : public Menu
+{
+public:
+    MissionObjectivesMenu(MenuComponents* components, GameSession* session);
+    ~MissionObjectivesMenu() override;
+
+    bool HandleInput(UserInput& input) override;
+    void Update(const FrameParams& params) override;
+    void Draw(RenderContext& context) override;
+
+    // The prompts' answers.
+    void Accept();
+    void Cancel();
+    void ChangeDifficulty();
+
+    std::function<void()> acceptCallback;
+    std::function<void()> cancelCallback;
+    std::function<void()> difficultyCallback;
+    std::shared_ptr<MissionObjectivesScreen> objectives;
+    std::shared_ptr<MissionObjectivesPrompts> prompts;
+    GameSession* session = nullptr;
+};
+
+} // namespace qrn
