@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/Menus/EncounterDescriptionPanel.h"
 #include "Game/Hud/Menus/MissionDescriptionScreen.h"
 #include "Game/Hud/Menus/MissionHeader.h"
@@ -41,8 +42,7 @@ SpaceStatusUI::SpaceStatusUI(SpaceWorld* world_, MenuComponents* components_, Te
         if (interactRequested)
             interactRequested();
     };
-    const MenuDefinition* menus = TableOf<MenuDefinition>().Find("default");
-    if (menus == nullptr || !menus->SpaceMapBriefingDynamic)
+    if (!HudMenuSettings().SpaceMapBriefingDynamic)
         header = std::make_shared<MissionHeader>(world->session, nullptr, components_);
     if (components_ != nullptr && components_->assets != nullptr)
         particles = std::make_unique<ParticleManager>(components_->assets, kEffects, particleQuality);

@@ -12,6 +12,7 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/Menus/BriefingMap.h"
 #include "Game/Hud/Menus/EncounterDescriptionPanel.h"
 #include "Game/Hud/Menus/MissionInfoIcon.h"
@@ -31,11 +32,6 @@ constexpr float kReturnDelay = -1.0f;
 // The right-adjusted row's inset from the panel's right edge.
 constexpr float kRightInset = 40.0f;
 
-const MenuDefinition* DefaultMenus()
-{
-    return TableOf<MenuDefinition>().Find("default");
-}
-
 fpRect VisibleArea()
 {
     const ScreenView* view = FindScreenView(0);
@@ -48,9 +44,8 @@ fpRect VisibleArea()
 
 void EncounterDescriptionPanel::HandlePointer(const UserInput& input)
 {
-    const MenuDefinition* menus = DefaultMenus();
-    if (container == nullptr || map == nullptr || menus == nullptr || !menus->SpaceMapMouseControl ||
-        map->TourRunning())
+    const MenuDefinition& menus = HudMenuSettings();
+    if (container == nullptr || map == nullptr || !menus.SpaceMapMouseControl || map->TourRunning())
         return;
     const fpVector2 pointer(input.pointerX, input.pointerY);
     if (input.deviceKind != DeviceKind::MouseAndKeyboard) {
@@ -164,8 +159,8 @@ void EncounterDescriptionPanel::PlaceBubble()
         container->PlaceOnScreen(fpRect(x + kBubbleGap, y + kBubbleGap, own.width, own.height));
         return;
     }
-    const MenuDefinition* menus = DefaultMenus();
-    const bool locked = menus != nullptr && menus->SpaceMapBriefingLockedPosition;
+    const MenuDefinition& menus = HudMenuSettings();
+    const bool locked = menus.SpaceMapBriefingLockedPosition;
     const float w = frameBorder->screenRect.width;
     const float h = frameBorder->screenRect.height;
     const fpRect visible = VisibleArea();
@@ -208,7 +203,7 @@ void EncounterDescriptionPanel::PlaceIcons()
     const float alpha = container != nullptr && container->sprite ? appearTimer / kAppearTime : 1.0f;
     if (container != nullptr && alpha <= 0.0f)
         return;
-    const MenuDefinition* menus = DefaultMenus();
+    const MenuDefinition& menus = HudMenuSettings();
     const fpRect& panel = iconPanel->screenRect;
     const float centreY = panel.y + panel.height * 0.5f;
     float rowWidth = 0.0f;
@@ -216,8 +211,7 @@ void EncounterDescriptionPanel::PlaceIcons()
         rowWidth = std::max(rowWidth, entry.x);
     const float start = std::round(panel.x + (panel.width - rowWidth) * 0.5f);
     for (Icon& entry : icons) {
-        const float x = menus != nullptr && menus->RightAdjustMissionIcons ? panel.x + panel.width - entry.x - kRightInset
-                                                                           : start + entry.x;
+        const float x = menus.RightAdjustMissionIcons ? panel.x + panel.width - entry.x - kRightInset : start + entry.x;
         entry.icon->SetPosition(fpVector2(x, std::round(centreY)));
         entry.icon->SetAlpha(container != nullptr ? alpha : 1.0f);
     }

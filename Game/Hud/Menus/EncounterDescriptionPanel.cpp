@@ -12,6 +12,7 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/Menus/BriefingMap.h"
 #include "Game/Hud/Menus/MissionInfoIcon.h"
 #include "Game/Persistence/GameSession.h"
@@ -32,11 +33,6 @@ constexpr float kChestStep = 66.0f;
 
 // The accept prompt is the bar's second entry, after the back prompt.
 constexpr size_t kAcceptEntry = 1;
-
-const MenuDefinition* DefaultMenus()
-{
-    return TableOf<MenuDefinition>().Find("default");
-}
 
 void MoveItem(MenuItem* item, float dy)
 {
@@ -161,10 +157,8 @@ void EncounterDescriptionPanel::AddIcon(const char* name, float x)
 
 void EncounterDescriptionPanel::BuildIcons(const EncounterDefinition& shown)
 {
-    const MenuDefinition* menus = DefaultMenus();
-    float scale = 1.0f;
-    if (menus != nullptr)
-        scale = container != nullptr ? menus->MissionIconSpacingScaleBubble : menus->MissionIconSpacingScale;
+    const MenuDefinition& menus = HudMenuSettings();
+    const float scale = container != nullptr ? menus.MissionIconSpacingScaleBubble : menus.MissionIconSpacingScale;
     const EncounterProgress* record = nullptr;
     if (session != nullptr && session->persistent) {
         const auto found = session->persistent->Encounters.find(shown.SharedLocationName.str());

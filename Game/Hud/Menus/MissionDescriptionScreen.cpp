@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/HudSpriteSet.h"
 #include "Game/Hud/Menus/BriefingMap.h"
 #include "Game/Hud/Menus/EncounterDescriptionPanel.h"
@@ -14,15 +15,9 @@
 namespace qrn {
 namespace {
 
-const MenuDefinition* DefaultMenus()
-{
-    return TableOf<MenuDefinition>().Find("default");
-}
-
 bool DynamicBriefing()
 {
-    const MenuDefinition* menus = DefaultMenus();
-    return menus != nullptr && menus->SpaceMapBriefingDynamic;
+    return HudMenuSettings().SpaceMapBriefingDynamic;
 }
 
 } // namespace
@@ -50,8 +45,8 @@ MissionDescriptionScreen::MissionDescriptionScreen(GameSession* session_, MenuCo
     if (mode != kMapMode) {
         panel = std::make_unique<EncounterDescriptionPanel>(sprites, nullptr, session, description, nullptr, nullptr,
                                                             nullptr);
-        const MenuDefinition* menus = DefaultMenus();
-        if (bar != nullptr && menus != nullptr && menus->MissionBriefBarForceBorders)
+        const MenuDefinition& menus = HudMenuSettings();
+        if (bar != nullptr && menus.MissionBriefBarForceBorders)
             bar->fillMode = IndicatorBarFill::Fill;
     } else if (dynamic) {
         panel = std::make_unique<EncounterDescriptionPanel>(sprites, header, session, description,
@@ -99,11 +94,10 @@ bool MissionDescriptionScreen::HandleInput(UserInput& input)
         return false;
     bool used = Menu::HandleInput(input);
     if (!used) {
-        const MenuDefinition* menus = DefaultMenus();
+        const MenuDefinition& menus = HudMenuSettings();
         const fpRect& area = bar != nullptr ? bar->screenRect : fpRect();
-        if (bar != nullptr && menus != nullptr && menus->SpaceMapMouseControl && input.pointerActive &&
-            input.pointerX >= area.x && input.pointerY >= area.y && input.pointerX < area.x + area.width &&
-            input.pointerY < area.y + area.height)
+        if (bar != nullptr && menus.SpaceMapMouseControl && input.pointerActive && input.pointerX >= area.x &&
+            input.pointerY >= area.y && input.pointerX < area.x + area.width && input.pointerY < area.y + area.height)
             used = true;
         else
             panel->HandlePointer(input);

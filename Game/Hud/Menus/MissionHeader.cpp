@@ -8,8 +8,7 @@
 
 namespace qrn {
 
-MissionHeader::MissionHeader(GameSession* session, const EncounterDefinition* encounter,
-                             MenuComponents* components_)
+MissionHeader::MissionHeader(GameSession* session, const EncounterDefinition* encounter, MenuComponents* components_)
     : Menu(components_, kLayout, kRoot)
 {
     headerLabel = dynamic_cast<Label*>(FindChild("label_header"));

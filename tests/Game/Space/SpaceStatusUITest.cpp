@@ -11,8 +11,8 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
-#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/HudWidgetTypes.h"
 #include "Game/Hud/Menus/EncounterDescriptionPanel.h"
 #include "Game/Hud/Menus/MissionDescriptionScreen.h"
@@ -32,39 +32,18 @@
 namespace qrn::test {
 namespace {
 
-class SpaceStatusUITest : public ::testing::Test
+class SpaceStatusUITest : public BriefingFixture
 {
 protected:
-    static constexpr float kStep = 0.05f;
-
     SpaceStatusUITest()
     {
-        MenuItem::RegisterBuiltinTypes();
-        RegisterHudWidgetTypes();
-        ClearTables();
-        menus_ = &Define<MenuDefinition>("default");
         PointerDefinition& quest = Define<PointerDefinition>("quest_pointer");
         quest.Sound = mapped_const_string_ref::Intern("pointer_ping");
         Define<PointerDefinition>("quiet_pointer");
-        EncounterDefinition& mission = Define<EncounterDefinition>("mission_1");
-        mission.MissionType = MissionType::Tolva;
-        mission.LocalizedNameId = mapped_const_string_ref::Intern("mission_1_name");
-        mission.CharacterLimit = 2;
-        Define<QuestDefinition>("any_quest");
-        session_.persistent = std::make_shared<Persistent>();
-        session_.persistent->CurrentNode = 1;
         session_.spaceMap.Assign("sector", {SpaceMapNode(1, "", "mission_1", fpVector2(200.0f, 200.0f))}, {});
         world_.camera.visibleRect = fpRect(-100.0f, -50.0f, 1920.0f, 1080.0f);
     }
-    ~SpaceStatusUITest() override { ClearTables(); }
-
-    static void ClearTables()
-    {
-        TableOf<MenuDefinition>().Clear();
-        TableOf<QuestDefinition>().Clear();
-        TableOf<PointerDefinition>().Clear();
-        TableOf<EncounterDefinition>().Clear();
-    }
+    ~SpaceStatusUITest() override { TableOf<PointerDefinition>().Clear(); }
 
     std::shared_ptr<SpaceStatusUI> MakeOverlay(bool dynamic)
     {
@@ -75,23 +54,9 @@ protected:
         return overlay;
     }
 
-    void Step(SpaceStatusUI& overlay)
-    {
-        clock_ += kStep;
-        overlay.Update(FrameParams{kStep, clock_, false});
-    }
-
-    MenuDefinition* menus_ = nullptr;
-    DesignViewScope view_;
-    PromptContent content_{[](const std::string& dir) {
-        WriteBriefingLayouts(dir);
-        WriteBriefingStrings(dir);
-    }};
-    GameSession session_;
     SpaceWorld world_{&session_};
     int32_t closes_ = 0;
     int32_t interacts_ = 0;
-    double clock_ = 0.0;
 };
 
 TEST_F(SpaceStatusUITest, APointerNotAskedForAgainGoesAfterOneUpdateAndComesBackWithItsSound)
@@ -105,16 +70,16 @@ TEST_F(SpaceStatusUITest, APointerNotAskedForAgainGoesAfterOneUpdateAndComesBack
     EXPECT_FLOAT_EQ(session_.soundRequests[0].volume, 1.0f);
 
     // Asked for every frame, the same pointer stays and stays quiet.
-    Step(*overlay);
+    Frames(*overlay, kStep);
     overlay->ShowPointer("quest_pointer", "quest_a", fpVector2(11.0f, 20.0f));
-    Step(*overlay);
+    Frames(*overlay, kStep);
     ASSERT_EQ(overlay->pointers.count("quest_a"), 1u);
     EXPECT_FLOAT_EQ(overlay->pointers["quest_a"]->position.x, 11.0f);
     EXPECT_EQ(overlay->pointers.count("quest_b"), 0u);
     EXPECT_EQ(session_.soundRequests.size(), 1u);
 
     // Not asked for before this update: gone after it.
-    Step(*overlay);
+    Frames(*overlay, kStep);
     EXPECT_TRUE(overlay->pointers.empty());
     overlay->ShowPointer("quest_pointer", "quest_a", fpVector2(11.0f, 20.0f));
     EXPECT_EQ(overlay->pointers.size(), 1u);
@@ -169,7 +134,7 @@ TEST_F(SpaceStatusUITest, AnUnknownEffectAddsNothing)
     auto overlay = MakeOverlay(true);
     overlay->SpawnEffect("no_such_effect", fpVector2(5.0f, 5.0f));
     EXPECT_TRUE(overlay->screenEffects.empty());
-    Step(*overlay);
+    Frames(*overlay, kStep);
 }
 
 TEST_F(SpaceStatusUITest, RefreshBriefingDescribesTheShipsNodeAnew)

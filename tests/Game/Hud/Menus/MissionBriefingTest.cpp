@@ -65,24 +65,11 @@ public:
     bool detached = false;
 };
 
-class MissionBriefingTest : public ::testing::Test
+class MissionBriefingTest : public BriefingFixture
 {
 protected:
-    static constexpr float kStep = 0.05f;
-
     MissionBriefingTest()
     {
-        MenuItem::RegisterBuiltinTypes();
-        RegisterHudWidgetTypes();
-        ClearTables();
-        menus_ = &Define<MenuDefinition>("default");
-        EncounterDefinition& mission = Define<EncounterDefinition>("mission_1");
-        mission.MissionType = MissionType::Tolva;
-        mission.LocalizedNameId = mapped_const_string_ref::Intern("mission_1_name");
-        mission.LocalizedDescId = mapped_const_string_ref::Intern("mission_1_desc");
-        mission.SharedLocationName = mapped_const_string_ref::Intern("mission_1");
-        mission.CharacterLimit = 2;
-        mission.MasterLoot = {mapped_const_string_ref::Intern("master_chest")};
         EncounterDefinition& bar = Define<EncounterDefinition>("bar_1");
         bar.MissionType = MissionType::Bar;
         bar.LocalizedNameId = mapped_const_string_ref::Intern("bar_1_name");
@@ -92,32 +79,19 @@ protected:
         post.LocalizedNameId = mapped_const_string_ref::Intern("post_name");
         post.LocalizedDescId = mapped_const_string_ref::Intern("post_desc");
 
-        Define<QuestDefinition>("any_quest");
-        session_.persistent = std::make_shared<Persistent>();
-        session_.persistent->CurrentNode = 1;
         session_.persistent->Encounters["mission_1"].ReputationAvailable = 2;
-        session_.spaceMap.Assign("sector", {SpaceMapNode(1, "", "mission_1", fpVector2(200.0f, 200.0f)),
-                                            SpaceMapNode(2, "", "bar_1", fpVector2(600.0f, 200.0f)),
-                                            SpaceMapNode(3, "", "", fpVector2(1000.0f, 200.0f)),
-                                            SpaceMapNode(4, "post", "", fpVector2(1800.0f, 1000.0f))},
+        session_.spaceMap.Assign("sector",
+                                 {SpaceMapNode(1, "", "mission_1", fpVector2(200.0f, 200.0f)),
+                                  SpaceMapNode(2, "", "bar_1", fpVector2(600.0f, 200.0f)),
+                                  SpaceMapNode(3, "", "", fpVector2(1000.0f, 200.0f)),
+                                  SpaceMapNode(4, "post", "", fpVector2(1800.0f, 1000.0f))},
                                  {});
         map_.nodes = &session_.spaceMap;
         map_.ship = fpVector2(200.0f, 200.0f);
     }
-    ~MissionBriefingTest() override { ClearTables(); }
+    ~MissionBriefingTest() override { TableOf<SpaceLocationDefinition>().Clear(); }
 
-    static void ClearTables()
-    {
-        TableOf<MenuDefinition>().Clear();
-        TableOf<QuestDefinition>().Clear();
-        TableOf<EncounterDefinition>().Clear();
-        TableOf<SpaceLocationDefinition>().Clear();
-    }
-
-    void SetDynamic(bool on)
-    {
-        menus_->SpaceMapBriefingDynamic = on;
-    }
+    void SetDynamic(bool on) { menus_->SpaceMapBriefingDynamic = on; }
 
     std::shared_ptr<MissionDescriptionScreen> MapBriefing()
     {
@@ -126,14 +100,6 @@ protected:
         screen->cancelCallback = [this] { ++cancels_; };
         screen->acceptCallback = [this] { ++accepts_; };
         return screen;
-    }
-
-    void Frames(MenuItem& menu, float seconds)
-    {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += kStep) {
-            clock_ += kStep;
-            menu.Update(FrameParams{kStep, clock_, false});
-        }
     }
 
     static void PointAt(MissionDescriptionScreen& screen, float x, float y)
@@ -155,17 +121,9 @@ protected:
 
     static std::string TextOf(const Label* label) { return label != nullptr ? label->BuildText() : "<no label>"; }
 
-    MenuDefinition* menus_ = nullptr;
-    DesignViewScope view_;
-    PromptContent content_{[](const std::string& dir) {
-        WriteBriefingLayouts(dir);
-        WriteBriefingStrings(dir);
-    }};
-    GameSession session_;
     FakeMap map_;
     int32_t cancels_ = 0;
     int32_t accepts_ = 0;
-    double clock_ = 0.0;
 };
 
 TEST_F(MissionBriefingTest, MissionNodeShowsTitleTextMarksAndStartPrompt)
@@ -177,9 +135,8 @@ TEST_F(MissionBriefingTest, MissionNodeShowsTitleTextMarksAndStartPrompt)
     EXPECT_FLOAT_EQ(header->headerHeight, 40.0f);
     EXPECT_EQ(TextOf(screen->GetPanel().descriptionLabel), "Take the freighter.");
     // Two stars (none earned), one crew mark per place, one chest that stays unlit.
-    EXPECT_EQ(MarkNames(header->GetPanel()), (std::vector<std::string>{"mission_stars", "mission_stars",
-                                                                       "summary_crew", "summary_crew",
-                                                                       "summary_chest"}));
+    EXPECT_EQ(MarkNames(header->GetPanel()), (std::vector<std::string>{"mission_stars", "mission_stars", "summary_crew",
+                                                                       "summary_crew", "summary_chest"}));
     for (const EncounterDescriptionPanel::Icon& entry : header->GetPanel().icons)
         EXPECT_EQ(entry.icon->GetLabel(), MissionInfoIcon::kFrozen);
     ASSERT_NE(screen->bar, nullptr);
