@@ -42,8 +42,9 @@ protected:
         session_.persistent->CurrentNode = 1;
         // The map's recount writes the mission's stars; two here.
         session_.persistent->Encounters["mission_1"].ReputationAvailable = 2;
-        session_.spaceMap.Assign("tolva_reach", {SpaceMapNode(1, "mission_1", "mission_1", fpVector2()),
-                                                 SpaceMapNode(2, "bar_1", "bar_1", fpVector2(300.0f, 0.0f))},
+        session_.spaceMap.Assign("tolva_reach",
+                                 {SpaceMapNode(1, "mission_1", "mission_1", fpVector2()),
+                                  SpaceMapNode(2, "bar_1", "bar_1", fpVector2(300.0f, 0.0f))},
                                  {});
     }
 
@@ -72,9 +73,8 @@ TEST_F(BriefingContentTest, TheFirstMissionShowsItsTitleTextMarksAndStartPrompt)
     EXPECT_NE(header->headerLabel->font, nullptr);
     EXPECT_GT(header->headerHeight, 0.0f);
     EXPECT_EQ(TextOf(header->headerLabel), "{image icon_bundle_base}The First Boarding");
-    EXPECT_EQ(MarkNames(header->GetPanel()), (std::vector<std::string>{"mission_stars", "mission_stars",
-                                                                       "summary_crew", "summary_crew",
-                                                                       "summary_chest"}));
+    EXPECT_EQ(MarkNames(header->GetPanel()), (std::vector<std::string>{"mission_stars", "mission_stars", "summary_crew",
+                                                                       "summary_crew", "summary_chest"}));
     for (const EncounterDescriptionPanel::Icon& entry : header->GetPanel().icons)
         EXPECT_EQ(entry.icon->GetLabel(), MissionInfoIcon::kFrozen);
 
