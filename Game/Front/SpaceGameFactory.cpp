@@ -18,6 +18,9 @@ SpaceGameFactory MakeSpaceGameFactory(SystemComponents* components, GameServices
             services.visuals.assets = components->assetHandler;
             services.visuals.fonts = components->fontSet;
             services.visuals.particleQualityLevel = components->particleQualityLevel;
+            services.input = components->inputHandler;
+            services.sound = components->soundPlayer;
+            services.textures = context.textures;
         }
         services.debugKeys = context.debugKeys;
         services.debugDraw = GetSpaceMapDebugDraw(record);

@@ -15,15 +15,20 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
+#include "Framework/Code/Common/Graphics/ViewProjection.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
+#include "Game/Hud/GameUIComponents.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
 #include "Game/Rules/QuestAvailability.h"
 #include "Game/Space/SpaceMapSection.h"
 #include "Game/Space/SpaceSimulator.h"
+#include "Game/Space/SpaceStatusUI.h"
 #include "Game/Space/SpaceWorld.h"
 
 namespace qrn {
@@ -35,13 +40,21 @@ SpaceMapGame::SpaceMapGame(GameContext& context, GameSession& session, const Spa
 {
     // The renderer first: it follows the ships the controller spawns.
     visualizer_ = std::make_unique<SpaceVisualizer>(world_.get(), services_.visuals);
-    simulator_ = std::make_unique<SpaceSimulator>(*world_, &status_,
-                                                  SpaceSimulatorServices{context.assets, services_.debugKeys});
+    if (services_.visuals.assets != nullptr && services_.visuals.fonts != nullptr) {
+        menus_ = std::make_unique<MenuComponents>(services_.visuals.assets, services_.input, services_.sound,
+                                                  services_.visuals.fonts, kGameAcceptSound, kGameCancelSound);
+        statusUI_ = std::make_shared<SpaceStatusUI>(world_.get(), menus_.get(), services_.textures,
+                                                    services_.visuals.particleQualityLevel);
+    }
+    SpaceStatusPort* status = statusUI_ ? static_cast<SpaceStatusPort*>(statusUI_.get()) : &silentStatus_;
+    simulator_ =
+        std::make_unique<SpaceSimulator>(*world_, status, SpaceSimulatorServices{context.assets, services_.debugKeys});
 }
 
 SpaceMapGame::~SpaceMapGame()
 {
     simulator_.reset();
+    statusUI_.reset();
     visualizer_.reset();
     world_->Clear();
 }
@@ -119,7 +132,9 @@ bool SpaceMapGame::HandleInput(UserInput& input)
 {
     if (!session_->mapOpen)
         return false;
-    simulator_->HandleMapInput(input);
+    // The briefing and the overlay's layout first: what they take never moves the ship.
+    if (statusUI_ == nullptr || !statusUI_->HandleInput(input))
+        simulator_->HandleMapInput(input);
     return true;
 }
 
@@ -130,6 +145,8 @@ void SpaceMapGame::Update(float dt)
         visualizer_->showBounds = services_.debugKeys->IsOn(kShowBoundsSwitch);
     time_ += dt;
     visualizer_->Update(FrameTime{dt, time_, false});
+    if (statusUI_)
+        statusUI_->Update(FrameParams{dt, time_, false});
     if (services_.debugDraw != nullptr)
         services_.debugDraw->Update(dt);
 }
@@ -139,6 +156,15 @@ void SpaceMapGame::Draw(RenderContext& context)
     if (context.quadBatch != nullptr)
         context.quadBatch->Flush();
     visualizer_->Draw(context);
+    // Once a mission is asked for, the briefing and pointers give way to the boarding.
+    if (statusUI_ && session_->pendingEncounter == nullptr) {
+        // The renderer leaves its own states on the batch; the overlay is laid out in view units.
+        if (context.quadBatch != nullptr) {
+            context.quadBatch->Flush();
+            context.quadBatch->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+        }
+        statusUI_->Draw(context);
+    }
     if (context.viewIndex == 0 && services_.debugDraw != nullptr) {
         services_.debugDraw->SetView(world_->camera.visibleRect);
         services_.debugDraw->Render(context);

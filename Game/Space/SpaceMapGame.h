@@ -1,7 +1,8 @@
 #pragma once
 // The Game's space map: the map's world, its controller and its renderer behind the battle's
 // SpaceGame interface, with the map's save section and the values the Game reads while the map is
-// open. Until the map shows its status overlay, an overlay that ignores every request stands in.
+// open. The status overlay (briefing, quest pointers, effects) needs the program's menus; headless
+// runs get an overlay that ignores every request.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ namespace qrn {
 class DebugDraw;
 class DebugKeyRegistry;
 class GameSession;
+class ISoundPlayer;
+class InputHandler;
+class MenuComponents;
+class SpaceStatusUI;
+class TextureHandler;
 class SpaceSimulator;
 class SpaceWorld;
 struct GameContext;
@@ -28,6 +34,11 @@ struct SpaceMapGameServices
     DebugKeyRegistry* debugKeys = nullptr;
     // The map's own debug shapes, in map units.
     DebugDraw* debugDraw = nullptr;
+    // The status overlay is built when the visuals have assets and fonts; input, sound and textures
+    // may still be null.
+    InputHandler* input = nullptr;
+    ISoundPlayer* sound = nullptr;
+    TextureHandler* textures = nullptr;
 };
 
 class SpaceMapGame final : public SpaceGame
@@ -68,6 +79,8 @@ public:
     SpaceWorld& GetWorld() const { return *world_; }
     SpaceSimulator& GetSimulator() const { return *simulator_; }
     SpaceVisualizer& GetVisualizer() const { return *visualizer_; }
+    // Null in headless runs.
+    SpaceStatusUI* GetStatusUI() const { return statusUI_.get(); }
 
 private:
     void DrawFade(RenderContext& context) const;
@@ -76,7 +89,9 @@ private:
     SpaceMapGameServices services_;
     std::shared_ptr<SpaceWorld> world_;
     std::unique_ptr<SpaceVisualizer> visualizer_;
-    SpaceStatusPort status_;
+    std::unique_ptr<MenuComponents> menus_;
+    std::shared_ptr<SpaceStatusUI> statusUI_;
+    SpaceStatusPort silentStatus_;
     std::unique_ptr<SpaceSimulator> simulator_;
     double time_ = 0.0;
 };
