@@ -10,9 +10,9 @@
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Game/Hud/Menus/MissionDescriptionScreen.h"
 #include "Game/Hud/Menus/MissionObjectiveItem.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
-#include "Game/Hud/Menus/MissionObjectivesPrompts.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Persistence/Persistent.h"
 #include "tests/Content/HudContentFixture.h"
@@ -60,7 +60,7 @@ TEST_F(MissionObjectivesContentTest, TheBriefingShowsTheSampleEncountersObjectiv
         EXPECT_LE(item->screenRect.Bottom(), screen.listPanel->screenRect.Bottom());
     }
     EXPECT_FLOAT_EQ(screen.items[1]->screenRect.y, screen.items[0]->screenRect.Bottom());
-    const IndicatorBar* bar = menu->prompts->bar;
+    const IndicatorBar* bar = menu->description->bar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->entries.size(), 3u);
     for (const char* key : {"menu_mission_difficulty_set", "loadout_title"})

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Game/Hud/Menus/MissionObjectivesPrompts.h"
+#include "Game/Hud/Menus/MissionDescriptionScreen.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 
 namespace qrn {
@@ -12,10 +12,11 @@ MissionObjectivesMenu::MissionObjectivesMenu(MenuComponents* components_, GameSe
 {
     objectives =
         std::make_shared<MissionObjectivesScreen>(components_, nullptr, session_, std::vector<ObjectiveState>());
-    prompts = std::make_shared<MissionObjectivesPrompts>(components_, session_);
-    prompts->acceptCallback = [this] { Accept(); };
-    prompts->cancelCallback = [this] { Cancel(); };
-    prompts->infoCallback = [this] { ChangeDifficulty(); };
+    description = std::make_shared<MissionDescriptionScreen>(session_, components_,
+                                                             MissionDescriptionScreen::kObjectivesMode, nullptr);
+    description->acceptCallback = [this] { Accept(); };
+    description->cancelCallback = [this] { Cancel(); };
+    description->infoCallback = [this] { ChangeDifficulty(); };
 }
 
 MissionObjectivesMenu::~MissionObjectivesMenu() = default;
@@ -47,7 +48,7 @@ bool MissionObjectivesMenu::HandleInput(UserInput& input)
 {
     const std::shared_ptr<MenuItem> self = shared_from_this();
     objectives->HandleInput(input);
-    prompts->HandleInput(input);
+    description->HandleInput(input);
     // Nothing under the briefing sees input while it is open.
     return true;
 }
@@ -55,12 +56,12 @@ bool MissionObjectivesMenu::HandleInput(UserInput& input)
 void MissionObjectivesMenu::Update(const FrameParams& params)
 {
     objectives->Update(params);
-    prompts->Update(params);
+    description->Update(params);
 }
 
 void MissionObjectivesMenu::Draw(RenderContext& context)
 {
-    prompts->Draw(context);
+    description->Draw(context);
     objectives->Draw(context);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The briefing before a mission: the objectives screen with the prompt strip under it, which
-// starts the mission (on to the loadout), goes back, or changes the difficulty. It takes every
+// The briefing before a mission: the objectives screen over the mission's description, whose
+// prompts start the mission (on to the loadout), go back, or change the difficulty. It takes every
 // input while open; accepting or going back runs the owner's callback and closes it.
 #include <functional>
 #include <memory>
@@ -10,7 +10,7 @@
 namespace qrn {
 
 class GameSession;
-class MissionObjectivesPrompts;
+class MissionDescriptionScreen;
 class MissionObjectivesScreen;
 
 class MissionObjectivesMenu : public Menu
@@ -32,7 +32,7 @@ public:
     std::function<void()> cancelCallback;
     std::function<void()> difficultyCallback;
     std::shared_ptr<MissionObjectivesScreen> objectives;
-    std::shared_ptr<MissionObjectivesPrompts> prompts;
+    std::shared_ptr<MissionDescriptionScreen> description;
     GameSession* session = nullptr;
 };
 

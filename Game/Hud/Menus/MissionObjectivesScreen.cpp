@@ -8,6 +8,7 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Hud/HudSpriteSet.h"
+#include "Game/Hud/Menus/MissionHeader.h"
 #include "Game/Hud/Menus/MissionObjectiveItem.h"
 #include "Game/Hud/ObjectiveText.h"
 #include "Game/Persistence/GameSession.h"
@@ -33,12 +34,13 @@ MissionObjectivesScreen::MissionObjectivesScreen(MenuComponents* components_, co
         languageConnection = localization->LanguageChanged.Connect([this] { RefreshDifficulty(); });
     if (encounter == nullptr)
         encounter = EncounterAtCurrentNode(session);
+    header = std::make_unique<MissionHeader>(session, encounter, components_);
     RefreshDifficulty();
     listPanel = FindChild(kListPanel);
     if (encounter == nullptr)
         return;
-    if (auto* header = dynamic_cast<Label*>(FindChild("label_header")))
-        header->SetTextKey(encounter->LocalizedNameId.str());
+    if (auto* title = dynamic_cast<Label*>(FindChild("label_header")))
+        title->SetTextKey(encounter->LocalizedNameId.str());
     if (listPanel == nullptr)
         return;
     float nextY = 0.0f;
@@ -94,6 +96,8 @@ void MissionObjectivesScreen::PlayIntro()
 {
     if (HasAnimation("intro"))
         PlaySegment(false, "intro");
+    if (header->HasAnimation("intro"))
+        header->PlaySegment(false, "intro");
 }
 
 bool MissionObjectivesScreen::HandleInput(UserInput& input)
@@ -104,11 +108,13 @@ bool MissionObjectivesScreen::HandleInput(UserInput& input)
 void MissionObjectivesScreen::Update(const FrameParams& params)
 {
     Menu::Update(params);
+    header->Update(params);
 }
 
 void MissionObjectivesScreen::Draw(RenderContext& context)
 {
     Menu::Draw(context);
+    header->Draw(context);
 }
 
 } // namespace qrn

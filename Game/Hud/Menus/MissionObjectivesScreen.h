@@ -13,6 +13,7 @@ namespace qrn {
 
 class EncounterDefinition;
 class GameSession;
+class MissionHeader;
 class MissionObjectiveItem;
 
 class MissionObjectivesScreen : public Menu
@@ -33,12 +34,14 @@ public:
     void Update(const FrameParams& params) override;
     void Draw(RenderContext& context) override;
 
-    // Plays "intro" when the layout has one.
+    // Plays "intro" on the screen and its header when their layouts have one.
     void PlayIntro();
     // Shows the campaign's difficulty by its localized name in "label_difficulty".
     void RefreshDifficulty();
 
     std::vector<std::shared_ptr<MissionObjectiveItem>> items;
+    // The mission's title strip with its marks.
+    std::unique_ptr<MissionHeader> header;
     GameSession* session = nullptr;
     MenuItem* listPanel = nullptr; // "panel_objectivelist", a child
     EventConnection languageConnection;

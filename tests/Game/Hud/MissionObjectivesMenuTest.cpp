@@ -16,9 +16,9 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/MissionDescriptionScreen.h"
 #include "Game/Hud/Menus/MissionObjectiveItem.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
-#include "Game/Hud/Menus/MissionObjectivesPrompts.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/UserInterface.h"
@@ -120,7 +120,7 @@ TEST_F(MissionObjectivesMenuTest, TheBriefingListsTheCurrentNodesVisibleObjectiv
     EXPECT_TRUE(HasLine(dump, "menu objectives"));
     EXPECT_TRUE(HasLine(dump, "objectives Difficulty: Regular"));
     // The prompts: back, the difficulty and on to the loadout, which shows toggled.
-    const IndicatorBar* bar = Briefing()->prompts->bar;
+    const IndicatorBar* bar = Briefing()->description->bar;
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->entries.size(), 3u);
     EXPECT_EQ(bar->entries[0].actionName, "menu_cancel");

@@ -1,8 +1,9 @@
 #pragma once
 // The mission objectives menu's test boxes in "Menus/game_menus": "menu_mission_objectives" (title,
 // encounter name and difficulty lines, its list panel 900 x 500 at (200, 300)), "mission_objective_item"
-// (900 x 60 with "button_item" and "label_objective") and "menu_talk_bottom" (the prompt strip);
-// and the strings they show, in a table of their own.
+// (900 x 60 with "button_item" and "label_objective"), the description column under it
+// ("menu_mission_description": description and the prompt strip) and the header strip
+// ("menu_mission_header": title and mark row); and the strings they show, in a table of their own.
 #include <string>
 
 #include "tests/Support/LayoutSprites.h"
@@ -30,8 +31,13 @@ inline void AddMissionObjectivesLayouts(LayoutSprites& game)
     game.AddBox("mission_objective_item", 900.0f, kObjectiveItemHeight,
                 {{"button_item", "objectives_face", fpVector2(0.0f, 0.0f)},
                  {"label_objective", "objectives_line", fpVector2(20.0f, 5.0f)}});
-    game.AddBox("menu_talk_bottom", 1920.0f, 1080.0f,
-                {{"indicatorbar_bot", "objectives_bar", fpVector2(0.0f, 1000.0f)}});
+    game.AddBox("menu_mission_description", 1920.0f, 1080.0f,
+                {{"label_description", "objectives_line", fpVector2(100.0f, 700.0f)},
+                 {"indicatorbar_bot", "objectives_bar", fpVector2(0.0f, 1000.0f)}});
+    game.AddBox("objectives_marks", 600.0f, 60.0f);
+    game.AddBox("menu_mission_header", 1920.0f, 1080.0f,
+                {{"label_header", "objectives_line", fpVector2(500.0f, 20.0f)},
+                 {"panel_icons", "objectives_marks", fpVector2(660.0f, 80.0f)}});
 }
 
 inline void WriteMissionObjectivesStrings(const std::string& dir)
