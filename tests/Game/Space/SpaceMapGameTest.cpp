@@ -61,8 +61,25 @@ protected:
         return test::BytesOf(archive);
     }
 
+    // The map made anew with the program's debug keys declared.
+    DebugKeyRegistry& MapWithDebugKeys()
+    {
+        SpaceMapGame::RegisterDebugCommands(keys_);
+        SpaceMapGameServices services;
+        services.debugKeys = &keys_;
+        map = std::make_unique<SpaceMapGame>(context, session, services);
+        return keys_;
+    }
+    void Enter(const char* territory, std::int32_t node)
+    {
+        session.persistent->CurrentTerritory = territory;
+        session.persistent->CurrentNode = node;
+        map->EnterCurrentTerritory();
+    }
+
     TempEnvironment env_;
     AssetHandler assets_;
+    DebugKeyRegistry keys_;
     GameContext context;
     std::unique_ptr<SpaceMapGame> map;
 };
@@ -147,16 +164,10 @@ TEST_F(SpaceMapGameTest, TheDumpLineNamesTheTerritoryTheShipsNodeItsPositionAndT
 
 TEST_F(SpaceMapGameTest, TheMapsDebugKeysAreDeclaredAndTheBoundsSwitchReachesTheRenderer)
 {
-    DebugKeyRegistry keys;
-    SpaceMapGame::RegisterDebugCommands(keys);
+    DebugKeyRegistry& keys = MapWithDebugKeys();
     for (const char* name : {"mapWinNode", "mapFullAccess", "showBounds"})
         EXPECT_TRUE(keys.IsDeclared("space", name)) << name;
-    SpaceMapGameServices services;
-    services.debugKeys = &keys;
-    map = std::make_unique<SpaceMapGame>(context, session, services);
-    session.persistent->CurrentTerritory = "sector_1";
-    session.persistent->CurrentNode = 1;
-    map->EnterCurrentTerritory();
+    Enter("sector_1", 1);
     ASSERT_TRUE(keys.Trigger("space/showBounds"));
     map->Update(0.1f);
     EXPECT_TRUE(map->GetVisualizer().showBounds);
@@ -173,9 +184,7 @@ TEST_F(SpaceMapGameTest, TheMapsDebugKeysAreDeclaredAndTheBoundsSwitchReachesThe
 // view's centre by the node's depth (60 below a plane a visible width, 1920, from the eye).
 TEST_F(SpaceMapGameTest, TheViewLinesPlaceTheShipAndTheNodesInViewAndLightTheReachableOnes)
 {
-    session.persistent->CurrentTerritory = "sector_1";
-    session.persistent->CurrentNode = 1;
-    map->EnterCurrentTerritory();
+    Enter("sector_1", 1);
     session.mapOpen = true;
     session.mapOpened.Raise();
     map->Update(0.0f);
@@ -210,14 +219,8 @@ TEST_F(SpaceMapGameTest, TheViewLinesPlaceTheShipAndTheNodesInViewAndLightTheRea
 
 TEST_F(SpaceMapGameTest, TheDebugTerritoryChoiceEntersItsStartAndTheCommandListsTheTerritories)
 {
-    DebugKeyRegistry keys;
-    SpaceMapGame::RegisterDebugCommands(keys);
-    SpaceMapGameServices services;
-    services.debugKeys = &keys;
-    map = std::make_unique<SpaceMapGame>(context, session, services);
-    session.persistent->CurrentTerritory = "sector_1";
-    session.persistent->CurrentNode = 3;
-    map->EnterCurrentTerritory();
+    DebugKeyRegistry& keys = MapWithDebugKeys();
+    Enter("sector_1", 3);
 
     map->OnTerritoryChosen("sector_2 - the second sector");
     EXPECT_EQ(session.persistent->CurrentTerritory, "sector_2");
