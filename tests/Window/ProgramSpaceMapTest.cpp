@@ -208,6 +208,7 @@ TEST_F(ProgramSpaceMapTest, TheShipTravelsTakesTheExitAndAContinuedCampaignFinds
         const std::optional<ViewPoint> gate = NodeOf(dump, "gate_1");
         ASSERT_TRUE(gate.has_value()) << seen;
         EXPECT_FALSE(gate->lit) << "the gate lies beyond the unplayed mission: " << seen;
+        EXPECT_EQ(LitAround(*gate), 0) << "the dark where the gate is not drawn";
         const std::optional<ViewPoint> ship = ShipOf(dump);
         ASSERT_TRUE(ship.has_value()) << seen;
         EXPECT_GT(LitAround(*ship), 0) << "the ship is drawn at " << ship->x << "," << ship->y;
