@@ -130,6 +130,12 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     connections_.push_back(context.events->assetFlushRequested.Connect(this, &Game::FlushAssets));
     connections_.push_back(session_->territoryEntered.Connect(this, &Game::OnTerritoryEntered));
     connections_.push_back(session_->newGamePlusAccepted.Connect(this, &Game::OnNewGamePlusAccepted));
+    // Travel and territory changes live only in memory until something saves: the player closing
+    // the map keeps them. A map closed for an encounter is saved by the encounter's own start.
+    connections_.push_back(session_->mapClosed.Connect([this] {
+        if (session_->pendingEncounter == nullptr)
+            RaisePendingSave(SaveGameFrequency::AtOnce);
+    }));
 
     if (Settings().GetBoolNotify(kLoadSaveGameSetting)) {
         LoadGame();

@@ -313,6 +313,10 @@ public:
     // The debug dump's line of the map, "map <territory> <node> <ship x> <ship y> <cameraMotion>";
     // empty without a map.
     virtual std::string DumpLine() const { return std::string(); }
+    // The dump's lines of what the open map's view shows: "mapship <x> <y>", "maptour <points>"
+    // while a camera tour runs and, per node in view, "mapnode <name> <x> <y> <lit>", in the view's
+    // units where they are drawn.
+    virtual std::vector<std::string> DumpViewLines() const { return {}; }
 };
 
 // The battle's sounds and music (WorldAudio.h); tools and tests that want no audio use a recording one.

@@ -44,6 +44,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Space/SpaceMapGraph.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -150,6 +151,8 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
     context.presentation = MakeNullPresentation();
     context.presentation.createWorldAudio = CreateWorldAudio;
     context.presentation.createSpaceGame = MakeSpaceGameFactory(components, record);
+    // A loaded save names its territory; the map's section is read over that territory's graph.
+    context.presentation.loadTerritoryMap = SpaceMapGraph::LoadTerritoryByName;
     const GameRenderTargets* targets = &record->renderTargets;
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context.textures = &GetTextureHandler(*components->assetHandler);

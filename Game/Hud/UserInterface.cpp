@@ -225,10 +225,12 @@ std::vector<std::string> UserInterface::Dump() const
         std::vector<std::string> mapLines = map->Dump();
         lines.insert(lines.end(), mapLines.begin(), mapLines.end());
     }
-    // The open map's territory, node, ship and camera motion.
+    // The open map's territory, node, ship and camera motion, then where its ship and nodes show.
     if (MapMode() && spaceMenu != nullptr && spaceMenu->spaceGame != nullptr) {
         if (std::string map = spaceMenu->spaceGame->DumpLine(); !map.empty())
             lines.push_back(std::move(map));
+        std::vector<std::string> view = spaceMenu->spaceGame->DumpViewLines();
+        lines.insert(lines.end(), view.begin(), view.end());
     }
     // The crew portraits with their screen rectangles, for tests that click them.
     if (const CrewUI* crew = tacticsUI != nullptr ? tacticsUI->crewArea : nullptr) {

@@ -18,6 +18,8 @@
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
@@ -25,7 +27,9 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/Rules/QuestAvailability.h"
+#include "Game/Space/SpaceMapController.h"
 #include "Game/Space/SpaceMapSection.h"
 #include "Game/Space/SpaceSimulator.h"
 #include "Game/Space/SpaceStatusUI.h"
@@ -34,6 +38,7 @@
 namespace qrn {
 
 const DebugCommandKey SpaceMapGame::kShowBoundsSwitch{DebugKeyKind::Switch, "space", "showBounds"};
+const DebugCommandKey SpaceMapGame::kTerritoriesCommand{DebugKeyKind::Command, "game", "territories"};
 
 SpaceMapGame::SpaceMapGame(GameContext& context, GameSession& session, const SpaceMapGameServices& services)
     : session_(&session), services_(services), world_(std::make_shared<SpaceWorld>(&session))
@@ -63,6 +68,37 @@ void SpaceMapGame::RegisterDebugCommands(DebugKeyRegistry& keys)
 {
     SpaceSimulator::RegisterDebugCommands(keys);
     keys.Declare(kShowBoundsSwitch);
+    keys.Declare(kTerritoriesCommand);
+}
+
+void SpaceMapGame::OnTerritoryChosen(const std::string& choice)
+{
+    const std::string territory = choice.substr(0, choice.find(" - "));
+    simulator_->SetTerritory(territory);
+    const TerritoryDefinition* definition =
+        session_->persistent ? TerritoryDefinition::Find(session_->persistent->CurrentTerritory) : nullptr;
+    const std::string start = definition != nullptr ? definition->StartNode.str() : std::string();
+    simulator_->PlacePlayerShip(simulator_->GetController().FindArrivalNode(start, start));
+    if (session_->mapOpen)
+        simulator_->OnMapOpened();
+}
+
+void SpaceMapGame::UpdateTerritoryDebug()
+{
+    if (services_.debugKeys != nullptr && services_.debugKeys->TakeCommand(kTerritoriesCommand)) {
+        const DefinitionTable<TerritoryDefinition>& table = TableOf<TerritoryDefinition>();
+        for (std::size_t i = 0; i < table.size(); ++i)
+            LogLine(LogCategory::General, LogHandler::LevelInfo,
+                    "Territory " + std::to_string(i) + ": " + table.At(i).Name.str());
+    }
+    SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (!session_->mapOpen || settings == nullptr || !settings->HasSetting(kSetTerritorySetting))
+        return;
+    const std::string choice = settings->GetString(kSetTerritorySetting);
+    if (choice.empty())
+        return;
+    settings->SetValue(kSetTerritorySetting, Variant(std::string()));
+    OnTerritoryChosen(choice);
 }
 
 void SpaceMapGame::CreateRenderResources()
@@ -140,6 +176,7 @@ bool SpaceMapGame::HandleInput(UserInput& input)
 
 void SpaceMapGame::Update(float dt)
 {
+    UpdateTerritoryDebug();
     simulator_->Update(dt);
     if (services_.debugKeys != nullptr)
         visualizer_->showBounds = services_.debugKeys->IsOn(kShowBoundsSwitch);
@@ -199,6 +236,37 @@ std::string SpaceMapGame::DumpLine() const
     std::snprintf(position, sizeof position, "%.2f %.2f", ship.x, ship.y);
     return "map " + (territory.empty() ? std::string("-") : territory) + " " + node + " " + position + " " +
            std::to_string(world_->cameraMotion);
+}
+
+std::vector<std::string> SpaceMapGame::DumpViewLines() const
+{
+    std::vector<std::string> lines;
+    const Camera2D& camera = world_->camera;
+    const auto place = [](const fpVector2& at) {
+        return std::to_string(std::lround(at.x)) + " " + std::to_string(std::lround(at.y));
+    };
+    if (const SpaceActor* ship = world_->playerShip) {
+        const VisualSpaceActor* visual = visualizer_->FindActorVisual(ship->id);
+        const float depth = visual != nullptr && visual->character != nullptr ? visual->character->depth : 0.0f;
+        lines.push_back("mapship " + place(visualizer_->ProjectToView(ship->position + ship->visualOffset, depth)));
+    }
+    // A camera tour holds the map's travel keys back until it ends.
+    if (!world_->tourPoints.empty())
+        lines.push_back("maptour " + std::to_string(world_->tourPoints.size()));
+    for (const SpaceMapNode& node : session_->spaceMap.GetNodes()) {
+        const auto found = visualizer_->nodeVisuals.find(static_cast<std::uint32_t>(node.id));
+        const VisualSpaceMapNode* visual =
+            found != visualizer_->nodeVisuals.end() && found->second->node == &node ? found->second.get() : nullptr;
+        const fpVector2 at = visualizer_->ProjectToView(
+            node.position, visual != nullptr ? SpaceVisualizer::LookDepthOf(*visual) : SpaceVisualizer::kNodeDepth);
+        const fpRect& area = camera.viewport;
+        if (at.x < area.x || at.y < area.y || at.x >= area.Right() || at.y >= area.Bottom())
+            continue;
+        const bool lit = visual != nullptr && SpaceVisualizer::IsShown(*visual);
+        lines.push_back("mapnode " + (node.name.empty() ? std::to_string(node.id) : node.name) + " " + place(at) +
+                        (lit ? " 1" : " 0"));
+    }
+    return lines;
 }
 
 } // namespace qrn

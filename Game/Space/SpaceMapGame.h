@@ -5,6 +5,7 @@
 // runs get an overlay that ignores every request.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Game/Battle/GamePresentation.h"
@@ -46,6 +47,11 @@ class SpaceMapGame final : public SpaceGame
 public:
     // The renderer's node and ship bounds ("space"/"showBounds").
     static const DebugCommandKey kShowBoundsSwitch;
+    // Logs every territory's name, one "Territory <index>: <name>" line each ("game"/"territories").
+    static const DebugCommandKey kTerritoriesCommand;
+    // A territory to enter at its start node, taken from the setting while the map is open (the
+    // command too is taken only then).
+    static constexpr const char* kSetTerritorySetting = "Debug.SetTerritory";
 
     SpaceMapGame(GameContext& context, GameSession& session, const SpaceMapGameServices& services = {});
     ~SpaceMapGame() override;
@@ -75,6 +81,14 @@ public:
     void Draw(RenderContext& context) override;
     // The ship's node by name (its id when it has none), the ship's position to hundredths.
     std::string DumpLine() const override;
+    // The ship, "maptour <points left>" while a camera tour runs, then the nodes whose point falls
+    // inside the view, in file order; each where the renderer draws its look, to whole view units;
+    // a node is lit while it shows.
+    std::vector<std::string> DumpViewLines() const override;
+
+    // A debug choice of territory: the text before the first " - " names it; the ship is placed on
+    // its start node (an unknown name: the first territory, logged).
+    void OnTerritoryChosen(const std::string& choice);
 
     SpaceWorld& GetWorld() const { return *world_; }
     SpaceSimulator& GetSimulator() const { return *simulator_; }
@@ -84,6 +98,7 @@ public:
 
 private:
     void DrawFade(RenderContext& context) const;
+    void UpdateTerritoryDebug();
 
     GameSession* session_;
     SpaceMapGameServices services_;

@@ -93,6 +93,13 @@ public:
     void DrawEdges(RenderContext& context);
     // Appends the item with its sequence; a character brings its particle parts right after it.
     void AddDrawItem(VisualDrawItem item);
+    // Where a map point drawn at this depth shows on the view: the plane at depth 0 fills the
+    // camera's visible rectangle, deeper points draw nearer its centre.
+    fpVector2 ProjectToView(const fpVector2& point, float depth) const;
+    // The depth of the node's look, else of its sprite.
+    static float LookDepthOf(const VisualSpaceMapNode& visual);
+    // A node shows while it is reachable, or when a quest points at its look.
+    static bool IsShown(const VisualSpaceMapNode& visual);
 
     SpaceWorld* world = nullptr;
     SpaceVisualizerServices services;

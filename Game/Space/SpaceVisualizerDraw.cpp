@@ -74,6 +74,28 @@ void SpaceVisualizer::AddDrawItem(VisualDrawItem item)
     }
 }
 
+fpVector2 SpaceVisualizer::ProjectToView(const fpVector2& point, float depth) const
+{
+    const Camera2D& camera = world->camera;
+    const fpRect& visible = camera.visibleRect;
+    const fpVector2 centre(visible.x + visible.width * 0.5f, visible.y + visible.height * 0.5f);
+    // The eye stands a visible width in front of the plane.
+    const float distance = visible.width + depth;
+    const float shrink = distance > 0.0f ? visible.width / distance : 1.0f;
+    return camera.view.TransformPoint(centre + (point - centre) * shrink);
+}
+
+float SpaceVisualizer::LookDepthOf(const VisualSpaceMapNode& visual)
+{
+    return visual.character != nullptr ? visual.character->depth : kNodeDepth;
+}
+
+bool SpaceVisualizer::IsShown(const VisualSpaceMapNode& visual)
+{
+    return visual.node != nullptr &&
+           (visual.node->reachable || (visual.node->questPointer && visual.character != nullptr));
+}
+
 void SpaceVisualizer::CollectDrawItems(const fpRect& view)
 {
     drawItems.clear();
@@ -86,14 +108,13 @@ void SpaceVisualizer::CollectDrawItems(const fpRect& view)
         if (!nodesValid)
             break;
         SpaceMapNode& node = *visual->node;
-        if (!InView(node.position, visual->bounds, view))
+        if (!InView(node.position, visual->bounds, view) || !IsShown(*visual))
             continue;
         if (!node.reachable) {
-            if (node.questPointer && visual->character != nullptr)
-                addCharacter(*visual->character);
+            addCharacter(*visual->character);
             continue;
         }
-        const float characterDepth = visual->character != nullptr ? visual->character->depth : kNodeDepth;
+        const float characterDepth = LookDepthOf(*visual);
         for (VisualNodeEffect& entry : visual->effects)
             AddDrawItem({entry.attached ? characterDepth : kNodeDepth, 0, VisualDrawItem::Kind::Effect,
                          entry.effect.get(), 0, PackedColor(0u)});

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -154,9 +156,10 @@ TEST_F(WorldContentTest, TheShipPatchesTheDefinitionsNameLoad)
     }
 }
 
-// The start territory's node graph: every encounter of the bundle is played at one of its nodes, a
-// node's encounter is defined, the edges join its nodes, and the outset's ship position and the
-// territory's start are nodes. Nothing else would take the ship to an encounter.
+// The start territory's node graph, its base file with its extensions: every encounter of the bundle
+// is played at one of its nodes, a node's encounter is defined, the edges join its nodes, and the
+// outset's ship position and the territory's start are nodes. Nothing else would take the ship to an
+// encounter.
 TEST_F(WorldContentTest, EveryEncounterHasANodeInTheStartTerritory)
 {
     const std::string bundle = std::string(QRN_BINARY_DIR) + "/Bundle/";
@@ -170,25 +173,38 @@ TEST_F(WorldContentTest, EveryEncounterHasANodeInTheStartTerritory)
     }
     ASSERT_TRUE(found) << outset.Territory.c_str();
     const std::string map = found.child_value("Map");
-    pugi::xml_document graph;
-    ASSERT_TRUE(graph.load_file((bundle + "SpaceMaps/" + map + ".ge").c_str())) << map;
+    std::vector<std::filesystem::path> files{bundle + "SpaceMaps/" + map + ".ge"};
+    for (const auto& entry : std::filesystem::directory_iterator(bundle + "SpaceMaps")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(map + "_") && name.ends_with(".ge"))
+            files.push_back(entry.path());
+    }
 
     std::set<int> ids;
     std::set<std::string> names;
     std::set<std::string> played;
-    for (pugi::xml_node node : graph.document_element().child("Nodes").children("Node")) {
-        const int id = node.child("Id").text().as_int();
-        EXPECT_TRUE(ids.insert(id).second) << "node " << id << " twice";
-        names.insert(node.child("Name") ? node.child_value("Name") : std::to_string(id));
-        const std::string encounter = node.child_value("Encounter");
-        if (encounter.empty())
-            continue;
-        EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(encounter)) << "node " << id << ": " << encounter;
-        EXPECT_TRUE(played.insert(encounter).second) << encounter << " at two nodes";
+    std::vector<std::pair<int, int>> edges;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        pugi::xml_document graph;
+        ASSERT_TRUE(graph.load_file(file.c_str()));
+        for (pugi::xml_node node : graph.document_element().child("Nodes").children("Node")) {
+            const int id = node.child("Id").text().as_int();
+            EXPECT_TRUE(ids.insert(id).second) << "node " << id << " twice";
+            names.insert(node.child("Name") ? node.child_value("Name") : std::to_string(id));
+            const std::string encounter = node.child_value("Encounter");
+            if (encounter.empty())
+                continue;
+            EXPECT_TRUE(TableOf<EncounterDefinition>().Contains(encounter)) << "node " << id << ": " << encounter;
+            EXPECT_TRUE(played.insert(encounter).second) << encounter << " at two nodes";
+        }
+        for (pugi::xml_node edge : graph.document_element().child("Edges").children("Edge"))
+            edges.emplace_back(edge.attribute("First").as_int(), edge.attribute("Second").as_int());
     }
-    for (pugi::xml_node edge : graph.document_element().child("Edges").children("Edge")) {
-        EXPECT_EQ(ids.count(edge.attribute("First").as_int()), 1u) << edge.attribute("First").value();
-        EXPECT_EQ(ids.count(edge.attribute("Second").as_int()), 1u) << edge.attribute("Second").value();
+    // An extension's edges may join the base file's nodes.
+    for (const auto& [first, second] : edges) {
+        EXPECT_EQ(ids.count(first), 1u) << first;
+        EXPECT_EQ(ids.count(second), 1u) << second;
     }
     EXPECT_EQ(names.count(outset.SpaceMapPosition.c_str()), 1u) << outset.SpaceMapPosition.c_str();
     EXPECT_EQ(names.count(found.child_value("StartNode")), 1u) << found.child_value("StartNode");

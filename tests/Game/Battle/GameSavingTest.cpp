@@ -439,5 +439,30 @@ TEST_F(GameSavingTest, BusyBattleKeepsTheRequestUntilIdle)
     EXPECT_EQ(running.GetPendingSaveFrequency(), SaveGameFrequency::Never);
 }
 
+// Where the ship went on the map is kept when the player closes it; closing it to start an encounter
+// leaves the save to the encounter.
+TEST_F(GameSavingTest, ClosingTheMapSavesUnlessItLeavesForAnEncounter)
+{
+    Game& running = Start(false);
+    running.UpdateSaveScheduling(FrameTime{1.0f / 60.0f, 100.0, false});
+    GameSession& session = running.GetSession();
+
+    auto request = std::make_shared<EncounterRequest>();
+    request->EncounterName = "cowbot_outpost";
+    session.pendingEncounter = request;
+    session.mapClosed.Raise();
+    EXPECT_EQ(running.GetPendingSaveFrequency(), SaveGameFrequency::Never);
+
+    session.pendingEncounter.reset();
+    std::filesystem::remove(test::SaveFolder() / kSaveFile);
+    session.persistent->CurrentNode = 8;
+    session.mapClosed.Raise();
+    EXPECT_EQ(running.GetPendingSaveFrequency(), SaveGameFrequency::AtOnce);
+    running.UpdateSaveScheduling(FrameTime{1.0f / 60.0f, 100.1, false});
+    ASSERT_TRUE(std::filesystem::exists(test::SaveFolder() / kSaveFile));
+    Game& loaded = Start(true);
+    EXPECT_EQ(loaded.GetSession().persistent->CurrentNode, 8);
+}
+
 } // namespace game_saving_test
 } // namespace qrn

@@ -2,6 +2,7 @@
 // through it, and the values the Game reads while the map is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Game/Space/SpaceMapGame.h"
 #include "Game/Space/SpaceSimulator.h"
 #include "Game/Space/SpaceWorld.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
 #include "tests/Game/Persistence/Fixture.h"
 #include "tests/Game/Space/SpaceFixture.h"
@@ -59,8 +61,25 @@ protected:
         return test::BytesOf(archive);
     }
 
+    // The map made anew with the program's debug keys declared.
+    DebugKeyRegistry& MapWithDebugKeys()
+    {
+        SpaceMapGame::RegisterDebugCommands(keys_);
+        SpaceMapGameServices services;
+        services.debugKeys = &keys_;
+        map = std::make_unique<SpaceMapGame>(context, session, services);
+        return keys_;
+    }
+    void Enter(const char* territory, std::int32_t node)
+    {
+        session.persistent->CurrentTerritory = territory;
+        session.persistent->CurrentNode = node;
+        map->EnterCurrentTerritory();
+    }
+
     TempEnvironment env_;
     AssetHandler assets_;
+    DebugKeyRegistry keys_;
     GameContext context;
     std::unique_ptr<SpaceMapGame> map;
 };
@@ -145,16 +164,10 @@ TEST_F(SpaceMapGameTest, TheDumpLineNamesTheTerritoryTheShipsNodeItsPositionAndT
 
 TEST_F(SpaceMapGameTest, TheMapsDebugKeysAreDeclaredAndTheBoundsSwitchReachesTheRenderer)
 {
-    DebugKeyRegistry keys;
-    SpaceMapGame::RegisterDebugCommands(keys);
+    DebugKeyRegistry& keys = MapWithDebugKeys();
     for (const char* name : {"mapWinNode", "mapFullAccess", "showBounds"})
         EXPECT_TRUE(keys.IsDeclared("space", name)) << name;
-    SpaceMapGameServices services;
-    services.debugKeys = &keys;
-    map = std::make_unique<SpaceMapGame>(context, session, services);
-    session.persistent->CurrentTerritory = "sector_1";
-    session.persistent->CurrentNode = 1;
-    map->EnterCurrentTerritory();
+    Enter("sector_1", 1);
     ASSERT_TRUE(keys.Trigger("space/showBounds"));
     map->Update(0.1f);
     EXPECT_TRUE(map->GetVisualizer().showBounds);
@@ -165,6 +178,72 @@ TEST_F(SpaceMapGameTest, TheMapsDebugKeysAreDeclaredAndTheBoundsSwitchReachesThe
     EXPECT_EQ(map->GetVisualizer().overlay, nullptr);
     map->CreateRenderResources();
     EXPECT_NE(map->GetVisualizer().overlay, nullptr) << "the edges get their effect";
+}
+
+// Where the dump says the ship and the nodes are drawn: the camera's plane point pulled towards the
+// view's centre by the node's depth (60 below a plane a visible width, 1920, from the eye).
+TEST_F(SpaceMapGameTest, TheViewLinesPlaceTheShipAndTheNodesInViewAndLightTheReachableOnes)
+{
+    Enter("sector_1", 1);
+    session.mapOpen = true;
+    session.mapOpened.Raise();
+    map->Update(0.0f);
+    Camera2D& camera = map->GetWorld().camera;
+    camera.viewport = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+    camera.scale = 1.0f;
+    camera.position = fpVector2(-400.0f, 0.0f);
+    camera.UpdateTransform();
+
+    const std::vector<std::string> lines = map->DumpViewLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "mapship 1360 540") << "a ship without a look is drawn on the plane";
+    const auto has = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("mapnode start 1348 540 1"));
+    EXPECT_TRUE(has("mapnode bar_1 1755 598 1"));
+    EXPECT_TRUE(has("mapnode gate_1 1872 133 0")) << "the gate beyond the unplayed mission is not drawn";
+    const auto named = [&lines](const std::string& name) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&name](const std::string& line) { return line.starts_with("mapnode " + name + " "); });
+    };
+    EXPECT_EQ(named("exit_1"), 0) << "it falls right of the view";
+    EXPECT_EQ(named("side_1"), 1);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("maptour");
+    })) << "no tour runs";
+    map->GetWorld().tourPoints = {fpVector2(), fpVector2(100.0f, 0.0f)};
+    const std::vector<std::string> touring = map->DumpViewLines();
+    EXPECT_EQ(std::count(touring.begin(), touring.end(), "maptour 2"), 1) << "a running tour shows";
+}
+
+TEST_F(SpaceMapGameTest, TheDebugTerritoryChoiceEntersItsStartAndTheCommandListsTheTerritories)
+{
+    DebugKeyRegistry& keys = MapWithDebugKeys();
+    Enter("sector_1", 3);
+
+    map->OnTerritoryChosen("sector_2 - the second sector");
+    EXPECT_EQ(session.persistent->CurrentTerritory, "sector_2");
+    ASSERT_NE(session.spaceMap.FindNodeByName("entry"), nullptr);
+    EXPECT_EQ(session.persistent->CurrentNode, session.spaceMap.FindNodeByName("entry")->id);
+    EXPECT_EQ(map->GetPlayerShipPosition(), session.spaceMap.FindNodeByName("entry")->position);
+    map->OnTerritoryChosen("nowhere");
+    EXPECT_EQ(session.persistent->CurrentTerritory, TableOf<TerritoryDefinition>().At(0).Name.str())
+        << "an unknown name falls back to the first territory";
+
+    testing::LogCapture log;
+    ASSERT_TRUE(keys.Trigger("game/territories"));
+    map->Update(0.1f);
+    EXPECT_TRUE(keys.IsDeclared("game", "territories"));
+    const std::vector<std::string> logged = log.Lines();
+    const auto listed = [&logged](const std::string& text) {
+        return std::count_if(logged.begin(), logged.end(),
+                             [&text](const std::string& line) { return line.ends_with(text); });
+    };
+    // In the table's order, each once.
+    EXPECT_EQ(listed("Territory 0: tolva_reach"), 1);
+    EXPECT_EQ(listed("Territory 1: sector_1"), 1);
+    EXPECT_EQ(listed("Territory 2: sector_2"), 1);
 }
 
 } // namespace space_map_game_test

@@ -2,6 +2,7 @@
 // order and blend switches, edges and direction lines, culling and the views that draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
+#include "Framework/Code/Common/Graphics/Camera2D.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ShaderEffects.h"
@@ -34,12 +36,16 @@ public:
         std::string texture;
         std::int32_t blend = 0;
         std::uint64_t flushes = 0;
+        // Where the quad's anchor lands: its matrix, then the batch's camera.
+        Matrix4 matrix;
+        Matrix4 camera;
     };
 
     RecordingQuadBatch() : QuadBatch(2047) {}
     void AddQuad(const QuadDescription& d) override
     {
-        records.push_back({d.texture != nullptr ? d.texture->name.str() : std::string(), blendMode, flushCount});
+        records.push_back({d.texture != nullptr ? d.texture->name.str() : std::string(), blendMode, flushCount,
+                           d.matrix, viewProjection.combined});
     }
 
     std::vector<Record> records;
@@ -431,6 +437,54 @@ TEST_F(SpaceVisualizerTest, NodesOutsideTheViewNeitherUpdateNorDrawUnlessCulling
     batch_.records.clear();
     visualizer_->Draw(context_);
     EXPECT_EQ(CountRecords(SpaceVisualizer::kNodeFriendlyTexture), 2u);
+}
+
+// The view point of a recorded quad's anchor through the perspective it was drawn with, on a view
+// of that area (y grows downwards).
+fpVector2 DrawnAt(const RecordingQuadBatch::Record& record, const fpRect& area)
+{
+    const float* m = record.camera.m;
+    const float x = record.matrix.m[12], y = record.matrix.m[13], z = record.matrix.m[14];
+    const float clipX = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float clipY = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float clipW = m[3] * x + m[7] * y + m[11] * z + m[15];
+    return {area.x + (clipX / clipW + 1.0f) * 0.5f * area.width, area.y + (1.0f - clipY / clipW) * 0.5f * area.height};
+}
+
+// What the dump reports of a node must be where its sprite is drawn, and at depth 0 the point a click
+// there picks (the camera's plain view transform).
+TEST_F(SpaceVisualizerTest, APointProjectsWhereItsSpriteIsDrawnAndThePlaneWhereClicksPick)
+{
+    Build(test::SpaceNode(1, "centre", 100, 50) + test::SpaceNode(2, "corner", 700, -250));
+    Camera2D& camera = world.camera;
+    camera.viewport = world.viewport;
+    camera.position = fpVector2(100.0f, 50.0f);
+    camera.scale = 1.25f;
+    camera.UpdateTransform();
+    Step();
+    visualizer_->Draw(context_);
+    const fpRect area = world.viewport;
+    std::vector<fpVector2> drawn;
+    for (const RecordingQuadBatch::Record& record : batch_.records)
+        if (record.texture == SpaceVisualizer::kNodeFriendlyTexture)
+            drawn.push_back(DrawnAt(record, area));
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const char* name : {"centre", "corner"}) {
+        SCOPED_TRACE(name);
+        const fpVector2 projected = visualizer_->ProjectToView(Node(name).position, SpaceVisualizer::kNodeDepth);
+        const auto near = [&projected](const fpVector2& at) { return (at - projected).Length() < 0.5f; };
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), near), 1) << projected.x << " " << projected.y;
+    }
+    // The camera's centre stays put at any depth; elsewhere depth pulls a point towards it.
+    EXPECT_NEAR(visualizer_->ProjectToView(Node("centre").position, 500.0f).x, 960.0f, 0.01f);
+    EXPECT_NEAR(visualizer_->ProjectToView(Node("centre").position, 500.0f).y, 540.0f, 0.01f);
+    const fpVector2 corner = Node("corner").position;
+    const fpVector2 flat = camera.view.TransformPoint(corner);
+    EXPECT_NEAR(visualizer_->ProjectToView(corner, 0.0f).x, flat.x, 0.01f);
+    EXPECT_NEAR(visualizer_->ProjectToView(corner, 0.0f).y, flat.y, 0.01f);
+    EXPECT_LT(visualizer_->ProjectToView(corner, SpaceVisualizer::kNodeDepth).x, flat.x);
+    const fpVector2 back = camera.inverseView.TransformPoint(visualizer_->ProjectToView(corner, 0.0f));
+    EXPECT_LT((back - corner).Length(), 0.01f) << "a click on the plane point picks the node's own position";
 }
 
 TEST_F(SpaceVisualizerTest, OnlyTheFirstViewDrawsAndTheScreenProjectionIsRestored)

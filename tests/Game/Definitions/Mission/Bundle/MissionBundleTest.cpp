@@ -29,6 +29,7 @@
 #include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 
 namespace qrn {
@@ -127,7 +128,8 @@ TEST_F(MissionBundle, QuestPersonaAndOutsetsResolve)
     for (const OutsetCrewMember& member : start.Crew) {
         EXPECT_TRUE(TableOf<ActorDefinition>().Contains(member.Name.c_str()));
     }
-    EXPECT_TRUE(TableOf<SpaceLocationDefinition>().Contains(start.Territory.c_str()));
+    // The campaign starts in a territory of the bundle.
+    EXPECT_TRUE(TableOf<TerritoryDefinition>().Contains(start.Territory.c_str())) << start.Territory.c_str();
 }
 
 TEST_F(MissionBundle, DefaultMenuNamesItsBackdrop)
