@@ -12,6 +12,7 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -39,7 +40,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
-    MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
+    MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<LoadoutButton>;
     MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<DifficultyBar>;
     MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<SocialMediaBar>;
 }

@@ -5,11 +5,11 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/World.h"
-#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -173,13 +173,19 @@ bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function
 void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
                                     std::function<void()> cancel)
 {
-    // There is no crew choice screen yet: it confirms the pre-filled party unchanged at once, and a
-    // confirmed choice puts the party at the head of the crew order.
-    if (Persistent* campaign = world != nullptr ? CampaignOf(*world) : nullptr) {
-        const std::vector<uint32_t> party = campaign->Inventory.Party;
-        SelectParty(campaign->Inventory, party);
-    }
-    IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Loadout);
+    auto loadout = std::make_shared<LoadoutMenu>(world->gameSession, components.get(), characterLimit);
+    loadout->confirmCallback = std::move(confirm);
+    loadout->cancelCallback = std::move(cancel);
+    loadout->inventoryOpener = [this](LoadoutSlot, uint32_t, std::function<void()> closed,
+                                      std::function<void(uint32_t)>) -> std::shared_ptr<Menu> {
+        // The inventory has no screen of its own yet: its placeholder, closed by "menu_cancel".
+        std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
+        inventory->cancelCallback = std::move(closed);
+        return inventory;
+    };
+    host->screen = std::move(loadout);
+    Place(host);
 }
 
 void UserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()> cancel)

@@ -81,6 +81,7 @@ inline void WriteHudLayouts(const std::string& dir)
     placeholder.WriteSet(dir, "Menus/placeholder_menu");
     WritePopupLayouts(dir, false);
     WriteFrontMenuLayouts(dir);
+    WriteBareInfoLayouts(dir);
 }
 
 // A space map that counts what the HUD's map menu hands it and never uses an input.

@@ -15,6 +15,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/World/Actor.h"
 
@@ -624,23 +625,52 @@ protected:
     std::vector<std::unique_ptr<Actor>> units_;
 };
 
-// Until the real loadout menu, the stand-in confirms the pre-filled party unchanged: the party goes
-// to the head of the crew order (each once), then the confirm runs.
-TEST_F(UserInterfaceCrewTest, TheLoadoutStandInConfirmsThePartyAtTheHeadOfTheCrewOrder)
+// The loadout opens with the pre-filled party in its rows. Backing out stores that party at the head
+// of the crew order (each once) and runs the cancel; confirming in its popup runs the confirm.
+TEST_F(UserInterfaceCrewTest, TheLoadoutMenuStoresThePartyAtTheHeadOfTheCrewOrderOnBackAndConfirm)
 {
     CrewInventory& crew = session_.persistent->Inventory;
     const uint32_t vex = crew.CrewTable.FindId("vex");
     const uint32_t ghost = crew.CrewTable.FindId("ghost");
     const uint32_t tam = crew.CrewTable.FindId("tam");
     const uint32_t ned = crew.CrewTable.Add("ned");
-    crew.Party = {ghost, ned};
-    std::vector<uint32_t> orderAtConfirm;
-    bool cancelled = false;
-    Ui().OpenLoadoutMenu(
-        3, [&] { orderAtConfirm = crew.CrewOrder; }, [&] { cancelled = true; });
-    EXPECT_EQ(orderAtConfirm, (std::vector<uint32_t>{ghost, ned, vex, tam}));
-    EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
-    EXPECT_FALSE(cancelled);
+    session_.popups = &Ui().GetPopups();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirm" : "back");
+        crew.Party = {ghost, ned};
+        crew.CrewOrder = {vex, tam, ghost};
+        std::vector<uint32_t> orderAtConfirm;
+        int cancelled = 0;
+        Ui().OpenLoadoutMenu(
+            3, [&] { orderAtConfirm = crew.CrewOrder; }, [&] { ++cancelled; });
+        BattleMenuStub* host = Ui().GetMenu(BattleMenuKind::Loadout);
+        ASSERT_NE(host, nullptr);
+        auto* loadout = dynamic_cast<LoadoutMenu*>(host->screen.get());
+        ASSERT_NE(loadout, nullptr);
+        EXPECT_EQ(loadout->RowCrew(), (std::vector<uint32_t>{ghost, ned, 0}));
+        const std::vector<std::string> dump = Ui().Dump();
+        EXPECT_NE(std::find(dump.begin(), dump.end(), "menu loadout"), dump.end());
+        if (confirm) {
+            loadout->OnDone();
+            ASSERT_FALSE(Ui().GetPopups().IsEmpty());
+            auto popup = std::dynamic_pointer_cast<BasicPopup>(Ui().GetPopups().GetPopups().front());
+            ASSERT_NE(popup, nullptr);
+            popup->Choose(1);
+            Ui().GetPopups().RemovePopup(popup);
+        } else {
+            EXPECT_TRUE(Press("menu_cancel"));
+        }
+        // The user interface's own update asks the battle whether the encounter is building, which
+        // this fixture's battle cannot answer: the slot's menu is stepped alone.
+        host->Update(FrameParams{kStep, 0.0, false});
+        EXPECT_TRUE(host->closed);
+        EXPECT_EQ(crew.CrewOrder, (std::vector<uint32_t>{ghost, ned, vex, tam}));
+        EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
+        EXPECT_EQ(orderAtConfirm, confirm ? crew.CrewOrder : std::vector<uint32_t>{});
+        EXPECT_EQ(cancelled, confirm ? 0 : 1);
+        EXPECT_TRUE(world_.crewEquipmentChanged);
+        world_.crewEquipmentChanged = false;
+    }
 }
 
 // The battle's callback reaches the portraits' row, and a portrait's click asks for the unit of

@@ -4,9 +4,10 @@
 // "profile_slot" (600 x 100 with header, time and difficulty labels); "Menus/game_menus" with
 // "menu_difficulty" (its list 600 x 700 at (160, 200) and prompt bar), "difficulty_slot" (500 x 90)
 // and "menu_difficulty_top" (the details, whose enemy health bar has no text label). Each bar has
-// six frames.
+// six frames. The set also holds the loadout menu's layouts (LoadoutLayouts.h).
 #include <string>
 
+#include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Support/LayoutSprites.h"
 
 namespace qrn::test {
@@ -50,6 +51,7 @@ inline void WriteFrontMenuLayouts(const std::string& dir)
     game.AddBox("menu_difficulty", 1920.0f, 1080.0f,
                 {{"profilescrollarea_difficulties", "list", fpVector2(160.0f, 200.0f)},
                  {"indicatorbar_bot", "bar", fpVector2(0.0f, 1000.0f)}});
+    AddLoadoutLayouts(game);
     game.WriteSet(dir, "Menus/game_menus");
 }
 
