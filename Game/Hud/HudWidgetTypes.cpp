@@ -12,6 +12,7 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
@@ -35,7 +36,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
     MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
-    MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<InventoryScrollArea>;
     MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ProfileScrollArea>;
     MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;

@@ -1,7 +1,9 @@
 // The bundle's loadout layouts: the menu's title, rows area and prompt bar, each row's five slot
-// buttons from the layout with their marks, and the slots' placeholder icons.
+// buttons from the layout with their marks, and the slots' placeholder icons; the inventory's grid,
+// status strip and prompts, and the three kinds of buttons its cells are.
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,12 @@
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Game/Definitions/Base/NameIdTable.h"
+#include "Game/Hud/HudSpriteSet.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
+#include "Game/Hud/StatusBar.h"
 #include "Game/Rules/LocalizedText.h"
 #include "tests/Content/HudContentFixture.h"
 
@@ -33,6 +39,7 @@ protected:
 
     SettingsHandler settings_;
     LocalizationHandler strings_;
+    uint32_t counter_ = 0;
 };
 
 TEST_F(LoadoutContentTest, TheMenuHasItsTitleRowsAndPromptsAndEachRowItsFiveSlots)
@@ -66,6 +73,30 @@ TEST_F(LoadoutContentTest, TheMenuHasItsTitleRowsAndPromptsAndEachRowItsFiveSlot
     for (const char* icon : {"Icons/Symbols/icon_weapon", "Icons/Symbols/icon_utility", "Icons/Symbols/icon_hat"})
         EXPECT_NE(textures.GetTexture(icon).physical, nullptr) << icon;
     for (const char* key : {"popup_confirm_loadout_text", "popup_confirm_loadout_missing_crew_max", "loadout_done"})
+        EXPECT_NE(Localize(key), key);
+}
+
+TEST_F(LoadoutContentTest, TheInventoryHasItsGridStatusAndPromptsAndEveryButtonKindExists)
+{
+    NameIdTable items(&counter_);
+    items.Add("no_such_item");
+    items.Slots = 3;
+    auto menu =
+        std::make_shared<InventoryMenu>(&components_, &session_, std::unordered_map<int64_t, ItemEntryInfo>{}, &items,
+                                        0, std::string(), InventoryMenu::kSelling, 0, 0, 4, nullptr, 240.0f, 150.0f);
+    EXPECT_NE(menu->area, nullptr);
+    ASSERT_NE(menu->statusBar, nullptr);
+    EXPECT_NE(menu->statusBar->labelInfo, nullptr);
+    EXPECT_NE(menu->statusBar->labelMoney, nullptr);
+    ASSERT_NE(menu->bar, nullptr);
+    EXPECT_EQ(menu->bar->entries.size(), 4u);
+    EXPECT_EQ(menu->cells.size(), 3u);
+    for (int32_t kind = 0; kind < 3; ++kind)
+        EXPECT_NE(LoadoutButton::LoadoutButton_Kind(&components_, FindSpriteSet(menu->sprite.sprite), nullptr, kind,
+                                                    fpVector2(), nullptr),
+                  nullptr)
+            << kind;
+    for (const char* key : {"inventory_sell", "inventory_overload_n", "info_error_wrong_weapon_class"})
         EXPECT_NE(Localize(key), key);
 }
 

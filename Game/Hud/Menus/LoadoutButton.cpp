@@ -12,13 +12,10 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
-#include "Game/Definitions/Items/HatDefinition.h"
-#include "Game/Definitions/Items/TreasureDefinition.h"
-#include "Game/Definitions/Items/UtilityDefinition.h"
-#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Hud/HudSpriteSet.h"
+#include "Game/Hud/Menus/ItemInfoTexts.h"
 #include "Game/Presentation/IngameEffects/CharacterBounds.h"
 #include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
 #include "Game/Presentation/IngameEffects/IngameEffects.h"
@@ -28,18 +25,6 @@ namespace qrn {
 namespace {
 
 constexpr const char* kKindSprites[] = {"loadout_button", "loadout_button_default", "loadout_button_portrait"};
-
-// The character an item definition of that name shows; null when the name is no item.
-const ItemDefinition* FindItem(const std::string& name)
-{
-    if (const ItemDefinition* weapon = WeaponDefinition::Find(name))
-        return weapon;
-    if (const ItemDefinition* utility = UtilityDefinition::Find(name))
-        return utility;
-    if (const ItemDefinition* treasure = TreasureDefinition::Find(name))
-        return treasure;
-    return HatDefinition::Find(name);
-}
 
 fpVector2 CentreOf(const fpRect& rect)
 {
@@ -65,8 +50,8 @@ std::shared_ptr<LoadoutButton> LoadoutButton::LoadoutButton_Kind(MenuComponents*
         return nullptr;
     auto button = std::make_shared<LoadoutButton>(components, parent, MenuItemDescription(), SpriteRef(tree));
     const fpRect own = button->layoutRect;
-    button->SetRectUnanchored(fpRect(position.x - own.width * 0.5f, position.y - own.height * 0.5f, own.width,
-                                     own.height));
+    button->SetRectUnanchored(
+        fpRect(position.x - own.width * 0.5f, position.y - own.height * 0.5f, own.width, own.height));
     button->effects = effects;
     return button;
 }
@@ -105,7 +90,7 @@ void LoadoutButton::SetItem(const std::string& shownName, bool current_, bool eq
         ShowTexture(persona->Icon.c_str());
         return;
     }
-    if (const ItemDefinition* item = FindItem(shownName)) {
+    if (const ItemDefinition* item = FindItemDefinition(shownName)) {
         ShowCharacter(item->Character.c_str());
         return;
     }
@@ -172,8 +157,7 @@ void LoadoutButton::CentreCharacter()
         return;
     const fpRect local = GetCharacterBoundsLocal(*character);
     const fpVector2 centre = CentreOf(screenRect);
-    character->position =
-        fpVector2(centre.x - local.x - local.width * 0.5f, centre.y - local.y - local.height * 0.5f);
+    character->position = fpVector2(centre.x - local.x - local.width * 0.5f, centre.y - local.y - local.height * 0.5f);
     character->Update(0.0f);
 }
 
@@ -227,10 +211,12 @@ void LoadoutButton::Draw(RenderContext& context)
     if (character != nullptr)
         character->Draw(batch, Color4(1.0f, 1.0f, 1.0f, 1.0f));
     if (icon.physical) {
-        const float scale = screenRect.height < kScaledIconHeight ? MenuDefinition::FindDefault().UITextureScale[0] : 1.0f;
+        const float scale =
+            screenRect.height < kScaledIconHeight ? MenuDefinition::FindDefault().UITextureScale[0] : 1.0f;
         const fpVector2 centre = CentreOf(screenRect);
         batch.AddScaled(icon, {scale, scale}, {std::round(centre.x), std::round(centre.y)},
-                        GetColor().ToPremultipliedRGBA8(), {std::round(iconWidth * 0.5f), std::round(iconHeight * 0.5f)});
+                        GetColor().ToPremultipliedRGBA8(),
+                        {std::round(iconWidth * 0.5f), std::round(iconHeight * 0.5f)});
     }
     if (!frozenText.empty()) {
         const boost::intrusive_ptr<Sprite>& overlay = focused ? frozenSelectedOverlay : frozenOverlay;

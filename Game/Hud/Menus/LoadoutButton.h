@@ -38,8 +38,8 @@ public:
     // kind 0 "loadout_button", 1 "loadout_button_default", 2 "loadout_button_portrait" from the
     // set, placed at the position; null when the set has no such sprite.
     static std::shared_ptr<LoadoutButton> LoadoutButton_Kind(MenuComponents* components, SpriteManager* set,
-                                                             MenuItem* parent, int32_t kind,
-                                                             const fpVector2& position, IngameEffects* effects);
+                                                             MenuItem* parent, int32_t kind, const fpVector2& position,
+                                                             IngameEffects* effects);
     ~LoadoutButton() override;
 
     void Update(const FrameParams& params) override;

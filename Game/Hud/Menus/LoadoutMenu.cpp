@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/MenuActions.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/Popup.h"
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
@@ -16,7 +17,6 @@
 #include "Game/Hud/Menus/InfoPanel.h"
 #include "Game/Hud/Menus/InfoScreen.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
-#include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Persistence/CrewInventory.h"
 #include "Game/Persistence/CrewLoadoutQueries.h"
 #include "Game/Persistence/GameSession.h"
@@ -314,8 +314,8 @@ void LoadoutMenu::OnDone()
     PopupQueue* queue = session != nullptr && session->popups != nullptr ? session->popups : PopupQueue::GetGlobal();
     if (queue == nullptr)
         return;
-    confirmPopup = queue->CreateTimed(Localize("popup_confirm_loadout_title"), text, "loadout_confirm",
-                                      "loadout_cancel", lock);
+    confirmPopup =
+        queue->CreateTimed(Localize("popup_confirm_loadout_title"), text, "loadout_confirm", "loadout_cancel", lock);
     popupConnections.push_back(confirmPopup->answer.Connect([this](int answer) { OnConfirmAnswer(answer); }));
 }
 

@@ -106,10 +106,8 @@ void LoadoutMenu::RefreshRows()
         set(kLoadoutSlotWeapon, NameOr(roster->ItemTable, entry->Values[kLoadoutWeapon], kWeaponIcon),
             NewFittingWeapon(*roster, *composed));
         const bool newUtility = NewUtility(*roster);
-        set(kLoadoutSlotUtility1, NameOr(roster->ItemTable, entry->Values[kLoadoutUtility1], kUtilityIcon),
-            newUtility);
-        set(kLoadoutSlotUtility2, NameOr(roster->ItemTable, entry->Values[kLoadoutUtility2], kUtilityIcon),
-            newUtility);
+        set(kLoadoutSlotUtility1, NameOr(roster->ItemTable, entry->Values[kLoadoutUtility1], kUtilityIcon), newUtility);
+        set(kLoadoutSlotUtility2, NameOr(roster->ItemTable, entry->Values[kLoadoutUtility2], kUtilityIcon), newUtility);
         set(kLoadoutSlotHat, NameOr(roster->HatTable, entry->Values[kLoadoutHat], kHatIcon),
             !roster->HatTable.Ids.empty());
     }
@@ -192,7 +190,7 @@ std::string LoadoutMenu::BuildWarning()
     const auto empty = std::find_if(rows.begin(), rows.end(), [](const LoadoutRow* row) { return row->crewId == 0; });
     if (empty != rows.end()) {
         warning = Localize(roster->CrewTable.Entries.size() < rows.size() ? "popup_confirm_loadout_missing_crew_max"
-                                                                         : "popup_confirm_loadout_missing_crew");
+                                                                          : "popup_confirm_loadout_missing_crew");
     } else {
         const std::vector<uint32_t> crew = RowCrew();
         for (const LoadoutRow* row : rows) {

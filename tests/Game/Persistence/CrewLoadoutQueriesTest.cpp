@@ -64,8 +64,8 @@ TEST_F(CrewLoadoutQueriesTest, AnItemIsAWeaponOrAUtilityOnlyWhileTheItemTableHol
         uint32_t id;
         bool weapon;
         bool utility;
-    } cases[] = {{pistol, true, false}, {boots, false, true}, {idol, false, false},
-                 {hatPistol, false, false}, {0, false, false},  {ann_, false, false}};
+    } cases[] = {{pistol, true, false},     {boots, false, true}, {idol, false, false},
+                 {hatPistol, false, false}, {0, false, false},    {ann_, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(ItemIdIsWeapon(roster_, c.id), c.weapon);

@@ -1,7 +1,8 @@
 #pragma once
 // The loadout menu's layouts as test boxes, added to a "Menus/game_menus" set: "loadout" (the rows'
 // area 1000 x 700 at (100, 100), the prompt bar 80 high at the bottom), "loadout_row" (1000 x 120
-// with its five 100 x 100 slot buttons 200 apart) and the button's marks; and a bare "Menus/info"
+// with its five 100 x 100 slot buttons 200 apart), the button's three kinds and marks, and
+// "menu_inventory"; and a bare "Menus/info"
 // whose four panels have no children, for the information area the menu builds.
 #include <string>
 
@@ -26,6 +27,16 @@ inline void AddLoadoutLayouts(LayoutSprites& menus)
                   {"loadoutbutton_utility2", "loadout_slot", fpVector2(600.0f, 10.0f)},
                   {"loadoutbutton_hat", "loadout_slot", fpVector2(800.0f, 10.0f)}});
     menus.AddBox("loadout_button", 100.0f, 100.0f);
+    menus.AddBox("loadout_button_default", 100.0f, 100.0f);
+    menus.AddBox("loadout_button_portrait", 100.0f, 100.0f);
+    // The inventory: its grid 1000 x 600 at (100, 200), the status strip with its info label and
+    // the prompt bar.
+    menus.AddBox("inventory_area", 1000.0f, 600.0f);
+    menus.AddBox("inventory_status", 1920.0f, 80.0f, {{"label_info", "loadout_area", fpVector2(0.0f, 0.0f)}});
+    menus.AddBox("menu_inventory", 1920.0f, 1080.0f,
+                 {{"inventoryscrollarea_inventory", "inventory_area", fpVector2(100.0f, 200.0f)},
+                  {"statusbar_top", "inventory_status", fpVector2(0.0f, 0.0f)},
+                  {"indicatorbar_bot", "loadout_bar", fpVector2(0.0f, 1000.0f)}});
     menus.AddBox("inventory_new_item", 20.0f, 20.0f);
     menus.AddBox("loadout_button_frozen", 100.0f, 100.0f);
     menus.AddBox("loadout_button_frozen_selected", 100.0f, 100.0f);

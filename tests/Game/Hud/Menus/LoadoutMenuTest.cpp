@@ -77,7 +77,8 @@ protected:
         Define<HatDefinition>("cap");
         for (const char* name : {"ann", "bo", "cy", "dee"}) {
             Define<ActorDefinition>(name).WeaponClasses = {mapped_const_string_ref::Intern("pistols")};
-            Define<PersonaDefinition>(name).LocalizedNameId = mapped_const_string_ref::InternString(std::string(name) + "_name");
+            Define<PersonaDefinition>(name).LocalizedNameId =
+                mapped_const_string_ref::InternString(std::string(name) + "_name");
         }
         session_.popups = &popups_;
         Define<DifficultyDefinition>("regular");
