@@ -5,6 +5,8 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/InventoryForSlot.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
@@ -74,10 +76,17 @@ void UserInterface::OpenItemsMenu()
 
 void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, std::function<void()> closed)
 {
-    // The slot chooses the inventory's first page; the placeholder shows none.
-    (void)equipmentSlot;
     std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
     inventory->mode = mode;
+    std::shared_ptr<InventoryMenu> screen =
+        qrn::OpenInventoryForSlot(world->gameSession, equipmentSlot, mode, nullptr, components.get(), 0);
+    if (screen != nullptr) {
+        // The slot's menu reports a sale, so that a routine save follows.
+        InventoryMenu* own = screen.get();
+        BattleMenuStub* host = inventory.get();
+        screen->onCloseCallback = [own, host] { host->changed = own->sold; };
+        inventory->screen = std::move(screen);
+    }
     Place(inventory);
     if (closed)
         inventory->onCloseCallback = std::move(closed);
@@ -177,11 +186,18 @@ void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<v
     auto loadout = std::make_shared<LoadoutMenu>(world->gameSession, components.get(), characterLimit);
     loadout->confirmCallback = std::move(confirm);
     loadout->cancelCallback = std::move(cancel);
-    loadout->inventoryOpener = [this](LoadoutSlot, uint32_t, std::function<void()> closed,
-                                      std::function<void(uint32_t)>) -> std::shared_ptr<Menu> {
-        // The inventory has no screen of its own yet: its placeholder, closed by "menu_cancel".
-        std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
-        inventory->cancelCallback = std::move(closed);
+    LoadoutMenu* chooser = loadout.get();
+    loadout->inventoryOpener = [this, chooser](LoadoutSlot slot, uint32_t crew, std::function<void()> closed,
+                                               std::function<void(uint32_t)> chosen) -> std::shared_ptr<Menu> {
+        std::shared_ptr<InventoryMenu> inventory = qrn::OpenInventoryForSlot(
+            world->gameSession, slot, kInventoryChoose, chooser->infoScreen, components.get(), crew);
+        if (inventory == nullptr)
+            return nullptr;
+        // An empty cell chooses nothing for the slot.
+        inventory->chosenCallback = [chosen = std::move(chosen)](int64_t id) {
+            chosen(id > 0 ? static_cast<uint32_t>(id) : 0u);
+        };
+        inventory->onCloseCallback = std::move(closed);
         return inventory;
     };
     host->screen = std::move(loadout);

@@ -46,7 +46,11 @@ BattleMenuStub::~BattleMenuStub() = default;
 bool BattleMenuStub::HandleInput(UserInput& input)
 {
     if (const std::shared_ptr<Menu> own = screen) {
+        const std::shared_ptr<MenuItem> self = shared_from_this();
         own->HandleInput(input);
+        // A screen that closed at once takes its host along, as the placeholder would have gone.
+        if (own->closed && !closed)
+            Close();
         return true;
     }
     if (confirmCallback && input.ConsumePressed("menu_accept")) {

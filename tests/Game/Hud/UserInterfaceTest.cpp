@@ -12,9 +12,12 @@
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
+#include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/World/Actor.h"
@@ -671,6 +674,36 @@ TEST_F(UserInterfaceCrewTest, TheLoadoutMenuStoresThePartyAtTheHeadOfTheCrewOrde
         EXPECT_TRUE(world_.crewEquipmentChanged);
         world_.crewEquipmentChanged = false;
     }
+}
+
+// A slot's second activation opens the inventory for it; a choice there lands in the roster and
+// closes the inventory, leaving the loadout open.
+TEST_F(UserInterfaceCrewTest, TheLoadoutsInventoryChoosesForTheSelectedSlot)
+{
+    CrewInventory& crew = session_.persistent->Inventory;
+    const uint32_t vex = crew.CrewTable.FindId("vex");
+    crew.Rows.FindOrAdd("vex");
+    test::Define<WeaponDefinition>("test_gun");
+    const uint32_t item = crew.ItemTable.Add("test_gun");
+    crew.Party = {vex};
+    Ui().OpenLoadoutMenu(
+        1, [] {}, [] {});
+    BattleMenuStub* host = Ui().GetMenu(BattleMenuKind::Loadout);
+    ASSERT_NE(host, nullptr);
+    auto* loadout = dynamic_cast<LoadoutMenu*>(host->screen.get());
+    ASSERT_NE(loadout, nullptr);
+    loadout->OnSlotActivated(0, kLoadoutSlotWeapon);
+    loadout->OnSlotActivated(0, kLoadoutSlotWeapon);
+    auto* inventory = dynamic_cast<InventoryMenu*>(loadout->inventoryMenu.get());
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->table, &crew.ItemTable);
+    ASSERT_EQ(inventory->cells.size(), 1u);
+    inventory->FocusEntry(0);
+    inventory->OnEntryActivated(inventory->cells[0].get());
+    EXPECT_EQ(crew.Rows.Find("vex")->Values[0], item);
+    EXPECT_TRUE(inventory->closed);
+    EXPECT_FALSE(loadout->closed);
+    TableOf<WeaponDefinition>().Clear();
 }
 
 // The battle's callback reaches the portraits' row, and a portrait's click asks for the unit of

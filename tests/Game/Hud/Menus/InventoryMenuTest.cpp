@@ -15,14 +15,19 @@
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/TreasureDefinition.h"
 #include "Game/Definitions/Items/UtilityDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/InventoryForSlot.h"
 #include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
+#include "Game/Hud/Menus/LoadoutRow.h"
 #include "Game/Hud/StatusBar.h"
 #include "Game/Persistence/CampaignRules.h"
 #include "Game/Persistence/CrewLoadoutQueries.h"
@@ -311,6 +316,128 @@ TEST_F(InventoryMenuTest, OnlyTheFocusedChoosableCellIsChosen)
     EXPECT_TRUE(menu.bar->entries[InventoryMenu::kAcceptEntry].disabled);
     menu.OnEntryActivated(menu.cells[1].get());
     EXPECT_EQ(chosen.size(), 1u);
+}
+
+// The inventory opened for a purpose: what a slot lists, refuses and marks, and its prompts and grid.
+class InventoryForSlotTest : public InventoryMenuTest
+{
+protected:
+    InventoryForSlotTest()
+    {
+        Define<WeaponDefinition>("pistol").WeaponClass = mapped_const_string_ref::Intern("pistols");
+        Define<WeaponDefinition>("rifle").WeaponClass = mapped_const_string_ref::Intern("rifles");
+        for (const char* name : {"ann", "bo"}) {
+            ActorDefinition& actor = Define<ActorDefinition>(name);
+            actor.WeaponClasses = {mapped_const_string_ref::Intern("pistols")};
+            actor.Weapon = mapped_const_string_ref::Intern("smg");
+        }
+        Define<DifficultyDefinition>("regular");
+        session_.persistent->Summary.DifficultyName = "regular";
+        Define<MenuDefinition>("default");
+        ann_ = AddCrew("ann");
+        bo_ = AddCrew("bo");
+        Roster().Party = {ann_, bo_};
+    }
+    ~InventoryForSlotTest() override
+    {
+        menu_.reset();
+        TableOf<ActorDefinition>().Clear();
+        TableOf<DifficultyDefinition>().Clear();
+        TableOf<MenuDefinition>().Clear();
+    }
+    uint32_t AddCrew(const std::string& name)
+    {
+        const uint32_t id = Roster().CrewTable.Add(name);
+        Roster().Rows.FindOrAdd(name);
+        return id;
+    }
+    InventoryMenu& OpenFor(int32_t slot, int32_t mode, uint32_t crew)
+    {
+        menu_ = OpenInventoryForSlot(&session_, slot, mode, nullptr, &content_.components, crew);
+        EXPECT_NE(menu_, nullptr);
+        return *menu_;
+    }
+    const ItemEntryInfo& InfoOf(int64_t id) const
+    {
+        static const ItemEntryInfo kNone;
+        const auto found = menu_->entryInfo.find(id);
+        return found != menu_->entryInfo.end() ? found->second : kNone;
+    }
+
+    uint32_t ann_ = 0;
+    uint32_t bo_ = 0;
+};
+
+TEST_F(InventoryForSlotTest, AWeaponSlotRefusesOtherItemsAndClassesAndMarksCurrentAndCarried)
+{
+    const uint32_t pistol = Items().Add("pistol");
+    const uint32_t spare = Items().Add("pistol");
+    const uint32_t rifle = Items().Add("rifle");
+    const uint32_t boots = Items().Add("boots");
+    FindCrewLoadout(Roster(), ann_)->Values[kLoadoutWeapon] = pistol;
+    FindCrewLoadout(Roster(), bo_)->Values[kLoadoutWeapon] = spare;
+    InventoryMenu& menu = OpenFor(kLoadoutSlotWeapon, kInventoryChoose, ann_);
+    EXPECT_EQ(menu.selectedId, pistol);
+    EXPECT_EQ(menu.comparisonName, "pistol");
+    EXPECT_EQ(InfoOf(pistol).state, 1);
+    EXPECT_EQ(InfoOf(pistol).error, "");
+    EXPECT_EQ(InfoOf(spare).state, 2);
+    EXPECT_EQ(InfoOf(rifle).error, "info_error_wrong_weapon_class");
+    EXPECT_EQ(InfoOf(boots).error, "info_error_not_a_weapon");
+    // The member's own weapon stands in for none, and cannot be sold.
+    EXPECT_EQ(InfoOf(0).substitute, "smg");
+    EXPECT_FALSE(InfoOf(0).sellable);
+    EXPECT_EQ(menu.flags, InventoryMenu::kSelling | InventoryMenu::kChoosing | InventoryMenu::kSortable);
+    // Without a weapon the comparison is the member's own.
+    FindCrewLoadout(Roster(), ann_)->Values[kLoadoutWeapon] = 0;
+    EXPECT_EQ(OpenFor(kLoadoutSlotWeapon, kInventoryChoose, ann_).comparisonName, "smg");
+}
+
+TEST_F(InventoryForSlotTest, AHatIsNeverMarkedAsCarriedByAnotherMember)
+{
+    const uint32_t cap = Roster().HatTable.Add("cap");
+    const uint32_t boots = Items().Add("boots");
+    FindCrewLoadout(Roster(), bo_)->Values[kLoadoutHat] = cap;
+    FindCrewLoadout(Roster(), bo_)->Values[kLoadoutUtility1] = boots;
+    OpenFor(kLoadoutSlotHat, kInventoryChoose, ann_);
+    EXPECT_EQ(InfoOf(cap).state, 0);
+    EXPECT_EQ(menu_->table, &Roster().HatTable);
+    EXPECT_EQ(menu_->flags & (InventoryMenu::kSelling | InventoryMenu::kSortable), 0);
+    // A utility is.
+    OpenFor(kLoadoutSlotUtility1, kInventoryChoose, ann_);
+    EXPECT_EQ(InfoOf(boots).state, 2);
+}
+
+TEST_F(InventoryForSlotTest, AThreeColumnCrewGridWidensAtTenMembers)
+{
+    TableOf<MenuDefinition>().Clear();
+    Define<MenuDefinition>("default").CrewInventoryGridWidth = 3;
+    for (int i = 0; i < 7; ++i)
+        AddCrew("extra" + std::to_string(i));
+    EXPECT_EQ(OpenFor(kLoadoutSlotCrew, kInventoryChoose, ann_).columns, 3);
+    AddCrew("tenth");
+    InventoryMenu& menu = OpenFor(kLoadoutSlotCrew, kInventoryChoose, ann_);
+    EXPECT_EQ(menu.columns, 4);
+    EXPECT_EQ(menu.selectedId, ann_);
+    EXPECT_EQ(InfoOf(ann_).state, 1);
+    EXPECT_EQ(InfoOf(bo_).state, 2);
+}
+
+TEST_F(InventoryForSlotTest, BrowsingInABattleOffersNoSaleAndOnTheShipItDoes)
+{
+    Items().Add("boots");
+    const struct
+    {
+        int32_t mode;
+        bool sellHidden;
+    } cases[] = {{kInventoryBrowse, true}, {kInventoryBrowseSelling, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        InventoryMenu& menu = OpenFor(kInventoryAllItems, c.mode, 0);
+        ASSERT_NE(menu.bar, nullptr);
+        EXPECT_EQ(menu.bar->entries[InventoryMenu::kSellEntry].hidden, c.sellHidden);
+        EXPECT_TRUE(menu.bar->entries[InventoryMenu::kAcceptEntry].hidden);
+    }
 }
 
 } // namespace
