@@ -182,6 +182,17 @@ bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function
 void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
                                     std::function<void()> cancel)
 {
+    if (!showCrewChoice) {
+        // Behind a briefing accepted at once the pre-filled party is confirmed unchanged, and a
+        // confirmed choice puts the party at the head of the crew order.
+        if (Persistent* campaign =
+                world != nullptr && world->gameSession != nullptr ? world->gameSession->persistent.get() : nullptr) {
+            const std::vector<uint32_t> party = campaign->Inventory.Party;
+            SelectParty(campaign->Inventory, party);
+        }
+        IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
+        return;
+    }
     std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Loadout);
     auto loadout = std::make_shared<LoadoutMenu>(world->gameSession, components.get(), characterLimit);
     loadout->confirmCallback = std::move(confirm);

@@ -49,8 +49,8 @@ bool HasClass(const ActorDefinition& composed, const mapped_const_string_ref& we
 } // namespace
 
 std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, int32_t mode,
-                                                    std::shared_ptr<InfoScreen> infoScreen,
-                                                    MenuComponents* components, uint32_t crewId)
+                                                    std::shared_ptr<InfoScreen> infoScreen, MenuComponents* components,
+                                                    uint32_t crewId)
 {
     if (session == nullptr || session->persistent == nullptr)
         return nullptr;
@@ -155,9 +155,9 @@ std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_
         } else {
             for (uint32_t member : roster.Party) {
                 const CrewLoadout* other = FindCrewLoadout(roster, member);
-                if (other != nullptr && (other->NameId == listed.Id ||
-                                         std::find(std::begin(other->Values), std::end(other->Values), listed.Id) !=
-                                             std::end(other->Values)))
+                if (other != nullptr &&
+                    (other->NameId == listed.Id || std::find(std::begin(other->Values), std::end(other->Values),
+                                                             listed.Id) != std::end(other->Values)))
                     carried = true;
             }
         }
@@ -165,9 +165,9 @@ std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_
             info[id].state = 2;
     }
 
-    auto menu = std::make_shared<InventoryMenu>(components, session, std::move(info), table, selected, comparison,
-                                                flags, buttonKind, layoutMode, columns, std::move(infoScreen),
-                                                cellWidth, cellHeight);
+    auto menu =
+        std::make_shared<InventoryMenu>(components, session, std::move(info), table, selected, comparison, flags,
+                                        buttonKind, layoutMode, columns, std::move(infoScreen), cellWidth, cellHeight);
     if (slot == kLoadoutSlotCrew || slot == kLoadoutSlotHat)
         if (auto* header = dynamic_cast<Label*>(menu->FindChild("label_header")))
             header->SetTextKey(slot == kLoadoutSlotCrew ? "menu_items_character" : "menu_items_hats");

@@ -27,7 +27,7 @@ enum InventoryMode : int32_t
 // slot: a LoadoutSlot (0 crew .. 4 hat) or kInventoryAllItems; crewId 0 for none. Null without a
 // campaign. The caller sets the chosen and on-close callbacks and keeps the menu.
 std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, int32_t mode,
-                                                    std::shared_ptr<InfoScreen> infoScreen,
-                                                    MenuComponents* components, uint32_t crewId);
+                                                    std::shared_ptr<InfoScreen> infoScreen, MenuComponents* components,
+                                                    uint32_t crewId);
 
 } // namespace qrn

@@ -628,6 +628,26 @@ protected:
     std::vector<std::unique_ptr<Actor>> units_;
 };
 
+// While the briefing is accepted at once, so is the crew: the pre-filled party goes to the head of
+// the crew order (each once), then the confirm runs.
+TEST_F(UserInterfaceCrewTest, WithoutTheCrewChoiceScreenThePartyIsConfirmedAtTheHeadOfTheCrewOrder)
+{
+    CrewInventory& crew = session_.persistent->Inventory;
+    const uint32_t vex = crew.CrewTable.FindId("vex");
+    const uint32_t ghost = crew.CrewTable.FindId("ghost");
+    const uint32_t tam = crew.CrewTable.FindId("tam");
+    const uint32_t ned = crew.CrewTable.Add("ned");
+    crew.Party = {ghost, ned};
+    std::vector<uint32_t> orderAtConfirm;
+    bool cancelled = false;
+    Ui().OpenLoadoutMenu(
+        3, [&] { orderAtConfirm = crew.CrewOrder; }, [&] { cancelled = true; });
+    EXPECT_EQ(orderAtConfirm, (std::vector<uint32_t>{ghost, ned, vex, tam}));
+    EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(Ui().GetMenu(BattleMenuKind::Loadout), nullptr);
+}
+
 // The loadout opens with the pre-filled party in its rows. Backing out stores that party at the head
 // of the crew order (each once) and runs the cancel; confirming in its popup runs the confirm.
 TEST_F(UserInterfaceCrewTest, TheLoadoutMenuStoresThePartyAtTheHeadOfTheCrewOrderOnBackAndConfirm)
@@ -638,6 +658,7 @@ TEST_F(UserInterfaceCrewTest, TheLoadoutMenuStoresThePartyAtTheHeadOfTheCrewOrde
     const uint32_t tam = crew.CrewTable.FindId("tam");
     const uint32_t ned = crew.CrewTable.Add("ned");
     session_.popups = &Ui().GetPopups();
+    Ui().showCrewChoice = true;
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirm" : "back");
         crew.Party = {ghost, ned};
@@ -686,6 +707,7 @@ TEST_F(UserInterfaceCrewTest, TheLoadoutsInventoryChoosesForTheSelectedSlot)
     test::Define<WeaponDefinition>("test_gun");
     const uint32_t item = crew.ItemTable.Add("test_gun");
     crew.Party = {vex};
+    Ui().showCrewChoice = true;
     Ui().OpenLoadoutMenu(
         1, [] {}, [] {});
     BattleMenuStub* host = Ui().GetMenu(BattleMenuKind::Loadout);

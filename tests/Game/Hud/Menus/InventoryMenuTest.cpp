@@ -1,10 +1,8 @@
 // The inventory grid over test layouts: its cells and their prompts, the cursor's wrapping, selling
 // and what it focuses next, sorting, the overloaded inventory after a mission, and the bounds a
 // broken column count or slot limit cannot pass.
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +10,6 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
@@ -73,10 +70,7 @@ protected:
     ~InventoryMenuTest() override
     {
         menu_.reset();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (GetWorkerQueue() != nullptr && GetWorkerQueue()->IsBusy() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        MainThreadQueue::Pump();
+        FinishBackgroundLoads();
         ClearTables();
     }
     static void ClearTables()

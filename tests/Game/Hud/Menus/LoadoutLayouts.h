@@ -3,9 +3,13 @@
 // area 1000 x 700 at (100, 100), the prompt bar 80 high at the bottom), "loadout_row" (1000 x 120
 // with its five 100 x 100 slot buttons 200 apart), the button's three kinds and marks, and
 // "menu_inventory"; and a bare "Menus/info"
-// whose four panels have no children, for the information area the menu builds.
+// whose four panels have no children, for the information area the menu builds; and the wait for
+// the buttons' background loads.
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Game/Hud/Menus/InfoPanel.h"
 
 #include "tests/Support/LayoutSprites.h"
@@ -49,6 +53,16 @@ inline void WriteBareInfoLayouts(const std::string& dir)
         info.AddBox(panel, 800.0f, 600.0f);
     info.AddBox("attribute_item", 60.0f, 20.0f);
     info.WriteSet(dir, kInfoLayoutSet);
+}
+
+// Waits up to ten seconds for the icon loads the buttons started, then runs their completions: a
+// load still running would reach the texture handler after the test's content is gone.
+inline void FinishBackgroundLoads()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetWorkerQueue() != nullptr && GetWorkerQueue()->IsBusy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    MainThreadQueue::Pump();
 }
 
 } // namespace qrn::test

@@ -1,17 +1,14 @@
 // The loadout menu over test layouts: selecting and activating slots, choices written into the
 // roster, the confirmation's warning and lock, the party and crew order it stores, the selection's
 // wrapping and a mission that allows no crew place.
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
-#include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Framework/Code/Common/UI/Popup.h"
@@ -87,11 +84,7 @@ protected:
     ~LoadoutMenuTest() override
     {
         menu_.reset();
-        // Icon loads still running would reach the texture handler after it is gone.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (GetWorkerQueue() != nullptr && GetWorkerQueue()->IsBusy() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        MainThreadQueue::Pump();
+        FinishBackgroundLoads();
         ClearTables();
     }
 
