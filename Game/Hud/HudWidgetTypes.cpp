@@ -12,6 +12,8 @@
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/InventoryScrollArea.h"
+#include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -34,12 +36,12 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
     MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
-    MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<InventoryScrollArea>;
     MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ProfileScrollArea>;
     MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
-    MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<Button>;
+    MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<LoadoutButton>;
     MenuItemRegistry::Register("difficultybar") = &CreateMenuItem<DifficultyBar>;
     MenuItemRegistry::Register("socialmediabar") = &CreateMenuItem<SocialMediaBar>;
 }

@@ -46,6 +46,24 @@ void StatusBar::UpdateMoney()
         labelMoney->SetArgument(0, std::to_string(money));
 }
 
+void StatusBar::SetStatus(const std::string& status)
+{
+    if (status == text)
+        return;
+    text = status;
+    if (labelInfo != nullptr)
+        labelInfo->SetText(text);
+    if (text.empty()) {
+        if (HasAnimation("idle"))
+            PlaySegment(true, "idle");
+        return;
+    }
+    if (HasAnimation("active"))
+        PlaySegment(false, "active");
+    if (sprite)
+        sprite.sprite->RestartChildren();
+}
+
 void StatusBar::Update(const FrameParams& params)
 {
     MenuItem::Update(params);

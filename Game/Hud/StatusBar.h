@@ -25,6 +25,9 @@ public:
     void Update(const FrameParams& params) override;
     // Shows the World's money when it changed.
     void UpdateMoney();
+    // An already localized text for the info label, kept as given; a changed text plays "active"
+    // from its start, an empty one "idle".
+    void SetStatus(const std::string& status);
 
     World* world = nullptr;
     GameUIComponents* gameComponents = nullptr;

@@ -217,6 +217,9 @@ public:
     Texture secondaryBackground;
     std::vector<FloatingText> floatingTexts;
     bool backdropWanted = false;
+    // The crew choice shows its screen; while off, the loadout confirms the pre-filled party at
+    // once, as the briefing before it is still accepted at once.
+    bool showCrewChoice = false;
     bool backdropDrawn = false;
     float backdropLinger = 0.0f;
     // Set while entities were moving; it holds the minimap faded while the scene they belong to plays.

@@ -7,11 +7,13 @@
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
+#include "Game/Hud/Menus/InventoryForSlot.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
+#include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/World.h"
-#include "Game/World/WorldCampaign.h"
 
 namespace qrn {
 
@@ -76,10 +78,17 @@ void UserInterface::OpenItemsMenu()
 
 void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, std::function<void()> closed)
 {
-    // The slot chooses the inventory's first page; the placeholder shows none.
-    (void)equipmentSlot;
     std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
     inventory->mode = mode;
+    std::shared_ptr<InventoryMenu> screen =
+        qrn::OpenInventoryForSlot(world->gameSession, equipmentSlot, mode, nullptr, components.get(), 0);
+    if (screen != nullptr) {
+        // The slot's menu reports a sale, so that a routine save follows.
+        InventoryMenu* own = screen.get();
+        BattleMenuStub* host = inventory.get();
+        screen->onCloseCallback = [own, host] { host->changed = own->sold; };
+        inventory->screen = std::move(screen);
+    }
     Place(inventory);
     if (closed)
         inventory->onCloseCallback = std::move(closed);
@@ -175,13 +184,37 @@ bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function
 void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<void()> confirm,
                                     std::function<void()> cancel)
 {
-    // There is no crew choice screen yet: it confirms the pre-filled party unchanged at once, and a
-    // confirmed choice puts the party at the head of the crew order.
-    if (Persistent* campaign = world != nullptr ? CampaignOf(*world) : nullptr) {
-        const std::vector<uint32_t> party = campaign->Inventory.Party;
-        SelectParty(campaign->Inventory, party);
+    if (!showCrewChoice) {
+        // Behind a briefing accepted at once the pre-filled party is confirmed unchanged, and a
+        // confirmed choice puts the party at the head of the crew order.
+        if (Persistent* campaign =
+                world != nullptr && world->gameSession != nullptr ? world->gameSession->persistent.get() : nullptr) {
+            const std::vector<uint32_t> party = campaign->Inventory.Party;
+            SelectParty(campaign->Inventory, party);
+        }
+        IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
+        return;
     }
-    IUserInterface::OpenLoadoutMenu(characterLimit, std::move(confirm), std::move(cancel));
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Loadout);
+    auto loadout = std::make_shared<LoadoutMenu>(world->gameSession, components.get(), characterLimit);
+    loadout->confirmCallback = std::move(confirm);
+    loadout->cancelCallback = std::move(cancel);
+    LoadoutMenu* chooser = loadout.get();
+    loadout->inventoryOpener = [this, chooser](LoadoutSlot slot, uint32_t crew, std::function<void()> closed,
+                                               std::function<void(uint32_t)> chosen) -> std::shared_ptr<Menu> {
+        std::shared_ptr<InventoryMenu> inventory = qrn::OpenInventoryForSlot(
+            world->gameSession, slot, kInventoryChoose, chooser->infoScreen, components.get(), crew);
+        if (inventory == nullptr)
+            return nullptr;
+        // An empty cell chooses nothing for the slot.
+        inventory->chosenCallback = [chosen = std::move(chosen)](int64_t id) {
+            chosen(id > 0 ? static_cast<uint32_t>(id) : 0u);
+        };
+        inventory->onCloseCallback = std::move(closed);
+        return inventory;
+    };
+    host->screen = std::move(loadout);
+    Place(host);
 }
 
 void UserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std::function<void()> cancel)

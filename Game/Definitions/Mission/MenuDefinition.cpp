@@ -33,6 +33,13 @@ const MenuDefinition& MenuDefinition::GetDefault()
     return TableOf<MenuDefinition>().Get("default");
 }
 
+const MenuDefinition& MenuDefinition::FindDefault()
+{
+    static const MenuDefinition builtin;
+    const MenuDefinition* found = TableOf<MenuDefinition>().Find("default");
+    return found != nullptr ? *found : builtin;
+}
+
 UiOptions MenuDefinition::ToUiOptions() const
 {
     UiOptions options;

@@ -168,6 +168,8 @@ public:
 
     // The "default" entry, which every user reads.
     static const MenuDefinition& GetDefault();
+    // The same, or the built-in values while the table has no "default" entry.
+    static const MenuDefinition& FindDefault();
     // The switches and sizes the engine's widgets read.
     UiOptions ToUiOptions() const;
 };

@@ -45,6 +45,14 @@ BattleMenuStub::~BattleMenuStub() = default;
 
 bool BattleMenuStub::HandleInput(UserInput& input)
 {
+    if (const std::shared_ptr<Menu> own = screen) {
+        const std::shared_ptr<MenuItem> self = shared_from_this();
+        own->HandleInput(input);
+        // A screen that closed at once takes its host along, as the placeholder would have gone.
+        if (own->closed && !closed)
+            Close();
+        return true;
+    }
     if (confirmCallback && input.ConsumePressed("menu_accept")) {
         const std::shared_ptr<MenuItem> self = shared_from_this();
         confirmCallback();
@@ -60,6 +68,27 @@ bool BattleMenuStub::HandleInput(UserInput& input)
     }
     Menu::HandleInput(input);
     return true;
+}
+
+void BattleMenuStub::Update(const FrameParams& params)
+{
+    const std::shared_ptr<Menu> own = screen;
+    if (own == nullptr) {
+        Menu::Update(params);
+        return;
+    }
+    const std::shared_ptr<MenuItem> self = shared_from_this();
+    own->Update(params);
+    if (own->closed && !closed)
+        Close();
+}
+
+void BattleMenuStub::Draw(RenderContext& context)
+{
+    if (screen != nullptr)
+        screen->Draw(context);
+    else
+        Menu::Draw(context);
 }
 
 void BattleMenuStub::ReplayIntro()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Framework/Code/Common/UI/Menu.h"
@@ -41,12 +42,18 @@ public:
     // Takes every input while open. "menu_cancel" runs the cancel callback and asks the menu to
     // close; "menu_accept" does the same with the confirm callback, when one is wired.
     bool HandleInput(UserInput& input) override;
+    // With a screen of its own: it is updated and drawn instead, and its close closes this menu.
+    void Update(const FrameParams& params) override;
+    void Draw(RenderContext& context) override;
     // Plays "intro" again (when the layout has one).
     void ReplayIntro();
     // The button of that name was chosen: its callback runs; false when none is wired.
     bool PressButton(const std::string& name);
 
     const BattleMenuKind kind;
+    // The kind's own screen, shown in the placeholder's place; null while the kind has none. It
+    // takes every input.
+    std::shared_ptr<Menu> screen;
     // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help", the items
     // menu's three tabs.
     std::map<std::string, std::function<void()>> buttonCallbacks;

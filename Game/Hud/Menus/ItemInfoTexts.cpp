@@ -9,6 +9,8 @@
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
+#include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/TreasureDefinition.h"
 #include "Game/Definitions/Items/UtilityDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Rules/LocalizedText.h"
@@ -92,6 +94,17 @@ std::string ComparedText(int32_t index, const std::string& shown, const std::str
 }
 
 } // namespace
+
+const ItemDefinition* FindItemDefinition(const std::string& name)
+{
+    if (const ItemDefinition* weapon = WeaponDefinition::Find(name))
+        return weapon;
+    if (const ItemDefinition* utility = UtilityDefinition::Find(name))
+        return utility;
+    if (const ItemDefinition* treasure = TreasureDefinition::Find(name))
+        return treasure;
+    return HatDefinition::Find(name);
+}
 
 ItemRarity ItemRarityOf(const ItemDefinition& item)
 {

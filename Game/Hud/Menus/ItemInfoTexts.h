@@ -27,6 +27,9 @@ struct ItemRarity
 
 ItemRarity ItemRarityOf(const ItemDefinition& item);
 
+// The weapon, utility, treasure or hat of that name, tried in that order; null for none.
+const ItemDefinition* FindItemDefinition(const std::string& name);
+
 // Empty without a name key; the localized name, the default or rare tag and the bundle's icon.
 std::string ItemDisplayName(const ItemDefinition& item);
 

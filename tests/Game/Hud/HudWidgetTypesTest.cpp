@@ -11,6 +11,8 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
+#include "Game/Hud/Menus/InventoryScrollArea.h"
+#include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -77,6 +79,8 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"socialmediabar_bot", typeid(SocialMediaBar)},
         {"difficultybar_1", typeid(DifficultyBar)},
         {"profilescrollarea_profiles", typeid(ProfileScrollArea)},
+        {"loadoutbutton_weapon", typeid(LoadoutButton)},
+        {"inventoryscrollarea_inventory", typeid(InventoryScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -101,9 +105,7 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         bool focusable;
     } cases[] = {
         {"lootscrollarea_x", typeid(ScrollArea), true},
-        {"inventoryscrollarea_x", typeid(ScrollArea), true},
         {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
-        {"loadoutbutton_x", typeid(Button), true},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);

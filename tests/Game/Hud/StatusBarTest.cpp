@@ -73,6 +73,22 @@ TEST_F(StatusBarTest, MoneyIsShownFromTheFirstValueAndOnlyWhenItChanges)
     EXPECT_EQ(bar->shownMoney, 1250);
 }
 
+// A status is shown as given, without a string-table lookup; the same text again changes nothing.
+TEST_F(StatusBarTest, AStatusIsShownAsGivenAndOnlyWhenItChanges)
+{
+    const std::shared_ptr<StatusBar> bar = Make(&components_);
+    ASSERT_NE(bar->labelInfo, nullptr);
+    bar->SetStatus("loadout_done");
+    EXPECT_EQ(bar->text, "loadout_done");
+    EXPECT_EQ(bar->labelInfo->BuildText(), "loadout_done");
+    bar->labelInfo->SetText("untouched");
+    bar->SetStatus("loadout_done");
+    EXPECT_EQ(bar->labelInfo->BuildText(), "untouched");
+    bar->SetStatus("");
+    EXPECT_EQ(bar->text, "");
+    EXPECT_EQ(bar->labelInfo->BuildText(), "");
+}
+
 TEST_F(StatusBarTest, TheInfoLabelPulsesFromItsColourTowardsRed)
 {
     const std::shared_ptr<StatusBar> bar = Make(&components_);

@@ -82,6 +82,7 @@ inline void WriteHudLayouts(const std::string& dir)
     WritePopupLayouts(dir, false);
     WriteFrontMenuLayouts(dir);
     WriteMissionObjectivesStrings(dir);
+    WriteBareInfoLayouts(dir);
 }
 
 // A space map that counts what the HUD's map menu hands it and never uses an input.

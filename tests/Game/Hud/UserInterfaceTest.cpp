@@ -12,9 +12,13 @@
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
+#include "Game/Hud/Menus/LoadoutButton.h"
+#include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/TacticsUI.h"
 #include "Game/World/Actor.h"
 
@@ -624,9 +628,9 @@ protected:
     std::vector<std::unique_ptr<Actor>> units_;
 };
 
-// Until the real loadout menu, the stand-in confirms the pre-filled party unchanged: the party goes
-// to the head of the crew order (each once), then the confirm runs.
-TEST_F(UserInterfaceCrewTest, TheLoadoutStandInConfirmsThePartyAtTheHeadOfTheCrewOrder)
+// While the briefing is accepted at once, so is the crew: the pre-filled party goes to the head of
+// the crew order (each once), then the confirm runs.
+TEST_F(UserInterfaceCrewTest, WithoutTheCrewChoiceScreenThePartyIsConfirmedAtTheHeadOfTheCrewOrder)
 {
     CrewInventory& crew = session_.persistent->Inventory;
     const uint32_t vex = crew.CrewTable.FindId("vex");
@@ -641,6 +645,87 @@ TEST_F(UserInterfaceCrewTest, TheLoadoutStandInConfirmsThePartyAtTheHeadOfTheCre
     EXPECT_EQ(orderAtConfirm, (std::vector<uint32_t>{ghost, ned, vex, tam}));
     EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
     EXPECT_FALSE(cancelled);
+    EXPECT_EQ(Ui().GetMenu(BattleMenuKind::Loadout), nullptr);
+}
+
+// The loadout opens with the pre-filled party in its rows. Backing out stores that party at the head
+// of the crew order (each once) and runs the cancel; confirming in its popup runs the confirm.
+TEST_F(UserInterfaceCrewTest, TheLoadoutMenuStoresThePartyAtTheHeadOfTheCrewOrderOnBackAndConfirm)
+{
+    CrewInventory& crew = session_.persistent->Inventory;
+    const uint32_t vex = crew.CrewTable.FindId("vex");
+    const uint32_t ghost = crew.CrewTable.FindId("ghost");
+    const uint32_t tam = crew.CrewTable.FindId("tam");
+    const uint32_t ned = crew.CrewTable.Add("ned");
+    session_.popups = &Ui().GetPopups();
+    Ui().showCrewChoice = true;
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirm" : "back");
+        crew.Party = {ghost, ned};
+        crew.CrewOrder = {vex, tam, ghost};
+        std::vector<uint32_t> orderAtConfirm;
+        int cancelled = 0;
+        Ui().OpenLoadoutMenu(
+            3, [&] { orderAtConfirm = crew.CrewOrder; }, [&] { ++cancelled; });
+        BattleMenuStub* host = Ui().GetMenu(BattleMenuKind::Loadout);
+        ASSERT_NE(host, nullptr);
+        auto* loadout = dynamic_cast<LoadoutMenu*>(host->screen.get());
+        ASSERT_NE(loadout, nullptr);
+        EXPECT_EQ(loadout->RowCrew(), (std::vector<uint32_t>{ghost, ned, 0}));
+        const std::vector<std::string> dump = Ui().Dump();
+        EXPECT_NE(std::find(dump.begin(), dump.end(), "menu loadout"), dump.end());
+        if (confirm) {
+            loadout->OnDone();
+            ASSERT_FALSE(Ui().GetPopups().IsEmpty());
+            auto popup = std::dynamic_pointer_cast<BasicPopup>(Ui().GetPopups().GetPopups().front());
+            ASSERT_NE(popup, nullptr);
+            popup->Choose(1);
+            Ui().GetPopups().RemovePopup(popup);
+        } else {
+            EXPECT_TRUE(Press("menu_cancel"));
+        }
+        // The user interface's own update asks the battle whether the encounter is building, which
+        // this fixture's battle cannot answer: the slot's menu is stepped alone.
+        host->Update(FrameParams{kStep, 0.0, false});
+        EXPECT_TRUE(host->closed);
+        EXPECT_EQ(crew.CrewOrder, (std::vector<uint32_t>{ghost, ned, vex, tam}));
+        EXPECT_EQ(crew.Party, (std::vector<uint32_t>{ghost, ned}));
+        EXPECT_EQ(orderAtConfirm, confirm ? crew.CrewOrder : std::vector<uint32_t>{});
+        EXPECT_EQ(cancelled, confirm ? 0 : 1);
+        EXPECT_TRUE(world_.crewEquipmentChanged);
+        world_.crewEquipmentChanged = false;
+    }
+}
+
+// A slot's second activation opens the inventory for it; a choice there lands in the roster and
+// closes the inventory, leaving the loadout open.
+TEST_F(UserInterfaceCrewTest, TheLoadoutsInventoryChoosesForTheSelectedSlot)
+{
+    CrewInventory& crew = session_.persistent->Inventory;
+    const uint32_t vex = crew.CrewTable.FindId("vex");
+    crew.Rows.FindOrAdd("vex");
+    test::Define<WeaponDefinition>("test_gun");
+    const uint32_t item = crew.ItemTable.Add("test_gun");
+    crew.Party = {vex};
+    Ui().showCrewChoice = true;
+    Ui().OpenLoadoutMenu(
+        1, [] {}, [] {});
+    BattleMenuStub* host = Ui().GetMenu(BattleMenuKind::Loadout);
+    ASSERT_NE(host, nullptr);
+    auto* loadout = dynamic_cast<LoadoutMenu*>(host->screen.get());
+    ASSERT_NE(loadout, nullptr);
+    loadout->OnSlotActivated(0, kLoadoutSlotWeapon);
+    loadout->OnSlotActivated(0, kLoadoutSlotWeapon);
+    auto* inventory = dynamic_cast<InventoryMenu*>(loadout->inventoryMenu.get());
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->table, &crew.ItemTable);
+    ASSERT_EQ(inventory->cells.size(), 1u);
+    inventory->FocusEntry(0);
+    inventory->OnEntryActivated(inventory->cells[0].get());
+    EXPECT_EQ(crew.Rows.Find("vex")->Values[0], item);
+    EXPECT_TRUE(inventory->closed);
+    EXPECT_FALSE(loadout->closed);
+    TableOf<WeaponDefinition>().Clear();
 }
 
 // The battle's callback reaches the portraits' row, and a portrait's click asks for the unit of
