@@ -140,6 +140,30 @@ TEST_F(ButtonTest, VisualStateFollowsTheFirstMatchingCondition)
     EXPECT_EQ(Shown(*plain), "idle_hover");
 }
 
+TEST_F(ButtonTest, StateLabelsFollowTheDefinitionOfTheSpriteShownNow)
+{
+    // Asked every frame, the answers stay; a sprite of another definition answers for itself.
+    std::shared_ptr<Button> button = Make("btn");
+    button->focused = true;
+    button->hovered = true;
+    for (int frame = 0; frame < 3; ++frame) {
+        button->UpdateVisualState();
+        EXPECT_EQ(Shown(*button), "selected_hover");
+    }
+    button->sprite = SpriteRef(manager_->CreateSpriteAt("plain", fpVector2(100, 50)));
+    button->UpdateVisualState();
+    EXPECT_EQ(Shown(*button), "idle_hover");
+    button->hovered = false;
+    button->UpdateVisualState();
+    EXPECT_EQ(Shown(*button), "idle");
+    button->sprite = SpriteRef(manager_->CreateSpriteAt("btn", fpVector2(100, 50)));
+    button->UpdateVisualState();
+    EXPECT_EQ(Shown(*button), "selected");
+    button->hovered = true;
+    button->UpdateVisualState();
+    EXPECT_EQ(Shown(*button), "selected_hover");
+}
+
 TEST_F(ButtonTest, SameStateTwiceRestartsNothingAndSegmentsLoop)
 {
     std::shared_ptr<Button> button = Make("btn");
