@@ -142,26 +142,27 @@ TEST_F(ButtonTest, VisualStateFollowsTheFirstMatchingCondition)
 
 TEST_F(ButtonTest, StateLabelsFollowTheDefinitionOfTheSpriteShownNow)
 {
-    // Asked every frame, the answers stay; a sprite of another definition answers for itself.
+    // A focused button, asked every frame; a step may first give it a new sprite of that symbol,
+    // whose definition then answers for itself.
+    struct Step
+    {
+        const char* newSprite;
+        bool hovered;
+        const char* state;
+    };
+    const Step steps[] = {
+        {nullptr, true, "selected_hover"}, {nullptr, true, "selected_hover"}, {"plain", true, "idle_hover"},
+        {nullptr, false, "idle"},          {"btn", false, "selected"},        {nullptr, true, "selected_hover"},
+    };
     std::shared_ptr<Button> button = Make("btn");
     button->focused = true;
-    button->hovered = true;
-    for (int frame = 0; frame < 3; ++frame) {
+    for (const Step& step : steps) {
+        if (step.newSprite != nullptr)
+            button->sprite = SpriteRef(manager_->CreateSpriteAt(step.newSprite, fpVector2(100, 50)));
+        button->hovered = step.hovered;
         button->UpdateVisualState();
-        EXPECT_EQ(Shown(*button), "selected_hover");
+        EXPECT_EQ(Shown(*button), step.state) << (step.newSprite != nullptr ? step.newSprite : "same sprite");
     }
-    button->sprite = SpriteRef(manager_->CreateSpriteAt("plain", fpVector2(100, 50)));
-    button->UpdateVisualState();
-    EXPECT_EQ(Shown(*button), "idle_hover");
-    button->hovered = false;
-    button->UpdateVisualState();
-    EXPECT_EQ(Shown(*button), "idle");
-    button->sprite = SpriteRef(manager_->CreateSpriteAt("btn", fpVector2(100, 50)));
-    button->UpdateVisualState();
-    EXPECT_EQ(Shown(*button), "selected");
-    button->hovered = true;
-    button->UpdateVisualState();
-    EXPECT_EQ(Shown(*button), "selected_hover");
 }
 
 TEST_F(ButtonTest, SameStateTwiceRestartsNothingAndSegmentsLoop)
