@@ -124,6 +124,29 @@ TEST_F(FontTest, HandleOfAReleasedFileRefusesUse)
     file_.reset();
     EXPECT_EQ(ErrorOf([&] { font_.GetLineHeight(); }), "Font used after its file was released");
     EXPECT_EQ(ErrorOf([&] { font_.MeasureWidth("A"); }), "Font used after its file was released");
+    EXPECT_EQ(ErrorOf([&] { font_.GetTexture(); }), "Font used after its file was released");
+}
+
+TEST_F(FontTest, PageFollowsTheFileTheHandleIsPointedAt)
+{
+    // The same page asked for again, then the handle moved to another file and that one released.
+    EXPECT_EQ(&font_.GetTexture(), &file_->GetPageTexture());
+    EXPECT_EQ(&font_.GetTexture(), &file_->GetPageTexture());
+    auto other = std::make_shared<FontInternal>();
+    Texture page;
+    page.name = mapped_const_string_ref::InternLiteral("Fonts/other_0");
+    other->SetContents(FontFileData{}, std::move(page));
+    font_.PointAt(other);
+    EXPECT_EQ(std::string(font_.GetTexture().name.c_str()), "Fonts/other_0");
+    EXPECT_EQ(&font_.GetTexture(), &other->GetPageTexture());
+    // The first file going away no longer matters; the one pointed at does.
+    file_.reset();
+    EXPECT_EQ(&font_.GetTexture(), &other->GetPageTexture());
+    other.reset();
+    EXPECT_EQ(ErrorOf([&] { font_.GetTexture(); }), "Font used after its file was released");
+    // A handle made on a file already gone refuses at once.
+    const Font late{std::weak_ptr<const FontInternal>()};
+    EXPECT_EQ(ErrorOf([&] { late.GetTexture(); }), "Font used after its file was released");
 }
 
 } // namespace FontTest

@@ -140,6 +140,31 @@ TEST_F(ButtonTest, VisualStateFollowsTheFirstMatchingCondition)
     EXPECT_EQ(Shown(*plain), "idle_hover");
 }
 
+TEST_F(ButtonTest, StateLabelsFollowTheDefinitionOfTheSpriteShownNow)
+{
+    // A focused button, asked every frame; a step may first give it a new sprite of that symbol,
+    // whose definition then answers for itself.
+    struct Step
+    {
+        const char* newSprite;
+        bool hovered;
+        const char* state;
+    };
+    const Step steps[] = {
+        {nullptr, true, "selected_hover"}, {nullptr, true, "selected_hover"}, {"plain", true, "idle_hover"},
+        {nullptr, false, "idle"},          {"btn", false, "selected"},        {nullptr, true, "selected_hover"},
+    };
+    std::shared_ptr<Button> button = Make("btn");
+    button->focused = true;
+    for (const Step& step : steps) {
+        if (step.newSprite != nullptr)
+            button->sprite = SpriteRef(manager_->CreateSpriteAt(step.newSprite, fpVector2(100, 50)));
+        button->hovered = step.hovered;
+        button->UpdateVisualState();
+        EXPECT_EQ(Shown(*button), step.state) << (step.newSprite != nullptr ? step.newSprite : "same sprite");
+    }
+}
+
 TEST_F(ButtonTest, SameStateTwiceRestartsNothingAndSegmentsLoop)
 {
     std::shared_ptr<Button> button = Make("btn");

@@ -27,7 +27,16 @@ float KerningOf(const FontInternal& internal, uint32_t previous, uint32_t curren
 }
 } // namespace
 
-Font::Font(std::weak_ptr<const FontInternal> internal) : internal_(std::move(internal)) {}
+Font::Font(std::weak_ptr<const FontInternal> internal)
+{
+    PointAt(std::move(internal));
+}
+
+void Font::PointAt(std::weak_ptr<const FontInternal> internal)
+{
+    file_ = internal.lock().get();
+    internal_ = std::move(internal);
+}
 
 std::shared_ptr<const FontInternal> Font::Lock() const
 {
@@ -49,7 +58,9 @@ float Font::GetKerning(uint32_t previous, uint32_t current) const
 
 const Texture& Font::GetTexture() const
 {
-    return Lock()->GetPageTexture();
+    if (file_ == nullptr || internal_.expired())
+        ThrowAssertReleaseError("Font used after its file was released");
+    return file_->GetPageTexture();
 }
 
 int32_t Font::GetLineHeight() const

@@ -31,7 +31,7 @@ public:
 
     // The font set moves the handle to another file when the language changes; only on
     // the main thread, while texts are suspended.
-    void PointAt(std::weak_ptr<const FontInternal> internal) { internal_ = std::move(internal); }
+    void PointAt(std::weak_ptr<const FontInternal> internal);
     // The file the handle points at now; null when it is no longer loaded.
     std::shared_ptr<const FontInternal> GetFile() const { return internal_.lock(); }
 
@@ -40,6 +40,9 @@ private:
     std::shared_ptr<const FontInternal> Lock() const;
 
     std::weak_ptr<const FontInternal> internal_;
+    // The file internal_ points at, read only while internal_ has not expired: every text asks
+    // for its page each frame, and a checked read takes no reference.
+    const FontInternal* file_ = nullptr;
 };
 
 } // namespace qrn

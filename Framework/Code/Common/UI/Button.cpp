@@ -22,7 +22,7 @@ int32_t Button::ChooseVisualState(bool askSprite) const
 {
     // The hover variant when the pointer is over the button and the sprite has it.
     const auto withHover = [this, askSprite](int32_t state, int32_t hover) {
-        return hovered && (!askSprite || HasAnimation(kButtonStateNames[hover])) ? hover : state;
+        return hovered && (!askSprite || HasStateLabel(hover)) ? hover : state;
     };
     if (disabled && focused)
         return withHover(kFrozenSelected, kFrozenSelectedHover);
@@ -34,9 +34,26 @@ int32_t Button::ChooseVisualState(bool askSprite) const
         return withHover(kToggledSelected, kToggledSelectedHover);
     if (toggled)
         return withHover(kToggled, kToggledHover);
-    if (focused && !unselectable && (!askSprite || HasAnimation(kButtonStateNames[kSelected])))
+    if (focused && !unselectable && (!askSprite || HasStateLabel(kSelected)))
         return withHover(kSelected, kSelectedHover);
     return withHover(kIdle, kIdleHover);
+}
+
+bool Button::HasStateLabel(int32_t state) const
+{
+    if (!sprite)
+        return false;
+    const SpriteDefinition* definition = sprite.sprite->definition;
+    if (definition == nullptr)
+        return false;
+    if (definition != labelsRead_) {
+        labelsRead_ = definition;
+        stateLabels_ = 0;
+        for (size_t i = 0; i < kButtonStateNames.size(); ++i)
+            if (HasAnimation(kButtonStateNames[i]))
+                stateLabels_ |= 1u << i;
+    }
+    return (stateLabels_ >> state & 1u) != 0;
 }
 
 void Button::UpdateVisualState()
@@ -117,7 +134,7 @@ void Button::Draw(RenderContext& context)
 
 bool Button::HandleInput(UserInput& input)
 {
-    const std::shared_ptr<MenuItem> self = weak_from_this().lock();
+    const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     if (!hidden && ForwardInput(input))
         return true;
     if ((disabled && !focusWhenDisabled) || culled)

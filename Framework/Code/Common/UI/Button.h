@@ -76,6 +76,14 @@ public:
 protected:
     // From the flags; with askSprite the hover and selected variants need the sprite's labels.
     int32_t ChooseVisualState(bool askSprite) const;
+
+private:
+    // Whether the sprite's definition has the state's label. The choice runs every update and
+    // draw, so the answers are read once per definition.
+    bool HasStateLabel(int32_t state) const;
+
+    mutable const SpriteDefinition* labelsRead_ = nullptr;
+    mutable uint32_t stateLabels_ = 0; // bit per ButtonState
 };
 
 // A button whose text shows on its child label "label_inner": keys set on the button move there.

@@ -27,19 +27,26 @@ float Distance(const fpVector2& a, const fpVector2& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The child at the focused place, when it still takes the focus; no reference is taken, so the
+// caller must run no callback while it uses the answer.
+MenuItem* FocusedAt(const MenuItem& container, int32_t index)
+{
+    const auto& children = container.children;
+    if (index < 0 || static_cast<size_t>(index) >= children.size())
+        return nullptr;
+    MenuItem* child = children[static_cast<size_t>(index)].get();
+    return child != nullptr && child->CanFocus() ? child : nullptr;
+}
+
 } // namespace
 
 FocusNavigator::FocusNavigator(MenuItem* container, int32_t flags) : flags_(flags), container_(container) {}
 
 std::shared_ptr<MenuItem> FocusNavigator::GetFocused() const
 {
-    const auto& children = container_->children;
-    if (focusedIndex_ < 0 || static_cast<size_t>(focusedIndex_) >= children.size())
+    if (FocusedAt(*container_, focusedIndex_) == nullptr)
         return {};
-    const std::shared_ptr<MenuItem>& child = children[static_cast<size_t>(focusedIndex_)];
-    if (!child || !child->CanFocus())
-        return {};
-    return child;
+    return container_->children[static_cast<size_t>(focusedIndex_)];
 }
 
 bool FocusNavigator::SetFocus(const std::shared_ptr<MenuItem>& child)
@@ -83,17 +90,21 @@ bool FocusNavigator::FocusFirst()
 
 void FocusNavigator::Update()
 {
-    // Indexed walk: a focus callback may add or remove children.
+    // Indexed walk: a focus callback may add or remove children. Each frame asks every child,
+    // so only a child that takes the focus is held, through the callbacks.
     for (size_t i = 0; i < container_->children.size(); ++i) {
         if (static_cast<int32_t>(i) == focusedIndex_)
             continue;
-        const std::shared_ptr<MenuItem> child = container_->children[i];
-        if (child && child->CanFocus() && child->IsFocused())
-            SetFocus(child);
+        const MenuItem* child = container_->children[i].get();
+        if (child != nullptr && child->CanFocus() && child->IsFocused()) {
+            const std::shared_ptr<MenuItem> held = container_->children[i];
+            SetFocus(held);
+        }
     }
 
     const auto& children = container_->children;
-    if (!GetFocused() && focusedIndex_ >= 0 && static_cast<size_t>(focusedIndex_) < children.size()) {
+    if (FocusedAt(*container_, focusedIndex_) == nullptr && focusedIndex_ >= 0 &&
+        static_cast<size_t>(focusedIndex_) < children.size()) {
         const std::shared_ptr<MenuItem> stale = children[static_cast<size_t>(focusedIndex_)];
         if (stale) {
             stale->OnUnfocus();
@@ -105,7 +116,7 @@ void FocusNavigator::Update()
         }
     }
 
-    if (!GetFocused() && (flags_ & kAutoFocus) != 0)
+    if (FocusedAt(*container_, focusedIndex_) == nullptr && (flags_ & kAutoFocus) != 0)
         FocusFirst();
 }
 

@@ -131,7 +131,7 @@ void IndicatorBarButton::RefreshIndicator()
 
 bool IndicatorBarButton::HandleInput(UserInput& input)
 {
-    const std::shared_ptr<MenuItem> self = weak_from_this().lock();
+    const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     // A steady prompt needs no measuring.
     if (indicator && indicator->NeedsRefresh(input)) {
         const float width = GetNaturalWidth();

@@ -20,16 +20,6 @@ namespace qrn {
 
 namespace {
 
-// A pass that runs callbacks holds the item itself unless the walk of its parent already keeps
-// it alive: a callback may drop the last owner of a root, and the pass must not go on in freed
-// memory.
-std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item)
-{
-    if (item.parent != nullptr && item.parent->IsWalkingChildren())
-        return nullptr;
-    return item.weak_from_this().lock();
-}
-
 fpVector2 KeyframeTranslation(const Sprite& sprite)
 {
     const SpriteKeyframe keyframe = sprite.GetCurrentTransform();
@@ -76,6 +66,13 @@ MenuItem::~MenuItem()
     for (const std::shared_ptr<MenuItem>& child : children)
         if (child->parent == this)
             child->parent = nullptr;
+}
+
+std::shared_ptr<MenuItem> MenuItem::HoldDuringPass(MenuItem& item)
+{
+    if (item.parent != nullptr && item.parent->IsWalkingChildren())
+        return nullptr;
+    return item.weak_from_this().lock();
 }
 
 void MenuItem::Init(MenuItem* newParent, const MenuItemDescription& description)

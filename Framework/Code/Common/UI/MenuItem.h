@@ -121,6 +121,10 @@ public:
     bool segmentPlaying = false;
 
 protected:
+    // A pass that runs callbacks holds the item itself unless the walk of its parent already
+    // keeps it alive: a callback may drop the last owner of a root, and the pass must not go on
+    // in freed memory. Null when the walk keeps it.
+    static std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item);
     // The common tail of the constructors.
     void Init(MenuItem* newParent, const MenuItemDescription& description);
     // The item's own sprite, without its children: the first step of Draw.
