@@ -342,12 +342,13 @@ TEST_F(SpaceSampleSectorsTest, TheFirstSectorHasItsSideNodeGateMissionAndExit)
 {
     SpaceMapGraph::LoadTerritoryByName("sector_1", &assets_, session.spaceMap);
     // The base file, then its extensions by name: the other sample encounters, then the side node.
-    EXPECT_EQ(NodeNames(), (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1", "outpost_1",
-                                                     "drill_1", "briefing_1", "side_1"}));
+    EXPECT_EQ(NodeNames(),
+              (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1", "outpost_1", "drill_1",
+                                        "briefing_1", "survey_1", "freighter_1", "tavern_1", "side_1"}));
     EXPECT_TRUE(Node("mission_1").tolvaMission);
     EXPECT_TRUE(Node("gate_1").gate);
     EXPECT_EQ(Node("gate_1").requiredReputation, 2);
-    EXPECT_EQ(session.spaceMap.GetEdges().size(), 8u);
+    EXPECT_EQ(session.spaceMap.GetEdges().size(), 11u);
     EXPECT_EQ(session.spaceMap.FindExitNodeTo("sector_2"), &Node("exit_1"));
     ASSERT_NE(session.spaceMap.FindExit(Node("exit_1").id), nullptr);
     EXPECT_EQ(session.spaceMap.FindExit(Node("exit_1").id)->ToNode, "entry");
