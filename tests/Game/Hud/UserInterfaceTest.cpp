@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
