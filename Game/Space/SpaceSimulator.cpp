@@ -83,7 +83,7 @@ SpaceSimulator::SpaceSimulator(SpaceWorld& world, SpaceStatusPort* status, Space
     navigator_->status = status;
     connections_.push_back(world.session->mapOpened.Connect([this] { OnMapOpened(); }));
     if (status != nullptr) {
-        status->closeRequested = [this] { CloseMap(); };
+        status->closeRequested = [this] { AnswerCancel(); };
         status->interactRequested = [this] { OnInteractRequested(); };
     }
     const MenuDefinition* menu = MapMenu();
@@ -237,19 +237,9 @@ void SpaceSimulator::UpdateCamera(float dt)
 bool SpaceSimulator::HandleMapInput(UserInput& input)
 {
     bool used = false;
-    if (world_->tourPoints.empty() && (input.IsPressed("menu_cancel") || input.ConsumePressed("menu_pause"))) {
-        SpaceActor* ship = world_->playerShip;
-        const fpVector2 shipPosition = ship != nullptr ? ship->position : world_->camera.position;
-        const fpRect& view = world_->camera.visibleRect;
-        const fpVector2 viewCentre(view.x + view.width * 0.5f, view.y + view.height * 0.5f);
-        const bool cameraNear = !world_->cameraDetached || (viewCentre - shipPosition).Length() < kCloseCameraDistance;
-        if ((ship == nullptr || ship->path.empty()) && cameraNear) {
-            CloseMap();
-            used = true;
-        } else if (ship != nullptr && !ship->moving) {
-            navigator_->ClearShipPath();
-        }
-    }
+    const bool cancel = (status_ == nullptr || !status_->AnswersCancel()) && input.IsPressed("menu_cancel");
+    if (world_->tourPoints.empty() && (cancel || input.ConsumePressed("menu_pause")))
+        used = AnswerCancel();
     const bool camera = HandleInput(input);
     const bool travel = navigator_->HandleInput(input);
     return used || camera || travel;
@@ -387,6 +377,24 @@ void SpaceSimulator::RefreshMap()
         status_->ClearPointers();
         status_->RefreshBriefing();
     }
+}
+
+bool SpaceSimulator::AnswerCancel()
+{
+    if (!world_->tourPoints.empty())
+        return false;
+    SpaceActor* ship = world_->playerShip;
+    const fpVector2 shipPosition = ship != nullptr ? ship->position : world_->camera.position;
+    const fpRect& view = world_->camera.visibleRect;
+    const fpVector2 viewCentre(view.x + view.width * 0.5f, view.y + view.height * 0.5f);
+    const bool cameraNear = !world_->cameraDetached || (viewCentre - shipPosition).Length() < kCloseCameraDistance;
+    if ((ship == nullptr || ship->path.empty()) && cameraNear) {
+        CloseMap();
+        return true;
+    }
+    if (ship != nullptr && !ship->moving)
+        navigator_->ClearShipPath();
+    return false;
 }
 
 void SpaceSimulator::CloseMap()

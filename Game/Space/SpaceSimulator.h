@@ -66,6 +66,9 @@ public:
     void RefreshMap();
     // Only when no tour runs.
     void CloseMap();
+    // The closing keys' rule: a ship on its way or a camera panned away from it is called back
+    // (the camera returns), otherwise the map closes. True when it closed; nothing while a tour runs.
+    bool AnswerCancel();
 
     // Opens a gate, takes an exit or requests the node's mission; at most once per update, and
     // not while interaction is held or a tour runs.

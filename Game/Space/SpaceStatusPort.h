@@ -31,8 +31,12 @@ public:
     }
     // Describes the ship's node anew.
     virtual void RefreshBriefing() {}
+    // True when the overlay's briefing answers "menu_cancel" itself, through closeRequested; the
+    // controller then leaves that key to it so one press is never answered twice.
+    virtual bool AnswersCancel() const { return false; }
 
-    // Set by the map's controller.
+    // Set by the map's controller. closeRequested answers a cancel as the map's own key does: a
+    // camera panned away returns to the ship first, then the map closes.
     std::function<void()> closeRequested;
     std::function<void()> interactRequested;
 };

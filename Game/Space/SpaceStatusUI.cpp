@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
@@ -132,10 +133,20 @@ void SpaceStatusUI::Draw(RenderContext& context)
 
 void SpaceStatusUI::ShowPointer(const std::string& pointer, const std::string& key, const fpVector2& position)
 {
-    std::shared_ptr<Pointer>& held = pointers[key];
-    if (!held) {
-        PointerDefinition::Get(pointer); // broken data when absent
-        held = std::make_shared<Pointer>(PointerDefinition::GetShared(pointer));
+    auto found = pointers.find(key);
+    if (found == pointers.end()) {
+        std::shared_ptr<const PointerDefinition> definition = PointerDefinition::GetShared(pointer);
+        // The name comes from a quest's data and is asked for every frame: a misspelt one shows
+        // nothing and is logged once, rather than ending the game.
+        if (!definition) {
+            if (unknownPointers.insert(pointer).second)
+                LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                        "space map: quest '" + key + "' asks for pointer '" + pointer +
+                            "', which is not a pointer of the definitions; it is not shown");
+            return;
+        }
+        found = pointers.emplace(key, std::make_shared<Pointer>(std::move(definition))).first;
+        const std::shared_ptr<Pointer>& held = found->second;
         GameSession* session = world->session;
         if (!held->definition->Sound.empty() && session != nullptr) {
             SoundRequest request;
@@ -146,6 +157,7 @@ void SpaceStatusUI::ShowPointer(const std::string& pointer, const std::string& k
             session->soundRequests.push_back(request);
         }
     }
+    const std::shared_ptr<Pointer>& held = found->second;
     fpRect bounds = world->camera.visibleRect;
     if (header) {
         bounds.y += header->headerHeight;

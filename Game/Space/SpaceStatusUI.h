@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -47,6 +48,7 @@ public:
     // An unknown effect adds nothing.
     void SpawnEffect(const std::string& effect, const fpVector2& position) override;
     void RefreshBriefing() override;
+    bool AnswersCancel() const override { return true; }
 
     struct ScreenEffect
     {
@@ -61,6 +63,8 @@ public:
     std::shared_ptr<MissionHeader> header;
     std::unique_ptr<ParticleManager> particles;
     std::unordered_map<std::string, std::shared_ptr<Pointer>> pointers;
+    // Pointer names asked for that no definition has, each logged once.
+    std::unordered_set<std::string> unknownPointers;
     std::vector<ScreenEffect> screenEffects;
 
 private:

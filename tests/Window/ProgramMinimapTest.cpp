@@ -309,6 +309,7 @@ TEST_F(ProgramMinimapTest, TheZoneToHoldShowsOnTheMapWhereTheCrewBoarded)
     ASSERT_FALSE(window.empty()) << Log();
     game_ = std::move(game);
     std::string seen;
+    ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
     ASSERT_TRUE(WaitForDump(MinimapPlayersTurn, kMinimapTurnWait, seen)) << seen << Log();
     // The zone is the encounter's first objective: it is laid out when the battle starts, along the
     // floor the crew stands on (the drill's evacuation zone shows beside it).

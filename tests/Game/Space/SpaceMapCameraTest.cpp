@@ -88,6 +88,42 @@ TEST_F(SpaceMapCameraTest, EscapeAfterPanningReturnsTheCameraFirstAndASecondPres
     EXPECT_EQ(closed, 1);
 }
 
+// With an overlay whose briefing answers the back key, the press reaches the map once, through the
+// briefing's cancel, and keeps the same rule: the camera first, then the map.
+TEST_F(SpaceMapCameraTest, TheBriefingsCancelReturnsAPannedCameraFirstAndTheKeyIsAnsweredOnce)
+{
+    class AnsweringStatus : public test::RecordingSpaceStatus
+    {
+    public:
+        bool AnswersCancel() const override { return true; }
+    };
+    AnsweringStatus overlay;
+    SpaceSimulator answered(world, &overlay, {});
+    int closed = 0;
+    EventConnection heard = session.mapClosed.Connect([&] { ++closed; });
+    world.cameraDetached = true;
+    world.camera.position = fpVector2(1500.0f, 0.0f);
+    simulator.Update(kStep);
+    // The key itself is the overlay's: the controller leaves it alone.
+    UserInput key = Pressed("menu_cancel");
+    answered.HandleMapInput(key);
+    EXPECT_TRUE(session.mapOpen);
+    EXPECT_TRUE(world.cameraDetached);
+    ASSERT_TRUE(overlay.closeRequested);
+    overlay.closeRequested();
+    EXPECT_TRUE(session.mapOpen);
+    EXPECT_FALSE(world.cameraDetached);
+    Run(2.0f);
+    overlay.closeRequested();
+    EXPECT_FALSE(session.mapOpen);
+    EXPECT_EQ(closed, 1);
+    // "menu_pause" still closes through the controller's own keys.
+    session.mapOpen = true;
+    UserInput pause = Pressed("menu_pause");
+    EXPECT_TRUE(answered.HandleMapInput(pause));
+    EXPECT_FALSE(session.mapOpen);
+}
+
 TEST_F(SpaceMapCameraTest, ADetachedCameraNearTheShipClosesAtOnce)
 {
     world.cameraDetached = true;

@@ -129,12 +129,21 @@ TEST_F(SpaceStatusUITest, TheBriefingsAcceptAndCancelReachTheMapsCallbacks)
     EXPECT_EQ(closes_, 1);
 }
 
-TEST_F(SpaceStatusUITest, AnUnknownEffectAddsNothing)
+TEST_F(SpaceStatusUITest, AnUnknownEffectOrPointerAddsNothing)
 {
     auto overlay = MakeOverlay(true);
     overlay->SpawnEffect("no_such_effect", fpVector2(5.0f, 5.0f));
     EXPECT_TRUE(overlay->screenEffects.empty());
-    Frames(*overlay, kStep);
+    // A quest's misspelt pointer is asked for every frame and never shown or sounded.
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_NO_THROW(overlay->ShowPointer("no_such_pointer", "quest_a", fpVector2()));
+        EXPECT_TRUE(overlay->pointers.empty());
+        Frames(*overlay, kStep);
+    }
+    EXPECT_EQ(overlay->unknownPointers.size(), 1u);
+    EXPECT_TRUE(session_.soundRequests.empty());
+    overlay->ShowPointer("quest_pointer", "quest_a", fpVector2());
+    EXPECT_EQ(overlay->pointers.size(), 1u);
 }
 
 TEST_F(SpaceStatusUITest, RefreshBriefingDescribesTheShipsNodeAnew)
