@@ -41,13 +41,9 @@ namespace {
 
 void WriteInventoryContent(const std::string& dir)
 {
-    LayoutSprites menus;
-    AddLoadoutLayouts(menus);
-    menus.WriteSet(dir, InventoryMenu::kLayout);
-    WriteBareInfoLayouts(dir);
-    WriteContentFile(dir, "en_inventory.csv",
-                     "inventory_overload_1\tOne item too many\n"
-                     "inventory_overload_n\t%1% items too many\n");
+    WriteLoadoutMenuContent(dir, "en_inventory.csv",
+                            "inventory_overload_1\tOne item too many\n"
+                            "inventory_overload_n\t%1% items too many\n");
 }
 
 class InventoryMenuTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "Game/Hud/Menus/InfoPanel.h"
 
 #include "tests/Support/LayoutSprites.h"
+#include "tests/Support/TextureContent.h"
 
 namespace qrn::test {
 
@@ -53,6 +54,17 @@ inline void WriteBareInfoLayouts(const std::string& dir)
         info.AddBox(panel, 800.0f, 600.0f);
     info.AddBox("attribute_item", 60.0f, 20.0f);
     info.WriteSet(dir, kInfoLayoutSet);
+}
+
+// The loadout and inventory layouts in "Menus/game_menus", the bare info panels, and a string
+// table of the test's own.
+inline void WriteLoadoutMenuContent(const std::string& dir, const char* stringFile, const char* strings)
+{
+    LayoutSprites menus;
+    AddLoadoutLayouts(menus);
+    menus.WriteSet(dir, "Menus/game_menus");
+    WriteBareInfoLayouts(dir);
+    WriteContentFile(dir, stringFile, strings);
 }
 
 // Waits up to ten seconds for the icon loads the buttons started, then runs their completions: a

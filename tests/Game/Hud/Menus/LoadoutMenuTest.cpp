@@ -37,19 +37,15 @@ namespace {
 
 void WriteLoadoutLayouts(const std::string& dir)
 {
-    LayoutSprites menus;
-    AddLoadoutLayouts(menus);
-    menus.WriteSet(dir, LoadoutMenu::kLayout);
-    WriteBareInfoLayouts(dir);
-    WriteContentFile(dir, "en_loadout.csv",
-                     "popup_confirm_loadout_title\tReady?\n"
-                     "popup_confirm_loadout_text\tBoard now?\n"
-                     "popup_confirm_loadout_missing_prefix\tNote: \n"
-                     "popup_confirm_loadout_missing_crew\tA place is empty.\n"
-                     "popup_confirm_loadout_missing_crew_max\tYou have too few crew.\n"
-                     "popup_confirm_loadout_missing_weapon\t%1% has no weapon.\n"
-                     "popup_confirm_loadout_missing_utility\t%1% has a free utility slot.\n"
-                     "ann_name\tAnn\nbo_name\tBo\ncy_name\tCy\ndee_name\tDee\n");
+    WriteLoadoutMenuContent(dir, "en_loadout.csv",
+                            "popup_confirm_loadout_title\tReady?\n"
+                            "popup_confirm_loadout_text\tBoard now?\n"
+                            "popup_confirm_loadout_missing_prefix\tNote: \n"
+                            "popup_confirm_loadout_missing_crew\tA place is empty.\n"
+                            "popup_confirm_loadout_missing_crew_max\tYou have too few crew.\n"
+                            "popup_confirm_loadout_missing_weapon\t%1% has no weapon.\n"
+                            "popup_confirm_loadout_missing_utility\t%1% has a free utility slot.\n"
+                            "ann_name\tAnn\nbo_name\tBo\ncy_name\tCy\ndee_name\tDee\n");
 }
 
 // One call of the inventory opener.
