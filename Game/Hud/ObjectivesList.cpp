@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Framework/Code/Common/Core/Easing.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
@@ -46,8 +47,7 @@ ObjectivesList::~ObjectivesList() = default;
 
 float ObjectivesList::SlideShare(float slideTimer)
 {
-    const float t = std::max(slideTimer, 0.0f);
-    return 1.0f - 3.0f * t * t + 2.0f * t * t * t;
+    return EvaluateEasing(EasingType::InvSmoothStep, std::max(slideTimer, 0.0f));
 }
 
 float ObjectivesList::RemovalAlpha(float removalTimer)

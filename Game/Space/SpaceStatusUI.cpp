@@ -71,12 +71,6 @@ bool SpaceStatusUI::HandleInput(UserInput& input)
     return Menu::HandleInput(input);
 }
 
-fpVector2 SpaceStatusUI::ToScreen(const fpVector2& position) const
-{
-    const float* m = world->camera.view.m;
-    return fpVector2(m[0] * position.x + m[4] * position.y + m[12], m[1] * position.x + m[5] * position.y + m[13]);
-}
-
 void SpaceStatusUI::Update(const FrameParams& params)
 {
     LayoutToView();
@@ -96,7 +90,7 @@ void SpaceStatusUI::Update(const FrameParams& params)
     }
     for (size_t i = 0; i < screenEffects.size();) {
         ParticleEffect& effect = *screenEffects[i].effect;
-        effect.SetPosition(ToScreen(screenEffects[i].position));
+        effect.SetPosition(world->camera.view.TransformPoint(screenEffects[i].position));
         effect.Update(params.step);
         if (effect.IsFinished())
             screenEffects.erase(screenEffects.begin() + static_cast<std::ptrdiff_t>(i));
@@ -179,7 +173,7 @@ void SpaceStatusUI::SpawnEffect(const std::string& effect, const fpVector2& posi
     std::shared_ptr<ParticleEffect> made = particles ? particles->CreateEffect(effect) : nullptr;
     if (!made)
         return;
-    made->SetPosition(ToScreen(position));
+    made->SetPosition(world->camera.view.TransformPoint(position));
     screenEffects.push_back(ScreenEffect{std::move(made), position});
 }
 

@@ -66,9 +66,6 @@ public:
     // Pointer names asked for that no definition has, each logged once.
     std::unordered_set<std::string> unknownPointers;
     std::vector<ScreenEffect> screenEffects;
-
-private:
-    fpVector2 ToScreen(const fpVector2& position) const;
 };
 
 } // namespace qrn

@@ -95,9 +95,8 @@ bool MissionDescriptionScreen::HandleInput(UserInput& input)
     bool used = Menu::HandleInput(input);
     if (!used) {
         const MenuDefinition& menus = HudMenuSettings();
-        const fpRect& area = bar != nullptr ? bar->screenRect : fpRect();
-        if (bar != nullptr && menus.SpaceMapMouseControl && input.pointerActive && input.pointerX >= area.x &&
-            input.pointerY >= area.y && input.pointerX < area.x + area.width && input.pointerY < area.y + area.height)
+        if (bar != nullptr && menus.SpaceMapMouseControl && input.pointerActive &&
+            bar->screenRect.Contains(fpVector2(input.pointerX, input.pointerY)))
             used = true;
         else
             panel->HandlePointer(input);
