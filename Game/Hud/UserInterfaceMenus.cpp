@@ -8,6 +8,7 @@
 #include "Game/Hud/Menus/InventoryForSlot.h"
 #include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
+#include "Game/Hud/Menus/LoadoutRow.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/UserInterface.h"
@@ -19,13 +20,11 @@ namespace qrn {
 
 namespace {
 
-// Equipment slots the inventory opens on, and its modes (bit 0 marks the loot mode).
-constexpr int32_t kWeaponSlot = 5;
-constexpr int32_t kCharacterSlot = 0;
-constexpr int32_t kHatSlot = 4;
-constexpr int32_t kInventoryOutsideEncounter = 0;
-constexpr int32_t kInventoryInEncounter = 2;
-constexpr int32_t kInventoryLoot = 3;
+// The mode number the inventory opener takes (bit 0 marks the loot mode).
+constexpr int32_t ModeNumber(InventoryMode mode)
+{
+    return static_cast<int32_t>(mode);
+}
 // The difficulty menu's mode when a running game opens it.
 constexpr int32_t kDifficultyInGame = 1;
 
@@ -80,8 +79,8 @@ void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, st
 {
     std::shared_ptr<BattleMenuStub> inventory = Build(BattleMenuKind::Inventory);
     inventory->mode = mode;
-    std::shared_ptr<InventoryMenu> screen =
-        qrn::OpenInventoryForSlot(world->gameSession, equipmentSlot, mode, nullptr, components.get(), 0);
+    std::shared_ptr<InventoryMenu> screen = qrn::OpenInventoryForSlot(
+        world->gameSession, equipmentSlot, static_cast<InventoryMode>(mode), nullptr, components.get(), 0);
     if (screen != nullptr) {
         // The slot's menu reports a sale, so that a routine save follows.
         InventoryMenu* own = screen.get();
@@ -96,22 +95,23 @@ void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, st
 
 void UserInterface::OpenInventoryTab()
 {
-    OpenInventoryForSlot(kWeaponSlot, NoEncounter() ? kInventoryOutsideEncounter : kInventoryInEncounter, nullptr);
+    OpenInventoryForSlot(kInventoryAllItems,
+                         ModeNumber(NoEncounter() ? InventoryMode::BrowseSelling : InventoryMode::Browse), nullptr);
 }
 
 void UserInterface::OpenCharacterTab()
 {
-    OpenInventoryForSlot(kCharacterSlot, kInventoryInEncounter, nullptr);
+    OpenInventoryForSlot(kLoadoutSlotCrew, ModeNumber(InventoryMode::Browse), nullptr);
 }
 
 void UserInterface::OpenHatsTab()
 {
-    OpenInventoryForSlot(kHatSlot, kInventoryInEncounter, nullptr);
+    OpenInventoryForSlot(kLoadoutSlotHat, ModeNumber(InventoryMode::Browse), nullptr);
 }
 
 bool UserInterface::OpenLootInventory(std::function<void()> closed)
 {
-    OpenInventoryForSlot(kWeaponSlot, kInventoryLoot, std::move(closed));
+    OpenInventoryForSlot(kInventoryAllItems, ModeNumber(InventoryMode::Overloaded), std::move(closed));
     return true;
 }
 
@@ -203,7 +203,7 @@ void UserInterface::OpenLoadoutMenu(std::int32_t characterLimit, std::function<v
     loadout->inventoryOpener = [this, chooser](LoadoutSlot slot, uint32_t crew, std::function<void()> closed,
                                                std::function<void(uint32_t)> chosen) -> std::shared_ptr<Menu> {
         std::shared_ptr<InventoryMenu> inventory = qrn::OpenInventoryForSlot(
-            world->gameSession, slot, kInventoryChoose, chooser->infoScreen, components.get(), crew);
+            world->gameSession, slot, InventoryMode::Choose, chooser->infoScreen, components.get(), crew);
         if (inventory == nullptr)
             return nullptr;
         // An empty cell chooses nothing for the slot.

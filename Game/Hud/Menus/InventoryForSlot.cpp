@@ -26,14 +26,14 @@ constexpr float kCrewCellSide = 180.0f;
 // A crew of this many or more gets a fourth column when the crew grid is three wide.
 constexpr size_t kWideCrew = 10;
 
-int32_t FlagsOf(int32_t mode)
+int32_t FlagsOf(InventoryMode mode)
 {
     switch (mode) {
-    case kInventoryBrowseSelling:
+    case InventoryMode::BrowseSelling:
         return InventoryMenu::kSelling;
-    case kInventoryChoose:
+    case InventoryMode::Choose:
         return InventoryMenu::kSelling | InventoryMenu::kChoosing;
-    case kInventoryOverloaded:
+    case InventoryMode::Overloaded:
         return InventoryMenu::kLimited | InventoryMenu::kSelling;
     default:
         return 0;
@@ -48,7 +48,7 @@ bool HasClass(const ActorDefinition& composed, const mapped_const_string_ref& we
 
 } // namespace
 
-std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, int32_t mode,
+std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, InventoryMode mode,
                                                     std::shared_ptr<InfoScreen> infoScreen, MenuComponents* components,
                                                     uint32_t crewId)
 {

@@ -15,18 +15,18 @@ class MenuComponents;
 // The slot values past the loadout's: the whole item table.
 inline constexpr int32_t kInventoryAllItems = 5;
 
-// How the inventory is opened.
-enum InventoryMode : int32_t
+// How the inventory is opened; the values are the mode numbers callers of the user interface pass.
+enum class InventoryMode : int32_t
 {
-    kInventoryBrowseSelling = 0,
-    kInventoryChoose = 1,
-    kInventoryBrowse = 2,
-    kInventoryOverloaded = 3,
+    BrowseSelling = 0,
+    Choose = 1,
+    Browse = 2,
+    Overloaded = 3,
 };
 
 // slot: a LoadoutSlot (0 crew .. 4 hat) or kInventoryAllItems; crewId 0 for none. Null without a
 // campaign. The caller sets the chosen and on-close callbacks and keeps the menu.
-std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, int32_t mode,
+std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_t slot, InventoryMode mode,
                                                     std::shared_ptr<InfoScreen> infoScreen, MenuComponents* components,
                                                     uint32_t crewId);
 

@@ -341,7 +341,7 @@ protected:
         Roster().Rows.FindOrAdd(name);
         return id;
     }
-    InventoryMenu& OpenFor(int32_t slot, int32_t mode, uint32_t crew)
+    InventoryMenu& OpenFor(int32_t slot, InventoryMode mode, uint32_t crew)
     {
         menu_ = OpenInventoryForSlot(&session_, slot, mode, nullptr, &content_.components, crew);
         EXPECT_NE(menu_, nullptr);
@@ -366,7 +366,7 @@ TEST_F(InventoryForSlotTest, AWeaponSlotRefusesOtherItemsAndClassesAndMarksCurre
     const uint32_t boots = Items().Add("boots");
     FindCrewLoadout(Roster(), ann_)->Values[kLoadoutWeapon] = pistol;
     FindCrewLoadout(Roster(), bo_)->Values[kLoadoutWeapon] = spare;
-    InventoryMenu& menu = OpenFor(kLoadoutSlotWeapon, kInventoryChoose, ann_);
+    InventoryMenu& menu = OpenFor(kLoadoutSlotWeapon, InventoryMode::Choose, ann_);
     EXPECT_EQ(menu.selectedId, pistol);
     EXPECT_EQ(menu.comparisonName, "pistol");
     EXPECT_EQ(InfoOf(pistol).state, 1);
@@ -380,7 +380,7 @@ TEST_F(InventoryForSlotTest, AWeaponSlotRefusesOtherItemsAndClassesAndMarksCurre
     EXPECT_EQ(menu.flags, InventoryMenu::kSelling | InventoryMenu::kChoosing | InventoryMenu::kSortable);
     // Without a weapon the comparison is the member's own.
     FindCrewLoadout(Roster(), ann_)->Values[kLoadoutWeapon] = 0;
-    EXPECT_EQ(OpenFor(kLoadoutSlotWeapon, kInventoryChoose, ann_).comparisonName, "smg");
+    EXPECT_EQ(OpenFor(kLoadoutSlotWeapon, InventoryMode::Choose, ann_).comparisonName, "smg");
 }
 
 TEST_F(InventoryForSlotTest, AHatIsNeverMarkedAsCarriedByAnotherMember)
@@ -389,12 +389,12 @@ TEST_F(InventoryForSlotTest, AHatIsNeverMarkedAsCarriedByAnotherMember)
     const uint32_t boots = Items().Add("boots");
     FindCrewLoadout(Roster(), bo_)->Values[kLoadoutHat] = cap;
     FindCrewLoadout(Roster(), bo_)->Values[kLoadoutUtility1] = boots;
-    OpenFor(kLoadoutSlotHat, kInventoryChoose, ann_);
+    OpenFor(kLoadoutSlotHat, InventoryMode::Choose, ann_);
     EXPECT_EQ(InfoOf(cap).state, 0);
     EXPECT_EQ(menu_->table, &Roster().HatTable);
     EXPECT_EQ(menu_->flags & (InventoryMenu::kSelling | InventoryMenu::kSortable), 0);
     // A utility is.
-    OpenFor(kLoadoutSlotUtility1, kInventoryChoose, ann_);
+    OpenFor(kLoadoutSlotUtility1, InventoryMode::Choose, ann_);
     EXPECT_EQ(InfoOf(boots).state, 2);
 }
 
@@ -404,9 +404,9 @@ TEST_F(InventoryForSlotTest, AThreeColumnCrewGridWidensAtTenMembers)
     Define<MenuDefinition>("default").CrewInventoryGridWidth = 3;
     for (int i = 0; i < 7; ++i)
         AddCrew("extra" + std::to_string(i));
-    EXPECT_EQ(OpenFor(kLoadoutSlotCrew, kInventoryChoose, ann_).columns, 3);
+    EXPECT_EQ(OpenFor(kLoadoutSlotCrew, InventoryMode::Choose, ann_).columns, 3);
     AddCrew("tenth");
-    InventoryMenu& menu = OpenFor(kLoadoutSlotCrew, kInventoryChoose, ann_);
+    InventoryMenu& menu = OpenFor(kLoadoutSlotCrew, InventoryMode::Choose, ann_);
     EXPECT_EQ(menu.columns, 4);
     EXPECT_EQ(menu.selectedId, ann_);
     EXPECT_EQ(InfoOf(ann_).state, 1);
@@ -418,11 +418,11 @@ TEST_F(InventoryForSlotTest, BrowsingInABattleOffersNoSaleAndOnTheShipItDoes)
     Items().Add("boots");
     const struct
     {
-        int32_t mode;
+        InventoryMode mode;
         bool sellHidden;
-    } cases[] = {{kInventoryBrowse, true}, {kInventoryBrowseSelling, false}};
+    } cases[] = {{InventoryMode::Browse, true}, {InventoryMode::BrowseSelling, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int32_t>(c.mode));
         InventoryMenu& menu = OpenFor(kInventoryAllItems, c.mode, 0);
         ASSERT_NE(menu.bar, nullptr);
         EXPECT_EQ(menu.bar->entries[InventoryMenu::kSellEntry].hidden, c.sellHidden);
