@@ -11,6 +11,7 @@
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/CrewUI.h"
+#include "Game/Hud/Menus/AbilityMenuScrollArea.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
@@ -38,7 +39,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
     MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<InventoryScrollArea>;
     MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ProfileScrollArea>;
-    MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<AbilityMenuScrollArea>;
     MenuItemRegistry::Register("pageindicators") = &CreateMenuItem<PageIndicators>;
     MenuItemRegistry::Register("objectives") = &CreateMenuItem<ObjectivesList>;
     MenuItemRegistry::Register("loadoutbutton") = &CreateMenuItem<LoadoutButton>;

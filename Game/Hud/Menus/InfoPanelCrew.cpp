@@ -5,9 +5,20 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
+#include "Game/Hud/Menus/AbilityMenu.h"
 #include "Game/Rules/LocalizedText.h"
 
 namespace qrn {
+
+std::string CrewClassText(const std::string& classKey, int32_t level)
+{
+    return Localize(classKey) + " - " + FormatLocalized("info_level", std::to_string(level));
+}
+
+std::string CrewNextLevelText(bool atMaximum, int32_t nextThreshold)
+{
+    return atMaximum ? Localize("info_max_level") : Localize("info_next_level") + " " + std::to_string(nextThreshold);
+}
 
 InfoPanelCrew::InfoPanelCrew(std::string_view layoutName, MenuComponents* components_, GameSession* session_)
     : InfoPanel(layoutName, components_), session(session_)
@@ -18,6 +29,9 @@ InfoPanelCrew::InfoPanelCrew(std::string_view layoutName, MenuComponents* compon
     xpIconSmall = FindChild("panel_icon_xp_small");
     expLabel = FindLabel("label_exp");
     expNextLabel = FindLabel("label_exp_next");
+    makeSubMenu = [this](const std::string& member) -> std::shared_ptr<Menu> {
+        return std::make_shared<AbilityMenu>(session, components, member, AbilityMenu::kStoredPoints);
+    };
 }
 
 InfoPanelCrew::~InfoPanelCrew() = default;
@@ -33,14 +47,11 @@ void InfoPanelCrew::SetStats(const CrewStats& stats)
             icon->hidden = false;
     }
     if (classLabel != nullptr)
-        classLabel->SetText(Localize(stats.classKey) + " - " +
-                            FormatLocalized("info_level", std::to_string(stats.level)));
+        classLabel->SetText(CrewClassText(stats.classKey, stats.level));
     if (expLabel != nullptr)
         expLabel->SetText(std::to_string(stats.points));
     if (expNextLabel != nullptr)
-        expNextLabel->SetText(stats.atMaximum
-                                  ? Localize("info_max_level")
-                                  : Localize("info_next_level") + " " + std::to_string(stats.nextThreshold));
+        expNextLabel->SetText(CrewNextLevelText(stats.atMaximum, stats.nextThreshold));
     SetAttributes(attributesPanel, attributes);
 }
 

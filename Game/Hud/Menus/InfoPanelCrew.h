@@ -30,6 +30,11 @@ struct CrewStats
     bool atMaximum = false;
 };
 
+// "<class> - Level <level>": the class line of a crew member.
+std::string CrewClassText(const std::string& classKey, int32_t level);
+// "Highest level" at the maximum, else "Next level: <threshold>".
+std::string CrewNextLevelText(bool atMaximum, int32_t nextThreshold);
+
 class InfoPanelCrew : public InfoPanel
 {
 public:
@@ -56,7 +61,7 @@ public:
     Label* expLabel = nullptr;
     Label* expNextLabel = nullptr;
     std::vector<InfoPanelAttributeEntry> attributes;
-    // Makes the member's ability menu; the owner sets it.
+    // Makes the member's ability menu; the member's own ability menu unless replaced.
     SubMenuFactory makeSubMenu;
     std::shared_ptr<Menu> subMenu;
 };

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
+#include "Game/Hud/Menus/AbilityMenuScrollArea.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
@@ -81,6 +82,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"profilescrollarea_profiles", typeid(ProfileScrollArea)},
         {"loadoutbutton_weapon", typeid(LoadoutButton)},
         {"inventoryscrollarea_inventory", typeid(InventoryScrollArea)},
+        {"abilitymenuscrollarea_ability_list", typeid(AbilityMenuScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -105,7 +107,6 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         bool focusable;
     } cases[] = {
         {"lootscrollarea_x", typeid(ScrollArea), true},
-        {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
