@@ -176,5 +176,19 @@ TEST_F(AbilityContentTest, ARevealOverTheBundleShowsTheNewPerkAndItsEffect)
     EXPECT_TRUE(played);
 }
 
+TEST_F(AbilityContentTest, ClosingPlaysTheOutroOfTheMenuAndItsTopPanel)
+{
+    menu_ = std::make_shared<AbilityMenu>(&session_, &components_, "piper", AbilityMenu::kStoredPoints);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    menu_->RequestClose();
+    EXPECT_TRUE(menu_->IsClosing());
+    EXPECT_EQ(menu_->top->GetAnimationName(), "outro");
+    EXPECT_FALSE(menu_->closed);
+    for (int i = 0; i < 120 && !menu_->closed; ++i)
+        Frame();
+    EXPECT_TRUE(menu_->closed);
+}
+
 } // namespace
 } // namespace qrn::test

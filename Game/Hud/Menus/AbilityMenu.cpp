@@ -54,10 +54,9 @@ float AbilityFlashAlpha(float timerLeft)
     if (!(timerLeft > 0.0f))
         return 0.0f;
     const float done = 1.0f - timerLeft / AbilityMenu::kFlashSeconds;
-    const float k = done < kFlashFullShare
-                        ? EvaluateEasing(EasingType::One, done)
-                        : EvaluateEasing(EasingType::InvSmoothQuadratic,
-                                         (done - kFlashFullShare) / (1.0f - kFlashFullShare));
+    const float k = done < kFlashFullShare ? EvaluateEasing(EasingType::One, done)
+                                           : EvaluateEasing(EasingType::InvSmoothQuadratic,
+                                                            (done - kFlashFullShare) / (1.0f - kFlashFullShare));
     return std::clamp(k, 0.0f, 1.0f);
 }
 
@@ -113,8 +112,8 @@ void AbilityMenu::AddButtons(const PersonaDefinition& persona, const ExperienceS
     for (const PersonaLevelCategory& category : persona.LevelCategories) {
         const std::string type = category.Type.c_str();
         const int32_t points = experience != kStoredPoints ? experience
-                               : record != nullptr     ? ExperienceState::GetExperience(*record, type)
-                                                       : 0;
+                               : record != nullptr         ? ExperienceState::GetExperience(*record, type)
+                                                           : 0;
         const ExperienceDefinition* thresholds = ExperienceDefinition::Find(type);
         // Only the category's own levels: a missing threshold counts as 0 and would list past them.
         for (size_t i = 1; i <= category.Levels.size(); ++i) {

@@ -133,10 +133,9 @@ void AbilityMenuTop::Show(const ExperienceState& record, const std::string& perk
                                      persona != nullptr ? Localize(persona->LocalizedNameId.c_str()) : std::string()));
     SetLabelKey(abilityHeader, "perk_" + perk);
     SetLabelKey(abilityDescription, "perk_" + perk + "_desc");
-    const std::string levelText = category == "starting"
-                                      ? Localize("ability_category_starting_level")
-                                      : FormatLocalized("ability_category_" + category + "_level",
-                                                        std::to_string(level + 1));
+    const std::string levelText =
+        category == "starting" ? Localize("ability_category_starting_level")
+                               : FormatLocalized("ability_category_" + category + "_level", std::to_string(level + 1));
     SetLabel(abilityLevel, levelText + " - " + Localize("ability_unlocked"));
 
     const AbilityOverview overview = definition != nullptr ? BuildOverview(*definition) : AbilityOverview{};

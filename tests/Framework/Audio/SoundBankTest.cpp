@@ -469,6 +469,7 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"sfx_banner_alarm", "ui", 0, {"ui/banner_alarm"}},
         {"talk_ruby", "ui", 0, {"talk/talk_ruby"}},
         {"talk_piper", "ui", 0, {"talk/talk_piper"}},
+        {"unlock_ability", "ui", 0, {"ui/unlock_ability"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {

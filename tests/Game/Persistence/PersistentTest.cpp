@@ -497,13 +497,13 @@ TEST(ExperienceState, PerksOfTheLevelsBelowTheReachedOne)
 {
     Persistent p;
     ExperienceState& record = p.Crew.at("piper");
-    // Thresholds of "crew": 0;100;250;500;900;1400; the persona has two levels.
+    // Thresholds of "crew": 0;100;250;500;900;1400; the persona has two levels, each with its perk.
     const struct
     {
         int32_t points;
         int32_t level;
         std::size_t perks;
-    } cases[] = {{0, 0, 0}, {150, 1, 0}, {300, 2, 1}, {5000, 2, 1}};
+    } cases[] = {{0, 0, 0}, {150, 1, 1}, {300, 2, 2}, {5000, 2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
         record.Experience["crew"] = c.points;
@@ -512,9 +512,9 @@ TEST(ExperienceState, PerksOfTheLevelsBelowTheReachedOne)
         std::vector<mapped_const_string_ref> perks;
         ExperienceState::CollectPerks(record, perks);
         ASSERT_EQ(perks.size(), c.perks);
-        if (c.perks == 1) {
-            EXPECT_EQ(perks[0], Name("sharpshooter"));
-        }
+        const mapped_const_string_ref byLevel[] = {Name("piper_steady_hands"), Name("sharpshooter")};
+        for (std::size_t i = 0; i < perks.size(); ++i)
+            EXPECT_EQ(perks[i], byLevel[i]) << i;
     }
     EXPECT_EQ(ExperienceState::GetExperience(record, "absent"), 0);
     EXPECT_EQ(ExperienceState::GetLevelFor(record, "absent", 999), 0);

@@ -61,9 +61,9 @@ void WriteAbilityContent(const std::string& dir)
                   {"panel_ability_focus", "ability_mark", fpVector2(0.0f, 0.0f)}});
     std::vector<LayoutChild> top;
     float y = 0.0f;
-    for (const char* label : {"label_header", "label_ability_header", "label_ability_description",
-                              "label_ability_overview_single", "label_ability_overview_double", "label_ability_level",
-                              "label_exp", "label_exp_next", "label_class"}) {
+    for (const char* label :
+         {"label_header", "label_ability_header", "label_ability_description", "label_ability_overview_single",
+          "label_ability_overview_double", "label_ability_level", "label_exp", "label_exp_next", "label_class"}) {
         top.push_back({label, "ability_line", fpVector2(1000.0f, y)});
         y += 50.0f;
     }
@@ -228,11 +228,7 @@ TEST_F(AbilityMenuTest, ListsOneButtonPerLevelThePointsReach)
         std::vector<std::string> perks;
     } cases[] = {
         // The stored 250 points: thresholds 100 and 200 are reached, 300 is not.
-        {AbilityMenu::kStoredPoints, {"u1", "u2"}},
-        {300, {"u1", "u2", "u3"}},
-        {200, {"u1", "u2"}},
-        {99, {}},
-        {0, {}},
+        {AbilityMenu::kStoredPoints, {"u1", "u2"}}, {300, {"u1", "u2", "u3"}}, {200, {"u1", "u2"}}, {99, {}}, {0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.experience);
@@ -471,8 +467,8 @@ TEST_F(AbilityMenuTest, TheFlashIsFullForSixHundredthsThenFadesOverTheRest)
         float elapsed;
         float alpha;
     } cases[] = {
-        {0.0f, 1.0f},    {0.03f, 1.0f},     {0.059f, 1.0f},    {0.06f, 1.0f},   {0.12f, 0.5625f},
-        {0.18f, 0.25f},  {0.24f, 0.0625f},  {0.3f, 0.0f},      {0.5f, 0.0f},
+        {0.0f, 1.0f},   {0.03f, 1.0f},    {0.059f, 1.0f}, {0.06f, 1.0f}, {0.12f, 0.5625f},
+        {0.18f, 0.25f}, {0.24f, 0.0625f}, {0.3f, 0.0f},   {0.5f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(AbilityFlashAlpha(AbilityMenu::kFlashSeconds - c.elapsed), c.alpha, 1e-3f) << c.elapsed;
