@@ -92,7 +92,7 @@ TEST_F(AbilityContentTest, TheMenuItsButtonsAndItsTopPanelHaveEveryItemTheyFill)
     const AbilityMenuTop& top = *menu_->top;
     EXPECT_TRUE(top.HasAnimation("intro"));
     EXPECT_TRUE(top.HasAnimation("outro"));
-    const std::vector<const MenuItem*> items = {top.header,        top.abilityHeader,  top.abilityDescription,
+    const std::vector<const MenuItem*> items = {top.header,         top.abilityHeader,  top.abilityDescription,
                                                 top.overviewSingle, top.overviewDouble, top.abilityLevel,
                                                 top.iconPanel,      top.portraitPanel,  top.expLabel,
                                                 top.expNextLabel,   top.classLabel};
@@ -129,10 +129,10 @@ TEST_F(AbilityContentTest, EverySamplePersonaLevelHasAPerkWithItsIconAndTexts)
         EXPECT_NE(Localize("perk_" + name), "perk_" + name);
         EXPECT_NE(Localize("perk_" + name + "_desc"), "perk_" + name + "_desc");
     }
-    for (const char* key : {"ability_header", "ability_unlock", "ability_unlocked", "ability_category_upgrades_level",
-                            "ability_category_crew_level", "ability_category_starting_level", "ability_uses",
-                            "ability_charges", "ability_passive", "ability_cooldown_1", "ability_cooldown_n",
-                            "continue"})
+    for (const char* key :
+         {"ability_header", "ability_unlock", "ability_unlocked", "ability_category_upgrades_level",
+          "ability_category_crew_level", "ability_category_starting_level", "ability_uses", "ability_charges",
+          "ability_passive", "ability_cooldown_1", "ability_cooldown_n", "continue"})
         EXPECT_NE(Localize(key), key);
 }
 
