@@ -13,6 +13,7 @@
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
+#include "Game/Hud/Menus/LootScrollArea.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -81,6 +82,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"profilescrollarea_profiles", typeid(ProfileScrollArea)},
         {"loadoutbutton_weapon", typeid(LoadoutButton)},
         {"inventoryscrollarea_inventory", typeid(InventoryScrollArea)},
+        {"lootscrollarea_loot", typeid(LootScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -104,7 +106,6 @@ TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
         const std::type_info& type;
         bool focusable;
     } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},
         {"abilitymenuscrollarea_x", typeid(ScrollArea), true},
     };
     for (const auto& c : cases) {
