@@ -142,9 +142,8 @@ void LootMenu::PlaceItems(size_t from)
         MenuItem& item = *row->children[k];
         const float x = row->layoutRect.width * 0.5f + static_cast<float>(k) * kItemSpacing;
         const float y = row->layoutRect.height * 0.5f;
-        item.SetRectUnanchored(
-            fpRect(x - item.layoutRect.width * 0.5f, y - item.layoutRect.height * 0.5f, item.layoutRect.width,
-                   item.layoutRect.height));
+        item.SetRectUnanchored(fpRect(x - item.layoutRect.width * 0.5f, y - item.layoutRect.height * 0.5f,
+                                      item.layoutRect.width, item.layoutRect.height));
     }
 }
 
@@ -154,8 +153,8 @@ std::shared_ptr<LootMenuItem> LootMenu::AddItem(LootListEntry* entry, size_t ind
         return nullptr;
     index = std::min(index, ItemCount());
     const std::shared_ptr<MenuItem> focused = row->navigator->GetFocused();
-    auto item = std::make_shared<LootMenuItem>(FindSpriteSet(sprite.sprite), components, row, fpVector2(), particles.get(),
-                                               effects.get());
+    auto item = std::make_shared<LootMenuItem>(FindSpriteSet(sprite.sprite), components, row, fpVector2(),
+                                               particles.get(), effects.get());
     item->SetLoot(entry);
     LootMenuItem* own = item.get();
     item->onActivate = [this, own] {
@@ -198,8 +197,8 @@ void LootMenu::CreditMoney(LootListEntry& entry)
     if (campaign == nullptr)
         return;
     entry.credited = true;
-    campaign->Stash.Money = static_cast<int32_t>(std::clamp<int64_t>(
-        static_cast<int64_t>(campaign->Stash.Money) + entry.amount, 0, CampaignRules::kMaxMoney));
+    campaign->Stash.Money = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(campaign->Stash.Money) + entry.amount, 0, CampaignRules::kMaxMoney));
 }
 
 void LootMenu::OpenItem(LootMenuItem& item)

@@ -189,8 +189,7 @@ void LootMenuItem::Draw(RenderContext& context)
         return;
     const float scale = IconScale();
     if (glow != nullptr)
-        DrawEffect(context, *glow, scale,
-                   static_cast<uint8_t>(std::lround(std::clamp(glowFade, 0.0f, 1.0f) * 255.0f)));
+        DrawEffect(context, *glow, scale, static_cast<uint8_t>(std::lround(std::clamp(glowFade, 0.0f, 1.0f) * 255.0f)));
     if (icon.physical) {
         const float shown = scale + PopScale();
         const fpVector2 centre = CentreOf(screenRect);

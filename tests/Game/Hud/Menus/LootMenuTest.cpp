@@ -48,7 +48,8 @@ void WriteLootContent(const std::string& dir)
     WriteBareInfoLayouts(dir);
     // The particle sets the menu and its effects load; the look of the effects is not tested here.
     for (const char* set : {"Effects/ui.pe", "Effects/ingame.pe"})
-        WriteContentFile(dir, set, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ParticleEffects>\n</ParticleEffects>\n");
+        WriteContentFile(dir, set,
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ParticleEffects>\n</ParticleEffects>\n");
     WriteContentFile(dir, "en_loot.csv",
                      "loot_open\tOpen\nloot_blocked_closed\tStill closed\nloot_blocked_examine\tNot seen\n"
                      "continue\tContinue\n");
@@ -438,9 +439,9 @@ TEST_F(LootMenuTest, TheRowScrollsSidewaysAndFindsTheItemNearADragWithAnyNumberO
     const std::vector<LootListEntry> three = {Plain("a"), Plain("b"), Plain("c")};
     // Three items 400 apart: the halfway points lie at 200 and 600.
     const Case cases[] = {
-        {one, 0.0f, 0},      {one, 350.0f, 0},     {one, -350.0f, 0},    {one, nan, 0},
-        {three, 0.0f, 0},    {three, 199.0f, 0},   {three, 200.0f, 1},   {three, 599.0f, 1},
-        {three, 600.0f, 2},  {three, 1e30f, 2},    {three, -1e30f, 0},   {three, nan, 0},
+        {one, 0.0f, 0},     {one, 350.0f, 0},   {one, -350.0f, 0},  {one, nan, 0},
+        {three, 0.0f, 0},   {three, 199.0f, 0}, {three, 200.0f, 1}, {three, 599.0f, 1},
+        {three, 600.0f, 2}, {three, 1e30f, 2},  {three, -1e30f, 0}, {three, nan, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.entries.size() << " items at " << c.scroll);
