@@ -30,16 +30,7 @@ namespace {
 class LootContentTest : public HudContentFixture
 {
 protected:
-    LootContentTest()
-    {
-        RecordMainThread();
-        settings_.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary,
-                          SettingVisibility::Internal);
-        strings_.SelectLanguage("Language");
-    }
-
-    SettingsHandler settings_;
-    LocalizationHandler strings_;
+    BundleTexts texts_{components_, assets_};
 };
 
 // Every rarity's glow, opening effect and sound.
