@@ -19,6 +19,8 @@ struct LootListEntry
     std::string displayName;
     // Money entries only; the loot menu adds it to the campaign money as it shows the entry.
     std::int32_t amount = 0;
+    // Set once the loot menu has added the amount: a list shown again credits nothing twice.
+    bool credited = false;
     // The item's rarity number.
     std::int32_t rarity = 0;
 

@@ -15,6 +15,7 @@
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
+#include "Game/Hud/Menus/LootScrollArea.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -36,7 +37,7 @@ void RegisterHudWidgetTypes()
     MenuItemRegistry::Register("indicator") = &CreateMenuItem<IndicatorMenuItem>;
     MenuItemRegistry::Register("complexlabel") = &CreateMenuItem<ComplexLabel>;
     MenuItemRegistry::Register("compoundbutton") = &CreateMenuItem<CompoundButton>;
-    MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<ScrollArea>;
+    MenuItemRegistry::Register("lootscrollarea") = &CreateMenuItem<LootScrollArea>;
     MenuItemRegistry::Register("inventoryscrollarea") = &CreateMenuItem<InventoryScrollArea>;
     MenuItemRegistry::Register("profilescrollarea") = &CreateMenuItem<ProfileScrollArea>;
     MenuItemRegistry::Register("abilitymenuscrollarea") = &CreateMenuItem<AbilityMenuScrollArea>;

@@ -9,6 +9,7 @@
 #include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/Menus/LoadoutRow.h"
+#include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/UserInterface.h"
@@ -156,8 +157,8 @@ void UserInterface::OnDifficultyCancelled()
 
 bool UserInterface::OpenLootMenu(const std::shared_ptr<LootList>& list, std::function<void()> closed)
 {
-    (void)list;
     std::shared_ptr<BattleMenuStub> loot = Build(BattleMenuKind::Loot);
+    loot->screen = std::make_shared<LootMenu>(components.get(), list);
     Place(loot);
     loot->onCloseCallback = std::move(closed);
     return true;

@@ -7,13 +7,13 @@
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Framework/Code/Common/UI/PageIndicators.h"
 #include "Framework/Code/Common/UI/Panel.h"
-#include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Game/Hud/ActionsUI.h"
 #include "Game/Hud/BracketIndicator.h"
 #include "Game/Hud/Menus/AbilityMenuScrollArea.h"
 #include "Game/Hud/Menus/DifficultyBar.h"
 #include "Game/Hud/Menus/InventoryScrollArea.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
+#include "Game/Hud/Menus/LootScrollArea.h"
 #include "Game/Hud/Menus/ProfileScrollArea.h"
 #include "Game/Hud/Menus/SocialMediaBar.h"
 #include "Game/Hud/MiniMapRenderer.h"
@@ -83,6 +83,7 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
         {"loadoutbutton_weapon", typeid(LoadoutButton)},
         {"inventoryscrollarea_inventory", typeid(InventoryScrollArea)},
         {"abilitymenuscrollarea_ability_list", typeid(AbilityMenuScrollArea)},
+        {"lootscrollarea_loot", typeid(LootScrollArea)},
     };
     for (const auto& c : cases) {
         const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
@@ -92,31 +93,6 @@ TEST(HudWidgetTypesTest, TheGameTypeNamesMakeTheirItems)
     }
     // A level bar only shows.
     EXPECT_FALSE(test::MakeRegisteredItem("difficultybar_x")->CanFocus());
-}
-
-// The types whose own classes come later are made as their bases; the display-only ones are never
-// focused, as the panels they replace were not.
-TEST(HudWidgetTypesTest, TypesWithoutTheirOwnClassYetStartAsTheirBase)
-{
-    MenuItem::RegisterBuiltinTypes();
-    RegisterHudWidgetTypes();
-    const struct
-    {
-        const char* name;
-        const std::type_info& type;
-        bool focusable;
-    } cases[] = {
-        {"lootscrollarea_x", typeid(ScrollArea), true},
-    };
-    for (const auto& c : cases) {
-        const std::shared_ptr<MenuItem> item = test::MakeRegisteredItem(c.name);
-        ASSERT_NE(item, nullptr) << c.name;
-        const MenuItem& made = *item;
-        EXPECT_EQ(typeid(made), c.type) << c.name;
-        if (!c.focusable) {
-            EXPECT_FALSE(item->CanFocus()) << c.name;
-        }
-    }
 }
 
 } // namespace hud_widget_types_test

@@ -7,10 +7,12 @@
 
 #include "Framework/Code/Common/UI/Button.h"
 #include "Game/Battle/BattleMenus.h"
+#include "Game/Battle/LootList.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
 #include "Game/Hud/UserInterface.h"
@@ -234,6 +236,38 @@ TEST_F(UserInterfaceMenusTest, PopupsShowOldestFirstAndAnswerWithTheFocusedButto
     Frame();
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_FALSE(Ui().IsModalOpen());
+}
+
+// The loot opener shows the mission's list in the loot menu: back is refused while a chest is
+// closed, "skip" opens it and credits the money inside, and only then does back close the menu
+// and run the callback.
+TEST_F(UserInterfaceMenusTest, TheLootMenuShowsTheListAndClosesOnlyOnceAllIsOpenedAndSeen)
+{
+    auto list = std::make_shared<LootList>();
+    LootListEntry& chest = list->entries.emplace_back();
+    chest.name = "chest";
+    chest.children.resize(2);
+    chest.children[0].name = "map";
+    chest.children[1].name = "coins";
+    chest.children[1].amount = 30;
+    int closes = 0;
+    ASSERT_TRUE(Ui().OpenLootMenu(list, [&] { ++closes; }));
+    BattleMenuStub* host = Slot(Kind::Loot);
+    ASSERT_NE(host, nullptr);
+    const auto* loot = dynamic_cast<const LootMenu*>(host->screen.get());
+    ASSERT_NE(loot, nullptr);
+    EXPECT_EQ(loot->loot, list);
+    Frames(2);
+    ASSERT_TRUE(Press("menu_cancel"));
+    Frame();
+    EXPECT_EQ(Slot(Kind::Loot), host);
+    EXPECT_EQ(closes, 0);
+    ASSERT_TRUE(Press("skip"));
+    EXPECT_EQ(session_.persistent->Stash.Money, 130);
+    ASSERT_TRUE(Press("menu_cancel"));
+    Frame();
+    EXPECT_EQ(Slot(Kind::Loot), nullptr);
+    EXPECT_EQ(closes, 1);
 }
 
 } // namespace user_interface_menus_test

@@ -61,12 +61,14 @@ public:
     bool dragActive = false;
     std::unique_ptr<FocusNavigator> navigator;
 
+protected:
+    // Sets every child's culled flag.
+    void CullChildren();
+
 private:
     void ResetScrollState();
     // A child's rectangle as it would be without this area's scrolling.
     fpRect Unscrolled(const MenuItem& child) const;
-    // Sets every child's culled flag.
-    void CullChildren();
 };
 
 } // namespace qrn
