@@ -134,8 +134,8 @@ void ExperienceMenuSub::AddRow(const std::string& name, const ExperienceState& r
     state.level = ExperienceState::GetLevelFor(record, experienceName, points);
     state.shown = static_cast<float>(points);
     state.toAdd = static_cast<float>(share);
-    state.row = std::make_shared<ExperienceRow>(fpVector2(0.0f, 0.0f), components, parent,
-                                                FindSpriteSet(sprite.sprite), std::move(portrait), alive);
+    state.row = std::make_shared<ExperienceRow>(fpVector2(0.0f, 0.0f), components, parent, FindSpriteSet(sprite.sprite),
+                                                std::move(portrait), alive);
     parent->AddChild(state.row);
     rows.push_back(std::move(state));
     RefreshRowLevel(rows.size() - 1);

@@ -101,13 +101,12 @@ MissionSummaryMenu::MissionSummaryMenu(MenuComponents* components_, const Missio
                                                   TerritoryReputation(world));
     if (sub->territoryLabel != nullptr) {
         const GameSession* session = world != nullptr ? world->gameSession : nullptr;
-        const TerritoryDefinition* territory =
-            session != nullptr && session->persistent != nullptr
-                ? TerritoryDefinition::Find(session->persistent->CurrentTerritory)
-                : nullptr;
-        sub->territoryLabel->SetArgument(
-            0, territory != nullptr && !territory->LocalizedNameId.empty() ? Localize(territory->LocalizedNameId.str())
-                                                                           : std::string());
+        const TerritoryDefinition* territory = session != nullptr && session->persistent != nullptr
+                                                   ? TerritoryDefinition::Find(session->persistent->CurrentTerritory)
+                                                   : nullptr;
+        sub->territoryLabel->SetArgument(0, territory != nullptr && !territory->LocalizedNameId.empty()
+                                                ? Localize(territory->LocalizedNameId.str())
+                                                : std::string());
     }
 }
 

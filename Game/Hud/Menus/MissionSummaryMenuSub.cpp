@@ -13,7 +13,6 @@ namespace qrn {
 
 namespace {
 
-
 void Hide(MenuItem* item)
 {
     if (item != nullptr)

@@ -76,14 +76,15 @@ inline void AddAfterMissionLayouts(LayoutSprites& game)
                 {{"panel_exp_area", "after_rows", fpVector2(400.0f, 500.0f)},
                  {"indicatorbar_bot", "after_bar", fpVector2(0.0f, 1000.0f)}});
     game.AddBox("after_exp_bar", 800.0f, 20.0f);
-    SpriteDefinition& row = game.AddBox("experience_row", 1000.0f, kExperienceRowHeight,
-                                        {{"panel_frame_crew", "after_icon", fpVector2(10.0f, 10.0f)},
-                                         {"panel_frame_crew_dead", "after_icon", fpVector2(10.0f, 10.0f)},
-                                         {"label_exp", "after_line", fpVector2(100.0f, 0.0f)},
-                                         {"label_level__text$menu_experience_level", "after_line", fpVector2(500.0f, 0.0f)},
-                                         {"bar_exp", "after_exp_bar", fpVector2(100.0f, 60.0f)},
-                                         {"panel_overlay_dead", "after_icon", fpVector2(10.0f, 10.0f)}},
-                                        3);
+    SpriteDefinition& row =
+        game.AddBox("experience_row", 1000.0f, kExperienceRowHeight,
+                    {{"panel_frame_crew", "after_icon", fpVector2(10.0f, 10.0f)},
+                     {"panel_frame_crew_dead", "after_icon", fpVector2(10.0f, 10.0f)},
+                     {"label_exp", "after_line", fpVector2(100.0f, 0.0f)},
+                     {"label_level__text$menu_experience_level", "after_line", fpVector2(500.0f, 0.0f)},
+                     {"bar_exp", "after_exp_bar", fpVector2(100.0f, 60.0f)},
+                     {"panel_overlay_dead", "after_icon", fpVector2(10.0f, 10.0f)}},
+                    3);
     row.labelRecords = {{0, "idle"}, {1, "level_up"}};
 }
 
