@@ -53,8 +53,8 @@ TEST_F(AfterMissionContentTest, TheSummaryHasItsRowsItsLowerPartAndItsStars)
         ASSERT_FALSE(menu->rows[row].icons.empty());
         const Sprite* star = menu->rows[row].icons.front()->GetSprite();
         ASSERT_NE(star, nullptr);
-        for (const char* name : {MissionInfoIcon::kFrozen, MissionInfoIcon::kIntro, MissionInfoIcon::kIdle,
-                                 MissionInfoIcon::kOutro})
+        for (const char* name :
+             {MissionInfoIcon::kFrozen, MissionInfoIcon::kIntro, MissionInfoIcon::kIdle, MissionInfoIcon::kOutro})
             EXPECT_GE(star->GetLabelStart(name), 0) << name;
     }
     EXPECT_NE(menu->totalLine, nullptr);

@@ -1,6 +1,8 @@
 #include "Game/Hud/Menus/ContinuePrompt.h"
 
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 
 namespace qrn {
 
@@ -28,6 +30,16 @@ void ShowContinuePrompt(IndicatorBar* bar)
     entry.hidden = false;
     entry.toggled = true;
     bar->dirty = true;
+}
+
+AfterMissionRequest ReadAfterMissionRequest(UserInput& input, bool waiting)
+{
+    const bool tap = input.tapped && MenuDefinition::FindDefault().TapOnMissionCompleteToContinue;
+    if (waiting)
+        return input.ConsumePressed("menu_cancel") || tap ? AfterMissionRequest::Close : AfterMissionRequest::None;
+    const bool skip =
+        input.ConsumePressed("menu_accept") | input.ConsumePressed("menu_cancel") | input.ConsumePressed("skip") | tap;
+    return skip ? AfterMissionRequest::Skip : AfterMissionRequest::None;
 }
 
 } // namespace qrn

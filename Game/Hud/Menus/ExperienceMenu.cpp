@@ -3,16 +3,13 @@
 #include <string>
 
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
-#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
-#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/Label.h"
-#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/ContinuePrompt.h"
 #include "Game/Hud/Menus/ExperienceMenuSub.h"
 #include "Game/Hud/Menus/MenuLooks.h"
 #include "Game/Persistence/GameSession.h"
@@ -217,23 +214,17 @@ bool ExperienceMenu::HandleInput(UserInput& input)
             abilityMenu->HandleInput(input);
         } else {
             sub->HandleInput(input);
-            const bool tap = input.tapped && MenuDefinition::FindDefault().TapOnMissionCompleteToContinue;
-            if (phase == Waiting) {
-                if (input.ConsumePressed("menu_cancel") || tap) {
-                    sub->RequestClose();
-                    RequestClose();
-                }
-            } else {
-                const bool wanted = input.ConsumePressed("menu_accept") | input.ConsumePressed("menu_cancel") |
-                                    input.ConsumePressed("skip") | tap;
-                if (wanted && !skipping) {
-                    if (phase == Reveal) {
-                        skipping = true;
-                        PlaySound(kShowSound);
-                    } else if (phase == Count) {
-                        sub->FinishCurrentRow();
-                        sub->EndFadeIn();
-                    }
+            const AfterMissionRequest request = ReadAfterMissionRequest(input, phase == Waiting);
+            if (request == AfterMissionRequest::Close) {
+                sub->RequestClose();
+                RequestClose();
+            } else if (request == AfterMissionRequest::Skip && !skipping) {
+                if (phase == Reveal) {
+                    skipping = true;
+                    PlaySound(kShowSound);
+                } else if (phase == Count) {
+                    sub->FinishCurrentRow();
+                    sub->EndFadeIn();
                 }
             }
             Menu::HandleInput(input);

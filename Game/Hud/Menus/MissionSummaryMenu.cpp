@@ -3,20 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/SpriteSet.h"
-#include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
-#include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
-#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudSpriteSet.h"
+#include "Game/Hud/Menus/ContinuePrompt.h"
 #include "Game/Hud/Menus/MenuLooks.h"
 #include "Game/Hud/Menus/MissionInfoIcon.h"
 #include "Game/Hud/Menus/MissionSummaryMenuSub.h"
@@ -278,19 +275,13 @@ bool MissionSummaryMenu::HandleInput(UserInput& input)
     InputLayerGuard guard;
     guard.Begin(input, *this);
     sub->HandleInput(input);
-    const bool tap = input.tapped && MenuDefinition::FindDefault().TapOnMissionCompleteToContinue;
-    if (step >= 3) {
-        if (input.ConsumePressed("menu_cancel") || tap) {
-            sub->RequestClose();
-            RequestClose();
-        }
-    } else {
-        const bool wanted = input.ConsumePressed("menu_accept") | input.ConsumePressed("menu_cancel") |
-                            input.ConsumePressed("skip") | tap;
-        if (wanted && !skipping) {
-            skipping = true;
-            PlaySound();
-        }
+    const AfterMissionRequest request = ReadAfterMissionRequest(input, step >= 3);
+    if (request == AfterMissionRequest::Close) {
+        sub->RequestClose();
+        RequestClose();
+    } else if (request == AfterMissionRequest::Skip && !skipping) {
+        skipping = true;
+        PlaySound();
     }
     Menu::HandleInput(input);
     guard.End();

@@ -6,7 +6,14 @@
 // "menu_experience" (the five lines of label, value and icon, and the total's line),
 // "menu_experience_sub" (the rows' area 1000 x 400 and the prompt bar) and "experience_row"
 // (1000 x 100, "idle" on frame 0 and "level_up" over frames 1 and 2); and the strings they show.
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/UI/Menu.h"
+#include "Game/Persistence/GameSession.h"
 
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/TextureContent.h"
@@ -100,6 +107,23 @@ inline void WriteAfterMissionContent(const std::string& dir)
                      "menu_experience_level\tLevel %1%\n"
                      "menu_experience_remaining_exp_max\tMaximum level\n"
                      "continue\tContinue\n");
+}
+
+// One press of the action offered to the menu, which reports every input as handled.
+inline void PressOn(Menu& menu, const char* action)
+{
+    UserInput input;
+    input.GetAction(action).Press();
+    EXPECT_TRUE(menu.HandleInput(input));
+}
+
+// How often the cue was queued on the session.
+inline int CountSounds(const GameSession& session, const char* cue)
+{
+    int count = 0;
+    for (const SoundRequest& request : session.soundRequests)
+        count += std::string(request.cue.c_str()) == cue ? 1 : 0;
+    return count;
 }
 
 } // namespace qrn::test

@@ -119,19 +119,8 @@ protected:
             Frame();
         return test();
     }
-    void Press(const char* action)
-    {
-        UserInput input;
-        input.GetAction(action).Press();
-        EXPECT_TRUE(menu_->HandleInput(input));
-    }
-    int Sounds(const char* cue) const
-    {
-        int count = 0;
-        for (const SoundRequest& request : session_.soundRequests)
-            count += std::string(request.cue.c_str()) == cue ? 1 : 0;
-        return count;
-    }
+    void Press(const char* action) { PressOn(*menu_, action); }
+    int Sounds(const char* cue) const { return CountSounds(session_, cue); }
     ExperienceRowState& Row(size_t index) { return menu_->sub->rows.at(index); }
 
     DesignViewScope view_;

@@ -72,20 +72,9 @@ protected:
         menu_->Update(FrameParams{kStep, time_, false});
     }
 
-    void Press(const char* action)
-    {
-        UserInput input;
-        input.GetAction(action).Press();
-        EXPECT_TRUE(menu_->HandleInput(input));
-    }
+    void Press(const char* action) { PressOn(*menu_, action); }
 
-    int Sounds(const char* cue) const
-    {
-        int count = 0;
-        for (const SoundRequest& request : session_.soundRequests)
-            count += std::string(request.cue.c_str()) == cue ? 1 : 0;
-        return count;
-    }
+    int Sounds(const char* cue) const { return CountSounds(session_, cue); }
 
     std::vector<std::string> Labels(const std::vector<std::shared_ptr<MissionInfoIcon>>& icons) const
     {
