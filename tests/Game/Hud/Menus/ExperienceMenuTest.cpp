@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Base/ExperienceDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
@@ -271,6 +272,32 @@ TEST_F(ExperienceMenuTest, ARowReachingTheLastThresholdLevelsOnce)
     EXPECT_EQ(Row(0).level, 1);
     EXPECT_FALSE(menu.sub->CanLevel(Row(0)));
     EXPECT_EQ(Row(0).row->expLabel->BuildText(), "Maximum level");
+}
+
+TEST_F(ExperienceMenuTest, RowsStackFromTheAreasTopOrAroundItsMiddle)
+{
+    struct Case
+    {
+        bool topAligned;
+        std::vector<float> ys;
+    };
+    // Rows of 100 in an area of 400: from the top, or the three centred on its middle.
+    const std::vector<Case> cases = {{true, {0.0f, 100.0f, 200.0f}}, {false, {50.0f, 150.0f, 250.0f}}};
+    for (const char* name : {"ann", "bo", "cy"})
+        AddMember(name, 0, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topAligned);
+        TableOf<MenuDefinition>().Clear();
+        Define<MenuDefinition>("default").TopCenterAdjustExpCrewList = c.topAligned;
+        ExperienceMenu& menu = Open(30, 0, 0);
+        ASSERT_EQ(menu.sub->rows.size(), c.ys.size());
+        for (size_t i = 0; i < c.ys.size(); ++i) {
+            const fpRect& placed = Row(i).row->layoutRect;
+            EXPECT_FLOAT_EQ(placed.y, c.ys[i]) << i;
+            EXPECT_FLOAT_EQ(placed.x, 0.0f) << i;
+        }
+    }
+    TableOf<MenuDefinition>().Clear();
 }
 
 TEST_F(ExperienceMenuTest, AcceptWhileTheLinesAppearRevealsOnePerUpdateWithOneSound)
