@@ -47,7 +47,7 @@ struct AbilityCall
     bool operator==(const AbilityCall&) const = default;
 };
 
-class ExperienceMenuTest : public ::testing::Test
+class ExperienceMenuTest : public ::testing::Test, protected AfterMissionServices
 {
 protected:
     ExperienceMenuTest()
@@ -121,27 +121,14 @@ protected:
         return test();
     }
     void Press(const char* action) { PressOn(*menu_, action); }
-    int Sounds(const char* cue) const { return CountSounds(session_, cue); }
     ExperienceRowState& Row(size_t index) { return menu_->sub->rows.at(index); }
 
-    DesignViewScope view_;
-    PromptContent content_{WriteAfterMissionContent};
-    // A campaign needs a quest to log.
-    bool questDefined_ = [] {
-        if (TableOf<QuestDefinition>().size() == 0)
-            Define<QuestDefinition>("quest");
-        return true;
-    }();
-    GameSession session_{std::make_shared<Persistent>()};
-    World world_{&session_};
-    GameUIComponents components_{content_.assets.get(), &content_.input, nullptr, nullptr, &world_, nullptr, nullptr};
     ExperienceDefinition* thresholds_ = nullptr;
     std::vector<std::shared_ptr<PersonaDefinition>> personas_;
     std::vector<std::unique_ptr<Actor>> units_;
     std::shared_ptr<ExperienceMenu> menu_;
     std::shared_ptr<Menu> ability_;
     std::vector<AbilityCall> calls_;
-    double time_ = 0.0;
 };
 
 TEST_F(ExperienceMenuTest, WithoutABonusItsLineIsDimmed)

@@ -34,7 +34,7 @@ namespace mission_summary_test {
 constexpr float kStep = 1.0f / 64.0f;
 constexpr const char* kShowSound = "mission_summary_show";
 
-class MissionSummaryMenuTest : public ::testing::Test
+class MissionSummaryMenuTest : public ::testing::Test, protected AfterMissionServices
 {
 protected:
     MissionSummaryMenuTest()
@@ -74,8 +74,6 @@ protected:
 
     void Press(const char* action) { PressOn(*menu_, action); }
 
-    int Sounds(const char* cue) const { return CountSounds(session_, cue); }
-
     std::vector<std::string> Labels(const std::vector<std::shared_ptr<MissionInfoIcon>>& icons) const
     {
         std::vector<std::string> labels;
@@ -91,20 +89,8 @@ protected:
         return bar != nullptr && !bar->entries[kContinuePromptEntry].hidden;
     }
 
-    DesignViewScope view_;
-    PromptContent content_{WriteAfterMissionContent};
-    // A campaign needs a quest to log.
-    bool questDefined_ = [] {
-        if (TableOf<QuestDefinition>().size() == 0)
-            Define<QuestDefinition>("quest");
-        return true;
-    }();
-    GameSession session_{std::make_shared<Persistent>()};
-    World world_{&session_};
-    GameUIComponents components_{content_.assets.get(), &content_.input, nullptr, nullptr, &world_, nullptr, nullptr};
     EncounterProgress record_;
     std::shared_ptr<MissionSummaryMenu> menu_;
-    double time_ = 0.0;
     int closes_ = 0;
 };
 
