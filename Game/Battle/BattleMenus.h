@@ -14,6 +14,7 @@
 
 namespace qrn {
 
+class EncounterDefinition;
 struct EncounterProgress;
 struct LootList;
 class IUserInterface;
@@ -40,6 +41,8 @@ struct MissionSummaryView
     std::int32_t masterLootCount = 0;
     std::int32_t collected = 0;
     std::int32_t fallenCrew = 0;
+    // Names the mission; may be null.
+    std::shared_ptr<const EncounterDefinition> encounter;
 };
 
 // The experience screen's three amounts.

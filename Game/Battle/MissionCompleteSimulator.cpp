@@ -86,6 +86,7 @@ void MissionCompleteSimulator::OnLootCollected(const Encounter& encounter, std::
         view.masterLootCount = static_cast<std::int32_t>(encounter->MasterLoot.size());
         view.collected = collected;
         view.fallenCrew = fallen;
+        view.encounter = encounter;
         Menus().OpenMissionSummaryMenu(view, [this, encounter] { GrantExperience(encounter); });
     } else {
         GrantExperience(encounter);
@@ -121,7 +122,9 @@ void MissionCompleteSimulator::GrantExperience(const Encounter& encounter)
     const auto share = static_cast<std::int32_t>(
         static_cast<double>(base + lootExperience + bonus) / static_cast<double>(crewCount) + 0.5);
 
-    // The crew gains before the screen answers, so the screen shows the new points.
+    // The screen opens before the crew gains: it counts from the points stored before the mission
+    // up to the new ones. A screen answered at once leaves the gains to follow all the same.
+    Menus().OpenExperienceMenu({base, lootExperience, bonus}, [this, encounter] { FinishEncounter(encounter); });
     for (const std::int32_t id : world_->crewIds) {
         Actor* unit = world_->registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
         const ExperienceState* record = unit != nullptr ? world_->GetCrewMember(*unit) : nullptr;
@@ -132,7 +135,6 @@ void MissionCompleteSimulator::GrantExperience(const Encounter& encounter)
             static_cast<std::int32_t>(unit->GetActorDefinition().ExpMultiplier * static_cast<float>(share) + 0.5f);
         simulator_->GetExperienceSimulator().AddExperience(*unit, kUpgradesCategory, gain);
     }
-    Menus().OpenExperienceMenu({base, lootExperience, bonus}, [this, encounter] { FinishEncounter(encounter); });
 }
 
 void MissionCompleteSimulator::FinishEncounter(const Encounter& encounter)

@@ -5,6 +5,7 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/InventoryForSlot.h"
 #include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
@@ -12,6 +13,7 @@
 #include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
+#include "Game/Hud/Menus/MissionSummaryMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -166,8 +168,8 @@ bool UserInterface::OpenLootMenu(const std::shared_ptr<LootList>& list, std::fun
 
 bool UserInterface::OpenMissionSummaryMenu(const MissionSummaryView& view, std::function<void()> closed)
 {
-    (void)view;
     std::shared_ptr<BattleMenuStub> summary = Build(BattleMenuKind::MissionSummary);
+    summary->screen = std::make_shared<MissionSummaryMenu>(components.get(), view);
     Place(summary);
     summary->onCloseCallback = std::move(closed);
     return true;
@@ -175,8 +177,10 @@ bool UserInterface::OpenMissionSummaryMenu(const MissionSummaryView& view, std::
 
 bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed)
 {
-    (void)view;
     std::shared_ptr<BattleMenuStub> experience = Build(BattleMenuKind::Experience);
+    // Its ability-menu hook stays empty until that menu exists: a level-up then shows none.
+    experience->screen =
+        std::make_shared<ExperienceMenu>(components.get(), world, view.base, view.loot, view.difficultyBonus);
     Place(experience);
     experience->onCloseCallback = std::move(closed);
     return true;

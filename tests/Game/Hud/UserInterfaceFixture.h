@@ -20,6 +20,8 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/ExperienceMenu.h"
+#include "Game/Hud/Menus/MissionSummaryMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
@@ -168,6 +170,24 @@ public:
         return Press(input, action);
     }
     BattleMenuStub* Slot(BattleMenuKind kind) const { return ui_->GetMenu(kind); }
+    // Frames, at most ten seconds of them, until the open experience and summary screens wait at
+    // their prompts; whether they all do.
+    bool RunToAfterMissionPrompts()
+    {
+        const auto waiting = [this] {
+            const BattleMenuStub* experience = Slot(BattleMenuKind::Experience);
+            const BattleMenuStub* summary = Slot(BattleMenuKind::MissionSummary);
+            const auto* experienceScreen =
+                experience != nullptr ? dynamic_cast<const ExperienceMenu*>(experience->screen.get()) : nullptr;
+            const auto* summaryScreen =
+                summary != nullptr ? dynamic_cast<const MissionSummaryMenu*>(summary->screen.get()) : nullptr;
+            return (experienceScreen == nullptr || experienceScreen->phase == ExperienceMenu::Waiting) &&
+                   (summaryScreen == nullptr || summaryScreen->step == 3);
+        };
+        for (int i = 0; i < 640 && !waiting(); ++i)
+            Frame();
+        return waiting();
+    }
     // A popup the popup menu has taken on screen.
     std::shared_ptr<BasicPopup> ShowPopup()
     {

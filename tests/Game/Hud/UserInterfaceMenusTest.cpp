@@ -195,6 +195,10 @@ TEST_F(UserInterfaceMenusTest, OpenMenusBlockThePauseMenuAndTheBattleSeesThemOpe
     EXPECT_FALSE(Ui().CanOpenPauseMenu());
     // Only the pause menu, the card and popups hold the battle.
     EXPECT_FALSE(Ui().IsModalOpen());
+    // The first back skips to the screen's prompt, where the second one closes it.
+    Press("menu_cancel");
+    EXPECT_TRUE(Ui().IsBattleMenuOpen());
+    ASSERT_TRUE(RunToAfterMissionPrompts());
     Press("menu_cancel");
     Frame();
     EXPECT_FALSE(Ui().IsBattleMenuOpen());

@@ -47,6 +47,12 @@ TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrde
         bool consumesAll;
     };
     auto loot = [](Harness& f) { f.Ui().OpenLootMenu(nullptr, {}); };
+    // The screens after a mission close on a back only once they wait at their prompt: the skip
+    // takes them there in a few updates.
+    auto toPrompt = [](Harness& f) {
+        f.Press("skip");
+        ASSERT_TRUE(f.RunToAfterMissionPrompts());
+    };
     const std::vector<Case> cases = {
         {"popup over loot",
          [&](Harness& f) {
@@ -114,14 +120,18 @@ TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrde
          true},
         {"buy", [](Harness& f) { f.Ui().OpenBuyMenu(BuyMenuRequest{}); }, {Kind::Buy}, true},
         {"experience over summary",
-         [](Harness& f) {
+         [&](Harness& f) {
              f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {});
              f.Ui().OpenExperienceMenu(ExperienceView{}, {});
+             toPrompt(f);
          },
          {Kind::Experience},
          true},
         {"summary",
-         [](Harness& f) { f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {}); },
+         [&](Harness& f) {
+             f.Ui().OpenMissionSummaryMenu(MissionSummaryView{}, {});
+             toPrompt(f);
+         },
          {Kind::MissionSummary},
          true},
     };

@@ -2,8 +2,10 @@
 // experience share of the surviving crew, and the encounter recorded as completed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "Game/Battle/NullPresentation.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/LootDefinition.h"
@@ -101,6 +103,31 @@ TEST_F(MissionCompleteTest, ExperienceIsSharedByTheSurvivors)
     // The screen's answer finishes the encounter.
     EXPECT_TRUE(Record("outpost_place").Completed);
     EXPECT_FALSE(world.missionComplete);
+}
+
+// The experience screen counts from the points stored before the mission: it opens before the
+// crew gains them.
+TEST_F(MissionCompleteTest, TheExperienceScreenOpensBeforeTheCrewGains)
+{
+    struct Recorder : NullUserInterface
+    {
+        using NullUserInterface::NullUserInterface;
+        bool OpenExperienceMenu(const ExperienceView&, std::function<void()>) override
+        {
+            pointsAtOpening.push_back(points());
+            return true;
+        }
+        std::function<std::int32_t()> points;
+        std::vector<std::int32_t> pointsAtOpening;
+    };
+    Crew("crewman", "gunner", 0);
+    Recorder recorder(world);
+    recorder.points = [this] { return PointsOf("crewman"); };
+    Menus().userInterface = &recorder;
+    Completion().GrantExperience(Encounter("outpost"));
+    Menus().userInterface = nullptr;
+    EXPECT_EQ(recorder.pointsAtOpening, std::vector<std::int32_t>{0});
+    EXPECT_EQ(PointsOf("crewman"), 50);
 }
 
 // Hats in the loot list give no loot experience; other items 10 each.
