@@ -54,6 +54,10 @@ public:
     // The kind's own screen, shown in the placeholder's place; null while the kind has none. It
     // takes every input.
     std::shared_ptr<Menu> screen;
+    // The screen's own ways of playing its intro again and of drawing what stands beside it
+    // (before the screen); unset, the placeholder's intro plays and nothing else is drawn.
+    std::function<void()> replayIntro;
+    std::function<void(RenderContext&)> drawBeside;
     // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help", the items
     // menu's three tabs.
     std::map<std::string, std::function<void()>> buttonCallbacks;
@@ -68,8 +72,6 @@ public:
     // Inventory: its mode bits (bit 0 set for the loot mode) and whether an item was acted on.
     int32_t mode = 0;
     bool changed = false;
-    // Pause: built outside a tutorial level.
-    bool notTutorial = true;
     int32_t introReplays = 0;
 };
 
