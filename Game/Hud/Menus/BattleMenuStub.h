@@ -67,8 +67,6 @@ public:
     std::function<void()> cancelCallback;
     // The briefing opens the difficulty choice through this, with its own context.
     std::function<void(void*)> difficultyHook;
-    // The buy confirmation's answer: the chosen button's index, 0 declines.
-    std::function<void(int32_t)> answerCallback;
     // Inventory: its mode bits (bit 0 set for the loot mode) and whether an item was acted on.
     int32_t mode = 0;
     bool changed = false;

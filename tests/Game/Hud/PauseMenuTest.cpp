@@ -292,9 +292,9 @@ TEST_F(PauseMenuTest, ThePanelBesideTheColumnFollowsTheEncounter)
         bool objectives;
         bool nameHidden;
     };
-    for (const Case& c : {Case{"mission", true, MissionType::Tolva, true, false},
-                          Case{"bar", true, MissionType::Bar, false, false},
-                          Case{"ship", false, MissionType::None, false, true}}) {
+    for (const Case& c :
+         {Case{"mission", true, MissionType::Tolva, true, false}, Case{"bar", true, MissionType::Bar, false, false},
+          Case{"ship", false, MissionType::None, false, true}}) {
         SCOPED_TRACE(c.name);
         world_.encounter = nullptr;
         if (c.encounter)

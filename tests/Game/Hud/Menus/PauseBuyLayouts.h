@@ -16,8 +16,7 @@ inline void AddPauseBuyLayouts(LayoutSprites& game)
     game.AddBox("pause_bar", 1920.0f, 80.0f);
     game.AddBox("button_big", 360.0f, 64.0f, {{"label_inner", "pause_line", fpVector2(20.0f, 10.0f)}});
     game.AddBox("menu_pause", 1920.0f, 1080.0f, {{"indicatorbar_bot", "pause_bar", fpVector2(0.0f, 1000.0f)}});
-    game.AddBox("menu_pause_sub", 1920.0f, 1080.0f,
-                {{"label_mission_name", "pause_line", fpVector2(1000.0f, 200.0f)}});
+    game.AddBox("menu_pause_sub", 1920.0f, 1080.0f, {{"label_mission_name", "pause_line", fpVector2(1000.0f, 200.0f)}});
     game.AddBox("buy_status", 1920.0f, 80.0f, {{"label_info", "pause_line", fpVector2(0.0f, 0.0f)}});
     game.AddBox("menu_buy", 1920.0f, 1080.0f,
                 {{"statusbar_top", "buy_status", fpVector2(0.0f, 0.0f)},
