@@ -3,7 +3,9 @@
 // reports itself closed.
 #include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/Menus/BuyMenu.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/InventoryForSlot.h"
@@ -14,6 +16,7 @@
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/Menus/MissionSummaryMenu.h"
+#include "Game/Hud/Menus/PauseMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
@@ -41,17 +44,36 @@ std::shared_ptr<BattleMenuStub> UserInterface::Build(BattleMenuKind kind)
 void UserInterface::TogglePauseMenu()
 {
     if (BattleMenuStub* open = GetMenu(BattleMenuKind::Pause)) {
-        open->RequestClose();
+        if (open->screen == nullptr) {
+            open->RequestClose();
+            return;
+        }
+        const std::shared_ptr<Menu> screen = open->screen;
+        screen->RequestClose();
+        // Closed at once (a layout without an outro): the host goes along, as its update would.
+        if (screen->closed && !open->closed)
+            open->Close();
         return;
     }
-    std::shared_ptr<BattleMenuStub> pause = Build(BattleMenuKind::Pause);
-    // No level records mark tutorials yet: every pause menu is built outside one.
-    pause->notTutorial = true;
-    Place(pause);
-    pause->buttonCallbacks["menu_loadout"] = [this] { OpenItemsMenu(); };
-    pause->buttonCallbacks["menu_options"] = [this] { OpenOptionsMenu(); };
-    pause->buttonCallbacks["menu_demo_help"] = [this] { ToggleDemoHelp(); };
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Pause);
+    host->buttonCallbacks["menu_loadout"] = [this] { OpenItemsMenu(); };
+    host->buttonCallbacks["menu_options"] = [this] { OpenOptionsMenu(); };
+    host->buttonCallbacks["menu_demo_help"] = [this] { ToggleDemoHelp(); };
+    // A mission's own objectives stand beside the column; anywhere else the place's name.
+    const bool mission = world->encounter != nullptr && world->encounter->MissionType == MissionType::Tolva;
+    auto pause = std::make_shared<PauseMenu>(components.get(),
+                                             mission ? PauseMenuPanel::Objectives : PauseMenuPanel::MissionName);
+    BattleMenuStub* shown = host.get();
+    pause->itemsRequested = [shown] { shown->PressButton("menu_loadout"); };
+    pause->optionsRequested = [shown] { shown->PressButton("menu_options"); };
+    pause->demoHelpRequested = [shown] { shown->PressButton("menu_demo_help"); };
     pause->onCloseCallback = [] {};
+    PauseMenu* menu = pause.get();
+    host->replayIntro = [menu] { menu->PlayIntro(); };
+    host->drawBeside = [menu](RenderContext& context) { menu->DrawPanel(context); };
+    host->screen = std::move(pause);
+    Place(host);
+    host->onCloseCallback = [] {};
 }
 
 bool UserInterface::ToggleDemoHelp()
@@ -242,14 +264,16 @@ void UserInterface::OpenMissionObjectivesMenu(std::function<void()> accept, std:
 
 void UserInterface::OpenBuyMenu(BuyMenuRequest request)
 {
-    std::shared_ptr<BattleMenuStub> buy = Build(BattleMenuKind::Buy);
-    Place(buy);
-    // Leaving the placeholder declines.
-    buy->answerCallback = std::move(request.answer);
-    buy->cancelCallback = [answer = buy->answerCallback] {
-        if (answer)
-            answer(0);
-    };
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Buy);
+    const BuyOffer offer{request.name, request.title, request.heading, request.text, request.status};
+    // The battle counts the answer as the chosen button's index: 1 buys, 0 declines.
+    auto buy =
+        std::make_shared<BuyMenu>(world, components.get(), offer, [answer = std::move(request.answer)](bool yes) {
+            if (answer)
+                answer(yes ? 1 : 0);
+        });
+    host->screen = std::move(buy);
+    Place(host);
 }
 
 } // namespace qrn

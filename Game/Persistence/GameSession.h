@@ -76,6 +76,8 @@ public:
     GameSessionState CaptureState() const;
     void AssignState(GameSessionState state);
 
+    // The game runs as a demo: the pause menu offers the demo help instead of the items and the exit.
+    bool demo = false;
     bool endGame = false;
     // The leaving enemy ship's engine sound: its value and whether it plays.
     float engineSoundValue = 0.0f;

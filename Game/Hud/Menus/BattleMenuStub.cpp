@@ -85,6 +85,8 @@ void BattleMenuStub::Update(const FrameParams& params)
 
 void BattleMenuStub::Draw(RenderContext& context)
 {
+    if (drawBeside)
+        drawBeside(context);
     if (screen != nullptr)
         screen->Draw(context);
     else
@@ -94,7 +96,9 @@ void BattleMenuStub::Draw(RenderContext& context)
 void BattleMenuStub::ReplayIntro()
 {
     ++introReplays;
-    if (HasAnimation("intro"))
+    if (replayIntro)
+        replayIntro();
+    else if (HasAnimation("intro"))
         PlaySegment(false, "intro");
 }
 

@@ -54,6 +54,10 @@ public:
     // The kind's own screen, shown in the placeholder's place; null while the kind has none. It
     // takes every input.
     std::shared_ptr<Menu> screen;
+    // The screen's own ways of playing its intro again and of drawing what stands beside it
+    // (before the screen); unset, the placeholder's intro plays and nothing else is drawn.
+    std::function<void()> replayIntro;
+    std::function<void(RenderContext&)> drawBeside;
     // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help", the items
     // menu's three tabs.
     std::map<std::string, std::function<void()>> buttonCallbacks;
@@ -63,13 +67,9 @@ public:
     std::function<void()> cancelCallback;
     // The briefing opens the difficulty choice through this, with its own context.
     std::function<void(void*)> difficultyHook;
-    // The buy confirmation's answer: the chosen button's index, 0 declines.
-    std::function<void(int32_t)> answerCallback;
     // Inventory: its mode bits (bit 0 set for the loot mode) and whether an item was acted on.
     int32_t mode = 0;
     bool changed = false;
-    // Pause: built outside a tutorial level.
-    bool notTutorial = true;
     int32_t introReplays = 0;
 };
 

@@ -38,6 +38,7 @@
 
 #include "tests/Framework/Effects/Particles/ParticleXml.h"
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Hud/UserInterfaceFixture.h"
 #include "tests/Support/LayoutSprites.h"
 #include "tests/Support/PromptContent.h"

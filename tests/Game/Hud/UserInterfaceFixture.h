@@ -84,6 +84,7 @@ inline void WriteHudLayouts(const std::string& dir)
     WritePopupLayouts(dir, false);
     WriteFrontMenuLayouts(dir);
     WriteMissionObjectivesStrings(dir);
+    WritePauseStrings(dir);
     WriteBareInfoLayouts(dir);
 }
 

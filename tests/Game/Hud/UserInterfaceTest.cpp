@@ -166,15 +166,19 @@ TEST_F(UserInterfaceTest, MenuPauseOpensThePauseMenuOnlyWhenNothingElseTakesIt)
     Frame();
     ASSERT_EQ(Slot(Kind::Loot), nullptr);
 
-    // With no menu open it opens the pause menu, which then gets the next press itself.
+    // With no menu open it opens the pause menu, which then gets the next press itself: the press
+    // closes it, and the slot is free after the next update.
     EXPECT_TRUE(Ui().CanOpenPauseMenu());
     EXPECT_TRUE(Press("menu_pause"));
     BattleMenuStub* pause = Slot(Kind::Pause);
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(Ui().IsModalOpen());
+    EXPECT_FALSE(pause->closed);
     EXPECT_TRUE(Press("menu_pause"));
     EXPECT_EQ(Slot(Kind::Pause), pause);
-    EXPECT_FALSE(pause->closed);
+    EXPECT_TRUE(pause->closed);
+    Frame();
+    EXPECT_EQ(Slot(Kind::Pause), nullptr);
 }
 
 TEST_F(UserInterfaceTest, OnTheMapMenuPauseIsNotTheHuds)

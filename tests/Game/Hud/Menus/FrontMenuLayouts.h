@@ -4,12 +4,13 @@
 // "profile_slot" (600 x 100 with header, time and difficulty labels); "Menus/game_menus" with
 // "menu_difficulty" (its list 600 x 700 at (160, 200) and prompt bar), "difficulty_slot" (500 x 90)
 // and "menu_difficulty_top" (the details, whose enemy health bar has no text label). Each bar has
-// six frames. The mission objectives, loadout and loot menus' boxes join the game set.
+// six frames. The mission objectives, loadout, loot, pause and buy menus' boxes join the game set.
 #include <string>
 
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Game/Hud/Menus/LootLayouts.h"
 #include "tests/Game/Hud/Menus/MissionObjectivesLayouts.h"
+#include "tests/Game/Hud/Menus/PauseBuyLayouts.h"
 #include "tests/Support/LayoutSprites.h"
 
 namespace qrn::test {
@@ -56,6 +57,7 @@ inline void WriteFrontMenuLayouts(const std::string& dir)
     AddMissionObjectivesLayouts(game);
     AddLoadoutLayouts(game);
     AddLootLayouts(game);
+    AddPauseBuyLayouts(game);
     game.WriteSet(dir, "Menus/game_menus");
 }
 
