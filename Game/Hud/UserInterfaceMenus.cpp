@@ -5,6 +5,7 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/Menus/AbilityMenu.h"
 #include "Game/Hud/Menus/BuyMenu.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/ExperienceMenu.h"
@@ -200,9 +201,16 @@ bool UserInterface::OpenMissionSummaryMenu(const MissionSummaryView& view, std::
 bool UserInterface::OpenExperienceMenu(const ExperienceView& view, std::function<void()> closed)
 {
     std::shared_ptr<BattleMenuStub> experience = Build(BattleMenuKind::Experience);
-    // Its ability-menu hook stays empty until that menu exists: a level-up then shows none.
-    experience->screen =
-        std::make_shared<ExperienceMenu>(components.get(), world, view.base, view.loot, view.difficultyBonus);
+    auto screen = std::make_shared<ExperienceMenu>(components.get(), world, view.base, view.loot, view.difficultyBonus);
+    // A level reached reveals its perk in the member's ability menu, listed up to the new level.
+    screen->abilityMenuOpener = [this](const std::string& member, int32_t experience,
+                                       int32_t level) -> std::shared_ptr<Menu> {
+        auto abilities = std::make_shared<AbilityMenu>(world != nullptr ? world->gameSession : nullptr,
+                                                       components.get(), member, experience);
+        abilities->PrepareUnlock("upgrades", level);
+        return abilities;
+    };
+    experience->screen = std::move(screen);
     Place(experience);
     experience->onCloseCallback = std::move(closed);
     return true;
