@@ -94,8 +94,9 @@ void BattleMenuStub::Draw(RenderContext& context)
 void BattleMenuStub::ReplayIntro()
 {
     ++introReplays;
-    if (HasAnimation("intro"))
-        PlaySegment(false, "intro");
+    MenuItem& shown = screen != nullptr ? static_cast<MenuItem&>(*screen) : *this;
+    if (shown.HasAnimation("intro"))
+        shown.PlaySegment(false, "intro");
 }
 
 bool BattleMenuStub::PressButton(const std::string& name)

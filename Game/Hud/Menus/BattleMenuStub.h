@@ -45,7 +45,7 @@ public:
     // With a screen of its own: it is updated and drawn instead, and its close closes this menu.
     void Update(const FrameParams& params) override;
     void Draw(RenderContext& context) override;
-    // Plays "intro" again (when the layout has one).
+    // Plays "intro" again (when the layout has one), on the own screen when there is one.
     void ReplayIntro();
     // The button of that name was chosen: its callback runs; false when none is wired.
     bool PressButton(const std::string& name);
@@ -54,8 +54,7 @@ public:
     // The kind's own screen, shown in the placeholder's place; null while the kind has none. It
     // takes every input.
     std::shared_ptr<Menu> screen;
-    // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help", the items
-    // menu's three tabs.
+    // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help".
     std::map<std::string, std::function<void()>> buttonCallbacks;
     // Difficulty: the chosen name; loadout and briefing: confirm; every menu with a way back: cancel.
     std::function<void(const std::string&)> chosenCallback;
