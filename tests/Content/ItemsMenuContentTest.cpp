@@ -46,7 +46,8 @@ TEST_F(ItemsMenuContentTest, ThreeLabelledButtonsAboveTheBackPrompt)
         EXPECT_GE(button.screenRect.y, 0.0f);
         EXPECT_LE(button.screenRect.y + button.screenRect.height, bar->screenRect.y);
         if (i > 0)
-            EXPECT_GE(button.screenRect.y, menu->buttons[i - 1]->screenRect.y + menu->buttons[i - 1]->screenRect.height);
+            EXPECT_GE(button.screenRect.y,
+                      menu->buttons[i - 1]->screenRect.y + menu->buttons[i - 1]->screenRect.height);
     }
 }
 

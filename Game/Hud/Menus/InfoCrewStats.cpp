@@ -59,9 +59,8 @@ void AddExperience(const ExperienceState& record, CrewStats& stats)
     stats.level = ExperienceState::GetLevelFor(record, category, stats.points);
     const ExperienceDefinition* thresholds = ExperienceDefinition::Find(category);
     const auto next = static_cast<size_t>(stats.level) + 1;
-    stats.nextThreshold = thresholds != nullptr && stats.level >= 0 && next < thresholds->Amounts.size()
-                              ? thresholds->Amounts[next]
-                              : 0;
+    stats.nextThreshold =
+        thresholds != nullptr && stats.level >= 0 && next < thresholds->Amounts.size() ? thresholds->Amounts[next] : 0;
     // Points stay capped at the last level's threshold; older records may hold more.
     stats.atMaximum = stats.points >= ExperienceState::GetMaxExperience(record, category);
 }
@@ -72,8 +71,7 @@ std::optional<CrewStats> ComposeCrewStats(const Persistent& campaign, const std:
                                           const ExperienceState& record)
 {
     const CrewInventory& roster = campaign.Inventory;
-    const std::shared_ptr<ActorDefinition> composed =
-        ComposeCrewMember(roster, campaign.Summary.DifficultyName, name);
+    const std::shared_ptr<ActorDefinition> composed = ComposeCrewMember(roster, campaign.Summary.DifficultyName, name);
     if (composed == nullptr)
         return std::nullopt;
     CrewStats stats;

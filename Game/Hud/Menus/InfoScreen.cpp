@@ -186,6 +186,8 @@ void InfoScreen::ShowPlaceholderCrew()
         return;
     ShowPlaceholder(crewPanel, "placeholder_character_name", "placeholder_character_desc", kPlaceholderPortrait);
     crewPanel->ClearStats();
+    // Nobody is shown: the ability prompt must not reach the member shown before.
+    crewPanel->memberName.clear();
 }
 
 void InfoScreen::ShowPlaceholderUtility()

@@ -631,6 +631,26 @@ TEST_F(InfoScreenCrewTest, ACrewMemberShowsTheComposedFiguresWithWeaponAndUtilit
     }
 }
 
+TEST_F(InfoScreenCrewTest, TheCrewPlaceholderForgetsTheMemberShownBefore)
+{
+    InfoPanelCrew& crew = *crewScreen_->crewPanel;
+    int opened = 0;
+    crew.makeSubMenu = [&](const std::string&) {
+        ++opened;
+        return std::make_shared<RecordingMenu>(&content_.components);
+    };
+    crewScreen_->Show("piper");
+    crewScreen_->ShowPlaceholderCrew();
+    ASSERT_EQ(crewScreen_->GetCurrentPanel(), &crew);
+    EXPECT_EQ(crew.memberName, "");
+    EXPECT_TRUE(crew.attributes.empty());
+    crew.OpenSubMenu();
+    EXPECT_EQ(opened, 0);
+    crewScreen_->Show("piper");
+    crew.OpenSubMenu();
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(InfoScreenCrewTest, AFailedCompositionShowsTheEmptyMiscPanel)
 {
     crewScreen_->Show("piper", "scatter");

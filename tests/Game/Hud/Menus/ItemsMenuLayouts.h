@@ -13,8 +13,8 @@ inline SpriteDefinition& AddItemsMenuLayouts(LayoutSprites& menus, uint32_t fram
     menus.AddBox("items_button_text", 280.0f, 40.0f);
     menus.AddBox("button_big", 300.0f, 60.0f, {{"label_inner", "items_button_text", fpVector2(10.0f, 10.0f)}});
     menus.AddBox("items_bar", 1920.0f, 80.0f);
-    return menus.AddBox("menu_items", 1920.0f, 1080.0f,
-                        {{"indicatorbar_bot", "items_bar", fpVector2(0.0f, 1000.0f)}}, frameCount);
+    return menus.AddBox("menu_items", 1920.0f, 1080.0f, {{"indicatorbar_bot", "items_bar", fpVector2(0.0f, 1000.0f)}},
+                        frameCount);
 }
 
 } // namespace qrn::test
