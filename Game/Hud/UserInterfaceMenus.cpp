@@ -11,6 +11,7 @@
 #include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/InventoryForSlot.h"
 #include "Game/Hud/Menus/InventoryMenu.h"
+#include "Game/Hud/Menus/ItemsMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/Menus/LoadoutRow.h"
 #include "Game/Hud/Menus/LootMenu.h"
@@ -94,11 +95,14 @@ bool UserInterface::IsDemoHelpHidden()
 
 void UserInterface::OpenItemsMenu()
 {
-    std::shared_ptr<BattleMenuStub> items = Build(BattleMenuKind::Items);
-    Place(items);
-    items->buttonCallbacks["menu_items_inventory"] = [this] { OpenInventoryTab(); };
-    items->buttonCallbacks["menu_items_character"] = [this] { OpenCharacterTab(); };
-    items->buttonCallbacks["menu_items_hats"] = [this] { OpenHatsTab(); };
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Items);
+    auto items = std::make_shared<ItemsMenu>(components.get());
+    // Each inventory takes the inventory slot; the items menu stays open beneath it.
+    items->inventoryCallback = [this] { OpenInventoryTab(); };
+    items->charactersCallback = [this] { OpenCharacterTab(); };
+    items->hatsCallback = [this] { OpenHatsTab(); };
+    host->screen = std::move(items);
+    Place(host);
 }
 
 void UserInterface::OpenInventoryForSlot(int32_t equipmentSlot, int32_t mode, std::function<void()> closed)

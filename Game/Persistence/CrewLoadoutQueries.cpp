@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Items/CharacterBuild.h"
 #include "Game/Definitions/Items/UtilityDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 
@@ -69,6 +70,19 @@ bool HasUnusedUtility(const CrewInventory& roster, const std::vector<uint32_t>& 
             return true;
     }
     return false;
+}
+
+std::shared_ptr<ActorDefinition> ComposeCrewMember(const CrewInventory& roster, const std::string& difficulty,
+                                                   const std::string& name)
+{
+    CharacterBuildRequest request;
+    request.CharacterName = name;
+    request.Roster.Records = &roster.Rows;
+    request.Roster.UtilityNames = &roster.ItemTable;
+    request.DifficultyName = difficulty;
+    request.ForPlayer = true;
+    StatSourceList sources;
+    return ComposeCharacterDefinition(request, sources);
 }
 
 CrewLoadout* FindCrewLoadout(CrewInventory& roster, uint32_t crewId)

@@ -2,6 +2,8 @@
 // What the loadout and inventory menus ask of the roster: which owned item is a weapon or a
 // utility, and whether the crew on the menu's rows leaves a fitting weapon or a utility unused.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Game/Persistence/CrewInventory.h"
@@ -29,6 +31,11 @@ bool HasUnusedWeaponFor(const CrewInventory& roster, const std::vector<uint32_t>
                         const ActorDefinition& composed);
 // True when an owned utility sits in neither utility slot of any row's crew member.
 bool HasUnusedUtility(const CrewInventory& roster, const std::vector<uint32_t>& rowCrew);
+
+// The crew member's effective definition for the player with what the roster has them carry, at
+// that difficulty; null when the name is no actor.
+std::shared_ptr<ActorDefinition> ComposeCrewMember(const CrewInventory& roster, const std::string& difficulty,
+                                                   const std::string& name);
 
 // The loadout row of that crew member, found by its name; null when there is none.
 CrewLoadout* FindCrewLoadout(CrewInventory& roster, uint32_t crewId);

@@ -96,10 +96,13 @@ void BattleMenuStub::Draw(RenderContext& context)
 void BattleMenuStub::ReplayIntro()
 {
     ++introReplays;
-    if (replayIntro)
+    if (replayIntro) {
         replayIntro();
-    else if (HasAnimation("intro"))
-        PlaySegment(false, "intro");
+        return;
+    }
+    MenuItem& shown = screen != nullptr ? static_cast<MenuItem&>(*screen) : *this;
+    if (shown.HasAnimation("intro"))
+        shown.PlaySegment(false, "intro");
 }
 
 bool BattleMenuStub::PressButton(const std::string& name)

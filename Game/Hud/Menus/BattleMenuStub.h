@@ -45,7 +45,7 @@ public:
     // With a screen of its own: it is updated and drawn instead, and its close closes this menu.
     void Update(const FrameParams& params) override;
     void Draw(RenderContext& context) override;
-    // Plays "intro" again (when the layout has one).
+    // Plays "intro" again (when the layout has one), on the own screen when there is one.
     void ReplayIntro();
     // The button of that name was chosen: its callback runs; false when none is wired.
     bool PressButton(const std::string& name);
@@ -55,11 +55,10 @@ public:
     // takes every input.
     std::shared_ptr<Menu> screen;
     // The screen's own ways of playing its intro again and of drawing what stands beside it
-    // (before the screen); unset, the placeholder's intro plays and nothing else is drawn.
+    // (before the screen); unset, the shown menu's intro plays and nothing else is drawn.
     std::function<void()> replayIntro;
     std::function<void(RenderContext&)> drawBeside;
-    // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help", the items
-    // menu's three tabs.
+    // Named buttons: the pause menu's "menu_loadout", "menu_options", "menu_demo_help".
     std::map<std::string, std::function<void()>> buttonCallbacks;
     // Difficulty: the chosen name; loadout and briefing: confirm; every menu with a way back: cancel.
     std::function<void(const std::string&)> chosenCallback;

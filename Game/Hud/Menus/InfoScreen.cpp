@@ -18,10 +18,12 @@
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Hud/Menus/InfoCrewStats.h"
 #include "Game/Hud/Menus/InfoPanel.h"
 #include "Game/Hud/Menus/InfoPanelCrew.h"
 #include "Game/Hud/Menus/ItemInfoTexts.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 #include "Game/Rules/LocalizedText.h"
 
 namespace qrn {
@@ -69,10 +71,48 @@ void InfoScreen::Show(const std::string& name, const std::string& comparison, bo
         return;
     shownName = name;
     comparisonName = comparison;
-    if (ShowWeapon(name) || ShowItem(name))
+    if (ShowCrew(name) || ShowWeapon(name) || ShowItem(name))
         return;
+    ShowEmpty();
+}
+
+void InfoScreen::ShowEmpty()
+{
     miscPanel->SetInfo(ItemRarity{}, std::string(), std::string(), std::string(), std::string(), 0);
     Present(miscPanel);
+}
+
+bool InfoScreen::ShowCrew(const std::string& name)
+{
+    const Persistent* campaign = session != nullptr ? session->persistent.get() : nullptr;
+    if (campaign == nullptr)
+        return false;
+    const auto member = campaign->Crew.find(name);
+    if (member == campaign->Crew.end())
+        return false;
+    const std::optional<CrewStats> stats = ComposeCrewStats(*campaign, name, member->second);
+    if (!stats) {
+        // Not forced: the empty names only now become the shown ones.
+        Show(std::string(), std::string());
+        return true;
+    }
+    const PersonaDefinition* persona = member->second.Persona;
+    std::string displayName;
+    if (persona != nullptr) {
+        const mapped_const_string_ref& key =
+            persona->LocalizedFullNameId.empty() ? persona->LocalizedNameId : persona->LocalizedFullNameId;
+        if (!key.empty())
+            displayName = Localize(key.c_str());
+    }
+    const auto text = [persona](mapped_const_string_ref PersonaDefinition::*field) {
+        return persona != nullptr ? Text(persona->*field) : std::string();
+    };
+    crewPanel->SetInfo(ItemRarity{}, displayName, text(&PersonaDefinition::LocalizedClassId),
+                       text(&PersonaDefinition::LocalizedDescriptionId), text(&PersonaDefinition::InfoPortrait), 0);
+    crewPanel->memberName = name;
+    crewPanel->SetStats(*stats);
+    Present(crewPanel);
+    return true;
 }
 
 bool InfoScreen::ShowWeapon(const std::string& name)
@@ -146,6 +186,8 @@ void InfoScreen::ShowPlaceholderCrew()
         return;
     ShowPlaceholder(crewPanel, "placeholder_character_name", "placeholder_character_desc", kPlaceholderPortrait);
     crewPanel->ClearStats();
+    // Nobody is shown: the ability prompt must not reach the member shown before.
+    crewPanel->memberName.clear();
 }
 
 void InfoScreen::ShowPlaceholderUtility()

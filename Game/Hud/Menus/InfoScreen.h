@@ -56,8 +56,12 @@ public:
 private:
     // Makes the panel current and plays its "intro" once.
     void Present(const std::shared_ptr<InfoPanel>& panel);
+    // The misc panel with every text empty.
+    void ShowEmpty();
     void ShowPlaceholder(const std::shared_ptr<InfoPanel>& panel, const char* nameKey, const char* descriptionKey,
                          const char* picture);
+    // A member of the campaign's crew; false when the name is none.
+    bool ShowCrew(const std::string& name);
     bool ShowWeapon(const std::string& name);
     bool ShowItem(const std::string& name);
 };

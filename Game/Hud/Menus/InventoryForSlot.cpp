@@ -7,7 +7,6 @@
 
 #include "Framework/Code/Common/UI/Label.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
-#include "Game/Definitions/Items/CharacterBuild.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/Menus/InventoryMenu.h"
@@ -60,17 +59,8 @@ std::shared_ptr<InventoryMenu> OpenInventoryForSlot(GameSession* session, int32_
     // The member the slot belongs to, with what they carry.
     const std::string crewName = crewId != 0 ? roster.CrewTable.GetName(crewId) : std::string();
     const CrewLoadout* entry = crewName.empty() ? nullptr : roster.Rows.Find(crewName);
-    std::shared_ptr<ActorDefinition> composed;
-    if (!crewName.empty()) {
-        CharacterBuildRequest request;
-        request.CharacterName = crewName;
-        request.Roster.Records = &roster.Rows;
-        request.Roster.UtilityNames = &roster.ItemTable;
-        request.DifficultyName = session->persistent->Summary.DifficultyName;
-        request.ForPlayer = true;
-        StatSourceList sources;
-        composed = ComposeCharacterDefinition(request, sources);
-    }
+    const std::shared_ptr<ActorDefinition> composed =
+        crewName.empty() ? nullptr : ComposeCrewMember(roster, session->persistent->Summary.DifficultyName, crewName);
 
     int32_t flags = FlagsOf(mode);
     int32_t buttonKind = 0;

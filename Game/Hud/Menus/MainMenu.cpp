@@ -10,11 +10,11 @@ namespace qrn {
 MainMenu::MainMenu(MenuComponents* components_) : DynamicMenu(components_, kLayout, kRootSprite)
 {
     const MenuDefinition& definition = MenuDefinition::GetDefault();
-    Add("menu_start", &MainMenu::onStart);
-    Add("menu_options", &MainMenu::onOptions);
-    Add("menu_extras", &MainMenu::onExtras);
+    AddCallbackButton(*this, "menu_start", &MainMenu::onStart);
+    AddCallbackButton(*this, "menu_options", &MainMenu::onOptions);
+    AddCallbackButton(*this, "menu_extras", &MainMenu::onExtras);
     if (definition.MainMenuExit)
-        Add("menu_exit", &MainMenu::onExit);
+        AddCallbackButton(*this, "menu_exit", &MainMenu::onExit);
     if (MenuItem* bar = FindChild(kSocialBar)) {
         if (definition.ShowSocialMediaBar)
             socialBar = dynamic_cast<SocialMediaBar*>(bar);
@@ -25,15 +25,6 @@ MainMenu::MainMenu(MenuComponents* components_) : DynamicMenu(components_, kLayo
 }
 
 MainMenu::~MainMenu() = default;
-
-void MainMenu::Add(const char* key, std::function<void()> MainMenu::*callback)
-{
-    // Read at activation: the owner sets the callbacks after construction.
-    AddButton(key, [this, callback] {
-        if (const std::function<void()>& call = this->*callback)
-            call();
-    });
-}
 
 float MainMenu::ColumnCentre(float width, bool dynamicWidth)
 {

@@ -35,9 +35,6 @@ public:
     static constexpr const char* kLayout = "Menus/main_menus";
     static constexpr const char* kRootSprite = "menu_main";
     static constexpr const char* kSocialBar = "socialmediabar_bot";
-
-private:
-    void Add(const char* key, std::function<void()> MainMenu::*callback);
 };
 
 } // namespace qrn

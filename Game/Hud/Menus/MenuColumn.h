@@ -1,7 +1,7 @@
 #pragma once
-// The pieces the front end's button menus share: the column of big buttons (right of centre when
+// The pieces the button menus share: the front end's column of big buttons (right of centre when
 // the menus use the dynamic width, the logo taking the left), the single back prompt of their
-// bottom bar, and the cancel cue.
+// bottom bar, the cancel cue and the buttons that run the menu's callbacks.
 #include <functional>
 
 namespace qrn {
@@ -20,5 +20,16 @@ void PlaceFrontMenuColumn(DynamicMenu& menu, const IndicatorBar* bar);
 void SetBackEntryOnly(IndicatorBar& bar, std::function<void()> onBack);
 // Plays the components' cancel cue once, non-positional, when there is a player and a cue.
 void PlayMenuCancelCue(const MenuComponents* components);
+
+// Adds the menu's button showing the key, which runs that callback member of the menu. It is read
+// at activation, since owners set the callbacks after construction; an unset one does nothing.
+template <class MenuType>
+void AddCallbackButton(MenuType& menu, const char* key, std::function<void()> MenuType::*callback)
+{
+    menu.AddButton(key, [&menu, callback] {
+        if (const std::function<void()>& call = menu.*callback)
+            call();
+    });
+}
 
 } // namespace qrn

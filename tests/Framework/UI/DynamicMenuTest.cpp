@@ -126,6 +126,47 @@ TEST_F(DynamicMenuTest, AddedButtonShowsItsKeyRunsItsCallbackAndFollowsANewVerti
     EXPECT_FLOAT_EQ(button->screenRect.y, 365.0f);
 }
 
+// Counts the passes in which it is drawn.
+class DrawCounter : public MenuItem
+{
+public:
+    explicit DrawCounter(MenuComponents* components) : MenuItem(components, nullptr, MenuItemDescription(), SpriteRef())
+    {}
+    void Draw(RenderContext& context) override
+    {
+        ++draws;
+        MenuItem::Draw(context);
+    }
+    int draws = 0;
+};
+
+TEST_F(DynamicMenuTest, DrawRelaysTheButtonsInEveryPassButDrawsOnlyInItsOwnView)
+{
+    const std::shared_ptr<DynamicMenu> menu = Make("plain");
+    const std::shared_ptr<CompoundButton> button = menu->AddButton("key", nullptr);
+    auto counter = std::make_shared<DrawCounter>(&components_);
+    menu->AddChild(counter);
+    menu->Update(FrameParams{});
+    ASSERT_FLOAT_EQ(button->screenRect.y, 340.0f);
+    const fpRect before = menu->screenRect;
+
+    // Another view's pass: the stack follows the new offset, the menu keeps its rectangle and
+    // draws nothing.
+    menu->verticalOffset = 25.0f;
+    GetScreenViews()[0].visibleArea = fpRect(20.0f, 10.0f, 1240.0f, 700.0f);
+    RenderContext other;
+    other.viewIndex = 1;
+    menu->Draw(other);
+    EXPECT_FLOAT_EQ(button->screenRect.y, 365.0f);
+    EXPECT_EQ(menu->screenRect, before);
+    EXPECT_EQ(counter->draws, 0);
+
+    RenderContext own;
+    menu->Draw(own);
+    EXPECT_EQ(menu->screenRect, fpRect(20.0f, 10.0f, 1240.0f, 700.0f));
+    EXPECT_EQ(counter->draws, 1);
+}
+
 TEST_F(DynamicMenuTest, PageIndicatorsStartUnsetAndTakeNoFocus)
 {
     MenuItemDescription description;

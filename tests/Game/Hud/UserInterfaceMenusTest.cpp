@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/Label.h"
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/LootList.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/ItemsMenu.h"
 #include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
@@ -25,7 +27,25 @@ namespace user_interface_menus_test {
 using Kind = BattleMenuKind;
 
 class UserInterfaceMenusTest : public ::testing::Test, public test::UserInterfaceHarness
-{};
+{
+protected:
+    // Activates the button of the items menu shown in the host that reads the key; false when there
+    // is no such menu or button.
+    static bool ActivateItemsButton(BattleMenuStub& host, const std::string& key)
+    {
+        const auto* items = dynamic_cast<const ItemsMenu*>(host.screen.get());
+        if (items == nullptr)
+            return false;
+        for (const std::shared_ptr<CompoundButton>& button : items->buttons) {
+            const std::shared_ptr<Label> label = button->innerLabel.lock();
+            if (label != nullptr && label->textKey == key) {
+                button->Activate();
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 TEST_F(UserInterfaceMenusTest, TheInventoryOpensInTheModeOfItsTabAndOfTheEncounter)
 {
@@ -43,7 +63,9 @@ TEST_F(UserInterfaceMenusTest, TheInventoryOpensInTheModeOfItsTabAndOfTheEncount
         ASSERT_TRUE(Slot(Kind::Pause)->PressButton("menu_loadout"));
         BattleMenuStub* items = Slot(Kind::Items);
         ASSERT_NE(items, nullptr);
-        ASSERT_TRUE(items->PressButton(c.tab));
+        // Shown for a frame before a button is chosen.
+        Frame();
+        ASSERT_TRUE(ActivateItemsButton(*items, c.tab));
         BattleMenuStub* inventory = Slot(Kind::Inventory);
         ASSERT_NE(inventory, nullptr);
         EXPECT_EQ(inventory->mode, c.mode);

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/UI/DynamicMenu.h"
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/MenuItemDescription.h"
@@ -82,8 +83,12 @@ void DynamicMenu::Update(const FrameParams& params)
 
 void DynamicMenu::Draw(RenderContext& context)
 {
+    // The stack follows every pass, also those of other views; the menu itself draws in its own.
     Relayout();
-    Menu::Draw(context);
+    if (context.viewIndex != viewIndex)
+        return;
+    LayoutToView();
+    MenuItem::Draw(context);
 }
 
 } // namespace qrn

@@ -20,6 +20,7 @@ public:
     ~DynamicMenu() override;
 
     void Update(const FrameParams& params) override;
+    // Relayout in every pass; the layout to the view and the items only in the menu's own view's.
     void Draw(RenderContext& context) override;
     // Stacks the buttons in the free space; runs every update and draw.
     virtual void Relayout();

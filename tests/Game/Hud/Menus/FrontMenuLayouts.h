@@ -4,9 +4,12 @@
 // "profile_slot" (600 x 100 with header, time and difficulty labels); "Menus/game_menus" with
 // "menu_difficulty" (its list 600 x 700 at (160, 200) and prompt bar), "difficulty_slot" (500 x 90)
 // and "menu_difficulty_top" (the details, whose enemy health bar has no text label). Each bar has
-// six frames. The mission objectives, loadout, loot, pause and buy menus' boxes join the game set.
+// six frames. The mission objectives, loadout, items, loot, pause and buy menus' boxes join the
+// game set.
 #include <string>
 
+#include "tests/Game/Hud/Menus/ItemsMenuLayouts.h"
+#include "tests/Game/Hud/Menus/BigButtonLayout.h"
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Game/Hud/Menus/LootLayouts.h"
 #include "tests/Game/Hud/Menus/MissionObjectivesLayouts.h"
@@ -56,6 +59,8 @@ inline void WriteFrontMenuLayouts(const std::string& dir)
                  {"indicatorbar_bot", "bar", fpVector2(0.0f, 1000.0f)}});
     AddMissionObjectivesLayouts(game);
     AddLoadoutLayouts(game);
+    AddBigButtonLayout(game);
+    AddItemsMenuLayouts(game);
     AddLootLayouts(game);
     AddPauseBuyLayouts(game);
     game.WriteSet(dir, "Menus/game_menus");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -17,15 +18,24 @@
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Menu.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/ExperienceDefinition.h"
+#include "Game/Definitions/Battle/ActionChange.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/ProjectileDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/LootDefinition.h"
 #include "Game/Definitions/Items/TreasureDefinition.h"
 #include "Game/Definitions/Items/UtilityDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
+#include "Game/Definitions/Mission/PersonaDefinition.h"
+#include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/Menus/InfoPanel.h"
 #include "Game/Hud/Menus/InfoPanelCrew.h"
 #include "Game/Hud/Menus/InfoScreen.h"
+#include "Game/Persistence/CrewLoadoutQueries.h"
+#include "Game/Persistence/GameSession.h"
+#include "Game/Persistence/Persistent.h"
 
 #include "tests/Game/DefineSupport.h"
 #include "tests/Support/DesignView.h"
@@ -93,6 +103,10 @@ void WriteInfoStrings(const std::string& dir)
                      "info_next_level\tNext:\n"
                      "info_max_level\tTop level\n"
                      "crew_class\tGunner\n"
+                     "piper_name\tPiper\n"
+                     "piper_full\tPiper Quill\n"
+                     "ruby_name\tRuby\n"
+                     "piper_desc\tA sharp shot\n"
                      "placeholder_character_name\tCrew member\n"
                      "placeholder_utility_name\tUtility\n"
                      "placeholder_hat_name\tHat\n"
@@ -480,6 +494,178 @@ TEST_F(InfoScreenTest, TheCrewSubMenuTakesAllInputUntilItCloses)
     opened->closed = true;
     Step(*screen_);
     EXPECT_FALSE(crew.HasSubMenu());
+}
+
+// The crew of a campaign at the difficulty "regular" (player health x 1.5): "piper" (8 hit points,
+// walks 3.5, shoots 1 and strikes 2-3) carries the weapon "scatter" (2-3, critical +2) and the
+// utility "kit" (shooting +1-2, critical +1; melee +2-5; walking +1) and has 120 upgrade points of
+// the thresholds 0, 100, 250 and 450; "ruby" carries nothing and has 450 points; "ghost" has a
+// persona but no actor. The campaign holds one quest.
+class InfoScreenCrewTest : public InfoScreenTest
+{
+protected:
+    InfoScreenCrewTest()
+    {
+        ClearCrewTables();
+        Define<DifficultyDefinition>("regular").PlayerHealthMultiplier = 1.5f;
+        Define<ExperienceDefinition>("upgrades").Amounts = {0, 100, 250, 450};
+        // A campaign record needs a quest to hold.
+        Define<QuestDefinition>("quest");
+        DefinePersona("piper", "piper_name", "piper_full");
+        DefinePersona("ruby", "ruby_name", "");
+        DefinePersona("ghost", "ghost_name", "");
+        ActorDefinition& piper = Define<ActorDefinition>("piper");
+        piper.HitPoints = 8;
+        piper.WalkDistance = 3.5f;
+        piper.Weapon = mapped_const_string_ref::Intern("pistol");
+        piper.Damage[DefaultDamageKey()].Amount = 1;
+        piper.Damage[MeleeDamageKey()] = DamageWith(2, 1, 0);
+        ActorDefinition& ruby = Define<ActorDefinition>("ruby");
+        ruby.HitPoints = 4;
+        ruby.WalkDistance = 2.4f;
+        ruby.Weapon = mapped_const_string_ref::Intern("pistol");
+        WeaponDefinition& scatter = DefineItem<WeaponDefinition>("scatter", "pistol_name");
+        scatter.Projectile = mapped_const_string_ref::Intern("bullet");
+        scatter.Damage = DamageWith(2, 1, 2);
+        UtilityDefinition& kit = DefineItem<UtilityDefinition>("kit", "boots_name");
+        kit.ActionChanges.Damage[DefaultDamageKey()] = DamageWith(1, 1, 1);
+        kit.ActionChanges.Damage[MeleeDamageKey()] = DamageWith(2, 3, 7);
+        kit.ActionChanges.Properties["WalkDistance"] = Variant(1);
+
+        campaign_ = std::make_shared<Persistent>();
+        campaign_->Summary.DifficultyName = "regular";
+        CrewInventory& roster = campaign_->Inventory;
+        for (const char* name : {"piper", "ruby", "ghost"}) {
+            roster.CrewTable.Add(name);
+            roster.Rows.FindOrAdd(name);
+        }
+        CrewLoadout& piperRow = *roster.Rows.Find("piper");
+        piperRow.Values[kLoadoutWeapon] = roster.ItemTable.Add("scatter");
+        piperRow.Values[kLoadoutUtility2] = roster.ItemTable.Add("kit");
+        campaign_->Crew["piper"].Experience["upgrades"] = 120;
+        campaign_->Crew["ruby"].Experience["upgrades"] = 450;
+        session_ = std::make_unique<GameSession>(campaign_);
+        crewScreen_ = std::make_shared<InfoScreen>(&content_.components, session_.get());
+    }
+    ~InfoScreenCrewTest() override
+    {
+        crewScreen_.reset();
+        ClearCrewTables();
+    }
+
+    static void ClearCrewTables()
+    {
+        TableOf<DifficultyDefinition>().Clear();
+        TableOf<ExperienceDefinition>().Clear();
+        TableOf<PersonaDefinition>().Clear();
+        TableOf<ActorDefinition>().Clear();
+        TableOf<QuestDefinition>().Clear();
+    }
+    static DamageInfo DamageWith(int32_t amount, int32_t extra, int32_t critical)
+    {
+        DamageInfo damage;
+        damage.Amount = amount;
+        damage.AmountExtra = extra;
+        damage.CritAmount = critical;
+        return damage;
+    }
+    static void DefinePersona(const std::string& name, const char* nameKey, const char* fullNameKey)
+    {
+        PersonaDefinition& persona = Define<PersonaDefinition>(name);
+        persona.LocalizedNameId = mapped_const_string_ref::Intern(nameKey);
+        persona.LocalizedFullNameId = mapped_const_string_ref::Intern(fullNameKey);
+        persona.LocalizedClassId = mapped_const_string_ref::Intern("crew_class");
+        persona.LocalizedDescriptionId = mapped_const_string_ref::Intern("piper_desc");
+        persona.InfoPortrait = mapped_const_string_ref::Intern(kPictureA);
+        PersonaLevelCategory upgrades;
+        upgrades.Type = mapped_const_string_ref::Intern("upgrades");
+        upgrades.Levels.resize(3);
+        persona.LevelCategories.push_back(upgrades);
+    }
+    std::vector<std::string> AttributeTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const InfoPanelAttributeEntry& entry : crewScreen_->crewPanel->attributes)
+            texts.push_back(entry.text);
+        return texts;
+    }
+
+    std::shared_ptr<Persistent> campaign_;
+    std::unique_ptr<GameSession> session_;
+    std::shared_ptr<InfoScreen> crewScreen_;
+};
+
+TEST_F(InfoScreenCrewTest, ACrewMemberShowsTheComposedFiguresWithWeaponAndUtilities)
+{
+    struct Case
+    {
+        const char* member;
+        const char* shownName;
+        std::vector<std::string> attributes; // hit points, movement, ranged, melee
+        const char* classLine;
+        const char* points;
+        const char* next;
+    } const cases[] = {
+        // 8 x 1.5; 3.5 + 1 walked rounds to 5; shooting 1 + 2 + 1, extra 0 + (1 + 2) + (1 + 1); melee
+        // 2 + 2, extra 1 + 3 (a utility's melee critical adds nothing).
+        {"piper", "Piper Quill", {"12", "5", "4-9", "4-8"}, "Gunner - Level 1", "120", "Next: 250"},
+        // No weapon in the row: the actor's own pistol (3). 2.4 rounds down; no full name.
+        {"ruby", "Ruby", {"6", "2", "3", "0"}, "Gunner - Level 3", "450", "Top level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        crewScreen_->Show(c.member);
+        InfoPanelCrew& crew = *crewScreen_->crewPanel;
+        ASSERT_EQ(crewScreen_->GetCurrentPanel(), &crew);
+        EXPECT_EQ(crew.GetAnimationName(), "intro");
+        EXPECT_EQ(crew.memberName, c.member);
+        EXPECT_EQ(TextOf(crew.nameLabel), c.shownName);
+        EXPECT_EQ(TextOf(crew.descriptionLabel), "A sharp shot");
+        EXPECT_EQ(TextOf(crew.valueLabel), "");
+        EXPECT_EQ(crew.wantedPicture, kPictureA);
+        EXPECT_EQ(AttributeTexts(), c.attributes);
+        EXPECT_EQ(TextOf(crew.classLabel), c.classLine);
+        EXPECT_EQ(TextOf(crew.expLabel), c.points);
+        EXPECT_EQ(TextOf(crew.expNextLabel), c.next);
+        EXPECT_FALSE(crew.xpIcon->hidden);
+    }
+}
+
+TEST_F(InfoScreenCrewTest, TheCrewPlaceholderForgetsTheMemberShownBefore)
+{
+    InfoPanelCrew& crew = *crewScreen_->crewPanel;
+    int opened = 0;
+    crew.makeSubMenu = [&](const std::string&) {
+        ++opened;
+        return std::make_shared<RecordingMenu>(&content_.components);
+    };
+    crewScreen_->Show("piper");
+    crewScreen_->ShowPlaceholderCrew();
+    ASSERT_EQ(crewScreen_->GetCurrentPanel(), &crew);
+    EXPECT_EQ(crew.memberName, "");
+    EXPECT_TRUE(crew.attributes.empty());
+    crew.OpenSubMenu();
+    EXPECT_EQ(opened, 0);
+    crewScreen_->Show("piper");
+    crew.OpenSubMenu();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(InfoScreenCrewTest, AFailedCompositionShowsTheEmptyMiscPanel)
+{
+    crewScreen_->Show("piper", "scatter");
+    ASSERT_EQ(crewScreen_->GetCurrentPanel(), crewScreen_->crewPanel.get());
+    crewScreen_->Show("ghost", "scatter");
+    EXPECT_EQ(crewScreen_->GetCurrentPanel(), crewScreen_->miscPanel.get());
+    EXPECT_EQ(TextOf(crewScreen_->miscPanel->nameLabel), "");
+    EXPECT_EQ(TextOf(crewScreen_->miscPanel->descriptionLabel), "");
+    EXPECT_EQ(crewScreen_->shownName, "");
+    EXPECT_EQ(crewScreen_->comparisonName, "");
+    // A name outside the crew is still looked up as an item; without a campaign nobody is crew.
+    crewScreen_->Show("scatter");
+    EXPECT_EQ(crewScreen_->GetCurrentPanel(), crewScreen_->weaponPanel.get());
+    screen_->Show("piper");
+    EXPECT_EQ(screen_->GetCurrentPanel(), screen_->miscPanel.get());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The pause and buy menus' test boxes in "Menus/game_menus": "button_big" (360 x 64 with its inner
-// label), "menu_pause" (a prompt bar only; no outro, so a close is at once), "menu_pause_sub" (the
-// place's name) and "menu_buy" (status strip, the three texts, yes and no buttons, prompt bar);
-// and the pause menu's questions as short test texts.
+// The pause and buy menus' test boxes in "Menus/game_menus": "menu_pause" (a prompt bar only; no
+// outro, so a close is at once), "menu_pause_sub" (the place's name) and "menu_buy" (status strip,
+// the three texts, yes and no buttons, prompt bar); and the pause menu's questions as short test
+// texts. Their buttons are the shared "button_big" of BigButtonLayout.h, added apart.
 #include <string>
 
 #include "tests/Support/LayoutSprites.h"
@@ -14,7 +14,6 @@ inline void AddPauseBuyLayouts(LayoutSprites& game)
 {
     game.AddBox("pause_line", 700.0f, 50.0f);
     game.AddBox("pause_bar", 1920.0f, 80.0f);
-    game.AddBox("button_big", 360.0f, 64.0f, {{"label_inner", "pause_line", fpVector2(20.0f, 10.0f)}});
     game.AddBox("menu_pause", 1920.0f, 1080.0f, {{"indicatorbar_bot", "pause_bar", fpVector2(0.0f, 1000.0f)}});
     game.AddBox("menu_pause_sub", 1920.0f, 1080.0f, {{"label_mission_name", "pause_line", fpVector2(1000.0f, 200.0f)}});
     game.AddBox("buy_status", 1920.0f, 80.0f, {{"label_info", "pause_line", fpVector2(0.0f, 0.0f)}});
