@@ -212,14 +212,23 @@ TEST_F(ProgramBriefingTest, TheMissionsBriefingLeadsThroughItsObjectivesAndTheCr
         << seen;
 
     // Return starts it: the objectives open with the campaign's difficulty and both objectives.
+    // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
+    // while it is still there.
     ASSERT_TRUE(PressUntil(
-        window, "Return", [](const auto& lines) { return HasLine(lines, "menu objectives"); }, seen))
+        window, "Return", [](const auto& lines) { return !AnyLineHas(lines, "briefingprompt "); }, seen))
         << seen << Log();
+    ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << seen << Log();
     ASSERT_TRUE(WaitForDumpLine("^" + Difficulty("difficulty_regular_name") + "$", 20s, seen)) << seen;
     dump = LastDump();
     for (const char* objective : {"objective_defeat_cowbots", "objective_evacuate"})
         EXPECT_TRUE(AnyLineHas(dump, English(objective))) << objective << ": " << seen;
     EXPECT_TRUE(AnyLineHas(dump, title + "\"")) << "the header names the mission: " << seen;
+    EXPECT_TRUE(std::any_of(dump.begin(), dump.end(),
+                            [this](const std::string& line) {
+                                return line.starts_with("ui mission/") &&
+                                       line.ends_with(Shows(English("encounter_mission_1_desc")));
+                            }))
+        << "the description column describes the mission: " << seen;
 
     // The info prompt opens the difficulty list on the campaign's difficulty; the one above is
     // Easy, and choosing it rewrites the objectives' line.
@@ -238,8 +247,9 @@ TEST_F(ProgramBriefingTest, TheMissionsBriefingLeadsThroughItsObjectivesAndTheCr
     // Return goes on to the crew choice: one row per crew place, each filled from the head of the
     // crew order.
     ASSERT_TRUE(PressUntil(
-        window, "Return", [](const auto& lines) { return HasLine(lines, "menu loadout"); }, seen))
+        window, "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, seen))
         << seen;
+    ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << seen;
     EXPECT_FALSE(HasLine(LastDump(), "menu objectives")) << seen;
     std::vector<std::vector<std::string>> rows = LoadoutRowsOf(LastDump());
     ASSERT_EQ(rows.size(), 2u) << seen;
@@ -302,15 +312,17 @@ TEST_F(ProgramBriefingTest, TheMissionsBriefingLeadsThroughItsObjectivesAndTheCr
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return !HasLine(lines, "popup"); }, 20s, seen)) << seen;
     EXPECT_TRUE(HasLine(LastDump(), "menu loadout")) << seen;
     ASSERT_TRUE(PressUntil(
-        window, "Escape", [](const auto& lines) { return HasLine(lines, "menu objectives"); }, seen))
+        window, "Escape", [](const auto& lines) { return !HasLine(lines, "menu loadout"); }, seen))
         << seen;
+    ASSERT_TRUE(WaitForDumpLine("^menu objectives$", 20s, seen)) << seen;
     EXPECT_FALSE(HasLine(LastDump(), "menu loadout")) << seen;
     EXPECT_TRUE(HasLine(LastDump(), Difficulty("difficulty_easy_name"))) << seen;
 
     // Accepted again, the choice still carries the pistol; confirmed, the crew boards.
     ASSERT_TRUE(PressUntil(
-        window, "Return", [](const auto& lines) { return HasLine(lines, "menu loadout"); }, seen))
+        window, "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, seen))
         << seen;
+    ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << seen;
     rows = LoadoutRowsOf(LastDump());
     ASSERT_FALSE(rows.empty()) << seen;
     EXPECT_EQ(rows[0][2], "pistol") << seen;
