@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
@@ -10,6 +11,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameEvents.h"
@@ -26,6 +28,8 @@
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
+#include "Game/Hud/Menus/LoadoutMenu.h"
+#include "Game/Hud/Menus/MissionDescriptionScreen.h"
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/Menus/PopupMenu.h"
@@ -177,11 +181,27 @@ std::vector<std::string> UserInterface::Dump() const
             (kind == static_cast<int32_t>(BattleMenuKind::Objectives) && objectivesMenu))
             lines.push_back(std::string("menu ") + BattleMenuKindName(static_cast<BattleMenuKind>(kind)));
     }
-    // The briefing's difficulty line as it reads.
-    if (objectivesMenu != nullptr)
+    // The briefing's difficulty line as it reads, then its objectives and its description with
+    // the mission's marks and prompts.
+    const auto append = [&lines](std::vector<std::string> more) {
+        lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+    if (objectivesMenu != nullptr) {
         if (const auto* label = dynamic_cast<const Label*>(
                 objectivesMenu->objectives->FindChild(MissionObjectivesScreen::kDifficultyLabel)))
             lines.push_back("objectives " + label->BuildText());
+        append(DumpUiTree(*objectivesMenu->objectives, "objectives"));
+        append(objectivesMenu->description->Dump("mission"));
+    }
+    // The difficulty list and the name of its focused row.
+    if (difficultyMenu != nullptr) {
+        lines.push_back("difficulty " + difficultyMenu->FocusedName());
+        append(DumpUiTree(*difficultyMenu, "difficulty"));
+    }
+    // The crew choice's rows and slots, and its inventory while one is open.
+    if (const BattleMenuStub* host = GetMenu(BattleMenuKind::Loadout))
+        if (const auto* loadout = dynamic_cast<const LoadoutMenu*>(host->screen.get()))
+            append(loadout->Dump());
     // The popup's card and buttons while one is on screen.
     if (popupMenu != nullptr)
         for (std::string& line : popupMenu->Dump())

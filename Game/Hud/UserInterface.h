@@ -218,8 +218,8 @@ public:
     std::vector<FloatingText> floatingTexts;
     bool backdropWanted = false;
     // The crew choice shows its screen; while off, the loadout confirms the pre-filled party at
-    // once, as the briefing before it is still accepted at once.
-    bool showCrewChoice = false;
+    // once (for callers that have no one to answer it).
+    bool showCrewChoice = true;
     bool backdropDrawn = false;
     float backdropLinger = 0.0f;
     // Set while entities were moving; it holds the minimap faded while the scene they belong to plays.

@@ -266,6 +266,11 @@ std::vector<std::string> SpaceMapGame::DumpViewLines() const
         lines.push_back("mapnode " + (node.name.empty() ? std::to_string(node.id) : node.name) + " " + place(at) +
                         (lit ? " 1" : " 0"));
     }
+    // The briefing, while it is drawn.
+    if (statusUI_ && session_->pendingEncounter == nullptr) {
+        std::vector<std::string> briefing = statusUI_->Dump();
+        lines.insert(lines.end(), briefing.begin(), briefing.end());
+    }
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/PointerDefinition.h"
 #include "Game/Hud/HudMenuSettings.h"
@@ -123,6 +124,16 @@ void SpaceStatusUI::Draw(RenderContext& context)
     if (header)
         header->Draw(context);
     briefing->Draw(context);
+}
+
+std::vector<std::string> SpaceStatusUI::Dump() const
+{
+    std::vector<std::string> lines = briefing->Dump("briefing");
+    if (header) {
+        std::vector<std::string> strip = DumpUiTree(*header, "briefingheader");
+        lines.insert(lines.end(), strip.begin(), strip.end());
+    }
+    return lines;
 }
 
 void SpaceStatusUI::ShowPointer(const std::string& pointer, const std::string& key, const fpVector2& position)

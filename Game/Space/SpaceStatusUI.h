@@ -49,6 +49,9 @@ public:
     void SpawnEffect(const std::string& effect, const fpVector2& position) override;
     void RefreshBriefing() override;
     bool AnswersCancel() const override { return true; }
+    // What the debug UI dump prints: the briefing's lines under "briefing", then the title strip's
+    // items under "briefingheader" when there is one.
+    std::vector<std::string> Dump() const;
 
     struct ScreenEffect
     {

@@ -481,13 +481,26 @@ protected:
         return ClickItem(window, TextPattern(text) + "$", seen);
     }
 
-    // The English text of a string key of the bundle copy.
+    // The English text of a string key of the bundle copy: its main table first, then the
+    // added "en_*.csv" tables.
     std::string English(const std::string& key) const
     {
-        std::istringstream table(ReadText(work_ / "Bundle" / "Language" / "en.csv"));
-        for (std::string line; std::getline(table, line);) {
-            if (line.starts_with(key + "\t"))
-                return line.substr(key.size() + 1);
+        const fs::path folder = work_ / "Bundle" / "Language";
+        std::vector<fs::path> tables{folder / "en.csv"};
+        std::vector<fs::path> added;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("en_") && name.ends_with(".csv"))
+                added.push_back(entry.path());
+        }
+        std::sort(added.begin(), added.end());
+        tables.insert(tables.end(), added.begin(), added.end());
+        for (const fs::path& path : tables) {
+            std::istringstream table(ReadText(path));
+            for (std::string line; std::getline(table, line);) {
+                if (line.starts_with(key + "\t"))
+                    return line.substr(key.size() + 1);
+            }
         }
         return {};
     }
@@ -511,20 +524,51 @@ protected:
     }
 
     // An encounter asked for on the command line opens with its mission briefing: this waits for
-    // it and accepts it with Return, pressing again while it is still there.
+    // it and accepts it with Return, pressing again while it is still there; then the crew choice
+    // follows and is confirmed as it stands.
     bool AcceptTheBriefing(const std::string& window, std::string& seen) const
     {
         if (!WaitForDumpLine("^menu objectives$", 60s, seen))
             return false;
-        const auto gone = [](const std::vector<std::string>& lines) {
-            return std::find(lines.begin(), lines.end(), "menu objectives") == lines.end();
-        };
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        bool accepted = false;
+        for (int attempt = 0; attempt < 5 && !accepted; ++attempt) {
             PressOn(window, "Return");
-            if (WaitForDump(gone, 10s, seen))
+            accepted = WaitForDump(Without("menu objectives"), 10s, seen);
+        }
+        return accepted && AcceptTheLoadout(window, seen);
+    }
+
+    // The crew choice: "loadout_done" (I) asks for confirmation, whose confirming button has the
+    // focus and answers Return once its name shows without the lock's countdown; the choice is
+    // gone once the boarding starts. A key the menu missed is pressed again.
+    bool AcceptTheLoadout(const std::string& window, std::string& seen) const
+    {
+        const std::string board = TextPattern(English("loadout_confirm")) + "$";
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // Keys go only to a crew choice that is on screen.
+            if (!WaitForDumpLine("^menu loadout$", attempt == 0 ? 60s : 20s, seen))
+                return false;
+            const std::vector<std::string> shown = LastDump();
+            if (std::find(shown.begin(), shown.end(), "popup") == shown.end()) {
+                PressOn(window, "i");
+                if (!WaitForDumpLine("^popup$", 20s, seen))
+                    continue;
+            }
+            if (!WaitForDumpLine(board, 20s, seen))
+                continue;
+            PressOn(window, "Return");
+            if (WaitForDump(Without("menu loadout"), 10s, seen))
                 return true;
         }
         return false;
+    }
+
+    // A dump without that exact line.
+    static std::function<bool(const std::vector<std::string>&)> Without(const std::string& line)
+    {
+        return [line](const std::vector<std::string>& lines) {
+            return std::find(lines.begin(), lines.end(), line) == lines.end();
+        };
     }
 
     // The program's log: what it wrote to standard error so far.

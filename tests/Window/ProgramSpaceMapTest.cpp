@@ -3,7 +3,7 @@
 // the ship's node; the ship and the nodes in view are drawn where the dump says. The arrow key and
 // clicks on reachable nodes move the ship, a click on a node it cannot reach does nothing, the exit
 // taken at its node fades into the next sector, and a campaign continued after quitting has the ship where it was.
-#include "tests/Window/BattleWindow.h"
+#include "tests/Window/SpaceMapWindow.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,131 +16,19 @@ namespace program_space_map_test {
 using namespace qrn::test;
 using namespace std::chrono_literals;
 
-// The map is laid out on a 1920 x 1080 view; the window shows it at half size.
-constexpr int kViewPerWindowPixel = 2;
 // Half the side, in window pixels, of the square looked at around a drawn point: a node's look or
 // the ship is bigger than that.
 constexpr int kLookRadius = 8;
-// The first frames of a fresh program on a loaded machine are slow.
-constexpr auto kMapWait = 60s;
 
-// The dump's "map <territory> <node> <ship x> <ship y> <cameraMotion>" line.
-struct MapLine
-{
-    std::string territory;
-    std::string node;
-    double x = 0.0;
-    double y = 0.0;
-};
-
-std::optional<MapLine> MapLineOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^map (\S+) (\S+) (-?[0-9.]+) (-?[0-9.]+) ([0-2])$)");
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            return MapLine{m[1], m[2], std::stod(m[3]), std::stod(m[4])};
-    }
-    return std::nullopt;
-}
-
-// A "mapnode <name> <x> <y> <lit>" or "mapship <x> <y>" line: where it is drawn, in view units.
-struct ViewPoint
-{
-    std::string name;
-    int x = 0;
-    int y = 0;
-    bool lit = false;
-};
-
-std::vector<ViewPoint> NodesOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^mapnode (\S+) (-?\d+) (-?\d+) ([01])$)");
-    std::vector<ViewPoint> nodes;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            nodes.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4] == "1"});
-    }
-    return nodes;
-}
-
-std::optional<ViewPoint> NodeOf(const std::vector<std::string>& dump, const std::string& name)
-{
-    for (const ViewPoint& node : NodesOf(dump))
-        if (node.name == name)
-            return node;
-    return std::nullopt;
-}
-
-std::optional<ViewPoint> ShipOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^mapship (-?\d+) (-?\d+)$)");
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            return ViewPoint{"ship", std::stoi(m[1]), std::stoi(m[2]), true};
-    }
-    return std::nullopt;
-}
-
-bool OnNode(const std::vector<std::string>& dump, const std::string& territory, const std::string& node)
-{
-    const std::optional<MapLine> map = MapLineOf(dump);
-    return map && map->territory == territory && map->node == node;
-}
-
-// The ship has arrived at its node: its drawn point is the node's.
-bool ShipAtNode(const std::vector<std::string>& dump, const std::string& territory, const std::string& node)
-{
-    const std::optional<ViewPoint> ship = ShipOf(dump);
-    const std::optional<ViewPoint> at = NodeOf(dump, node);
-    return OnNode(dump, territory, node) && ship && at && std::abs(ship->x - at->x) <= 2 &&
-           std::abs(ship->y - at->y) <= 2;
-}
-
-// Nothing holds the map's keys back: no popup, no dialogue line, no camera tour; the camera is back
-// on the ship, in the middle of the view.
-bool MapSettled(const std::vector<std::string>& dump)
-{
-    const auto holding = [](const std::string& line) {
-        return line == "popup" || line.starts_with("talk ") || line.starts_with("maptour ");
-    };
-    const std::optional<ViewPoint> ship = ShipOf(dump);
-    return MapLineOf(dump).has_value() && std::none_of(dump.begin(), dump.end(), holding) && ship &&
-           std::abs(ship->x - 960) <= 2 && std::abs(ship->y - 540) <= 2;
-}
-
-class ProgramSpaceMapTest : public BattleWindowFixture
+class ProgramSpaceMapTest : public SpaceMapWindowFixture
 {
 protected:
-    // The campaign's map, opened through the console's debug command once the crew's ship is built.
-    void OpenMap(std::string& seen)
-    {
-        ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
-        ASSERT_TRUE(WaitForDump([](const auto& lines) { return !lines.empty(); }, 30s, seen)) << Log();
-        ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "space/openMap"}));
-        ASSERT_TRUE(WaitForDump([](const auto& lines) { return MapLineOf(lines).has_value(); }, kMapWait, seen))
-            << seen << Log();
-    }
-
     // Lit pixels of the screen around a point of the view.
     int LitAround(const ViewPoint& point) const
     {
         return LitPixels(kWindowRect[0] + point.x / kViewPerWindowPixel - kLookRadius,
                          kWindowRect[1] + point.y / kViewPerWindowPixel - kLookRadius, 2 * kLookRadius,
                          2 * kLookRadius);
-    }
-
-    // A left click on a point of the view, with the window focused; the pointer then rests in the
-    // middle of the view, where it neither scrolls the map nor hides a node.
-    void ClickAt(const std::string& window, const ViewPoint& point) const
-    {
-        Tool("xdotool windowfocus --sync " + window);
-        Tool("xdotool mousemove --window " + window + " " + std::to_string(point.x / kViewPerWindowPixel) + " " +
-             std::to_string(point.y / kViewPerWindowPixel) + " click 1");
-        Tool("xdotool mousemove --window " + window + " " + std::to_string(kWindowRect[2] / 2) + " " +
-             std::to_string(kWindowRect[3] / 2 + 40));
     }
 
     size_t ShipMoveSounds() const

@@ -260,7 +260,9 @@ TEST_F(ProgramWindowTest, TheGameCommandOnTheCommandLineSwitchesToTheInGameState
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
     // The first state is in place before the command is taken; the battle then starts over in the
-    // in-game state, whose Game is built behind the loading indicator, once its briefing is accepted.
+    // in-game state, whose Game is built behind the loading indicator, once its briefing is accepted:
+    // the first state's own briefing is left alone.
+    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << Log();
     std::string seen;
     ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
     WaitForLog("enemy ship docked", 40s);

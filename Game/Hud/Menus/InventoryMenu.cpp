@@ -251,6 +251,31 @@ int32_t InventoryMenu::FocusedIndex() const
     return -1;
 }
 
+std::vector<std::string> InventoryMenu::Dump() const
+{
+    std::vector<std::string> lines;
+    const int32_t focused = FocusedIndex();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const LoadoutButton& cell = *cells[i];
+        const int64_t id = CellId(cell);
+        const bool named = id > 0 && table != nullptr && table->ContainsId(static_cast<uint32_t>(id));
+        std::string line = "inventorycell " + std::to_string(i) + " " +
+                           (named ? table->GetName(static_cast<uint32_t>(id)) : std::string("-"));
+        if (!cell.frozenText.empty())
+            line += " refused=" + cell.frozenText;
+        if (cell.current)
+            line += " current";
+        if (cell.equipped)
+            line += " equipped";
+        if (static_cast<int32_t>(i) == focused)
+            line += " focused";
+        lines.push_back(std::move(line));
+    }
+    if (statusBar != nullptr)
+        lines.push_back("inventorystatus " + statusBar->text);
+    return lines;
+}
+
 int32_t InventoryMenu::MoveCursor(int32_t dx, int32_t dy)
 {
     const int32_t n = static_cast<int32_t>(cells.size());

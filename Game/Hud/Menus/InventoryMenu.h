@@ -92,6 +92,9 @@ public:
     // The id a cell stands for: an entry's id, or -1 for an empty cell.
     static int64_t CellId(const LoadoutButton& cell);
     int32_t FocusedIndex() const;
+    // What the debug UI dump prints: one "inventorycell <i> <name>" line per cell ("-" for an empty
+    // one) with its refusal key, marks and focus, then the status strip's text.
+    std::vector<std::string> Dump() const;
 
     std::function<void(int64_t)> chosenCallback;
     GameSession* session = nullptr;

@@ -76,6 +76,11 @@ public:
 
     // The crew id of each row, in row order.
     std::vector<uint32_t> RowCrew() const;
+    // What the debug UI dump prints: per row "loadoutrow <i> <crew> <weapon> <utility> <utility>
+    // <hat>" from the roster ("-" where empty), then each slot button's screen rectangle as
+    // "loadoutslot <row> <slot> <x> <y> <w> <h>" (" selected" on the selection); then the open
+    // inventory's lines.
+    std::vector<std::string> Dump() const;
     // The roster of the session's campaign; null without one.
     CrewInventory* Roster() const;
 

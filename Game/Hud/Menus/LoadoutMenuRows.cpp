@@ -1,8 +1,10 @@
 // What the loadout menu shows: the rows' buttons, the information area for the selection, the
 // prompts' states and the warning of the confirmation.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
@@ -10,6 +12,7 @@
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Hud/Menus/InfoScreen.h"
+#include "Game/Hud/Menus/InventoryMenu.h"
 #include "Game/Hud/Menus/LoadoutButton.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Persistence/CrewLoadoutQueries.h"
@@ -69,6 +72,50 @@ std::string NameOr(const NameIdTable& table, uint32_t id, const char* fallback)
 }
 
 } // namespace
+
+std::vector<std::string> LoadoutMenu::Dump() const
+{
+    std::vector<std::string> lines;
+    const CrewInventory* roster = Roster();
+    const auto name = [](const NameIdTable& table, uint32_t id) {
+        const std::string& found = id != 0 ? table.GetName(id) : std::string();
+        return found.empty() ? std::string("-") : found;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const uint32_t crew = rows[i]->crewId;
+        std::string line = "loadoutrow " + std::to_string(i);
+        if (roster == nullptr || crew == 0) {
+            line += " - - - - -";
+        } else {
+            const std::string member = name(roster->CrewTable, crew);
+            const CrewLoadout* entry = roster->Rows.Find(member);
+            line += " " + member;
+            for (int32_t word : {int32_t(kLoadoutWeapon), int32_t(kLoadoutUtility1), int32_t(kLoadoutUtility2)})
+                line += " " + (entry != nullptr ? name(roster->ItemTable, entry->Values[word]) : std::string("-"));
+            line += " " + (entry != nullptr ? name(roster->HatTable, entry->Values[kLoadoutHat]) : std::string("-"));
+        }
+        lines.push_back(std::move(line));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (int32_t slot = 0; slot < kLoadoutSlots; ++slot) {
+            const std::shared_ptr<LoadoutButton>& button = rows[i]->buttons[static_cast<size_t>(slot)];
+            if (button == nullptr)
+                continue;
+            const fpRect& r = button->screenRect;
+            const bool chosen = static_cast<int32_t>(i) == selectedRow && slot == selectedSlot;
+            lines.push_back("loadoutslot " + std::to_string(i) + " " + std::to_string(slot) + " " +
+                            std::to_string(std::lround(r.x)) + " " + std::to_string(std::lround(r.y)) + " " +
+                            std::to_string(std::lround(r.width)) + " " + std::to_string(std::lround(r.height)) +
+                            (chosen ? " selected" : ""));
+        }
+    }
+    if (const auto* inventory = dynamic_cast<const InventoryMenu*>(inventoryMenu.get())) {
+        lines.push_back("inventory");
+        std::vector<std::string> cells = inventory->Dump();
+        lines.insert(lines.end(), cells.begin(), cells.end());
+    }
+    return lines;
+}
 
 void LoadoutMenu::MarkPlacedCrewSeen()
 {

@@ -5,11 +5,13 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/HudSpriteSet.h"
 #include "Game/Hud/Menus/BriefingMap.h"
 #include "Game/Hud/Menus/EncounterDescriptionPanel.h"
+#include "Game/Hud/Menus/MissionInfoIcon.h"
 #include "Game/Persistence/GameSession.h"
 
 namespace qrn {
@@ -29,7 +31,7 @@ const char* MissionDescriptionScreen::LayoutFor(int32_t mode)
 
 MissionDescriptionScreen::MissionDescriptionScreen(GameSession* session_, MenuComponents* components_, int32_t mode,
                                                    const BriefingMap* map_)
-    : Menu(components_, kLayout, LayoutFor(mode)), session(session_), map(map_)
+    : Menu(components_, kLayout, LayoutFor(mode)), session(session_), map(map_), layoutRoot(LayoutFor(mode))
 {
     const bool dynamic = mode == kMapMode && DynamicBriefing();
     MenuItem* container = FindChild("panel_mission_menu");
@@ -126,6 +128,24 @@ void MissionDescriptionScreen::Draw(RenderContext& context)
         MenuItem::Draw(context);
     }
     panel->Draw(context);
+}
+
+std::vector<std::string> MissionDescriptionScreen::Dump(const std::string& name) const
+{
+    std::vector<std::string> lines{name + " " + layoutRoot};
+    std::vector<std::string> items = DumpUiTree(*this, name);
+    lines.insert(lines.end(), items.begin(), items.end());
+    if (bar != nullptr)
+        for (const IndicatorBarEntry& entry : bar->entries)
+            if (!entry.hidden && !entry.omitted)
+                lines.push_back(name + "prompt " + entry.actionName + " " + IndicatorBar::EntryLabel(entry) +
+                                (entry.disabled ? " disabled" : ""));
+    for (const EncounterDescriptionPanel::Icon& icon : panel->icons) {
+        const Sprite* mark = icon.icon->GetSprite();
+        lines.push_back(name + "icon " + (mark != nullptr ? std::string(mark->GetName()) : std::string("-")) + " " +
+                        icon.icon->GetLabel());
+    }
+    return lines;
 }
 
 } // namespace qrn

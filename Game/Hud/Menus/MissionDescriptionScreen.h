@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Framework/Code/Common/UI/Menu.h"
 
@@ -36,6 +38,10 @@ public:
     void Draw(RenderContext& context) override;
 
     EncounterDescriptionPanel& GetPanel() const { return *panel; }
+    // What the debug UI dump prints under the name: "<name> <layout root>", the screen's items,
+    // "<name>prompt <action> <text>" for each prompt of its bar, then "<name>icon <sprite> <label>"
+    // for each mark of the row.
+    std::vector<std::string> Dump(const std::string& name) const;
 
     std::function<void()> acceptCallback;
     std::function<void()> cancelCallback;
@@ -44,6 +50,8 @@ public:
     IndicatorBar* bar = nullptr;
     GameSession* session = nullptr;
     const BriefingMap* map = nullptr;
+    // The layout the screen was built from.
+    const char* layoutRoot = kRoot;
 
 private:
     static const char* LayoutFor(int32_t mode);

@@ -643,8 +643,8 @@ protected:
     std::vector<std::unique_ptr<Actor>> units_;
 };
 
-// While the briefing is accepted at once, so is the crew: the pre-filled party goes to the head of
-// the crew order (each once), then the confirm runs.
+// Without the crew choice's screen the crew is accepted at once: the pre-filled party goes to the
+// head of the crew order (each once), then the confirm runs.
 TEST_F(UserInterfaceCrewTest, WithoutTheCrewChoiceScreenThePartyIsConfirmedAtTheHeadOfTheCrewOrder)
 {
     CrewInventory& crew = session_.persistent->Inventory;
@@ -653,6 +653,7 @@ TEST_F(UserInterfaceCrewTest, WithoutTheCrewChoiceScreenThePartyIsConfirmedAtThe
     const uint32_t tam = crew.CrewTable.FindId("tam");
     const uint32_t ned = crew.CrewTable.Add("ned");
     crew.Party = {ghost, ned};
+    Ui().showCrewChoice = false;
     std::vector<uint32_t> orderAtConfirm;
     bool cancelled = false;
     Ui().OpenLoadoutMenu(
@@ -736,10 +737,23 @@ TEST_F(UserInterfaceCrewTest, TheLoadoutsInventoryChoosesForTheSelectedSlot)
     EXPECT_EQ(inventory->table, &crew.ItemTable);
     ASSERT_EQ(inventory->cells.size(), 1u);
     inventory->FocusEntry(0);
+    // The dump shows the row as the roster has it, the selected slot and the open inventory's cell.
+    const auto has = [](const std::vector<std::string>& dump, const std::string& line) {
+        return std::find(dump.begin(), dump.end(), line) != dump.end();
+    };
+    std::vector<std::string> dump = Ui().Dump();
+    EXPECT_TRUE(has(dump, "loadoutrow 0 vex - - - -"));
+    EXPECT_TRUE(std::any_of(dump.begin(), dump.end(), [](const std::string& line) {
+        return line.starts_with("loadoutslot 0 1 ") && line.ends_with(" selected");
+    }));
+    EXPECT_TRUE(has(dump, "inventory"));
+    EXPECT_TRUE(has(dump, "inventorycell 0 test_gun focused"));
     inventory->OnEntryActivated(inventory->cells[0].get());
     EXPECT_EQ(crew.Rows.Find("vex")->Values[0], item);
     EXPECT_TRUE(inventory->closed);
     EXPECT_FALSE(loadout->closed);
+    dump = Ui().Dump();
+    EXPECT_TRUE(has(dump, "loadoutrow 0 vex test_gun - - -"));
     TableOf<WeaponDefinition>().Clear();
 }
 
