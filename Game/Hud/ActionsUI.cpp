@@ -263,7 +263,7 @@ void ActionsUI::Relayout()
             return a.order < b.order;
         return std::strcmp(a.action->GetName().c_str(), b.action->GetName().c_str()) < 0;
     });
-    const bool vertical = HudMenuSettings().ActionsUIVertical;
+    const bool vertical = menuSettings_.Get().ActionsUIVertical;
     const size_t count = entries.size();
     for (size_t i = 0; i < count; ++i) {
         ActionIcon& icon = *entries[i].icon;
@@ -335,7 +335,7 @@ void ActionsUI::Draw(RenderContext& context)
     MenuItem::Draw(context);
     if (hidden)
         return;
-    const float textureScale = HudMenuSettings().UITextureScale[0];
+    const float textureScale = menuSettings_.Get().UITextureScale[0];
     for (const ActionEntry& entry : entries)
         entry.icon->DrawIcon(context, textureScale);
     for (const ActionEntry& entry : entries)

@@ -15,6 +15,7 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Game/Actions/Action.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -165,6 +166,9 @@ private:
     void OnPausePrompt();
     // The unit by actorId, unless it is gone or performing.
     Actor* PromptUnit() const;
+
+    // Asked every frame.
+    mutable HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn

@@ -208,7 +208,7 @@ void CrewUI::Update(const FrameParams& params)
 
 void CrewUI::Relayout()
 {
-    const bool vertical = HudMenuSettings().CrewUIVertical;
+    const bool vertical = menuSettings_.Get().CrewUIVertical;
     CrewIcon* last = nullptr;
     float i = 0.0f;
     for (CrewIcon* icon : icons) {
@@ -268,7 +268,7 @@ void CrewUI::Draw(RenderContext& context)
     MenuItem::Draw(context);
     if (hidden)
         return;
-    const float textureScale = HudMenuSettings().UITextureScale[0];
+    const float textureScale = menuSettings_.Get().UITextureScale[0];
     for (CrewIcon* icon : icons) {
         if (icon != nullptr)
             icon->DrawExtras(context, textureScale);

@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -83,6 +84,8 @@ private:
     bool ShowUnit(CrewIcon& icon, Actor* unit, bool playerTurn, bool changed);
 
     bool iconLayoutMissingLogged = false;
+    // Asked every frame.
+    mutable HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn

@@ -184,7 +184,7 @@ void TacticsUI::OnPauseEntry()
 
 float TacticsUI::ComputeScale() const
 {
-    const MenuDefinition& menu = HudMenuSettings();
+    const MenuDefinition& menu = menuSettings_.Get();
     const float barWidth = actionsBar != nullptr ? actionsBar->screenRect.width : 0.0f;
     float scale = ((VisibleArea(viewIndex).width - barWidth) * 0.5f) / kScaleReferenceWidth;
     scale = std::max(scale, menu.TacticsScaleMin);
@@ -345,7 +345,7 @@ void TacticsUI::UpdateCrewName(float dt, const MenuDefinition& menu)
 
 void TacticsUI::Update(const FrameParams& params)
 {
-    const MenuDefinition& menu = HudMenuSettings();
+    const MenuDefinition& menu = menuSettings_.Get();
     const Color4 rootColour = sprite ? sprite.sprite->color : Color4(1.0f, 1.0f, 1.0f, 1.0f);
     CopyColour(rootColour, actionsArea);
     CopyColour(rootColour, crewArea);
@@ -393,7 +393,7 @@ void TacticsUI::Interact()
 
 void TacticsUI::Draw(RenderContext& context)
 {
-    const MenuDefinition& menu = HudMenuSettings();
+    const MenuDefinition& menu = menuSettings_.Get();
     if (context.viewIndex != viewIndex) {
         if (miniMapMenu && menu.MiniMapHideWhenScreensOverlaid)
             miniMapMenu->Draw(context);

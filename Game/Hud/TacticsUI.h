@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/UI/IndicatorBarEntry.h"
 #include "Framework/Code/Common/UI/Menu.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -102,6 +103,9 @@ private:
     void UpdateInteractionPrompt(const MenuDefinition& menu);
     void UpdateCrewName(float dt, const MenuDefinition& menu);
     IndicatorBarEntry MakeInteractionEntry(const std::string& text);
+
+    // Asked every frame.
+    mutable HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn

@@ -129,7 +129,7 @@ void TurnUI::Draw(RenderContext& context)
     const Color4 tint = iconPanel->GetColor();
     if (tint.a <= 0.0f)
         return;
-    const float scale = HudMenuSettings().UITextureScale[0];
+    const float scale = menuSettings_.Get().UITextureScale[0];
     const fpRect& area = iconPanel->screenRect;
     context.quadBatch->AddScaled(entry.texture, {scale, scale},
                                  {area.x + area.width * 0.5f, area.y + area.height * 0.5f}, tint.ToPremultipliedRGBA8(),

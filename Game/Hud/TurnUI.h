@@ -10,6 +10,7 @@
 
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
+#include "Game/Hud/HudMenuSettings.h"
 
 namespace qrn {
 
@@ -55,6 +56,9 @@ public:
 
 private:
     bool PlayerActing() const;
+
+    // Asked every frame.
+    mutable HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn

@@ -88,6 +88,33 @@ protected:
         manager->Load("Sets/test", *handler_);
         return manager;
     }
+    // "_root" -> "a" (a "mid" moved by the keyframes given) -> "b" (a red "leaf" 2 to the right),
+    // updated node by node, parents first, as the interface does.
+    struct Chain
+    {
+        std::shared_ptr<SpriteManager> manager;
+        SpritePtr root;
+        Sprite* mid = nullptr;
+        Sprite* leaf = nullptr;
+        void Step(float seconds) const
+        {
+            for (Sprite* node : {root.get(), mid, leaf})
+                node->Update(seconds, false, false);
+        }
+    };
+    Chain LoadChain(const std::vector<SpriteKeyframe>& midKeys)
+    {
+        Define("_root", {{"a", "mid", 0, 9, midKeys}});
+        Define("mid", {{"b", "leaf", 0, 9, {Key(0, 9, 2.0f)}}});
+        Define("leaf", {}, "red");
+        Chain chain;
+        chain.manager = Load();
+        chain.root = chain.manager->CreateSprite("_root");
+        chain.mid = &chain.root->Child(0);
+        chain.leaf = &chain.mid->Child(0);
+        return chain;
+    }
+
     void TearDown() override
     {
         handler_.reset();
@@ -226,18 +253,12 @@ TEST_F(SpriteTest, ColoursMultiplyDownTheTree)
 // computed again, and a change of a parent's place or colour still reaches the nodes below it.
 TEST_F(SpriteTest, NodesUpdatedOneByOneFollowTheirParentsAndRestWhenNothingChanges)
 {
-    Define("_root", {{"a", "mid", 0, 9, {Key(0, 9, 5.0f)}}});
-    Define("mid", {{"b", "leaf", 0, 9, {Key(0, 9, 2.0f)}}});
-    Define("leaf", {}, "red");
-    const auto manager = Load();
-    SpritePtr root = manager->CreateSprite("_root");
-    Sprite& mid = root->Child(0);
-    Sprite& leaf = mid.Child(0);
+    const Chain chain = LoadChain({Key(0, 9, 5.0f)});
+    const SpritePtr& root = chain.root;
+    Sprite& mid = *chain.mid;
+    Sprite& leaf = *chain.leaf;
     Sprite* const order[] = {root.get(), &mid, &leaf};
-    const auto step = [&] {
-        for (Sprite* node : order)
-            node->Update(0.0f, false, false);
-    };
+    const auto step = [&] { chain.Step(0.0f); };
     step();
     EXPECT_EQ(leaf.world.m[12], 7.0f);
     for (Sprite* node : order)
@@ -278,6 +299,59 @@ TEST_F(SpriteTest, NodesUpdatedOneByOneFollowTheirParentsAndRestWhenNothingChang
     mid.Update(0.0f, false, false);
     leaf.Update(0.0f, false, false);
     EXPECT_FLOAT_EQ(leaf.world.m[12], 29.0f);
+}
+
+// A node that rests is passed over by its own update, but a new frame of its parent, a play or a
+// change of its own still reaches it, and an interpolating node is computed every time.
+TEST_F(SpriteTest, ARestingNodeStillFollowsItsParentsFrameAndItsOwnChanges)
+{
+    const Chain chain = LoadChain({Key(0, 4, 5.0f), Key(5, 9, 8.0f)});
+    const SpritePtr& root = chain.root;
+    Sprite& mid = *chain.mid;
+    Sprite& leaf = *chain.leaf;
+    const auto step = [&](float seconds) { chain.Step(seconds); };
+    step(0.0f);
+    step(0.0f);
+    ASSERT_TRUE(mid.IsSettled());
+    ASSERT_TRUE(leaf.IsSettled());
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        float leafX;
+        bool midRecomputed;
+    };
+    const Change changes[] = {
+        {"the parent moves to a frame of another keyframe", [&] { root->GotoAndStop(6); }, 10.0f, true},
+        {"the parent moves within that keyframe", [&] { root->GotoAndStop(8); }, 10.0f, false},
+        {"and back to the first keyframe", [&] { root->GotoAndStop(1); }, 7.0f, true},
+        {"the node itself is moved", [&] { mid.SetPosition(3.0f, 0.0f); }, 10.0f, true},
+        {"nothing changes", [] {}, 10.0f, false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const uint64_t before = mid.revision;
+        change.apply();
+        step(0.0f);
+        EXPECT_FLOAT_EQ(leaf.world.m[12], change.leafX);
+        EXPECT_EQ(mid.revision != before, change.midRecomputed);
+        EXPECT_TRUE(mid.IsSettled());
+    }
+
+    // A play started on a resting root advances it, and the node below follows each new keyframe.
+    root->GotoAndStop(0);
+    step(0.0f);
+    root->GotoAndPlay(0, true);
+    EXPECT_FALSE(root->IsSettled());
+    step(0.55f);
+    EXPECT_EQ(root->frame, 5u);
+    EXPECT_FLOAT_EQ(leaf.world.m[12], 13.0f);
+
+    // Interpolation recomputes on every update, so such a node never rests.
+    mid.SetInterpolation(1);
+    step(0.0f);
+    EXPECT_FALSE(leaf.IsSettled());
 }
 
 TEST_F(SpriteTest, DrawingFollowsRangesAndAlpha)

@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/Panel.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,85 @@ TEST(SurfaceLayoutTest, InputGoesFromTheLastVisibleChildToTheFirstUntilOneTakesI
     root->hidden = true;
     EXPECT_FALSE(root->HandleInput(input));
     EXPECT_EQ(log, (std::vector<std::string>{"input root"}));
+}
+
+// The plain container and display types take no input of their own, so a subtree made only of
+// them is passed by; a change of the tree anywhere below shows in the next pass.
+TEST(SurfaceLayoutTest, InputReachesEveryTakerBelowPlainItemsAsTheTreeChanges)
+{
+    std::vector<std::string> log;
+    const auto plain = [](const std::string& name) {
+        auto item = std::make_shared<Panel>(fpRect(0, 0, 1, 1));
+        item->name = name;
+        return item;
+    };
+    // root (probe) -> outer -> inner -> {leaf, deep probe}; root -> other (empty); all but the
+    // probes plain
+    auto root = Probe("root", log);
+    auto outer = plain("outer");
+    auto inner = plain("inner");
+    auto other = plain("other");
+    root->AddChild(outer);
+    root->AddChild(other);
+    outer->AddChild(inner);
+    inner->AddChild(plain("leaf"));
+    auto deep = Probe("deep", log);
+    inner->AddChild(deep);
+
+    UserInput input;
+    const auto pass = [&] {
+        log.clear();
+        root->HandleInput(input);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Log expected;
+    };
+    const std::vector<Step> steps = {
+        {"a taker two plain levels down", [] {}, {"input root", "input deep"}},
+        {"its plain ancestor hidden", [&] { inner->hidden = true; }, {"input root"}},
+        {"shown again", [&] { inner->hidden = false; }, {"input root", "input deep"}},
+        {"a taker added under the empty plain item after a pass",
+         [&] { other->AddChild(Probe("late", log)); },
+         {"input root", "input late", "input deep"}},
+        {"the deep taker moved under the other plain item",
+         [&] {
+             deep->RemoveFromParent();
+             other->AddChild(deep);
+         },
+         {"input root", "input deep", "input late"}},
+        {"every taker below removed", [&] { other->RemoveAllChildren(); }, {"input root"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(pass(), step.expected) << step.what;
+    }
+    EXPECT_TRUE(root->SubtreeTakesInput());
+    EXPECT_FALSE(outer->SubtreeTakesInput());
+    EXPECT_FALSE(other->SubtreeTakesInput());
+}
+
+// A taker that changes the tree inside the input pass: the rest of the pass still offers the
+// input to every child of the list it walks, and the next pass sees the new tree.
+TEST(SurfaceLayoutTest, AnInputHandlerThatChangesTheTreeLeavesTheRestOfThePassWhole)
+{
+    std::vector<std::string> log;
+    auto root = Flat("root", {"a", "b"}, log);
+    auto panel = std::make_shared<Panel>(fpRect(0, 0, 1, 1));
+    root->AddChild(panel);
+    ProbeItem* b = Child(*root, 1);
+    b->onInput = [&log, panel] { panel->AddChild(Probe("added", log)); };
+    UserInput input;
+    root->HandleInput(input);
+    EXPECT_EQ(log, (std::vector<std::string>{"input root", "input b", "input a"}));
+    b->onInput = nullptr;
+    log.clear();
+    root->HandleInput(input);
+    EXPECT_EQ(log, (std::vector<std::string>{"input root", "input added", "input b", "input a"}));
 }
 
 TEST(SurfaceLayoutTest, UpdateRunsFromTheLastChildAndSkipsHiddenSubtreesButNotCulledOnes)

@@ -231,8 +231,19 @@ void Sprite::Recompute()
     ++revision;
 }
 
+bool Sprite::IsSettled() const
+{
+    if ((playing && frameDuration > 0.0f) || transformDirty || interpolate != 0)
+        return false;
+    return parent == nullptr ||
+           (parent->frame == keyedParentFrame && !parent->transformDirty && parent->revision == parentRevision);
+}
+
 void Sprite::Update(float seconds, bool force, bool recurse)
 {
+    // A settled node would find the same keyframe and recompute nothing, shown or not.
+    if (!force && !recurse && IsSettled())
+        return;
     if (!force && !recurse && !IsShownByAncestors())
         return;
     if (playing && frameDuration > 0.0f) {
@@ -265,6 +276,7 @@ void Sprite::Update(float seconds, bool force, bool recurse)
     }
     if (parent != nullptr) {
         const int32_t k = FindKeyframe();
+        keyedParentFrame = parent->frame;
         if (k >= 0) {
             transformDirty =
                 transformDirty || k != keyframeIndex || parent->transformDirty || parent->revision != parentRevision;

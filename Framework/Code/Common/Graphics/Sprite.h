@@ -57,6 +57,9 @@ public:
     int32_t FindKeyframe() const;
     static SpriteKeyframe BlendKeyframes(const SpriteKeyframe& a, const SpriteKeyframe& b, float t);
     bool IsShownByAncestors() const;
+    // Nothing to advance or recompute: not playing, not dirty, not interpolating, and the parent
+    // unchanged since the keyframe lookup (an update on its own would change nothing).
+    bool IsSettled() const;
 
     void SetColor(float r, float g, float b, float a);
     void SetAlpha(float alpha);
@@ -125,14 +128,17 @@ public:
     float keyframeBlend = 0.0f;
     float speed = 1.0f;
     int32_t interpolate = 0;
+    // The parent's frame the keyframe was last looked up at: the same frame finds the same one.
+    uint32_t keyedParentFrame = UINT32_MAX;
+    // Counts this node's recomputations of world and finalColor; 0 before the first. A node keeps
+    // the parent's count it built on, so a node updated on its own drops its dirty mark and its
+    // children still see the change when they are updated after it. Beside the flags an update
+    // reads first, so that one that finds nothing to do reads little.
+    uint64_t revision = 0;
+    uint64_t parentRevision = 0;
     Color4 finalColor{1.0f, 1.0f, 1.0f, 1.0f};
     PackedColor packedColor;
     Matrix4 world;
-    // Counts this node's recomputations of world and finalColor; 0 before the first. A node keeps
-    // the parent's count it built on, so a node updated on its own drops its dirty mark and its
-    // children still see the change when they are updated after it.
-    uint64_t revision = 0;
-    uint64_t parentRevision = 0;
     Sprite* children = nullptr;
     uint32_t childCount = 0;
     const SpriteKeyframe* keyframes = nullptr;

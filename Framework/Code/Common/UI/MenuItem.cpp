@@ -16,6 +16,8 @@
 #include "Framework/Code/Common/UI/Slider.h"
 #include "Framework/Code/Common/UI/SpriteQuadCache.h"
 
+#include <typeinfo>
+
 namespace qrn {
 
 namespace {
@@ -128,11 +130,16 @@ bool MenuItem::HandleInput(UserInput& input)
 bool MenuItem::ForwardInput(UserInput& input)
 {
     // Most items are leaves: no walk to set up and nothing to keep alive.
-    if (children.empty())
+    if (children.empty() || !SubtreeTakesInput())
         return false;
     const std::shared_ptr<MenuItem> self = HoldDuringPass(*this);
     const SurfaceChildWalk<MenuItem> walk(*this);
+    // A handler that changes the tree makes the plan stale: the rest of the walk offers the input
+    // to every child, as the list it walks was.
+    const uint64_t planRevision = inputPlanRevision_;
     for (size_t i = walk.Size(); i-- > 0;) {
+        if (SubtreeRevision() == planRevision && i < childTakesInput_.size() && childTakesInput_[i] == 0)
+            continue;
         MenuItem& child = walk.At(i);
         // A child an earlier handler removed is not offered the input any more.
         if (child.parent != this || child.hidden)
@@ -141,6 +148,30 @@ bool MenuItem::ForwardInput(UserInput& input)
             return true;
     }
     return false;
+}
+
+bool MenuItem::SubtreeTakesInput()
+{
+    // The list's size is compared too, in case it was changed without the revision.
+    if (inputPlanRevision_ == SubtreeRevision() && childTakesInput_.size() == children.size())
+        return subtreeTakesInput_;
+    bool any = TakesOwnInput();
+    childTakesInput_.assign(children.size(), 0);
+    for (size_t i = 0; i < children.size(); ++i) {
+        childTakesInput_[i] = children[i]->SubtreeTakesInput() ? 1 : 0;
+        any = any || childTakesInput_[i] != 0;
+    }
+    subtreeTakesInput_ = any;
+    inputPlanRevision_ = SubtreeRevision();
+    return any;
+}
+
+bool MenuItem::TakesOwnInput() const
+{
+    // The exact types only: a type made from one of them may answer input itself.
+    const std::type_info& type = typeid(*this);
+    return type != typeid(MenuItem) && type != typeid(Panel) && type != typeid(Label) && type != typeid(Bar) &&
+           type != typeid(Animation) && type != typeid(Primitive) && type != typeid(FrameMenuItem);
 }
 
 void MenuItem::Update(const FrameParams& params)

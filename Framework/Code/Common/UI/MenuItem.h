@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Core/Geometry.h"
@@ -57,8 +58,11 @@ public:
     // The last direct child of that exact name, or null; no grandchildren.
     MenuItem* FindChild(std::string_view name) const;
     std::shared_ptr<MenuItem> FindChildShared(std::string_view name) const;
-    // Offers the input to the visible children from the last to the first.
+    // Offers the input to the visible children from the last to the first. A child whose subtree
+    // holds only items that take no input of their own is passed by: it could answer nothing.
     bool ForwardInput(UserInput& input);
+    // Whether the item or an item below it takes input of its own; kept for the subtree's shape.
+    bool SubtreeTakesInput();
     void RemoveAllChildren();
 
     // Jumps to the start of the sprite's frame label and stops there.
@@ -91,34 +95,37 @@ public:
     // One child item per child sprite of the parent's sprite, each building its own subtree.
     static void BuildChildren(MenuComponents* components, MenuItem* parent);
 
-    std::function<void(const std::string&)> actionCallback;
+    // The fields every pass over the tree reads come first, near the tree links, so that a walk
+    // touches few cache lines per item.
     SpriteRef sprite;
-    std::string name;      // the sprite name before its first "__"
     bool hidden = false;   // not updated, drawn or offered input, with the subtree
+    bool culled = false;   // not drawn, with the subtree, but updated
     bool disabled = false; // takes no focus
     bool unselectable = false;
-    bool culled = false; // not drawn, with the subtree, but updated
-    int32_t constructionFlags = 0;
-    Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
-    MenuComponents* components = nullptr;
-    fpVector2 spriteOffset{0.0f, 0.0f}; // sprite's absolute position minus the screen position
+    bool segmentLoops = false;
+    bool segmentPlaying = false;
     fpRect cachedParentScreenRect;
     fpRect cachedScreenRect;
-    fpRect baseRect; // before the sprite's keyframe movement
+    // The sprite's keyframe and blend the translation was read at.
+    const SpriteKeyframe* followedKeyframe = nullptr;
+    float followedBlend = 0.0f;
     fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
+    fpVector2 spriteOffset{0.0f, 0.0f}; // sprite's absolute position minus the screen position
+    Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t animationStart = 0;
+    int32_t segmentEnd = 0;
+
+    std::function<void(const std::string&)> actionCallback;
+    std::string name; // the sprite name before its first "__"
+    int32_t constructionFlags = 0;
+    MenuComponents* components = nullptr;
+    fpRect baseRect; // before the sprite's keyframe movement
     // GetColor's answer for the sprite's recomputation count and frame it was found at; the item
     // keeps one sprite node for its whole life, so the count alone names the node's state.
     mutable uint64_t colourRevision = 0;
     mutable uint32_t colourFrame = 0;
     mutable Color4 cachedColour{1.0f, 1.0f, 1.0f, 1.0f};
-    // The sprite's keyframe and blend the translation was read at.
-    const SpriteKeyframe* followedKeyframe = nullptr;
-    float followedBlend = 0.0f;
     std::shared_ptr<Polyline> boundsShape;
-    int32_t animationStart = 0;
-    int32_t segmentEnd = 0;
-    bool segmentLoops = false;
-    bool segmentPlaying = false;
 
 protected:
     // A pass that runs callbacks holds the item itself unless the walk of its parent already
@@ -132,10 +139,17 @@ protected:
 
 private:
     void ApplyDescription(const MenuItemDescription& description);
+    // False for the engine's container and display types, whose input is only their children's.
+    bool TakesOwnInput() const;
     void AdvanceSegment();
 
     // The quad of the sprite's own picture as last drawn; made at the first draw of a picture.
     std::unique_ptr<SpriteQuadCache> ownQuad_;
+    // Per child, whether its subtree takes input, for the subtree revision it was found at (0:
+    // never found). Kept here so that the input walk need not read the children it passes by.
+    uint64_t inputPlanRevision_ = 0;
+    bool subtreeTakesInput_ = true;
+    std::vector<uint8_t> childTakesInput_;
 };
 
 } // namespace qrn

@@ -115,8 +115,12 @@ public:
     // A SurfaceChildWalk over the children is under way; it keeps the children alive through
     // any change of the list.
     bool IsWalkingChildren() const { return activeWalk_ != nullptr; }
-    // Called before the list of children changes.
+    // Called before the list of children changes: the walks keep their copy and the item and its
+    // ancestors count a new subtree revision.
     void KeepChildrenForWalks();
+    // Counts the changes of the children lists in this item's subtree; a plan derived from the
+    // subtree's shape holds while it is unchanged. Starts at 1.
+    uint64_t SubtreeRevision() const { return subtreeRevision_; }
 
     // The origin and stretch the parent gives this item now.
     SurfacePlacement ComputePlacement() const;
@@ -140,6 +144,7 @@ private:
     void PlaceExactly(const fpRect& rect);
 
     SurfaceChildWalk<T>* activeWalk_ = nullptr; // the innermost walk over the children
+    uint64_t subtreeRevision_ = 1;
 };
 
 template <class T>
@@ -148,6 +153,8 @@ void Surface<T>::KeepChildrenForWalks()
     for (SurfaceChildWalk<T>* walk = activeWalk_; walk != nullptr; walk = walk->outer_)
         if (!walk->saved_)
             walk->saved_.emplace(children);
+    for (Surface* item = this; item != nullptr; item = item->parent)
+        ++item->subtreeRevision_;
 }
 
 template <class T>
