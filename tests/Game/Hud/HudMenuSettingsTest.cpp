@@ -34,8 +34,8 @@ TEST_F(HudMenuSettingsTest, TheRememberedLookupAlwaysAnswersWhatAFreshSearchFind
     const float defaults = MenuDefinition().TacticsScaleMin;
     const std::vector<Step> steps = {
         {"no table yet gives the defaults", [] {}, defaults},
-        {"a loaded definition is found",
-         [] { test::Define<MenuDefinition>("default").TacticsScaleMin = 0.25f; }, 0.25f},
+        {"a loaded definition is found", [] { test::Define<MenuDefinition>("default").TacticsScaleMin = 0.25f; },
+         0.25f},
         {"asked again", [] {}, 0.25f},
         {"reloaded with another name where it was found",
          [] {

@@ -8,8 +8,8 @@
 // game set.
 #include <string>
 
-#include "tests/Game/Hud/Menus/ItemsMenuLayouts.h"
 #include "tests/Game/Hud/Menus/BigButtonLayout.h"
+#include "tests/Game/Hud/Menus/ItemsMenuLayouts.h"
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Game/Hud/Menus/LootLayouts.h"
 #include "tests/Game/Hud/Menus/MissionObjectivesLayouts.h"
