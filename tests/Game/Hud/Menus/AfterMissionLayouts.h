@@ -13,16 +13,9 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/UI/Menu.h"
-#include "Game/Definitions/Mission/QuestDefinition.h"
-#include "Game/Hud/GameUIComponents.h"
-#include "Game/Persistence/GameSession.h"
-#include "Game/Persistence/Persistent.h"
-#include "Game/World/World.h"
 
-#include "tests/Game/DefineSupport.h"
-#include "tests/Support/DesignView.h"
+#include "tests/Game/Hud/Menus/MenuSessionServices.h"
 #include "tests/Support/LayoutSprites.h"
-#include "tests/Support/PromptContent.h"
 #include "tests/Support/TextureContent.h"
 
 namespace qrn::test {
@@ -124,33 +117,12 @@ inline void PressOn(Menu& menu, const char* action)
     EXPECT_TRUE(menu.HandleInput(input));
 }
 
-// How often the cue was queued on the session.
-inline int CountSounds(const GameSession& session, const char* cue)
-{
-    int count = 0;
-    for (const SoundRequest& request : session.soundRequests)
-        count += std::string(request.cue.c_str()) == cue ? 1 : 0;
-    return count;
-}
-
-// What the screens are built with: these layouts and strings, one design view, a campaign and a
-// World whose session queues the sounds.
-class AfterMissionServices
+// The summary and experience screens' services, with their layouts and strings.
+class AfterMissionServices : protected MenuSessionServices
 {
 protected:
-    int Sounds(const char* cue) const { return CountSounds(session_, cue); }
+    AfterMissionServices() : MenuSessionServices(WriteAfterMissionContent) {}
 
-    DesignViewScope view_;
-    PromptContent content_{WriteAfterMissionContent};
-    // A campaign needs a quest to log.
-    bool questDefined_ = [] {
-        if (TableOf<QuestDefinition>().size() == 0)
-            Define<QuestDefinition>("quest");
-        return true;
-    }();
-    GameSession session_{std::make_shared<Persistent>()};
-    World world_{&session_};
-    GameUIComponents components_{content_.assets.get(), &content_.input, nullptr, nullptr, &world_, nullptr, nullptr};
     double time_ = 0.0;
 };
 

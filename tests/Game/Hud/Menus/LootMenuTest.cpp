@@ -30,6 +30,7 @@
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Game/Hud/Menus/LootLayouts.h"
+#include "tests/Game/Hud/Menus/MenuSessionServices.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/PromptContent.h"
 
@@ -71,10 +72,10 @@ LootListEntry Container(const std::string& name, std::vector<LootListEntry> cont
     return entry;
 }
 
-class LootMenuTest : public ::testing::Test
+class LootMenuTest : public ::testing::Test, protected MenuSessionServices
 {
 protected:
-    LootMenuTest()
+    LootMenuTest() : MenuSessionServices(WriteLootContent)
     {
         MenuItem::RegisterBuiltinTypes();
         RegisterHudWidgetTypes();
@@ -130,27 +131,9 @@ protected:
             names.push_back(menu_->ItemAt(i)->entry->name);
         return names;
     }
-    int SoundsPlayed(const char* cue) const
-    {
-        int played = 0;
-        for (const SoundRequest& request : session_.soundRequests)
-            played += request.cue == cue ? 1 : 0;
-        return played;
-    }
     int32_t Money() const { return session_.persistent->Stash.Money; }
     const IndicatorBarEntry& AcceptEntry() const { return menu_->bar->entries[LootMenu::kAcceptEntry]; }
 
-    DesignViewScope view_;
-    PromptContent content_{WriteLootContent};
-    // A campaign record needs a quest to start from.
-    bool questDefined_ = [] {
-        if (TableOf<QuestDefinition>().size() == 0)
-            Define<QuestDefinition>("quest");
-        return true;
-    }();
-    GameSession session_{std::make_shared<Persistent>()};
-    World world_{&session_};
-    GameUIComponents components_{content_.assets.get(), &content_.input, nullptr, nullptr, &world_, nullptr, nullptr};
     std::shared_ptr<LootList> list_;
     std::shared_ptr<LootMenu> menu_;
     double clock_ = 0.0;
@@ -252,10 +235,10 @@ TEST_F(LootMenuTest, SkipOpensNestedContainersInOnePassAndPlaysOneSound)
         EXPECT_TRUE(menu.ItemAt(i)->examined) << i;
     }
     EXPECT_TRUE(menu.done);
-    EXPECT_EQ(SoundsPlayed(LootMenu::kSkipSound), 1);
+    EXPECT_EQ(Sounds(LootMenu::kSkipSound), 1);
     // Once done, "skip" is left to others.
     EXPECT_FALSE(Press("skip"));
-    EXPECT_EQ(SoundsPlayed(LootMenu::kSkipSound), 1);
+    EXPECT_EQ(Sounds(LootMenu::kSkipSound), 1);
 }
 
 TEST_F(LootMenuTest, TheMoneyOfEveryContentEntryIsCreditedOnceWhenItsContainerOpens)
@@ -349,7 +332,7 @@ TEST_F(LootMenuTest, TheBestRarityInsideChoosesTheSoundDelayAndFlash)
         LootMenuItem& item = *menu.ItemAt(0);
         EXPECT_EQ(item.rarity, c.rarity);
         menu.OnAccept();
-        EXPECT_EQ(SoundsPlayed(c.sound), 1);
+        EXPECT_EQ(Sounds(c.sound), 1);
         EXPECT_FLOAT_EQ(menu.openDelayLength, c.delay);
         EXPECT_EQ(menu.flashColor, c.flash);
         FinishOpening();
