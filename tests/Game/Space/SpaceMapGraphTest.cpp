@@ -341,10 +341,11 @@ protected:
 TEST_F(SpaceSampleSectorsTest, TheFirstSectorHasItsSideNodeGateMissionAndExit)
 {
     SpaceMapGraph::LoadTerritoryByName("sector_1", &assets_, session.spaceMap);
-    // The base file, then its extensions by name: the other sample encounters, then the side node.
-    EXPECT_EQ(NodeNames(),
-              (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1", "outpost_1", "drill_1",
-                                        "briefing_1", "survey_1", "freighter_1", "tavern_1", "side_1"}));
+    // The base file, then its extensions by name: the drills, the other sample encounters, then the
+    // side node.
+    EXPECT_EQ(NodeNames(), (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1",
+                                                     "tutorial_drill_1", "practice_drill_1", "outpost_1", "drill_1",
+                                                     "briefing_1", "survey_1", "freighter_1", "tavern_1", "side_1"}));
     EXPECT_TRUE(Node("mission_1").tolvaMission);
     EXPECT_TRUE(Node("gate_1").gate);
     EXPECT_EQ(Node("gate_1").requiredReputation, 2);

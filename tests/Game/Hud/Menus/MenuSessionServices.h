@@ -28,10 +28,8 @@ inline int CountSounds(const GameSession& session, const char* cue)
 class MenuSessionServices
 {
 protected:
-    explicit MenuSessionServices(const std::function<void(const std::string&)>& writeContent)
-        : content_{writeContent}
-    {
-    }
+    explicit MenuSessionServices(const std::function<void(const std::string&)>& writeContent) : content_{writeContent}
+    {}
 
     int Sounds(const char* cue) const { return CountSounds(session_, cue); }
 
