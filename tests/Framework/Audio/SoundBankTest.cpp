@@ -470,6 +470,12 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"talk_ruby", "ui", 0, {"talk/talk_ruby"}},
         {"talk_piper", "ui", 0, {"talk/talk_piper"}},
         {"unlock_ability", "ui", 0, {"ui/unlock_ability"}},
+        {"open_loot", "ui", 0, {"ui/open_loot"}},
+        {"open_bag", "ui", 0, {"ui/open_bag"}},
+        {"open_rare_loot", "ui", 0, {"ui/open_rare_loot"}},
+        {"mission_summary_show", "ui", 0, {"ui/mission_summary_show"}},
+        {"gain_level", "ui", 0, {"ui/gain_level"}},
+        {"gain_experience", "ui", 0, {"ui/gain_experience"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {
