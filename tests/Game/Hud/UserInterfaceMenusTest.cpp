@@ -11,8 +11,10 @@
 #include "Game/Battle/LootList.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Hud/Menus/AbilityMenu.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/ItemsMenu.h"
 #include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
@@ -225,6 +227,22 @@ TEST_F(UserInterfaceMenusTest, OpenMenusBlockThePauseMenuAndTheBattleSeesThemOpe
     Frame();
     EXPECT_FALSE(Ui().IsBattleMenuOpen());
     EXPECT_TRUE(Ui().CanOpenPauseMenu());
+}
+
+// A level reached on the experience screen shows that member's ability menu, its perk to reveal.
+TEST_F(UserInterfaceMenusTest, TheExperienceScreensLevelUpOpensTheMembersAbilityMenu)
+{
+    Ui().OpenExperienceMenu(ExperienceView{}, {});
+    BattleMenuStub* host = Slot(Kind::Experience);
+    ASSERT_NE(host, nullptr);
+    auto* experience = dynamic_cast<ExperienceMenu*>(host->screen.get());
+    ASSERT_NE(experience, nullptr);
+    ASSERT_TRUE(experience->abilityMenuOpener);
+    const std::shared_ptr<Menu> opened = experience->abilityMenuOpener("piper", 100, 1);
+    const auto* abilities = dynamic_cast<const AbilityMenu*>(opened.get());
+    ASSERT_NE(abilities, nullptr);
+    EXPECT_EQ(abilities->memberName, "piper");
+    EXPECT_EQ(abilities->session, &session_);
 }
 
 // Popups are shown oldest first, one at a time; a two-button question starts on its "yes"

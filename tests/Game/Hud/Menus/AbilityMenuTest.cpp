@@ -28,6 +28,7 @@
 #include "Game/Persistence/Persistent.h"
 
 #include "tests/Game/DefineSupport.h"
+#include "tests/Game/Hud/Menus/AbilityLayouts.h"
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/LayoutSprites.h"
@@ -37,39 +38,16 @@
 namespace qrn::test {
 namespace {
 
-constexpr float kListWidth = 600.0f;
-constexpr float kListHeight = 400.0f;
-constexpr float kButtonWidth = 500.0f;
-constexpr float kButtonHeight = 100.0f;
+constexpr float kListWidth = kAbilityListWidth;
+constexpr float kListHeight = kAbilityListHeight;
+constexpr float kButtonWidth = kAbilityButtonWidth;
+constexpr float kButtonHeight = kAbilityButtonHeight;
 
-// "menu_ability": the list 600 x 400 at (100, 200) and the prompt bar; "button_ability" 500 x 100
-// with its text, level, icon and focus mark; "menu_ability_top" with every text the panel fills.
+// The ability layouts, the bare info panels and the menu's strings.
 void WriteAbilityContent(const std::string& dir)
 {
     LayoutSprites menus;
-    menus.AddBox("ability_list", kListWidth, kListHeight);
-    menus.AddBox("ability_bar", 1920.0f, 80.0f);
-    menus.AddBox("ability_line", 400.0f, 40.0f);
-    menus.AddBox("ability_mark", 60.0f, 60.0f);
-    menus.AddBox("menu_ability", 1920.0f, 1080.0f,
-                 {{"abilitymenuscrollarea_ability_list", "ability_list", fpVector2(100.0f, 200.0f)},
-                  {"indicatorbar_bot", "ability_bar", fpVector2(0.0f, 1000.0f)}});
-    menus.AddBox("button_ability", kButtonWidth, kButtonHeight,
-                 {{"label_inner", "ability_line", fpVector2(80.0f, 10.0f)},
-                  {"label_level", "ability_line", fpVector2(80.0f, 50.0f)},
-                  {"panel_icon", "ability_mark", fpVector2(10.0f, 20.0f)},
-                  {"panel_ability_focus", "ability_mark", fpVector2(0.0f, 0.0f)}});
-    std::vector<LayoutChild> top;
-    float y = 0.0f;
-    for (const char* label :
-         {"label_header", "label_ability_header", "label_ability_description", "label_ability_overview_single",
-          "label_ability_overview_double", "label_ability_level", "label_exp", "label_exp_next", "label_class"}) {
-        top.push_back({label, "ability_line", fpVector2(1000.0f, y)});
-        y += 50.0f;
-    }
-    top.push_back({"panel_icon", "ability_mark", fpVector2(900.0f, 0.0f)});
-    top.push_back({"panel_portrait", "ability_mark", fpVector2(900.0f, 100.0f)});
-    menus.AddBox("menu_ability_top", 1920.0f, 1080.0f, top);
+    AddAbilityLayouts(menus);
     menus.WriteSet(dir, "Menus/game_menus");
     WriteBareInfoLayouts(dir);
     WriteContentFile(dir, "en_ability.csv",

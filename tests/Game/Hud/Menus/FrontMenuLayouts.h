@@ -4,10 +4,11 @@
 // "profile_slot" (600 x 100 with header, time and difficulty labels); "Menus/game_menus" with
 // "menu_difficulty" (its list 600 x 700 at (160, 200) and prompt bar), "difficulty_slot" (500 x 90)
 // and "menu_difficulty_top" (the details, whose enemy health bar has no text label). Each bar has
-// six frames. The mission objectives, loadout, items, loot, pause and buy menus' boxes join the
-// game set.
+// six frames. The mission objectives, loadout, items, ability, loot, pause and buy menus' boxes join
+// the game set.
 #include <string>
 
+#include "tests/Game/Hud/Menus/AbilityLayouts.h"
 #include "tests/Game/Hud/Menus/BigButtonLayout.h"
 #include "tests/Game/Hud/Menus/ItemsMenuLayouts.h"
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
@@ -60,6 +61,7 @@ inline void WriteFrontMenuLayouts(const std::string& dir)
     AddMissionObjectivesLayouts(game);
     AddLoadoutLayouts(game);
     AddBigButtonLayout(game);
+    AddAbilityLayouts(game);
     AddItemsMenuLayouts(game);
     AddLootLayouts(game);
     AddPauseBuyLayouts(game);
