@@ -147,7 +147,7 @@ void ExperienceMenu::Update(const FrameParams& params)
 void ExperienceMenu::RunPhase(float dt, float nextDelay)
 {
     switch (phase) {
-    case Reveal: {
+    case Phase::Reveal: {
         timer = nextDelay;
         for (size_t i = 0; i < LineCount; ++i) {
             const SummaryLine& line = lines[i];
@@ -158,7 +158,7 @@ void ExperienceMenu::RunPhase(float dt, float nextDelay)
                 totalLinePanel->hidden = false;
             return;
         }
-        phase = Count;
+        phase = Phase::Count;
         if (sub->area != nullptr)
             sub->area->hidden = false;
         if (skipping) {
@@ -167,15 +167,15 @@ void ExperienceMenu::RunPhase(float dt, float nextDelay)
         }
         return;
     }
-    case Count:
+    case Phase::Count:
         if (FindLevelUp())
-            phase = LevelUp;
+            phase = Phase::LevelUp;
         else if (!sub->CountUpStep(dt))
-            phase = Prompts;
+            phase = Phase::Prompts;
         return;
-    case LevelUp: {
+    case Phase::LevelUp: {
         if (levellingRow < 0 || static_cast<size_t>(levellingRow) >= sub->rows.size()) {
-            phase = Count;
+            phase = Phase::Count;
             return;
         }
         ExperienceRowState& state = sub->rows[static_cast<size_t>(levellingRow)];
@@ -187,17 +187,17 @@ void ExperienceMenu::RunPhase(float dt, float nextDelay)
         if (abilityMenuOpener)
             abilityMenu = abilityMenuOpener(state.name, sub->Threshold(state.level + 1), state.level);
         ++state.level;
-        phase = AbilityOpen;
+        phase = Phase::AbilityOpen;
         return;
     }
-    case AbilityOpen:
+    case Phase::AbilityOpen:
         // Reached only once the ability menu is gone.
         timer = nextDelay;
-        phase = Count;
+        phase = Phase::Count;
         return;
-    case Prompts:
+    case Phase::Prompts:
         sub->ShowPrompts();
-        phase = Waiting;
+        phase = Phase::Waiting;
         return;
     default:
         return;
@@ -214,15 +214,15 @@ bool ExperienceMenu::HandleInput(UserInput& input)
             abilityMenu->HandleInput(input);
         } else {
             sub->HandleInput(input);
-            const AfterMissionRequest request = ReadAfterMissionRequest(input, phase == Waiting);
+            const AfterMissionRequest request = ReadAfterMissionRequest(input, phase == Phase::Waiting);
             if (request == AfterMissionRequest::Close) {
                 sub->RequestClose();
                 RequestClose();
             } else if (request == AfterMissionRequest::Skip && !skipping) {
-                if (phase == Reveal) {
+                if (phase == Phase::Reveal) {
                     skipping = true;
                     PlaySound(kShowSound);
-                } else if (phase == Count) {
+                } else if (phase == Phase::Count) {
                     sub->FinishCurrentRow();
                     sub->EndFadeIn();
                 }

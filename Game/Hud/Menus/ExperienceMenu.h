@@ -32,7 +32,7 @@ public:
     // The bonus line is dimmed to this when there is no bonus.
     static constexpr float kNoBonusAlpha = 0.4f;
 
-    enum Phase : int32_t
+    enum class Phase : int32_t
     {
         Reveal = 0,
         Count = 1,
@@ -84,7 +84,7 @@ public:
     int32_t levellingRow = -1;
     bool skipping = false;
     float timer = kLineSeconds;
-    int32_t phase = Reveal;
+    Phase phase = Phase::Reveal;
     SummaryLine lines[LineCount];
     MenuItem* totalLinePanel = nullptr;
 

@@ -198,7 +198,7 @@ void MissionSummaryMenu::Update(const FrameParams& params)
 void MissionSummaryMenu::RunStep()
 {
     switch (step) {
-    case 0:
+    case Step::Rows:
         for (size_t row = 0; row < RowCount; ++row) {
             if (RevealRow(rows[row].label, rows[row].panel)) {
                 if (row == Total)
@@ -206,21 +206,21 @@ void MissionSummaryMenu::RunStep()
                 return;
             }
         }
-        step = 1;
+        step = Step::Gain;
         if (!skipping)
             PlaySound();
         stepTimer += kStepSeconds;
         ShowTerritory();
         return;
-    case 1:
+    case Step::Gain:
         if (!skipping)
             PlaySound();
         ShowGain();
-        step = 2;
+        step = Step::Prompt;
         return;
-    case 2:
+    case Step::Prompt:
         sub->ShowContinue();
-        step = 3;
+        step = Step::Waiting;
         return;
     default:
         return;
@@ -275,7 +275,7 @@ bool MissionSummaryMenu::HandleInput(UserInput& input)
     InputLayerGuard guard;
     guard.Begin(input, *this);
     sub->HandleInput(input);
-    const AfterMissionRequest request = ReadAfterMissionRequest(input, step >= 3);
+    const AfterMissionRequest request = ReadAfterMissionRequest(input, step == Step::Waiting);
     if (request == AfterMissionRequest::Close) {
         sub->RequestClose();
         RequestClose();

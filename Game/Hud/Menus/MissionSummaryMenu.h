@@ -31,6 +31,14 @@ public:
     // A row without icons shows its label at this alpha.
     static constexpr float kEmptyRowAlpha = 0.4f;
 
+    // Rows then the territory, the gain, the prompt; then waiting for the close.
+    enum class Step : int32_t
+    {
+        Rows = 0,
+        Gain = 1,
+        Prompt = 2,
+        Waiting = 3
+    };
     enum Row : size_t
     {
         Objectives,
@@ -66,7 +74,7 @@ public:
     Texture background;
     bool skipping = false;
     float stepTimer = kStepSeconds;
-    int32_t step = 0;
+    Step step = Step::Rows;
     int32_t oldBest = 0;
     MissionSummaryView values;
     IconRow rows[RowCount];

@@ -182,8 +182,8 @@ public:
                 experience != nullptr ? dynamic_cast<const ExperienceMenu*>(experience->screen.get()) : nullptr;
             const auto* summaryScreen =
                 summary != nullptr ? dynamic_cast<const MissionSummaryMenu*>(summary->screen.get()) : nullptr;
-            return (experienceScreen == nullptr || experienceScreen->phase == ExperienceMenu::Waiting) &&
-                   (summaryScreen == nullptr || summaryScreen->step == 3);
+            return (experienceScreen == nullptr || experienceScreen->phase == ExperienceMenu::Phase::Waiting) &&
+                   (summaryScreen == nullptr || summaryScreen->step == MissionSummaryMenu::Step::Waiting);
         };
         for (int i = 0; i < 640 && !waiting(); ++i)
             Frame();

@@ -216,12 +216,12 @@ TEST_F(ExperienceMenuTest, TheCountStopsAtAThresholdForTheLevelUpAndItsAbilityMe
     for (int i = 0; i < 64; ++i)
         Frame();
     EXPECT_FLOAT_EQ(Row(0).shown, 100.0f);
-    EXPECT_EQ(menu.phase, ExperienceMenu::AbilityOpen);
+    EXPECT_EQ(menu.phase, ExperienceMenu::Phase::AbilityOpen);
     Press("menu_cancel");
     EXPECT_FALSE(menu.closed);
 
     ability_->Close();
-    ASSERT_TRUE(RunUntil([&] { return menu.phase == ExperienceMenu::Waiting; }, 10.0));
+    ASSERT_TRUE(RunUntil([&] { return menu.phase == ExperienceMenu::Phase::Waiting; }, 10.0));
     EXPECT_FLOAT_EQ(Row(0).shown, 115.0f);
     EXPECT_LE(Row(0).toAdd, 0.0f);
     EXPECT_EQ(Row(0).level, 1);
@@ -236,7 +236,7 @@ TEST_F(ExperienceMenuTest, AnEmptyPartySharesNothingAndShowsNoRows)
     EXPECT_EQ(menu.lines[ExperienceMenu::Share].value->BuildText(), "0");
     EXPECT_EQ(menu.lines[ExperienceMenu::TotalLine].value->BuildText(), "55");
     EXPECT_TRUE(menu.sub->rows.empty());
-    ASSERT_TRUE(RunUntil([&] { return menu.phase == ExperienceMenu::Waiting; }, 10.0));
+    ASSERT_TRUE(RunUntil([&] { return menu.phase == ExperienceMenu::Phase::Waiting; }, 10.0));
     EXPECT_TRUE(calls_.empty());
     Press("menu_cancel");
     EXPECT_TRUE(menu.closed);
@@ -252,7 +252,7 @@ TEST_F(ExperienceMenuTest, ARowReachingTheLastThresholdLevelsOnce)
     const auto done = [&] {
         if (ability_ != nullptr && !ability_->closed)
             ability_->Close();
-        return menu.phase == ExperienceMenu::Waiting;
+        return menu.phase == ExperienceMenu::Phase::Waiting;
     };
     ASSERT_TRUE(RunUntil(done, 10.0));
     EXPECT_EQ(calls_, (std::vector<AbilityCall>{{"ann", 100, 0}}));
@@ -301,7 +301,7 @@ TEST_F(ExperienceMenuTest, AcceptWhileTheLinesAppearRevealsOnePerUpdateWithOneSo
     }
     EXPECT_FALSE(menu.totalLinePanel->hidden);
     Frame();
-    EXPECT_EQ(menu.phase, ExperienceMenu::Count);
+    EXPECT_EQ(menu.phase, ExperienceMenu::Phase::Count);
     EXPECT_FALSE(menu.skipping);
     EXPECT_FALSE(menu.sub->area->hidden);
     EXPECT_FLOAT_EQ(Row(0).row->alpha, 1.0f);

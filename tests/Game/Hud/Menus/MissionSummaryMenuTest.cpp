@@ -128,7 +128,7 @@ TEST_F(MissionSummaryMenuTest, RowsTerritoryGainAndPromptFollowEachOtherEverySte
     }
     // Each row, the territory and the gain make their sound; the prompt none.
     EXPECT_EQ(Sounds(kShowSound), 6);
-    EXPECT_EQ(menu.step, 3);
+    EXPECT_EQ(menu.step, MissionSummaryMenu::Step::Waiting);
 }
 
 TEST_F(MissionSummaryMenuTest, SkippingRevealsARowPerUpdateWithoutTheirSounds)
@@ -150,7 +150,7 @@ TEST_F(MissionSummaryMenuTest, SkippingRevealsARowPerUpdateWithoutTheirSounds)
         Frame();
         EXPECT_TRUE(Shown(menu.sub->territoryLabel));
         Frame();
-        EXPECT_EQ(menu.step, 2);
+        EXPECT_EQ(menu.step, MissionSummaryMenu::Step::Prompt);
         Frame();
         EXPECT_TRUE(ContinueShown());
         // Only the skip itself was heard.
@@ -261,7 +261,7 @@ TEST_F(MissionSummaryMenuTest, TheTerritoryShowsTheGainOrThatThereWasNone)
         Press("skip");
         for (int i = 0; i < 6; ++i)
             Frame();
-        ASSERT_GE(menu.step, 2);
+        ASSERT_GE(menu.step, MissionSummaryMenu::Step::Prompt);
         EXPECT_EQ(menu.sub->territoryDigit->BuildText(), c.digit);
         EXPECT_EQ(Shown(menu.sub->changeYes), c.yes);
         EXPECT_EQ(Shown(menu.sub->changeNo), c.no);
@@ -296,7 +296,7 @@ TEST_F(MissionSummaryMenuTest, AcceptSkipsUntilThePromptShowsThenCloses)
     Press("menu_cancel");
     Frame();
     EXPECT_FALSE(second.closed);
-    while (second.step < 3 && time_ < 4.0)
+    while (second.step != MissionSummaryMenu::Step::Waiting && time_ < 4.0)
         Frame();
     Press("menu_cancel");
     EXPECT_TRUE(second.closed);
