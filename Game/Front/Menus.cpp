@@ -43,9 +43,12 @@
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/ProfileMenu.h"
+#include "Game/Hud/Menus/RankingMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Persistence/SpaceMapState.h"
 #include "Game/Presentation/IngameEffects/IngameEffects.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
+#include "Game/Space/SpaceMapGraph.h"
 
 namespace qrn {
 
@@ -367,7 +370,20 @@ void Menus::OnCreditsClosed()
 
 void Menus::ShowRankingMenu()
 {
-    OnRankingClosed();
+    const ProfileSaves* profiles = Profiles();
+    const SaveSummary summary = profiles != nullptr && profiles->CurrentSlot >= 0 &&
+                                        static_cast<size_t>(profiles->CurrentSlot) < profiles->Slots.size()
+                                    ? profiles->Slots[static_cast<size_t>(profiles->CurrentSlot)].Summary
+                                    : SaveSummary();
+    AssetHandler* assets = components_->assetHandler;
+    RankingMenu::TerritoryGraphLoader loader;
+    if (assets != nullptr)
+        loader = [assets](const TerritoryDefinition& territory, SpaceMapState& map) {
+            SpaceMapGraph::LoadTerritory(map, territory.Map.str(), *assets);
+        };
+    auto menu = std::make_shared<RankingMenu>(menuComponents_.get(), &logoHidden_, summary, loader);
+    menu->onCloseCallback = [this] { OnRankingClosed(); };
+    ShowMenu(std::move(menu), RankingMenu::kLayout, true);
 }
 
 void Menus::OnRankingClosed()
@@ -546,6 +562,10 @@ std::vector<std::string> Menus::DumpUi() const
     std::vector<std::string> lines;
     if (current_)
         lines = DumpUiTree(*current_, currentName_);
+    if (const auto* ranking = dynamic_cast<const RankingMenu*>(current_.get())) {
+        const std::vector<std::string> medals = ranking->Dump();
+        lines.insert(lines.end(), medals.begin(), medals.end());
+    }
     if (popupMenu_) {
         const std::vector<std::string> popup = popupMenu_->Dump();
         lines.insert(lines.end(), popup.begin(), popup.end());

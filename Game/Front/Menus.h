@@ -3,8 +3,8 @@
 // one menu at a time shows over the moving backdrop and the logo, some over the backdrop blurred,
 // with at most one waiting to replace it once the current one's outro has ended. Input goes to the
 // popup layer first, then to the current menu. It owns the ways out of the front end: a profile's
-// campaign (with its load errors), a new game's difficulty and opening cutscene, a cutscene replay
-// and quitting.
+// campaign (with its load errors), a new game's difficulty and opening cutscene, a cutscene replay,
+// the end of the game (credits, ranking, the new-game-plus notice) and quitting.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +52,7 @@ public:
     void ShowCutsceneMenu();
     void ShowContactMenu();
     void ShowCreditsMenu();
-    // Until the ranking menu exists, straight to its close.
+    // The current slot's ranking, over the blurred backdrop; its close goes on to OnRankingClosed.
     void ShowRankingMenu();
     void ShowDifficultyMenu();
     void OnCreditsClosed();
@@ -80,7 +80,8 @@ public:
     // slot's campaign has reached.
     static std::string ChooseBackdrop(const ProfileSaves* profiles);
 
-    // What "Debug.DumpUi" prints at the next update: the current menu's items, then the popup's.
+    // What "Debug.DumpUi" prints at the next update: the current menu's items (and the ranking's
+    // medals), then the popup's.
     std::vector<std::string> DumpUi() const;
 
     Menu* GetCurrentMenu() const { return current_.get(); }

@@ -6,12 +6,12 @@
 
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
-#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/SpaceCharacterDefinition.h"
 #include "Game/Definitions/Mission/SpaceLocationDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Persistence/Achievements.h"
+#include "Game/Persistence/CampaignReputation.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
@@ -33,16 +33,6 @@ bool IsQuestOpen(const QuestState::StateType& state, const QuestLog& quests)
     if (definition == nullptr || definition->ActiveLocked)
         return false;
     return definition->UnlockedBy == "" || IsQuestCompleted(definition->UnlockedBy, quests);
-}
-
-// Objective reputation of every group plus one per master loot entry.
-int32_t ObtainableReputation(const EncounterDefinition& encounter)
-{
-    int32_t sum = static_cast<int32_t>(encounter.MasterLoot.size());
-    for (const EncounterObjective& objective : encounter.MissionObjectives)
-        if (const MissionObjectiveDefinition* definition = MissionObjectiveDefinition::Find(objective.Name.str()))
-            sum += definition->Reputation;
-    return sum;
 }
 
 // The look that draws the node: its encounter's, else that of the location named like it.

@@ -6,17 +6,11 @@
 
 namespace qrn {
 
-namespace {
-
-constexpr const char* kContinueTextKey = "continue";
-
-} // namespace
-
-void SetHiddenContinuePrompts(IndicatorBar* bar, const std::function<void()>& close)
+void SetHiddenContinuePrompts(IndicatorBar* bar, const std::function<void()>& close, const char* textKey)
 {
     if (bar == nullptr)
         return;
-    bar->entries = {IndicatorBarEntry::MakeCancel(close), IndicatorBarEntry("menu_accept", kContinueTextKey, close)};
+    bar->entries = {IndicatorBarEntry::MakeCancel(close), IndicatorBarEntry("menu_accept", textKey, close)};
     for (IndicatorBarEntry& entry : bar->entries)
         entry.hidden = true;
     bar->dirty = true;

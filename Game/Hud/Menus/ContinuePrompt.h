@@ -18,8 +18,12 @@ enum class AfterMissionRequest
 
 inline constexpr std::size_t kContinuePromptEntry = 1;
 
-// Replaces the bar's entries; nothing without a bar.
-void SetHiddenContinuePrompts(IndicatorBar* bar, const std::function<void()>& close);
+inline constexpr const char* kContinueTextKey = "continue";
+
+// Replaces the bar's entries with the back entry and the accept entry of that text; nothing
+// without a bar.
+void SetHiddenContinuePrompts(IndicatorBar* bar, const std::function<void()>& close,
+                              const char* textKey = kContinueTextKey);
 // "continue" appears, highlighted.
 void ShowContinuePrompt(IndicatorBar* bar);
 // Waiting at the prompt, back or a tap (where the menu definition lets taps continue) closes;

@@ -1,5 +1,6 @@
 #include "Game/Front/Menus.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,15 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Front/LoadingMenu.h"
+#include "Game/Hud/Menus/CreditsMenu.h"
+#include "Game/Hud/Menus/RankingMenu.h"
 #include "Game/Persistence/ProfileSaves.h"
 
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Front/FrontStateContent.h"
+#include "tests/Support/LayoutSprites.h"
 
 namespace qrn {
 namespace menus_test {
@@ -92,6 +97,10 @@ protected:
         // Before the start: the content's file directory is read once, then.
         content_.AddFile("en.csv", "popup_info_profile_corrupt_title\tProfile broken\n"
                                    "popup_info_profile_corrupt_text\tThe profile could not be read.\n");
+        // The ranking's layout, bare: the end of the game opens it.
+        test::LayoutSprites mainMenus;
+        mainMenus.AddBox("menu_ranking", 1920.0f, 1080.0f);
+        mainMenus.WriteSet(content_.ContentDir(), "Menus/main_menus");
         content_.Start();
         content_.components.profileSaves = &profiles_;
         PopupQueue::SetGlobal(&popups_);
@@ -281,6 +290,38 @@ TEST_F(MenusStateTest, TheEndOfTheGameAsksOnceForTheNewGamePlusNotice)
     ASSERT_EQ(popups_.GetPopups().size(), 1u);
     EXPECT_EQ(NewestPopupTitle(), "popup_new_game_plus_menu_title");
     // Read once: the setting is back to its default.
+    EXPECT_EQ(content_.settings.GetInt("Menus.EndGame"), 0);
+}
+
+// The credits of the end of the game close into the current slot's ranking over the blurred
+// backdrop; its close brings the notice, and the end-of-game setting is spent.
+TEST_F(MenusStateTest, AtTheEndOfTheGameTheCreditsCloseIntoTheRankingWhoseCloseBringsTheNotice)
+{
+    TableOf<TerritoryDefinition>().Clear();
+    content_.settings.Declare("Menus.EndGame", "", Variant(0), SettingPersistence::Temporary,
+                              SettingVisibility::Internal);
+    content_.settings.SetValue("Menus.EndGame", Variant(1));
+    profiles_.CurrentSlot = 1;
+    profiles_.Slots[1].Summary.RoundsPlayed = 42;
+    Enter();
+    ASSERT_NE(dynamic_cast<CreditsMenu*>(state_->GetCurrentMenu()), nullptr)
+        << "the end of the game opens on the credits";
+    // Without an outro the credits close at once; the ranking takes over at the next update.
+    state_->GetCurrentMenu()->RequestClose();
+    state_->Update(FrameParams{0.016f});
+    auto* ranking = dynamic_cast<RankingMenu*>(state_->GetCurrentMenu());
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_EQ(ranking->rounds, 42) << "the current slot's summary";
+    EXPECT_TRUE(state_->IsBlurred());
+    const std::vector<std::string> dump = state_->DumpUi();
+    EXPECT_TRUE(std::any_of(dump.begin(), dump.end(), [](const std::string& line) {
+        return line.starts_with("rankingdone ");
+    })) << "the dump shows the ranking's own lines";
+    EXPECT_TRUE(popups_.IsEmpty());
+    // The bare layout has no outro: the ranking closes at once.
+    ranking->RequestClose();
+    ASSERT_EQ(popups_.GetPopups().size(), 1u);
+    EXPECT_EQ(NewestPopupTitle(), "popup_new_game_plus_menu_title");
     EXPECT_EQ(content_.settings.GetInt("Menus.EndGame"), 0);
 }
 
