@@ -1,9 +1,9 @@
 // A battle HUD frame over the bundle's layouts (the tactics panel with eight action icons and
-// their counters and four crew portraits, the tactics prompt strip and the stacked prompt strip)
-// when nothing changed, against the same frame with every text and prompt forced dirty. The steady
-// run fails when a frame after the warm-up lays out text or rebuilds a prompt; the counters report
-// both. At the end it prints steady / dirty from the fastest repetition of each, the figure the
-// target is stated in.
+// their counters and four crew portraits, the turn banner, the status panel, the alarm meter, the
+// tactics prompt strip and the stacked prompt strip) when nothing changed, against the same frame
+// with every text and prompt forced dirty. The steady run fails when a frame after the warm-up lays
+// out text or rebuilds a prompt; the counters report both. At the end it prints steady / dirty from
+// the fastest repetition of each, the figure the target is stated in.
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Graphics/TextLayoutStats.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"

@@ -44,7 +44,7 @@ fpRect VisibleArea()
 
 void EncounterDescriptionPanel::HandlePointer(const UserInput& input)
 {
-    const MenuDefinition& menus = HudMenuSettings();
+    const MenuDefinition& menus = menuSettings_.Get();
     if (container == nullptr || map == nullptr || !menus.SpaceMapMouseControl || map->TourRunning())
         return;
     const fpVector2 pointer(input.pointerX, input.pointerY);
@@ -159,7 +159,7 @@ void EncounterDescriptionPanel::PlaceBubble()
         container->PlaceOnScreen(fpRect(x + kBubbleGap, y + kBubbleGap, own.width, own.height));
         return;
     }
-    const MenuDefinition& menus = HudMenuSettings();
+    const MenuDefinition& menus = menuSettings_.Get();
     const bool locked = menus.SpaceMapBriefingLockedPosition;
     const float w = frameBorder->screenRect.width;
     const float h = frameBorder->screenRect.height;
@@ -203,7 +203,7 @@ void EncounterDescriptionPanel::PlaceIcons()
     const float alpha = container != nullptr && container->sprite ? appearTimer / kAppearTime : 1.0f;
     if (container != nullptr && alpha <= 0.0f)
         return;
-    const MenuDefinition& menus = HudMenuSettings();
+    const MenuDefinition& menus = menuSettings_.Get();
     const fpRect& panel = iconPanel->screenRect;
     const float centreY = panel.y + panel.height * 0.5f;
     float rowWidth = 0.0f;

@@ -11,6 +11,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Game/Hud/HudMenuSettings.h"
 
 namespace qrn {
 
@@ -103,6 +104,9 @@ private:
     void UpdateBubble(float dt);
     void PlaceBubble();
     void PlaceIcons();
+
+    // The bubble asks every frame.
+    HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn

@@ -96,7 +96,7 @@ bool MissionDescriptionScreen::HandleInput(UserInput& input)
         return false;
     bool used = Menu::HandleInput(input);
     if (!used) {
-        const MenuDefinition& menus = HudMenuSettings();
+        const MenuDefinition& menus = menuSettings_.Get();
         if (bar != nullptr && menus.SpaceMapMouseControl && input.pointerActive &&
             bar->screenRect.Contains(fpVector2(input.pointerX, input.pointerY)))
             used = true;

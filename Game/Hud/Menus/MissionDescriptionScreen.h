@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/UI/Menu.h"
+#include "Game/Hud/HudMenuSettings.h"
 
 namespace qrn {
 
@@ -55,6 +56,9 @@ public:
 
 private:
     static const char* LayoutFor(int32_t mode);
+
+    // Asked on every input.
+    HudMenuSettingsLookup menuSettings_;
 };
 
 } // namespace qrn
