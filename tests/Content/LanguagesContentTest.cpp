@@ -63,7 +63,8 @@ std::vector<uint32_t> FontCodes(const std::string& file)
     ReadFontData(bytes.get(), size, data, path);
     SharedBytes pixels;
     PngImageInfo info;
-    EXPECT_TRUE(DecodePngImage(std::filesystem::path(path).parent_path().string() + "/" + data.pageName, pixels, info)) << data.pageName;
+    EXPECT_TRUE(DecodePngImage(std::filesystem::path(path).parent_path().string() + "/" + data.pageName, pixels, info))
+        << data.pageName;
     std::vector<uint32_t> codes;
     for (const Glyph& glyph : data.glyphs)
         codes.push_back(glyph.code);
@@ -150,29 +151,41 @@ TEST_F(LanguagesContent, EveryLetterOfALanguagesTextsIsInEveryFontOfItsSet)
     }
 }
 
-// German and Polish carry every key of the English main table and of the language switch's.
-TEST_F(LanguagesContent, GermanAndPolishTranslateTheEnglishMainAndLanguageTables)
+std::set<std::string> FileKeys(const std::string& file)
 {
-    std::set<std::string> english;
-    for (const char* file : {"Language/en.csv", "Language/en_language.csv"}) {
-        std::vector<std::string> lines;
-        ASSERT_GT(FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false), 0u) << file;
-        std::string key;
-        std::string text;
-        for (const std::string& line : lines)
-            if (LocalizationHandler::ParseLine(line, key, text))
-                english.insert(key);
+    std::set<std::string> keys;
+    std::vector<std::string> lines;
+    EXPECT_GT(FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false), 0u) << file;
+    std::string key;
+    std::string text;
+    for (const std::string& line : lines)
+        if (LocalizationHandler::ParseLine(line, key, text))
+            keys.insert(key);
+    return keys;
+}
+
+// German and Polish carry every key of these English tables, each in its file of the same name.
+TEST_F(LanguagesContent, GermanAndPolishTranslateEveryKeyOfTheEnglishTables)
+{
+    for (const char* table : {"", "_ability", "_after_mission", "_briefing", "_info", "_items", "_language", "_loadout",
+                              "_loot", "_objectives", "_pause"}) {
+        const std::set<std::string> english = FileKeys("Language/en" + std::string(table) + ".csv");
+        for (const char* language : {"de", "pl"}) {
+            const std::string file = "Language/" + std::string(language) + table + ".csv";
+            SCOPED_TRACE(file);
+            const std::set<std::string> keys = FileKeys(file);
+            for (const std::string& key : english)
+                EXPECT_TRUE(keys.count(key)) << key;
+        }
     }
+    // The options menu's categories and what the change of language shows.
     for (const char* language : {"de", "pl"}) {
         SCOPED_TRACE(language);
         const std::set<std::string> keys = TableKeys(language);
-        for (const std::string& key : english)
-            EXPECT_TRUE(keys.count(key)) << key;
-        for (const char* key : {"menu_options_pleasewait", "menu_options_changing_language", "menu_options",
-                                "menu_options_category_game", "menu_options_category_video",
-                                "menu_options_category_sound", "menu_options_category_language",
-                                "menu_options_category_input", "notification_settings_saved",
-                                "popup_press_input_title_keyboard"})
+        for (const char* key :
+             {"menu_options_pleasewait", "menu_options_changing_language", "menu_options", "menu_options_category_game",
+              "menu_options_category_video", "menu_options_category_sound", "menu_options_category_language",
+              "menu_options_category_input", "notification_settings_saved", "popup_press_input_title_keyboard"})
             EXPECT_TRUE(keys.count(key)) << key;
     }
 }
@@ -184,7 +197,8 @@ TEST_F(LanguagesContent, TheTablesLoadAndOnlyAChangeToPolishNeedsOtherFonts)
     SettingsHandler settings;
     LocalizationHandler localization;
     PumpedWorkQueue queue;
-    settings.Declare("Language.Fallback", "", Variant("en"), SettingPersistence::Temporary, SettingVisibility::Internal);
+    settings.Declare("Language.Fallback", "", Variant("en"), SettingPersistence::Temporary,
+                     SettingVisibility::Internal);
     localization.SelectLanguage("Language");
     // The font set is not here to answer a font change: the test finishes it itself.
     const EventConnection fonts = localization.FontChangeRequested.Connect(
@@ -196,9 +210,8 @@ TEST_F(LanguagesContent, TheTablesLoadAndOnlyAChangeToPolishNeedsOtherFonts)
         const char* options;
         bool fontReload;
     };
-    const Case cases[] = {{"en", "Start", "Options", false},
-                          {"de", "Start", "Optionen", false},
-                          {"pl", "Start", "Opcje", true}};
+    const Case cases[] = {
+        {"en", "Start", "Options", false}, {"de", "Start", "Optionen", false}, {"pl", "Start", "Opcje", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(localization.LoadLanguage("en", {}, queue));

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Graphics/RenderContext.h"
-#include "Framework/Code/Common/Services/DefinitionLoader.h"
-#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -15,7 +13,7 @@
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Hud/Menus/LanguageSwitch.h"
 
-#include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Framework/Engine/Services/LanguageFiles.h"
 
 namespace qrn {
 namespace language_switch_test {
@@ -72,22 +70,15 @@ protected:
     void SetUp() override
     {
         RecordMainThread();
-        FileHandler::Shutdown();
-        LanguageDefinition::Table().Clear();
-        const std::pair<const char*, const char*> files[] = {
-            {"Definitions/languages.xml", kLanguages},
-            {"Language/en.csv", "menu_options_pleasewait\tPlease wait\n"
-                                "menu_options_changing_language\tChanging language\nhello\tHello\n"},
-            {"Language/de.csv", "menu_options_pleasewait\tBitte warten\nhello\tHallo\n"},
-            {"Language/pl.csv", "hello\tCze\xc5\x9b\xc4\x87\n"},
-        };
-        for (const auto& [path, text] : files)
-            TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
-        FileHandler::Initialize(env.ContentDir());
-        DefinitionLoader::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
-        settings = std::make_unique<SettingsHandler>();
-        settings->Declare("Language.Custom", "", Variant(""), SettingPersistence::Persistent,
-                          SettingVisibility::Public);
+        test::StartLanguageFiles(
+            env, {
+                     {"Definitions/languages.xml", kLanguages},
+                     {"Language/en.csv", "menu_options_pleasewait\tPlease wait\n"
+                                         "menu_options_changing_language\tChanging language\nhello\tHello\n"},
+                     {"Language/de.csv", "menu_options_pleasewait\tBitte warten\nhello\tHallo\n"},
+                     {"Language/pl.csv", "hello\tCze\xc5\x9b\xc4\x87\n"},
+                 });
+        settings = test::MakeLanguageSettings();
         localization = std::make_unique<LocalizationHandler>();
         localization->SelectLanguage("Language");
         ASSERT_TRUE(localization->LoadLanguage("en", {}, queue));
@@ -101,8 +92,7 @@ protected:
         fontConnection = EventConnection();
         localization.reset();
         settings.reset();
-        LanguageDefinition::Table().Clear();
-        FileHandler::Shutdown();
+        test::StopLanguageFiles();
     }
 
     LanguageSwitchServices Services()
