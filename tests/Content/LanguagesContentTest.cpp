@@ -36,18 +36,24 @@ std::vector<std::string> LanguageFiles(const std::string& language)
     return files;
 }
 
+std::set<std::string> FileKeys(const std::string& file)
+{
+    std::set<std::string> keys;
+    std::vector<std::string> lines;
+    EXPECT_GT(FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false), 0u) << file;
+    std::string key;
+    std::string text;
+    for (const std::string& line : lines)
+        if (LocalizationHandler::ParseLine(line, key, text))
+            keys.insert(key);
+    return keys;
+}
+
 std::set<std::string> TableKeys(const std::string& language)
 {
     std::set<std::string> keys;
-    for (const std::string& file : LanguageFiles(language)) {
-        std::vector<std::string> lines;
-        FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false);
-        std::string key;
-        std::string text;
-        for (const std::string& line : lines)
-            if (LocalizationHandler::ParseLine(line, key, text))
-                keys.insert(key);
-    }
+    for (const std::string& file : LanguageFiles(language))
+        keys.merge(FileKeys(file));
     return keys;
 }
 
@@ -149,19 +155,6 @@ TEST_F(LanguagesContent, EveryLetterOfALanguagesTextsIsInEveryFontOfItsSet)
                 EXPECT_TRUE(available.count(code)) << match.name.c_str() << " lacks U+" << std::hex << code;
         }
     }
-}
-
-std::set<std::string> FileKeys(const std::string& file)
-{
-    std::set<std::string> keys;
-    std::vector<std::string> lines;
-    EXPECT_GT(FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false), 0u) << file;
-    std::string key;
-    std::string text;
-    for (const std::string& line : lines)
-        if (LocalizationHandler::ParseLine(line, key, text))
-            keys.insert(key);
-    return keys;
 }
 
 // German and Polish carry every key of these English tables, each in its file of the same name.

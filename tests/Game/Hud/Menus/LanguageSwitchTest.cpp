@@ -123,6 +123,16 @@ protected:
             languageSwitch.Update(step);
     }
     std::string Custom() const { return settings->GetString("Language.Custom"); }
+    // No switch runs any more: the handler's language and the stored choice are as given.
+    void ExpectEnded(const char* language, const char* custom) const
+    {
+        EXPECT_EQ(localization->GetLanguage(), language);
+        EXPECT_EQ(Custom(), custom);
+        EXPECT_FALSE(state->switching);
+        EXPECT_TRUE(state->pendingLanguage.empty());
+        EXPECT_FLOAT_EQ(state->countdown, 0.0f);
+        EXPECT_FALSE(state->loaderNeeded);
+    }
 
     TempEnvironment env;
     std::unique_ptr<SettingsHandler> settings;
@@ -207,12 +217,8 @@ TEST_F(LanguageSwitchTest, ALanguageWithTheSameFontsLoadsAfterTheCountdownWithou
     EXPECT_FALSE(languageSwitch.TakeRefreshRows());
 
     queue.Pump();
-    EXPECT_EQ(localization->GetLanguage(), "de");
+    ExpectEnded("de", "de");
     EXPECT_EQ(localization->GetString("hello"), "Hallo");
-    EXPECT_EQ(Custom(), "de");
-    EXPECT_FALSE(state->switching);
-    EXPECT_TRUE(state->pendingLanguage.empty());
-    EXPECT_FLOAT_EQ(state->countdown, 0.0f);
     EXPECT_TRUE(indicators.empty());
     EXPECT_FALSE(languageSwitch.IsLoaderShowing());
     EXPECT_TRUE(languageSwitch.TakeRefreshRows());
@@ -299,22 +305,17 @@ TEST_F(LanguageSwitchTest, ClosingTheMenuInsideTheCountdownCancelsTheSwitch)
         popup = languageSwitch.GetPopup();
         Run(languageSwitch, 0.5f);
     }
-    EXPECT_FALSE(state->switching);
-    EXPECT_TRUE(state->pendingLanguage.empty());
-    EXPECT_FLOAT_EQ(state->countdown, 0.0f);
+    ExpectEnded("en", "");
     EXPECT_TRUE(popup->closed);
     queue.Pump();
-    EXPECT_EQ(localization->GetLanguage(), "en");
-    EXPECT_EQ(Custom(), "");
+    ExpectEnded("en", "");
 
     LanguageSwitch next(Services());
     next.Toggle("de");
     EXPECT_TRUE(state->switching);
     Run(next, 1.5f);
     queue.Pump();
-    EXPECT_EQ(localization->GetLanguage(), "de");
-    EXPECT_EQ(Custom(), "de");
-    EXPECT_FALSE(state->switching);
+    ExpectEnded("de", "de");
 }
 
 TEST_F(LanguageSwitchTest, ClosingTheMenuUnderTheIndicatorBeforeTheLoadCancelsTheSwitch)
@@ -325,10 +326,8 @@ TEST_F(LanguageSwitchTest, ClosingTheMenuUnderTheIndicatorBeforeTheLoadCancelsTh
         Run(languageSwitch, 1.5f);
         ASSERT_TRUE(state->loaderNeeded);
     }
-    EXPECT_FALSE(state->switching);
-    EXPECT_FALSE(state->loaderNeeded);
+    ExpectEnded("en", "");
     EXPECT_TRUE(fontReloads.empty());
-    EXPECT_EQ(localization->GetLanguage(), "en");
 }
 
 // The load is under way when the menu goes: its completion still stores the choice and ends the
@@ -343,10 +342,7 @@ TEST_F(LanguageSwitchTest, ALoadUnderWayEndsTheSwitchAfterItsMenuHasClosed)
     }
     EXPECT_TRUE(state->switching);
     queue.Pump();
-    EXPECT_EQ(localization->GetLanguage(), "de");
-    EXPECT_EQ(Custom(), "de");
-    EXPECT_FALSE(state->switching);
-    EXPECT_TRUE(state->pendingLanguage.empty());
+    ExpectEnded("de", "de");
     EXPECT_TRUE(state->refreshRows);
 
     // The next menu refreshes its rows and can switch again.
@@ -365,11 +361,8 @@ TEST_F(LanguageSwitchTest, AFailedLoadEndsTheSwitchAndKeepsTheLanguageAndTheStor
     languageSwitch.Toggle("fr");
     Run(languageSwitch, 1.5f);
     queue.Pump();
-    EXPECT_EQ(localization->GetLanguage(), "en");
+    ExpectEnded("en", "en");
     EXPECT_EQ(localization->GetString("hello"), "Hello");
-    EXPECT_EQ(Custom(), "en");
-    EXPECT_FALSE(state->switching);
-    EXPECT_TRUE(state->pendingLanguage.empty());
     EXPECT_TRUE(languageSwitch.TakeRefreshRows());
 
     languageSwitch.Toggle("de");
