@@ -15,6 +15,14 @@ namespace {
 
 constexpr float kNoCountdown = -1.0f;
 
+void ClearSwitch(LanguageSwitchState& state)
+{
+    state.switching = false;
+    state.countdown = 0.0f;
+    state.pendingLanguage.clear();
+    state.loaderNeeded = false;
+}
+
 // What ends every switch, whether or not the menu that started it is still there.
 void EndSwitch(LanguageSwitchState& state, bool success)
 {
@@ -25,10 +33,7 @@ void EndSwitch(LanguageSwitchState& state, bool success)
             settings->SetValue(LanguageSwitch::kLanguageSetting, Variant(localization->GetLanguage()));
     }
     state.refreshRows = true;
-    state.switching = false;
-    state.countdown = 0.0f;
-    state.pendingLanguage.clear();
-    state.loaderNeeded = false;
+    ClearSwitch(state);
 }
 
 } // namespace
@@ -166,11 +171,7 @@ void LanguageSwitch::Cancel()
     ReleasePopup();
     if (indicator_)
         indicator_->Close();
-    LanguageSwitchState& state = *services_.state;
-    state.switching = false;
-    state.countdown = 0.0f;
-    state.pendingLanguage.clear();
-    state.loaderNeeded = false;
+    ClearSwitch(*services_.state);
     started_ = false;
 }
 
