@@ -58,7 +58,8 @@ LanguageSwitch::~LanguageSwitch()
 void LanguageSwitch::OnLanguageToggle(bool on, const std::string& name)
 {
     LanguageSwitchState& state = *services_.state;
-    if (!on || state.switching)
+    // A nameless language would never start its countdown and keep the switch for good.
+    if (!on || name.empty() || state.switching)
         return;
     state.switching = true;
     state.pendingLanguage = name;

@@ -50,8 +50,8 @@ public:
     LanguageSwitch(const LanguageSwitch&) = delete;
     LanguageSwitch& operator=(const LanguageSwitch&) = delete;
 
-    // A language row's setter: starts a switch to the language unless on is false or a switch is
-    // already running.
+    // A language row's setter: starts a switch to the language unless on is false, the name is
+    // empty or a switch is already running.
     void OnLanguageToggle(bool on, const std::string& name);
     void Toggle(const std::string& name) { OnLanguageToggle(true, name); }
 

@@ -167,6 +167,7 @@ TEST_F(LanguageSwitchTest, ATogglePutsUpThePleaseWaitPopupAndStartsTheCountdown)
 {
     LanguageSwitch languageSwitch(Services());
     languageSwitch.OnLanguageToggle(false, "de");
+    languageSwitch.Toggle("");
     EXPECT_FALSE(state->switching);
     EXPECT_TRUE(popups.IsEmpty());
 
