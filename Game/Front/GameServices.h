@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Game/Front/GameRenderTargets.h"
 #include "Game/Front/GameStates.h"
+#include "Game/Hud/Menus/LanguageSwitchState.h"
 
 namespace qrn {
 
@@ -34,6 +35,8 @@ public:
     bool menuDefinitionsLoaded = false;
     bool gameDefinitionsLoaded = false;
     EventConnection safeAreaConnection;
+    // The options menus' change of language; a load under way keeps it alive past the record.
+    std::shared_ptr<LanguageSwitchState> languageSwitch = std::make_shared<LanguageSwitchState>();
 };
 
 } // namespace qrn

@@ -10,6 +10,7 @@
 
 #include "ServicesTestSupport.h"
 #include "tests/Framework/Engine/LogCapture.h"
+#include "tests/Framework/Engine/Services/LanguageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,32 +36,19 @@ protected:
     void SetUp() override
     {
         RecordMainThread();
-        FileHandler::Shutdown();
-        LanguageDefinition::Table().Clear();
         CreateWorkQueues();
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-            env.Override(name, std::nullopt);
-        env.Override("LANG", "C");
-        const std::pair<const char*, const char*> files[] = {
-            {"Definitions/languages.xml", kLanguages},
-            {"Language/en.csv", "hello\tHello\nonly_en\tEnglish\n"},
-            {"Language/en_b.csv", "order\tfrom b\n"},
-            {"Language/en_a.csv", "hello\tfrom extra\norder\tfrom a\n"},
-            {"Language/de.csv", "hello\tHallo\n"},
-            {"Language/fr.csv", "# only a comment\n"},
-            {"Language/pt.csv", "hello\tOla\n"},
-            {"Language/ja.csv", "hello\tkonnichiwa\n"},
-            {"Language/sub/en_c.csv", "order\tfrom sub\n"},
-        };
-        for (const auto& [path, text] : files)
-            TempEnvironment::WriteFile(env.ContentDir() + "/" + path, text);
-        FileHandler::Initialize(env.ContentDir());
-        DefinitionLoader::LoadFile(&LanguageDefinition::Table(), "Definitions/languages.xml");
-        settings = std::make_unique<SettingsHandler>();
-        settings->Declare("Language.Custom", "", Variant(""), SettingPersistence::Persistent,
-                          SettingVisibility::Public);
-        settings->Declare("Language.Fallback", "", Variant("en"), SettingPersistence::Temporary,
-                          SettingVisibility::Internal);
+        test::StartLanguageFiles(env, {
+                                          {"Definitions/languages.xml", kLanguages},
+                                          {"Language/en.csv", "hello\tHello\nonly_en\tEnglish\n"},
+                                          {"Language/en_b.csv", "order\tfrom b\n"},
+                                          {"Language/en_a.csv", "hello\tfrom extra\norder\tfrom a\n"},
+                                          {"Language/de.csv", "hello\tHallo\n"},
+                                          {"Language/fr.csv", "# only a comment\n"},
+                                          {"Language/pt.csv", "hello\tOla\n"},
+                                          {"Language/ja.csv", "hello\tkonnichiwa\n"},
+                                          {"Language/sub/en_c.csv", "order\tfrom sub\n"},
+                                      });
+        settings = test::MakeLanguageSettings();
         localization = std::make_unique<LocalizationHandler>();
     }
     void TearDown() override
@@ -68,8 +56,7 @@ protected:
         localization.reset();
         settings.reset();
         DestroyWorkQueues();
-        LanguageDefinition::Table().Clear();
-        FileHandler::Shutdown();
+        test::StopLanguageFiles();
     }
 
     TempEnvironment env;
