@@ -202,6 +202,11 @@ std::vector<std::string> UserInterface::Dump() const
     if (const BattleMenuStub* host = GetMenu(BattleMenuKind::Loadout))
         if (const auto* loadout = dynamic_cast<const LoadoutMenu*>(host->screen.get()))
             append(loadout->Dump());
+    // The info card's name, title, page and buttons while one is up.
+    if (infoCardMenu != nullptr) {
+        if (std::string card = infoCardMenu->DumpLine(); !card.empty())
+            lines.push_back(std::move(card));
+    }
     // The popup's card and buttons while one is on screen.
     if (popupMenu != nullptr)
         for (std::string& line : popupMenu->Dump())
@@ -308,13 +313,13 @@ bool UserInterface::IsMapDragging() const
 
 bool UserInterface::IsCardOpen() const
 {
-    return infoCardMenu != nullptr && infoCardMenu->open;
+    return infoCardMenu != nullptr && infoCardMenu->shown;
 }
 
 void UserInterface::OpenCard(const std::string& card)
 {
-    // There are no cards to show yet: the card panel stays closed.
-    (void)card;
+    if (infoCardMenu != nullptr)
+        infoCardMenu->ShowCard(card);
 }
 
 bool UserInterface::IsOpaqueMenuOpen() const

@@ -124,7 +124,8 @@ public:
     void HideBanner(const std::string& name) override;
     void ClearBanners() override;
     bool IsBannerShown(const std::string& name) const override;
-    // "menu <kind>" per open menu, "popup" while one shows, "talk <name tag> | <dialogue text>"
+    // "menu <kind>" per open menu, the info card's line while one is up (InfoCardMenu::DumpLine),
+    // "popup" while one shows, "talk <name tag> | <dialogue text>"
     // while the dialogue box shows a line, "prompt <text> <actions>" per prompt
     // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then
     // the action bar's lines, each with " at=<x>,<y>,<w>,<h>" (screen); "turn <label text>" while the

@@ -15,14 +15,6 @@ namespace qrn {
 
 namespace {
 
-// The label a compound button shows its text on: its inner label, else the button itself.
-Label& PopupMenuMessageSubTextLabel(CompoundButton& button)
-{
-    if (const std::shared_ptr<Label> inner = button.innerLabel.lock())
-        return *inner;
-    return button;
-}
-
 std::string PopupMenuMessageSubLocalized(const std::string& key)
 {
     const LocalizationHandler* localization = LocalizationHandler::GetInstance();
@@ -40,7 +32,7 @@ PopupMenuMessageSub::PopupMenuMessageSub(MenuComponents* components_, std::share
     const std::vector<std::string>& names = popup->buttons;
     if (okButton != nullptr) {
         if (names.size() == 1) {
-            ShowName(*okButton, names[0]);
+            okButton->ShowTextKey(names[0]);
             okButton->onActivate = [this] { Choose(0); };
             SetFocus(okButton);
         } else {
@@ -49,7 +41,7 @@ PopupMenuMessageSub::PopupMenuMessageSub(MenuComponents* components_, std::share
     }
     if (yesButton != nullptr) {
         if (names.size() == 2) {
-            ShowName(*yesButton, names[1]);
+            yesButton->ShowTextKey(names[1]);
             yesButton->onActivate = [this] { Choose(1); };
             if (popup->defaultFocus == 0)
                 SetFocus(yesButton);
@@ -59,7 +51,7 @@ PopupMenuMessageSub::PopupMenuMessageSub(MenuComponents* components_, std::share
     }
     if (noButton != nullptr) {
         if (names.size() == 2) {
-            ShowName(*noButton, names[0]);
+            noButton->ShowTextKey(names[0]);
             noButton->onActivate = [this] { Choose(0); };
             // Pressing "no" sounds like cancelling, which answers the same.
             if (components != nullptr)
@@ -86,14 +78,6 @@ PopupMenuMessageSub::PopupMenuMessageSub(MenuComponents* components_, std::share
 
 PopupMenuMessageSub::~PopupMenuMessageSub() = default;
 
-void PopupMenuMessageSub::ShowName(CompoundButton& button, const std::string& name)
-{
-    // A key left on the button would move to its inner label at the next update, over the name.
-    if (button.innerLabel.lock() != nullptr)
-        button.SetTextKey(std::string());
-    PopupMenuMessageSubTextLabel(button).SetTextKey(name);
-}
-
 void PopupMenuMessageSub::Choose(int32_t index)
 {
     if (onButtonChosen)
@@ -110,11 +94,11 @@ void PopupMenuMessageSub::Update(const FrameParams& params)
         return;
     if (countdown > 0.0f) {
         const auto seconds = static_cast<int32_t>(std::ceil(countdown));
-        PopupMenuMessageSubTextLabel(*countdownButton_)
-            .SetText(PopupMenuMessageSubLocalized(countdownName_) + " (" + std::to_string(seconds) + ")");
+        countdownButton_->TextLabel().SetText(PopupMenuMessageSubLocalized(countdownName_) + " (" +
+                                              std::to_string(seconds) + ")");
         return;
     }
-    ShowName(*countdownButton_, countdownName_);
+    countdownButton_->ShowTextKey(countdownName_);
     countdownButton_->disabled = false;
 }
 

@@ -43,8 +43,6 @@ public:
     float countdown = -1.0f;
 
 private:
-    // Shows the button name (a key) on the button, dropping any count.
-    static void ShowName(CompoundButton& button, const std::string& name);
     void Choose(int32_t index);
 
     std::shared_ptr<CompoundButton> countdownButton_;

@@ -71,7 +71,7 @@ TEST(UserInterfaceRoutingTest, InputReachesOnlyTheFirstOpenLayerInTheRoutingOrde
         {"card over loot",
          [&](Harness& f) {
              loot(f);
-             f.Ui().infoCardMenu->open = true;
+             f.Ui().infoCardMenu->shown = true;
          },
          {},
          true},

@@ -200,6 +200,28 @@ CompoundButton::CompoundButton(MenuComponents* components_, MenuItem* parent_, c
 
 CompoundButton::~CompoundButton() = default;
 
+Label& CompoundButton::TextLabel()
+{
+    if (const std::shared_ptr<Label> inner = innerLabel.lock())
+        return *inner;
+    return *this;
+}
+
+const Label& CompoundButton::TextLabel() const
+{
+    if (const std::shared_ptr<Label> inner = innerLabel.lock())
+        return *inner;
+    return *this;
+}
+
+void CompoundButton::ShowTextKey(const std::string& key)
+{
+    // A key left on the button would move to its inner label at the next update, over this one.
+    if (innerLabel.lock() != nullptr)
+        SetTextKey(std::string());
+    TextLabel().SetTextKey(key);
+}
+
 void CompoundButton::Update(const FrameParams& params)
 {
     const std::shared_ptr<Label> inner = innerLabel.lock();

@@ -96,6 +96,12 @@ public:
 
     void Update(const FrameParams& params) override;
 
+    // The label the text shows on: the inner label, else the button itself.
+    Label& TextLabel();
+    const Label& TextLabel() const;
+    // Shows the key's text now, dropping any text or key shown before.
+    void ShowTextKey(const std::string& key);
+
     // Not owned: the child list holds it.
     std::weak_ptr<Label> innerLabel;
 };

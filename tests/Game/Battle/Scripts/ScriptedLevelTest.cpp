@@ -10,15 +10,19 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
 #include "Framework/Code/Common/Engine/Script/ScriptSystem.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
+#include "Game/Battle/StandInLog.h"
+#include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Mission/LevelGenerationSettings.h"
@@ -66,12 +70,13 @@ struct Battle
     }
 
     // The scripted ship, built as an encounter's ship is.
-    TileMap& BuildScriptedShip()
+    TileMap& BuildScriptedShip() { return BuildShip("script_test", "scripted"); }
+    TileMap& BuildShip(const char* patchset, const char* patch)
     {
         LevelGenerationSettings settings;
-        settings.Name = "scripted";
-        settings.SpecificPatchset = mapped_const_string_ref::Intern("script_test");
-        settings.SpecificPatch = mapped_const_string_ref::Intern("scripted");
+        settings.Name = patch;
+        settings.SpecificPatchset = mapped_const_string_ref::Intern(patchset);
+        settings.SpecificPatch = mapped_const_string_ref::Intern(patch);
         settings.HullType = mapped_const_string_ref::Intern("hull_default");
         PopulationContext context(&world.objectives, nullptr);
         TileMap* map = simulator.GetEntitySimulator().PopulateLevel(context, settings, 0.0f, false);
@@ -266,6 +271,20 @@ TEST_F(ScriptedLevelTest, OnScreenReadsTheRevealedBitOfTheShapesCell)
     onScreen.ignoreFog = true;
     cell &= ~cell::kRevealed;
     EXPECT_TRUE(b.simulator.GetScriptSimulator().NodeOnScreen(onScreen));
+}
+
+// The tutorial drill's deck shows the drill's card once as the battle begins; without a user
+// interface to hold it open, the node goes on.
+TEST_F(ScriptedLevelTest, TheTutorialDrillsDeckShowsItsCardOnce)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    TileMap& map = b.BuildShip("evac_drill", "tutorial_drill_deck");
+    ASSERT_NE(map.Scripts, nullptr);
+    const StandInLog& hud = b.simulator.GetTacticsController().GetStandIns().hud.log;
+    for (int i = 0; i < 8; ++i)
+        b.Step();
+    EXPECT_EQ(hud.Texts("open card"), std::vector<std::string>{"card_tutorial"});
 }
 
 } // namespace
