@@ -7,8 +7,10 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
 #include "Framework/Code/Common/Engine/System.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 #include "Game/Battle/BarkSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -264,6 +266,11 @@ void EncounterSimulator::BeginEncounterLoading()
         world_->onEncounterEvent.Raise();
     if (MenuDefinition::GetDefault().FadeUiWhileFrozen)
         world_->screenFade = 0.0f;
+    if (const SettingsHandler* settings = SettingsHandler::GetInstance(); settings != nullptr) {
+        Random* random = GetGlobalRandom();
+        if (const std::int32_t seed = settings->GetInt(kRandomSeedSetting); seed != 0 && random != nullptr)
+            *random = Random(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed));
+    }
     SetBackgroundLoading(true);
     PostToWorkerQueue([this] { BuildEncounterJob(); });
 }

@@ -26,6 +26,9 @@ class EncounterSimulator
 public:
     // Seconds a new encounter's ship takes to dock.
     static constexpr float kApproachSeconds = 5.0f;
+    // When set, the global generator restarts from it as an encounter begins loading, so the same
+    // choices give the same ship, crew places and enemies.
+    static constexpr const char* kRandomSeedSetting = "Game.RandomSeed";
     // Seconds the player's ship takes to leave once the crew has boarded.
     static constexpr float kPlayerShipUndockSeconds = 10.0f;
     // Seconds before the battle root restarts the encounter after the restart event.

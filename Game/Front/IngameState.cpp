@@ -4,6 +4,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
@@ -323,6 +324,55 @@ std::vector<std::string> Ingame::DumpUi() const
     lines.insert(lines.begin(),
                  (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
     lines.insert(lines.begin(), DescribeWorld(world));
+    const std::vector<std::string> units = DescribeUnits(world);
+    lines.insert(lines.begin() + 2, units.begin(), units.end());
+    if (const std::shared_ptr<Persistent>& campaign = game_->GetSession().persistent; campaign != nullptr)
+        lines.insert(lines.begin() + 2, DescribeCampaign(*campaign));
+    return lines;
+}
+
+std::string Ingame::DescribeCampaign(const Persistent& campaign)
+{
+    const auto joined = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ",") + name;
+        return text.empty() ? std::string("-") : text;
+    };
+    std::int64_t experience = 0;
+    for (const auto& [member, record] : campaign.Crew)
+        for (const auto& [category, points] : record.Experience)
+            experience += points;
+    std::vector<std::string> items;
+    for (const NameIdTable::Entry& item : campaign.Inventory.ItemTable.Entries)
+        items.push_back(item.Name);
+    std::vector<std::string> completed;
+    for (const auto& [location, progress] : campaign.Encounters)
+        if (progress.Completed)
+            completed.push_back(location);
+    return (boost::format("campaign money=%1% experience=%2% items=%3% completed=%4%") % campaign.Stash.Money %
+            experience % joined(items) % joined(completed))
+        .str();
+}
+
+std::vector<std::string> Ingame::DescribeUnits(const World& world)
+{
+    std::vector<std::string> lines;
+    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+        if (entity == nullptr || !entity->IsActor() || entity->destroyState != 0)
+            continue;
+        const auto& unit = static_cast<const Actor&>(*entity);
+        if (unit.hitPoints <= 0)
+            continue;
+        // Where the unit's middle shows in view units: tests aim and click there.
+        const fpVector2 shown = world.camera.view.TransformPoint(unit.GetCenter());
+        const iVector2 tile = unit.GetTilePosition();
+        lines.push_back((boost::format("unit %1% %2% %3%,%4% %5% at=%6%,%7%") % unit.id.value %
+                         (unit.faction.empty() ? "-" : unit.faction.str()) % tile.x % tile.y % unit.hitPoints %
+                         std::lround(shown.x) % std::lround(shown.y))
+                            .str());
+    }
     return lines;
 }
 

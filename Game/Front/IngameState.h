@@ -68,6 +68,12 @@ public:
     // with the active unit's tile (-1,-1 for none), the tactics cursor's tile and the world point at
     // the view's centre, in whole world units.
     static std::string DescribeWorld(const World& world);
+    // One "unit <id> <faction> <tile x>,<tile y> <hit points> at=<x>,<y>" line per living unit, x and y
+    // where its middle shows on screen.
+    static std::vector<std::string> DescribeUnits(const World& world);
+    // "campaign money=<n> experience=<crew's points> items=<a,b> completed=<location,...>": what the
+    // campaign has gained so far, "-" for an empty list.
+    static std::string DescribeCampaign(const Persistent& campaign);
 
     static constexpr const char* kPlayerShipBuilt = "player ship built";
     static constexpr const char* kEnemyShipBuilt = "enemy ship built";

@@ -25,91 +25,14 @@ constexpr auto kFirstTurnWait = 60s;
 // A pick's sound is a short tone; it is heard when its frequency stands out at this level.
 constexpr double kToneLevel = 0.02;
 
-struct ActionData
-{
-    int order = 0; // place in the actions file
-    std::string icon;
-    std::string verbId;
-    std::string selectSound;
-};
-
-// One "action <i> <name>[ selected][ disabled] at=<x>,<y>,<w>,<h>" line of the dump.
-struct IconLine
-{
-    int index = 0;
-    std::string name;
-    bool selected = false;
-    bool disabled = false;
-    int rect[4] = {0, 0, 0, 0};
-};
-
-std::vector<IconLine> IconsOf(const std::vector<std::string>& dump)
-{
-    std::vector<IconLine> icons;
-    for (const PlacedLine& line : PlacedLinesOf(dump, "action")) {
-        icons.push_back({line.index,
-                         line.name,
-                         line.Has("selected"),
-                         line.Has("disabled"),
-                         {line.rect[0], line.rect[1], line.rect[2], line.rect[3]}});
-    }
-    return icons;
-}
-
-// The dump's "world" line, empty when it has none.
-std::string WorldOf(const std::vector<std::string>& dump)
-{
-    for (const std::string& line : dump)
-        if (line.starts_with("world "))
-            return line;
-    return {};
-}
-
-std::string DumpField(const std::string& world, const std::string& name)
-{
-    std::smatch m;
-    const std::regex field(" " + name + "=(\\S+)");
-    return std::regex_search(world, m, field) ? std::string(m[1]) : std::string();
-}
-
 bool HasLine(const std::vector<std::string>& dump, const std::string& line)
 {
     return std::find(dump.begin(), dump.end(), line) != dump.end();
 }
 
-// The player's unit may act: its walk is selected and nothing else is picked.
-bool PlayersTurn(const std::vector<std::string>& dump)
-{
-    const std::string world = WorldOf(dump);
-    const std::vector<IconLine> icons = IconsOf(dump);
-    return DumpField(world, "state") == "tactics" && DumpField(world, "faction") == kPlayerFaction &&
-           DumpField(world, "action") == "walk" && DumpField(world, "acted") == "0" && !icons.empty() &&
-           std::none_of(icons.begin(), icons.end(), [](const IconLine& icon) { return icon.selected; });
-}
-
 class ProgramBattleHudTest : public BattleWindowFixture
 {
 protected:
-    // The bundle copy's action definitions by name.
-    std::map<std::string, ActionData> ReadActions() const
-    {
-        const std::string text = ReadText(work_ / "Bundle" / "Definitions" / "actions.xml");
-        static const std::regex block(R"(<Action>([\s\S]*?)</Action>)");
-        const auto child = [](const std::string& body, const std::string& tag) {
-            std::smatch m;
-            const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
-            return std::regex_search(body, m, element) ? std::string(m[1]) : std::string();
-        };
-        std::map<std::string, ActionData> actions;
-        int order = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
-            const std::string body = (*it)[1];
-            actions[child(body, "Name")] =
-                ActionData{order++, child(body, "Icon"), child(body, "LocalizedVerbId"), child(body, "SelectSound")};
-        }
-        return actions;
-    }
-
     // Presses the keys on the window and waits for a dump that satisfies `wanted`; the dump's lines.
     std::optional<std::vector<std::string>>
     PressAndWait(const std::string& window, const std::string& keys,

@@ -110,21 +110,6 @@ protected:
         ASSERT_TRUE(WaitForDump(MapFree, kMapWait, seen)) << seen;
     }
 
-    // Clicks the node where the dump draws it and waits until the ship stands there with nothing
-    // over the map; a click the map missed is made again.
-    bool TravelTo(const std::string& window, const std::string& node, std::string& seen)
-    {
-        const auto arrived = [&node](const auto& lines) { return ShipAtNode(lines, kSector, node) && MapFree(lines); };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!WaitForDump([&node](const auto& lines) { return NodeOf(lines, node).has_value(); }, 20s, seen))
-                return false;
-            ClickAt(window, *NodeOf(LastDump(), node));
-            if (WaitForDump(arrived, kMapWait, seen))
-                return true;
-        }
-        return false;
-    }
-
     // The briefing's line of the layout and its marks, once it describes the encounter titled so.
     bool WaitForBriefingOf(const std::string& title, std::string& seen)
     {
@@ -135,19 +120,6 @@ protected:
                        AnyLineHas(lines, title + "\"");
             },
             20s, seen);
-    }
-
-    // Presses the key until the dump satisfies `wanted`: a key pressed while the menu was still
-    // opening is lost.
-    bool PressUntil(const std::string& window, const std::string& key,
-                    const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            PressOn(window, key);
-            if (WaitForDump(wanted, 10s, seen))
-                return true;
-        }
-        return false;
     }
 
     // Clicks the middle of a loadout slot where the dump places it.
@@ -188,7 +160,7 @@ TEST_F(ProgramBriefingTest, TheMissionsBriefingLeadsThroughItsObjectivesAndTheCr
     ASSERT_NO_FATAL_FAILURE(OpenTheMap(window, seen));
 
     // A bar: its shop is offered, and no marks show.
-    ASSERT_TRUE(TravelTo(window, kBarNode, seen)) << seen << Log();
+    ASSERT_TRUE(TravelTo(window, kSector, kBarNode, seen)) << seen << Log();
     ASSERT_TRUE(WaitForBriefingOf(English("encounter_bar_1_name"), seen)) << seen;
     std::vector<std::string> dump = LastDump();
     EXPECT_TRUE(HasLine(dump, std::string("briefing ") + kDynamicLayout)) << seen;
@@ -199,7 +171,7 @@ TEST_F(ProgramBriefingTest, TheMissionsBriefingLeadsThroughItsObjectivesAndTheCr
     // The mission: its title, description, the stars of its record, two crew places, one chest
     // and the prompt that starts it. The campaign counts a star for each of its two objectives
     // worth reputation and one for its master loot: three.
-    ASSERT_TRUE(TravelTo(window, kMissionNode, seen)) << seen << Log();
+    ASSERT_TRUE(TravelTo(window, kSector, kMissionNode, seen)) << seen << Log();
     const std::string title = English("encounter_mission_1_name");
     ASSERT_TRUE(WaitForBriefingOf(title, seen)) << seen;
     dump = LastDump();
@@ -340,7 +312,7 @@ TEST_F(ProgramBriefingTest, AnExtensionFileMakesTheMapsBriefingStaticUnderItsTit
     std::string window;
     std::string seen;
     ASSERT_NO_FATAL_FAILURE(OpenTheMap(window, seen));
-    ASSERT_TRUE(TravelTo(window, kMissionNode, seen)) << seen << Log();
+    ASSERT_TRUE(TravelTo(window, kSector, kMissionNode, seen)) << seen << Log();
     const std::string title = English("encounter_mission_1_name");
     ASSERT_TRUE(WaitForBriefingOf(title, seen)) << seen;
     const std::vector<std::string> dump = LastDump();

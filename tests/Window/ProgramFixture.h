@@ -39,6 +39,8 @@ namespace qrn::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The front end's star field ("Backdrop/stars"), where neither its menus nor its logo reach.
+constexpr int kStarFieldRgb[3] = {10, 12, 32};
 // The first state clears to this colour (0.10, 0.20, 0.40) and shows the menu of
 // "Menus/placeholder" over it, in design units of the 1920 x 1080 screen.
 constexpr int kClearRgb[3] = {26, 51, 102};
@@ -563,12 +565,108 @@ protected:
         return false;
     }
 
+    // Presses the key until the dump satisfies `wanted`: a key pressed while the menu was still
+    // opening is lost.
+    bool PressUntil(const std::string& window, const std::string& key,
+                    const std::function<bool(const std::vector<std::string>&)>& wanted, std::string& seen)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            PressOn(window, key);
+            if (WaitForDump(wanted, 10s, seen))
+                return true;
+        }
+        return false;
+    }
+
     // A dump without that exact line.
     static std::function<bool(const std::vector<std::string>&)> Without(const std::string& line)
     {
         return [line](const std::vector<std::string>& lines) {
             return std::find(lines.begin(), lines.end(), line) == lines.end();
         };
+    }
+
+    // The first text shown inside the focused item's subtree, which the dump lists right after it;
+    // empty when nothing is focused.
+    static std::string FocusedText(const std::vector<std::string>& lines)
+    {
+        static const std::regex path(R"(^ui (\S+) )");
+        static const std::regex text(R"(text="([^"]+)\")");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::smatch focused;
+            if (lines[i].find(" focused") == std::string::npos || !std::regex_search(lines[i], focused, path))
+                continue;
+            const std::string inside = "ui " + focused[1].str() + "/";
+            for (size_t j = i + 1; j < lines.size() && lines[j].rfind(inside, 0) == 0; ++j) {
+                std::smatch shown;
+                if (std::regex_search(lines[j], shown, text))
+                    return shown[1];
+            }
+        }
+        return {};
+    }
+
+    static bool HasAcceptPrompt(const std::vector<std::string>& lines)
+    {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("IndicatorBarButton") != std::string::npos &&
+                   line.find("prompt=\"menu_accept\"") != std::string::npos;
+        });
+    }
+
+    // From the logo to the opening cutscene of a new campaign in the first slot: the main menu, the
+    // three empty slots, the default difficulty and the popup that starts the game, Return at each.
+    // `shown` hears of each screen ("main menu", "profiles", "difficulty", "start popup") once its
+    // dump says it is there, before the key that leaves it.
+    void WalkToANewCampaign(
+        const std::string& window, const std::function<void(const std::string&)>& shown = [](const std::string&) {})
+    {
+        ASSERT_TRUE(WaitForLog("State 4 entered", 40s)) << Log();
+        ASSERT_TRUE(WaitForLog("Menu menu_main shown", 20s)) << Log();
+        std::string seen;
+        ASSERT_TRUE(WaitForDump(
+            [](const std::vector<std::string>& lines) {
+                for (const char* text : {"Start", "Options", "Extras", "Exit"})
+                    if (CountText(lines, text) != 1)
+                        return false;
+                return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find("socialmediabar_bot SocialMediaBar") != std::string::npos;
+                });
+            },
+            20s, seen))
+            << seen;
+        // Behind the main menu: the star field of the front end's backdrop, top left where the shade
+        // behind the menus is still clear.
+        EXPECT_TRUE(WaitForDesignColour(40, 24, kStarFieldRgb)) << "no backdrop behind the main menu";
+        shown("main menu");
+
+        PressOn(window, "Return");
+        ASSERT_TRUE(WaitForDump(
+            [](const std::vector<std::string>& lines) {
+                return CountText(lines, "Empty slot") == 3 && CountText(lines, "No save") == 3;
+            },
+            20s, seen))
+            << seen << Log();
+        shown("profiles");
+
+        PressOn(window, "Return");
+        ASSERT_TRUE(WaitForDump(
+            [](const std::vector<std::string>& lines) {
+                return CountText(lines, "Easy") == 1 && CountText(lines, "Regular") >= 1 &&
+                       CountText(lines, "Hard") == 1 && CountText(lines, "Ironclad") == 0 && HasAcceptPrompt(lines) &&
+                       FocusedText(lines) == "Regular";
+            },
+            20s, seen))
+            << seen << Log();
+        shown("difficulty");
+
+        PressOn(window, "Return");
+        ASSERT_TRUE(WaitForDumpLine(R"(text="Start game: Regular")", seen)) << seen << Log();
+        shown("start popup");
+
+        PressOn(window, "Return");
+        ASSERT_TRUE(WaitForLog("State 3 entered", 20s)) << Log();
+        ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << Log();
     }
 
     // The program's log: what it wrote to standard error so far.

@@ -13,8 +13,6 @@ using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The front end's star field ("Backdrop/stars").
-constexpr int kStarFieldRgb[3] = {10, 12, 32};
 // The dump paths of the follow bar's Twitter button and its check mark.
 constexpr const char* kTwitterButton = R"(/socialmediabar_bot/button_twitter Button )";
 constexpr const char* kTwitterCheck = R"(/socialmediabar_bot/panel_twittercheck )";
@@ -23,34 +21,6 @@ class ProgramMenusTest : public ProgramFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
-
-    // The first text shown inside the focused item's subtree, which the dump lists right after it;
-    // empty when nothing is focused.
-    static std::string FocusedText(const std::vector<std::string>& lines)
-    {
-        static const std::regex path(R"(^ui (\S+) )");
-        static const std::regex text(R"(text="([^"]+)\")");
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::smatch focused;
-            if (lines[i].find(" focused") == std::string::npos || !std::regex_search(lines[i], focused, path))
-                continue;
-            const std::string inside = "ui " + focused[1].str() + "/";
-            for (size_t j = i + 1; j < lines.size() && lines[j].rfind(inside, 0) == 0; ++j) {
-                std::smatch shown;
-                if (std::regex_search(lines[j], shown, text))
-                    return shown[1];
-            }
-        }
-        return {};
-    }
-
-    static bool HasAcceptPrompt(const std::vector<std::string>& lines)
-    {
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("IndicatorBarButton") != std::string::npos &&
-                   line.find("prompt=\"menu_accept\"") != std::string::npos;
-        });
-    }
 
     // The popup's part of a dump.
     static std::vector<std::string> PopupLines(const std::vector<std::string>& lines)
@@ -81,54 +51,6 @@ protected:
 
     fs::path SavePath() const { return SaveFolder() / "savegame_000.dat"; }
     fs::path BackupPath() const { return SaveFolder() / "savegame_000.dat.backup"; }
-
-    // From the logo to the opening cutscene of a new campaign in the first slot: the main menu, the
-    // three empty slots, the default difficulty and the popup that starts the game, Return at each.
-    void WalkToANewCampaign(const std::string& window)
-    {
-        ASSERT_TRUE(WaitForLog("State 4 entered", 40s)) << Log();
-        ASSERT_TRUE(WaitForLog("Menu menu_main shown", 20s)) << Log();
-        std::string seen;
-        ASSERT_TRUE(WaitForDump(
-            [](const std::vector<std::string>& lines) {
-                for (const char* text : {"Start", "Options", "Extras", "Exit"})
-                    if (CountText(lines, text) != 1)
-                        return false;
-                return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                    return line.find("socialmediabar_bot SocialMediaBar") != std::string::npos;
-                });
-            },
-            20s, seen))
-            << seen;
-        // Behind the main menu: the star field of the front end's backdrop, top left where the shade
-        // behind the menus is still clear.
-        EXPECT_TRUE(WaitForDesignColour(40, 24, kStarFieldRgb)) << "no backdrop behind the main menu";
-
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDump(
-            [](const std::vector<std::string>& lines) {
-                return CountText(lines, "Empty slot") == 3 && CountText(lines, "No save") == 3;
-            },
-            20s, seen))
-            << seen << Log();
-
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDump(
-            [](const std::vector<std::string>& lines) {
-                return CountText(lines, "Easy") == 1 && CountText(lines, "Regular") >= 1 &&
-                       CountText(lines, "Hard") == 1 && CountText(lines, "Ironclad") == 0 && HasAcceptPrompt(lines) &&
-                       FocusedText(lines) == "Regular";
-            },
-            20s, seen))
-            << seen << Log();
-
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDumpLine(R"(text="Start game: Regular")", seen)) << seen << Log();
-
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForLog("State 3 entered", 20s)) << Log();
-        ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << Log();
-    }
 
     // Waits for the save of the new campaign.
     bool WaitForSave() const

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 // Window pixels of the 960 x 540 window at (160, 90), which shows the design screen at half size.
 constexpr int kWindowCorner[2] = {180, 110};
 constexpr int kWhiteRgb[3] = {255, 255, 255};
-// The front end's star field ("Backdrop/stars"), where neither its menus nor its logo reach.
-constexpr int kStarFieldRgb[3] = {10, 12, 32};
 // The information screens' pictures: 400 x 200 design units just above the centre.
 constexpr int kPictureCentre[2] = {640, 280};
 constexpr int kGamepadPictureRgb[3] = {90, 160, 230};

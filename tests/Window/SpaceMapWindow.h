@@ -121,6 +121,21 @@ protected:
             << seen << Log();
     }
 
+    // Clicks the node where the dump draws it and waits until the ship stands there with nothing
+    // over the map; a click the map missed is made again.
+    bool TravelTo(const std::string& window, const std::string& territory, const std::string& node, std::string& seen)
+    {
+        const auto arrived = [&](const auto& lines) { return ShipAtNode(lines, territory, node) && MapFree(lines); };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!WaitForDump([&node](const auto& lines) { return NodeOf(lines, node).has_value(); }, 20s, seen))
+                return false;
+            ClickAt(window, *NodeOf(LastDump(), node));
+            if (WaitForDump(arrived, kMapWait, seen))
+                return true;
+        }
+        return false;
+    }
+
     // A left click on a point of the view, with the window focused; the pointer then rests in the
     // middle of the view, where it neither scrolls the map nor hides a node.
     void ClickAt(const std::string& window, const ViewPoint& point) const

@@ -1,0 +1,404 @@
+// The main road played in the real program's window, the way a new player takes it: the logos, the
+// main menu, a new campaign in the first slot at the default difficulty, the crew's ship, the space
+// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding, the
+// battle's action bar and the crew's first walk and end of turn, then Alt+F4. Each step is
+// recognised from the program's log and dump lines, its screen is kept as a picture in the build
+// folder and checked where it has a known mark, and a failure names the step and keeps the last
+// picture and the log beside them.
+#include "tests/Window/SpaceMapWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace playthrough_test {
+
+using namespace qrn::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kSector = "sector_1";
+// The sample campaign's short fight: two worn-out cowbots on the evacuation drill's deck.
+constexpr const char* kRaidNode = "raid_1";
+// Where the campaign records the raid's progress.
+constexpr const char* kRaidLocation = "raid_drill";
+// Fixes the ship, the crew's places and the enemies of the battle.
+constexpr const char* kSeed = "1";
+// A screen that fades in is read again this often before its mark counts as missing.
+constexpr int kShotTries = 20;
+
+// One "unit <id> <faction> <x>,<y> <hit points> at=<x>,<y>" line: a living unit, its tile and where
+// its middle shows in view units.
+struct UnitLine
+{
+    std::string id;
+    std::string faction;
+    int tileX = 0;
+    int tileY = 0;
+    int hitPoints = 0;
+    int x = 0;
+    int y = 0;
+};
+
+std::vector<UnitLine> UnitsOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^unit (\d+) (\S+) (-?\d+),(-?\d+) (-?\d+) at=(-?\d+),(-?\d+)$)");
+    std::vector<UnitLine> units;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            units.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
+                             std::stoi(m[7])});
+    }
+    return units;
+}
+
+std::vector<UnitLine> EnemiesOf(const std::vector<std::string>& dump)
+{
+    std::vector<UnitLine> enemies;
+    for (const UnitLine& unit : UnitsOf(dump))
+        if (unit.faction != kPlayerFaction)
+            enemies.push_back(unit);
+    return enemies;
+}
+
+std::optional<UnitLine> UnitOf(const std::vector<std::string>& dump, const std::string& id)
+{
+    for (const UnitLine& unit : UnitsOf(dump))
+        if (unit.id == id)
+            return unit;
+    return std::nullopt;
+}
+
+bool HasLine(const std::vector<std::string>& dump, const std::string& line)
+{
+    return std::find(dump.begin(), dump.end(), line) != dump.end();
+}
+
+// The dump's "campaign money=<n> experience=<n> items=<a,b> completed=<a,b>" line.
+struct CampaignLine
+{
+    long long money = -1;
+    long long experience = -1;
+    std::vector<std::string> items;
+    std::vector<std::string> completed;
+
+    bool Completed(const std::string& location) const
+    {
+        return std::find(completed.begin(), completed.end(), location) != completed.end();
+    }
+};
+
+std::optional<CampaignLine> CampaignOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^campaign money=(-?\d+) experience=(-?\d+) items=(\S+) completed=(\S+)$)");
+    const auto names = [](const std::string& list) {
+        std::vector<std::string> split;
+        std::istringstream in(list);
+        for (std::string name; std::getline(in, name, ',');)
+            if (name != "-")
+                split.push_back(name);
+        return split;
+    };
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return CampaignLine{std::stoll(m[1]), std::stoll(m[2]), names(m[3]), names(m[4])};
+    }
+    return std::nullopt;
+}
+
+// A unit of the crew may be given its next order: nothing it does is under way.
+bool CrewReady(const std::vector<std::string>& dump)
+{
+    const std::string world = WorldOf(dump);
+    const std::vector<IconLine> icons = IconsOf(dump);
+    return DumpField(world, "state") == "tactics" && DumpField(world, "faction") == kPlayerFaction &&
+           DumpField(world, "action") == "walk" && DumpField(world, "phase") != "2" && !icons.empty() &&
+           std::none_of(icons.begin(), icons.end(), [](const IconLine& icon) { return icon.selected; }) &&
+           !HasLine(dump, "popup");
+}
+
+class PlaythroughTest : public SpaceMapWindowFixture
+{
+protected:
+    const char* ProgramName() const override { return "BrevantineTolva"; }
+
+    void TearDown() override
+    {
+        if (HasFailure() && !work_.empty()) {
+            // The last picture and the log stay beside the step's pictures.
+            std::error_code error;
+            if (game_ != nullptr && !lastShot_.empty())
+                Screenshot(lastShot_ = Folder() / "failed_screen.png");
+            if (!lastShot_.empty())
+                fs::copy_file(lastShot_, Folder() / "failed_last_screen.png", fs::copy_options::overwrite_existing,
+                              error);
+            std::ofstream(Folder() / "failed_log.txt") << Log();
+            std::cout << "The playthrough failed at the step \"" << step_ << "\"; see " << Folder() << "\n";
+        }
+        SpaceMapWindowFixture::TearDown();
+    }
+
+    // Where the road is: every failure message begins with it.
+    void Step(const std::string& name) { step_ = name; }
+    std::string At() const { return "at the step \"" + step_ + "\": "; }
+
+    // The pictures of the road and what a failure leaves.
+    static fs::path Folder()
+    {
+        const char* binary = std::getenv("QRN_BINARY_DIR");
+        const fs::path folder = fs::path(binary != nullptr ? binary : QRN_BINARY_DIR) / "playthrough";
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    // Keeps the window's picture as "<nn>_<name>.png" until `mark` sees its mark on it, reading the
+    // screen again while it fades in; false when the mark never showed.
+    bool Shot(const std::string& name, const std::function<bool(const std::vector<unsigned char>&)>& mark)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d_", ++shots_);
+        lastShot_ = Folder() / (number + name + ".png");
+        for (int tries = 0; tries < kShotTries; ++tries) {
+            if (tries > 0)
+                std::this_thread::sleep_for(250ms);
+            const std::vector<unsigned char> pixels = Screenshot(lastShot_);
+            if (pixels.size() == static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3) && mark(pixels))
+                return true;
+        }
+        return false;
+    }
+
+    // Lit pixels (text, pictures) of the picture inside a rectangle of window pixels.
+    static int LitIn(const std::vector<unsigned char>& pixels, int x, int y, int w, int h)
+    {
+        int lit = 0;
+        for (int row = std::max(0, y); row < std::min(kWindowRect[3], y + h); ++row)
+            for (int column = std::max(0, x); column < std::min(kWindowRect[2], x + w); ++column) {
+                const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+                if (pixels[at] + pixels[at + 1] + pixels[at + 2] > 330)
+                    ++lit;
+            }
+        return lit;
+    }
+
+    // The mark of a menu: the label showing exactly that text, in the last dump, is lit on screen.
+    std::function<bool(const std::vector<unsigned char>&)> TextMark(const std::string& text) const
+    {
+        return ItemMark(TextPattern(text) + "$");
+    }
+    // The same for the first item whose dump line matches the pattern.
+    std::function<bool(const std::vector<unsigned char>&)> ItemMark(const std::string& pattern) const
+    {
+        const std::optional<std::array<float, 4>> rect = ItemRect(pattern);
+        return [rect](const std::vector<unsigned char>& pixels) {
+            return rect.has_value() && LitIn(pixels, static_cast<int>((*rect)[0] / 2), static_cast<int>((*rect)[1] / 2),
+                                             static_cast<int>((*rect)[2] / 2) + 1,
+                                             static_cast<int>((*rect)[3] / 2) + 1) > 0;
+        };
+    }
+
+    // The mark of a screen without a label in the dump: something lit in the middle of the window.
+    static bool MiddleLit(const std::vector<unsigned char>& pixels)
+    {
+        return LitIn(pixels, kWindowRect[2] / 4, kWindowRect[3] / 4, kWindowRect[2] / 2, kWindowRect[3] / 2) > 0;
+    }
+
+    // Presses the key until the dump shows `wanted`, as PressUntil, naming what it waited for.
+    void Press(const std::string& key, const std::function<bool(const std::vector<std::string>&)>& wanted,
+               const std::string& what)
+    {
+        std::string seen;
+        ASSERT_TRUE(PressUntil(window_, key, wanted, seen)) << At() << key << " did not lead to " << what << ":\n"
+                                                            << seen << Log();
+    }
+
+    // One walk of the active unit: a step of the cursor along the floor toward `towards`, confirmed
+    // with the move prompt's key; returns once the unit stands on another tile.
+    void Walk(const UnitLine& unit, int towards)
+    {
+        std::string seen;
+        const std::string key = towards > unit.tileX ? "Right" : "Left";
+        const auto moved = [&unit](const std::vector<std::string>& lines) {
+            const std::optional<UnitLine> now = UnitOf(lines, unit.id);
+            return now && (now->tileX != unit.tileX || now->tileY != unit.tileY) && CrewReady(lines);
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PressOn(window_, key);
+            const std::string unitTile = std::to_string(unit.tileX) + "," + std::to_string(unit.tileY);
+            if (!WaitForDump(
+                    [&unitTile](const std::vector<std::string>& lines) {
+                        const std::string cursor = DumpField(WorldOf(lines), "cursor");
+                        return !cursor.empty() && cursor != unitTile;
+                    },
+                    10s, seen))
+                continue;
+            PressOn(window_, "e");
+            if (WaitForDump(moved, 30s, seen))
+                return;
+        }
+        FAIL() << At() << "unit " << unit.id << " did not walk " << key << ":\n" << seen << Log();
+    }
+
+    std::string window_;
+    std::string step_;
+    fs::path lastShot_;
+    int shots_ = 0;
+};
+
+TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
+{
+    std::string seen;
+    Step("logos");
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed});
+    window_ = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window_.empty()) << At() << Log();
+    ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
+    // The logo, or the menus that follow it on their own.
+    ASSERT_TRUE(Shot("logos", [this](const auto& pixels) {
+        return MiddleLit(pixels) || Log().find("State 4 entered") != std::string::npos;
+    })) << At() << lastShot_;
+
+    // Logos, main menu, the first empty slot, the default difficulty and the question that starts
+    // the campaign: each screen's title text is lit where the dump puts it.
+    const std::vector<std::pair<std::string, std::string>> marks = {{"main menu", "Start"},
+                                                                    {"profiles", "Empty slot"},
+                                                                    {"difficulty", "Regular"},
+                                                                    {"start popup", "Start game: Regular"}};
+    ASSERT_NO_FATAL_FAILURE(WalkToANewCampaign(window_, [&](const std::string& screen) {
+        Step(screen);
+        const auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == screen; });
+        std::string name = screen;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        EXPECT_TRUE(mark != marks.end() && Shot(name, TextMark(mark->second)))
+            << At() << "no lit text where the dump shows it, see " << lastShot_;
+    })) << At();
+    ASSERT_FALSE(HasFailure());
+
+    Step("own ship");
+    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    // A new campaign: nothing completed yet.
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
+        << At() << seen;
+    EXPECT_FALSE(CampaignOf(LastDump())->Completed(kRaidLocation)) << At() << seen;
+
+    // The console on the crew's deck opens the map; the debug command stands in for the walk there.
+    Step("space map");
+    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
+    // The campaign's first quest offers its supplies as the map opens: declined.
+    ASSERT_TRUE(ClickText(window_, "No", seen)) << At() << seen << Log();
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+    {
+        const std::vector<std::string> dump = LastDump();
+        const std::optional<ViewPoint> ship = ShipOf(dump);
+        const std::optional<ViewPoint> raid = NodeOf(dump, kRaidNode);
+        ASSERT_TRUE(ship && raid && raid->lit) << At() << "the raid's node is in reach: " << seen;
+        const auto around = [](const std::vector<unsigned char>& pixels, const ViewPoint& point) {
+            return LitIn(pixels, point.x / 2 - 8, point.y / 2 - 8, 16, 16) > 0;
+        };
+        EXPECT_TRUE(Shot("space_map",
+                         [&](const auto& pixels) { return around(pixels, *ship) && around(pixels, *raid); }))
+            << At() << "the ship and the raid's node are drawn where the dump puts them, see " << lastShot_;
+    }
+
+    Step("travel");
+    ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
+    const std::string title = English("encounter_raid_drill_name");
+    ASSERT_FALSE(title.empty());
+    // The briefing names the raid in its header, after the bundle's mark; the map behind it shows
+    // the ship at the raid's node.
+    const std::string header = "^ui briefing/.*" + title + "\"$";
+    ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+    {
+        const std::optional<ViewPoint> ship = ShipOf(LastDump());
+        ASSERT_TRUE(ship.has_value()) << At() << seen;
+        EXPECT_TRUE(Shot("arrived", [&](const auto& pixels) {
+            return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0;
+        })) << At() << "the ship at the raid's node, see " << lastShot_;
+    }
+
+    Step("objectives");
+    // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
+    // while it is still there.
+    Press(
+        "Return",
+        [](const auto& lines) {
+            return std::none_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("briefingprompt "); });
+        },
+        "the briefing's end");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
+    ASSERT_TRUE(WaitForDumpLine(TextPattern(English("objective_defeat_cowbots")) + "$", 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("objectives", TextMark(English("objective_defeat_cowbots"))))
+        << At() << "the objective's line, see " << lastShot_;
+
+    Step("loadout");
+    Press(
+        "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, "the objectives' end");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("loadout", MiddleLit)) << At() << lastShot_;
+    ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
+
+    Step("boarding");
+    ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
+
+    // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
+    Step("battle");
+    {
+        const std::map<std::string, ActionData> actions = ReadActions();
+        const std::vector<IconLine> icons = IconsOf(LastDump());
+        ASSERT_FALSE(icons.empty()) << At() << seen;
+        EXPECT_TRUE(Shot("battle", [&](const std::vector<unsigned char>& pixels) {
+            for (const IconLine& icon : icons) {
+                if (!actions.contains(icon.name))
+                    return false;
+                const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
+                const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
+                const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
+                const size_t at = (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+                for (int c = 0; c < 3; ++c)
+                    if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
+                        return false;
+            }
+            return true;
+        })) << At() << "the action bar's icons, see " << lastShot_;
+    }
+
+    // The crew's first unit walks a step along the floor toward the nearest enemy, and its turn
+    // ends with Return.
+    Step("battle: walk");
+    {
+        const std::vector<std::string> dump = LastDump();
+        const std::vector<UnitLine> enemies = EnemiesOf(dump);
+        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+        ASSERT_TRUE(unit.has_value() && !enemies.empty()) << At() << seen;
+        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
+        });
+        ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
+        Step("battle: end the turn");
+        Press(
+            "Return",
+            [&unit](const auto& lines) {
+                const std::string world = WorldOf(lines);
+                return DumpField(world, "active") != unit->id || DumpField(world, "faction") != kPlayerFaction;
+            },
+            "the next unit");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    Step("quit");
+    QuitWithAltF4(window_);
+}
+
+} // namespace playthrough_test
