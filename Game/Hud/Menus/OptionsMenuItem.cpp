@@ -25,8 +25,8 @@ SpriteRef OptionsRowSprite(MenuComponents* components, const std::string& layout
 
 } // namespace
 
-OptionsMenuItem::OptionsMenuItem(MenuComponents* components_, const std::string& layoutName,
-                                 const std::string& textKey, const std::string& descriptionKey_)
+OptionsMenuItem::OptionsMenuItem(MenuComponents* components_, const std::string& layoutName, const std::string& textKey,
+                                 const std::string& descriptionKey_)
     : MenuItem(components_, nullptr, MenuItemDescription(), OptionsRowSprite(components_, layoutName)),
       descriptionKey(descriptionKey_)
 {
