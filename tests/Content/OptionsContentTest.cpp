@@ -37,13 +37,13 @@ constexpr FrameParams kFrame{0.0f, 0.0, false};
 
 // The settings the reset puts back, with a value other than their bundle default.
 const std::vector<std::pair<const char*, Variant>> kResetValues = {
-    {"SoundVolume", Variant(0.25f)},         {"MusicVolume", Variant(0.1f)},
-    {"Game.Subtitles", Variant(0)},          {"Screen.VSync", Variant(0)},
-    {"Screen.DynamicBackdrop", Variant(0)},  {"Game.AimSensitivity", Variant(0.3f)},
-    {"Game.ConfirmGuard", Variant(0)},       {"Game.ShowDamage", Variant(0)},
-    {"Game.SkipMovement", Variant(1)},       {"Game.Minimap", Variant(0)},
-    {"Game.DirectAim", Variant(1)},          {"Game.Rumble", Variant(0)},
-    {"Game.SkipIntroCutscene", Variant(1)},  {"Visualizer.EnableAO", Variant(0)}};
+    {"SoundVolume", Variant(0.25f)},        {"MusicVolume", Variant(0.1f)},
+    {"Game.Subtitles", Variant(0)},         {"Screen.VSync", Variant(0)},
+    {"Screen.DynamicBackdrop", Variant(0)}, {"Game.AimSensitivity", Variant(0.3f)},
+    {"Game.ConfirmGuard", Variant(0)},      {"Game.ShowDamage", Variant(0)},
+    {"Game.SkipMovement", Variant(1)},      {"Game.Minimap", Variant(0)},
+    {"Game.DirectAim", Variant(1)},         {"Game.Rumble", Variant(0)},
+    {"Game.SkipIntroCutscene", Variant(1)}, {"Visualizer.EnableAO", Variant(0)}};
 
 std::string ButtonText(const CompoundButton& button)
 {
@@ -73,8 +73,7 @@ protected:
         settings().LoadDeclarations("Definitions/settings_game.xml");
         settings().Declare("MusicVolume", "", Variant(0.64f), SettingPersistence::Persistent,
                            SettingVisibility::Public);
-        settings().Declare("SoundVolume", "", Variant(1.0f), SettingPersistence::Persistent,
-                           SettingVisibility::Public);
+        settings().Declare("SoundVolume", "", Variant(1.0f), SettingPersistence::Persistent, SettingVisibility::Public);
         FileHandler::DeleteFile("settings.xml", FileHandler::SaveRoot);
     }
     ~OptionsContentTest() override
@@ -163,15 +162,15 @@ TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
             << "one language: no language category";
         const OptionsCategory* game = Find(*menu, "Game");
         ASSERT_NE(game, nullptr);
-        EXPECT_EQ(Headers(*game), (std::vector<std::string>{
-                                      "menu_options_confirm_guard", "menu_options_show_damage",
-                                      "menu_options_skip_movement", "menu_options_minimap", "menu_options_skip_intro",
-                                      "menu_options_direct_aim", "menu_options_aim_sensitivity"}));
+        EXPECT_EQ(Headers(*game), (std::vector<std::string>{"menu_options_confirm_guard", "menu_options_show_damage",
+                                                            "menu_options_skip_movement", "menu_options_minimap",
+                                                            "menu_options_skip_intro", "menu_options_direct_aim",
+                                                            "menu_options_aim_sensitivity"}));
         EXPECT_EQ(game->rows[1]->descriptionKey, "menu_options_show_damage_desc");
-        EXPECT_EQ(Headers(*Find(*menu, "Video")),
-                  (std::vector<std::string>{"menu_options_fullscreen", "menu_options_vsync",
-                                            "menu_options_dynamic_backdrop", "menu_options_enable_ao",
-                                            "menu_options_safe_area_resize"}));
+        EXPECT_EQ(
+            Headers(*Find(*menu, "Video")),
+            (std::vector<std::string>{"menu_options_fullscreen", "menu_options_vsync", "menu_options_dynamic_backdrop",
+                                      "menu_options_enable_ao", "menu_options_safe_area_resize"}));
         EXPECT_EQ(Headers(*Find(*menu, "Sound")),
                   (std::vector<std::string>{"menu_options_sound_music", "menu_options_sound_sound",
                                             "menu_options_sound_subtitles"}));

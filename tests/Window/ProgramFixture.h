@@ -440,6 +440,26 @@ protected:
     }
 
     // Lines of a dump showing exactly that text.
+    // The first text shown inside the focused item's subtree, which the dump lists right after it;
+    // empty when nothing is focused.
+    static std::string FocusedText(const std::vector<std::string>& lines)
+    {
+        static const std::regex path(R"(^ui (\S+) )");
+        static const std::regex text(R"(text="([^"]+)\")");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::smatch focused;
+            if (lines[i].find(" focused") == std::string::npos || !std::regex_search(lines[i], focused, path))
+                continue;
+            const std::string inside = "ui " + focused[1].str() + "/";
+            for (size_t j = i + 1; j < lines.size() && lines[j].rfind(inside, 0) == 0; ++j) {
+                std::smatch shown;
+                if (std::regex_search(lines[j], shown, text))
+                    return shown[1];
+            }
+        }
+        return {};
+    }
+
     static size_t CountText(const std::vector<std::string>& lines, const std::string& text)
     {
         const std::string wanted = " text=\"" + text + "\"";

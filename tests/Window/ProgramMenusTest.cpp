@@ -24,26 +24,6 @@ class ProgramMenusTest : public ProgramFixture
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
 
-    // The first text shown inside the focused item's subtree, which the dump lists right after it;
-    // empty when nothing is focused.
-    static std::string FocusedText(const std::vector<std::string>& lines)
-    {
-        static const std::regex path(R"(^ui (\S+) )");
-        static const std::regex text(R"(text="([^"]+)\")");
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::smatch focused;
-            if (lines[i].find(" focused") == std::string::npos || !std::regex_search(lines[i], focused, path))
-                continue;
-            const std::string inside = "ui " + focused[1].str() + "/";
-            for (size_t j = i + 1; j < lines.size() && lines[j].rfind(inside, 0) == 0; ++j) {
-                std::smatch shown;
-                if (std::regex_search(lines[j], shown, text))
-                    return shown[1];
-            }
-        }
-        return {};
-    }
-
     static bool HasAcceptPrompt(const std::vector<std::string>& lines)
     {
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

@@ -58,11 +58,26 @@ void QueueNotice(const char* textKey, const char* titleKey)
 
 } // namespace
 
-bool GetConfirmGuardOption() { return ReadBool("Game.ConfirmGuard"); }
-void SetConfirmGuardOption(bool on) { StoreToggle("Game.ConfirmGuard", on); }
-bool GetShowDamageOption() { return ReadBool("Game.ShowDamage"); }
-void SetShowDamageOption(bool on) { StoreToggle("Game.ShowDamage", on); }
-bool GetSkipMovementOption() { return ReadBool("Game.SkipMovement"); }
+bool GetConfirmGuardOption()
+{
+    return ReadBool("Game.ConfirmGuard");
+}
+void SetConfirmGuardOption(bool on)
+{
+    StoreToggle("Game.ConfirmGuard", on);
+}
+bool GetShowDamageOption()
+{
+    return ReadBool("Game.ShowDamage");
+}
+void SetShowDamageOption(bool on)
+{
+    StoreToggle("Game.ShowDamage", on);
+}
+bool GetSkipMovementOption()
+{
+    return ReadBool("Game.SkipMovement");
+}
 
 void SetSkipMovementOption(bool on)
 {
@@ -71,13 +86,34 @@ void SetSkipMovementOption(bool on)
         QueueNotice("menu_options_skip_movement_confirm_text", "menu_options_skip_movement_confirm_title");
 }
 
-bool GetMinimapOption() { return ReadBool("Game.Minimap"); }
-void SetMinimapOption(bool on) { StoreToggle("Game.Minimap", on); }
-bool GetSkipIntroOption() { return ReadBool("Game.SkipIntroCutscene"); }
-void SetSkipIntroOption(bool on) { StoreToggle("Game.SkipIntroCutscene", on); }
-bool GetRumbleOption() { return ReadBool("Game.Rumble"); }
-void SetRumbleOption(bool on) { StoreToggle("Game.Rumble", on); }
-bool GetDirectAimOption() { return ReadBool("Game.DirectAim"); }
+bool GetMinimapOption()
+{
+    return ReadBool("Game.Minimap");
+}
+void SetMinimapOption(bool on)
+{
+    StoreToggle("Game.Minimap", on);
+}
+bool GetSkipIntroOption()
+{
+    return ReadBool("Game.SkipIntroCutscene");
+}
+void SetSkipIntroOption(bool on)
+{
+    StoreToggle("Game.SkipIntroCutscene", on);
+}
+bool GetRumbleOption()
+{
+    return ReadBool("Game.Rumble");
+}
+void SetRumbleOption(bool on)
+{
+    StoreToggle("Game.Rumble", on);
+}
+bool GetDirectAimOption()
+{
+    return ReadBool("Game.DirectAim");
+}
 
 void SetDirectAimOption(bool on)
 {
@@ -86,10 +122,22 @@ void SetDirectAimOption(bool on)
         QueueNotice("menu_options_direct_confirm_text", "menu_options_direct_aim_confirm_title");
 }
 
-float GetAimSensitivityOption() { return ReadFloat("Game.AimSensitivity"); }
-void SetAimSensitivityOption(float value) { Store("Game.AimSensitivity", Variant(value)); }
-bool GetFullscreenOption() { return ReadBool("Screen.Fullscreen"); }
-void SetFullscreenOption(bool on) { StoreToggle("Screen.Fullscreen", on); }
+float GetAimSensitivityOption()
+{
+    return ReadFloat("Game.AimSensitivity");
+}
+void SetAimSensitivityOption(float value)
+{
+    Store("Game.AimSensitivity", Variant(value));
+}
+bool GetFullscreenOption()
+{
+    return ReadBool("Screen.Fullscreen");
+}
+void SetFullscreenOption(bool on)
+{
+    StoreToggle("Screen.Fullscreen", on);
+}
 
 bool GetVSyncOption()
 {
@@ -97,11 +145,26 @@ bool GetVSyncOption()
     return settings != nullptr && settings->GetInt("Screen.VSync") == 1;
 }
 
-void SetVSyncOption(bool on) { StoreToggle("Screen.VSync", on); }
-bool GetDynamicBackdropOption() { return ReadBool("Screen.DynamicBackdrop"); }
-void SetDynamicBackdropOption(bool on) { StoreToggle("Screen.DynamicBackdrop", on); }
-bool GetEnableAOOption() { return ReadBool("Visualizer.EnableAO"); }
-void SetEnableAOOption(bool on) { StoreToggle("Visualizer.EnableAO", on); }
+void SetVSyncOption(bool on)
+{
+    StoreToggle("Screen.VSync", on);
+}
+bool GetDynamicBackdropOption()
+{
+    return ReadBool("Screen.DynamicBackdrop");
+}
+void SetDynamicBackdropOption(bool on)
+{
+    StoreToggle("Screen.DynamicBackdrop", on);
+}
+bool GetEnableAOOption()
+{
+    return ReadBool("Visualizer.EnableAO");
+}
+void SetEnableAOOption(bool on)
+{
+    StoreToggle("Visualizer.EnableAO", on);
+}
 
 float GetSafeAreaOption()
 {
@@ -109,13 +172,34 @@ float GetSafeAreaOption()
     return 1.0f - margin / kSafeAreaMaxScale;
 }
 
-void SetSafeAreaOption(float value) { Store("Screen.SafeAreaScale", Variant((1.0f - value) * kSafeAreaMaxScale)); }
-float GetMusicVolumeOption() { return ReadFloat("MusicVolume") * kMusicVolumeScale; }
-void SetMusicVolumeOption(float value) { Store("MusicVolume", Variant(value / kMusicVolumeScale)); }
-float GetSoundVolumeOption() { return ReadFloat("SoundVolume"); }
-void SetSoundVolumeOption(float value) { Store("SoundVolume", Variant(value)); }
-bool GetSubtitlesOption() { return ReadBool("Game.Subtitles"); }
-void SetSubtitlesOption(bool on) { StoreToggle("Game.Subtitles", on); }
+void SetSafeAreaOption(float value)
+{
+    Store("Screen.SafeAreaScale", Variant((1.0f - value) * kSafeAreaMaxScale));
+}
+float GetMusicVolumeOption()
+{
+    return ReadFloat("MusicVolume") * kMusicVolumeScale;
+}
+void SetMusicVolumeOption(float value)
+{
+    Store("MusicVolume", Variant(value / kMusicVolumeScale));
+}
+float GetSoundVolumeOption()
+{
+    return ReadFloat("SoundVolume");
+}
+void SetSoundVolumeOption(float value)
+{
+    Store("SoundVolume", Variant(value));
+}
+bool GetSubtitlesOption()
+{
+    return ReadBool("Game.Subtitles");
+}
+void SetSubtitlesOption(bool on)
+{
+    StoreToggle("Game.Subtitles", on);
+}
 
 std::string OptionDescriptionKey(const std::string& headerKey)
 {

@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/UI/Button.h"
@@ -38,19 +39,19 @@ constexpr std::array<const char*, 7> kMenuActions = {"menu_accept", "menu_cancel
 // Put back to their declared defaults by the reset, in this order. The window mode, the safe
 // area and the chosen language stay.
 constexpr std::array<const char*, 12> kResetSettings = {
-    "Game.Subtitles",  "Screen.VSync",     "Screen.DynamicBackdrop", "Game.AimSensitivity",
+    "Game.Subtitles",    "Screen.VSync",    "Screen.DynamicBackdrop", "Game.AimSensitivity",
     "Game.ConfirmGuard", "Game.ShowDamage", "Game.SkipMovement",      "Game.Minimap",
-    "Game.DirectAim",  "Game.Rumble",      "Game.SkipIntroCutscene", "Visualizer.EnableAO"};
+    "Game.DirectAim",    "Game.Rumble",     "Game.SkipIntroCutscene", "Visualizer.EnableAO"};
 
 std::shared_ptr<OptionsMenuItem> ToggleRow(MenuComponents* components, const char* headerKey,
-                                        std::function<bool()> getter, std::function<void(bool)> setter)
+                                           std::function<bool()> getter, std::function<void(bool)> setter)
 {
     return std::make_shared<OptionsToggle>(components, headerKey, OptionDescriptionKey(headerKey),
                                            OptionsToggle::kLayout, std::move(getter), std::move(setter));
 }
 
 std::shared_ptr<OptionsMenuItem> SliderRow(MenuComponents* components, const char* headerKey,
-                                        std::function<float()> getter, std::function<void(float)> setter)
+                                           std::function<float()> getter, std::function<void(float)> setter)
 {
     return std::make_shared<OptionsSlider>(components, headerKey, OptionDescriptionKey(headerKey), std::move(getter),
                                            std::move(setter));
@@ -107,9 +108,10 @@ OptionsMenu::OptionsMenu(MenuComponents* components_, OptionsMenuHooks hooks_)
             rows.push_back(ToggleRow(components, "menu_options_fullscreen", GetFullscreenOption, SetFullscreenOption));
             rows.push_back(ToggleRow(components, "menu_options_vsync", GetVSyncOption, SetVSyncOption));
             rows.push_back(ToggleRow(components, "menu_options_dynamic_backdrop", GetDynamicBackdropOption,
-                                  SetDynamicBackdropOption));
+                                     SetDynamicBackdropOption));
             rows.push_back(ToggleRow(components, "menu_options_enable_ao", GetEnableAOOption, SetEnableAOOption));
-            rows.push_back(SliderRow(components, "menu_options_safe_area_resize", GetSafeAreaOption, SetSafeAreaOption));
+            rows.push_back(
+                SliderRow(components, "menu_options_safe_area_resize", GetSafeAreaOption, SetSafeAreaOption));
         }
         AddCategory("menu_options_category_video", "menu_options_category_video_desc", rows, true);
     }
@@ -149,8 +151,11 @@ OptionsMenu::~OptionsMenu()
     }
     if (bindingsChanged && hooks.saveControls && hooks.saveControls())
         saved = true;
-    if (saved)
-        Notification::ShowText(Localized(kSavedNotification), viewIndex);
+    if (saved) {
+        const std::string text = Localized(kSavedNotification);
+        Notification::ShowText(text, viewIndex);
+        LogLine(LogCategory::General, LogHandler::LevelNotice, "Options menu: " + text);
+    }
     resetQuestion.reset();
     categories.clear();
     connections.clear();
@@ -200,11 +205,11 @@ void OptionsMenu::BuildLanguageRows(OptionsRowList& rows)
     }
 }
 
-void OptionsMenu::AddCategory(const std::string& nameKey, const std::string& descriptionKey,
-                              const OptionsRowList& rows, bool noPointerScroll)
+void OptionsMenu::AddCategory(const std::string& nameKey, const std::string& descriptionKey, const OptionsRowList& rows,
+                              bool noPointerScroll)
 {
-    SpriteManager* set = sprite ? (sprite.sprite->manager ? sprite.sprite->manager.get() : sprite.sprite->managerRef)
-                                : nullptr;
+    SpriteManager* set =
+        sprite ? (sprite.sprite->manager ? sprite.sprite->manager.get() : sprite.sprite->managerRef) : nullptr;
     SpritePtr buttonSprite = set != nullptr ? set->CreateSprite(kCategoryButton) : nullptr;
     auto button = std::make_shared<CompoundButton>(components, nullptr, MenuItemDescription(), SpriteRef(buttonSprite));
     button->SetTextKey(nameKey);
@@ -307,8 +312,8 @@ void OptionsMenu::OnResetPressed()
     PopupQueue* queue = PopupQueue::GetGlobal();
     if (queue == nullptr)
         return;
-    resetQuestion = queue->ShowPopupQuestion(Localized("menu_options_reset_title"), Localized("menu_options_reset_text"),
-                                             kNoCountdown);
+    resetQuestion = queue->ShowPopupQuestion(Localized("menu_options_reset_title"),
+                                             Localized("menu_options_reset_text"), kNoCountdown);
     connections.push_back(resetQuestion->answer.Connect([this](int answer) { OnResetAnswer(answer); }));
 }
 

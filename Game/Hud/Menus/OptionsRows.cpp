@@ -74,9 +74,8 @@ void OptionsSlider::Refresh()
         slider->value = shown; // the knob follows at the next update
 }
 
-OptionsLabel::OptionsLabel(MenuComponents* components_, const std::string& textKey,
-                           const std::string& descriptionKey_, const std::string& literal,
-                           const std::string& fontName)
+OptionsLabel::OptionsLabel(MenuComponents* components_, const std::string& textKey, const std::string& descriptionKey_,
+                           const std::string& literal, const std::string& fontName)
     : OptionsMenuItem(components_, kLayout, textKey, descriptionKey_)
 {
     innerControl = FindChildShared(kText);

@@ -62,8 +62,8 @@ TEST_F(OptionValuesTest, SlidersConvertBetweenTheShownAndTheStoredValue)
 
 TEST_F(OptionValuesTest, VSyncShowsOnOnlyForOneAndStoresOne)
 {
-    for (const auto& [stored, shown] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, false},
-                                        std::pair{-1, false}}) {
+    for (const auto& [stored, shown] :
+         {std::pair{0, false}, std::pair{1, true}, std::pair{2, false}, std::pair{-1, false}}) {
         settings_.SetValue("Screen.VSync", Variant(stored));
         EXPECT_EQ(GetVSyncOption(), shown) << stored;
     }
@@ -80,7 +80,8 @@ TEST_F(OptionValuesTest, SwitchingOnDirectAimOrSkipMovementQueuesANoticeAfterSto
         const char* key;
         std::function<void(bool)> set;
     };
-    for (const Case& c : {Case{"Game.DirectAim", SetDirectAimOption}, Case{"Game.SkipMovement", SetSkipMovementOption}}) {
+    for (const Case& c :
+         {Case{"Game.DirectAim", SetDirectAimOption}, Case{"Game.SkipMovement", SetSkipMovementOption}}) {
         SCOPED_TRACE(c.key);
         // The notice comes after the value: when the setting changes, nothing is queued yet.
         std::vector<bool> queuedAtChange;
