@@ -220,6 +220,45 @@ TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
     }
 }
 
+TEST_F(OptionsContentTest, TheHooksAddTheInputRowsAndTakeTheModalSteps)
+{
+    bool modal = true;
+    int updates = 0;
+    int closings = 0;
+    OptionsMenuHooks hooks;
+    hooks.addInputRows = [this](OptionsMenu&, OptionsRowList& rows) {
+        rows.push_back(std::make_shared<OptionsLabel>(&components_, "menu_options_category_input", "", "bound", ""));
+    };
+    hooks.handleInput = [&modal](OptionsMenu&, UserInput&) { return modal; };
+    hooks.update = [&updates, &modal](OptionsMenu&, float) {
+        ++updates;
+        return modal;
+    };
+    hooks.closing = [&closings](OptionsMenu&) { ++closings; };
+    auto menu = Open(hooks);
+    // The input category is the last; its button shows no text until the menu's own update.
+    ASSERT_FALSE(menu->categories.empty());
+    const OptionsCategory* input = &menu->categories.back();
+    ASSERT_EQ(input->rows.size(), 1u);
+    EXPECT_NE(input->rows[0]->innerControl, nullptr);
+
+    // While the hook takes the input and the update, the column does not move and the
+    // description is not set.
+    UserInput down = Actions({"menu_down"}, kPress);
+    EXPECT_TRUE(menu->HandleInput(down));
+    EXPECT_EQ(menu->currentCategory, 0);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(menu->descriptionLabel->textKey.empty());
+    modal = false;
+    UserInput again = Actions({"menu_down"}, kPress);
+    menu->HandleInput(again);
+    EXPECT_EQ(menu->currentCategory, 1);
+    menu->Update(kFrame);
+    EXPECT_EQ(menu->descriptionLabel->textKey, "menu_options_category_video_desc");
+    menu.reset();
+    EXPECT_EQ(closings, 1);
+}
+
 TEST_F(OptionsContentTest, TheRowsReadAndStoreTheirSettings)
 {
     auto menu = Open();

@@ -97,8 +97,8 @@ TEST_F(ProgramOptionsTest, ToggledSkipIntroIsSavedWithTheNoticeWhenTheMenuCloses
         << seen << Log();
     for (const char* row : {"Show damage", "Skip movement", "Minimap", "Skip intro"}) {
         PressOn(window, "Down");
-        ASSERT_TRUE(WaitForDump([row](const std::vector<std::string>& lines) { return FocusedRow(lines) == row; },
-                                20s, seen))
+        ASSERT_TRUE(
+            WaitForDump([row](const std::vector<std::string>& lines) { return FocusedRow(lines) == row; }, 20s, seen))
             << row << ": " << seen << Log();
     }
     ASSERT_TRUE(WaitForDumpLine(R"(text="Start without the opening cutscene.")", seen)) << "the row's description";
@@ -107,8 +107,7 @@ TEST_F(ProgramOptionsTest, ToggledSkipIntroIsSavedWithTheNoticeWhenTheMenuCloses
     ASSERT_TRUE(WaitForDumpLine(R"(/button_item Button .* focused toggled)", seen)) << seen << Log();
     // Out of the list, then out of the menu.
     PressOn(window, "Escape");
-    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s,
-                            seen))
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s, seen))
         << seen << Log();
     PressOn(window, "Escape");
     ASSERT_TRUE(WaitForLog("Options menu: Settings saved", 20s)) << Log();

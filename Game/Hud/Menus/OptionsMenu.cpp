@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Framework/Code/Common/Audio/SoundPlayer.h"
-#include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -142,7 +141,7 @@ OptionsMenu::OptionsMenu(MenuComponents* components_, OptionsMenuHooks hooks_)
 OptionsMenu::~OptionsMenu()
 {
     if (hooks.closing)
-        hooks.closing();
+        hooks.closing(*this);
     bool saved = false;
     SettingsHandler* settings = SettingsHandler::GetInstance();
     if (settings != nullptr && settings->IsDirty() && settings->Save()) {
@@ -381,6 +380,8 @@ bool OptionsMenu::HandleInput(UserInput& input)
     const std::shared_ptr<MenuItem> self = shared_from_this();
     InputLayerGuard guard;
     guard.Begin(input, *this);
+    if (hooks.handleInput && hooks.handleInput(*this, input))
+        return true;
     lastDevice = input.deviceKind;
     UpdateHover(input);
 
@@ -465,19 +466,18 @@ void OptionsMenu::UpdateDescription()
 void OptionsMenu::Update(const FrameParams& params)
 {
     const std::shared_ptr<MenuItem> self = shared_from_this();
+    if (hooks.update && hooks.update(*this, params.step))
+        return;
     LayoutToView();
-    if (hooks.update)
-        hooks.update(params.step);
     UpdateDescription();
     MenuItem::Update(params);
 }
 
 void OptionsMenu::Draw(RenderContext& context)
 {
-    if (context.viewIndex != viewIndex)
+    if (hooks.draw && hooks.draw(*this, context))
         return;
-    LayoutToView();
-    MenuItem::Draw(context);
+    Menu::Draw(context);
 }
 
 } // namespace qrn
