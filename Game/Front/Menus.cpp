@@ -40,6 +40,7 @@
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/ExtrasMenu.h"
 #include "Game/Hud/Menus/MainMenu.h"
+#include "Game/Hud/Menus/OptionsMenu.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/ProfileMenu.h"
@@ -311,6 +312,7 @@ void Menus::ShowMainMenu()
     auto menu = std::make_shared<MainMenu>(menuComponents_.get());
     menu->onStart = [this] { ShowProfileMenu(); };
     menu->onExtras = [this] { ShowExtrasMenu(); };
+    menu->onOptions = [this] { ShowOptionsMenu(); };
     menu->onExit = [this] { Quit(); };
     ShowMenu(std::move(menu), MainMenu::kRootSprite, false);
 }
@@ -662,6 +664,15 @@ void Menus::Draw(RenderContext& context)
         const float alpha = std::clamp((pending_ ? 1.0f - share : share) * 255.0f, 0.0f, 255.0f);
         FillViewArea(context, PackedColor{0, 0, 0, static_cast<uint8_t>(alpha)});
     }
+}
+
+void Menus::ShowOptionsMenu()
+{
+    OptionsMenuHooks hooks;
+    hooks.versionText = GetVersionDisplayText();
+    auto menu = std::make_shared<OptionsMenu>(menuComponents_.get(), std::move(hooks));
+    menu->onCloseCallback = [this] { ShowMainMenu(); };
+    ShowMenu(std::move(menu), OptionsMenu::kLayout, true);
 }
 
 } // namespace qrn

@@ -63,6 +63,8 @@ public:
     void PlayCutscene(const std::string& cutscene);
     void Quit();
     void UpdateLogo();
+    // The settings screen; its close returns to the main menu.
+    void ShowOptionsMenu();
 
     // What "Menus.TriggerMenu" asks of an entry; the setting goes back to its default when read.
     enum class EntryMenu : int32_t

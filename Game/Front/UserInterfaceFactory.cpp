@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Engine/SystemComponents.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Front/GameRenderTargets.h"
+#include "Game/Front/VersionText.h"
 #include "Game/Hud/UserInterface.h"
 
 namespace qrn {
@@ -18,6 +19,7 @@ UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components, cons
         services.sound = components->soundPlayer;
         services.fonts = components->fontSet;
         services.textures = context.textures;
+        services.optionsHooks.versionText = GetVersionDisplayText();
         if (targets != nullptr) {
             for (size_t i = 0; i < services.minimapTargets.size(); ++i)
                 services.minimapTargets[i] = targets->minimapTargets[i].get();

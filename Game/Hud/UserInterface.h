@@ -20,6 +20,7 @@
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
+#include "Game/Hud/Menus/OptionsMenu.h"
 
 namespace qrn {
 
@@ -56,6 +57,8 @@ struct UserInterfaceServices
     TextureHandler* textures = nullptr;
     // The minimap's ship picture targets (not owned); null where there are none.
     std::array<RenderTarget*, 2> minimapTargets{};
+    // What the options menu opened from the pause menu is given (its version text and hooks).
+    OptionsMenuHooks optionsHooks;
 };
 
 // A text over the battle for 1.5 s: kind 0 green and rising, 1 red and rising, 2 white in place.

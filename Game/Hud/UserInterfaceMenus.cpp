@@ -147,7 +147,9 @@ bool UserInterface::OpenLootInventory(std::function<void()> closed)
 
 void UserInterface::OpenOptionsMenu()
 {
-    Place(Build(BattleMenuKind::Options));
+    std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Options);
+    host->screen = std::make_shared<OptionsMenu>(components.get(), services.optionsHooks);
+    Place(host);
 }
 
 void UserInterface::OpenDifficultyMenu(std::function<void()> chosen)

@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Bar.h"
+#include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/Indicator.h"
 #include "Framework/Code/Common/UI/IndicatorBarButton.h"
 #include "Framework/Code/Common/UI/Label.h"
@@ -37,6 +38,8 @@ void DumpItem(const MenuItem& item, const std::string& path, std::vector<std::st
         line += " disabled";
     if (item.IsFocused())
         line += " focused";
+    if (const Button* button = dynamic_cast<const Button*>(&item); button != nullptr && button->toggled)
+        line += " toggled";
     if (const Label* label = dynamic_cast<const Label*>(&item))
         line += " text=\"" + label->BuildText() + "\"";
     if (const Bar* bar = dynamic_cast<const Bar*>(&item))

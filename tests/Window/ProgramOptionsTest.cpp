@@ -1,0 +1,141 @@
+// The real program's options menu from the main menu: its categories, a toggle stored in the
+// settings file when the menu closes with the saved notice, and no save when nothing changed.
+#include "tests/Window/ProgramFixture.h"
+
+namespace {
+
+using namespace qrn::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class ProgramOptionsTest : public ProgramFixture
+{
+protected:
+    const char* ProgramName() const override { return "BrevantineTolva"; }
+
+    // The header of the focused row of the options list; empty when no row has the focus.
+    static std::string FocusedRow(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> rows;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(rows),
+                     [](const std::string& line) { return line.find("/panel_options/") != std::string::npos; });
+        return FocusedText(rows);
+    }
+
+    // The bundle's language table holds more than one language.
+    static bool SeveralLanguages()
+    {
+        const std::string table = ReadText(fs::path(QRN_BINARY_DIR) / "Bundle/Definitions/languages.xml");
+        size_t count = 0;
+        for (size_t at = table.find("<Language>"); at != std::string::npos; at = table.find("<Language>", at + 1))
+            ++count;
+        return count > 1;
+    }
+
+    size_t LogCount(const std::string& text) const
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    bool WaitForLogCount(const std::string& text, size_t count, std::chrono::milliseconds timeout) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (LogCount(text) < count) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // From the front end's start to the options menu's category column.
+    void OpenTheOptions(const std::string& window)
+    {
+        ASSERT_TRUE(WaitForLog("Menu menu_main shown", 40s)) << Log();
+        std::string seen;
+        ASSERT_TRUE(
+            WaitForDump([](const std::vector<std::string>& lines) { return FocusedText(lines) == "Start"; }, 40s, seen))
+            << seen << Log();
+        PressOn(window, "Down");
+        ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedText(lines) == "Options"; },
+                                20s, seen))
+            << seen << Log();
+        PressOn(window, "Return");
+        ASSERT_TRUE(WaitForLog("Menu menu_options shown", 20s)) << Log();
+        std::vector<std::string> names = {"Game", "Video", "Sound", "Input"};
+        if (SeveralLanguages())
+            names.insert(names.begin() + 3, "Language");
+        ASSERT_TRUE(WaitForDump(
+            [&names](const std::vector<std::string>& lines) {
+                for (const std::string& name : names)
+                    if (CountText(lines, name) != 1)
+                        return false;
+                return FocusedText(lines) == "Game";
+            },
+            20s, seen))
+            << seen << Log();
+    }
+};
+
+TEST_F(ProgramOptionsTest, ToggledSkipIntroIsSavedWithTheNoticeWhenTheMenuCloses)
+{
+    auto game = Start({"-set", "Debug.Command", "state/menu"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    EXPECT_FALSE(HasStoredValue(StoredSettings(), "Game.SkipIntroCutscene", "1"));
+
+    // Into the game category's rows and down to "Skip intro", one row at a time.
+    std::string seen;
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines) == "Confirm guard"; },
+                            20s, seen))
+        << seen << Log();
+    for (const char* row : {"Show damage", "Skip movement", "Minimap", "Skip intro"}) {
+        PressOn(window, "Down");
+        ASSERT_TRUE(
+            WaitForDump([row](const std::vector<std::string>& lines) { return FocusedRow(lines) == row; }, 20s, seen))
+            << row << ": " << seen << Log();
+    }
+    ASSERT_TRUE(WaitForDumpLine(R"(text="Start without the opening cutscene.")", seen)) << "the row's description";
+    // The row's switch is on before the list is left.
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDumpLine(R"(/button_item Button .* focused toggled)", seen)) << seen << Log();
+    // Out of the list, then out of the menu.
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s, seen))
+        << seen << Log();
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForLog("Options menu: Settings saved", 20s)) << Log();
+    ASSERT_TRUE(WaitForLogCount("Menu menu_main shown", 2, 20s)) << Log();
+    EXPECT_TRUE(HasStoredValue(StoredSettings(), "Game.SkipIntroCutscene", "1")) << StoredSettings();
+    QuitWithAltF4(window, *game);
+}
+
+TEST_F(ProgramOptionsTest, ClosingWithoutAChangeLeavesTheSettingsFileAlone)
+{
+    auto game = Start({"-set", "Debug.Command", "state/menu"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    const fs::path file = SaveFolder() / "settings.xml";
+    const bool existed = fs::exists(file);
+    const std::string before = existed ? ReadText(file) : std::string();
+    const auto written = existed ? fs::last_write_time(file) : fs::file_time_type();
+
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForLogCount("Menu menu_main shown", 2, 20s)) << Log();
+    EXPECT_EQ(fs::exists(file), existed);
+    if (existed) {
+        EXPECT_EQ(ReadText(file), before);
+        EXPECT_EQ(fs::last_write_time(file), written);
+    }
+    EXPECT_EQ(LogCount("Options menu: Settings saved"), 0u) << Log();
+    QuitWithAltF4(window, *game);
+}
+
+} // namespace
