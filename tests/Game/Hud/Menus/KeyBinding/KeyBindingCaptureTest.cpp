@@ -1,0 +1,395 @@
+#include "Game/Hud/Menus/KeyBindingCapture.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Framework/Code/Common/Input/BindingClass.h"
+#include "Framework/Code/Common/Input/InputNames.h"
+#include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/UI/Label.h"
+#include "Framework/Code/Common/UI/MenuItem.h"
+#include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/KeyBindingActions.h"
+#include "Game/Hud/Menus/MenuMessage.h"
+
+#include "tests/Game/Hud/PopupLayouts.h"
+#include "tests/Support/DesignView.h"
+#include "tests/Support/PromptContent.h"
+#include "tests/Support/RecordingSoundPlayer.h"
+
+namespace qrn {
+namespace key_binding_capture_test {
+
+using enum KeyBindingRequestKind;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr const char* kAccept = "menu_ok";
+constexpr const char* kCancel = "menu_cancel";
+constexpr const char* kWrongInput = "Wrong input";
+constexpr const char* kPointerRefused = "Not the pointer";
+
+void WriteCaptureContent(const std::string& dir)
+{
+    test::WritePopupLayouts(dir, false);
+    test::WriteContentFile(dir, "en_keys.csv",
+                           "popup_press_input_title_keyboard\tPress a key\n"
+                           "popup_press_input_text_keyboard\tOr Escape to keep it\n"
+                           "popup_press_input_title_gamepad\tPress a button\n"
+                           "popup_press_input_text_gamepad\tOr Start to keep it\n"
+                           "popup_wrong_input_type_title\tWrong input\n"
+                           "popup_wrong_input_type_text\tUse the device in use\n"
+                           "popup_error_mouse_left_title\tNot the pointer\n"
+                           "popup_error_mouse_left_text\tThe pointer needs it\n");
+    test::WriteContentFile(dir, "Config/default_controls.cfg",
+                           "version = 1.0\n"
+                           "move_up = Key.W, Key.Up, Gamepad.DpadUp\n"
+                           "camera_up = Key.I\n"
+                           "cancel_or_pause = Key.Escape, Gamepad.B, Gamepad.Start\n");
+}
+
+// A capture over a "controls" context that, besides the prompt content's menu bindings, has
+// cancel_or_pause = Key.Escape, Gamepad.B; menu_pause = Key.Pause, Gamepad.Start;
+// mouse_left = Mouse.Left; the popups go to the program's queue.
+class KeyBindingCaptureTest : public ::testing::Test
+{
+protected:
+    KeyBindingCaptureTest()
+    {
+        MenuItem::RegisterBuiltinTypes();
+        content_.components.sound = &sound_;
+        PopupQueue::SetGlobal(&popups_);
+        Controls().AddBindings("cancel_or_pause", {"Key.Escape", "Gamepad.B"});
+        Controls().AddBindings("menu_pause", {"Key.Pause", "Gamepad.Start"});
+        Controls().AddBinding("mouse_left", "Mouse.Left");
+        content_.input.PushContext("controls");
+        changes_ = content_.events.ControlsChanged.Connect([this] { ++changed_; });
+        capture_ = std::make_unique<KeyBindingCapture>(&content_.components);
+    }
+    ~KeyBindingCaptureTest() override
+    {
+        capture_.reset();
+        PopupQueue::SetGlobal(nullptr);
+    }
+
+    InputContext& Controls() { return *content_.input.GetContext("controls"); }
+    std::vector<std::string> Bindings(const std::string& action)
+    {
+        std::vector<std::string> bindings;
+        Controls().GetBindings(action, bindings);
+        return bindings;
+    }
+    void SetBindings(const std::string& action, const std::vector<std::string>& bindings)
+    {
+        for (const std::string& binding : Bindings(action))
+            Controls().RemoveBinding(action, binding);
+        Controls().AddBindings(action, bindings);
+    }
+    // The index-th binding of the device's class, as a row's slot shows it.
+    std::string Slot(const std::string& action, DeviceKind device, size_t index)
+    {
+        std::vector<std::string> own;
+        for (const std::string& binding : Bindings(action))
+            if (IsGamepadBinding(binding) == IsGamepadKind(device))
+                own.push_back(binding);
+        return index < own.size() ? own[index] : std::string();
+    }
+    // What the menu's input pass does: the capture notes the device of each event.
+    void UseDevice(DeviceKind device)
+    {
+        UserInput input;
+        input.deviceKind = device;
+        EXPECT_FALSE(capture_->HandleInput(input));
+    }
+    // A row of the action asks for its slot 1 or 2 (SetSlot1 / SetSlot2 or the clear kinds).
+    void Ask(KeyBindingRequestKind kind, const std::string& action, DeviceKind device)
+    {
+        const bool second = kind == SetSlot2 || kind == ClearSlot2;
+        capture_->MakeRequestFunction()(kind, action, Slot(action, device, second ? 1 : 0),
+                                        Slot(action, device, second ? 0 : 1));
+    }
+    // One input step in which the input goes down (released at once).
+    void Tap(KeyCode code)
+    {
+        content_.input.OnInputDown(code);
+        content_.input.OnInputUp(code);
+        content_.input.Update(kStep);
+    }
+    void Step() { content_.input.Update(kStep); }
+    std::vector<std::string> Cues() const
+    {
+        std::vector<std::string> cues;
+        for (const auto& call : sound_.calls)
+            cues.push_back(call.cue);
+        return cues;
+    }
+    std::vector<std::string> PopupTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& popup : popups_.GetPopups())
+            titles.push_back(std::dynamic_pointer_cast<BasicPopup>(popup)->title);
+        return titles;
+    }
+
+    test::DesignViewScope view_;
+    test::PromptContent content_{WriteCaptureContent};
+    test::RecordingSoundPlayer sound_;
+    PopupQueue popups_;
+    int changed_ = 0;
+    EventConnection changes_;
+    std::unique_ptr<KeyBindingCapture> capture_;
+};
+
+TEST_F(KeyBindingCaptureTest, ACapturedInputReplacesTheSlotsBindingOrIsRefused)
+{
+    const std::vector<std::string> padWithTwoKeys{"Gamepad.DpadUp", "Key.W", "Key.Up"};
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> before;
+        KeyBindingRequestKind kind;
+        DeviceKind device;
+        KeyCode pressed;
+        std::vector<std::string> after;
+        std::vector<std::string> cues;
+        std::vector<std::string> popups;
+    } cases[] = {
+        {"slot 2 of [A, B]", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
+         {"Gamepad.DpadUp", "Key.W", "Key.C"}, {kAccept}, {}},
+        {"slot 1 of [A, B]", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
+         {"Gamepad.DpadUp", "Key.C", "Key.Up"}, {kAccept}, {}},
+        {"three keys, slot 1", {"Key.W", "Key.Up", "Key.Numpad8"}, SetSlot1, DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"), {"Key.C", "Key.Up"}, {kAccept}, {}},
+        {"three keys, slot 2", {"Key.W", "Key.Up", "Key.Numpad8"}, SetSlot2, DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"), {"Key.W", "Key.C"}, {kAccept}, {}},
+        {"an unbound slot 2", {"Key.W"}, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
+         {"Key.W", "Key.C"}, {kAccept}, {}},
+        {"the key already in the slot", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.W"),
+         padWithTwoKeys, {}, {}},
+        {"a cancel_or_pause key", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.Escape"),
+         padWithTwoKeys, {kCancel}, {}},
+        {"a menu_pause key", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.Pause"),
+         padWithTwoKeys, {kCancel}, {}},
+        {"a key with a pad in use", padWithTwoKeys, SetSlot1, DeviceKind::GamepadXbox, FindKeyCode("Key.C"),
+         padWithTwoKeys, {}, {kWrongInput}},
+        {"a pad button with keys in use", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Gamepad.X"), padWithTwoKeys, {}, {kWrongInput}},
+        {"a pad button with a pad in use", padWithTwoKeys, SetSlot1, DeviceKind::GamepadXbox,
+         FindKeyCode("Gamepad.X"), {"Key.W", "Key.Up", "Gamepad.X"}, {kAccept}, {}},
+        {"the pointer's main button", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, kKeyMouseLeft,
+         padWithTwoKeys, {}, {kPointerRefused}},
+        {"another mouse button", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, kKeyMouseRight,
+         {"Gamepad.DpadUp", "Key.W", "Mouse.Right"}, {kAccept}, {}},
+        {"an unknown input", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, kNoKey + 1000, padWithTwoKeys,
+         {kCancel}, {}},
+        {"an unknown input into an unbound slot", {}, SetSlot1, DeviceKind::MouseAndKeyboard, kNoKey + 1000, {},
+         {kCancel}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBindings("move_up", c.before);
+        sound_.calls.clear();
+        popups_ = PopupQueue();
+        changed_ = 0;
+        capture_->bindingsChanged = false;
+        // The last case's input is let go.
+        Step();
+        Step();
+        UseDevice(c.device);
+        Ask(c.kind, "move_up", c.device);
+        ASSERT_TRUE(capture_->IsWaiting());
+        capture_->OnRawInput(c.pressed);
+
+        EXPECT_EQ(Bindings("move_up"), c.after);
+        EXPECT_EQ(Cues(), c.cues);
+        EXPECT_EQ(PopupTitles(), c.popups);
+        const bool changed = c.after != c.before;
+        EXPECT_EQ(changed_, changed ? 1 : 0);
+        EXPECT_EQ(capture_->bindingsChanged, changed);
+        // Whatever came of it, the request is over and the message leaves.
+        EXPECT_EQ(capture_->request, nullptr);
+        ASSERT_NE(capture_->message, nullptr);
+        EXPECT_TRUE(capture_->message->closed || capture_->message->IsClosing());
+        Step();
+        EXPECT_FALSE(capture_->Update(FrameParams{kStep, kStep, false}));
+        EXPECT_EQ(capture_->message, nullptr);
+    }
+}
+
+TEST_F(KeyBindingCaptureTest, ClearingRemovesTheSlotsBindingOfTheClassInUseOnly)
+{
+    const std::vector<std::string> before{"Gamepad.DpadUp", "Key.W", "Key.Up"};
+    const struct
+    {
+        const char* name;
+        KeyBindingRequestKind kind;
+        DeviceKind device;
+        std::string binding; // given as the slot's
+        std::vector<std::string> after;
+    } cases[] = {
+        {"slot 1 with keys", ClearSlot1, DeviceKind::MouseAndKeyboard, "Key.W", {"Gamepad.DpadUp", "Key.Up"}},
+        {"slot 2 with keys", ClearSlot2, DeviceKind::MouseAndKeyboard, "Key.Up", {"Gamepad.DpadUp", "Key.W"}},
+        {"slot 1 with a pad", ClearSlot1, DeviceKind::GamepadPlaystation, "Gamepad.DpadUp", {"Key.W", "Key.Up"}},
+        {"a pad binding with keys in use", ClearSlot1, DeviceKind::MouseAndKeyboard, "Gamepad.DpadUp", before},
+        {"a key with a pad in use", ClearSlot2, DeviceKind::GamepadXbox, "Key.Up", before},
+        {"an unbound slot", ClearSlot2, DeviceKind::MouseAndKeyboard, "", before},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBindings("move_up", before);
+        sound_.calls.clear();
+        changed_ = 0;
+        capture_->bindingsChanged = false;
+        UseDevice(c.device);
+        capture_->OnKeyBindingRequest(c.kind, "move_up", c.binding, "Key.Other");
+        const bool changed = c.after != before;
+        EXPECT_EQ(Bindings("move_up"), c.after);
+        EXPECT_EQ(changed_, changed ? 1 : 0);
+        EXPECT_EQ(capture_->bindingsChanged, changed);
+        EXPECT_EQ(Cues(), changed ? std::vector<std::string>{kAccept} : std::vector<std::string>{});
+        // A clear asks for no input.
+        EXPECT_EQ(capture_->message, nullptr);
+        EXPECT_EQ(capture_->request, nullptr);
+    }
+}
+
+TEST_F(KeyBindingCaptureTest, TheMessageAsksForTheDeviceInUseAndTakesAllInputWhileItShows)
+{
+    const struct
+    {
+        DeviceKind device;
+        const char* title;
+        const char* text;
+    } cases[] = {{DeviceKind::MouseAndKeyboard, "Press a key", "Or Escape to keep it"},
+                 {DeviceKind::GamepadXbox, "Press a button", "Or Start to keep it"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        UseDevice(c.device);
+        Ask(SetSlot1, "move_up", c.device);
+        ASSERT_NE(capture_->message, nullptr);
+        EXPECT_EQ(capture_->message->FindCardLabel(MenuMessage::kHeader)->BuildText(), c.title);
+        EXPECT_EQ(capture_->message->FindCardLabel(MenuMessage::kMediumText)->BuildText(), c.text);
+        EXPECT_EQ(capture_->request->kind, SetSlot1);
+        EXPECT_EQ(capture_->request->action, "move_up");
+
+        UserInput input;
+        input.deviceKind = DeviceKind::Touchscreen;
+        input.GetAction("menu_info").Press();
+        EXPECT_TRUE(capture_->HandleInput(input));
+        EXPECT_FALSE(input.IsPressed("menu_info"));
+        // The device of an event the message took is not the one the capture checks against.
+        EXPECT_EQ(capture_->lastDeviceKind, c.device);
+        EXPECT_TRUE(capture_->Update(FrameParams{kStep, kStep, false}));
+        Step();
+        capture_->OnRawInput(FindKeyCode("Key.Escape"));
+        Step();
+        EXPECT_FALSE(capture_->Update(FrameParams{kStep, kStep, false}));
+        EXPECT_FALSE(capture_->HandleInput(input));
+    }
+}
+
+TEST_F(KeyBindingCaptureTest, InputsDownWhenTheCaptureBeganAreIgnoredUntilLetGo)
+{
+    SetBindings("move_up", {"Gamepad.DpadUp", "Key.W"});
+    UseDevice(DeviceKind::GamepadXbox);
+    // The stick is pushed down and the button that asks goes down in the same step.
+    const std::string stick = GetKeyName(GetDirectionKey(kAxisLeftY - kAxisLeftX, -1.0f));
+    ASSERT_FALSE(stick.empty());
+    content_.input.OnStickDirections(kAxisLeftX, 0.0f, kAxisLeftY, -1.0f);
+    content_.input.OnInputDown(kKeyGamepadA);
+    Ask(SetSlot1, "move_up", DeviceKind::GamepadXbox);
+    Step();
+    // The stick stays pushed: its press comes again every step and is not taken.
+    for (int i = 0; i < 3; ++i) {
+        content_.input.OnStickDirections(kAxisLeftX, 0.0f, kAxisLeftY, -1.0f);
+        Step();
+        ASSERT_TRUE(capture_->IsWaiting());
+    }
+    EXPECT_EQ(Bindings("move_up"), (std::vector<std::string>{"Gamepad.DpadUp", "Key.W"}));
+    // Let go for a step, then pushed again: now it answers.
+    content_.input.OnStickDirections(kAxisLeftX, 0.0f, kAxisLeftY, 0.0f);
+    Step();
+    ASSERT_TRUE(capture_->IsWaiting());
+    content_.input.OnStickDirections(kAxisLeftX, 0.0f, kAxisLeftY, -1.0f);
+    EXPECT_FALSE(capture_->IsWaiting());
+    EXPECT_EQ(Bindings("move_up"), (std::vector<std::string>{"Key.W", stick}));
+}
+
+TEST_F(KeyBindingCaptureTest, AKeyPressedAfterTheRequestAnswersIt)
+{
+    SetBindings("move_up", {"Key.W", "Key.Up"});
+    Tap(FindKeyCode("Key.Return"));
+    Ask(SetSlot1, "move_up", DeviceKind::MouseAndKeyboard);
+    Step();
+    // The key that asked does not answer again; the next key does.
+    Tap(FindKeyCode("Key.I"));
+    EXPECT_FALSE(capture_->IsWaiting());
+    EXPECT_EQ(Bindings("move_up"), (std::vector<std::string>{"Key.I", "Key.Up"}));
+}
+
+TEST_F(KeyBindingCaptureTest, ControlsAreSavedOnlyAfterAChangeAndResetToTheShippedOnes)
+{
+    auto loaded = CreateControlsContext();
+    loaded->Load();
+    content_.input.AddContext(loaded);
+    ASSERT_EQ(Bindings("move_up"), (std::vector<std::string>{"Key.W", "Key.Up", "Gamepad.DpadUp"}));
+
+    // Loading wrote the player's copy; without a change of the menu's it stays as it is.
+    std::vector<std::string> loadedLines;
+    ASSERT_GT(FileHandler::ReadLines("controls.cfg", loadedLines, FileHandler::SaveRoot, false), 0u);
+    // A change made elsewhere is not the menu's to save.
+    loaded->AddBinding("camera_up", "Key.Numpad8");
+    EXPECT_FALSE(capture_->SaveControls());
+    std::vector<std::string> lines;
+    FileHandler::ReadLines("controls.cfg", lines, FileHandler::SaveRoot, false);
+    EXPECT_EQ(lines, loadedLines);
+
+    UseDevice(DeviceKind::MouseAndKeyboard);
+    Ask(SetSlot1, "move_up", DeviceKind::MouseAndKeyboard);
+    Step();
+    Tap(FindKeyCode("Key.I"));
+    EXPECT_TRUE(capture_->SaveControls());
+    lines.clear();
+    ASSERT_GT(FileHandler::ReadLines("controls.cfg", lines, FileHandler::SaveRoot, false), 0u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "move_up = Gamepad.DpadUp, Key.I, Key.Up"), lines.end());
+
+    changed_ = 0;
+    capture_->ResetControls();
+    EXPECT_EQ(Bindings("move_up"), (std::vector<std::string>{"Key.W", "Key.Up", "Gamepad.DpadUp"}));
+    EXPECT_EQ(changed_, 1);
+}
+
+TEST_F(KeyBindingCaptureTest, BindableRowsFollowTheMenuSwitches)
+{
+    MenuDefinition menus;
+    menus.InputShowPreviousActions = false;
+    menus.InputShowQuickActions = false;
+    menus.MiniMapToggleInput = false;
+    menus.EnableZoom = false;
+    const std::vector<std::string> always{"move_up",      "move_down",   "move_left", "move_right", "camera_up",
+                                          "camera_down",  "camera_left", "camera_right", "activate", "cancel",
+                                          "skip",         "end_turn",    "next_action", "next_character"};
+    EXPECT_EQ(GetShownBindableActions(menus), always);
+
+    menus.InputShowPreviousActions = true;
+    menus.InputShowQuickActions = true;
+    menus.MiniMapToggleInput = true;
+    menus.EnableZoom = true;
+    const std::vector<std::string> all = GetShownBindableActions(menus);
+    ASSERT_EQ(all.size(), 29u);
+    EXPECT_EQ(all[13], "prev_action");
+    EXPECT_EQ(all[14], "select_action_1");
+    EXPECT_EQ(all[20], "prev_character");
+    EXPECT_EQ(all[24], "select_character_4");
+    EXPECT_EQ(all[25], "minimap");
+    EXPECT_EQ(all[28], "camera_zoom_reset");
+    EXPECT_EQ(GetBindableActionTextKey("move_up"), "menu_options_input_move_up");
+    EXPECT_EQ(GetBindableActionDescriptionKey("move_up"), "menu_options_input_move_up_desc");
+}
+
+} // namespace key_binding_capture_test
+} // namespace qrn
