@@ -1,148 +1,22 @@
 #include "Game/Hud/Menus/KeyBindingCapture.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Framework/Code/Common/Input/BindingClass.h"
-#include "Framework/Code/Common/Input/InputNames.h"
-#include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/Label.h"
-#include "Framework/Code/Common/UI/MenuItem.h"
-#include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/Menus/KeyBindingActions.h"
 #include "Game/Hud/Menus/MenuMessage.h"
 
-#include "tests/Game/Hud/PopupLayouts.h"
-#include "tests/Support/DesignView.h"
-#include "tests/Support/PromptContent.h"
-#include "tests/Support/RecordingSoundPlayer.h"
+#include "tests/Game/Hud/Menus/KeyBinding/KeyBindingFixture.h"
 
-namespace qrn {
-namespace key_binding_capture_test {
+namespace qrn::key_binding_test {
+namespace {
 
-using enum KeyBindingRequestKind;
-
-constexpr float kStep = 1.0f / 60.0f;
-constexpr const char* kAccept = "menu_ok";
-constexpr const char* kCancel = "menu_cancel";
-constexpr const char* kWrongInput = "Wrong input";
-constexpr const char* kPointerRefused = "Not the pointer";
-
-void WriteCaptureContent(const std::string& dir)
-{
-    test::WritePopupLayouts(dir, false);
-    test::WriteContentFile(dir, "en_keys.csv",
-                           "popup_press_input_title_keyboard\tPress a key\n"
-                           "popup_press_input_text_keyboard\tOr Escape to keep it\n"
-                           "popup_press_input_title_gamepad\tPress a button\n"
-                           "popup_press_input_text_gamepad\tOr Start to keep it\n"
-                           "popup_wrong_input_type_title\tWrong input\n"
-                           "popup_wrong_input_type_text\tUse the device in use\n"
-                           "popup_error_mouse_left_title\tNot the pointer\n"
-                           "popup_error_mouse_left_text\tThe pointer needs it\n");
-    test::WriteContentFile(dir, "Config/default_controls.cfg",
-                           "version = 1.0\n"
-                           "move_up = Key.W, Key.Up, Gamepad.DpadUp\n"
-                           "camera_up = Key.I\n"
-                           "cancel_or_pause = Key.Escape, Gamepad.B, Gamepad.Start\n");
-}
-
-// A capture over a "controls" context that, besides the prompt content's menu bindings, has
-// cancel_or_pause = Key.Escape, Gamepad.B; menu_pause = Key.Pause, Gamepad.Start;
-// mouse_left = Mouse.Left; the popups go to the program's queue.
-class KeyBindingCaptureTest : public ::testing::Test
-{
-protected:
-    KeyBindingCaptureTest()
-    {
-        MenuItem::RegisterBuiltinTypes();
-        content_.components.sound = &sound_;
-        PopupQueue::SetGlobal(&popups_);
-        Controls().AddBindings("cancel_or_pause", {"Key.Escape", "Gamepad.B"});
-        Controls().AddBindings("menu_pause", {"Key.Pause", "Gamepad.Start"});
-        Controls().AddBinding("mouse_left", "Mouse.Left");
-        content_.input.PushContext("controls");
-        changes_ = content_.events.ControlsChanged.Connect([this] { ++changed_; });
-        capture_ = std::make_unique<KeyBindingCapture>(&content_.components);
-    }
-    ~KeyBindingCaptureTest() override
-    {
-        capture_.reset();
-        PopupQueue::SetGlobal(nullptr);
-    }
-
-    InputContext& Controls() { return *content_.input.GetContext("controls"); }
-    std::vector<std::string> Bindings(const std::string& action)
-    {
-        std::vector<std::string> bindings;
-        Controls().GetBindings(action, bindings);
-        return bindings;
-    }
-    void SetBindings(const std::string& action, const std::vector<std::string>& bindings)
-    {
-        for (const std::string& binding : Bindings(action))
-            Controls().RemoveBinding(action, binding);
-        Controls().AddBindings(action, bindings);
-    }
-    // The index-th binding of the device's class, as a row's slot shows it.
-    std::string Slot(const std::string& action, DeviceKind device, size_t index)
-    {
-        std::vector<std::string> own;
-        for (const std::string& binding : Bindings(action))
-            if (IsGamepadBinding(binding) == IsGamepadKind(device))
-                own.push_back(binding);
-        return index < own.size() ? own[index] : std::string();
-    }
-    // What the menu's input pass does: the capture notes the device of each event.
-    void UseDevice(DeviceKind device)
-    {
-        UserInput input;
-        input.deviceKind = device;
-        EXPECT_FALSE(capture_->HandleInput(input));
-    }
-    // A row of the action asks for its slot 1 or 2 (SetSlot1 / SetSlot2 or the clear kinds).
-    void Ask(KeyBindingRequestKind kind, const std::string& action, DeviceKind device)
-    {
-        const bool second = kind == SetSlot2 || kind == ClearSlot2;
-        capture_->MakeRequestFunction()(kind, action, Slot(action, device, second ? 1 : 0),
-                                        Slot(action, device, second ? 0 : 1));
-    }
-    // One input step in which the input goes down (released at once).
-    void Tap(KeyCode code)
-    {
-        content_.input.OnInputDown(code);
-        content_.input.OnInputUp(code);
-        content_.input.Update(kStep);
-    }
-    void Step() { content_.input.Update(kStep); }
-    std::vector<std::string> Cues() const
-    {
-        std::vector<std::string> cues;
-        for (const auto& call : sound_.calls)
-            cues.push_back(call.cue);
-        return cues;
-    }
-    std::vector<std::string> PopupTitles() const
-    {
-        std::vector<std::string> titles;
-        for (const auto& popup : popups_.GetPopups())
-            titles.push_back(std::dynamic_pointer_cast<BasicPopup>(popup)->title);
-        return titles;
-    }
-
-    test::DesignViewScope view_;
-    test::PromptContent content_{WriteCaptureContent};
-    test::RecordingSoundPlayer sound_;
-    PopupQueue popups_;
-    int changed_ = 0;
-    EventConnection changes_;
-    std::unique_ptr<KeyBindingCapture> capture_;
-};
+using KeyBindingCaptureTest = KeyBindingFixture;
 
 TEST_F(KeyBindingCaptureTest, ACapturedInputReplacesTheSlotsBindingOrIsRefused)
 {
@@ -158,36 +32,126 @@ TEST_F(KeyBindingCaptureTest, ACapturedInputReplacesTheSlotsBindingOrIsRefused)
         std::vector<std::string> cues;
         std::vector<std::string> popups;
     } cases[] = {
-        {"slot 2 of [A, B]", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
-         {"Gamepad.DpadUp", "Key.W", "Key.C"}, {kAccept}, {}},
-        {"slot 1 of [A, B]", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
-         {"Gamepad.DpadUp", "Key.C", "Key.Up"}, {kAccept}, {}},
-        {"three keys, slot 1", {"Key.W", "Key.Up", "Key.Numpad8"}, SetSlot1, DeviceKind::MouseAndKeyboard,
-         FindKeyCode("Key.C"), {"Key.C", "Key.Up"}, {kAccept}, {}},
-        {"three keys, slot 2", {"Key.W", "Key.Up", "Key.Numpad8"}, SetSlot2, DeviceKind::MouseAndKeyboard,
-         FindKeyCode("Key.C"), {"Key.W", "Key.C"}, {kAccept}, {}},
-        {"an unbound slot 2", {"Key.W"}, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.C"),
-         {"Key.W", "Key.C"}, {kAccept}, {}},
-        {"the key already in the slot", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.W"),
-         padWithTwoKeys, {}, {}},
-        {"a cancel_or_pause key", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.Escape"),
-         padWithTwoKeys, {kCancel}, {}},
-        {"a menu_pause key", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, FindKeyCode("Key.Pause"),
-         padWithTwoKeys, {kCancel}, {}},
-        {"a key with a pad in use", padWithTwoKeys, SetSlot1, DeviceKind::GamepadXbox, FindKeyCode("Key.C"),
-         padWithTwoKeys, {}, {kWrongInput}},
-        {"a pad button with keys in use", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard,
-         FindKeyCode("Gamepad.X"), padWithTwoKeys, {}, {kWrongInput}},
-        {"a pad button with a pad in use", padWithTwoKeys, SetSlot1, DeviceKind::GamepadXbox,
-         FindKeyCode("Gamepad.X"), {"Key.W", "Key.Up", "Gamepad.X"}, {kAccept}, {}},
-        {"the pointer's main button", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, kKeyMouseLeft,
-         padWithTwoKeys, {}, {kPointerRefused}},
-        {"another mouse button", padWithTwoKeys, SetSlot2, DeviceKind::MouseAndKeyboard, kKeyMouseRight,
-         {"Gamepad.DpadUp", "Key.W", "Mouse.Right"}, {kAccept}, {}},
-        {"an unknown input", padWithTwoKeys, SetSlot1, DeviceKind::MouseAndKeyboard, kNoKey + 1000, padWithTwoKeys,
-         {kCancel}, {}},
-        {"an unknown input into an unbound slot", {}, SetSlot1, DeviceKind::MouseAndKeyboard, kNoKey + 1000, {},
-         {kCancel}, {}},
+        {"slot 2 of [A, B]",
+         padWithTwoKeys,
+         SetSlot2,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"),
+         {"Gamepad.DpadUp", "Key.W", "Key.C"},
+         {kAccept},
+         {}},
+        {"slot 1 of [A, B]",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"),
+         {"Gamepad.DpadUp", "Key.C", "Key.Up"},
+         {kAccept},
+         {}},
+        {"three keys, slot 1",
+         {"Key.W", "Key.Up", "Key.Numpad8"},
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"),
+         {"Key.C", "Key.Up"},
+         {kAccept},
+         {}},
+        {"three keys, slot 2",
+         {"Key.W", "Key.Up", "Key.Numpad8"},
+         SetSlot2,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"),
+         {"Key.W", "Key.C"},
+         {kAccept},
+         {}},
+        {"an unbound slot 2",
+         {"Key.W"},
+         SetSlot2,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.C"),
+         {"Key.W", "Key.C"},
+         {kAccept},
+         {}},
+        {"the key already in the slot",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.W"),
+         padWithTwoKeys,
+         {},
+         {}},
+        {"a cancel_or_pause key",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.Escape"),
+         padWithTwoKeys,
+         {kCancel},
+         {}},
+        {"a menu_pause key",
+         padWithTwoKeys,
+         SetSlot2,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Key.Pause"),
+         padWithTwoKeys,
+         {kCancel},
+         {}},
+        {"a key with a pad in use",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::GamepadXbox,
+         FindKeyCode("Key.C"),
+         padWithTwoKeys,
+         {},
+         {kWrongInput}},
+        {"a pad button with keys in use",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         FindKeyCode("Gamepad.X"),
+         padWithTwoKeys,
+         {},
+         {kWrongInput}},
+        {"a pad button with a pad in use",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::GamepadXbox,
+         FindKeyCode("Gamepad.X"),
+         {"Key.W", "Key.Up", "Gamepad.X"},
+         {kAccept},
+         {}},
+        {"the pointer's main button",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         kKeyMouseLeft,
+         padWithTwoKeys,
+         {},
+         {kPointerRefused}},
+        {"another mouse button",
+         padWithTwoKeys,
+         SetSlot2,
+         DeviceKind::MouseAndKeyboard,
+         kKeyMouseRight,
+         {"Gamepad.DpadUp", "Key.W", "Mouse.Right"},
+         {kAccept},
+         {}},
+        {"an unknown input",
+         padWithTwoKeys,
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         kNoKey + 1000,
+         padWithTwoKeys,
+         {kCancel},
+         {}},
+        {"an unknown input into an unbound slot",
+         {},
+         SetSlot1,
+         DeviceKind::MouseAndKeyboard,
+         kNoKey + 1000,
+         {},
+         {kCancel},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,9 +334,9 @@ TEST_F(KeyBindingCaptureTest, BindableRowsFollowTheMenuSwitches)
     menus.InputShowQuickActions = false;
     menus.MiniMapToggleInput = false;
     menus.EnableZoom = false;
-    const std::vector<std::string> always{"move_up",      "move_down",   "move_left", "move_right", "camera_up",
-                                          "camera_down",  "camera_left", "camera_right", "activate", "cancel",
-                                          "skip",         "end_turn",    "next_action", "next_character"};
+    const std::vector<std::string> always{"move_up",     "move_down",   "move_left",    "move_right",    "camera_up",
+                                          "camera_down", "camera_left", "camera_right", "activate",      "cancel",
+                                          "skip",        "end_turn",    "next_action",  "next_character"};
     EXPECT_EQ(GetShownBindableActions(menus), always);
 
     menus.InputShowPreviousActions = true;
@@ -391,5 +355,5 @@ TEST_F(KeyBindingCaptureTest, BindableRowsFollowTheMenuSwitches)
     EXPECT_EQ(GetBindableActionDescriptionKey("move_up"), "menu_options_input_move_up_desc");
 }
 
-} // namespace key_binding_capture_test
-} // namespace qrn
+} // namespace
+} // namespace qrn::key_binding_test
