@@ -1,7 +1,6 @@
 #include "Game/Hud/Menus/KeyBindingCapture.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "Framework/Code/Common/Audio/SoundPlayer.h"
 #include "Framework/Code/Common/Input/BindingClass.h"
@@ -11,6 +10,7 @@
 #include "Framework/Code/Common/Services/SystemEvents.h"
 #include "Framework/Code/Common/UI/MenuComponents.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Hud/Menus/MenuMessage.h"
 #include "Game/Rules/LocalizedText.h"
 
@@ -176,6 +176,11 @@ bool KeyBindingCapture::Draw(RenderContext& context)
     message->LayoutToView();
     message->Draw(context);
     return true;
+}
+
+std::vector<std::string> KeyBindingCapture::Dump() const
+{
+    return message != nullptr ? DumpUiTree(*message, "key_capture") : std::vector<std::string>();
 }
 
 void KeyBindingCapture::ResetControls()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -62,6 +63,9 @@ public:
     bool Update(const FrameParams& params);
     // True when it drew the message, which is then all the menu draws.
     bool Draw(RenderContext& context);
+
+    // The message's items as UI dump lines under "key_capture"; none while it does not show.
+    std::vector<std::string> Dump() const;
 
     // The shipped bindings again (the options reset).
     void ResetControls();

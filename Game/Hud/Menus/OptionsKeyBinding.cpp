@@ -36,7 +36,8 @@ OptionsKeyBinding::OptionsKeyBinding(MenuComponents* components_, const std::str
     if (rowButton != nullptr)
         rowButton->onActivate = [this] { OnRowButton(); };
     for (size_t slot = 0; slot < 2; ++slot) {
-        indicators[slot] = std::make_shared<Indicator>(components, action, std::string(), 0, static_cast<int32_t>(slot));
+        indicators[slot] =
+            std::make_shared<Indicator>(components, action, std::string(), 0, static_cast<int32_t>(slot));
         indicators[slot]->Layout(1.0f);
         slotButtons[slot] = dynamic_cast<Button*>(FindChild(kSlotButtons[slot]));
         for (size_t size = 0; size < 3; ++size)
@@ -144,7 +145,8 @@ void OptionsKeyBinding::OnSet(size_t slot)
         return;
     }
     if (request) {
-        const KeyBindingRequestKind kind = slot == 0 ? KeyBindingRequestKind::SetSlot1 : KeyBindingRequestKind::SetSlot2;
+        const KeyBindingRequestKind kind =
+            slot == 0 ? KeyBindingRequestKind::SetSlot1 : KeyBindingRequestKind::SetSlot2;
         request(kind, action, SlotBinding(slot), SlotBinding(1 - slot));
     }
     FocusSlot(static_cast<int32_t>(slot));
@@ -197,9 +199,8 @@ bool OptionsKeyBinding::HandleInput(UserInput& input)
                 shared->reenter = true;
         }
     }
-    if (shared != nullptr &&
-        (input.IsPressed("menu_cancel") || input.IsRepeated("menu_left") || input.IsRepeated("menu_right") ||
-         input.pointerReleased))
+    if (shared != nullptr && (input.IsPressed("menu_cancel") || input.IsRepeated("menu_left") ||
+                              input.IsRepeated("menu_right") || input.pointerReleased))
         shared->reenter = false;
     return used;
 }

@@ -237,6 +237,10 @@ TEST_F(KeyBindingCaptureTest, TheMessageAsksForTheDeviceInUseAndTakesAllInputWhi
         ASSERT_NE(capture_->message, nullptr);
         EXPECT_EQ(capture_->message->FindCardLabel(MenuMessage::kHeader)->BuildText(), c.title);
         EXPECT_EQ(capture_->message->FindCardLabel(MenuMessage::kMediumText)->BuildText(), c.text);
+        const std::vector<std::string> dump = capture_->Dump();
+        EXPECT_TRUE(std::any_of(dump.begin(), dump.end(), [&c](const std::string& line) {
+            return line.find("text=\"" + std::string(c.title) + "\"") != std::string::npos;
+        }));
         EXPECT_EQ(capture_->request->kind, SetSlot1);
         EXPECT_EQ(capture_->request->action, "move_up");
 
@@ -253,6 +257,7 @@ TEST_F(KeyBindingCaptureTest, TheMessageAsksForTheDeviceInUseAndTakesAllInputWhi
         Step();
         EXPECT_FALSE(capture_->Update(FrameParams{kStep, kStep, false}));
         EXPECT_FALSE(capture_->HandleInput(input));
+        EXPECT_TRUE(capture_->Dump().empty());
     }
 }
 

@@ -24,7 +24,6 @@
 
 namespace qrn::key_binding_test {
 
-
 using enum KeyBindingRequestKind;
 
 inline constexpr float kStep = 1.0f / 60.0f;

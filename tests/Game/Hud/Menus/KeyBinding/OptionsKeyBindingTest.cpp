@@ -43,8 +43,9 @@ protected:
         SetBindings("move_up", {"Gamepad.DpadUp", "Key.W", "Key.Up"});
         SetBindings("move_down", {"Key.S", "Key.Down", "Gamepad.DpadDown"});
         bar_ = std::make_shared<IndicatorBar>(&content_.components, nullptr, MenuItemDescription(), SpriteRef());
-        bar_->entries = {IndicatorBarEntry::MakeCancel([] {}), IndicatorBarEntry("menu_sell", "menu_options_reset", [] {}),
-                         IndicatorBarEntry(), IndicatorBarEntry()};
+        bar_->entries = {IndicatorBarEntry::MakeCancel([] {}),
+                         IndicatorBarEntry("menu_sell", "menu_options_reset", [] {}), IndicatorBarEntry(),
+                         IndicatorBarEntry()};
         bar_->entries[2].hidden = bar_->entries[3].hidden = true;
         menus_.InputShowPreviousActions = false;
         menus_.InputShowQuickActions = false;
@@ -56,7 +57,9 @@ protected:
     KeyBindingRequestFunction Recorder()
     {
         return [this](KeyBindingRequestKind kind, const std::string& action, const std::string& binding,
-                      const std::string& otherBinding) { requests_.push_back({kind, action, binding, otherBinding}); };
+                      const std::string& otherBinding) {
+            requests_.push_back({kind, action, binding, otherBinding});
+        };
     }
     OptionsKeyBinding& Row(size_t index) { return dynamic_cast<OptionsKeyBinding&>(*rows_.at(index)); }
     static bool Press(OptionsKeyBinding& row, const char* action, DeviceKind device = DeviceKind::MouseAndKeyboard)
