@@ -5,12 +5,13 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "Framework/Code/Common/Input/BindingClass.h"
+
 namespace qrn {
 
 namespace {
 
 constexpr float kAnalogPressLevel = 0.3f;
-constexpr char kGamepadPrefix[] = "Gamepad.";
 
 // The response curve of an axis range applied to an amount of 0 or more.
 float Remap(float amount, const InputContext::AxisRange& range)
@@ -232,9 +233,8 @@ void InputHandler::Update(float step)
         std::unordered_set<std::string> bound;
         for (const auto& context : activeContexts_) {
             for (const auto& [action, bindings] : context->ActionBindings()) {
-                const bool matches = std::any_of(bindings.begin(), bindings.end(), [&](const std::string& b) {
-                    return b.starts_with(kGamepadPrefix) == gamepad;
-                });
+                const bool matches = std::any_of(bindings.begin(), bindings.end(),
+                                                 [&](const std::string& b) { return IsGamepadBinding(b) == gamepad; });
                 if (matches)
                     bound.insert(action);
             }

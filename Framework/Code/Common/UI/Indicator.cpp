@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
+#include "Framework/Code/Common/Input/BindingClass.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
@@ -99,7 +100,7 @@ void ChooseBinding(const InputContext* controls, const std::string& actionName, 
     controls->GetBindings(actionName, bindings);
     int32_t counter = 0;
     for (const std::string& binding : bindings) {
-        if ((binding.rfind("Gamepad.", 0) == 0) != gamepad)
+        if (IsGamepadBinding(binding) != gamepad)
             continue;
         if (counter == bindingIndex) {
             chosen.push_back(binding);
