@@ -85,6 +85,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
         throw AssertReleaseError("The game needs the profile slots and the game events");
 
     session_ = std::make_unique<GameSession>(std::move(persistent));
+    session_->demo = context.demo;
     session_->territoryMapLoader = make.loadTerritoryMap;
     world_ = std::make_unique<World>(session_.get());
     spaceGame_ = make.createSpaceGame(context, *session_);
