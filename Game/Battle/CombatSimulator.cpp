@@ -67,10 +67,13 @@ bool IsShielded(const World& world, const GameObject& target)
 
 } // namespace
 
+const DebugCommandKey CombatSimulator::kKillAllCommand{DebugKeyKind::Command, "game debug", "killAll"};
+const DebugCommandKey CombatSimulator::kTakeAllCommand{DebugKeyKind::Command, "game debug", "takeAll"};
+
 CombatSimulator::CombatSimulator(World& world, Simulator* simulator)
     : world_(&world), simulator_(simulator), debugCommands_{{DebugKeyKind::Switch, "actor", "invincible"},
-                                                            {DebugKeyKind::Command, "game debug", "killAll"},
-                                                            {DebugKeyKind::Command, "game debug", "takeAll"},
+                                                            kKillAllCommand,
+                                                            kTakeAllCommand,
                                                             {DebugKeyKind::Switch, "game debug", "ids"},
                                                             {DebugKeyKind::Switch, "game debug", "names"},
                                                             {DebugKeyKind::Switch, "actor", "actorNames"}}

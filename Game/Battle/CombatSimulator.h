@@ -101,6 +101,9 @@ public:
     // The game object of that level name with the lowest id; null when none.
     GameObject* FindGameObjectByName(const std::string& name) const;
     const std::vector<DebugCommandKey>& GetDebugCommands() const { return debugCommands_; }
+    // The one-shot commands that defeat every enemy and take everything lying about.
+    static const DebugCommandKey kKillAllCommand;
+    static const DebugCommandKey kTakeAllCommand;
 
     // Applies one hit. False when the target takes no hit at all (not found, destroyed,
     // indestructible, shielded, a "damage" interaction object); true otherwise, also at 0 damage.

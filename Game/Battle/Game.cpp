@@ -17,6 +17,7 @@
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceCameraSteps.h"
@@ -73,6 +74,8 @@ const DebugCommandKey Game::kOpenMapCommand{DebugKeyKind::Command, "space", "ope
 void Game::RegisterDebugCommands(DebugKeyRegistry& keys)
 {
     keys.Declare(kOpenMapCommand);
+    keys.Declare(CombatSimulator::kKillAllCommand);
+    keys.Declare(CombatSimulator::kTakeAllCommand);
 }
 
 Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : context_(&context)
@@ -85,6 +88,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
         throw AssertReleaseError("The game needs the profile slots and the game events");
 
     session_ = std::make_unique<GameSession>(std::move(persistent));
+    session_->demo = context.demo;
     session_->territoryMapLoader = make.loadTerritoryMap;
     world_ = std::make_unique<World>(session_.get());
     spaceGame_ = make.createSpaceGame(context, *session_);
@@ -259,8 +263,17 @@ void Game::UpdateCameraView()
 
 void Game::PollDebugCommands()
 {
-    if (context_->debugKeys != nullptr && context_->debugKeys->TakeCommand(kOpenMapCommand))
+    if (context_->debugKeys == nullptr)
+        return;
+    DebugKeyRegistry& keys = *context_->debugKeys;
+    if (keys.TakeCommand(kOpenMapCommand))
         GetSession().OpenMap();
+    // The battle's own commands, done at its next update.
+    CombatDebugSwitches& combat = simulator_->GetCombatSimulator().debug;
+    if (keys.TakeCommand(CombatSimulator::kKillAllCommand))
+        combat.killAll = true;
+    if (keys.TakeCommand(CombatSimulator::kTakeAllCommand))
+        combat.takeAll = true;
 }
 
 void Game::UpdateAnchor()

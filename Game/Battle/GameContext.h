@@ -37,6 +37,8 @@ struct GameContext
     DebugDraw* debugDraw = nullptr;
     // The program's debug keys ("space/openMap" and the map's own); null: no debug commands.
     DebugKeyRegistry* debugKeys = nullptr;
+    // The game runs as a demo (the "game/demo" debug switch): its session carries the flag.
+    bool demo = false;
     // Overlays that belong to the first view only are not repeated on further views.
     bool firstViewOnlyOverlay = false;
     GamePresentationFactories presentation;

@@ -314,8 +314,8 @@ public:
     // empty without a map.
     virtual std::string DumpLine() const { return std::string(); }
     // The dump's lines of what the open map's view shows: "mapship <x> <y>", "maptour <points>"
-    // while a camera tour runs and, per node in view, "mapnode <name> <x> <y> <lit>", in the view's
-    // units where they are drawn.
+    // while a camera tour runs and, per node in view, "mapnode <name> <x> <y> <lit>[ blocking]", in
+    // the view's units where they are drawn; "blocking" while the node holds the ship back.
     virtual std::vector<std::string> DumpViewLines() const { return {}; }
 };
 

@@ -149,6 +149,7 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
     context.musicPlayer1 = components->musicPlayer1;
     context.musicSelection = components->musicSelection;
     context.debugKeys = &record->stateCommands.keys;
+    context.demo = record->stateCommands.keys.IsOn(kGameDemoSwitch);
     context.presentation = MakeNullPresentation();
     context.presentation.createWorldAudio = CreateWorldAudio;
     context.presentation.createSpaceGame = MakeSpaceGameFactory(components, record);

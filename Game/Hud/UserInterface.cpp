@@ -27,6 +27,7 @@
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
+#include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
 #include "Game/Hud/Menus/LoadoutMenu.h"
 #include "Game/Hud/Menus/MissionDescriptionScreen.h"
@@ -197,6 +198,20 @@ std::vector<std::string> UserInterface::Dump() const
     if (difficultyMenu != nullptr) {
         lines.push_back("difficulty " + difficultyMenu->FocusedName());
         append(DumpUiTree(*difficultyMenu, "difficulty"));
+    }
+    // The screens hosted in the slots after a mission, the pause menu and the shop's question, each
+    // under its kind's name; a level-up's ability menu under "ability".
+    for (const BattleMenuKind kind : {BattleMenuKind::Loot, BattleMenuKind::MissionSummary, BattleMenuKind::Experience,
+                                      BattleMenuKind::Pause, BattleMenuKind::Buy}) {
+        const BattleMenuStub* host = GetMenu(kind);
+        if (host == nullptr || host->screen == nullptr)
+            continue;
+        append(DumpUiTree(*host->screen, BattleMenuKindName(kind)));
+        if (const auto* experience = dynamic_cast<const ExperienceMenu*>(host->screen.get());
+            experience != nullptr && experience->abilityMenu != nullptr && !experience->abilityMenu->closed) {
+            lines.emplace_back("menu ability");
+            append(DumpUiTree(*experience->abilityMenu, "ability"));
+        }
     }
     // The crew choice's rows and slots, and its inventory while one is open.
     if (const BattleMenuStub* host = GetMenu(BattleMenuKind::Loadout))

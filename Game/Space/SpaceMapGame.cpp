@@ -264,7 +264,7 @@ std::vector<std::string> SpaceMapGame::DumpViewLines() const
             continue;
         const bool lit = visual != nullptr && SpaceVisualizer::IsShown(*visual);
         lines.push_back("mapnode " + (node.name.empty() ? std::to_string(node.id) : node.name) + " " + place(at) +
-                        (lit ? " 1" : " 0"));
+                        (lit ? " 1" : " 0") + (node.blocking ? " blocking" : ""));
     }
     // The briefing, while it is drawn.
     if (statusUI_ && session_->pendingEncounter == nullptr) {

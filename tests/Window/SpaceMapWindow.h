@@ -37,23 +37,25 @@ inline std::optional<MapLine> MapLineOf(const std::vector<std::string>& dump)
     return std::nullopt;
 }
 
-// A "mapnode <name> <x> <y> <lit>" or "mapship <x> <y>" line: where it is drawn, in view units.
+// A "mapnode <name> <x> <y> <lit>[ blocking]" or "mapship <x> <y>" line: where it is drawn, in view
+// units.
 struct ViewPoint
 {
     std::string name;
     int x = 0;
     int y = 0;
     bool lit = false;
+    bool blocking = false;
 };
 
 inline std::vector<ViewPoint> NodesOf(const std::vector<std::string>& dump)
 {
-    static const std::regex line(R"(^mapnode (\S+) (-?\d+) (-?\d+) ([01])$)");
+    static const std::regex line(R"(^mapnode (\S+) (-?\d+) (-?\d+) ([01])( blocking)?$)");
     std::vector<ViewPoint> nodes;
     for (const std::string& text : dump) {
         std::smatch m;
         if (std::regex_match(text, m, line))
-            nodes.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4] == "1"});
+            nodes.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4] == "1", m[5].matched});
     }
     return nodes;
 }

@@ -476,6 +476,8 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"mission_summary_show", "ui", 0, {"ui/mission_summary_show"}},
         {"gain_level", "ui", 0, {"ui/gain_level"}},
         {"gain_experience", "ui", 0, {"ui/gain_experience"}},
+        {"menu_select", "ui", 0, {"ui/menu_select"}},
+        {"sell_item", "ui", 0, {"ui/sell_item"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {

@@ -202,13 +202,27 @@ TEST_F(SpaceMapGameTest, TheViewLinesPlaceTheShipAndTheNodesInViewAndLightTheRea
     };
     EXPECT_TRUE(has("mapnode start 1348 540 1"));
     EXPECT_TRUE(has("mapnode bar_1 1755 598 1"));
-    EXPECT_TRUE(has("mapnode gate_1 1872 133 0")) << "the gate beyond the unplayed mission is not drawn";
+    EXPECT_TRUE(has("mapnode gate_1 1872 133 0 blocking"))
+        << "the gate beyond the unplayed mission is shut and not drawn";
     const auto named = [&lines](const std::string& name) {
         return std::count_if(lines.begin(), lines.end(),
                              [&name](const std::string& line) { return line.starts_with("mapnode " + name + " "); });
     };
     EXPECT_EQ(named("exit_1"), 0) << "it falls right of the view";
     EXPECT_EQ(named("side_1"), 1);
+    // The unplayed mission holds the ship back and says so; the bar does not.
+    const auto blocking = [this](const std::string& name) {
+        const std::vector<std::string> now = map->DumpViewLines();
+        return std::any_of(now.begin(), now.end(), [&name](const std::string& line) {
+            return line.starts_with("mapnode " + name + " ") && line.ends_with(" 1 blocking");
+        });
+    };
+    EXPECT_TRUE(blocking("mission_1"));
+    EXPECT_FALSE(blocking("bar_1"));
+    SpaceMapNode* mission = session.spaceMap.FindNodeByName("mission_1");
+    ASSERT_NE(mission, nullptr);
+    mission->blocking = false;
+    EXPECT_FALSE(blocking("mission_1"));
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("maptour");
     })) << "no tour runs";

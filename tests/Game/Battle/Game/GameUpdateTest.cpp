@@ -12,6 +12,7 @@
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/Game.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
@@ -336,6 +337,26 @@ TEST_F(GameUpdateTest, TheOpenMapCommandOpensTheMapOnceAndTheSessionFollowsTheSh
     EXPECT_TRUE(session.anchorFlag);
     Run(2);
     EXPECT_EQ(opened, 1) << "the command is taken once";
+    context.debugKeys = nullptr;
+}
+
+// The battle's debug commands sent to the program reach the combat rules, which act on them at
+// their next update; each is taken once.
+TEST_F(GameUpdateTest, TheKillAllAndTakeAllCommandsReachTheCombatRules)
+{
+    DebugKeyRegistry keys;
+    Game::RegisterDebugCommands(keys);
+    context.debugKeys = &keys;
+    for (const DebugCommandKey* key : {&CombatSimulator::kKillAllCommand, &CombatSimulator::kTakeAllCommand})
+        EXPECT_TRUE(keys.IsDeclared(key->category, key->name)) << key->name;
+    CombatDebugSwitches& combat = game->GetSimulator().GetCombatSimulator().debug;
+    ASSERT_TRUE(keys.Trigger("game debug/killAll"));
+    ASSERT_TRUE(keys.Trigger("game debug/takeAll"));
+    Run(1);
+    EXPECT_FALSE(keys.TakeCommand(CombatSimulator::kKillAllCommand)) << "the game took it";
+    EXPECT_FALSE(keys.TakeCommand(CombatSimulator::kTakeAllCommand)) << "the game took it";
+    EXPECT_TRUE(combat.killAll);
+    EXPECT_TRUE(combat.takeAll);
     context.debugKeys = nullptr;
 }
 

@@ -142,6 +142,18 @@ TEST_F(HeadlessGameTest, WithoutTheSettingNoEncounterIsRequested)
     EXPECT_EQ(game->GetSession().GetGameState(), GameState::Roaming);
 }
 
+// A demo run's session carries the flag, which the pause menu reads; an ordinary run's does not.
+TEST_F(HeadlessGameTest, TheSessionIsADemoOnlyWhenTheGameRunsAsOne)
+{
+    for (const bool demo : {true, false}) {
+        SCOPED_TRACE(demo);
+        context.demo = demo;
+        Build();
+        EXPECT_EQ(game->GetSession().demo, demo);
+        game.reset();
+    }
+}
+
 // Starts, then fails; tells when the game lets go of its crew portraits and of itself.
 class FailingUserInterface : public test::RecordingUserInterface
 {

@@ -35,6 +35,7 @@
 #include "tests/Game/Hud/Menus/LoadoutLayouts.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/PromptContent.h"
+#include "tests/Support/RecordingSoundPlayer.h"
 
 namespace qrn::test {
 namespace {
@@ -233,6 +234,34 @@ TEST_F(InventoryMenuTest, SellingPaysCappedMoneyRemovesTheItemAndFocusesTheNeigh
     browse.FocusEntry(0);
     browse.OnSell();
     EXPECT_TRUE(popups_.IsEmpty());
+}
+
+// The sale cue sounds once per item sold, never for a declined question.
+TEST_F(InventoryMenuTest, OnlyASalePlaysTheSellCue)
+{
+    RecordingSoundPlayer sound;
+    content_.components.sound = &sound;
+    const auto sells = [&sound] {
+        int count = 0;
+        for (const RecordingSoundPlayer::Call& call : sound.Calls(RecordingSoundPlayer::Kind::Play))
+            count += call.cue == "sell_item" ? 1 : 0;
+        return count;
+    };
+    Items().Add("pistol");
+    Items().Add("idol");
+    InventoryMenu& menu = Open(InventoryMenu::kSelling);
+    menu.FocusEntry(0);
+    menu.OnSell();
+    Answer(0);
+    EXPECT_EQ(sells(), 0);
+    menu.OnSell();
+    Answer(1);
+    EXPECT_EQ(sells(), 1);
+    menu.OnSell();
+    Answer(1);
+    EXPECT_EQ(sells(), 2);
+    EXPECT_TRUE(CellIds().empty() || CellIds() == std::vector<int64_t>{InventoryMenu::kEmptyCell});
+    content_.components.sound = nullptr;
 }
 
 TEST_F(InventoryMenuTest, SortingPutsWeaponsFirstAndKeepsEqualEntriesInOrder)

@@ -33,6 +33,7 @@
 #include "tests/Game/Hud/Menus/MenuSessionServices.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/PromptContent.h"
+#include "tests/Support/RecordingSoundPlayer.h"
 
 namespace qrn::test {
 namespace {
@@ -207,6 +208,36 @@ TEST_F(LootMenuTest, BackSaysWhatIsLeftAndOnlyClosesWhenAllIsOpenedAndSeen)
     EXPECT_EQ(menu.statusBar->text, "");
     EXPECT_TRUE(Press("menu_cancel"));
     EXPECT_TRUE(menu.closed || menu.IsClosing());
+}
+
+// An opened item answers its activation with the select cue and a press pulse; a closed one plays
+// the same cue as it starts to open.
+TEST_F(LootMenuTest, ActivatingAnItemPlaysTheSelectCueWhetherItIsOpenOrClosed)
+{
+    RecordingSoundPlayer sound;
+    components_.sound = &sound;
+    LootMenu& menu = Open({Plain("pistol"), Container("bag", {Plain("a")})});
+    Start();
+    const auto selects = [&sound] {
+        int count = 0;
+        for (const RecordingSoundPlayer::Call& call : sound.Calls(RecordingSoundPlayer::Kind::Play))
+            count += call.cue == LootMenuItem::kSelectSound ? 1 : 0;
+        return count;
+    };
+    LootMenuItem* plain = menu.ItemAt(0);
+    ASSERT_TRUE(plain->opened);
+    plain->OnActivate();
+    EXPECT_EQ(selects(), 1);
+    EXPECT_GT(plain->pressPulse, 0.0f);
+    EXPECT_FALSE(menu.IsOpening());
+
+    Focus(1);
+    LootMenuItem* bag = menu.ItemAt(1);
+    ASSERT_FALSE(bag->opened);
+    bag->OnActivate();
+    EXPECT_EQ(selects(), 2);
+    EXPECT_TRUE(menu.IsOpening());
+    components_.sound = nullptr;
 }
 
 TEST_F(LootMenuTest, NothingAnswersInputWhileAnItemOpens)
