@@ -56,7 +56,13 @@ void RegisterGameStateFactories(const std::weak_ptr<GameServices>& record)
     static_assert(StateIdOf(GameStateId::InGame) < kErrorStateId);
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::Logos), &Logos::Create);
     RegisterStartupStateFactories();
-    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus), &Menus::Create);
+    RegisterStateFactoryIfFree(StateIdOf(GameStateId::Menus),
+                               [record](const StateSwitchCallback& callback, SystemComponents* components) {
+                                   auto menus = std::make_unique<Menus>(callback, components);
+                                   if (GameServices* services = Live(record))
+                                       menus->languageSwitch = services->languageSwitch;
+                                   return std::unique_ptr<StateSurface>(std::move(menus));
+                               });
     RegisterStateFactoryIfFree(StateIdOf(GameStateId::InGame),
                                [record](const StateSwitchCallback& callback, SystemComponents* components) {
                                    return Ingame::Create(callback, components, Live(record));

@@ -159,7 +159,7 @@ Ingame::Ingame(StateSwitchCallback callback, SystemComponents* components, GameS
     if (VisualizerFactory visualizer = MakeVisualizerFactory(components, targets)) {
         context.textures = &GetTextureHandler(*components->assetHandler);
         context.presentation.createVisualizer = std::move(visualizer);
-        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components, targets))
+        if (UserInterfaceFactory userInterface = MakeUserInterfaceFactory(components, targets, record->languageSwitch))
             context.presentation.createUserInterface = std::move(userInterface);
         // Cutscenes of a campaign play through the front end's player when the program draws.
         context.presentation.createCutscenePlayer = MakeCutscenePlayerFactory(components);

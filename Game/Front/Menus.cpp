@@ -32,6 +32,7 @@
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
 #include "Game/Front/GameStates.h"
 #include "Game/Front/LoadingMenu.h"
+#include "Game/Front/LoadingMenuIndicator.h"
 #include "Game/Front/VersionText.h"
 #include "Game/Front/ViewFill.h"
 #include "Game/Hud/Menus/ContactMenu.h"
@@ -41,6 +42,7 @@
 #include "Game/Hud/Menus/ExtrasMenu.h"
 #include "Game/Hud/Menus/MainMenu.h"
 #include "Game/Hud/Menus/OptionsMenu.h"
+#include "Game/Hud/Menus/OptionsMenuModal.h"
 #include "Game/Hud/Menus/PopupMenu.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/ProfileMenu.h"
@@ -670,6 +672,12 @@ void Menus::ShowOptionsMenu()
 {
     OptionsMenuHooks hooks;
     hooks.versionText = GetVersionDisplayText();
+    OptionsMenuModalServices modal;
+    modal.components = menuComponents_.get();
+    modal.language.state = languageSwitch;
+    if (components_ != nullptr)
+        modal.language.makeIndicator = MakeLoadingIndicatorFactory(*components_);
+    AddModalSteps(hooks, modal);
     auto menu = std::make_shared<OptionsMenu>(menuComponents_.get(), std::move(hooks));
     menu->onCloseCallback = [this] { ShowMainMenu(); };
     ShowMenu(std::move(menu), OptionsMenu::kLayout, true);

@@ -17,6 +17,8 @@
 
 namespace qrn {
 
+struct LanguageSwitchState;
+
 class DynamicBackdrop;
 class IngameEffects;
 class LoadingMenu;
@@ -33,6 +35,10 @@ public:
     ~Menus() override;
 
     static std::unique_ptr<StateSurface> Create(const StateSwitchCallback& callback, SystemComponents* components);
+
+    // The run's change of language, shared with the battle's options menu; without it the options
+    // show the current language only.
+    std::shared_ptr<LanguageSwitchState> languageSwitch;
 
     // Worker thread, after the asset sets and the front end's definitions.
     void OnLoaded();

@@ -10,6 +10,7 @@ namespace qrn {
 
 struct GameContext;
 struct GameRenderTargets;
+struct LanguageSwitchState;
 class SystemComponents;
 class World;
 
@@ -17,6 +18,8 @@ using UserInterfaceFactory = std::function<std::unique_ptr<IUserInterface>(World
 
 // Empty without an asset handler or a font set (headless runs keep the null interface then). The
 // components and the targets (may be null) must outlive every user interface it makes.
-UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components, const GameRenderTargets* targets = nullptr);
+// The options menu's change of language uses the run's `languageSwitch` (none without it).
+UserInterfaceFactory MakeUserInterfaceFactory(SystemComponents* components, const GameRenderTargets* targets = nullptr,
+                                              std::shared_ptr<LanguageSwitchState> languageSwitch = nullptr);
 
 } // namespace qrn

@@ -20,6 +20,7 @@
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Hud/Menus/BattleMenuStub.h"
+#include "Game/Hud/Menus/LanguageSwitch.h"
 #include "Game/Hud/Menus/OptionsMenu.h"
 
 namespace qrn {
@@ -59,6 +60,8 @@ struct UserInterfaceServices
     std::array<RenderTarget*, 2> minimapTargets{};
     // What the options menu opened from the pause menu is given (its version text and hooks).
     OptionsMenuHooks optionsHooks;
+    // Its change of language (the run's state, the loading indicator).
+    LanguageSwitchServices optionsLanguage;
 };
 
 // A text over the battle for 1.5 s: kind 0 green and rising, 1 red and rising, 2 white in place.

@@ -18,6 +18,7 @@
 #include "Game/Hud/Menus/MissionObjectivesMenu.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 #include "Game/Hud/Menus/MissionSummaryMenu.h"
+#include "Game/Hud/Menus/OptionsMenuModal.h"
 #include "Game/Hud/Menus/PauseMenu.h"
 #include "Game/Hud/UserInterface.h"
 #include "Game/Persistence/GameSession.h"
@@ -148,7 +149,14 @@ bool UserInterface::OpenLootInventory(std::function<void()> closed)
 void UserInterface::OpenOptionsMenu()
 {
     std::shared_ptr<BattleMenuStub> host = Build(BattleMenuKind::Options);
-    host->screen = std::make_shared<OptionsMenu>(components.get(), services.optionsHooks);
+    OptionsMenuHooks hooks = services.optionsHooks;
+    OptionsMenuModalServices modal;
+    modal.components = components.get();
+    modal.popups = &GetPopups();
+    modal.language = services.optionsLanguage;
+    modal.language.popups = &GetPopups();
+    AddModalSteps(hooks, modal);
+    host->screen = std::make_shared<OptionsMenu>(components.get(), std::move(hooks));
     Place(host);
 }
 

@@ -76,10 +76,10 @@ TEST_F(KeyBindingContentTest, TheCapturesMessagesReadAsThePlayerSeesThem)
 {
     EXPECT_EQ(Localize(KeyBindingCapture::kWaitTitleKeyboard), "Press a key");
     for (const char* key :
-         {KeyBindingCapture::kWaitTextKeyboard, KeyBindingCapture::kWaitTitleGamepad, KeyBindingCapture::kWaitTextGamepad,
-          KeyBindingCapture::kPointerRefusedTitle, KeyBindingCapture::kPointerRefusedText,
-          KeyBindingCapture::kWrongInputTitle, KeyBindingCapture::kWrongInputText, OptionsKeyBinding::kSetPromptKey,
-          OptionsKeyBinding::kClearPromptKey})
+         {KeyBindingCapture::kWaitTextKeyboard, KeyBindingCapture::kWaitTitleGamepad,
+          KeyBindingCapture::kWaitTextGamepad, KeyBindingCapture::kPointerRefusedTitle,
+          KeyBindingCapture::kPointerRefusedText, KeyBindingCapture::kWrongInputTitle,
+          KeyBindingCapture::kWrongInputText, OptionsKeyBinding::kSetPromptKey, OptionsKeyBinding::kClearPromptKey})
         EXPECT_TRUE(texts_.strings.HasString(key)) << key;
 }
 

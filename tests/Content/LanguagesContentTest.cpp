@@ -157,14 +157,19 @@ TEST_F(LanguagesContent, EveryLetterOfALanguagesTextsIsInEveryFontOfItsSet)
     }
 }
 
-// German and Polish carry every key of these English tables, each in its file of the same name.
+// German and Polish carry every key of every English table, each in its file of the same name, so
+// a table added in English alone is caught here.
 TEST_F(LanguagesContent, GermanAndPolishTranslateEveryKeyOfTheEnglishTables)
 {
-    for (const char* table : {"", "_ability", "_after_mission", "_briefing", "_info", "_items", "_language", "_loadout",
-                              "_loot", "_objectives", "_pause"}) {
-        const std::set<std::string> english = FileKeys("Language/en" + std::string(table) + ".csv");
+    const std::vector<std::string> tables = LanguageFiles("en");
+    ASSERT_GT(tables.size(), 10u);
+    for (const std::string& englishFile : tables) {
+        if (!englishFile.ends_with(".csv"))
+            continue;
+        const std::string table = englishFile.substr(std::string("Language/en").size());
+        const std::set<std::string> english = FileKeys(englishFile);
         for (const char* language : {"de", "pl"}) {
-            const std::string file = "Language/" + std::string(language) + table + ".csv";
+            const std::string file = "Language/" + std::string(language) + table;
             SCOPED_TRACE(file);
             const std::set<std::string> keys = FileKeys(file);
             for (const std::string& key : english)

@@ -24,7 +24,9 @@
 #include "Framework/Code/Common/UI/ScrollArea.h"
 #include "Framework/Code/Common/UI/Slider.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Hud/Menus/KeyBindingActions.h"
 #include "Game/Hud/Menus/OptionsMenu.h"
+#include "Game/Hud/Menus/OptionsMenuModal.h"
 #include "Game/Hud/Menus/OptionsRows.h"
 #include "tests/Content/HudContentFixture.h"
 #include "tests/Support/RecordingSoundPlayer.h"
@@ -121,18 +123,17 @@ protected:
 };
 
 // A second language in the table for the scope.
-class ExtraLanguage
+class OnlyTheFirstLanguage
 {
 public:
-    ExtraLanguage()
+    OnlyTheFirstLanguage() : saved_(LanguageDefinition::Table().Definitions)
     {
-        auto language = std::make_shared<LanguageDefinition>();
-        language->File = "xx";
-        language->LocalizedNameId = mapped_const_string_ref::Intern("language_name_en");
-        language->LocalizedDescriptionId = mapped_const_string_ref::Intern("language_description_en");
-        LanguageDefinition::Table().Definitions.push_back(language);
+        LanguageDefinition::Table().Definitions.resize(1);
     }
-    ~ExtraLanguage() { LanguageDefinition::Table().Definitions.pop_back(); }
+    ~OnlyTheFirstLanguage() { LanguageDefinition::Table().Definitions = saved_; }
+
+private:
+    decltype(LanguageDefinition::Table().Definitions) saved_;
 };
 
 // Switches of the "default" menu definition changed for the scope.
@@ -155,8 +156,9 @@ private:
 
 TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
 {
-    ASSERT_EQ(LanguageDefinition::Table().size(), 1u) << "the bundle speaks one language";
+    ASSERT_EQ(LanguageDefinition::Table().size(), 3u) << "the bundle speaks en, de and pl";
     {
+        OnlyTheFirstLanguage english;
         auto menu = Open();
         EXPECT_EQ(Categories(*menu), (std::vector<std::string>{"Game", "Video", "Sound", "Input"}))
             << "one language: no language category";
@@ -191,10 +193,9 @@ TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
     {
         SwitchScope noVideo(&MenuDefinition::VideoOptions, false);
         SwitchScope noInput(&MenuDefinition::InputOptions, false);
-        EXPECT_EQ(Categories(*Open()), (std::vector<std::string>{"Game", "Sound"}));
+        EXPECT_EQ(Categories(*Open()), (std::vector<std::string>{"Game", "Sound", "Language"}));
     }
     {
-        ExtraLanguage second;
         std::vector<std::string> toggled;
         OptionsMenuHooks hooks;
         hooks.languageToggle = [&toggled](const std::string& name) { toggled.push_back(name); };
@@ -202,7 +203,7 @@ TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
         EXPECT_EQ(Categories(*menu), (std::vector<std::string>{"Game", "Video", "Sound", "Language", "Input"}));
         const OptionsCategory* languages = Find(*menu, "Language");
         ASSERT_NE(languages, nullptr);
-        ASSERT_EQ(languages->rows.size(), 2u);
+        ASSERT_EQ(languages->rows.size(), 3u);
         auto* current = dynamic_cast<OptionsToggle*>(languages->rows[0].get());
         auto* other = dynamic_cast<OptionsToggle*>(languages->rows[1].get());
         ASSERT_NE(current, nullptr);
@@ -216,7 +217,7 @@ TEST_F(OptionsContentTest, TheCategoriesFollowTheSwitchesAndTheLanguageTable)
         EXPECT_TRUE(current->button->toggled);
         EXPECT_TRUE(toggled.empty());
         other->OnButton();
-        EXPECT_EQ(toggled, std::vector<std::string>{"xx"});
+        EXPECT_EQ(toggled, std::vector<std::string>{"de"});
     }
 }
 
@@ -230,7 +231,7 @@ TEST_F(OptionsContentTest, TheHooksAddTheInputRowsAndTakeTheModalSteps)
         rows.push_back(std::make_shared<OptionsLabel>(&components_, "menu_options_category_input", "", "bound", ""));
     };
     hooks.handleInput = [&modal](OptionsMenu&, UserInput&) { return modal; };
-    hooks.update = [&updates, &modal](OptionsMenu&, float) {
+    hooks.update = [&updates, &modal](OptionsMenu&, const FrameParams&) {
         ++updates;
         return modal;
     };
@@ -413,6 +414,37 @@ TEST_F(OptionsContentTest, ClosingSavesOnlyWhatChanged)
     std::stringstream saved;
     saved << file.rdbuf();
     EXPECT_NE(saved.str().find(R"(Key="Game.SkipIntroCutscene" Value="1")"), std::string::npos) << saved.str();
+}
+
+// The hooks the program gives its options menus: the input category holds one row per bindable
+// action the switches show, a language row starts the switch, and closing the menu inside the
+// countdown ends it.
+TEST_F(OptionsContentTest, TheProgramsHooksFillTheInputRowsAndRunTheLanguageSwitch)
+{
+    auto state = std::make_shared<LanguageSwitchState>();
+    OptionsMenuHooks hooks;
+    OptionsMenuModalServices modal;
+    modal.components = &components_;
+    modal.language.state = state;
+    AddModalSteps(hooks, modal);
+    {
+        auto menu = Open(hooks);
+        const OptionsCategory* input = Find(*menu, "Input");
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->rows.size(), GetShownBindableActions(MenuDefinition::FindDefault()).size());
+        EXPECT_FALSE(input->rows.empty());
+        const OptionsCategory* languages = Find(*menu, "Language");
+        ASSERT_NE(languages, nullptr);
+        ASSERT_EQ(languages->rows.size(), 3u);
+        auto* german = dynamic_cast<OptionsToggle*>(languages->rows[1].get());
+        ASSERT_NE(german, nullptr);
+        german->OnButton();
+        EXPECT_TRUE(state->switching);
+        EXPECT_EQ(state->pendingLanguage, "de");
+        EXPECT_GT(state->countdown, 0.0f);
+    }
+    EXPECT_FALSE(state->switching) << "the closed menu's switch was cancelled";
+    EXPECT_TRUE(state->pendingLanguage.empty());
 }
 
 } // namespace

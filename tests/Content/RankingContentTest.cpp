@@ -58,12 +58,13 @@ TEST_F(RankingContent, EveryMedalIsASpriteOfTheMenusSet)
         EXPECT_TRUE(set->CreateSprite(RankingMenu::MedalSprite(medal))) << RankingMenu::MedalSprite(medal);
 }
 
-// The main missions' nodes of the three sectors: the outpost (1 from its objectives, 3 chests) and
-// the derelict (1) twice each, the market's 5 chests twice and the first mission (2 from its
-// objectives, 1 chest): 8 + 2 + 10 + 3. The drills and the bar offer nothing.
-TEST_F(RankingContent, TheSampleCampaignOffersTwentyThreeReputation)
+// The main missions' nodes of the sectors: the outpost (1 from its objectives, 3 chests) and the
+// derelict (1) twice each, the market's 5 chests twice, the first mission (2 from its objectives,
+// 1 chest) and the raid (1 from its objectives, 1 crate): 8 + 2 + 10 + 3 + 2. The drills and the
+// bar offer nothing.
+TEST_F(RankingContent, TheSampleCampaignOffersTwentyFiveReputation)
 {
-    EXPECT_EQ(RankingMenu::ObtainableReputation(Loader()), 23);
+    EXPECT_EQ(RankingMenu::ObtainableReputation(Loader()), 25);
 }
 
 } // namespace ranking_content_test

@@ -52,8 +52,8 @@ std::vector<UnitLine> UnitsOf(const std::vector<std::string>& dump)
     for (const std::string& text : dump) {
         std::smatch m;
         if (std::regex_match(text, m, line))
-            units.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
-                             std::stoi(m[7])});
+            units.push_back(
+                {m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])});
     }
     return units;
 }
@@ -198,9 +198,9 @@ protected:
     {
         const std::optional<std::array<float, 4>> rect = ItemRect(pattern);
         return [rect](const std::vector<unsigned char>& pixels) {
-            return rect.has_value() && LitIn(pixels, static_cast<int>((*rect)[0] / 2), static_cast<int>((*rect)[1] / 2),
-                                             static_cast<int>((*rect)[2] / 2) + 1,
-                                             static_cast<int>((*rect)[3] / 2) + 1) > 0;
+            return rect.has_value() &&
+                   LitIn(pixels, static_cast<int>((*rect)[0] / 2), static_cast<int>((*rect)[1] / 2),
+                         static_cast<int>((*rect)[2] / 2) + 1, static_cast<int>((*rect)[3] / 2) + 1) > 0;
         };
     }
 
@@ -261,9 +261,10 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
     ASSERT_FALSE(window_.empty()) << At() << Log();
     ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
     // The logo, or the menus that follow it on their own.
-    ASSERT_TRUE(Shot("logos", [this](const auto& pixels) {
-        return MiddleLit(pixels) || Log().find("State 4 entered") != std::string::npos;
-    })) << At() << lastShot_;
+    ASSERT_TRUE(Shot(
+        "logos",
+        [this](const auto& pixels) { return MiddleLit(pixels) || Log().find("State 4 entered") != std::string::npos; }))
+        << At() << lastShot_;
 
     // Logos, main menu, the first empty slot, the default difficulty and the question that starts
     // the campaign: each screen's title text is lit where the dump puts it.
@@ -302,8 +303,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
         const auto around = [](const std::vector<unsigned char>& pixels, const ViewPoint& point) {
             return LitIn(pixels, point.x / 2 - 8, point.y / 2 - 8, 16, 16) > 0;
         };
-        EXPECT_TRUE(Shot("space_map",
-                         [&](const auto& pixels) { return around(pixels, *ship) && around(pixels, *raid); }))
+        EXPECT_TRUE(
+            Shot("space_map", [&](const auto& pixels) { return around(pixels, *ship) && around(pixels, *raid); }))
             << At() << "the ship and the raid's node are drawn where the dump puts them, see " << lastShot_;
     }
 
@@ -319,9 +320,9 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
     {
         const std::optional<ViewPoint> ship = ShipOf(LastDump());
         ASSERT_TRUE(ship.has_value()) << At() << seen;
-        EXPECT_TRUE(Shot("arrived", [&](const auto& pixels) {
-            return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0;
-        })) << At() << "the ship at the raid's node, see " << lastShot_;
+        EXPECT_TRUE(Shot(
+            "arrived", [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+            << At() << "the ship at the raid's node, see " << lastShot_;
     }
 
     Step("objectives");
@@ -358,20 +359,23 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
         const std::map<std::string, ActionData> actions = ReadActions();
         const std::vector<IconLine> icons = IconsOf(LastDump());
         ASSERT_FALSE(icons.empty()) << At() << seen;
-        EXPECT_TRUE(Shot("battle", [&](const std::vector<unsigned char>& pixels) {
-            for (const IconLine& icon : icons) {
-                if (!actions.contains(icon.name))
-                    return false;
-                const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
-                const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
-                const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
-                const size_t at = (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
-                for (int c = 0; c < 3; ++c)
-                    if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
-                        return false;
-            }
-            return true;
-        })) << At() << "the action bar's icons, see " << lastShot_;
+        EXPECT_TRUE(Shot("battle",
+                         [&](const std::vector<unsigned char>& pixels) {
+                             for (const IconLine& icon : icons) {
+                                 if (!actions.contains(icon.name))
+                                     return false;
+                                 const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
+                                 const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
+                                 const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
+                                 const size_t at =
+                                     (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+                                 for (int c = 0; c < 3; ++c)
+                                     if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
+                                         return false;
+                             }
+                             return true;
+                         }))
+            << At() << "the action bar's icons, see " << lastShot_;
     }
 
     // The crew's first unit walks a step along the floor toward the nearest enemy, and its turn

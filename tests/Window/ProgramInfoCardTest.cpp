@@ -18,7 +18,8 @@ constexpr auto kCardWait = 120s;
 
 bool HasNoCard(const std::vector<std::string>& dump)
 {
-    return std::none_of(dump.begin(), dump.end(), [](const std::string& line) { return line.starts_with("menu card "); });
+    return std::none_of(dump.begin(), dump.end(),
+                        [](const std::string& line) { return line.starts_with("menu card "); });
 }
 
 class ProgramInfoCardTest : public BattleWindowFixture
@@ -27,9 +28,9 @@ protected:
     // The dump's card line on that page (1-based), as the bundle's English texts read.
     std::string CardLine(int page, bool last) const
     {
-        return "^menu card card_tutorial title=\"" + English("card_tutorial_title") + "\" page=" +
-               std::to_string(page) + "/3 next=\"" + English(last ? "done" : "next") + "\" enabled prev=\"" +
-               English("previous") + (page == 1 ? "\" disabled$" : "\" enabled$");
+        return "^menu card card_tutorial title=\"" + English("card_tutorial_title") +
+               "\" page=" + std::to_string(page) + "/3 next=\"" + English(last ? "done" : "next") +
+               "\" enabled prev=\"" + English("previous") + (page == 1 ? "\" disabled$" : "\" enabled$");
     }
 };
 

@@ -466,7 +466,7 @@ void OptionsMenu::UpdateDescription()
 void OptionsMenu::Update(const FrameParams& params)
 {
     const std::shared_ptr<MenuItem> self = shared_from_this();
-    if (hooks.update && hooks.update(*this, params.step))
+    if (hooks.update && hooks.update(*this, params))
         return;
     LayoutToView();
     UpdateDescription();

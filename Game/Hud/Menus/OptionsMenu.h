@@ -42,11 +42,11 @@ struct OptionsMenuHooks
     // Saves the controls when a binding changed; true when saved.
     std::function<bool()> saveControls;
     // The modal steps of the key capture and the language switch. Input first: true when the
-    // input was taken, and the menu does nothing else with it. Every update (frame step in
-    // seconds) before the menu's own: true skips the menu's own update. Drawing: true when it
+    // input was taken, and the menu does nothing else with it. Every update, before the
+    // menu's own: true skips the menu's own update. Drawing: true when it
     // drew instead of the menu.
     std::function<bool(OptionsMenu&, UserInput&)> handleInput;
-    std::function<bool(OptionsMenu&, float)> update;
+    std::function<bool(OptionsMenu&, const FrameParams&)> update;
     std::function<bool(OptionsMenu&, RenderContext&)> draw;
     // The menu is being destroyed (a pending switch or capture ends here).
     std::function<void(OptionsMenu&)> closing;

@@ -437,15 +437,20 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     Run(1);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(settings_.GetBool(kDumpUiSetting));
-    // The world line, then the camera's centre to two decimals.
+    // The world line, then the camera's centre to two decimals, the campaign and one line per
+    // living unit.
     const std::string head = "ui-dump begin\n" + qrn::Ingame::DescribeWorld(world) + "\ncamera ";
     ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
     std::smatch camera;
     const std::string tail = printed.substr(head.size());
-    ASSERT_TRUE(std::regex_match(tail, camera, std::regex(R"(^(-?\d+\.\d\d) (-?\d+\.\d\d)\nui-dump end\n$)")))
-        << printed;
+    ASSERT_TRUE(std::regex_search(tail, camera, std::regex(R"(^(-?\d+\.\d\d) (-?\d+\.\d\d)\n)"))) << printed;
     EXPECT_NEAR(std::stod(camera[1]), world.camera.position.x, 0.0051);
     EXPECT_NEAR(std::stod(camera[2]), world.camera.position.y, 0.0051);
+    EXPECT_NE(tail.find("\ncampaign money="), std::string::npos) << printed;
+    EXPECT_NE(tail.find("\nunit " + std::to_string(active->id.value) + " " + world.playerFactionName),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(tail.ends_with("ui-dump end\n")) << printed;
     ::testing::internal::CaptureStdout();
     Run(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

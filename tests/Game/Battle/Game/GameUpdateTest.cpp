@@ -355,8 +355,10 @@ TEST_F(GameUpdateTest, TheKillAllAndTakeAllCommandsReachTheCombatRules)
     Run(1);
     EXPECT_FALSE(keys.TakeCommand(CombatSimulator::kKillAllCommand)) << "the game took it";
     EXPECT_FALSE(keys.TakeCommand(CombatSimulator::kTakeAllCommand)) << "the game took it";
-    EXPECT_TRUE(combat.killAll);
-    EXPECT_TRUE(combat.takeAll);
+    // The poll runs before the battle's members in the same step: the combat rules have already
+    // done the killing, while the taking waits for the player's turn.
+    EXPECT_FALSE(combat.killAll) << "killAll is done in the step it arrives";
+    EXPECT_TRUE(combat.takeAll) << "takeAll waits for the player's faction";
     context.debugKeys = nullptr;
 }
 
