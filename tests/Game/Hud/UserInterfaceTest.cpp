@@ -504,22 +504,36 @@ TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
 }
 
 // The state dump lists the open menus in slot order, a showing popup and the strip's prompts while
-// they are held, then the minimap's form; only that form when all is closed.
+// they are held, then the minimap's form; only that form when all is closed. The screens' own trees
+// follow their menu lines as "ui <kind>/..." lines.
 TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
 {
     using Lines = std::vector<std::string>;
+    // Without the menus' own trees (the popup's stay).
+    const auto withoutTrees = [](const Lines& lines) {
+        Lines kept;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept), [](const std::string& line) {
+            return !line.starts_with("ui loot") && !line.starts_with("ui pause");
+        });
+        return kept;
+    };
     EXPECT_EQ(Ui().Dump(), Lines{"minimap hidden"});
 
     Ui().OpenLootMenu(nullptr, {});
     Ui().TogglePauseMenu();
     Ui().ShowButtonPrompts(std::vector<ButtonHint>{Hint("menu_accept", "take"), Hint("menu_cancel", "leave")}, false);
-    EXPECT_EQ(Ui().Dump(), (Lines{"menu pause", "menu loot", "prompt take menu_accept", "prompt leave menu_cancel",
-                                  "minimap hidden"}));
+    const Lines open = Ui().Dump();
+    EXPECT_EQ(withoutTrees(open), (Lines{"menu pause", "menu loot", "prompt take menu_accept",
+                                         "prompt leave menu_cancel", "minimap hidden"}));
+    for (const char* tree : {"ui loot LootMenu ", "ui pause PauseMenu "})
+        EXPECT_TRUE(std::any_of(open.begin(), open.end(), [tree](const std::string& line) {
+            return line.starts_with(tree);
+        })) << tree;
 
     ShowPopup();
     Frames(10);
     // The prompts were held for a moment only; the popup is still up, its card and buttons after it.
-    const Lines dump = Ui().Dump();
+    const Lines dump = withoutTrees(Ui().Dump());
     ASSERT_GE(dump.size(), 3u);
     EXPECT_EQ(Lines(dump.begin(), dump.begin() + 3), (Lines{"menu pause", "menu loot", "popup"}));
     const auto has = [&dump](const std::string& part) {

@@ -341,15 +341,16 @@ protected:
 TEST_F(SpaceSampleSectorsTest, TheFirstSectorHasItsSideNodeGateMissionAndExit)
 {
     SpaceMapGraph::LoadTerritoryByName("sector_1", &assets_, session.spaceMap);
-    // The base file, then its extensions by name: the drills, the other sample encounters, then the
-    // side node.
-    EXPECT_EQ(NodeNames(), (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1",
-                                                     "tutorial_drill_1", "practice_drill_1", "outpost_1", "drill_1",
-                                                     "briefing_1", "survey_1", "freighter_1", "tavern_1", "side_1"}));
+    // The base file, then its extensions by name: the drills, the other sample encounters, the raid,
+    // then the side node.
+    EXPECT_EQ(NodeNames(),
+              (std::vector<std::string>{"start", "bar_1", "mission_1", "gate_1", "exit_1", "tutorial_drill_1",
+                                        "practice_drill_1", "outpost_1", "drill_1", "briefing_1", "survey_1",
+                                        "freighter_1", "tavern_1", "raid_1", "side_1"}));
     EXPECT_TRUE(Node("mission_1").tolvaMission);
     EXPECT_TRUE(Node("gate_1").gate);
     EXPECT_EQ(Node("gate_1").requiredReputation, 2);
-    EXPECT_EQ(session.spaceMap.GetEdges().size(), 11u);
+    EXPECT_EQ(session.spaceMap.GetEdges().size(), 12u);
     EXPECT_EQ(session.spaceMap.FindExitNodeTo("sector_2"), &Node("exit_1"));
     ASSERT_NE(session.spaceMap.FindExit(Node("exit_1").id), nullptr);
     EXPECT_EQ(session.spaceMap.FindExit(Node("exit_1").id)->ToNode, "entry");
