@@ -675,6 +675,7 @@ void Menus::ShowOptionsMenu()
     OptionsMenuModalServices modal;
     modal.components = menuComponents_.get();
     modal.language.state = languageSwitch;
+    modal.language.popups = PopupQueue::GetGlobal();
     if (components_ != nullptr)
         modal.language.makeIndicator = MakeLoadingIndicatorFactory(*components_);
     AddModalSteps(hooks, modal);

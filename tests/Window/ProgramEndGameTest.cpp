@@ -26,9 +26,9 @@ using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The bundle's campaign offers 23 reputation; against the one ranking definition (reputation 12
+// The bundle's campaign offers 25 reputation; against the one ranking definition (reputation 12
 // and 8 below it, rounds 60 and 90, fails 0 and 3) these give gold, silver and bronze.
-constexpr std::int32_t kEarned = 11;
+constexpr std::int32_t kEarned = 13;
 constexpr std::int32_t kRounds = 75;
 constexpr std::int32_t kFails = 4;
 constexpr double kPlayedSeconds = 3725.0;
@@ -120,7 +120,7 @@ TEST_F(ProgramEndGameTest, TheCreditsLeadToTheRankingWithMedalsThenTheNoticeAndT
             << medal << "\n"
             << seen;
     }
-    for (const std::string& text : {std::to_string(kEarned) + " / 23", std::to_string(kRounds), std::to_string(kFails),
+    for (const std::string& text : {std::to_string(kEarned) + " / 25", std::to_string(kRounds), std::to_string(kFails),
                                     std::string("01:02:05"), English("difficulty_regular_name")})
         EXPECT_EQ(CountText(lines, text), 1u) << text << "\n" << seen;
     // While the delay runs there is no "done" prompt.

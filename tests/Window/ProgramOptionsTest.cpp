@@ -138,4 +138,49 @@ TEST_F(ProgramOptionsTest, ClosingWithoutAChangeLeavesTheSettingsFileAlone)
     QuitWithAltF4(window, *game);
 }
 
+// Choosing German in the language category: the please-wait popup comes up, then the menu reads in
+// German, and closing it stores the choice.
+TEST_F(ProgramOptionsTest, ChoosingGermanShowsThePleaseWaitPopupThenGermanTextsAndStoresTheChoice)
+{
+    ASSERT_TRUE(SeveralLanguages());
+    auto game = Start({"-set", "Debug.Command", "state/menu"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+
+    std::string seen;
+    for (const char* category : {"Video", "Sound", "Language"}) {
+        PressOn(window, "Down");
+        ASSERT_TRUE(WaitForDump(
+            [category](const std::vector<std::string>& lines) { return FocusedText(lines) == category; }, 20s, seen))
+            << category << ": " << seen << Log();
+    }
+    PressOn(window, "Return");
+    ASSERT_TRUE(
+        WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines) == "English"; }, 20s, seen))
+        << seen << Log();
+    PressOn(window, "Down");
+    ASSERT_TRUE(
+        WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines) == "Deutsch"; }, 20s, seen))
+        << seen << Log();
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDumpLine(TextPattern("Please wait"), 20s, seen)) << seen << Log();
+    ASSERT_TRUE(WaitForDump(
+        [](const std::vector<std::string>& lines) {
+            return CountText(lines, "Spiel") == 1 && CountText(lines, "Sprache") == 1 &&
+                   CountText(lines, "Steuerung") == 1 && CountText(lines, "Game") == 0;
+        },
+        40s, seen))
+        << "the menu reads in German: " << seen << Log();
+
+    // Out of the list, then out of the menu: the choice is stored, and the notice says so in German.
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s, seen))
+        << seen << Log();
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForLog("Options menu: Einstellungen gespeichert", 20s)) << Log();
+    EXPECT_TRUE(HasStoredValue(StoredSettings(), "Language.Custom", "de")) << StoredSettings();
+    QuitWithAltF4(window, *game);
+}
+
 } // namespace
