@@ -566,6 +566,10 @@ std::vector<std::string> Menus::DumpUi() const
     std::vector<std::string> lines;
     if (current_)
         lines = DumpUiTree(*current_, currentName_);
+    if (const auto* options = dynamic_cast<const OptionsMenu*>(current_.get())) {
+        const std::vector<std::string> modal = options->DumpModal();
+        lines.insert(lines.end(), modal.begin(), modal.end());
+    }
     if (const auto* ranking = dynamic_cast<const RankingMenu*>(current_.get())) {
         const std::vector<std::string> medals = ranking->Dump();
         lines.insert(lines.end(), medals.begin(), medals.end());

@@ -183,4 +183,61 @@ TEST_F(ProgramOptionsTest, ChoosingGermanShowsThePleaseWaitPopupThenGermanTextsA
     QuitWithAltF4(window, *game);
 }
 
+// The input category: "Move up"'s first slot asks for a key, the key I takes its place, and closing
+// the menu writes the controls with I among move_up's keys and W gone.
+TEST_F(ProgramOptionsTest, AKeyPressedForMoveUpsFirstSlotTakesItsPlaceInTheSavedControls)
+{
+    auto game = Start({"-set", "Debug.Command", "state/menu"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+
+    std::string seen;
+    std::vector<std::string> categories = {"Video", "Sound", "Input"};
+    if (SeveralLanguages())
+        categories.insert(categories.begin() + 2, "Language");
+    for (const std::string& category : categories) {
+        PressOn(window, "Down");
+        ASSERT_TRUE(WaitForDump(
+            [&category](const std::vector<std::string>& lines) { return FocusedText(lines) == category; }, 20s, seen))
+            << category << ": " << seen << Log();
+    }
+    // Into the rows: the first row's first slot has the focus; activating it asks for a key.
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDump(
+        [](const std::vector<std::string>& lines) {
+            return !FocusedRow(lines).empty() || CountText(lines, "Move up") == 1;
+        },
+        20s, seen))
+        << seen << Log();
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDumpLine("^ui key_capture.*" + TextPattern("Press a key"), 20s, seen)) << seen << Log();
+    PressOn(window, "i");
+    ASSERT_TRUE(WaitForDump(
+        [](const std::vector<std::string>& lines) {
+            return std::none_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("ui key_capture"); });
+        },
+        20s, seen))
+        << "the message closes once the key is taken: " << seen << Log();
+
+    // Out of the list, then out of the menu: the controls are saved.
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s, seen))
+        << seen << Log();
+    PressOn(window, "Escape");
+    ASSERT_TRUE(WaitForLog("Options menu: Settings saved", 20s)) << Log();
+    const fs::path controls = SaveFolder() / "controls.cfg";
+    ASSERT_TRUE(fs::exists(controls)) << controls;
+    std::string moveUp;
+    std::istringstream lines(ReadText(controls));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("move_up ="))
+            moveUp = line;
+    EXPECT_NE(moveUp.find("Key.I"), std::string::npos) << moveUp;
+    EXPECT_EQ(moveUp.find("Key.W"), std::string::npos) << moveUp;
+    EXPECT_NE(moveUp.find("Key.Up"), std::string::npos) << "the second slot keeps its key: " << moveUp;
+    QuitWithAltF4(window, *game);
+}
+
 } // namespace

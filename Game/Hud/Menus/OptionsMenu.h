@@ -50,6 +50,8 @@ struct OptionsMenuHooks
     std::function<bool(OptionsMenu&, RenderContext&)> draw;
     // The menu is being destroyed (a pending switch or capture ends here).
     std::function<void(OptionsMenu&)> closing;
+    // Lines for the UI dump of what the modal steps show over the menu.
+    std::function<std::vector<std::string>()> dump;
 };
 
 struct OptionsCategory
@@ -95,6 +97,8 @@ public:
     void OnLanguageToggle(bool on, const std::string& language);
     // Calls Refresh on every row of the current category.
     void RefreshRows();
+    // The modal steps' dump lines (the key capture's message); none without them.
+    std::vector<std::string> DumpModal() const { return hooks.dump ? hooks.dump() : std::vector<std::string>(); }
 
     bool HandleInput(UserInput& input) override;
     void Update(const FrameParams& params) override;

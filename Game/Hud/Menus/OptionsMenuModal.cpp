@@ -50,6 +50,7 @@ void AddModalSteps(OptionsMenuHooks& hooks, const OptionsMenuModalServices& serv
         }
         return capture->Draw(context);
     };
+    hooks.dump = [capture] { return capture->Dump(); };
     hooks.closing = [capture, language](OptionsMenu& menu) {
         menu.bindingsChanged = menu.bindingsChanged || capture->bindingsChanged;
         if (language != nullptr)
