@@ -148,9 +148,9 @@ void RankingMenu::SetTexts()
 void RankingMenu::MakeMedals()
 {
     const RankingDefinition totals = RankingDefinition::GetTotals();
-    medals[Reputation].medal = ReputationMedal(reputation, obtainableReputation, totals);
-    medals[Rounds].medal = RoundsMedal(rounds, totals);
-    medals[Fails].medal = FailsMedal(fails, totals);
+    medals[static_cast<size_t>(MedalRow::Reputation)].medal = ReputationMedal(reputation, obtainableReputation, totals);
+    medals[static_cast<size_t>(MedalRow::Rounds)].medal = RoundsMedal(rounds, totals);
+    medals[static_cast<size_t>(MedalRow::Fails)].medal = FailsMedal(fails, totals);
     bool missingLogged = false;
     for (size_t row = 0; row < MedalRowCount; ++row) {
         MedalSlot& slot = medals[row];

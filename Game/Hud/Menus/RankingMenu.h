@@ -35,13 +35,14 @@ public:
     // menus).
     using TerritoryGraphLoader = std::function<void(const TerritoryDefinition&, SpaceMapState&)>;
 
-    enum MedalRow : size_t
+    // The rows that earn a medal, in the order of their panels.
+    enum class MedalRow : size_t
     {
         Reputation,
         Rounds,
-        Fails,
-        MedalRowCount
+        Fails
     };
+    static constexpr size_t MedalRowCount = 3;
     struct MedalSlot
     {
         MenuItem* panel = nullptr;

@@ -268,8 +268,8 @@ TEST_F(RankingMenuTest, TheMenuShowsTheSlotsValuesWithTheMedalsOnTheirPanels)
               (std::vector<std::string>{"rankingmedal reputation ranking_bronze 1292 436",
                                         "rankingmedal rounds ranking_gold 1292 346",
                                         "rankingmedal fails ranking_bronze 1292 526", "rankingdone 2.98"}));
-    ASSERT_TRUE(menu->medals[RankingMenu::Rounds].icon);
-    EXPECT_EQ(menu->medals[RankingMenu::Rounds].icon->GetName(), "ranking_gold");
+    ASSERT_TRUE(menu->medals[static_cast<size_t>(RankingMenu::MedalRow::Rounds)].icon);
+    EXPECT_EQ(menu->medals[static_cast<size_t>(RankingMenu::MedalRow::Rounds)].icon->GetName(), "ranking_gold");
 }
 
 // A new record keeps the largest index; no position outside the table names a difficulty.
