@@ -143,8 +143,9 @@ protected:
         EXPECT_NE(yes.find(" CompoundButton "), std::string::npos) << yes;
         EXPECT_EQ(yes.find(" disabled") != std::string::npos, yesDisabled) << yes;
         // An enabled yes has the focus.
-        if (!yesDisabled)
+        if (!yesDisabled) {
             EXPECT_NE(yes.find(" focused"), std::string::npos) << yes;
+        }
         const std::string no = BuyLine(dump, "compoundbutton_no");
         ASSERT_FALSE(no.empty()) << seen;
         EXPECT_EQ(no.find(" disabled"), std::string::npos) << no;
