@@ -106,6 +106,21 @@ protected:
             << seen << Log();
     }
 
+    void TearDown() override
+    {
+        game_.reset();
+        ProgramFixture::TearDown();
+    }
+
+    // The real program straight to the front end, with its options menu open.
+    void StartInTheOptions()
+    {
+        game_ = Start({"-set", "Debug.Command", "state/menu"});
+        window_ = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window_.empty()) << Log();
+        ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window_));
+    }
+
     // The categories of the column in their order, in English.
     static std::vector<std::string> CategoryNames()
     {
@@ -129,7 +144,8 @@ protected:
         }
     }
 
-    // Into the language rows (English first), down to the language's own name and Return on it.
+    // Into the language rows (English first), down to the language's own name and Return on it:
+    // the please-wait popup comes up.
     void ChooseLanguage(const std::string& window, const std::string& language)
     {
         ASSERT_TRUE(SeveralLanguages());
@@ -149,6 +165,7 @@ protected:
         }
         ASSERT_EQ(FocusedRow(LastDump()), language);
         PressOn(window, "Return");
+        ASSERT_TRUE(WaitForDumpLine(TextPattern("Please wait"), 20s, seen)) << seen << Log();
     }
 
     // From "Game" in the category column: "Move up"'s first slot asks for a key and I takes its
@@ -276,50 +293,47 @@ protected:
         ASSERT_TRUE(shown.has_value()) << Log();
         EXPECT_GE(*shown, 580) << Log();
     }
+
+    std::unique_ptr<Child> game_;
+    std::string window_;
 };
 
 TEST_F(ProgramOptionsTest, ToggledSkipIntroIsSavedWithTheNoticeWhenTheMenuCloses)
 {
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
     EXPECT_FALSE(HasStoredValue(StoredSettings(), "Game.SkipIntroCutscene", "1"));
 
     // Into the game category's rows and down to "Skip intro", one row at a time.
     std::string seen;
-    PressOn(window, "Return");
+    PressOn(window_, "Return");
     ASSERT_TRUE(WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines) == "Confirm guard"; },
                             20s, seen))
         << seen << Log();
     for (const char* row : {"Show damage", "Skip movement", "Minimap", "Skip intro"}) {
-        PressOn(window, "Down");
+        PressOn(window_, "Down");
         ASSERT_TRUE(
             WaitForDump([row](const std::vector<std::string>& lines) { return FocusedRow(lines) == row; }, 20s, seen))
             << row << ": " << seen << Log();
     }
     ASSERT_TRUE(WaitForDumpLine(R"(text="Start without the opening cutscene.")", seen)) << "the row's description";
     // The row's switch is on before the list is left.
-    PressOn(window, "Return");
+    PressOn(window_, "Return");
     ASSERT_TRUE(WaitForDumpLine(R"(/button_item Button .* focused toggled)", seen)) << seen << Log();
-    ASSERT_NO_FATAL_FAILURE(CloseTheOptions(window, "Settings saved"));
+    ASSERT_NO_FATAL_FAILURE(CloseTheOptions(window_, "Settings saved"));
     ASSERT_TRUE(WaitForLogCount("Menu menu_main shown", 2, 20s)) << Log();
     EXPECT_TRUE(HasStoredValue(StoredSettings(), "Game.SkipIntroCutscene", "1")) << StoredSettings();
-    QuitWithAltF4(window, *game);
+    QuitWithAltF4(window_, *game_);
 }
 
 TEST_F(ProgramOptionsTest, ClosingWithoutAChangeLeavesTheSettingsFileAlone)
 {
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
     const fs::path file = SaveFolder() / "settings.xml";
     const bool existed = fs::exists(file);
     const std::string before = existed ? ReadText(file) : std::string();
     const auto written = existed ? fs::last_write_time(file) : fs::file_time_type();
 
-    PressOn(window, "Escape");
+    PressOn(window_, "Escape");
     ASSERT_TRUE(WaitForLogCount("Menu menu_main shown", 2, 20s)) << Log();
     EXPECT_EQ(fs::exists(file), existed);
     if (existed) {
@@ -327,42 +341,28 @@ TEST_F(ProgramOptionsTest, ClosingWithoutAChangeLeavesTheSettingsFileAlone)
         EXPECT_EQ(fs::last_write_time(file), written);
     }
     EXPECT_EQ(LogCount("Options menu: Settings saved"), 0u) << Log();
-    QuitWithAltF4(window, *game);
+    QuitWithAltF4(window_, *game_);
 }
 
 // Choosing German in the language category: the please-wait popup comes up for its minimum time
 // at least, then the menu reads in German, and closing it stores the choice.
 TEST_F(ProgramOptionsTest, ChoosingGermanShowsThePleaseWaitPopupThenGermanTextsAndStoresTheChoice)
 {
-    ASSERT_TRUE(SeveralLanguages());
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
-
-    std::string seen;
-    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window, kGerman.row));
-    ASSERT_TRUE(WaitForDumpLine(TextPattern("Please wait"), 20s, seen)) << seen << Log();
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
+    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window_, kGerman.row));
     ASSERT_NO_FATAL_FAILURE(WaitUntilTheMenuReadsIn(kGerman));
     ExpectThePleaseWaitPopupStayedUp();
     EXPECT_EQ(LogCount("Loading indicator shown"), 0u) << "German keeps the fonts: " << Log();
-    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window, kGerman));
-    QuitWithAltF4(window, *game);
+    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window_, kGerman));
+    QuitWithAltF4(window_, *game_);
 }
 
 // Polish brings fonts of its own: after the please-wait popup the loading indicator covers the
 // menu until the language is in, then the menu reads in Polish and closing it stores the choice.
 TEST_F(ProgramOptionsTest, ChoosingPolishShowsTheLoadingIndicatorThenPolishTextsAndStoresTheChoice)
 {
-    ASSERT_TRUE(SeveralLanguages());
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
-
-    std::string seen;
-    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window, kPolish.row));
-    ASSERT_TRUE(WaitForDumpLine(TextPattern("Please wait"), 20s, seen)) << seen << Log();
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
+    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window_, kPolish.row));
     ASSERT_TRUE(WaitForLog("Loading indicator shown", 20s)) << Log();
     ASSERT_TRUE(WaitForLog("Loading indicator closing", 40s)) << Log();
     ASSERT_NO_FATAL_FAILURE(WaitUntilTheMenuReadsIn(kPolish));
@@ -372,22 +372,16 @@ TEST_F(ProgramOptionsTest, ChoosingPolishShowsTheLoadingIndicatorThenPolishTexts
     ASSERT_TRUE(popupToIndicator.has_value()) << Log();
     EXPECT_GE(*popupToIndicator, 580) << Log();
     ExpectThePleaseWaitPopupStayedUp();
-    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window, kPolish));
-    QuitWithAltF4(window, *game);
+    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window_, kPolish));
+    QuitWithAltF4(window_, *game_);
 }
 
 // The front end starting again closes the options menu inside the countdown of a switch to Polish:
 // nothing is loaded, and the menu opened again switches to German.
 TEST_F(ProgramOptionsTest, ASwitchCutShortByClosingTheMenuLeavesTheNextSwitchFree)
 {
-    ASSERT_TRUE(SeveralLanguages());
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
-
-    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window, kPolish.row));
-    ASSERT_TRUE(WaitForLog("Popup shown: Please wait", 20s)) << Log();
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
+    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window_, kPolish.row));
     const size_t entered = LogCount("State 4 entered");
     ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "state/menu"}));
     ASSERT_TRUE(WaitForLogCount("State 4 entered", entered + 1, 20s)) << Log();
@@ -396,73 +390,68 @@ TEST_F(ProgramOptionsTest, ASwitchCutShortByClosingTheMenuLeavesTheNextSwitchFre
     ASSERT_LT(*closedAfter, 1500) << "the menu has to close inside the countdown: " << Log();
 
     // In English still (the categories say so), the menu opened again takes the next choice.
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window_));
     EXPECT_EQ(LogCount("Loading indicator shown"), 0u) << Log();
-    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window, kGerman.row));
+    EXPECT_EQ(LogCount("Popup shown: Please wait"), 1u) << "the cancelled switch's popup came up again: " << Log();
+    ASSERT_NO_FATAL_FAILURE(ChooseLanguage(window_, kGerman.row));
     ASSERT_NO_FATAL_FAILURE(WaitUntilTheMenuReadsIn(kGerman));
-    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window, kGerman));
-    QuitWithAltF4(window, *game);
+    ASSERT_NO_FATAL_FAILURE(CloseAndFindTheChoiceStored(window_, kGerman));
+    QuitWithAltF4(window_, *game_);
 }
 
 // The input category: "Move up"'s first slot asks for a key, the key I takes its place, and closing
 // the menu writes the controls with I among move_up's keys and W gone.
 TEST_F(ProgramOptionsTest, AKeyPressedForMoveUpsFirstSlotTakesItsPlaceInTheSavedControls)
 {
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
-    ASSERT_NO_FATAL_FAILURE(BindIToMoveUp(window));
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
+    ASSERT_NO_FATAL_FAILURE(BindIToMoveUp(window_));
 
     // Out of the list, then out of the menu: the controls are saved.
-    ASSERT_NO_FATAL_FAILURE(CloseTheOptions(window, "Settings saved"));
+    ASSERT_NO_FATAL_FAILURE(CloseTheOptions(window_, "Settings saved"));
     const fs::path controls = SaveFolder() / "controls.cfg";
     ASSERT_TRUE(fs::exists(controls)) << controls;
     const std::string moveUp = BindingsOf(controls, "move_up");
     EXPECT_NE(moveUp.find("Key.I"), std::string::npos) << moveUp;
     EXPECT_EQ(moveUp.find("Key.W"), std::string::npos) << moveUp;
     EXPECT_NE(moveUp.find("Key.Up"), std::string::npos) << "the second slot keeps its key: " << moveUp;
-    QuitWithAltF4(window, *game);
+    QuitWithAltF4(window_, *game_);
 }
 
 // "Confirm guard" switched off and I bound to move up, then the reset answered with yes: the
 // switch is on again at once, and closing the menu saves the shipped controls and the default.
 TEST_F(ProgramOptionsTest, TheResetPutsTheOptionsAndTheControlsBackToTheShippedOnes)
 {
-    auto game = Start({"-set", "Debug.Command", "state/menu"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_NO_FATAL_FAILURE(OpenTheOptions(window));
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
 
     std::string seen;
-    PressOn(window, "Return");
+    PressOn(window_, "Return");
     ASSERT_TRUE(WaitForDump(
         [](const std::vector<std::string>& lines) {
             return FocusedRow(lines) == "Confirm guard" && ToggleShownOn(lines, "Confirm guard") == true;
         },
         20s, seen))
         << seen << Log();
-    PressOn(window, "Return");
+    PressOn(window_, "Return");
     ASSERT_TRUE(WaitForDump(
         [](const std::vector<std::string>& lines) { return ToggleShownOn(lines, "Confirm guard") == false; }, 20s,
         seen))
         << seen << Log();
-    ASSERT_NO_FATAL_FAILURE(LeaveTheList(window));
-    ASSERT_NO_FATAL_FAILURE(BindIToMoveUp(window));
-    ASSERT_NO_FATAL_FAILURE(LeaveTheList(window));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheList(window_));
+    ASSERT_NO_FATAL_FAILURE(BindIToMoveUp(window_));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheList(window_));
 
     // The reset prompt asks first; yes has the focus.
-    PressOn(window, "Delete");
+    PressOn(window_, "Delete");
     ASSERT_TRUE(WaitForDump(
         [](const std::vector<std::string>& lines) {
             return CountText(lines, "Reset the options") == 1 && PopupFocus(lines) == "Yes";
         },
         20s, seen))
         << seen << Log();
-    PressOn(window, "Return");
+    PressOn(window_, "Return");
     ASSERT_TRUE(WaitForDump(Without("popup"), 20s, seen)) << seen << Log();
     // Down from the last category comes round to the game's rows, shown with their defaults.
-    PressOn(window, "Down");
+    PressOn(window_, "Down");
     ASSERT_TRUE(WaitForDump(
         [](const std::vector<std::string>& lines) {
             return FocusedText(lines) == "Game" && ToggleShownOn(lines, "Confirm guard") == true;
@@ -470,14 +459,14 @@ TEST_F(ProgramOptionsTest, TheResetPutsTheOptionsAndTheControlsBackToTheShippedO
         20s, seen))
         << "the row shows the default again: " << seen << Log();
 
-    PressOn(window, "Escape");
+    PressOn(window_, "Escape");
     ASSERT_TRUE(WaitForLog("Options menu: Settings saved", 20s)) << Log();
     EXPECT_TRUE(HasStoredValue(StoredSettings(), "Game.ConfirmGuard", "1")) << StoredSettings();
     const fs::path controls = SaveFolder() / "controls.cfg";
     const fs::path shipped = work_ / "Bundle" / "Config" / "default_controls.cfg";
     ASSERT_FALSE(BindingsOf(shipped, "move_up").empty()) << ReadText(shipped);
     EXPECT_EQ(BindingsOf(controls, "move_up"), BindingsOf(shipped, "move_up")) << ReadText(controls);
-    QuitWithAltF4(window, *game);
+    QuitWithAltF4(window_, *game_);
 }
 
 } // namespace
