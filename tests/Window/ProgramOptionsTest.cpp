@@ -1,5 +1,6 @@
 // The real program's options menu from the main menu: its categories, a toggle stored in the
-// settings file when the menu closes with the saved notice, and no save when nothing changed.
+// settings file when the menu closes with the saved notice, no save when nothing changed, the
+// language switch (popup, loading indicator, a switch cut short), key binding and the reset.
 #include "tests/Window/ProgramFixture.h"
 
 namespace {
