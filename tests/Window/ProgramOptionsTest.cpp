@@ -1,6 +1,7 @@
-// The real program's options menu from the main menu: its categories, a toggle stored in the
-// settings file when the menu closes with the saved notice, no save when nothing changed, the
-// language switch (popup, loading indicator, a switch cut short), key binding and the reset.
+// The real program's options menu from the main menu: its pictures drawn, its categories, a toggle
+// stored in the settings file when the menu closes with the saved notice, no save when nothing
+// changed, the language switch (popup, loading indicator, a switch cut short), key binding and the
+// reset.
 #include "tests/Window/ProgramFixture.h"
 
 namespace {
@@ -8,6 +9,24 @@ namespace {
 using namespace qrn::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+// The options menu's flat colours (Content/Sources/SpriteSets/Menus/game_menus.xml): a category
+// button's face focused and idle, a switch on and off, and the panel behind the rows, which lets
+// this share of what lies behind it through.
+constexpr int kCategoryFocusedRgb[3] = {90, 120, 170};
+constexpr int kCategoryIdleRgb[3] = {40, 46, 60};
+constexpr int kSwitchOnRgb[3] = {40, 150, 60};
+constexpr int kSwitchOffRgb[3] = {60, 60, 66};
+constexpr int kPanelRgb[3] = {18, 22, 36};
+constexpr int kPanelAlpha = 220;
+// Right of the panel, where only the shaded backdrop shows.
+constexpr int kBackdropPoint[2] = {1700, 700};
+
+struct DumpRect
+{
+    int x, y, width, height;
+    bool toggled;
+};
 
 class ProgramOptionsTest : public ProgramFixture
 {
@@ -79,6 +98,25 @@ protected:
         }
         return true;
     }
+
+    // The design rectangles of the last dump's items whose line matches the pattern, in order.
+    std::vector<DumpRect> ItemRects(const std::string& pattern) const
+    {
+        static const std::regex placed(R"(^ui \S+ \S+ (\S+) (\S+) (\S+) (\S+))");
+        const std::regex wanted(pattern);
+        std::vector<DumpRect> rects;
+        for (const std::string& line : LastDump()) {
+            std::smatch m;
+            if (std::regex_search(line, wanted) && std::regex_search(line, m, placed))
+                rects.push_back({static_cast<int>(std::stof(m[1])), static_cast<int>(std::stof(m[2])),
+                                 static_cast<int>(std::stof(m[3])), static_cast<int>(std::stof(m[4])),
+                                 line.find(" toggled") != std::string::npos});
+        }
+        return rects;
+    }
+
+    // The pixel of a design point (the window shows the design screen at half size at (160, 90)).
+    std::vector<int> DesignPixel(int x, int y) const { return Pixel(160 + x / 2, 90 + y / 2); }
 
     // From the front end's start to the options menu's category column.
     void OpenTheOptions(const std::string& window)
@@ -298,6 +336,52 @@ protected:
     std::unique_ptr<Child> game_;
     std::string window_;
 };
+
+// The menu's pictures come from the game's menu sprite set, which the front end loads only when
+// the menu opens: the category buttons' faces, the rows' switches and the panel behind the rows
+// show in their colours where the dump places them.
+TEST_F(ProgramOptionsTest, TheCategoryButtonsSwitchesAndPanelAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheOptions());
+    std::string seen;
+    ASSERT_TRUE(WaitForDumpLine(R"(/button_item Button .* toggled)", seen)) << seen << Log();
+
+    // Beside the labels, the faces show: the focused category and the next, idle one.
+    const std::vector<DumpRect> buttons = ItemRects(R"(^ui menu_options/panel_categories/ CompoundButton )");
+    ASSERT_GE(buttons.size(), 2u) << seen;
+    const auto left = [](const DumpRect& r) { return std::pair{r.x + 8, r.y + r.height / 2}; };
+    EXPECT_TRUE(WaitForDesignColour(left(buttons[0]).first, left(buttons[0]).second, kCategoryFocusedRgb))
+        << "the focused category's face";
+    EXPECT_TRUE(WaitForDesignColour(left(buttons[1]).first, left(buttons[1]).second, kCategoryIdleRgb))
+        << "an idle category's face";
+
+    // A switch that is on and one that is off (the bundle's defaults have both among the game rows).
+    const std::vector<DumpRect> switches = ItemRects(R"(^ui menu_options/panel_options///button_item Button )");
+    const auto on = std::find_if(switches.begin(), switches.end(), [](const DumpRect& r) { return r.toggled; });
+    const auto off = std::find_if(switches.begin(), switches.end(), [](const DumpRect& r) { return !r.toggled; });
+    ASSERT_NE(on, switches.end()) << seen;
+    ASSERT_NE(off, switches.end()) << seen;
+    EXPECT_TRUE(WaitForDesignColour(on->x + on->width / 2, on->y + on->height / 2, kSwitchOnRgb)) << "a switch on";
+    EXPECT_TRUE(WaitForDesignColour(off->x + off->width / 2, off->y + off->height / 2, kSwitchOffRgb))
+        << "a switch off";
+
+    // The panel under the list's bottom right corner, below the last row: its colour laid over
+    // the backdrop.
+    const std::vector<DumpRect> list = ItemRects(R"(^ui menu_options/panel_options Panel )");
+    ASSERT_EQ(list.size(), 1u) << seen;
+    const std::vector<int> backdrop = DesignPixel(kBackdropPoint[0], kBackdropPoint[1]);
+    const std::vector<int> panel = DesignPixel(list[0].x + list[0].width - 10, list[0].y + list[0].height - 10);
+    ASSERT_EQ(backdrop.size(), 3u);
+    ASSERT_EQ(panel.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        const double expected =
+            (kPanelRgb[c] * kPanelAlpha + backdrop[static_cast<size_t>(c)] * (255 - kPanelAlpha)) / 255.0;
+        EXPECT_NEAR(panel[static_cast<size_t>(c)], expected, 3.0) << "channel " << c << " of the panel";
+    }
+    EXPECT_GT(panel[0] + panel[1] + panel[2], backdrop[0] + backdrop[1] + backdrop[2] + 30)
+        << "the panel stands out from the backdrop";
+    QuitWithAltF4(window_, *game_);
+}
 
 TEST_F(ProgramOptionsTest, ToggledSkipIntroIsSavedWithTheNoticeWhenTheMenuCloses)
 {
