@@ -325,7 +325,9 @@ std::vector<std::string> Ingame::DumpUi() const
     lines.insert(lines.begin(),
                  (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
     lines.insert(lines.begin(), DescribeWorld(world));
-    const std::vector<std::string> units = DescribeUnits(world);
+    std::vector<std::string> units = DescribeUnits(world);
+    const std::vector<std::string> mission = DescribeMission(world);
+    units.insert(units.end(), mission.begin(), mission.end());
     lines.insert(lines.begin() + 2, units.begin(), units.end());
     if (const std::shared_ptr<Persistent>& campaign = game_->GetSession().persistent; campaign != nullptr)
         lines.insert(lines.begin() + 2, DescribeCampaign(*campaign));
@@ -373,6 +375,26 @@ std::vector<std::string> Ingame::DescribeUnits(const World& world)
                          (unit.faction.empty() ? "-" : unit.faction.str()) % tile.x % tile.y % unit.hitPoints %
                          std::lround(shown.x) % std::lround(shown.y))
                             .str());
+    }
+    return lines;
+}
+
+std::vector<std::string> Ingame::DescribeMission(const World& world)
+{
+    std::vector<std::string> lines;
+    for (const ObjectiveState& record : world.objectives)
+        lines.push_back((boost::format("objective %1% %2% %3%/%4%") % record.Name.str() % ToNumber(record.State) %
+                         record.Progress % record.Count)
+                            .str());
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
+        for (const TileMapZone& zone : static_cast<const TileMap&>(*entity).Zones) {
+            if (!zone.Active)
+                continue;
+            std::string line = "zone " + std::to_string(zone.EntityId) + " " + std::to_string(ToNumber(zone.Type));
+            for (const iVector2& tile : zone.Route)
+                line += " " + std::to_string(tile.x) + "," + std::to_string(tile.y);
+            lines.push_back(std::move(line));
+        }
     }
     return lines;
 }
