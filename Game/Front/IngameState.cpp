@@ -45,6 +45,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Space/SpaceMapGraph.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
@@ -327,6 +328,8 @@ std::vector<std::string> Ingame::DumpUi() const
     lines.insert(lines.begin(), DescribeWorld(world));
     const std::vector<std::string> units = DescribeUnits(world);
     lines.insert(lines.begin() + 2, units.begin(), units.end());
+    if (const std::optional<std::string> aim = DescribeAim(world))
+        lines.insert(lines.begin() + 2, *aim);
     if (const std::shared_ptr<Persistent>& campaign = game_->GetSession().persistent; campaign != nullptr)
         lines.insert(lines.begin() + 2, DescribeCampaign(*campaign));
     return lines;
@@ -375,6 +378,22 @@ std::vector<std::string> Ingame::DescribeUnits(const World& world)
                             .str());
     }
     return lines;
+}
+
+std::optional<std::string> Ingame::DescribeAim(const World& world)
+{
+    const Actor* active = world.GetActiveActor();
+    if (active == nullptr || !active->aimFlag)
+        return std::nullopt;
+    // The aim marker where it shows in view units: a click there fires.
+    const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
+    const std::string pose =
+        world.rigidCharacters != nullptr ? world.rigidCharacters->GetCurrentAnimation(*active) : std::string();
+    return (boost::format("aim at=%1%,%2% placed=%3% dragging=%4% posewait=%5% clear=%6% pose=%7%") %
+            std::lround(shown.x) % std::lround(shown.y) % (active->aimPointPlaced ? 1 : 0) %
+            (active->aimDragging ? 1 : 0) % (active->poseWait ? 1 : 0) % (active->muzzleClear ? 1 : 0) %
+            (pose.empty() ? "-" : pose))
+        .str();
 }
 
 std::string Ingame::DescribeWorld(const World& world)
