@@ -326,7 +326,9 @@ std::vector<std::string> Ingame::DumpUi() const
     lines.insert(lines.begin(),
                  (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
     lines.insert(lines.begin(), DescribeWorld(world));
-    const std::vector<std::string> units = DescribeUnits(world);
+    std::vector<std::string> units = DescribeUnits(world);
+    const std::vector<std::string> mission = DescribeMission(world);
+    units.insert(units.end(), mission.begin(), mission.end());
     lines.insert(lines.begin() + 2, units.begin(), units.end());
     if (const std::optional<std::string> aim = DescribeAim(world))
         lines.insert(lines.begin() + 2, *aim);
@@ -394,6 +396,26 @@ std::optional<std::string> Ingame::DescribeAim(const World& world)
             (active->aimDragging ? 1 : 0) % (active->poseWait ? 1 : 0) % (active->muzzleClear ? 1 : 0) %
             (pose.empty() ? "-" : pose))
         .str();
+}
+
+std::vector<std::string> Ingame::DescribeMission(const World& world)
+{
+    std::vector<std::string> lines;
+    for (const ObjectiveState& record : world.objectives)
+        lines.push_back((boost::format("objective %1% %2% %3%/%4%") % record.Name.str() % ToNumber(record.State) %
+                         record.Progress % record.Count)
+                            .str());
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
+        for (const TileMapZone& zone : static_cast<const TileMap&>(*entity).Zones) {
+            if (!zone.Active)
+                continue;
+            std::string line = "zone " + std::to_string(zone.EntityId) + " " + std::to_string(ToNumber(zone.Type));
+            for (const iVector2& tile : zone.Route)
+                line += " " + std::to_string(tile.x) + "," + std::to_string(tile.y);
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
 }
 
 std::string Ingame::DescribeWorld(const World& world)

@@ -76,6 +76,11 @@ public:
     // One "unit <id> <faction> <tile x>,<tile y> <hit points> at=<x>,<y>" line per living unit, x and y
     // where its middle shows on screen.
     static std::vector<std::string> DescribeUnits(const World& world);
+    // The mission's state: one "objective <name> <status number> <progress>/<required>" line per
+    // record of the encounter's objective list, then one "zone <owner id> <type number> <x>,<y>..."
+    // line per active zone of every tile map with the tiles of its route, in world tiles as the
+    // unit lines give them (type 0 is an evacuation zone).
+    static std::vector<std::string> DescribeMission(const World& world);
     // "campaign money=<n> experience=<crew's points> items=<a,b> completed=<location,...>": what the
     // campaign has gained so far, "-" for an empty list.
     static std::string DescribeCampaign(const Persistent& campaign);

@@ -16,10 +16,13 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
@@ -1083,6 +1086,92 @@ TEST_F(EncounterPhaseTest, AnAutoStartingQuestBuildsItsEncounterAtTheLevelStart)
         b.Step();
         EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
     }
+}
+
+// The sample's first mission holds a kill objective and an evacuation in one group. The debug
+// command "killAll" destroys every other faction's unit, which clears the kill, but the mission goes
+// on: it ends only when the evacuation leaves the encounter (Parts 8.206, 10.101), once the whole
+// crew has stood in the evacuation zone at the end of the player's turn and the offer was taken.
+TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKill)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("mission_1");
+    b.Step();
+    for (int step = 0; step < 3000 && !(b.world.encounterPhase == EncounterState::Battle &&
+                                        b.world.IsPlayerFactionActive() && b.world.GetActiveActor() != nullptr);
+         ++step)
+        b.Step();
+    ASSERT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    ASSERT_EQ(b.world.objectives.size(), 2u);
+    const ObjectiveState& kill = b.world.objectives[0];
+    const ObjectiveState& evacuate = b.world.objectives[1];
+    EXPECT_EQ(kill.State, ObjectiveStatus::Active);
+    EXPECT_EQ(evacuate.State, ObjectiveStatus::Active);
+    // The evacuation objective marked its zone as it began.
+    const TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_EQ(enemy->Zones.size(), 1u);
+    const TileMapZone& zone = enemy->Zones[0];
+    ASSERT_TRUE(zone.Active);
+    ASSERT_GE(zone.Route.size(), b.world.crewIds.size());
+
+    b.simulator.GetCombatSimulator().debug.killAll = true;
+    for (int step = 0; step < 600; ++step)
+        b.Step();
+    for (const auto& [id, unit] : b.world.registry.Actors())
+        EXPECT_EQ(unit->faction.str(), b.world.playerFactionName) << unit->GetActorDefinition().Name.str();
+    EXPECT_EQ(kill.State, ObjectiveStatus::Reported);
+    // Nothing has ended: the battle is still on the player's turn with the evacuation to do.
+    EXPECT_EQ(evacuate.State, ObjectiveStatus::Active);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    EXPECT_FALSE(b.world.missionComplete);
+    EXPECT_NE(b.world.encounter, nullptr);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Tactics);
+    EXPECT_TRUE(b.world.IsPlayerFactionActive());
+    EXPECT_FALSE(b.simulator.GetEvacuationSimulator().CanEvacuate());
+
+    // The crew on the zone's tiles, and the player's faction turn ends: the evacuation is offered.
+    std::size_t tile = 0;
+    for (const std::int32_t id : b.world.crewIds) {
+        Actor* unit = b.world.registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        ASSERT_NE(unit, nullptr);
+        const iVector2 at = zone.Route[tile++];
+        b.simulator.GetLocomotionSimulator().PlaceActor(
+            *unit, {static_cast<float>(at.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
+                    static_cast<float>(at.y) * kTileHeightUnits + kTileHeightUnits});
+    }
+    for (int step = 0; step < 60; ++step)
+        b.Step();
+    EXPECT_TRUE(b.simulator.GetEvacuationSimulator().CanEvacuate());
+    b.simulator.GetTurnSimulator().PostNextFaction(false);
+    const auto evacStep = [&b]() -> const Sequence* {
+        for (const std::shared_ptr<Sequence>& step : b.world.sequenceQueue)
+            if (step->key == "evac" && !step->done)
+                return step.get();
+        return nullptr;
+    };
+    for (int step = 0; step < 120 && evacStep() == nullptr; ++step)
+        b.Step();
+    ASSERT_NE(evacStep(), nullptr);
+    EXPECT_NE(b.world.encounter, nullptr);
+
+    // Taken, it counts the evacuation objective and leaves the encounter: the mission completes and
+    // the campaign records it.
+    b.simulator.GetEvacuationSimulator().OnConfirm(1);
+    bool completing = false;
+    for (int step = 0; step < 1800 && (b.world.missionComplete || !completing); ++step) {
+        b.Step();
+        completing = completing || b.world.missionComplete;
+    }
+    EXPECT_TRUE(completing);
+    EXPECT_FALSE(b.world.missionComplete);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Free);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Roaming);
+    const auto record = b.session.persistent->Encounters.find("mission_1");
+    ASSERT_NE(record, b.session.persistent->Encounters.end());
+    EXPECT_TRUE(record->second.Completed);
+    EXPECT_TRUE(b.world.objectives.empty());
 }
 
 } // namespace

@@ -49,6 +49,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/Actor.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 #include "tests/Support/SilentAudio.h"
@@ -451,6 +452,26 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     EXPECT_NE(tail.find("\nunit " + std::to_string(active->id.value) + " " + world.playerFactionName),
               std::string::npos)
         << printed;
+    // The encounter's objectives and the active zones follow the units.
+    const std::vector<std::string> mission = qrn::Ingame::DescribeMission(world);
+    std::vector<std::string> expected;
+    for (const ObjectiveState& record : world.objectives)
+        expected.push_back("objective " + record.Name.str() + " " + std::to_string(ToNumber(record.State)) + " " +
+                           std::to_string(record.Progress) + "/" + std::to_string(record.Count));
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap))
+        for (const TileMapZone& zone : static_cast<const TileMap&>(*entity).Zones) {
+            if (!zone.Active)
+                continue;
+            std::string line = "zone " + std::to_string(zone.EntityId) + " " + std::to_string(ToNumber(zone.Type));
+            for (const iVector2& tile : zone.Route)
+                line += " " + std::to_string(tile.x) + "," + std::to_string(tile.y);
+            expected.push_back(line);
+        }
+    EXPECT_EQ(mission, expected);
+    ASSERT_FALSE(world.objectives.empty());
+    EXPECT_EQ(mission.front().rfind("objective outpost_defeat_cowbots ", 0), 0u) << mission.front();
+    for (const std::string& line : mission)
+        EXPECT_NE(tail.find("\n" + line + "\n"), std::string::npos) << line << "\n" << printed;
     EXPECT_TRUE(tail.ends_with("ui-dump end\n")) << printed;
     ::testing::internal::CaptureStdout();
     Run(1);
