@@ -48,6 +48,7 @@
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Space/SpaceMapGraph.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -391,10 +392,22 @@ std::optional<std::string> Ingame::DescribeAim(const World& world)
     const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
     const std::string pose =
         world.rigidCharacters != nullptr ? world.rigidCharacters->GetCurrentAnimation(*active) : std::string();
-    return (boost::format("aim at=%1%,%2% placed=%3% dragging=%4% posewait=%5% clear=%6% pose=%7%") %
+    // What the sight line's forecast flight strikes first, as the player sees it end there.
+    std::string hits = "-";
+    if (const Entity* found = world.registry.Find(active->aimPreviewId);
+        found != nullptr && found->type == EntityType::Projectile) {
+        for (const ProjectileHitEvent& event : static_cast<const Projectile*>(found)->events) {
+            if ((event.kind == ProjectileEventKind::Hit || event.kind == ProjectileEventKind::Stop) &&
+                event.entity.IsValid()) {
+                hits = std::to_string(event.entity.value);
+                break;
+            }
+        }
+    }
+    return (boost::format("aim at=%1%,%2% placed=%3% dragging=%4% posewait=%5% clear=%6% pose=%7% hits=%8%") %
             std::lround(shown.x) % std::lround(shown.y) % (active->aimPointPlaced ? 1 : 0) %
             (active->aimDragging ? 1 : 0) % (active->poseWait ? 1 : 0) % (active->muzzleClear ? 1 : 0) %
-            (pose.empty() ? "-" : pose))
+            (pose.empty() ? "-" : pose) % hits)
         .str();
 }
 
