@@ -45,8 +45,10 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Space/SpaceMapGraph.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -329,6 +331,8 @@ std::vector<std::string> Ingame::DumpUi() const
     const std::vector<std::string> mission = DescribeMission(world);
     units.insert(units.end(), mission.begin(), mission.end());
     lines.insert(lines.begin() + 2, units.begin(), units.end());
+    if (const std::optional<std::string> aim = DescribeAim(world))
+        lines.insert(lines.begin() + 2, *aim);
     if (const std::shared_ptr<Persistent>& campaign = game_->GetSession().persistent; campaign != nullptr)
         lines.insert(lines.begin() + 2, DescribeCampaign(*campaign));
     return lines;
@@ -377,6 +381,34 @@ std::vector<std::string> Ingame::DescribeUnits(const World& world)
                             .str());
     }
     return lines;
+}
+
+std::optional<std::string> Ingame::DescribeAim(const World& world)
+{
+    const Actor* active = world.GetActiveActor();
+    if (active == nullptr || !active->aimFlag)
+        return std::nullopt;
+    // The aim marker where it shows in view units: a click there fires.
+    const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
+    const std::string pose =
+        world.rigidCharacters != nullptr ? world.rigidCharacters->GetCurrentAnimation(*active) : std::string();
+    // What the sight line's forecast flight strikes first, as the player sees it end there.
+    std::string hits = "-";
+    if (const Entity* found = world.registry.Find(active->aimPreviewId);
+        found != nullptr && found->type == EntityType::Projectile) {
+        for (const ProjectileHitEvent& event : static_cast<const Projectile*>(found)->events) {
+            if ((event.kind == ProjectileEventKind::Hit || event.kind == ProjectileEventKind::Stop) &&
+                event.entity.IsValid()) {
+                hits = std::to_string(event.entity.value);
+                break;
+            }
+        }
+    }
+    return (boost::format("aim at=%1%,%2% placed=%3% dragging=%4% posewait=%5% clear=%6% pose=%7% hits=%8%") %
+            std::lround(shown.x) % std::lround(shown.y) % (active->aimPointPlaced ? 1 : 0) %
+            (active->aimDragging ? 1 : 0) % (active->poseWait ? 1 : 0) % (active->muzzleClear ? 1 : 0) %
+            (pose.empty() ? "-" : pose) % hits)
+        .str();
 }
 
 std::vector<std::string> Ingame::DescribeMission(const World& world)

@@ -11,6 +11,7 @@
 // has docked; with "Debug.DumpUi" set, the next update prints DumpUi.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
     // with the active unit's tile (-1,-1 for none), the tactics cursor's tile and the world point at
     // the view's centre, in whole world units.
     static std::string DescribeWorld(const World& world);
+    // "aim at=<x>,<y> placed=<0|1> dragging=<0|1> posewait=<0|1> clear=<0|1> pose=<animation>
+    // hits=<id>" while the active unit aims a fire action: its aim point in view units, the aim's
+    // flags, the character's current animation and the entity the sight line's forecast flight
+    // strikes first ("-" for none); nothing otherwise.
+    static std::optional<std::string> DescribeAim(const World& world);
     // One "unit <id> <faction> <tile x>,<tile y> <hit points> at=<x>,<y>" line per living unit, x and y
     // where its middle shows on screen.
     static std::vector<std::string> DescribeUnits(const World& world);

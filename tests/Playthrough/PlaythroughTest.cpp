@@ -1,10 +1,13 @@
 // The main road played in the real program's window, the way a new player takes it: the logos, the
 // main menu, a new campaign in the first slot at the default difficulty, the crew's ship, the space
-// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding, the
-// battle's action bar and the crew's first walk and end of turn, then Alt+F4. Each step is
-// recognised from the program's log and dump lines, its screen is kept as a picture in the build
-// folder and checked where it has a known mark, and a failure names the step and keeps the last
-// picture and the log beside them.
+// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding; the
+// battle, where the crew walks, shoots along the sight line and punches until the cowbots are down
+// and then takes the offer to leave; the mission's summary and experience, the own ship and the
+// space map again, Alt+F4, and a second start whose campaign slot continues with the raid done and
+// the crew's experience kept. Each step is recognised from the program's log and dump lines, every
+// wait has a limit, its screen is kept as a picture in the build folder and checked where it has a
+// known mark, and a failure names the step and keeps the last picture, the log and the dumps beside
+// them.
 #include "tests/Window/SpaceMapWindow.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +128,75 @@ bool CrewReady(const std::vector<std::string>& dump)
            !HasLine(dump, "popup");
 }
 
+// The dump's "aim at=<x>,<y> placed=<0|1> dragging=<0|1> posewait=<0|1> clear=<0|1> pose=<name>" line:
+// where the active unit's aim marker shows, in view units.
+struct AimLine
+{
+    int x = 0;
+    int y = 0;
+    bool placed = false;
+    bool poseWait = true;
+    // What the sight line ends on: an entity id, "-" for nothing.
+    std::string hits;
+};
+
+std::optional<AimLine> AimOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(
+        R"(^aim at=(-?\d+),(-?\d+) placed=([01]) dragging=[01] posewait=([01]) clear=[01] pose=\S+ hits=(\S+)$)");
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return AimLine{std::stoi(m[1]), std::stoi(m[2]), m[3] == "1", m[4] == "1", m[5]};
+    }
+    return std::nullopt;
+}
+
+// The tiles of the evacuation zones: the dump's "zone <owner> 0 <x>,<y>..." lines.
+std::vector<std::pair<int, int>> EvacuationTilesOf(const std::vector<std::string>& dump)
+{
+    static const std::regex tile(R"((-?\d+),(-?\d+))");
+    std::vector<std::pair<int, int>> tiles;
+    for (const std::string& text : dump) {
+        std::smatch head;
+        if (!std::regex_search(text, head, std::regex(R"(^zone \d+ 0 )")))
+            continue;
+        const std::string rest = head.suffix();
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), tile); it != std::sregex_iterator(); ++it)
+            tiles.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    }
+    return tiles;
+}
+
+bool InZone(const std::vector<std::pair<int, int>>& zone, const UnitLine& unit)
+{
+    return std::find(zone.begin(), zone.end(), std::pair{unit.tileX, unit.tileY}) != zone.end();
+}
+
+// The number key that picks the bar's action of that name (its place counted from 1), empty when
+// the bar lacks it or shows it disabled.
+std::string KeyOf(const std::vector<std::string>& dump, const std::string& action)
+{
+    for (const IconLine& icon : IconsOf(dump))
+        if (icon.name == action && !icon.disabled)
+            return std::to_string(icon.index + 1);
+    return {};
+}
+
+// A unit next to another, diagonals too: the one stands within the other's reach of a punch.
+bool Adjacent(const UnitLine& a, const UnitLine& b)
+{
+    return std::abs(a.tileX - b.tileX) <= 1 && std::abs(a.tileY - b.tileY) <= 1;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 class PlaythroughTest : public SpaceMapWindowFixture
 {
 protected:
@@ -140,6 +213,9 @@ protected:
                 fs::copy_file(lastShot_, Folder() / "failed_last_screen.png", fs::copy_options::overwrite_existing,
                               error);
             std::ofstream(Folder() / "failed_log.txt") << Log();
+            // The dumps the road read, the last ones last.
+            fs::copy_file(work_ / "out.txt", Folder() / "failed_dumps.txt", fs::copy_options::overwrite_existing,
+                          error);
             std::cout << "The playthrough failed at the step \"" << step_ << "\"; see " << Folder() << "\n";
         }
         SpaceMapWindowFixture::TearDown();
@@ -225,9 +301,12 @@ protected:
     {
         std::string seen;
         const std::string key = towards > unit.tileX ? "Right" : "Left";
+        // A walk may spend the unit's activation: then the next order is another unit's, or the
+        // offer to leave that ends the crew's turn.
         const auto moved = [&unit](const std::vector<std::string>& lines) {
             const std::optional<UnitLine> now = UnitOf(lines, unit.id);
-            return now && (now->tileX != unit.tileX || now->tileY != unit.tileY) && CrewReady(lines);
+            return now && (now->tileX != unit.tileX || now->tileY != unit.tileY) &&
+                   (CrewReady(lines) || HasLine(lines, "popup"));
         };
         for (int attempt = 0; attempt < 3; ++attempt) {
             PressOn(window_, key);
@@ -246,13 +325,130 @@ protected:
         FAIL() << At() << "unit " << unit.id << " did not walk " << key << ":\n" << seen << Log();
     }
 
+    // A left click on a point of the view (the window shows it at half size); the pointer stays
+    // there, as an aim that follows it would.
+    void ClickView(int x, int y) const
+    {
+        Tool("xdotool windowfocus --sync " + window_);
+        Tool("xdotool mousemove --window " + window_ + " " + std::to_string(x / kViewPerWindowPixel) + " " +
+             std::to_string(y / kViewPerWindowPixel) + " click 1");
+    }
+
+    // The active unit shoots at the target: its number key picks the attack, a click on the target
+    // puts the aim marker there and a click on the marker fires. Returns once the shot has landed
+    // (or missed) and the unit's attack is put down.
+    void Shoot(const UnitLine& unit, const UnitLine& target)
+    {
+        std::string seen;
+        const std::string key = KeyOf(LastDump(), "attack");
+        ASSERT_FALSE(key.empty()) << At() << "no attack on the bar:\n" << Joined(LastDump());
+        Press(
+            key,
+            [](const auto& lines) {
+                const std::optional<AimLine> aim = AimOf(lines);
+                return aim && !aim->poseWait && DumpField(WorldOf(lines), "action") == "attack";
+            },
+            "the attack's aim");
+        ASSERT_FALSE(HasFatalFailure());
+        // The shot falls on its way: as a player follows the sight line, the aim goes up from the
+        // target's middle until the line ends on the target. A click near the marker would fire, so
+        // each new aim is taken from a point well above first.
+        bool aimed = false;
+        const int parkY = target.y - 400;
+        for (int lift = 0; lift <= 160 && !aimed; lift += 20) {
+            const int x = target.x;
+            for (const int y : {parkY, target.y - lift}) {
+                const auto placed = [x, y](const auto& lines) {
+                    const std::optional<AimLine> aim = AimOf(lines);
+                    return aim && aim->placed && std::abs(aim->x - x) <= 8 && std::abs(aim->y - y) <= 8;
+                };
+                bool there = false;
+                for (int attempt = 0; attempt < 3 && !there; ++attempt) {
+                    ClickView(x, y);
+                    there = WaitForDump(placed, 10s, seen);
+                }
+                ASSERT_TRUE(there) << At() << "a click did not put the aim at " << x << "," << y << ":\n" << seen;
+            }
+            // The forecast follows the aim within a few frames.
+            aimed = WaitForDump(
+                [&target](const auto& lines) { return AimOf(lines) && AimOf(lines)->hits == target.id; }, 2s, seen);
+        }
+        ASSERT_TRUE(aimed) << At() << "no aim above unit " << target.id << " has its sight line end on it:\n" << seen;
+        const AimLine marker = *AimOf(LastDump());
+        const auto fired = [&unit](const auto& lines) {
+            const std::string world = WorldOf(lines);
+            return DumpField(world, "acted") == "1" || DumpField(world, "active") != unit.id;
+        };
+        bool shot = false;
+        for (int attempt = 0; attempt < 3 && !shot; ++attempt) {
+            ClickView(marker.x, marker.y);
+            shot = WaitForDump(fired, 10s, seen);
+        }
+        ASSERT_TRUE(shot) << At() << "a click on the aim marker did not fire:\n" << seen << Log();
+        // The shot's flight: the target is hurt or gone, or the shot missed.
+        WaitForDump(
+            [&target](const auto& lines) {
+                const std::optional<UnitLine> now = UnitOf(lines, target.id);
+                return !now || now->hitPoints < target.hitPoints;
+            },
+            15s, seen);
+        // The first shot spends the activation; the free shots after it keep the attack picked,
+        // and Escape puts it down.
+        const auto done = [&unit](const auto& lines) {
+            const std::string world = WorldOf(lines);
+            return DumpField(world, "active") != unit.id || DumpField(world, "action") != "attack";
+        };
+        if (!WaitForDump(done, 5s, seen))
+            Press("Escape", done, "the attack put down");
+    }
+
+    // The active unit punches the enemy beside it: the melee's number key, then the prompt's key.
+    void Punch(const UnitLine& unit)
+    {
+        const std::string key = KeyOf(LastDump(), "melee");
+        ASSERT_FALSE(key.empty()) << At() << "no punch on the bar:\n" << Joined(LastDump());
+        Press(
+            key, [](const auto& lines) { return DumpField(WorldOf(lines), "action") == "melee"; }, "the punch picked");
+        ASSERT_FALSE(HasFatalFailure());
+        // The punch is over once the melee is put down again.
+        Press(
+            "e",
+            [&unit](const auto& lines) {
+                const std::string world = WorldOf(lines);
+                return DumpField(world, "action") != "melee" || DumpField(world, "active") != unit.id;
+            },
+            "the punch");
+    }
+
+    // How many lines of the log hold the text.
+    size_t LogCount(const std::string& text) const
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+
+    // Asks until the condition holds or the time is up.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     std::string window_;
     std::string step_;
     fs::path lastShot_;
     int shots_ = 0;
 };
 
-TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
+TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
     Step("logos");
@@ -287,7 +483,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
     // A new campaign: nothing completed yet.
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
-    EXPECT_FALSE(CampaignOf(LastDump())->Completed(kRaidLocation)) << At() << seen;
+    const CampaignLine before = *CampaignOf(LastDump());
+    EXPECT_FALSE(before.Completed(kRaidLocation)) << At() << seen;
 
     // The console on the crew's deck opens the map; the debug command stands in for the walk there.
     Step("space map");
@@ -357,10 +554,16 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
     Step("battle");
     {
         const std::map<std::string, ActionData> actions = ReadActions();
-        const std::vector<IconLine> icons = IconsOf(LastDump());
-        ASSERT_FALSE(icons.empty()) << At() << seen;
+        ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
+        // The bar lays itself out again as the turn begins: each picture is held against the dump
+        // that follows it.
         EXPECT_TRUE(Shot("battle",
                          [&](const std::vector<unsigned char>& pixels) {
+                             std::string read;
+                             WaitForDump([](const auto&) { return true; }, 5s, read);
+                             const std::vector<IconLine> icons = IconsOf(LastDump());
+                             if (icons.empty())
+                                 return false;
                              for (const IconLine& icon : icons) {
                                  if (!actions.contains(icon.name))
                                      return false;
@@ -378,8 +581,7 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
             << At() << "the action bar's icons, see " << lastShot_;
     }
 
-    // The crew's first unit walks a step along the floor toward the nearest enemy, and its turn
-    // ends with Return.
+    // The crew's first unit walks a step along the floor toward the nearest enemy.
     Step("battle: walk");
     {
         const std::vector<std::string> dump = LastDump();
@@ -390,18 +592,161 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
             return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
         });
         ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
-        Step("battle: end the turn");
-        Press(
-            "Return",
-            [&unit](const auto& lines) {
-                const std::string world = WorldOf(lines);
-                return DumpField(world, "active") != unit->id || DumpField(world, "faction") != kPlayerFaction;
-            },
-            "the next unit");
-        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
+    // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
+    // while cowbots stand is declined.
+    const std::string leaveTitle = English("evacuation_confirm_title");
+    const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
+        return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
+    };
+    bool leaving = false;
+    bool shotKept = false;
+    for (int order = 0; order < 16 && !leaving; ++order) {
+        Step("battle: order " + std::to_string(order + 1));
+        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
+            << At() << "neither the crew's turn nor the offer to leave:\n"
+            << seen << Log();
+        const std::vector<std::string> dump = LastDump();
+        const std::vector<UnitLine> enemies = EnemiesOf(dump);
+        if (offered(dump)) {
+            const bool stay = !enemies.empty();
+            Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
+            if (!stay)
+                EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
+            ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
+            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
+            leaving = !stay;
+            continue;
+        }
+        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+        ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
+        if (enemies.empty()) {
+            // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
+            const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
+            ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
+            if (InZone(zone, *unit)) {
+                Step("battle: wait in the zone");
+                Press(
+                    "Return",
+                    [&](const auto& lines) {
+                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                    },
+                    "the unit's turn ended");
+            } else {
+                Step("battle: back to the zone");
+                ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            continue;
+        }
+        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
+                   std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
+        });
+        if (Adjacent(*unit, enemy)) {
+            Step("battle: punch " + enemy.id);
+            ASSERT_NO_FATAL_FAILURE(Punch(*unit));
+        } else if (KeyOf(dump, "attack").empty()) {
+            // The attack cools down after a shot: the unit guards, which ends its activation.
+            Step("battle: guard");
+            Press(
+                "Return",
+                [&](const auto& lines) {
+                    return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                           DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                },
+                "the unit's guard");
+            ASSERT_FALSE(HasFatalFailure());
+        } else {
+            Step("battle: shoot " + enemy.id);
+            ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
+            if (!shotKept)
+                shotKept = Shot("battle_shot", MiddleLit);
+        }
+    }
+    ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+
+    // The departure runs its stages, then the mission's summary shows what the raid brought.
+    const size_t savesBefore = LogCount("Save written");
+    Step("mission summary");
+    ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
+    const std::string total = English("mission_summary_total");
+    ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("summary", TextMark(total))) << At() << "the summary's total, see " << lastShot_;
+    Press(
+        "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The experience the crew shares.
+    Step("experience");
+    const std::string share = English("menu_experience_share");
+    ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
+    Press("Return", Without("menu experience"), "the experience screen's end");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Back on the own ship, the campaign records the raid as done and the crew's experience.
+    Step("own ship again");
+    const auto recorded = [](const auto& lines) {
+        const std::optional<CampaignLine> campaign = CampaignOf(lines);
+        return DumpField(WorldOf(lines), "state") == "roaming" && campaign && campaign->Completed(kRaidLocation);
+    };
+    ASSERT_TRUE(WaitForDump(recorded, 120s, seen)) << At() << seen << Log();
+    const CampaignLine won = *CampaignOf(LastDump());
+    EXPECT_GT(won.experience, before.experience) << At() << seen;
+    // The game saves on its own once the crew is home.
+    ASSERT_TRUE(WaitFor([&] { return LogCount("Save written") > savesBefore; }, 60s))
+        << At() << "no save written since the crew left:\n"
+        << Log();
+
+    // The space map again, the raid's node done.
+    Step("space map again");
+    ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "space/openMap"})) << At();
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
+    {
+        const std::optional<ViewPoint> ship = ShipOf(LastDump());
+        ASSERT_TRUE(ship.has_value()) << At() << seen;
+        EXPECT_TRUE(
+            Shot("space_map_again",
+                 [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+            << At() << "the ship on the map, see " << lastShot_;
     }
 
     Step("quit");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
+    // The next start writes a log of its own: this one stays beside the pictures.
+    std::ofstream(Folder() / "first_run_log.txt") << Log();
+
+    // The program again on the same save folder: the campaign's slot continues it where it was left.
+    Step("start again");
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed});
+    window_ = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window_.empty()) << At() << Log();
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CountText(lines, "Start") == 1; }, 20s, seen))
+        << At() << seen;
+    Press(
+        "Return", [](const auto& lines) { return CountText(lines, "Empty slot") == 2; }, "the profiles, one taken");
+    ASSERT_FALSE(HasFatalFailure());
+    Shot("profiles_again", MiddleLit);
+    Step("continue");
+    PressOn(window_, "Return");
+    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
+        << At() << seen;
+    {
+        const CampaignLine continued = *CampaignOf(LastDump());
+        EXPECT_EQ(continued.money, won.money) << At() << seen;
+        EXPECT_EQ(continued.experience, won.experience) << At() << seen;
+        EXPECT_EQ(continued.items, won.items) << At() << seen;
+        EXPECT_TRUE(continued.Completed(kRaidLocation)) << At() << seen;
+    }
+
+    Step("quit again");
     QuitWithAltF4(window_);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -475,6 +476,39 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     ::testing::internal::CaptureStdout();
     Run(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// While the active unit aims, the dump tells where its aim marker shows, in view units, and the aim's
+// flags; a unit that does not aim has no such line.
+TEST_F(IngameStateTest, TheDumpTellsWhereTheAimMarkerShows)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
+    World& world = const_cast<World&>(Ingame()->GetGame()->GetWorld());
+    for (int i = 0; i < 4000 && !(world.gameSession->GetGameState() == GameState::Tactics &&
+                                  world.IsPlayerFactionActive() && world.GetActiveActor() != nullptr);
+         ++i)
+        Run(1);
+    Actor* active = world.GetActiveActor();
+    ASSERT_NE(active, nullptr) << qrn::Ingame::DescribeWorld(world);
+    active->aimFlag = false;
+    EXPECT_FALSE(qrn::Ingame::DescribeAim(world).has_value());
+
+    active->aimFlag = true;
+    active->aimPoint = active->GetPosition() + fpVector2(200.0f, -100.0f);
+    active->aimPointPlaced = true;
+    active->aimDragging = false;
+    const std::optional<std::string> line = qrn::Ingame::DescribeAim(world);
+    ASSERT_TRUE(line.has_value());
+    const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        *line, m, std::regex(R"(aim at=(-?\d+),(-?\d+) placed=1 dragging=0 posewait=[01] clear=[01] pose=\S+ hits=(-|\d+))")))
+        << *line;
+    EXPECT_EQ(m[1], std::to_string(std::lround(shown.x)));
+    EXPECT_EQ(m[2], std::to_string(std::lround(shown.y)));
+    active->aimFlag = false;
 }
 
 } // namespace ingame_state_test
