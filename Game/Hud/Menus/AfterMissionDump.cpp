@@ -51,7 +51,7 @@ std::vector<std::string> DumpLoot(const LootMenu& menu)
 std::vector<std::string> DumpSummary(const MissionSummaryMenu& menu)
 {
     static constexpr const char* kRowNames[MissionSummaryMenu::RowCount] = {"objectives", "master_loot", "casualties",
-                                                                           "total"};
+                                                                            "total"};
     std::vector<std::string> lines;
     for (size_t row = 0; row < MissionSummaryMenu::RowCount; ++row) {
         const MissionSummaryMenu::IconRow& icons = menu.rows[row];
