@@ -208,7 +208,7 @@ void ActionIcon::DrawIcon(RenderContext& context, float textureScale)
     if (actionItem && actionItem->sprite)
         scale = actionItem->sprite.sprite->scale;
     context.quadBatch->AddScaled(iconTexture, {scale.x * textureScale, scale.y * textureScale}, GetIconCentre(),
-                                 iconPanel->GetColor().ToPremultipliedRGBA8(),
+                                 iconPanel->GetPackedColor(),
                                  {iconTexture.rect.width * 0.5f, iconTexture.rect.height * 0.5f});
 }
 

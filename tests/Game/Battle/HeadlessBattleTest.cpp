@@ -23,6 +23,7 @@
 #include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/LocomotionSimulator.h"
+#include "Game/Battle/LootList.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
@@ -32,6 +33,7 @@
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -843,7 +845,8 @@ TEST_F(EncounterPhaseTest, ARequestSavedDuringTheBriefingIsOfferedAgainAfterLoad
     EXPECT_EQ(loaded->session.pendingEncounter, nullptr);
 }
 
-// Placed "loot_master" entries take the master loot indices from the last one back; the rest are new.
+// Placed "loot_master" entries take the master loot indices from the last one back; the rest are new
+// entries of one chest each, which the population places (an entry counting 0 places nothing).
 TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
 {
     struct Case
@@ -867,8 +870,10 @@ TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
         EncounterSimulator::AssignMasterLoot(context, c.loot);
         std::vector<std::int32_t> indices;
         for (const PopulationEntry& entry : context.entries)
-            if (entry.name == "loot_master")
+            if (entry.name == "loot_master") {
                 indices.push_back(entry.lootIndex);
+                EXPECT_EQ(entry.count, 1);
+            }
         EXPECT_EQ(indices, c.indices);
         EXPECT_EQ(context.entries.front().lootIndex, -1);
     }
@@ -1088,12 +1093,20 @@ TEST_F(EncounterPhaseTest, AnAutoStartingQuestBuildsItsEncounterAtTheLevelStart)
     }
 }
 
-// The sample's first mission holds a kill objective and an evacuation in one group. The debug
-// command "killAll" destroys every other faction's unit, which clears the kill, but the mission goes
-// on: it ends only when the evacuation leaves the encounter (Parts 8.206, 10.101), once the whole
-// crew has stood in the evacuation zone at the end of the player's turn and the offer was taken.
+// The sample's first mission holds a kill objective and an evacuation in one group, and one master
+// chest. The debug command "killAll" destroys every other faction's unit, which clears the kill, but
+// the mission goes on: it ends only when the evacuation leaves the encounter (Parts 8.206, 10.101),
+// once the whole crew has stood in the evacuation zone at the end of the player's turn and the offer
+// was taken. The chest is on the ship with its master-loot index, "takeAll" takes it, and the loot
+// rewards then open the loot menu on it.
 TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKill)
 {
+    // The loot rules grant by item name, as the program does once its definitions are loaded.
+    BuildItemRegistry();
+    struct ClearRegistry
+    {
+        ~ClearRegistry() { ItemRegistry::Clear(); }
+    } clearRegistry;
     Battle& b = *battle;
     b.simulator.BeginLevel();
     b.Request("mission_1");
@@ -1116,9 +1129,28 @@ TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKil
     ASSERT_TRUE(zone.Active);
     ASSERT_GE(zone.Route.size(), b.world.crewIds.size());
 
+    // The master chest, with the index of the encounter's only "MasterLoot" entry.
+    ASSERT_EQ(b.world.encounter->MasterLoot.size(), 1u);
+    std::vector<const GameObject*> chests;
+    for (const auto& [id, entity] : b.world.registry.View(EntityType::GameObject)) {
+        const auto& object = static_cast<const GameObject&>(*entity);
+        if (object.GetDefinition().Name == "loot_master")
+            chests.push_back(&object);
+    }
+    ASSERT_EQ(chests.size(), 1u);
+    const auto index = chests[0]->properties.find("MasterLootIndex");
+    ASSERT_NE(index, chests[0]->properties.end());
+    EXPECT_EQ(index->second.ToInt(), 0);
+
+    const Entity::ID chestId = chests[0]->id;
     b.simulator.GetCombatSimulator().debug.killAll = true;
     for (int step = 0; step < 600; ++step)
         b.Step();
+    b.simulator.GetCombatSimulator().debug.takeAll = true;
+    for (int step = 0; step < 60; ++step)
+        b.Step();
+    EXPECT_EQ(b.world.registry.Find(chestId), nullptr);
+    EXPECT_EQ(b.world.rewardList.entries, (std::vector<RewardList::Entry>{{"loot_master", 0}}));
     for (const auto& [id, unit] : b.world.registry.Actors())
         EXPECT_EQ(unit->faction.str(), b.world.playerFactionName) << unit->GetActorDefinition().Name.str();
     EXPECT_EQ(kill.State, ObjectiveStatus::Reported);
@@ -1172,6 +1204,14 @@ TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKil
     ASSERT_NE(record, b.session.persistent->Encounters.end());
     EXPECT_TRUE(record->second.Completed);
     EXPECT_TRUE(b.world.objectives.empty());
+    // The loot menu (here the stand-in without a user interface) showed the chest.
+    const std::vector<std::shared_ptr<LootList>>& shown =
+        b.simulator.GetTacticsController().GetStandIns().menus.lootMenus;
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_NE(shown[0], nullptr);
+    ASSERT_EQ(shown[0]->entries.size(), 1u);
+    EXPECT_EQ(shown[0]->entries[0].name, "loot_master");
+    EXPECT_FALSE(shown[0]->entries[0].children.empty());
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace qrn {
 
 struct fpVector2
@@ -136,8 +140,21 @@ struct fpRect
     // Becomes the overlap; an empty overlap (touching edges too) gives all zeros and false.
     bool Intersect(const fpRect& other);
 
-    bool operator==(const fpRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-    bool operator!=(const fpRect& o) const { return !(*this == o); }
+    bool operator==(const fpRect& o) const
+    {
+#if defined(__SSE__)
+        // The four compares at once, as the scalar ones (a NaN equals nothing, -0 equals 0): the
+        // item walks compare two rectangles per item and pass.
+        static_assert(sizeof(fpRect) == 4 * sizeof(float));
+        return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&x), _mm_loadu_ps(&o.x))) == 0xF;
+#else
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+#endif
+    }
+    bool operator!=(const fpRect& o) const
+    {
+        return !(*this == o);
+    }
 };
 
 struct iRect

@@ -231,19 +231,10 @@ void Sprite::Recompute()
     ++revision;
 }
 
-bool Sprite::IsSettled() const
+void Sprite::Advance(float seconds, bool force, bool recurse)
 {
-    if ((playing && frameDuration > 0.0f) || transformDirty || interpolate != 0)
-        return false;
-    return parent == nullptr ||
-           (parent->frame == keyedParentFrame && !parent->transformDirty && parent->revision == parentRevision);
-}
-
-void Sprite::Update(float seconds, bool force, bool recurse)
-{
-    // A settled node would find the same keyframe and recompute nothing, shown or not.
-    if (!force && !recurse && IsSettled())
-        return;
+    // Update returned already for a settled node, which would find the same keyframe and
+    // recompute nothing, shown or not.
     if (!force && !recurse && !IsShownByAncestors())
         return;
     if (playing && frameDuration > 0.0f) {

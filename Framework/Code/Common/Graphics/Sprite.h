@@ -32,7 +32,14 @@ public:
     // Makes the node a root of the definition and builds its whole tree.
     void InitFromSet(const SpriteDefinition& definition, const std::shared_ptr<SpriteManager>& manager);
 
-    void Update(float seconds, bool force, bool recurse);
+    // A settled node's own update (neither forced nor recursive) returns here, inline: every
+    // item of a menu asks its node each frame, and most nodes stand still.
+    void Update(float seconds, bool force, bool recurse)
+    {
+        if (!force && !recurse && IsSettled())
+            return;
+        Advance(seconds, force, recurse);
+    }
     void GotoAndPlay(uint32_t frame, bool playOnce);
     void SetFrame(uint32_t frame);
     void GotoAndStop(uint32_t frame);
@@ -59,7 +66,13 @@ public:
     bool IsShownByAncestors() const;
     // Nothing to advance or recompute: not playing, not dirty, not interpolating, and the parent
     // unchanged since the keyframe lookup (an update on its own would change nothing).
-    bool IsSettled() const;
+    bool IsSettled() const
+    {
+        if ((playing && frameDuration > 0.0f) || transformDirty || interpolate != 0)
+            return false;
+        return parent == nullptr ||
+               (parent->frame == keyedParentFrame && !parent->transformDirty && parent->revision == parentRevision);
+    }
 
     void SetColor(float r, float g, float b, float a);
     void SetAlpha(float alpha);
@@ -101,18 +114,22 @@ public:
             delete this;
     }
 
-    fpVector2 cropOrigin{0.0f, 0.0f};
-    fpVector2 cropSize{1.0f, 1.0f};
-    float userValue = 0.0f;
+    // The fields a frame's walk over the items reads of every node sit together at the start,
+    // within two cache lines: the tree link, the keyframe lookup, the frame range, the update's
+    // flags and counts, the colours and the picture. The nodes of a tree lie side by side, and a
+    // walk that finds nothing to do is bound by the lines it touches.
     Sprite* parent = nullptr;
-    fpVector2 position{0.0f, 0.0f};
-    float depth = 0.0f;
-    fpVector2 origin{0.0f, 0.0f};
-    fpVector2 scale{1.0f, 1.0f};
-    float rotation = 0.0f;
-    Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    const SpriteKeyframe* keyframes = nullptr;
+    uint32_t keyframeCount = 0;
+    int32_t keyframeIndex = 0;
+    float keyframeBlend = 0.0f;
+    int32_t interpolate = 0;
+    uint32_t frame = 0;
     uint32_t firstFrame = 0;
     uint32_t lastFrame = 0;
+    // The parent's frame the keyframe was last looked up at: the same frame finds the same one.
+    uint32_t keyedParentFrame = UINT32_MAX;
+    float frameDuration = 0.0f;
     bool visible = true;
     bool pixelSnap = false;
     bool updateAllChildren = false;
@@ -121,37 +138,39 @@ public:
     bool finished = false;
     bool playOnce = false;
     float time = 0.0f;
-    float frameDuration = 0.0f;
-    uint32_t frame = 0;
-    uint32_t timelineEnd = 0;
-    int32_t keyframeIndex = 0;
-    float keyframeBlend = 0.0f;
-    float speed = 1.0f;
-    int32_t interpolate = 0;
-    // The parent's frame the keyframe was last looked up at: the same frame finds the same one.
-    uint32_t keyedParentFrame = UINT32_MAX;
     // Counts this node's recomputations of world and finalColor; 0 before the first. A node keeps
     // the parent's count it built on, so a node updated on its own drops its dirty mark and its
-    // children still see the change when they are updated after it. Beside the flags an update
-    // reads first, so that one that finds nothing to do reads little.
+    // children still see the change when they are updated after it.
     uint64_t revision = 0;
     uint64_t parentRevision = 0;
+    Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
     Color4 finalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Texture texture;
+    // What a drawn node's quad depends on besides the above.
+    fpVector2 cropOrigin{0.0f, 0.0f};
+    fpVector2 cropSize{1.0f, 1.0f};
+    fpVector2 origin{0.0f, 0.0f};
     PackedColor packedColor;
+    float userValue = 0.0f;
+    fpVector2 position{0.0f, 0.0f};
+    float depth = 0.0f;
+    fpVector2 scale{1.0f, 1.0f};
+    float rotation = 0.0f;
+    uint32_t timelineEnd = 0;
+    float speed = 1.0f;
     Matrix4 world;
     Sprite* children = nullptr;
     uint32_t childCount = 0;
-    const SpriteKeyframe* keyframes = nullptr;
-    uint32_t keyframeCount = 0;
     Sprite* nodes = nullptr;
     std::shared_ptr<SpriteManager> manager;
     SpriteManager* managerRef = nullptr;
     const SpriteElement* element = nullptr;
     const SpriteDefinition* definition = nullptr;
-    Texture texture;
     int32_t refCount = 0;
 
 private:
+    // Update's work for a node that is not settled, or forced, or recursive.
+    void Advance(float seconds, bool force, bool recurse);
     void InitChildren(const SpriteDefinition& definition, SpriteManager& owner, const SpriteSet& set);
     void InitFromElement(const SpriteElement& from);
     void Recompute();

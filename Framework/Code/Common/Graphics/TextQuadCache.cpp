@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Framework/Code/Common/Graphics/Font.h"
 
 namespace qrn {
@@ -11,7 +15,20 @@ namespace {
 
 bool SameBits(const Matrix4& a, const Matrix4& b)
 {
+#if defined(__SSE2__)
+    // memcmp's answer in four compares of four lanes, without the call.
+    static_assert(sizeof(a.m) == 4 * sizeof(__m128i));
+    const auto* pa = reinterpret_cast<const __m128i*>(a.m);
+    const auto* pb = reinterpret_cast<const __m128i*>(b.m);
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(pa), _mm_loadu_si128(pb)),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))),
+                      _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(pa + 2), _mm_loadu_si128(pb + 2)),
+                                    _mm_cmpeq_epi32(_mm_loadu_si128(pa + 3), _mm_loadu_si128(pb + 3))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
     return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
+#endif
 }
 
 bool SameBits(float a, float b)
@@ -41,11 +58,25 @@ TextQuadCache::Key TextQuadCache::MakeKey(const TextLayout& layout, const QuadBa
     return key;
 }
 
-bool TextQuadCache::SameKey(const Key& a, const Key& b)
+bool TextQuadCache::MatchesRecorded(const TextLayout& layout, const QuadBatch& batch, PackedColor color,
+                                    const Matrix4& matrix) const
 {
-    return a.color == b.color && a.visibleCount == b.visibleCount && a.elementCount == b.elementCount &&
-           a.page == b.page && a.batchIdentity == b.batchIdentity && SameBits(a.uScale, b.uScale) &&
-           SameBits(a.vScale, b.vScale) && SameBits(a.matrix, b.matrix) && SameBits(a.batchTransform, b.batchTransform);
+    if (!(color == key_.color) || layout.visibleCount != key_.visibleCount ||
+        layout.elements.size() != key_.elementCount || batch.transformIsIdentity != key_.batchIdentity)
+        return false;
+    // The page and its scales as MakeKey finds them.
+    PhysicalTexture* page = nullptr;
+    float uScale = 0.0f;
+    float vScale = 0.0f;
+    if (layout.font != nullptr && !layout.elements.empty()) {
+        page = layout.font->GetTexture().physical.get();
+        if (page != nullptr) {
+            uScale = page->uScale;
+            vScale = page->vScale;
+        }
+    }
+    return page == key_.page && SameBits(uScale, key_.uScale) && SameBits(vScale, key_.vScale) &&
+           SameBits(matrix, key_.matrix) && SameBits(batch.transform, key_.batchTransform);
 }
 
 ptrdiff_t TextQuadCache::GlyphQuadCount(const TextLayout& layout)
@@ -72,11 +103,11 @@ void TextQuadCache::Draw(const boost::intrusive_ptr<TextLayout>& layout, QuadBat
         TextLayout::Draw(*layout, batch, color, matrix);
         return;
     }
-    const Key key = MakeKey(*layout, batch, color, matrix);
-    if (layout_ == layout && SameKey(key, key_)) {
-        batch.AddPlaced(key.page, quads_.data(), quads_.size());
+    if (layout_ == layout && MatchesRecorded(*layout, batch, color, matrix)) {
+        batch.AddPlaced(key_.page, quads_.data(), quads_.size());
         return;
     }
+    const Key key = MakeKey(*layout, batch, color, matrix);
     const uint32_t before = batch.count;
     TextLayout::Draw(*layout, batch, color, matrix);
     const ptrdiff_t expected = GlyphQuadCount(*layout);

@@ -42,7 +42,10 @@ private:
     };
 
     static Key MakeKey(const TextLayout& layout, const QuadBatch& batch, PackedColor color, const Matrix4& matrix);
-    static bool SameKey(const Key& a, const Key& b);
+    // Whether MakeKey would now give the recorded key, read in place without building one: the
+    // test every draw of a text that stays put passes.
+    bool MatchesRecorded(const TextLayout& layout, const QuadBatch& batch, PackedColor color,
+                         const Matrix4& matrix) const;
     // How many glyph quads a draw adds, or -1 when the text draws anything else (pictures,
     // prompts that animate) or its page has no image.
     static ptrdiff_t GlyphQuadCount(const TextLayout& layout);

@@ -144,12 +144,10 @@ bool TextureBatchBase::PlaceQuad(const QuadDescription& d, PlacedQuad& placed)
     return true;
 }
 
-void TextureBatchBase::SetTexture(PhysicalTexture* texture)
+void TextureBatchBase::OpenRun(PhysicalTexture* texture)
 {
-    // Runs are told apart by GL name: a texture added again after another opens a new run.
-    // Textures not uploaded (no GL) all have name 0 and are told apart by address.
-    if (!runs.empty() && texture->glName == currentTexture && (currentTexture != 0 || runs.back().texture == texture))
-        return;
+    // Runs are told apart by GL name (SetTexture's test): a texture added again after another
+    // opens a new run. Textures not uploaded (no GL) all have name 0 and are told apart by address.
     currentTexture = texture->glName;
     runs.push_back(TextureRun{count, texture});
 }

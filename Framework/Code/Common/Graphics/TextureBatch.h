@@ -120,8 +120,15 @@ public:
                    const fpVector2& pivot) final;
 
     virtual void AddQuad(const QuadDescription& description) = 0;
-    // Opens a texture run when the texture's GL texture is not the current one.
-    void SetTexture(PhysicalTexture* texture);
+    // Opens a texture run when the texture's GL texture is not the current one. The test is
+    // inline: most quads go on in the run of the one before.
+    void SetTexture(PhysicalTexture* texture)
+    {
+        if (!runs.empty() && texture->glName == currentTexture &&
+            (currentTexture != 0 || runs.back().texture == texture))
+            return;
+        OpenRun(texture);
+    }
     bool IsFull() const { return count >= capacity; }
 
     ViewProjection viewProjection;
@@ -155,6 +162,8 @@ protected:
     // Transforms the corners and texture coordinates and picks the slot (opening a texture
     // run). False when the quad has no physical texture: it is skipped, logged once per name.
     bool PlaceQuad(const QuadDescription& description, PlacedQuad& placed);
+    // The run SetTexture opens for a texture other than the current one.
+    void OpenRun(PhysicalTexture* texture);
     void BuildIndexBuffer();
     // Uploads count quads of the array and draws the runs through the effect; the state
     // hooks set and restore the batch's own GL state. Empties the batch.
@@ -201,7 +210,14 @@ public:
     template <class QuadLike>
     bool AddQuadCopy(const QuadLike& quad, PhysicalTexture* texture)
     {
-        return AddQuadRange(&quad, 1, texture) == 1;
+        static_assert(sizeof(QuadLike) == sizeof(Quad<Vertex>) && std::is_trivially_copyable_v<QuadLike>);
+        if (count >= capacity || texture == nullptr)
+            return false;
+        SetTexture(texture);
+        // One quad of known size: copied in place, without a call.
+        std::memcpy(static_cast<void*>(vertices.data() + count), &quad, sizeof(Quad<Vertex>));
+        ++count;
+        return true;
     }
     // As many of the quads as there are free slots; returns how many were copied.
     template <class QuadLike>

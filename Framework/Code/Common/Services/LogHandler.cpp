@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <boost/format.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -33,14 +34,20 @@ const char* LevelName(LogHandler::LevelType level)
     return "";
 }
 
+// To the millisecond, so that the log tells how long the program stayed in a state.
 std::string LocalTimeText()
 {
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&seconds, &local);
     char text[16];
     const size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string(text, length);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
+    return std::string(text, length) + fraction;
 }
 
 // Every error but too few and too many arguments, so a template may use any

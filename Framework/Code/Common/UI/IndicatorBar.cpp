@@ -357,7 +357,7 @@ void IndicatorBar::Draw(RenderContext& context)
     if (hidden)
         return;
     if (context.quadBatch != nullptr)
-        DrawBackgrounds(context, GetColor().ToPremultipliedRGBA8());
+        DrawBackgrounds(context, GetPackedColor());
     MenuItem::Draw(context);
     if (context.quadBatch != nullptr)
         DrawSeparators(context);

@@ -70,13 +70,6 @@ MenuItem::~MenuItem()
             child->parent = nullptr;
 }
 
-std::shared_ptr<MenuItem> MenuItem::HoldDuringPass(MenuItem& item)
-{
-    if (item.parent != nullptr && item.parent->IsWalkingChildren())
-        return nullptr;
-    return item.weak_from_this().lock();
-}
-
 void MenuItem::Init(MenuItem* newParent, const MenuItemDescription& description)
 {
     ApplyDescription(description);
@@ -360,7 +353,18 @@ Color4 MenuItem::GetColor() const
     colourRevision = node.revision;
     colourFrame = node.frame;
     cachedColour = colour;
+    cachedPackedColour = colour.ToPremultipliedRGBA8();
     return colour;
+}
+
+PackedColor MenuItem::GetPackedColor() const
+{
+    if (sprite) {
+        const Sprite& node = *sprite.sprite;
+        if (node.revision != 0 && node.revision == colourRevision && node.frame == colourFrame)
+            return cachedPackedColour;
+    }
+    return GetColor().ToPremultipliedRGBA8();
 }
 
 void MenuItem::RefreshBoundsShape()
@@ -443,8 +447,11 @@ bool MenuItem::PlaceOnScreen(const fpRect& rect)
 
 void MenuItem::SyncSprite()
 {
-    FollowSprite();
     Sprite& node = *sprite.sprite;
+    // FollowSprite's own first test, here where the walk need not call it: most nodes still show
+    // the keyframe and blend the item followed last.
+    if (parent != nullptr && (node.CurrentKeyframe() != followedKeyframe || node.CurrentBlend() != followedBlend))
+        FollowSprite();
     if (node.parent == nullptr)
         return;
     const fpRect parentScreen = parent != nullptr ? parent->screenRect : fpRect();

@@ -77,6 +77,8 @@ public:
     void ResetLayoutCache();
     // The sprite's bounds shape colour tinted by the sprite; white without either.
     Color4 GetColor() const;
+    // GetColor premultiplied and packed, as the quads take it; kept with GetColor's answer.
+    PackedColor GetPackedColor() const;
 
     // The rectangle comes from the sprite's bounds shape.
     void SyncFromSprite();
@@ -125,13 +127,20 @@ public:
     mutable uint64_t colourRevision = 0;
     mutable uint32_t colourFrame = 0;
     mutable Color4 cachedColour{1.0f, 1.0f, 1.0f, 1.0f};
+    mutable PackedColor cachedPackedColour{0xFFFFFFFFu};
     std::shared_ptr<Polyline> boundsShape;
 
 protected:
     // A pass that runs callbacks holds the item itself unless the walk of its parent already
     // keeps it alive: a callback may drop the last owner of a root, and the pass must not go on
     // in freed memory. Null when the walk keeps it.
-    static std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item);
+    // Inline: every item of every pass asks, and under a walk the answer is null at once.
+    static std::shared_ptr<MenuItem> HoldDuringPass(MenuItem& item)
+    {
+        if (item.parent != nullptr && item.parent->IsWalkingChildren())
+            return nullptr;
+        return item.weak_from_this().lock();
+    }
     // The common tail of the constructors.
     void Init(MenuItem* newParent, const MenuItemDescription& description);
     // The item's own sprite, without its children: the first step of Draw.

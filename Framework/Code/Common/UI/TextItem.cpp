@@ -41,7 +41,7 @@ void TextItem::Draw(RenderContext& context)
     MenuItem::Draw(context);
     UpdateTextLayout();
     if (layout && context.quadBatch != nullptr)
-        DrawText(*context.quadBatch, GetColor().ToPremultipliedRGBA8());
+        DrawText(*context.quadBatch, GetPackedColor());
 }
 
 void TextItem::UpdateTextLayout()

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,21 @@ TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches)
     // LogLine goes through the live handler.
     LogLine(LogCategory::General, LogHandler::LevelError, "through the handler");
     EXPECT_EQ(warnings.back(), "General|Error|through the handler");
+}
+
+TEST(LogHandlerTest, TheTimeOfALineIsTheLocalTimeToTheMillisecond)
+{
+    LogHandler handler;
+    std::vector<std::string> times;
+    handler.AddListener(
+        boost::format("%6%"), [&](const std::string& line, LogHandler::LevelType) { times.push_back(line); }, 0,
+        LogHandler::LevelDebug);
+    for (int i = 0; i < 3; ++i)
+        LogLine(LogCategory::General, LogHandler::LevelInfo, "tick");
+    ASSERT_EQ(times.size(), 3u);
+    const std::regex clock(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d{3})");
+    for (const std::string& time : times)
+        EXPECT_TRUE(std::regex_match(time, clock)) << time;
 }
 
 TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself)
