@@ -695,6 +695,29 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 
     // The departure runs its stages, then the mission's summary shows what the raid brought.
     const size_t savesBefore = LogCount("Save written");
+    // The chest the crew took on its way opens in the loot menu: Return opens its items one by
+    // one and then goes on.
+    Step("loot");
+    ASSERT_TRUE(WaitForDump(
+        [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
+        seen))
+        << At() << seen << Log();
+    ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
+    EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
+    bool opened = false;
+    for (int press = 0; press < 10 && HasLine(LastDump(), "menu loot"); ++press) {
+        PressOn(window_, "Return");
+        WaitForDump(
+            [&opened](const auto& lines) {
+                opened = opened || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                             return line.starts_with("lootitem ") && line.find(" opened") != std::string::npos;
+                         });
+                return !HasLine(lines, "menu loot") || opened;
+            },
+            5s, seen);
+    }
+    EXPECT_TRUE(opened) << At() << "no loot item opened:\n" << seen;
+
     Step("mission summary");
     ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
     const std::string total = English("mission_summary_total");
@@ -725,6 +748,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     ASSERT_TRUE(WaitForDump(recorded, 120s, seen)) << At() << seen << Log();
     const CampaignLine won = *CampaignOf(LastDump());
     EXPECT_GT(won.experience, before.experience) << At() << seen;
+    EXPECT_GT(won.items.size() + static_cast<size_t>(won.money > before.money), before.items.size())
+        << At() << "the chest's loot is the campaign's: " << seen;
     // The game saves on its own once the crew is home.
     ASSERT_TRUE(WaitFor([&] { return LogCount("Save written") > savesBefore; }, 60s))
         << At() << "no save written since the crew left:\n"
