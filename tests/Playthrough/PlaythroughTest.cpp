@@ -236,13 +236,14 @@ protected:
 
     // Keeps the window's picture as "<nn>_<name>.png" until `mark` sees its mark on it, reading the
     // screen again while it fades in; false when the mark never showed.
-    bool Shot(const std::string& name, const std::function<bool(const std::vector<unsigned char>&)>& mark)
+    bool Shot(const std::string& name, const std::function<bool(const std::vector<unsigned char>&)>& mark,
+              int tries = kShotTries)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d_", ++shots_);
         lastShot_ = Folder() / (number + name + ".png");
-        for (int tries = 0; tries < kShotTries; ++tries) {
-            if (tries > 0)
+        for (int read = 0; read < tries; ++read) {
+            if (read > 0)
                 std::this_thread::sleep_for(250ms);
             const std::vector<unsigned char> pixels = Screenshot(lastShot_);
             if (pixels.size() == static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3) && mark(pixels))
@@ -418,6 +419,29 @@ protected:
                 return DumpField(world, "action") != "melee" || DumpField(world, "active") != unit.id;
             },
             "the punch");
+    }
+
+    // The text of a string key in a language of the bundle copy: its main table first, then the
+    // added "<language>_*.csv" tables.
+    std::string Text(const std::string& language, const std::string& key) const
+    {
+        const fs::path folder = work_ / "Bundle" / "Language";
+        std::vector<fs::path> tables;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(language + "_") && name.ends_with(".csv"))
+                tables.push_back(entry.path());
+        }
+        std::sort(tables.begin(), tables.end());
+        tables.insert(tables.begin(), folder / (language + ".csv"));
+        for (const fs::path& path : tables) {
+            std::istringstream table(ReadText(path));
+            for (std::string line; std::getline(table, line);) {
+                if (line.starts_with(key + "\t"))
+                    return line.substr(key.size() + 1);
+            }
+        }
+        return {};
     }
 
     // How many lines of the log hold the text.
@@ -671,11 +695,38 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 
     // The departure runs its stages, then the mission's summary shows what the raid brought.
     const size_t savesBefore = LogCount("Save written");
+    // The chest the crew took on its way opens in the loot menu: Return opens its items one by
+    // one and then goes on.
+    Step("loot");
+    ASSERT_TRUE(WaitForDump(
+        [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
+        seen))
+        << At() << seen << Log();
+    ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
+    EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
+    bool opened = false;
+    for (int press = 0; press < 10 && HasLine(LastDump(), "menu loot"); ++press) {
+        PressOn(window_, "Return");
+        WaitForDump(
+            [&opened](const auto& lines) {
+                opened = opened || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                             return line.starts_with("lootitem ") && line.find(" opened") != std::string::npos;
+                         });
+                return !HasLine(lines, "menu loot") || opened;
+            },
+            5s, seen);
+    }
+    EXPECT_TRUE(opened) << At() << "no loot item opened:\n" << seen;
+
     Step("mission summary");
     ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
     const std::string total = English("mission_summary_total");
     ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("summary", TextMark(total))) << At() << "the summary's total, see " << lastShot_;
+    // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
+    const auto totalMark = TextMark(total);
+    EXPECT_TRUE(Shot(
+        "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; }, 120))
+        << At() << "the summary's total and its prompt, see " << lastShot_;
     Press(
         "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
     ASSERT_FALSE(HasFatalFailure());
@@ -697,6 +748,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     ASSERT_TRUE(WaitForDump(recorded, 120s, seen)) << At() << seen << Log();
     const CampaignLine won = *CampaignOf(LastDump());
     EXPECT_GT(won.experience, before.experience) << At() << seen;
+    EXPECT_GT(won.items.size() + static_cast<size_t>(won.money > before.money), before.items.size())
+        << At() << "the chest's loot is the campaign's: " << seen;
     // The game saves on its own once the crew is home.
     ASSERT_TRUE(WaitFor([&] { return LogCount("Save written") > savesBefore; }, 60s))
         << At() << "no save written since the crew left:\n"
@@ -747,6 +800,79 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     }
 
     Step("quit again");
+    QuitWithAltF4(window_);
+}
+
+// The same road's first part with Polish chosen on the command line: every screen reads in Polish,
+// on the extended fonts that hold its letters (the main menu's "Wyjście" and the start popup's
+// "Rozpocznij grę" are lit where the dump puts them), as far as the raid's briefing, whose name is
+// the Polish one.
+TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
+{
+    std::string seen;
+    const std::string language = "pl";
+    Step("pl: logos");
+    game_ = Start(
+        {"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set", "Language.Custom", language});
+    window_ = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window_.empty()) << At() << Log();
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+
+    Step("pl: main menu");
+    std::vector<std::string> menu;
+    for (const char* key : {"menu_start", "menu_options", "menu_extras", "menu_exit"}) {
+        menu.push_back(Text(language, key));
+        ASSERT_FALSE(menu.back().empty()) << At() << key;
+    }
+    ASSERT_NE(menu.back(), English("menu_exit")) << At() << "Polish has a word of its own for the exit";
+    ASSERT_TRUE(WaitForDump(
+        [&menu](const auto& lines) {
+            return std::all_of(menu.begin(), menu.end(),
+                               [&lines](const std::string& text) { return CountText(lines, text) == 1; });
+        },
+        20s, seen))
+        << At() << seen;
+    EXPECT_TRUE(Shot("pl_main_menu", TextMark(menu.back()))) << At() << lastShot_;
+
+    Step("pl: profiles");
+    const std::string empty = Text(language, "menu_profile_slot_empty_header");
+    Press(
+        "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_profiles", TextMark(empty))) << At() << lastShot_;
+
+    Step("pl: difficulty");
+    const std::string regular = Text(language, "difficulty_regular_name");
+    Press(
+        "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_difficulty", TextMark(regular))) << At() << lastShot_;
+
+    Step("pl: start popup");
+    const std::string start = Text(language, "menu_difficulty_start_popup_header") + regular;
+    Press(
+        "Return", [&](const auto& lines) { return CountText(lines, start) == 1; }, "the question that starts it");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_start_popup", TextMark(start))) << At() << lastShot_;
+    PressOn(window_, "Return");
+    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+
+    Step("pl: space map");
+    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
+    ASSERT_TRUE(ClickText(window_, Text(language, "no"), seen)) << At() << seen << Log();
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+
+    // The briefing's header names the raid in Polish. (The bubble is drawn far from where the dump
+    // places it, mostly off screen: its pixels are not checked yet.)
+    Step("pl: briefing");
+    ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
+    const std::string title = Text(language, "encounter_raid_drill_name");
+    ASSERT_NE(title, English("encounter_raid_drill_name")) << At();
+    ASSERT_TRUE(WaitForDumpLine("^ui briefing/.*" + title + "\"$", 20s, seen)) << At() << seen;
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+    Shot("pl_briefing", MiddleLit);
+
+    Step("pl: quit");
     QuitWithAltF4(window_);
 }
 

@@ -121,7 +121,7 @@ void CheckOpenGLSupport()
                         "your latest graphics card drivers.");
 }
 
-void InitializePlatform()
+void InitializePlatform(int argc, const char* const* argv)
 {
     if (!IsDebuggerPresent())
         InstallCrashHandlers();
@@ -130,6 +130,9 @@ void InitializePlatform()
     CreateLogAndSystemEvents();
     FileHandler::Initialize("Bundle");
     System::DeclareSystemSettings();
+    // The command line's settings count from here: the window, the language and the fonts are
+    // chosen below from them. RunProgram reads the line again once the engine stands.
+    CommandLine::ParseArguments(argc, argv);
     PreferX11UnderWayland();
     CreateWindowAndContext();
     InitializeGlew();
@@ -258,7 +261,7 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     SetSystemHooks(hooks);
     auto services = std::make_unique<ProgramServices>();
     const std::optional<std::string> error = RunGuarded([&] {
-        InitializePlatform();
+        InitializePlatform(argc, argv);
         CommandLine::ParseArguments(argc, argv);
         InitInputDevices();
         RunFrameLoop();
