@@ -114,19 +114,18 @@ public:
             delete this;
     }
 
-    // The fields a frame's walk over the items reads of every node sit together at the start,
-    // within two cache lines: the tree link, the keyframe lookup, the frame range, the update's
-    // flags and counts, the colours and the picture. The nodes of a tree lie side by side, and a
-    // walk that finds nothing to do is bound by the lines it touches.
+    // The fields a frame's walk over the items reads of every node sit together at the start:
+    // what a draw reads (the picture, the tree link, the keyframe lookup) first, then what an
+    // update reads besides (the update's flags and counts, the colour it hands on), then the
+    // rest of the frame state. The nodes of a tree lie side by side, at any offset within a cache
+    // line, and a walk that finds nothing to do is bound by the lines it touches.
+    Texture texture;
     Sprite* parent = nullptr;
     const SpriteKeyframe* keyframes = nullptr;
     uint32_t keyframeCount = 0;
     int32_t keyframeIndex = 0;
-    float keyframeBlend = 0.0f;
     int32_t interpolate = 0;
-    uint32_t frame = 0;
-    uint32_t firstFrame = 0;
-    uint32_t lastFrame = 0;
+    float keyframeBlend = 0.0f;
     // The parent's frame the keyframe was last looked up at: the same frame finds the same one.
     uint32_t keyedParentFrame = UINT32_MAX;
     float frameDuration = 0.0f;
@@ -137,15 +136,17 @@ public:
     bool playing = false;
     bool finished = false;
     bool playOnce = false;
-    float time = 0.0f;
     // Counts this node's recomputations of world and finalColor; 0 before the first. A node keeps
     // the parent's count it built on, so a node updated on its own drops its dirty mark and its
     // children still see the change when they are updated after it.
     uint64_t revision = 0;
     uint64_t parentRevision = 0;
-    Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
     Color4 finalColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Texture texture;
+    uint32_t frame = 0;
+    uint32_t firstFrame = 0;
+    uint32_t lastFrame = 0;
+    float time = 0.0f;
+    Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
     // What a drawn node's quad depends on besides the above.
     fpVector2 cropOrigin{0.0f, 0.0f};
     fpVector2 cropSize{1.0f, 1.0f};

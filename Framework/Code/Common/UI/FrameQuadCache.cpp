@@ -27,13 +27,24 @@ bool FrameQuadCache::Matches(const Frame& frame, const QuadBatch& batch) const
     if (!IsRecorded() || !(frame.color == color_) || !SameBits(frame.rect, rect_) ||
         batch.transformIsIdentity != batchIdentity_ || !SameBits(batch.transform.m, batchTransform_.m))
         return false;
+    const PhysicalTexture* previous = nullptr;
     for (int i = 0; i < Frame::kPieceCount; ++i) {
-        const PieceKey now = MakePieceKey(frame.pieces[i]);
+        const Texture& piece = frame.pieces[i];
         const PieceKey& then = pieces_[i];
-        if (now.physical != then.physical || !SameBits(now.rect, then.rect) || !SameBits(now.width, then.width) ||
-            !SameBits(now.height, then.height) || !SameBits(now.uScale, then.uScale) ||
-            !SameBits(now.vScale, then.vScale) || now.wrapU != then.wrapU || now.wrapV != then.wrapV)
+        PhysicalTexture* const physical = piece.physical.get();
+        if (physical != then.physical || !SameBits(piece.rect, then.rect))
             return false;
+        // A piece without a picture was recorded as one, its values all zero. A piece of the
+        // picture the piece before showed, now and when recorded (Record reads every piece at
+        // once), has the values that piece was found to match.
+        if (physical != nullptr && physical != previous) {
+            const PieceKey now = MakePieceKey(piece);
+            if (!SameBits(now.width, then.width) || !SameBits(now.height, then.height) ||
+                !SameBits(now.uScale, then.uScale) || !SameBits(now.vScale, then.vScale) || now.wrapU != then.wrapU ||
+                now.wrapV != then.wrapV)
+                return false;
+        }
+        previous = physical;
     }
     return true;
 }

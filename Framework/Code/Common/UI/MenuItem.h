@@ -97,8 +97,8 @@ public:
     // One child item per child sprite of the parent's sprite, each building its own subtree.
     static void BuildChildren(MenuComponents* components, MenuItem* parent);
 
-    // The fields every pass over the tree reads come first, near the tree links, so that a walk
-    // touches few cache lines per item.
+    // The fields every pass over the tree reads come first, right after the base's screen
+    // rectangle, so that a walk touches few cache lines per item.
     SpriteRef sprite;
     bool hidden = false;   // not updated, drawn or offered input, with the subtree
     bool culled = false;   // not drawn, with the subtree, but updated
@@ -106,12 +106,12 @@ public:
     bool unselectable = false;
     bool segmentLoops = false;
     bool segmentPlaying = false;
-    fpRect cachedParentScreenRect;
-    fpRect cachedScreenRect;
     // The sprite's keyframe and blend the translation was read at.
     const SpriteKeyframe* followedKeyframe = nullptr;
     float followedBlend = 0.0f;
     fpVector2 cachedKeyframeTranslation{0.0f, 0.0f};
+    fpRect cachedParentScreenRect;
+    fpRect cachedScreenRect;
     fpVector2 spriteOffset{0.0f, 0.0f}; // sprite's absolute position minus the screen position
     Color4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     int32_t animationStart = 0;

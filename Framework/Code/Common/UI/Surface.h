@@ -133,7 +133,6 @@ public:
     int32_t anchor = 0;                       // Alignment value; outside 0..7 acts as nw
     fpRect designRect;                        // as authored; children measure growth against it
     fpRect layoutRect;                        // relative to the anchor origin, before stretching
-    fpRect screenRect;                        // absolute, the output of the layout
     fpVector2 contentOffset{0.0f, 0.0f};      // moves every child (scrolling)
     fpVector2 accumulatedOffset{0.0f, 0.0f};  // own content offset plus the parent's accumulated one
 
@@ -145,6 +144,11 @@ private:
 
     SurfaceChildWalk<T>* activeWalk_ = nullptr; // the innermost walk over the children
     uint64_t subtreeRevision_ = 1;
+
+public:
+    // Absolute, the output of the layout. Declared last, beside the fields of the derived item
+    // that every walk over the tree reads with it: the walks are bound by the lines they touch.
+    fpRect screenRect;
 };
 
 template <class T>
