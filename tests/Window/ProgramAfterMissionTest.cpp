@@ -183,12 +183,12 @@ std::vector<std::pair<std::string, std::string>> MarksOf(const std::vector<std::
 // One look at the window's pixels.
 struct Look
 {
-    double seconds = 0.0;    // since the looking started
+    double seconds = 0.0;        // since the looking started
     std::array<int, 3> corner{}; // where the loot menu shows only its background, top left
     std::array<int, 3> panel{};  // where it shows its item panel, right
-    int lit = 0;             // pixels of the loot row's band that are neither background nor panel
-    int litLeft = 0;         // the leftmost of them (window pixels)
-    double whiteShare = 0.0; // of the samples over the whole window, the near-white ones
+    int lit = 0;                 // pixels of the loot row's band that are neither background nor panel
+    int litLeft = 0;             // the leftmost of them (window pixels)
+    double whiteShare = 0.0;     // of the samples over the whole window, the near-white ones
 };
 
 class ProgramAfterMissionTest : public SpaceMapWindowFixture
@@ -219,9 +219,9 @@ protected:
     {
         Look look;
         look.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        XImage* image = XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
-                                  static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]),
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
+                      static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]), AllPlanes, ZPixmap);
         if (image == nullptr)
             return look;
         const auto rgb = [image](int x, int y) {
@@ -231,7 +231,7 @@ protected:
         };
         look.corner = rgb(kCornerPoint[0], kCornerPoint[1]);
         look.panel = rgb(kPanelPoint[0], kPanelPoint[1]);
-        const auto near = [](const std::array<int, 3>& c, const int (&rgb)[3], int tolerance) {
+        const auto near = [](const std::array<int, 3>& c, const int(&rgb)[3], int tolerance) {
             return std::abs(c[0] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[2] - rgb[2]) <= tolerance;
         };
         look.litLeft = kWindowRect[2];
@@ -260,9 +260,9 @@ protected:
     // Keeps the window's picture beside the test binaries, as a PPM file.
     void KeepPicture(const fs::path& path) const
     {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
-                                  static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]),
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
+                      static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]), AllPlanes, ZPixmap);
         if (image == nullptr)
             return;
         std::ofstream out(path, std::ios::binary);
@@ -293,7 +293,7 @@ protected:
     // The loot menu is on screen: its background and its item panel where they belong.
     static bool LootScreen(const Look& look)
     {
-        const auto same = [](const std::array<int, 3>& c, const int (&rgb)[3]) {
+        const auto same = [](const std::array<int, 3>& c, const int(&rgb)[3]) {
             return std::abs(c[0] - rgb[0]) <= 2 && std::abs(c[1] - rgb[1]) <= 2 && std::abs(c[2] - rgb[2]) <= 2;
         };
         return same(look.corner, kBackgroundRgb) && same(look.panel, kPanelRgb);
@@ -322,9 +322,8 @@ protected:
         // Done: the question, or the next unit's turn, or this unit free again on another tile.
         const auto changed = [&, this](const std::vector<std::string>& lines) {
             const std::optional<UnitLine> now = UnitOf(lines, active);
-            return Asked(lines) ||
-                   (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
-                                     (now && (now->x != unit->x || now->y != unit->y))));
+            return Asked(lines) || (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
+                                                     (now && (now->x != unit->x || now->y != unit->y))));
         };
         if (zone.count({unit->x, unit->y}) != 0) {
             ASSERT_TRUE(PressUntil(window, "Return", changed, seen)) << "the unit's turn did not end:\n" << seen;
@@ -352,8 +351,8 @@ protected:
             trace += " " + std::to_string(cursor->first) + "," + std::to_string(cursor->second);
             if (*cursor == *goal)
                 break;
-            const char* key = cursor->first < goal->first    ? "Right"
-                              : cursor->first > goal->first  ? "Left"
+            const char* key = cursor->first < goal->first     ? "Right"
+                              : cursor->first > goal->first   ? "Left"
                               : cursor->second > goal->second ? "Up"
                                                               : "Down";
             const std::pair<int, int> from = *cursor;
@@ -374,9 +373,8 @@ protected:
             window, "e",
             [&, this](const std::vector<std::string>& lines) {
                 const std::optional<UnitLine> now = UnitOf(lines, active);
-                return Asked(lines) ||
-                       (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
-                                         (now && now->x == target.first && now->y == target.second)));
+                return Asked(lines) || (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
+                                                         (now && now->x == target.first && now->y == target.second)));
             },
             seen))
             << "the unit did not walk to " << target.first << "," << target.second << ":\n"
@@ -430,9 +428,8 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     ASSERT_TRUE(WaitForDump(
         [](const auto& lines) {
             const std::vector<UnitLine> units = UnitsOf(lines);
-            return !units.empty() && std::all_of(units.begin(), units.end(), [](const UnitLine& unit) {
-                return unit.faction == kPlayerFaction;
-            });
+            return !units.empty() && std::all_of(units.begin(), units.end(),
+                                                 [](const UnitLine& unit) { return unit.faction == kPlayerFaction; });
         },
         30s, seen))
         << "the cowbots are still there:\n"
@@ -507,8 +504,7 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     EXPECT_EQ(LootItemsOf(LastDump()).front().name, "loot_master") << seen;
     PressOn(window, "Escape");
     ASSERT_TRUE(WaitForDump(
-        [this](const auto& lines) { return TextOf(lines, "label_info") == English("loot_blocked_closed"); }, 20s,
-        seen))
+        [this](const auto& lines) { return TextOf(lines, "label_info") == English("loot_blocked_closed"); }, 20s, seen))
         << seen;
     EXPECT_TRUE(HasLine(LastDump(), "menu loot")) << "back closed the menu with the chest still closed";
     EXPECT_TRUE(HasLine(LastDump(), "lootprompt menu_accept " + English("loot_open"))) << seen;
@@ -635,10 +631,13 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     std::string levelOne = English("menu_experience_level");
     ASSERT_NE(levelOne.find("%1%"), std::string::npos);
     levelOne.replace(levelOne.find("%1%"), 3, "1");
-    EXPECT_TRUE(std::any_of(experience.begin(), experience.end(), [&levelOne](const std::string& line) {
-        return line.starts_with("ui experience_sub/") && line.find("/label_level ") != std::string::npos &&
-               line.ends_with(Shows(levelOne));
-    })) << "no row at the new level:\n"
+    EXPECT_TRUE(std::any_of(experience.begin(), experience.end(),
+                            [&levelOne](const std::string& line) {
+                                return line.starts_with("ui experience_sub/") &&
+                                       line.find("/label_level ") != std::string::npos &&
+                                       line.ends_with(Shows(levelOne));
+                            }))
+        << "no row at the new level:\n"
         << seen;
     ASSERT_TRUE(PressUntil(
         window, "Return", [](const auto& lines) { return !HasLine(lines, "menu experience"); }, seen))
@@ -676,9 +675,10 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     ASSERT_TRUE(WaitForDump(
         [&title](const auto& lines) {
             const auto marks = MarksOf(lines);
-            return !marks.empty() && AnyLineHas(lines, title) && std::none_of(marks.begin(), marks.end(), [](const auto& mark) {
-                return (mark.first == "mission_stars" || mark.first == "summary_chest") && mark.second != "idle";
-            });
+            return !marks.empty() && AnyLineHas(lines, title) &&
+                   std::none_of(marks.begin(), marks.end(), [](const auto& mark) {
+                       return (mark.first == "mission_stars" || mark.first == "summary_chest") && mark.second != "idle";
+                   });
         },
         30s, seen))
         << "the mission's marks are not lit:\n"

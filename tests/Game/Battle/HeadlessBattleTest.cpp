@@ -1095,7 +1095,7 @@ TEST_F(EncounterPhaseTest, AnAutoStartingQuestBuildsItsEncounterAtTheLevelStart)
 
 // The sample's first mission holds a kill objective and an evacuation in one group, and one master
 // chest. The debug command "killAll" destroys every other faction's unit, which clears the kill, but
-// the mission goes on: it ends only when the evacuation leaves the encounter (Parts 8.206, 10.101),
+// the mission goes on: it ends only when the evacuation leaves the encounter,
 // once the whole crew has stood in the evacuation zone at the end of the player's turn and the offer
 // was taken. The chest is on the ship with its master-loot index, "takeAll" takes it, and the loot
 // rewards then open the loot menu on it.

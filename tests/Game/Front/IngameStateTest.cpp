@@ -504,7 +504,8 @@ TEST_F(IngameStateTest, TheDumpTellsWhereTheAimMarkerShows)
     const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(
-        *line, m, std::regex(R"(aim at=(-?\d+),(-?\d+) placed=1 dragging=0 posewait=[01] clear=[01] pose=\S+ hits=(-|\d+))")))
+        *line, m,
+        std::regex(R"(aim at=(-?\d+),(-?\d+) placed=1 dragging=0 posewait=[01] clear=[01] pose=\S+ hits=(-|\d+))")))
         << *line;
     EXPECT_EQ(m[1], std::to_string(std::lround(shown.x)));
     EXPECT_EQ(m[2], std::to_string(std::lround(shown.y)));
