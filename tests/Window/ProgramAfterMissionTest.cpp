@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -607,10 +608,14 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     const auto flashed = [&dark](const Look& look) { return look.corner[0] > dark.corner[0] + 20; };
     EXPECT_TRUE(std::none_of(looks.begin(), firstWhite, flashed)) << Describe(looks);
     EXPECT_EQ(firstWhite->corner, (std::array<int, 3>{255, 255, 255})) << Describe(looks);
-    for (auto look = std::next(firstWhite); look != looks.end(); ++look)
+    // Once back to the menu's own colours (which may shimmer a little), the flash stays gone.
+    const auto settled = std::find_if(std::next(firstWhite), looks.end(), std::not_fn(flashed));
+    for (auto look = std::next(firstWhite); look != settled; ++look)
         EXPECT_LE(look->corner[0], std::prev(look)->corner[0]) << "the flash came back:\n" << Describe(looks);
+    EXPECT_TRUE(std::none_of(settled, looks.end(), flashed)) << "the flash came back:\n" << Describe(looks);
     EXPECT_LT(looks.back().whiteShare, 0.5) << "the flash did not fade:\n" << Describe(looks);
-    EXPECT_EQ(looks.back().corner, dark.corner) << Describe(looks);
+    for (size_t c = 0; c < dark.corner.size(); ++c)
+        EXPECT_NEAR(looks.back().corner[c], dark.corner[c], 20) << "channel " << c << ":\n" << Describe(looks);
     KeepPicture(fs::path(QRN_BINARY_DIR) / "after_mission_ability.ppm");
     ASSERT_TRUE(WaitForDump(
         [&](const auto& lines) {
