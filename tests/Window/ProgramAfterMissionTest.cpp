@@ -107,23 +107,6 @@ std::optional<std::pair<int, int>> CursorOf(const std::vector<std::string>& dump
     return std::make_pair(std::stoi(m[1]), std::stoi(m[2]));
 }
 
-// The dump's item showing exactly that text, as it appears in its line.
-std::string Shows(const std::string& text)
-{
-    return " text=\"" + text + "\"";
-}
-
-bool HasLine(const std::vector<std::string>& dump, const std::string& line)
-{
-    return std::find(dump.begin(), dump.end(), line) != dump.end();
-}
-
-bool AnyLineHas(const std::vector<std::string>& dump, const std::string& text)
-{
-    return std::any_of(dump.begin(), dump.end(),
-                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
 std::vector<std::string> LinesStarting(const std::vector<std::string>& dump, const std::string& prefix)
 {
     std::vector<std::string> lines;

@@ -86,6 +86,23 @@ inline std::string ReadText(const fs::path& path)
     return out.str();
 }
 
+// The UI dump's item showing exactly that text, as it appears in its line.
+inline std::string Shows(const std::string& text)
+{
+    return " text=\"" + text + "\"";
+}
+
+inline bool HasLine(const std::vector<std::string>& dump, const std::string& line)
+{
+    return std::find(dump.begin(), dump.end(), line) != dump.end();
+}
+
+inline bool AnyLineHas(const std::vector<std::string>& dump, const std::string& text)
+{
+    return std::any_of(dump.begin(), dump.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
 inline bool HasTool(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;

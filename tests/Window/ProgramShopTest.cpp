@@ -22,11 +22,6 @@ constexpr const char* kEncounter = "shop_window_stall";
 // fraction of its speed.
 constexpr auto kTurnWait = 120s;
 
-bool HasLine(const std::vector<std::string>& dump, const std::string& line)
-{
-    return std::find(dump.begin(), dump.end(), line) != dump.end();
-}
-
 // The buy menu's line of the item at that path below its root, empty when it is not shown.
 std::string BuyLine(const std::vector<std::string>& dump, const std::string& path)
 {
