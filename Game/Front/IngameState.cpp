@@ -26,6 +26,7 @@
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -438,13 +439,15 @@ std::string Ingame::DescribeWorld(const World& world)
     const GameState state = world.gameSession != nullptr ? world.gameSession->GetGameState() : GameState::None;
     const iVector2 unitTile = active != nullptr ? active->GetTilePosition() : iVector2{-1, -1};
     const iVector2& cursor = world.tacticsCursor.tile;
+    // "held" while a step of the sequence runs or the HUD is frozen: the crew's clicks are dropped then.
+    const bool held = HasUnfinishedStep(world.sequenceQueue) || world.inputFreeze != 0;
     return (boost::format("world steps=%1% state=%2% active=%3% action=%4% phase=%5% acted=%6% faction=%7% "
-                          "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13%") %
+                          "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13% input=%14%") %
             world.stepCount % WordOf(state) % (active != nullptr ? active->id.value : 0u) %
             (action.empty() ? "-" : action) % (active != nullptr ? active->actionPhase : 0) %
             (active != nullptr && active->hasPerformedAnyAction ? 1 : 0) % world.GetActiveFactionName() % unitTile.x %
             unitTile.y % cursor.x % cursor.y % std::lround(world.camera.position.x) %
-            std::lround(world.camera.position.y))
+            std::lround(world.camera.position.y) % (held ? "held" : "free"))
         .str();
 }
 

@@ -65,9 +65,9 @@ public:
     std::vector<std::string> DumpUi() const;
     //   world steps=<n> state=<game state> active=<unit id, 0 for none> action=<name, - for none>
     //         phase=<0|1|2> acted=<0|1> faction=<active faction> unit=<x>,<y> cursor=<x>,<y>
-    //         view=<x>,<y>
-    // with the active unit's tile (-1,-1 for none), the tactics cursor's tile and the world point at
-    // the view's centre, in whole world units.
+    //         view=<x>,<y> input=<free|held>
+    // with the active unit's tile (-1,-1 for none), the tactics cursor's tile, the world point at
+    // the view's centre, in whole world units, and whether the crew's orders are taken now.
     static std::string DescribeWorld(const World& world);
     // "aim at=<x>,<y> placed=<0|1> dragging=<0|1> posewait=<0|1> clear=<0|1> pose=<animation>
     // hits=<id>" while the active unit aims a fire action: its aim point in view units, the aim's

@@ -250,11 +250,15 @@ protected:
         env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
         // Preloaded, the software driver stays mapped to the end, so its allocations keep
         // their library's name for the suppressions.
+        // The sanitizer's __tls_get_addr hook misreads the GL driver's thread-local blocks, and the
+        // leak check's tracer then crashes at exit.
+        std::string asanOptions = "ASAN_OPTIONS=intercept_tls_get_addr=0";
         const std::string driver = qrn::testing::SoftwareDriverPath();
         if (!driver.empty()) {
             env.push_back("LD_PRELOAD=" + driver);
-            env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+            asanOptions += ":verify_asan_link_order=0";
         }
+        env.push_back(asanOptions);
         return env;
     }
 

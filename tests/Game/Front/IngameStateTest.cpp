@@ -415,7 +415,7 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     ASSERT_TRUE(std::regex_match(
         line, m,
         std::regex(R"(world steps=(\d+) state=tactics active=(\d+) action=(\S+) phase=(\d) acted=(\d) faction=(\S+) )"
-                   R"(unit=(-?\d+),(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+))")))
+                   R"(unit=(-?\d+),(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+) input=(free|held))")))
         << line;
     EXPECT_EQ(m[1], std::to_string(world.stepCount));
     EXPECT_EQ(m[2], std::to_string(active->id.value));

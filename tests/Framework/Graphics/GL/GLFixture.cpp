@@ -29,6 +29,13 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libgallium\nleak:libLLVM\nleak:libSDL2\n";
 }
 
+// The sanitizer runtime's __tls_get_addr hook can take a block of the GL driver's thread-local
+// storage for an old glibc's and read past it; the leak check's tracer then crashes at exit.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace qrn::gltest {
 
 namespace {
