@@ -8,7 +8,9 @@
 // wait has a limit, its screen is kept as a picture in the build folder and checked where it has a
 // known mark, and a failure names the step and keeps the last picture, the log and the dumps beside
 // them.
-#include "tests/Window/SpaceMapWindow.h"
+#include "tests/Window/LootWindow.h"
+
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -197,7 +199,7 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-class PlaythroughTest : public SpaceMapWindowFixture
+class PlaythroughTest : public LootWindowFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
@@ -476,7 +478,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
     Step("logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed});
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice"});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
     ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
@@ -572,6 +575,7 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 
     Step("boarding");
     ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+    ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
     ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
 
     // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
@@ -692,11 +696,12 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
         }
     }
     ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+    EXPECT_GT(LogCount("Turn of cowbots begun"), 0u) << At() << "the cowbots never had a turn:\n" << Log();
 
     // The departure runs its stages, then the mission's summary shows what the raid brought.
     const size_t savesBefore = LogCount("Save written");
-    // The chest the crew took on its way opens in the loot menu: Return opens its items one by
-    // one and then goes on.
+    // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
+    // to the next one, and once every find has been looked at Return goes on.
     Step("loot");
     ASSERT_TRUE(WaitForDump(
         [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
@@ -704,19 +709,10 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
         << At() << seen << Log();
     ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
     EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
-    bool opened = false;
-    for (int press = 0; press < 10 && HasLine(LastDump(), "menu loot"); ++press) {
-        PressOn(window_, "Return");
-        WaitForDump(
-            [&opened](const auto& lines) {
-                opened = opened || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                             return line.starts_with("lootitem ") && line.find(" opened") != std::string::npos;
-                         });
-                return !HasLine(lines, "menu loot") || opened;
-            },
-            5s, seen);
-    }
-    EXPECT_TRUE(opened) << At() << "no loot item opened:\n" << seen;
+    ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
+    ASSERT_TRUE(PressUntil(
+        window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
+        << At() << seen;
 
     Step("mission summary");
     ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
@@ -754,6 +750,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     ASSERT_TRUE(WaitFor([&] { return LogCount("Save written") > savesBefore; }, 60s))
         << At() << "no save written since the crew left:\n"
         << Log();
+    // The road's log level leaves the debug lines out: the request before each save is one.
+    EXPECT_EQ(LogCount("Save requested"), 0u) << At() << Log();
 
     // The space map again, the raid's node done.
     Step("space map again");
@@ -775,7 +773,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 
     // The program again on the same save folder: the campaign's slot continues it where it was left.
     Step("start again");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed});
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice"});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
     ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
@@ -812,8 +811,8 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
     std::string seen;
     const std::string language = "pl";
     Step("pl: logos");
-    game_ = Start(
-        {"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set", "Language.Custom", language});
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice", "-set", "Language.Custom", language});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
     ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();

@@ -7,7 +7,7 @@
 // counts the crew's experience, and the captain's level-up reveals the perk of the new level in the
 // ability menu, whose flash turns the window white; back on the ship, the mission's node on the map
 // no longer holds the ship and its briefing's marks are lit.
-#include "tests/Window/SpaceMapWindow.h"
+#include "tests/Window/LootWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -107,14 +107,6 @@ std::optional<std::pair<int, int>> CursorOf(const std::vector<std::string>& dump
     return std::make_pair(std::stoi(m[1]), std::stoi(m[2]));
 }
 
-std::vector<std::string> LinesStarting(const std::vector<std::string>& dump, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::copy_if(dump.begin(), dump.end(), std::back_inserter(lines),
-                 [&prefix](const std::string& line) { return line.starts_with(prefix); });
-    return lines;
-}
-
 // The text of the first tree line whose path ends with that item's name.
 std::string TextOf(const std::vector<std::string>& dump, const std::string& item)
 {
@@ -127,28 +119,6 @@ std::string TextOf(const std::vector<std::string>& dump, const std::string& item
             return m[1];
     }
     return {};
-}
-
-// "lootitem <i> <name> <opened|closed>[ examined][ focused] at=<x>,<y>".
-struct LootItem
-{
-    std::string name;
-    bool opened = false;
-    bool examined = false;
-    bool focused = false;
-};
-
-std::vector<LootItem> LootItemsOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^lootitem \d+ (\S+) (opened|closed)((?: [a-z]+)*) at=-?\d+,-?\d+$)");
-    std::vector<LootItem> items;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            items.push_back({m[1], m[2] == "opened", m[3].str().find(" examined") != std::string::npos,
-                             m[3].str().find(" focused") != std::string::npos});
-    }
-    return items;
 }
 
 // The "briefingicon <sprite> <label>" marks of the map's briefing.
@@ -175,7 +145,7 @@ struct Look
     double whiteShare = 0.0;     // of the samples over the whole window, the near-white ones
 };
 
-class ProgramAfterMissionTest : public SpaceMapWindowFixture
+class ProgramAfterMissionTest : public LootWindowFixture
 {
 protected:
     void SetUp() override
@@ -494,27 +464,7 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     EXPECT_TRUE(HasLine(LastDump(), "lootprompt menu_accept " + English("loot_open"))) << seen;
 
     // Everything opened and looked at: the prompt becomes "Continue".
-    const std::string proceed = "lootprompt menu_accept " + English("continue");
-    for (int step = 0; step < 20 && !HasLine(LastDump(), proceed); ++step) {
-        const std::vector<LootItem> items = LootItemsOf(LastDump());
-        ASSERT_FALSE(items.empty()) << seen;
-        const auto focused =
-            std::find_if(items.begin(), items.end(), [](const LootItem& item) { return item.focused; });
-        const auto unseen =
-            std::find_if(items.begin(), items.end(), [](const LootItem& item) { return !item.examined; });
-        const std::vector<std::string> before = LinesStarting(LastDump(), "lootitem ");
-        const auto moved = [&before](const auto& lines) { return LinesStarting(lines, "lootitem ") != before; };
-        if (focused != items.end() && !focused->opened) {
-            ASSERT_TRUE(PressUntil(window, "Return", moved, seen)) << seen;
-        } else if (unseen != items.end()) {
-            ASSERT_TRUE(PressUntil(window, unseen > focused ? "Right" : "Left", moved, seen)) << seen;
-        } else {
-            WaitForDumpLine("^" + proceed + "$", 5s, seen);
-        }
-    }
-    ASSERT_TRUE(WaitForDumpLine("^" + proceed + "$", 20s, seen)) << seen;
-    for (const LootItem& item : LootItemsOf(LastDump()))
-        EXPECT_TRUE(item.opened && item.examined) << item.name << ": " << seen;
+    ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window, seen));
     EXPECT_EQ(TextOf(LastDump(), "label_info"), "") << seen;
 
     // The summary counts its rows one by one: both objectives, the chest, no casualties, three stars.

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -101,6 +102,15 @@ inline bool AnyLineHas(const std::vector<std::string>& dump, const std::string& 
 {
     return std::any_of(dump.begin(), dump.end(),
                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The dump's lines that start with the prefix, in their order.
+inline std::vector<std::string> LinesStarting(const std::vector<std::string>& dump, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::copy_if(dump.begin(), dump.end(), std::back_inserter(lines),
+                 [&prefix](const std::string& line) { return line.starts_with(prefix); });
+    return lines;
 }
 
 inline bool HasTool(const char* name)

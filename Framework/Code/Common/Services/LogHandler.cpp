@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <atomic>
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
 #include <chrono>
 #include <cstdio>
@@ -62,7 +63,7 @@ LogHandler::LogHandler()
     listeners_.max_load_factor(1.0f);
     boost::format defaultTemplate("%6% %5%: %1%");
     defaultTemplate.modify_item(1, std::setw(25)); // the first directive, "%6%"
-    AddListener(
+    defaultListenerId_ = AddListener(
         defaultTemplate, [this](const std::string& line, LevelType level) { OnDefaultLine(line, level); }, 25,
         LevelDebug);
     g_instance = this;
@@ -94,6 +95,28 @@ int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback call
         record.thresholds[i] = level;
     listeners_.emplace(id, std::move(record));
     return id;
+}
+
+bool LogHandler::SetListenerLevel(int32_t id, LevelType level)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = listeners_.find(id);
+    if (it == listeners_.end())
+        return false;
+    for (int32_t i = 0; i < categoryCount_; ++i)
+        it->second.thresholds[i] = level;
+    return true;
+}
+
+bool LogHandler::ParseLevelName(std::string_view text, LevelType& level)
+{
+    for (const LevelType candidate : {LevelDebug, LevelInfo, LevelNotice, LevelWarning, LevelError, LevelFatal}) {
+        if (boost::algorithm::iequals(text, std::string_view(LevelName(candidate)))) {
+            level = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t LogHandler::RemoveListener(int32_t id)
