@@ -113,7 +113,7 @@ Times EngineProgram()
     const auto start = Clock::now();
     auto services = std::make_unique<qrn::ProgramServices>();
     try {
-        qrn::InitializePlatform();
+        qrn::InitializePlatform(1, argv);
     } catch (const std::exception& error) {
         services.reset();
         qrn::DestroyWindowAndContext();

@@ -60,7 +60,7 @@ endfunction()
 
 # qrn_sprite_sets(<target> SOURCE_DIR <dir> BUNDLE_DIR <dir>)
 # spritec builds every <path>.xml below SOURCE_DIR/SpriteSets into the sprite set folder
-# BUNDLE_DIR/<path>/ (spriteset.dat, atlas0.png, atlas0.txt, atlas.lst), and
+# BUNDLE_DIR/<path>/ (spriteset.dat, atlas<n>.png and .txt from atlas0, atlas.lst), and
 # SOURCE_DIR/Atlases.xml, when there is one, into BUNDLE_DIR/Atlases/ with atlases.map.
 function(qrn_sprite_sets target)
   cmake_parse_arguments(ARG "" "SOURCE_DIR;BUNDLE_DIR" "" ${ARGN})

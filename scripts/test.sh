@@ -12,13 +12,22 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON \
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# Without the __tls_get_addr hook: this runtime misreads the thread-local blocks of loaded
+# libraries (the GL driver's) and the leak check's tracer then crashes at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-if ! ctest --output-on-failure -j "$jobs"; then
+if ! ctest --output-on-failure -j "$jobs" --output-junit ctest-junit.xml; then
   # Run the failures again alone, so their output is also at the end of a long log, and say
-  # whether they fail on their own. The run fails either way.
+  # whether they fail on their own. The run fails either way, unless every failure was only
+  # LeakSanitizer's own tracer crashing at exit after the test passed, and it passes again.
   echo "Running the failed tests again, one at a time:"
+  if tracer_only="$(python3 "$root/scripts/sanitizer_exit_crashes.py" ctest-junit.xml)" &&
+    ctest --rerun-failed --output-on-failure; then
+    echo "Passed when run again; the first run's only fault was LeakSanitizer's tracer crashing at exit in:"
+    echo "$tracer_only"
+    exit 0
+  fi
   ctest --rerun-failed --output-on-failure || true
   exit 1
 fi

@@ -63,9 +63,7 @@ bool OnJumpOrFall(const Actor& unit)
 
 fpVector2 PointerInWorld(const UserInput& input, const World& world)
 {
-    const BattleControlState& control = world.control;
-    return {input.pointerX * control.pointerScale.x + control.pointerOffset.x,
-            input.pointerY * control.pointerScale.y + control.pointerOffset.y};
+    return world.ScreenToWorld({input.pointerX, input.pointerY});
 }
 
 iVector2 TileOfPoint(const fpVector2& point)

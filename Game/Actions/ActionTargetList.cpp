@@ -83,9 +83,7 @@ void ActionTargetList::PickUnderPointer(UserInput& input, ActionStep& step)
     if (!input.pointerActive)
         return;
     World& world = *step.world;
-    const BattleControlState& control = world.control;
-    const fpVector2 point{input.pointerX * control.pointerScale.x + control.pointerOffset.x,
-                          input.pointerY * control.pointerScale.y + control.pointerOffset.y};
+    const fpVector2 point = world.ScreenToWorld({input.pointerX, input.pointerY});
     const GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
     for (const std::int32_t id : targets) {

@@ -61,9 +61,7 @@ bool CoversClickable()
 
 fpVector2 WalkPointerInWorld(const UserInput& input, const World& world)
 {
-    const BattleControlState& control = world.control;
-    return {input.pointerX * control.pointerScale.x + control.pointerOffset.x,
-            input.pointerY * control.pointerScale.y + control.pointerOffset.y};
+    return world.ScreenToWorld({input.pointerX, input.pointerY});
 }
 
 } // namespace

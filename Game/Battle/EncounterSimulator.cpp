@@ -388,8 +388,10 @@ void EncounterSimulator::AssignMasterLoot(PopulationContext& context, std::int32
             context.entries[freeSlots.back()].lootIndex = index;
             freeSlots.pop_back();
         } else {
+            // One chest per entry: the population places as many objects as an entry counts.
             PopulationEntry entry;
             entry.name = mapped_const_string_ref::Intern(kMasterLootName);
+            entry.count = 1;
             entry.lootIndex = index;
             context.entries.push_back(entry);
         }

@@ -84,7 +84,7 @@ public:
     TileMap* BuildEncounter(const std::string& nodeName, const EncounterRequest& request, bool restart);
 
     // Master loot indices 0..lootCount-1: the level's placed "loot_master" entries take them from
-    // the last one back, then new entries are appended.
+    // the last one back, then new entries of one chest each are appended.
     static void AssignMasterLoot(PopulationContext& context, std::int32_t lootCount);
 
     // ---- Phases ----

@@ -162,9 +162,7 @@ double FireActionBattle::GetBattleTime() const
 
 fpVector2 FireActionBattle::GetPointerWorld(const UserInput& input) const
 {
-    const BattleControlState& control = world_->control;
-    return {input.pointerX * control.pointerScale.x + control.pointerOffset.x,
-            input.pointerY * control.pointerScale.y + control.pointerOffset.y};
+    return world_->ScreenToWorld({input.pointerX, input.pointerY});
 }
 
 bool FireActionBattle::CanMouseAim(const UserInput& input) const

@@ -3,9 +3,11 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/NotificationSink.h"
 #include "Game/Battle/EntitySimulator.h"
@@ -94,6 +96,7 @@ void Game::RequestSave(SaveGameFrequency frequency)
 
 void Game::OnSaveRequested(SaveGameFrequency frequency)
 {
+    LogLine(LogCategory::Saves, LogHandler::LevelDebug, "Save requested: " + std::to_string(ToNumber(frequency)));
     RaisePendingSave(frequency);
 }
 
@@ -125,10 +128,15 @@ void Game::WriteSaveFile()
     if (result == SaveWriteResult::NoFileName)
         return;
     NotificationSink& notifications = GetUserInterface().GetNotifications();
-    if (result == SaveWriteResult::Written)
+    if (result == SaveWriteResult::Written) {
         notifications.ShowTexture(kSavedIcon, kSavedIconSpinRadiansPerSecond, kSavedIconScale);
-    else
+        LogLine(LogCategory::Saves, LogHandler::LevelNotice,
+                "Save written in slot " + std::to_string(GetContext().profiles->CurrentSlot + 1));
+    } else {
         notifications.ShowText(Localize(kSaveFailedText));
+        LogLine(LogCategory::Saves, LogHandler::LevelWarning,
+                "Save failed in slot " + std::to_string(GetContext().profiles->CurrentSlot + 1));
+    }
     pendingArchive_.reset();
 }
 

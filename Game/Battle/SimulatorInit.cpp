@@ -116,6 +116,11 @@ void Simulator::Init()
     locomotionHooks.hasAdjacentEnemies = [this](const iVector2& tile, const Actor& unit) {
         return members_->tactics->HasAdjacentEnemies(tile, unit);
     };
+    // A unit of the crew that starts a walk (0) or arrives on a tile (1) uses what it walks over:
+    // a chest, a pickup (the interaction member is built below).
+    locomotionHooks.findInteractableAt = [this](Actor& unit, std::int32_t kind) {
+        GetInteractionSimulator().FindInteractableAt(unit, kind != 0);
+    };
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
     // The controller holds the record of the members it reaches; each is built at its own place.

@@ -412,8 +412,7 @@ void TacticsController::HandleAimClick(Actor& unit, UserInput& input)
         }
     }
     const BattleControlState& control = world_->control;
-    const fpVector2 pointerWorld(input.pointerX * control.pointerScale.x + control.pointerOffset.x,
-                                 input.pointerY * control.pointerScale.y + control.pointerOffset.y);
+    const fpVector2 pointerWorld = world_->ScreenToWorld({input.pointerX, input.pointerY});
     // A pointer action that a HUD button just took is not the battle's.
     const bool pointerActs = input.pointerActive && world_->hudPointerTimer <= 0.0f;
     if (battle && pointerActs) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -611,6 +613,8 @@ void TurnSimulator::OnNextFaction()
         return;
     }
     ShowTurnPanel(faction);
+    LogLine(LogCategory::General, LogHandler::LevelNotice,
+            "Turn of " + faction + " begun in round " + std::to_string(world_->roundCounter));
     PostNextActorDelta(1);
 }
 

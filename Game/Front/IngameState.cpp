@@ -26,6 +26,7 @@
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/NullPresentation.h"
+#include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -45,8 +46,10 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/ProfileSaves.h"
+#include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Space/SpaceMapGraph.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
@@ -325,8 +328,12 @@ std::vector<std::string> Ingame::DumpUi() const
     lines.insert(lines.begin(),
                  (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
     lines.insert(lines.begin(), DescribeWorld(world));
-    const std::vector<std::string> units = DescribeUnits(world);
+    std::vector<std::string> units = DescribeUnits(world);
+    const std::vector<std::string> mission = DescribeMission(world);
+    units.insert(units.end(), mission.begin(), mission.end());
     lines.insert(lines.begin() + 2, units.begin(), units.end());
+    if (const std::optional<std::string> aim = DescribeAim(world))
+        lines.insert(lines.begin() + 2, *aim);
     if (const std::shared_ptr<Persistent>& campaign = game_->GetSession().persistent; campaign != nullptr)
         lines.insert(lines.begin() + 2, DescribeCampaign(*campaign));
     return lines;
@@ -377,6 +384,54 @@ std::vector<std::string> Ingame::DescribeUnits(const World& world)
     return lines;
 }
 
+std::optional<std::string> Ingame::DescribeAim(const World& world)
+{
+    const Actor* active = world.GetActiveActor();
+    if (active == nullptr || !active->aimFlag)
+        return std::nullopt;
+    // The aim marker where it shows in view units: a click there fires.
+    const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
+    const std::string pose =
+        world.rigidCharacters != nullptr ? world.rigidCharacters->GetCurrentAnimation(*active) : std::string();
+    // What the sight line's forecast flight strikes first, as the player sees it end there.
+    std::string hits = "-";
+    if (const Entity* found = world.registry.Find(active->aimPreviewId);
+        found != nullptr && found->type == EntityType::Projectile) {
+        for (const ProjectileHitEvent& event : static_cast<const Projectile*>(found)->events) {
+            if ((event.kind == ProjectileEventKind::Hit || event.kind == ProjectileEventKind::Stop) &&
+                event.entity.IsValid()) {
+                hits = std::to_string(event.entity.value);
+                break;
+            }
+        }
+    }
+    return (boost::format("aim at=%1%,%2% placed=%3% dragging=%4% posewait=%5% clear=%6% pose=%7% hits=%8%") %
+            std::lround(shown.x) % std::lround(shown.y) % (active->aimPointPlaced ? 1 : 0) %
+            (active->aimDragging ? 1 : 0) % (active->poseWait ? 1 : 0) % (active->muzzleClear ? 1 : 0) %
+            (pose.empty() ? "-" : pose) % hits)
+        .str();
+}
+
+std::vector<std::string> Ingame::DescribeMission(const World& world)
+{
+    std::vector<std::string> lines;
+    for (const ObjectiveState& record : world.objectives)
+        lines.push_back((boost::format("objective %1% %2% %3%/%4%") % record.Name.str() % ToNumber(record.State) %
+                         record.Progress % record.Count)
+                            .str());
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
+        for (const TileMapZone& zone : static_cast<const TileMap&>(*entity).Zones) {
+            if (!zone.Active)
+                continue;
+            std::string line = "zone " + std::to_string(zone.EntityId) + " " + std::to_string(ToNumber(zone.Type));
+            for (const iVector2& tile : zone.Route)
+                line += " " + std::to_string(tile.x) + "," + std::to_string(tile.y);
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
 std::string Ingame::DescribeWorld(const World& world)
 {
     const Actor* active = world.GetActiveActor();
@@ -384,13 +439,15 @@ std::string Ingame::DescribeWorld(const World& world)
     const GameState state = world.gameSession != nullptr ? world.gameSession->GetGameState() : GameState::None;
     const iVector2 unitTile = active != nullptr ? active->GetTilePosition() : iVector2{-1, -1};
     const iVector2& cursor = world.tacticsCursor.tile;
+    // "held" while a step of the sequence runs or the HUD is frozen: the crew's clicks are dropped then.
+    const bool held = HasUnfinishedStep(world.sequenceQueue) || world.inputFreeze != 0;
     return (boost::format("world steps=%1% state=%2% active=%3% action=%4% phase=%5% acted=%6% faction=%7% "
-                          "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13%") %
+                          "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13% input=%14%") %
             world.stepCount % WordOf(state) % (active != nullptr ? active->id.value : 0u) %
             (action.empty() ? "-" : action) % (active != nullptr ? active->actionPhase : 0) %
             (active != nullptr && active->hasPerformedAnyAction ? 1 : 0) % world.GetActiveFactionName() % unitTile.x %
             unitTile.y % cursor.x % cursor.y % std::lround(world.camera.position.x) %
-            std::lround(world.camera.position.y))
+            std::lround(world.camera.position.y) % (held ? "held" : "free"))
         .str();
 }
 

@@ -11,6 +11,7 @@
 // has docked; with "Debug.DumpUi" set, the next update prints DumpUi.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,23 @@ public:
     std::vector<std::string> DumpUi() const;
     //   world steps=<n> state=<game state> active=<unit id, 0 for none> action=<name, - for none>
     //         phase=<0|1|2> acted=<0|1> faction=<active faction> unit=<x>,<y> cursor=<x>,<y>
-    //         view=<x>,<y>
-    // with the active unit's tile (-1,-1 for none), the tactics cursor's tile and the world point at
-    // the view's centre, in whole world units.
+    //         view=<x>,<y> input=<free|held>
+    // with the active unit's tile (-1,-1 for none), the tactics cursor's tile, the world point at
+    // the view's centre, in whole world units, and whether the crew's orders are taken now.
     static std::string DescribeWorld(const World& world);
+    // "aim at=<x>,<y> placed=<0|1> dragging=<0|1> posewait=<0|1> clear=<0|1> pose=<animation>
+    // hits=<id>" while the active unit aims a fire action: its aim point in view units, the aim's
+    // flags, the character's current animation and the entity the sight line's forecast flight
+    // strikes first ("-" for none); nothing otherwise.
+    static std::optional<std::string> DescribeAim(const World& world);
     // One "unit <id> <faction> <tile x>,<tile y> <hit points> at=<x>,<y>" line per living unit, x and y
     // where its middle shows on screen.
     static std::vector<std::string> DescribeUnits(const World& world);
+    // The mission's state: one "objective <name> <status number> <progress>/<required>" line per
+    // record of the encounter's objective list, then one "zone <owner id> <type number> <x>,<y>..."
+    // line per active zone of every tile map with the tiles of its route, in world tiles as the
+    // unit lines give them (type 0 is an evacuation zone).
+    static std::vector<std::string> DescribeMission(const World& world);
     // "campaign money=<n> experience=<crew's points> items=<a,b> completed=<location,...>": what the
     // campaign has gained so far, "-" for an empty list.
     static std::string DescribeCampaign(const Persistent& campaign);

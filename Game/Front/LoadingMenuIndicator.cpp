@@ -2,9 +2,19 @@
 
 #include <string>
 
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Front/LoadingMenu.h"
 
 namespace qrn {
+
+namespace {
+
+void LogIndicator(const char* what)
+{
+    LogLine(LogCategory::General, LogHandler::LevelInfo, std::string("Loading indicator ") + what);
+}
+
+} // namespace
 
 LoadingMenuIndicator::LoadingMenuIndicator(std::shared_ptr<LoadingMenu> menu) : menu_(std::move(menu)) {}
 
@@ -12,6 +22,7 @@ LoadingMenuIndicator::~LoadingMenuIndicator() = default;
 
 void LoadingMenuIndicator::Show()
 {
+    LogIndicator("shown");
     if (!initialized_) {
         initialized_ = true;
         menu_->Initialize();
@@ -22,6 +33,8 @@ void LoadingMenuIndicator::Show()
 
 void LoadingMenuIndicator::Close()
 {
+    if (!menu_->IsClosing())
+        LogIndicator("closing");
     menu_->Close();
 }
 

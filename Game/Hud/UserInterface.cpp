@@ -26,6 +26,8 @@
 #include "Game/Hud/ButtonsUI.h"
 #include "Game/Hud/CrewUI.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/Menus/AbilityMenu.h"
+#include "Game/Hud/Menus/AfterMissionDump.h"
 #include "Game/Hud/Menus/DifficultyMenu.h"
 #include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/InfoCardMenu.h"
@@ -207,10 +209,13 @@ std::vector<std::string> UserInterface::Dump() const
         if (host == nullptr || host->screen == nullptr)
             continue;
         append(DumpUiTree(*host->screen, BattleMenuKindName(kind)));
+        append(DumpAfterMissionScreen(*host->screen, BattleMenuKindName(kind)));
         if (const auto* experience = dynamic_cast<const ExperienceMenu*>(host->screen.get());
             experience != nullptr && experience->abilityMenu != nullptr && !experience->abilityMenu->closed) {
             lines.emplace_back("menu ability");
             append(DumpUiTree(*experience->abilityMenu, "ability"));
+            if (const auto* ability = dynamic_cast<const AbilityMenu*>(experience->abilityMenu.get()))
+                append(DumpBarPrompts(ability->bar, "ability"));
         }
     }
     // The crew choice's rows and slots, and its inventory while one is open.

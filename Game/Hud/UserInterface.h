@@ -130,7 +130,9 @@ public:
     void HideBanner(const std::string& name) override;
     void ClearBanners() override;
     bool IsBannerShown(const std::string& name) const override;
-    // "menu <kind>" per open menu, the info card's line while one is up (InfoCardMenu::DumpLine),
+    // "menu <kind>" per open menu; the trees of the screens after a mission with their own lines
+    // (AfterMissionDump.h) and a level-up's ability menu with its "abilityprompt" lines; the info
+    // card's line while one is up (InfoCardMenu::DumpLine),
     // "popup" while one shows, "talk <name tag> | <dialogue text>"
     // while the dialogue box shows a line, "prompt <text> <actions>" per prompt
     // in the strip, "bar <action> <text>[ disabled]" per shown entry of the tactics prompt bar, then

@@ -28,9 +28,6 @@ struct BattleControlState
     bool hoverValid = false;
     fpVector2 hoverPoint;
     iVector2 hoverTile;
-    // Pointer to world: world = pointer x scale + offset.
-    fpVector2 pointerScale{1.0f, 1.0f};
-    fpVector2 pointerOffset;
     // The HUD holds the player's controls.
     bool controlLock = false;
     // Action names the mission has switched off.

@@ -224,6 +224,9 @@ public:
     unordered_map<std::int32_t, std::int32_t> workingMap;
     // The battle's view transform; the Game refreshes its viewport every step.
     Camera2D camera;
+    // A point of the screen in view units (the pointer's) in the world, through the battle camera's
+    // inverse view.
+    fpVector2 ScreenToWorld(const fpVector2& screen) const { return camera.inverseView.TransformPoint(screen); }
     // The battle camera's eased look point, the user's hold and the shake and recoil on top.
     BattleCameraState cameraState;
     // Aim input and AI order working state.

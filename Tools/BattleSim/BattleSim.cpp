@@ -522,10 +522,11 @@ void Click(Game& game, const BattleSimClick& click, std::int32_t frame, std::ost
     } else {
         out << frame << " aim " << click.x << " " << click.y << "\n";
     }
-    const BattleControlState& control = world.control;
+    // Where the battle camera shows the point: the game reads the pointer back through its view.
+    const fpVector2 screen = world.camera.view.TransformPoint(point);
     UserInput input;
-    input.pointerX = (point.x - control.pointerOffset.x) / control.pointerScale.x;
-    input.pointerY = (point.y - control.pointerOffset.y) / control.pointerScale.y;
+    input.pointerX = screen.x;
+    input.pointerY = screen.y;
     input.pointerActive = true;
     input.pointerDown = true;
     input.pointerPressed = true;

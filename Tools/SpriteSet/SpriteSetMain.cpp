@@ -1,5 +1,6 @@
 // spritec set <description.xml> <output-folder> <set-name>
-//     spriteset.dat, atlas0.png, atlas0.txt and atlas.lst of one sprite set.
+//     spriteset.dat, atlas0.png and atlas0.txt (atlas1 and on when the pictures need more room)
+//     and atlas.lst of one sprite set.
 // spritec atlases <description.xml> <bundle-folder>
 //     Atlases/<name>.png and .txt per atlas, and Atlases/atlases.map.
 #include <cstdio>

@@ -136,6 +136,36 @@ TEST_F(ActionBarContent, TheCrewCarriesAttackGuardAndGrenadeFirstWithSoundsAndKe
     EXPECT_NE(ActionDefinition::Get("guard").SelectSound, grenade.SelectSound);
 }
 
+// No action's shortcut is the pointer's main button: the bar picks an action again whenever its
+// shortcut is let go and takes the input, so a click on the battle (the shot's aim, then its marker)
+// would reach neither the aim nor the marker; the attack stays on the trigger of a pad.
+TEST_F(ActionBarContent, NoActionsShortcutIsTheMainMouseButton)
+{
+    std::vector<std::string> controls;
+    ASSERT_GT(FileHandler::ReadLines("Config/default_controls.cfg", controls, FileHandler::ContentRoot, true), 0u);
+    const auto binding = [&controls](const std::string& name) {
+        const auto line = std::find_if(controls.begin(), controls.end(),
+                                       [&name](const std::string& text) { return text.rfind(name + " =", 0) == 0; });
+        return line != controls.end() ? *line : std::string();
+    };
+    size_t shortcuts = 0;
+    const DefinitionTable<ActionDefinition>& actions = TableOf<ActionDefinition>();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const ActionDefinition& action = actions.At(i);
+        if (action.InputAction.empty())
+            continue;
+        SCOPED_TRACE(action.Name.str());
+        // An input the controls leave unbound (the walk's "move") is no one's button.
+        const std::string line = binding(action.InputAction.str());
+        if (line.empty())
+            continue;
+        ++shortcuts;
+        EXPECT_EQ(line.find("Mouse.Left"), std::string::npos) << line;
+    }
+    EXPECT_GT(shortcuts, 0u);
+    EXPECT_NE(binding("fire").find("Gamepad.RightTrigger"), std::string::npos);
+}
+
 // The guard's short wait, in which the bar's cancel can still take it back, is a declared option
 // that starts on; undeclared it would read as off.
 TEST_F(ActionBarContent, TheGuardConfirmationIsADeclaredOptionThatStartsOn)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +187,29 @@ TEST_F(LanguagesContent, GermanAndPolishTranslateEveryKeyOfTheEnglishTables)
               "menu_options_category_input", "notification_settings_saved", "popup_press_input_title_keyboard"})
             EXPECT_TRUE(keys.count(key)) << key;
     }
+}
+
+// The names the space map and the mission summary show of a territory and a space location have a
+// text in English (and so, by the test above, in German and Polish): the summary's "Reputation in"
+// line names the territory.
+TEST_F(LanguagesContent, EveryTerritoryAndSpaceLocationNameHasAText)
+{
+    const std::set<std::string> english = TableKeys("en");
+    size_t names = 0;
+    for (const char* file : {"Definitions/territories.xml", "Definitions/space_locations.xml"}) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> lines;
+        ASSERT_GT(FileHandler::ReadLines(file, lines, FileHandler::ContentRoot, false), 0u);
+        static const std::regex key(R"(<(?:Locked)?Localized(?:Name|Desc)Id>([^<]+)</)");
+        for (const std::string& line : lines) {
+            std::smatch m;
+            if (!std::regex_search(line, m, key))
+                continue;
+            ++names;
+            EXPECT_TRUE(english.count(m[1])) << m[1];
+        }
+    }
+    EXPECT_GT(names, 0u);
 }
 
 // The bundle's tables load, and a change between English and German keeps the fonts.

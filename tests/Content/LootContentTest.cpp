@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Audio/SoundBank.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -143,6 +144,24 @@ TEST_F(LootContentTest, TheSupplyCrateHoldsAnotherEntryBeforeItsMoney)
         }
     }
     EXPECT_NE(Localize(crate->LocalizedNameId.str()), crate->LocalizedNameId.str());
+}
+
+// The loot screen names each find by its key; a find with money of its own shows the amount in it.
+TEST_F(LootContentTest, EveryLootHasItsNameAndAMoneyLootsNameShowsTheAmount)
+{
+    const DefinitionTable<LootDefinition>& loots = TableOf<LootDefinition>();
+    ASSERT_GT(loots.size(), 0u);
+    for (size_t i = 0; i < loots.size(); ++i) {
+        const LootDefinition& loot = loots.At(i);
+        SCOPED_TRACE(loot.Name.str());
+        const std::string key = loot.LocalizedNameId.str();
+        ASSERT_FALSE(key.empty());
+        EXPECT_NE(Localize(key), key);
+        if (loot.Money != 0) {
+            const std::string named = FormatLocalized(key, "4321");
+            EXPECT_NE(named.find("4321"), std::string::npos) << named;
+        }
+    }
 }
 
 } // namespace

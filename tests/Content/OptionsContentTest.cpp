@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Graphics/FontFormat.h"
+#include "Framework/Code/Common/Graphics/TextLayout.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
@@ -291,6 +293,27 @@ TEST_F(OptionsContentTest, TheRowsReadAndStoreTheirSettings)
     // The version goes into its label.
     auto versioned = Open(OptionsMenuHooks{"Release 1 (v2.3)"});
     EXPECT_EQ(versioned->versionLabel->BuildText(), "Release 1 (v2.3)");
+}
+
+// A layout without a version label of its own ends the game category with a text row: it shows
+// the version in the bundle's small body font, every glyph on the row's line.
+TEST_F(OptionsContentTest, TheVersionRowShowsTheVersionInTheSmallBodyFont)
+{
+    const Font* small = texts_.fonts.FindFont(OptionsMenu::kVersionFont);
+    ASSERT_NE(small, nullptr) << "the bundle's font set names " << OptionsMenu::kVersionFont;
+    const std::string version = "Release 1 (v2.3)";
+    auto row =
+        std::make_shared<OptionsLabel>(&components_, std::string(), std::string(), version, OptionsMenu::kVersionFont);
+    ASSERT_NE(row->text, nullptr);
+    EXPECT_EQ(row->text->font, small);
+    row->text->UpdateTextLayout();
+    ASSERT_NE(row->text->layout, nullptr);
+    EXPECT_EQ(row->text->layout->font, small);
+    std::string laid;
+    for (const TextElement& element : row->text->layout->elements)
+        laid.push_back(element.glyph != nullptr ? static_cast<char>(element.glyph->code) : '\0');
+    EXPECT_EQ(laid, version);
+    EXPECT_FALSE(row->text->textOverflow);
 }
 
 TEST_F(OptionsContentTest, TheColumnWrapsAndTheListsReturnToIt)

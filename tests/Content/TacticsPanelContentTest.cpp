@@ -72,6 +72,24 @@ TEST_F(TacticsPanelContent, TheTacticsLayoutHasEveryPieceOfThePanel)
     EXPECT_FLOAT_EQ(panel->crewArea->iconScale, expected);
 }
 
+class TacticsPanelTexts : public TacticsPanelContent
+{
+protected:
+    test::BundleTexts texts_{components_, assets_};
+};
+
+TEST_F(TacticsPanelTexts, TheStatusStripShowsTheCrewsMoneyInItsOwnWords)
+{
+    world_.displayedMoney = 150;
+    auto panel = std::make_shared<TacticsUI>(&components_);
+    ASSERT_NE(panel->statusBar, nullptr);
+    ASSERT_NE(panel->statusBar->labelMoney, nullptr);
+    EXPECT_EQ(panel->statusBar->labelMoney->BuildText(), "150 coins");
+    world_.displayedMoney = 95;
+    panel->Update(FrameParams{1.0f / 60.0f, 1.0, false});
+    EXPECT_EQ(panel->statusBar->labelMoney->BuildText(), "95 coins");
+}
+
 TEST_F(TacticsPanelContent, TheStatusAlarmAndDialoguePanelsFindTheirChildren)
 {
     auto status = std::make_shared<StatusUI>(&components_);

@@ -1,11 +1,16 @@
 // The main road played in the real program's window, the way a new player takes it: the logos, the
 // main menu, a new campaign in the first slot at the default difficulty, the crew's ship, the space
-// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding, the
-// battle's action bar and the crew's first walk and end of turn, then Alt+F4. Each step is
-// recognised from the program's log and dump lines, its screen is kept as a picture in the build
-// folder and checked where it has a known mark, and a failure names the step and keeps the last
-// picture and the log beside them.
-#include "tests/Window/SpaceMapWindow.h"
+// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding; the
+// battle, where the crew walks, shoots along the sight line and punches until the cowbots are down
+// and then takes the offer to leave; the mission's summary and experience, the own ship and the
+// space map again, Alt+F4, and a second start whose campaign slot continues with the raid done and
+// the crew's experience kept. Each step is recognised from the program's log and dump lines, every
+// wait has a limit, its screen is kept as a picture in the build folder and checked where it has a
+// known mark, and a failure names the step and keeps the last picture, the log and the dumps beside
+// them.
+#include "tests/Window/LootWindow.h"
+
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,7 +130,76 @@ bool CrewReady(const std::vector<std::string>& dump)
            !HasLine(dump, "popup");
 }
 
-class PlaythroughTest : public SpaceMapWindowFixture
+// The dump's "aim at=<x>,<y> placed=<0|1> dragging=<0|1> posewait=<0|1> clear=<0|1> pose=<name>" line:
+// where the active unit's aim marker shows, in view units.
+struct AimLine
+{
+    int x = 0;
+    int y = 0;
+    bool placed = false;
+    bool poseWait = true;
+    // What the sight line ends on: an entity id, "-" for nothing.
+    std::string hits;
+};
+
+std::optional<AimLine> AimOf(const std::vector<std::string>& dump)
+{
+    static const std::regex line(
+        R"(^aim at=(-?\d+),(-?\d+) placed=([01]) dragging=[01] posewait=([01]) clear=[01] pose=\S+ hits=(\S+)$)");
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            return AimLine{std::stoi(m[1]), std::stoi(m[2]), m[3] == "1", m[4] == "1", m[5]};
+    }
+    return std::nullopt;
+}
+
+// The tiles of the evacuation zones: the dump's "zone <owner> 0 <x>,<y>..." lines.
+std::vector<std::pair<int, int>> EvacuationTilesOf(const std::vector<std::string>& dump)
+{
+    static const std::regex tile(R"((-?\d+),(-?\d+))");
+    std::vector<std::pair<int, int>> tiles;
+    for (const std::string& text : dump) {
+        std::smatch head;
+        if (!std::regex_search(text, head, std::regex(R"(^zone \d+ 0 )")))
+            continue;
+        const std::string rest = head.suffix();
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), tile); it != std::sregex_iterator(); ++it)
+            tiles.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    }
+    return tiles;
+}
+
+bool InZone(const std::vector<std::pair<int, int>>& zone, const UnitLine& unit)
+{
+    return std::find(zone.begin(), zone.end(), std::pair{unit.tileX, unit.tileY}) != zone.end();
+}
+
+// The number key that picks the bar's action of that name (its place counted from 1), empty when
+// the bar lacks it or shows it disabled.
+std::string KeyOf(const std::vector<std::string>& dump, const std::string& action)
+{
+    for (const IconLine& icon : IconsOf(dump))
+        if (icon.name == action && !icon.disabled)
+            return std::to_string(icon.index + 1);
+    return {};
+}
+
+// A unit next to another, diagonals too: the one stands within the other's reach of a punch.
+bool Adjacent(const UnitLine& a, const UnitLine& b)
+{
+    return std::abs(a.tileX - b.tileX) <= 1 && std::abs(a.tileY - b.tileY) <= 1;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class PlaythroughTest : public LootWindowFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
@@ -140,6 +215,9 @@ protected:
                 fs::copy_file(lastShot_, Folder() / "failed_last_screen.png", fs::copy_options::overwrite_existing,
                               error);
             std::ofstream(Folder() / "failed_log.txt") << Log();
+            // The dumps the road read, the last ones last.
+            fs::copy_file(work_ / "out.txt", Folder() / "failed_dumps.txt", fs::copy_options::overwrite_existing,
+                          error);
             std::cout << "The playthrough failed at the step \"" << step_ << "\"; see " << Folder() << "\n";
         }
         SpaceMapWindowFixture::TearDown();
@@ -160,13 +238,14 @@ protected:
 
     // Keeps the window's picture as "<nn>_<name>.png" until `mark` sees its mark on it, reading the
     // screen again while it fades in; false when the mark never showed.
-    bool Shot(const std::string& name, const std::function<bool(const std::vector<unsigned char>&)>& mark)
+    bool Shot(const std::string& name, const std::function<bool(const std::vector<unsigned char>&)>& mark,
+              int tries = kShotTries)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d_", ++shots_);
         lastShot_ = Folder() / (number + name + ".png");
-        for (int tries = 0; tries < kShotTries; ++tries) {
-            if (tries > 0)
+        for (int read = 0; read < tries; ++read) {
+            if (read > 0)
                 std::this_thread::sleep_for(250ms);
             const std::vector<unsigned char> pixels = Screenshot(lastShot_);
             if (pixels.size() == static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3) && mark(pixels))
@@ -225,9 +304,12 @@ protected:
     {
         std::string seen;
         const std::string key = towards > unit.tileX ? "Right" : "Left";
+        // A walk may spend the unit's activation: then the next order is another unit's, or the
+        // offer to leave that ends the crew's turn.
         const auto moved = [&unit](const std::vector<std::string>& lines) {
             const std::optional<UnitLine> now = UnitOf(lines, unit.id);
-            return now && (now->tileX != unit.tileX || now->tileY != unit.tileY) && CrewReady(lines);
+            return now && (now->tileX != unit.tileX || now->tileY != unit.tileY) &&
+                   (CrewReady(lines) || HasLine(lines, "popup"));
         };
         for (int attempt = 0; attempt < 3; ++attempt) {
             PressOn(window_, key);
@@ -246,17 +328,158 @@ protected:
         FAIL() << At() << "unit " << unit.id << " did not walk " << key << ":\n" << seen << Log();
     }
 
+    // A left click on a point of the view (the window shows it at half size); the pointer stays
+    // there, as an aim that follows it would.
+    void ClickView(int x, int y) const
+    {
+        Tool("xdotool windowfocus --sync " + window_);
+        Tool("xdotool mousemove --window " + window_ + " " + std::to_string(x / kViewPerWindowPixel) + " " +
+             std::to_string(y / kViewPerWindowPixel) + " click 1");
+    }
+
+    // The active unit shoots at the target: its number key picks the attack, a click on the target
+    // puts the aim marker there and a click on the marker fires. Returns once the shot has landed
+    // (or missed) and the unit's attack is put down.
+    void Shoot(const UnitLine& unit, const UnitLine& target)
+    {
+        std::string seen;
+        const std::string key = KeyOf(LastDump(), "attack");
+        ASSERT_FALSE(key.empty()) << At() << "no attack on the bar:\n" << Joined(LastDump());
+        Press(
+            key,
+            [](const auto& lines) {
+                const std::optional<AimLine> aim = AimOf(lines);
+                return aim && !aim->poseWait && DumpField(WorldOf(lines), "action") == "attack";
+            },
+            "the attack's aim");
+        ASSERT_FALSE(HasFatalFailure());
+        // The shot falls on its way: as a player follows the sight line, the aim goes up from the
+        // target's middle until the line ends on the target. A click near the marker would fire, so
+        // each new aim is taken from a point well above first.
+        bool aimed = false;
+        const int parkY = target.y - 400;
+        for (int lift = 0; lift <= 160 && !aimed; lift += 20) {
+            const int x = target.x;
+            for (const int y : {parkY, target.y - lift}) {
+                const auto placed = [x, y](const auto& lines) {
+                    const std::optional<AimLine> aim = AimOf(lines);
+                    return aim && aim->placed && std::abs(aim->x - x) <= 8 && std::abs(aim->y - y) <= 8;
+                };
+                bool there = false;
+                for (int attempt = 0; attempt < 3 && !there; ++attempt) {
+                    ClickView(x, y);
+                    there = WaitForDump(placed, 10s, seen);
+                }
+                ASSERT_TRUE(there) << At() << "a click did not put the aim at " << x << "," << y << ":\n" << seen;
+            }
+            // The forecast follows the aim within a few frames.
+            aimed = WaitForDump(
+                [&target](const auto& lines) { return AimOf(lines) && AimOf(lines)->hits == target.id; }, 2s, seen);
+        }
+        ASSERT_TRUE(aimed) << At() << "no aim above unit " << target.id << " has its sight line end on it:\n" << seen;
+        const AimLine marker = *AimOf(LastDump());
+        const auto fired = [&unit](const auto& lines) {
+            const std::string world = WorldOf(lines);
+            return DumpField(world, "acted") == "1" || DumpField(world, "active") != unit.id;
+        };
+        bool shot = false;
+        for (int attempt = 0; attempt < 3 && !shot; ++attempt) {
+            ClickView(marker.x, marker.y);
+            shot = WaitForDump(fired, 10s, seen);
+        }
+        ASSERT_TRUE(shot) << At() << "a click on the aim marker did not fire:\n" << seen << Log();
+        // The shot's flight: the target is hurt or gone, or the shot missed.
+        WaitForDump(
+            [&target](const auto& lines) {
+                const std::optional<UnitLine> now = UnitOf(lines, target.id);
+                return !now || now->hitPoints < target.hitPoints;
+            },
+            15s, seen);
+        // The first shot spends the activation; the free shots after it keep the attack picked,
+        // and Escape puts it down.
+        const auto done = [&unit](const auto& lines) {
+            const std::string world = WorldOf(lines);
+            return DumpField(world, "active") != unit.id || DumpField(world, "action") != "attack";
+        };
+        if (!WaitForDump(done, 5s, seen))
+            Press("Escape", done, "the attack put down");
+    }
+
+    // The active unit punches the enemy beside it: the melee's number key, then the prompt's key.
+    void Punch(const UnitLine& unit)
+    {
+        const std::string key = KeyOf(LastDump(), "melee");
+        ASSERT_FALSE(key.empty()) << At() << "no punch on the bar:\n" << Joined(LastDump());
+        Press(
+            key, [](const auto& lines) { return DumpField(WorldOf(lines), "action") == "melee"; }, "the punch picked");
+        ASSERT_FALSE(HasFatalFailure());
+        // The punch is over once the melee is put down again.
+        Press(
+            "e",
+            [&unit](const auto& lines) {
+                const std::string world = WorldOf(lines);
+                return DumpField(world, "action") != "melee" || DumpField(world, "active") != unit.id;
+            },
+            "the punch");
+    }
+
+    // The text of a string key in a language of the bundle copy: its main table first, then the
+    // added "<language>_*.csv" tables.
+    std::string Text(const std::string& language, const std::string& key) const
+    {
+        const fs::path folder = work_ / "Bundle" / "Language";
+        std::vector<fs::path> tables;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(language + "_") && name.ends_with(".csv"))
+                tables.push_back(entry.path());
+        }
+        std::sort(tables.begin(), tables.end());
+        tables.insert(tables.begin(), folder / (language + ".csv"));
+        for (const fs::path& path : tables) {
+            std::istringstream table(ReadText(path));
+            for (std::string line; std::getline(table, line);) {
+                if (line.starts_with(key + "\t"))
+                    return line.substr(key.size() + 1);
+            }
+        }
+        return {};
+    }
+
+    // How many lines of the log hold the text.
+    size_t LogCount(const std::string& text) const
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+
+    // Asks until the condition holds or the time is up.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     std::string window_;
     std::string step_;
     fs::path lastShot_;
     int shots_ = 0;
 };
 
-TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
+TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
     Step("logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed});
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice"});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
     ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
@@ -287,7 +510,8 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
     // A new campaign: nothing completed yet.
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
-    EXPECT_FALSE(CampaignOf(LastDump())->Completed(kRaidLocation)) << At() << seen;
+    const CampaignLine before = *CampaignOf(LastDump());
+    EXPECT_FALSE(before.Completed(kRaidLocation)) << At() << seen;
 
     // The console on the crew's deck opens the map; the debug command stands in for the walk there.
     Step("space map");
@@ -351,16 +575,23 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
 
     Step("boarding");
     ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+    ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
     ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
 
     // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
     Step("battle");
     {
         const std::map<std::string, ActionData> actions = ReadActions();
-        const std::vector<IconLine> icons = IconsOf(LastDump());
-        ASSERT_FALSE(icons.empty()) << At() << seen;
+        ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
+        // The bar lays itself out again as the turn begins: each picture is held against the dump
+        // that follows it.
         EXPECT_TRUE(Shot("battle",
                          [&](const std::vector<unsigned char>& pixels) {
+                             std::string read;
+                             WaitForDump([](const auto&) { return true; }, 5s, read);
+                             const std::vector<IconLine> icons = IconsOf(LastDump());
+                             if (icons.empty())
+                                 return false;
                              for (const IconLine& icon : icons) {
                                  if (!actions.contains(icon.name))
                                      return false;
@@ -378,8 +609,7 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
             << At() << "the action bar's icons, see " << lastShot_;
     }
 
-    // The crew's first unit walks a step along the floor toward the nearest enemy, and its turn
-    // ends with Return.
+    // The crew's first unit walks a step along the floor toward the nearest enemy.
     Step("battle: walk");
     {
         const std::vector<std::string> dump = LastDump();
@@ -390,18 +620,258 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheCrewsFirstWalkInTheBattle)
             return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
         });
         ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
-        Step("battle: end the turn");
-        Press(
-            "Return",
-            [&unit](const auto& lines) {
-                const std::string world = WorldOf(lines);
-                return DumpField(world, "active") != unit->id || DumpField(world, "faction") != kPlayerFaction;
-            },
-            "the next unit");
-        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
+    // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
+    // while cowbots stand is declined.
+    const std::string leaveTitle = English("evacuation_confirm_title");
+    const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
+        return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
+    };
+    bool leaving = false;
+    bool shotKept = false;
+    for (int order = 0; order < 16 && !leaving; ++order) {
+        Step("battle: order " + std::to_string(order + 1));
+        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
+            << At() << "neither the crew's turn nor the offer to leave:\n"
+            << seen << Log();
+        const std::vector<std::string> dump = LastDump();
+        const std::vector<UnitLine> enemies = EnemiesOf(dump);
+        if (offered(dump)) {
+            const bool stay = !enemies.empty();
+            Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
+            if (!stay)
+                EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
+            ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
+            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
+            leaving = !stay;
+            continue;
+        }
+        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+        ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
+        if (enemies.empty()) {
+            // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
+            const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
+            ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
+            if (InZone(zone, *unit)) {
+                Step("battle: wait in the zone");
+                Press(
+                    "Return",
+                    [&](const auto& lines) {
+                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                    },
+                    "the unit's turn ended");
+            } else {
+                Step("battle: back to the zone");
+                ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            continue;
+        }
+        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
+                   std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
+        });
+        if (Adjacent(*unit, enemy)) {
+            Step("battle: punch " + enemy.id);
+            ASSERT_NO_FATAL_FAILURE(Punch(*unit));
+        } else if (KeyOf(dump, "attack").empty()) {
+            // The attack cools down after a shot: the unit guards, which ends its activation.
+            Step("battle: guard");
+            Press(
+                "Return",
+                [&](const auto& lines) {
+                    return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                           DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                },
+                "the unit's guard");
+            ASSERT_FALSE(HasFatalFailure());
+        } else {
+            Step("battle: shoot " + enemy.id);
+            ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
+            if (!shotKept)
+                shotKept = Shot("battle_shot", MiddleLit);
+        }
+    }
+    ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+    EXPECT_GT(LogCount("Turn of cowbots begun"), 0u) << At() << "the cowbots never had a turn:\n" << Log();
+
+    // The departure runs its stages, then the mission's summary shows what the raid brought.
+    const size_t savesBefore = LogCount("Save written");
+    // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
+    // to the next one, and once every find has been looked at Return goes on.
+    Step("loot");
+    ASSERT_TRUE(WaitForDump(
+        [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
+        seen))
+        << At() << seen << Log();
+    ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
+    EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
+    ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
+    ASSERT_TRUE(PressUntil(
+        window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
+        << At() << seen;
+
+    Step("mission summary");
+    ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
+    const std::string total = English("mission_summary_total");
+    ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
+    // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
+    const auto totalMark = TextMark(total);
+    EXPECT_TRUE(Shot(
+        "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; }, 120))
+        << At() << "the summary's total and its prompt, see " << lastShot_;
+    Press(
+        "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The experience the crew shares.
+    Step("experience");
+    const std::string share = English("menu_experience_share");
+    ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
+    Press("Return", Without("menu experience"), "the experience screen's end");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Back on the own ship, the campaign records the raid as done and the crew's experience.
+    Step("own ship again");
+    const auto recorded = [](const auto& lines) {
+        const std::optional<CampaignLine> campaign = CampaignOf(lines);
+        return DumpField(WorldOf(lines), "state") == "roaming" && campaign && campaign->Completed(kRaidLocation);
+    };
+    ASSERT_TRUE(WaitForDump(recorded, 120s, seen)) << At() << seen << Log();
+    const CampaignLine won = *CampaignOf(LastDump());
+    EXPECT_GT(won.experience, before.experience) << At() << seen;
+    EXPECT_GT(won.items.size() + static_cast<size_t>(won.money > before.money), before.items.size())
+        << At() << "the chest's loot is the campaign's: " << seen;
+    // The game saves on its own once the crew is home.
+    ASSERT_TRUE(WaitFor([&] { return LogCount("Save written") > savesBefore; }, 60s))
+        << At() << "no save written since the crew left:\n"
+        << Log();
+    // The road's log level leaves the debug lines out: the request before each save is one.
+    EXPECT_EQ(LogCount("Save requested"), 0u) << At() << Log();
+
+    // The space map again, the raid's node done.
+    Step("space map again");
+    ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "space/openMap"})) << At();
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
+    {
+        const std::optional<ViewPoint> ship = ShipOf(LastDump());
+        ASSERT_TRUE(ship.has_value()) << At() << seen;
+        EXPECT_TRUE(
+            Shot("space_map_again",
+                 [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+            << At() << "the ship on the map, see " << lastShot_;
     }
 
     Step("quit");
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
+    // The next start writes a log of its own: this one stays beside the pictures.
+    std::ofstream(Folder() / "first_run_log.txt") << Log();
+
+    // The program again on the same save folder: the campaign's slot continues it where it was left.
+    Step("start again");
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice"});
+    window_ = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window_.empty()) << At() << Log();
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CountText(lines, "Start") == 1; }, 20s, seen))
+        << At() << seen;
+    Press(
+        "Return", [](const auto& lines) { return CountText(lines, "Empty slot") == 2; }, "the profiles, one taken");
+    ASSERT_FALSE(HasFatalFailure());
+    Shot("profiles_again", MiddleLit);
+    Step("continue");
+    PressOn(window_, "Return");
+    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
+        << At() << seen;
+    {
+        const CampaignLine continued = *CampaignOf(LastDump());
+        EXPECT_EQ(continued.money, won.money) << At() << seen;
+        EXPECT_EQ(continued.experience, won.experience) << At() << seen;
+        EXPECT_EQ(continued.items, won.items) << At() << seen;
+        EXPECT_TRUE(continued.Completed(kRaidLocation)) << At() << seen;
+    }
+
+    Step("quit again");
+    QuitWithAltF4(window_);
+}
+
+// The same road's first part with Polish chosen on the command line: every screen reads in Polish,
+// on the extended fonts that hold its letters (the main menu's "Wyjście" and the start popup's
+// "Rozpocznij grę" are lit where the dump puts them), as far as the raid's briefing, whose name is
+// the Polish one.
+TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
+{
+    std::string seen;
+    const std::string language = "pl";
+    Step("pl: logos");
+    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
+                   qrn::kLogLevelSetting, "notice", "-set", "Language.Custom", language});
+    window_ = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window_.empty()) << At() << Log();
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+
+    Step("pl: main menu");
+    std::vector<std::string> menu;
+    for (const char* key : {"menu_start", "menu_options", "menu_extras", "menu_exit"}) {
+        menu.push_back(Text(language, key));
+        ASSERT_FALSE(menu.back().empty()) << At() << key;
+    }
+    ASSERT_NE(menu.back(), English("menu_exit")) << At() << "Polish has a word of its own for the exit";
+    ASSERT_TRUE(WaitForDump(
+        [&menu](const auto& lines) {
+            return std::all_of(menu.begin(), menu.end(),
+                               [&lines](const std::string& text) { return CountText(lines, text) == 1; });
+        },
+        20s, seen))
+        << At() << seen;
+    EXPECT_TRUE(Shot("pl_main_menu", TextMark(menu.back()))) << At() << lastShot_;
+
+    Step("pl: profiles");
+    const std::string empty = Text(language, "menu_profile_slot_empty_header");
+    Press(
+        "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_profiles", TextMark(empty))) << At() << lastShot_;
+
+    Step("pl: difficulty");
+    const std::string regular = Text(language, "difficulty_regular_name");
+    Press(
+        "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_difficulty", TextMark(regular))) << At() << lastShot_;
+
+    Step("pl: start popup");
+    const std::string start = Text(language, "menu_difficulty_start_popup_header") + regular;
+    Press(
+        "Return", [&](const auto& lines) { return CountText(lines, start) == 1; }, "the question that starts it");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Shot("pl_start_popup", TextMark(start))) << At() << lastShot_;
+    PressOn(window_, "Return");
+    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+
+    Step("pl: space map");
+    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
+    ASSERT_TRUE(ClickText(window_, Text(language, "no"), seen)) << At() << seen << Log();
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+
+    // The briefing's header names the raid in Polish. (The bubble is drawn far from where the dump
+    // places it, mostly off screen: its pixels are not checked yet.)
+    Step("pl: briefing");
+    ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
+    const std::string title = Text(language, "encounter_raid_drill_name");
+    ASSERT_NE(title, English("encounter_raid_drill_name")) << At();
+    ASSERT_TRUE(WaitForDumpLine("^ui briefing/.*" + title + "\"$", 20s, seen)) << At() << seen;
+    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+    Shot("pl_briefing", MiddleLit);
+
+    Step("pl: quit");
     QuitWithAltF4(window_);
 }
 

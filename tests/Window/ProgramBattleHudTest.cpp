@@ -25,11 +25,6 @@ constexpr auto kFirstTurnWait = 60s;
 // A pick's sound is a short tone; it is heard when its frequency stands out at this level.
 constexpr double kToneLevel = 0.02;
 
-bool HasLine(const std::vector<std::string>& dump, const std::string& line)
-{
-    return std::find(dump.begin(), dump.end(), line) != dump.end();
-}
-
 class ProgramBattleHudTest : public BattleWindowFixture
 {
 protected:

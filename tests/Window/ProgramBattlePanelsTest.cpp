@@ -237,7 +237,8 @@ TEST_F(ProgramBattlePanelsTest, ACrewPortraitClickMakesItsUnitActive)
     const auto playersTurn = [](const std::vector<std::string>& lines) {
         const std::vector<PlacedLine> portraits = PortraitsOf(lines);
         return WorldField(lines, "state") == "tactics" && WorldField(lines, "faction") == kPlayerFaction &&
-               WorldField(lines, "action") == "walk" && WorldField(lines, "acted") == "0" && portraits.size() >= 2 &&
+               WorldField(lines, "action") == "walk" && WorldField(lines, "acted") == "0" &&
+               WorldField(lines, "input") == "free" && portraits.size() >= 2 &&
                std::count_if(portraits.begin(), portraits.end(), [](const PlacedLine& p) { return p.Has("active"); }) ==
                    1;
     };
@@ -266,6 +267,12 @@ TEST_F(ProgramBattlePanelsTest, ACrewPortraitClickMakesItsUnitActive)
     // turn, may be the second portrait: then the first is clicked before it.
     const auto clickPortrait = [&](size_t index) {
         SCOPED_TRACE("portrait " + std::to_string(index));
+        // A click while the camera still moves to the last chosen unit is dropped.
+        std::string waited;
+        ASSERT_TRUE(WaitForDump(
+            [](const std::vector<std::string>& lines) { return WorldField(lines, "input") == "free"; }, 20s, waited))
+            << "the crew's orders stayed held:\n"
+            << waited;
         const std::vector<std::string> last = LastDump();
         const std::string before = WorldField(last, "active");
         const std::vector<PlacedLine> shown = PortraitsOf(last);

@@ -151,11 +151,11 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
     };
     const auto readDump = [&](Sample& sample) {
         std::string dump;
-        if (!WaitForDumpLine(R"(^world .* action=walk .* cursor=-?\d+,-?\d+ view=-?\d+,-?\d+$)", dump)) {
+        if (!WaitForDumpLine(R"(^world .* action=walk .* cursor=-?\d+,-?\d+ view=-?\d+,-?\d+ input=\w+$)", dump)) {
             ADD_FAILURE() << "no walk in the dump:\n" << dump;
             return false;
         }
-        static const std::regex fields(R"( cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+)$)");
+        static const std::regex fields(R"( cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+) input=\w+$)");
         for (const std::string& line : LastDump()) {
             std::smatch m;
             if (line.starts_with("world ") && std::regex_search(line, m, fields)) {

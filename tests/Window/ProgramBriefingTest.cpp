@@ -75,23 +75,6 @@ std::vector<Cell> CellsOf(const std::vector<std::string>& dump)
     return cells;
 }
 
-// The dump's item showing exactly that text.
-std::string Shows(const std::string& text)
-{
-    return " text=\"" + text + "\"";
-}
-
-bool HasLine(const std::vector<std::string>& dump, const std::string& line)
-{
-    return std::find(dump.begin(), dump.end(), line) != dump.end();
-}
-
-bool AnyLineHas(const std::vector<std::string>& dump, const std::string& text)
-{
-    return std::any_of(dump.begin(), dump.end(),
-                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
 class ProgramBriefingTest : public SpaceMapWindowFixture
 {
 protected:

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -84,6 +85,32 @@ inline std::string ReadText(const fs::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The UI dump's item showing exactly that text, as it appears in its line.
+inline std::string Shows(const std::string& text)
+{
+    return " text=\"" + text + "\"";
+}
+
+inline bool HasLine(const std::vector<std::string>& dump, const std::string& line)
+{
+    return std::find(dump.begin(), dump.end(), line) != dump.end();
+}
+
+inline bool AnyLineHas(const std::vector<std::string>& dump, const std::string& text)
+{
+    return std::any_of(dump.begin(), dump.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The dump's lines that start with the prefix, in their order.
+inline std::vector<std::string> LinesStarting(const std::vector<std::string>& dump, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::copy_if(dump.begin(), dump.end(), std::back_inserter(lines),
+                 [&prefix](const std::string& line) { return line.starts_with(prefix); });
+    return lines;
 }
 
 inline bool HasTool(const char* name)
@@ -233,11 +260,15 @@ protected:
         env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QRN_SOURCE_DIR "/tests/Window/lsan.supp");
         // Preloaded, the software driver stays mapped to the end, so its allocations keep
         // their library's name for the suppressions.
+        // The sanitizer's __tls_get_addr hook misreads the GL driver's thread-local blocks, and the
+        // leak check's tracer then crashes at exit.
+        std::string asanOptions = "ASAN_OPTIONS=intercept_tls_get_addr=0";
         const std::string driver = qrn::testing::SoftwareDriverPath();
         if (!driver.empty()) {
             env.push_back("LD_PRELOAD=" + driver);
-            env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+            asanOptions += ":verify_asan_link_order=0";
         }
+        env.push_back(asanOptions);
         return env;
     }
 

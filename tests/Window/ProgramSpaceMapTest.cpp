@@ -107,8 +107,10 @@ TEST_F(ProgramSpaceMapTest, TheShipTravelsTakesTheExitAndAContinuedCampaignFinds
         ASSERT_TRUE(WaitForDump([](const auto& lines) { return OnNode(lines, "sector_1", "bar_1"); }, 20s, seen))
             << seen;
         ASSERT_TRUE(WaitForLog("Sound request ship_move", 20s)) << Log();
+        // The nodes are clicked where the dump draws them: the camera has caught up with the ship.
         ASSERT_TRUE(
-            WaitForDump([](const auto& lines) { return ShipAtNode(lines, "sector_1", "bar_1"); }, kMapWait, seen))
+            WaitForDump([](const auto& lines) { return ShipAtNode(lines, "sector_1", "bar_1") && MapSettled(lines); },
+                        kMapWait, seen))
             << seen;
         EXPECT_EQ(ShipMoveSounds(), soundsBefore + 1);
 

@@ -183,10 +183,17 @@ void EncounterDescriptionPanel::BuildIcons(const EncounterDefinition& shown)
             x += kCrewStep * scale;
     }
     x += kAfterCrew * scale;
-    // The campaign record keeps no count of chests found, so every chest stays unlit.
+    // The chests found are the master-loot indices the record holds as collected (the loot rules
+    // add each one as its chest is granted).
     const int32_t chests = static_cast<int32_t>(shown.MasterLoot.size());
+    int32_t found = 0;
+    if (record != nullptr)
+        for (const int32_t index : record->ShopIndicesBought)
+            found += index >= 0 && index < chests ? 1 : 0;
     for (int32_t i = chests - 1; i >= 0; --i) {
         AddIcon("summary_chest", x);
+        if (i < found)
+            icons.back().icon->Show(false);
         if (i > 0)
             x += kChestStep * scale;
     }

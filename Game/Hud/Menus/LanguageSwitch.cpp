@@ -169,6 +169,11 @@ void LanguageSwitch::Cancel()
 {
     if (!started_ || loading_)
         return;
+    // The popup goes from the queue at once: a popup menu that comes later (the front end
+    // starting again) must not put up the notice of a switch that is over. One that shows it
+    // already keeps it for its minimum time.
+    if (popup_ && services_.popups != nullptr)
+        services_.popups->RemovePopup(popup_);
     ReleasePopup();
     if (indicator_)
         indicator_->Close();

@@ -155,6 +155,7 @@ OptionsMenu::~OptionsMenu()
         Notification::ShowText(text, viewIndex);
         LogLine(LogCategory::General, LogHandler::LevelNotice, "Options menu: " + text);
     }
+    LogLine(LogCategory::General, LogHandler::LevelInfo, "Options menu closed");
     resetQuestion.reset();
     categories.clear();
     connections.clear();

@@ -1,12 +1,23 @@
 #include "Game/Hud/Menus/PopupMenu.h"
 
 #include "Framework/Code/Common/Services/FrameParams.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
 
 namespace qrn {
+
+namespace {
+
+// Stamped by the log, these lines tell how long a popup stayed up.
+void LogPopup(const char* what, const BasicPopup& popup)
+{
+    LogLine(LogCategory::General, LogHandler::LevelInfo, std::string("Popup ") + what + ": " + popup.title);
+}
+
+} // namespace
 
 PopupMenu::PopupMenu(MenuComponents* components_, PopupQueue* queue_) : Menu(components_, 0), queue(queue_) {}
 
@@ -26,6 +37,7 @@ void PopupMenu::Update(const FrameParams& params)
         if (auto basic = std::dynamic_pointer_cast<BasicPopup>(oldest); basic != nullptr && basic->kind == 0) {
             shown = basic;
             message = std::make_shared<PopupMenuMessage>(basic, components);
+            LogPopup("shown", *basic);
         }
     } else {
         UpdateMessage(params);
@@ -42,6 +54,8 @@ void PopupMenu::UpdateMessage(const FrameParams& params)
         if (shown->delay > 0.0f)
             shown->delay -= params.step;
         if (shown->closed && shown->delay <= 0.0f) {
+            if (const auto* basic = dynamic_cast<const BasicPopup*>(shown.get()))
+                LogPopup("taken down", *basic);
             if (shown->closeAtOnce)
                 message.reset();
             else

@@ -501,17 +501,25 @@ SpriteSetSource ReadSpriteSetSource(const std::string& xml, const std::string& s
 void WriteSpriteSetFolder(const SpriteSetSource& source, const fs::path& folder, const std::string& setName)
 {
     const std::vector<uint8_t> data = WriteSpriteSetData(source.set, setName);
-    const PackedAtlas atlas = PackAtlas(source.pictures);
-    const std::vector<uint8_t> png = EncodePngImage(atlas.rgba.data(), atlas.width, atlas.height, {});
-    if (png.empty())
-        throw std::runtime_error(setName + ": the atlas image could not be encoded");
-    std::string description;
-    for (const std::string& line : atlas.lines)
-        description += line + "\n";
+    const std::vector<PackedAtlas> atlases = PackAtlases(source.pictures);
+    std::vector<std::vector<uint8_t>> images;
+    for (const PackedAtlas& atlas : atlases) {
+        images.push_back(EncodePngImage(atlas.rgba.data(), atlas.width, atlas.height, {}));
+        if (images.back().empty())
+            throw std::runtime_error(setName + ": the atlas image could not be encoded");
+    }
     WriteBytes(folder / "spriteset.dat", data.data(), data.size());
-    WriteBytes(folder / "atlas0.png", png.data(), png.size());
-    WriteText(folder / "atlas0.txt", description);
-    WriteText(folder / "atlas.lst", "atlases:\natlas0.png\n");
+    std::string list = "atlases:\n";
+    for (size_t i = 0; i < atlases.size(); ++i) {
+        const std::string name = "atlas" + std::to_string(i);
+        std::string description;
+        for (const std::string& line : atlases[i].lines)
+            description += line + "\n";
+        WriteBytes(folder / (name + ".png"), images[i].data(), images[i].size());
+        WriteText(folder / (name + ".txt"), description);
+        list += name + ".png\n";
+    }
+    WriteText(folder / "atlas.lst", list);
 }
 
 void WriteGlobalAtlases(const std::string& xml, const std::string& sourceName, const fs::path& baseDir,
@@ -529,7 +537,13 @@ void WriteGlobalAtlases(const std::string& xml, const std::string& sourceName, c
         std::vector<Picture> pictures;
         for (pugi::xml_node picture : node.children("Picture"))
             pictures.push_back(ReadPicture(picture, sourceName, baseDir));
-        const PackedAtlas atlas = PackAtlas(pictures);
+        const std::vector<PackedAtlas> packed = PackAtlases(pictures);
+        // The map names one image per atlas.
+        if (packed.size() != 1)
+            Fail(sourceName, node,
+                 "atlas '" + name + "' needs more room than one image of " + std::to_string(kMaxAtlasWidth) + " x " +
+                     std::to_string(kMaxAtlasHeight) + " pixels");
+        const PackedAtlas& atlas = packed.front();
         const std::vector<uint8_t> png = EncodePngImage(atlas.rgba.data(), atlas.width, atlas.height, {});
         std::string description;
         map += ":" + name + "\n";

@@ -45,8 +45,8 @@ struct SpriteSetSource
 // Errors (std::runtime_error) name the source and what is wrong.
 SpriteSetSource ReadSpriteSetSource(const std::string& xml, const std::string& sourceName,
                                     const std::filesystem::path& baseDir);
-// spriteset.dat, atlas0.png, atlas0.txt and atlas.lst in the folder; setName names the
-// set in refusals.
+// spriteset.dat, atlas<n>.png and atlas<n>.txt for each atlas the pictures fill (from 0) and
+// atlas.lst listing them, in the folder; setName names the set in refusals.
 void WriteSpriteSetFolder(const SpriteSetSource& source, const std::filesystem::path& folder,
                           const std::string& setName);
 // Atlases/<name>.png and .txt per atlas, and Atlases/atlases.map listing every picture.

@@ -478,6 +478,9 @@ TEST_F(SoundBankTest, TheSampleBanksLoadWithTheirGroupsAndCues)
         {"gain_experience", "ui", 0, {"ui/gain_experience"}},
         {"menu_select", "ui", 0, {"ui/menu_select"}},
         {"sell_item", "ui", 0, {"ui/sell_item"}},
+        {"info_open", "ui", 0, {"ui/info_open"}},
+        {"info_next", "ui", 0, {"ui/info_next"}},
+        {"info_close", "ui", 0, {"ui/info_close"}},
     };
     ASSERT_EQ(banks_.cues.size(), std::size(cues));
     for (size_t i = 0; i < std::size(cues); ++i) {

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/format.hpp>
+
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 namespace qrn {
 namespace {
@@ -240,8 +243,14 @@ TEST_F(LoadTextureTest, MissingCutAndOversizedFilesGiveTheTransparentPlaceholder
     const std::vector<uint8_t> good = EncodePngImage(pixels, 2, 2, PngEncoding{});
     Write("cut.png", std::vector<uint8_t>(good.begin(), good.end() - 16));
     Write("wide.png", WithHeaderSize(100000, 1));
+    Write("tall.png", WithHeaderSize(1, kMaxPngSide + 1));
     Start();
-    for (const char* name : {"missing", "cut", "wide"}) {
+    LogHandler log;
+    std::vector<std::string> warnings;
+    log.AddListener(
+        boost::format("%1%"), [&warnings](const std::string& line, LogHandler::LevelType) { warnings.push_back(line); },
+        0, LogHandler::LevelWarning);
+    for (const char* name : {"missing", "cut", "wide", "tall"}) {
         std::shared_ptr<PhysicalTexture> t = LoadPhysicalTexture(TextureSampling{}, name, 1.0f);
         EXPECT_EQ(t->name, name);
         EXPECT_EQ(t->width, 16.0f) << name;
@@ -249,6 +258,13 @@ TEST_F(LoadTextureTest, MissingCutAndOversizedFilesGiveTheTransparentPlaceholder
         EXPECT_EQ(t->uScale, 1.0f / 16.0f) << name;
         EXPECT_EQ(t->channels, 4) << name;
         EXPECT_EQ(t->glName, 0u) << name;
+    }
+    // A file that is there but cannot be used is named; a missing one is left to the caller.
+    ASSERT_EQ(warnings.size(), 3u);
+    const char* named[] = {"cut.png", "wide.png", "tall.png"};
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i].find(named[i]), 0u) << warnings[i];
+        EXPECT_NE(warnings[i].find("4096 pixels"), std::string::npos) << warnings[i];
     }
 }
 

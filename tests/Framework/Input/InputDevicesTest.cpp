@@ -168,6 +168,126 @@ TEST_F(InputDevicesTest, MouseEvents)
     EXPECT_EQ(seen.pointerY, 1080.0f);
 }
 
+SDL_Event MotionEvent(int32_t x, int32_t y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+// Window pixels of the 1280 x 720 view and the virtual point each lands on.
+struct Place
+{
+    int32_t x, y;
+    float viewX, viewY;
+};
+constexpr Place kGate{100, 100, 150.0f, 150.0f};
+constexpr Place kStart{400, 200, 600.0f, 300.0f};
+constexpr Place kMiddle{640, 400, 960.0f, 600.0f};
+
+TEST_F(InputDevicesTest, AClickIsTakenWhereItEndedWhateverTheMouseDoesLaterInTheFrame)
+{
+    struct Seen
+    {
+        bool tapped;
+        Place at;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<SDL_Event> frame;
+        std::vector<Seen> steps;
+    };
+    const SDL_Event down = MouseButtonEvent(SDL_MOUSEBUTTONDOWN, 1);
+    const SDL_Event up = MouseButtonEvent(SDL_MOUSEBUTTONUP, 1);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    const Case cases[] = {
+        {"a click, then the pointer moves away",
+         {MotionEvent(kGate.x, kGate.y), down, up, MotionEvent(kMiddle.x, kMiddle.y)},
+         {{true, kGate}, {false, kMiddle}}},
+        {"two clicks and the moves between them",
+         {MotionEvent(kGate.x, kGate.y), down, up, MotionEvent(kMiddle.x, kMiddle.y), MotionEvent(kStart.x, kStart.y),
+          down, up, MotionEvent(kMiddle.x, kMiddle.y)},
+         {{true, kGate}, {true, kStart}, {false, kMiddle}}},
+        {"a wheel turn after a click",
+         {MotionEvent(kStart.x, kStart.y), down, up, wheel, MotionEvent(kGate.x, kGate.y)},
+         {{true, kStart}, {false, kGate}}},
+        {"moves before a click",
+         {MotionEvent(kGate.x, kGate.y), MotionEvent(kStart.x, kStart.y), down, up},
+         {{true, kStart}, {false, kStart}}},
+    };
+    for (const Case& c : cases) {
+        for (const SDL_Event& event : c.frame)
+            EXPECT_TRUE(Send(event)) << c.name;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            Step();
+            const ::testing::Message where = ::testing::Message() << c.name << ", step " << i;
+            EXPECT_EQ(seen.tapped, c.steps[i].tapped) << where;
+            EXPECT_EQ(seen.pointerX, c.steps[i].at.viewX) << where;
+            EXPECT_EQ(seen.pointerY, c.steps[i].at.viewY) << where;
+        }
+    }
+    // The wheel turn came in the step after its click.
+    Send(MotionEvent(kStart.x, kStart.y));
+    Send(down);
+    Send(up);
+    Send(wheel);
+    Step();
+    EXPECT_EQ(seen.wheel, 0.0f);
+    Step();
+    EXPECT_EQ(seen.wheel, 2.0f);
+}
+
+TEST_F(InputDevicesTest, AButtonLetGoEndsTheStepsPointerAndFramesKeepTheirOrder)
+{
+    const SDL_Event down = MouseButtonEvent(SDL_MOUSEBUTTONDOWN, 1);
+    const SDL_Event up = MouseButtonEvent(SDL_MOUSEBUTTONUP, 1);
+    // A drag let go at the gate: the release is seen there, the move after it a step later.
+    Send(MotionEvent(kStart.x, kStart.y));
+    Send(down);
+    Step();
+    EXPECT_TRUE(seen.pointerPressed);
+    Send(MotionEvent(kGate.x, kGate.y));
+    Send(up);
+    Send(MotionEvent(kMiddle.x, kMiddle.y));
+    Step();
+    EXPECT_TRUE(seen.pointerReleased);
+    EXPECT_EQ(seen.pointerX, kGate.viewX);
+
+    // Three clicks in a frame with one step: the next frame's move comes after the last of them.
+    for (const Place& place : {kGate, kStart, kGate}) {
+        Send(MotionEvent(place.x, place.y));
+        Send(down);
+        Send(up);
+    }
+    Step();
+    EXPECT_TRUE(seen.tapped);
+    EXPECT_EQ(seen.pointerX, kGate.viewX);
+    Send(MotionEvent(kMiddle.x, kMiddle.y));
+    for (const Place& place : {kStart, kGate}) {
+        Step();
+        EXPECT_TRUE(seen.tapped) << place.viewX;
+        EXPECT_EQ(seen.pointerX, place.viewX);
+    }
+    Step();
+    EXPECT_FALSE(seen.tapped);
+    EXPECT_EQ(seen.pointerX, kMiddle.viewX);
+
+    // An unknown button is held back in order too, and still not an input.
+    Send(MotionEvent(kGate.x, kGate.y));
+    Send(down);
+    Send(up);
+    EXPECT_FALSE(Send(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, 6)));
+    EXPECT_TRUE(Send(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, 3)));
+    EXPECT_EQ(presses.back(), FindKeyCode("Mouse.Left"));
+    Step();
+    EXPECT_EQ(presses.back(), FindKeyCode("Mouse.Right")) << "the right button went down in the next step";
+}
+
 TEST_F(InputDevicesTest, DeviceKindFollowsTheDeviceUsedAndFocusIsHandled)
 {
     handler->SetDeviceKind(DeviceKind::GamepadXbox);

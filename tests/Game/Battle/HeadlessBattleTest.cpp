@@ -16,10 +16,14 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
+#include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
+#include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/LocomotionSimulator.h"
+#include "Game/Battle/LootList.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
@@ -29,6 +33,7 @@
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -840,7 +845,8 @@ TEST_F(EncounterPhaseTest, ARequestSavedDuringTheBriefingIsOfferedAgainAfterLoad
     EXPECT_EQ(loaded->session.pendingEncounter, nullptr);
 }
 
-// Placed "loot_master" entries take the master loot indices from the last one back; the rest are new.
+// Placed "loot_master" entries take the master loot indices from the last one back; the rest are new
+// entries of one chest each, which the population places (an entry counting 0 places nothing).
 TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
 {
     struct Case
@@ -864,8 +870,10 @@ TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
         EncounterSimulator::AssignMasterLoot(context, c.loot);
         std::vector<std::int32_t> indices;
         for (const PopulationEntry& entry : context.entries)
-            if (entry.name == "loot_master")
+            if (entry.name == "loot_master") {
                 indices.push_back(entry.lootIndex);
+                EXPECT_EQ(entry.count, 1);
+            }
         EXPECT_EQ(indices, c.indices);
         EXPECT_EQ(context.entries.front().lootIndex, -1);
     }
@@ -1083,6 +1091,127 @@ TEST_F(EncounterPhaseTest, AnAutoStartingQuestBuildsItsEncounterAtTheLevelStart)
         b.Step();
         EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
     }
+}
+
+// The sample's first mission holds a kill objective and an evacuation in one group, and one master
+// chest. The debug command "killAll" destroys every other faction's unit, which clears the kill, but
+// the mission goes on: it ends only when the evacuation leaves the encounter,
+// once the whole crew has stood in the evacuation zone at the end of the player's turn and the offer
+// was taken. The chest is on the ship with its master-loot index, "takeAll" takes it, and the loot
+// rewards then open the loot menu on it.
+TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKill)
+{
+    // The loot rules grant by item name, as the program does once its definitions are loaded.
+    BuildItemRegistry();
+    struct ClearRegistry
+    {
+        ~ClearRegistry() { ItemRegistry::Clear(); }
+    } clearRegistry;
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    b.Request("mission_1");
+    b.Step();
+    for (int step = 0; step < 3000 && !(b.world.encounterPhase == EncounterState::Battle &&
+                                        b.world.IsPlayerFactionActive() && b.world.GetActiveActor() != nullptr);
+         ++step)
+        b.Step();
+    ASSERT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    ASSERT_EQ(b.world.objectives.size(), 2u);
+    const ObjectiveState& kill = b.world.objectives[0];
+    const ObjectiveState& evacuate = b.world.objectives[1];
+    EXPECT_EQ(kill.State, ObjectiveStatus::Active);
+    EXPECT_EQ(evacuate.State, ObjectiveStatus::Active);
+    // The evacuation objective marked its zone as it began.
+    const TileMap* enemy = b.Map(b.world.enemyShipId);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_EQ(enemy->Zones.size(), 1u);
+    const TileMapZone& zone = enemy->Zones[0];
+    ASSERT_TRUE(zone.Active);
+    ASSERT_GE(zone.Route.size(), b.world.crewIds.size());
+
+    // The master chest, with the index of the encounter's only "MasterLoot" entry.
+    ASSERT_EQ(b.world.encounter->MasterLoot.size(), 1u);
+    std::vector<const GameObject*> chests;
+    for (const auto& [id, entity] : b.world.registry.View(EntityType::GameObject)) {
+        const auto& object = static_cast<const GameObject&>(*entity);
+        if (object.GetDefinition().Name == "loot_master")
+            chests.push_back(&object);
+    }
+    ASSERT_EQ(chests.size(), 1u);
+    const auto index = chests[0]->properties.find("MasterLootIndex");
+    ASSERT_NE(index, chests[0]->properties.end());
+    EXPECT_EQ(index->second.ToInt(), 0);
+
+    const Entity::ID chestId = chests[0]->id;
+    b.simulator.GetCombatSimulator().debug.killAll = true;
+    for (int step = 0; step < 600; ++step)
+        b.Step();
+    b.simulator.GetCombatSimulator().debug.takeAll = true;
+    for (int step = 0; step < 60; ++step)
+        b.Step();
+    EXPECT_EQ(b.world.registry.Find(chestId), nullptr);
+    EXPECT_EQ(b.world.rewardList.entries, (std::vector<RewardList::Entry>{{"loot_master", 0}}));
+    for (const auto& [id, unit] : b.world.registry.Actors())
+        EXPECT_EQ(unit->faction.str(), b.world.playerFactionName) << unit->GetActorDefinition().Name.str();
+    EXPECT_EQ(kill.State, ObjectiveStatus::Reported);
+    // Nothing has ended: the battle is still on the player's turn with the evacuation to do.
+    EXPECT_EQ(evacuate.State, ObjectiveStatus::Active);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
+    EXPECT_FALSE(b.world.missionComplete);
+    EXPECT_NE(b.world.encounter, nullptr);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Tactics);
+    EXPECT_TRUE(b.world.IsPlayerFactionActive());
+    EXPECT_FALSE(b.simulator.GetEvacuationSimulator().CanEvacuate());
+
+    // The crew on the zone's tiles, and the player's faction turn ends: the evacuation is offered.
+    std::size_t tile = 0;
+    for (const std::int32_t id : b.world.crewIds) {
+        Actor* unit = b.world.registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
+        ASSERT_NE(unit, nullptr);
+        const iVector2 at = zone.Route[tile++];
+        b.simulator.GetLocomotionSimulator().PlaceActor(
+            *unit, {static_cast<float>(at.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
+                    static_cast<float>(at.y) * kTileHeightUnits + kTileHeightUnits});
+    }
+    for (int step = 0; step < 60; ++step)
+        b.Step();
+    EXPECT_TRUE(b.simulator.GetEvacuationSimulator().CanEvacuate());
+    b.simulator.GetTurnSimulator().PostNextFaction(false);
+    const auto evacStep = [&b]() -> const Sequence* {
+        for (const std::shared_ptr<Sequence>& step : b.world.sequenceQueue)
+            if (step->key == "evac" && !step->done)
+                return step.get();
+        return nullptr;
+    };
+    for (int step = 0; step < 120 && evacStep() == nullptr; ++step)
+        b.Step();
+    ASSERT_NE(evacStep(), nullptr);
+    EXPECT_NE(b.world.encounter, nullptr);
+
+    // Taken, it counts the evacuation objective and leaves the encounter: the mission completes and
+    // the campaign records it.
+    b.simulator.GetEvacuationSimulator().OnConfirm(1);
+    bool completing = false;
+    for (int step = 0; step < 1800 && (b.world.missionComplete || !completing); ++step) {
+        b.Step();
+        completing = completing || b.world.missionComplete;
+    }
+    EXPECT_TRUE(completing);
+    EXPECT_FALSE(b.world.missionComplete);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Free);
+    EXPECT_EQ(b.session.GetGameState(), GameState::Roaming);
+    const auto record = b.session.persistent->Encounters.find("mission_1");
+    ASSERT_NE(record, b.session.persistent->Encounters.end());
+    EXPECT_TRUE(record->second.Completed);
+    EXPECT_TRUE(b.world.objectives.empty());
+    // The loot menu (here the stand-in without a user interface) showed the chest.
+    const std::vector<std::shared_ptr<LootList>>& shown =
+        b.simulator.GetTacticsController().GetStandIns().menus.lootMenus;
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_NE(shown[0], nullptr);
+    ASSERT_EQ(shown[0]->entries.size(), 1u);
+    EXPECT_EQ(shown[0]->entries[0].name, "loot_master");
+    EXPECT_FALSE(shown[0]->entries[0].children.empty());
 }
 
 } // namespace

@@ -90,6 +90,9 @@ TEST_F(SimulatorMembersTest, InitBuildsEveryMemberOnce)
     EXPECT_TRUE(running.GetLocomotionSimulator().IsRangeDirty());
     // The World hands its path finder to the navigation member built after it.
     EXPECT_NE(other.pathFinder, nullptr);
+    // The locomotion reaches the interaction member, so a unit uses the chest or pickup it walks
+    // over.
+    EXPECT_TRUE(running.GetLocomotionSimulator().GetHooks().findInteractableAt);
 }
 
 // The rigid characters are the World's, handed over after Init; until then reaching them stops.

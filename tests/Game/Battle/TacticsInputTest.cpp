@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Battle/FireActionBattle.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
@@ -140,6 +141,43 @@ TEST_F(TacticsInputTest, APointerClickIsIgnoredWhileTheHudPointerTimerRuns)
 
         Forget(unit, target);
     }
+}
+
+// The pointer is read through the battle camera's view: with the camera moved and zoomed, a click
+// where the enemy shows on screen aims at the enemy, and the fire actions' pointer is that point
+// of the world too.
+TEST_F(TacticsInputTest, APointerClickIsReadThroughTheBattleCamera)
+{
+    Actor& unit = Spawn("crewman");
+    Actor& target = Spawn("raider", {3, 0});
+    Activate(unit);
+    for (const ActionPtr& action : unit.actions)
+        action->available = true;
+    target.alerted = true;
+    script.calls.clear();
+    Camera2D& camera = world.camera;
+    camera.viewport = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+    camera.scale = 0.5f;
+    camera.position = target.GetPosition() + fpVector2(300.0f, 100.0f);
+    camera.UpdateTransform();
+    const fpVector2 shown = camera.view.TransformPoint(target.GetPosition());
+    ASSERT_GT((shown - target.GetPosition()).Length(), 100.0f) << "the screen point is not the world point";
+
+    UserInput input;
+    input.pointerActive = true;
+    input.pointerX = shown.x;
+    input.pointerY = shown.y;
+    const fpVector2 pointer = FireActionBattle(world, *simulator, Tactics()).GetPointerWorld(input);
+    EXPECT_NEAR(pointer.x, target.GetPosition().x, 0.01f);
+    EXPECT_NEAR(pointer.y, target.GetPosition().y, 0.01f);
+    Tactics().HandleInput(input);
+    EXPECT_EQ(script.Count("Trigger attack"), 1);
+    EXPECT_TRUE(unit.targetFlag);
+    EXPECT_NEAR(unit.aimValues[0], target.GetPosition().x, 0.01f);
+    EXPECT_NEAR(unit.aimValues[1], target.GetPosition().y, 0.01f);
+
+    world.camera = Camera2D();
+    Forget(unit, target);
 }
 
 // The timer falls by the step time, only while no sequence step is unfinished, and stops at 0.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -48,6 +49,7 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/ProfileSaves.h"
 #include "Game/World/Actor.h"
+#include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 
 #include "tests/Support/SilentAudio.h"
@@ -413,7 +415,7 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     ASSERT_TRUE(std::regex_match(
         line, m,
         std::regex(R"(world steps=(\d+) state=tactics active=(\d+) action=(\S+) phase=(\d) acted=(\d) faction=(\S+) )"
-                   R"(unit=(-?\d+),(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+))")))
+                   R"(unit=(-?\d+),(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+) input=(free|held))")))
         << line;
     EXPECT_EQ(m[1], std::to_string(world.stepCount));
     EXPECT_EQ(m[2], std::to_string(active->id.value));
@@ -450,10 +452,64 @@ TEST_F(IngameStateTest, TheDumpTellsTheStepsTheGameStateAndWhoseTurnItIs)
     EXPECT_NE(tail.find("\nunit " + std::to_string(active->id.value) + " " + world.playerFactionName),
               std::string::npos)
         << printed;
+    // The encounter's objectives and the active zones follow the units.
+    const std::vector<std::string> mission = qrn::Ingame::DescribeMission(world);
+    std::vector<std::string> expected;
+    for (const ObjectiveState& record : world.objectives)
+        expected.push_back("objective " + record.Name.str() + " " + std::to_string(ToNumber(record.State)) + " " +
+                           std::to_string(record.Progress) + "/" + std::to_string(record.Count));
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap))
+        for (const TileMapZone& zone : static_cast<const TileMap&>(*entity).Zones) {
+            if (!zone.Active)
+                continue;
+            std::string line = "zone " + std::to_string(zone.EntityId) + " " + std::to_string(ToNumber(zone.Type));
+            for (const iVector2& tile : zone.Route)
+                line += " " + std::to_string(tile.x) + "," + std::to_string(tile.y);
+            expected.push_back(line);
+        }
+    EXPECT_EQ(mission, expected);
+    ASSERT_FALSE(world.objectives.empty());
+    EXPECT_EQ(mission.front().rfind("objective outpost_defeat_cowbots ", 0), 0u) << mission.front();
+    for (const std::string& line : mission)
+        EXPECT_NE(tail.find("\n" + line + "\n"), std::string::npos) << line << "\n" << printed;
     EXPECT_TRUE(tail.ends_with("ui-dump end\n")) << printed;
     ::testing::internal::CaptureStdout();
     Run(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// While the active unit aims, the dump tells where its aim marker shows, in view units, and the aim's
+// flags; a unit that does not aim has no such line.
+TEST_F(IngameStateTest, TheDumpTellsWhereTheAimMarkerShows)
+{
+    Start("cowbot_outpost");
+    ASSERT_NE(Ingame(), nullptr);
+    RunUntilPlaying();
+    World& world = const_cast<World&>(Ingame()->GetGame()->GetWorld());
+    for (int i = 0; i < 4000 && !(world.gameSession->GetGameState() == GameState::Tactics &&
+                                  world.IsPlayerFactionActive() && world.GetActiveActor() != nullptr);
+         ++i)
+        Run(1);
+    Actor* active = world.GetActiveActor();
+    ASSERT_NE(active, nullptr) << qrn::Ingame::DescribeWorld(world);
+    active->aimFlag = false;
+    EXPECT_FALSE(qrn::Ingame::DescribeAim(world).has_value());
+
+    active->aimFlag = true;
+    active->aimPoint = active->GetPosition() + fpVector2(200.0f, -100.0f);
+    active->aimPointPlaced = true;
+    active->aimDragging = false;
+    const std::optional<std::string> line = qrn::Ingame::DescribeAim(world);
+    ASSERT_TRUE(line.has_value());
+    const fpVector2 shown = world.camera.view.TransformPoint(active->aimPoint);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        *line, m,
+        std::regex(R"(aim at=(-?\d+),(-?\d+) placed=1 dragging=0 posewait=[01] clear=[01] pose=\S+ hits=(-|\d+))")))
+        << *line;
+    EXPECT_EQ(m[1], std::to_string(std::lround(shown.x)));
+    EXPECT_EQ(m[2], std::to_string(std::lround(shown.y)));
+    active->aimFlag = false;
 }
 
 } // namespace ingame_state_test

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Game/Front/LoadingMenu.h"
 
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Front/FrontStateContent.h"
 
 namespace qrn {
@@ -40,6 +43,7 @@ protected:
 
 TEST_F(LoadingMenuIndicatorTest, TheFirstShowingRequestsTheSpinnerAndItShowsUntilTheFadeOutHasRun)
 {
+    const qrn::testing::LogCapture log;
     LoadingMenu& menu = indicator_->GetMenu();
     EXPECT_TRUE(indicator_->IsShowing()) << "a new indicator fades in";
     indicator_->Show();
@@ -49,6 +53,14 @@ TEST_F(LoadingMenuIndicatorTest, TheFirstShowingRequestsTheSpinnerAndItShowsUnti
 
     indicator_->Close();
     EXPECT_TRUE(menu.IsClosing());
+    // The log tells when it came and when it started to go, once each.
+    indicator_->Close();
+    std::vector<std::string> told;
+    for (const std::string& line : log.Lines())
+        if (line.find("Loading indicator") != std::string::npos)
+            told.push_back(line);
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"General: Loading indicator shown", "General: Loading indicator closing"}));
     Steps(8);
     EXPECT_TRUE(indicator_->IsShowing()) << "one frame before the fade time";
     Steps(1);

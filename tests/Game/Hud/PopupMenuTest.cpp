@@ -18,6 +18,7 @@
 #include "Game/Hud/Menus/PopupMenuMessage.h"
 #include "Game/Hud/Menus/PopupMenuMessageSub.h"
 
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Hud/PopupLayouts.h"
 #include "tests/Support/DesignView.h"
 #include "tests/Support/PromptContent.h"
@@ -279,12 +280,15 @@ TEST_F(PopupMenuTest, ALongTextGoesIntoTheSmallLabel)
 // beyond the buttons change nothing.
 TEST_F(PopupMenuTest, AnAnsweredPopupStaysForItsMinimumTimeAndAnswersOnce)
 {
+    const qrn::testing::LogCapture log;
     const std::shared_ptr<BasicPopup> popup = queue_.ShowPopupQuestion("title", "text", -1.0f);
     popup->delay = 4 * kStep;
     popup->closeAtOnce = true;
     int raised = 0;
     const EventConnection connection = popup->answer.Connect([&raised](int) { ++raised; });
     Frame();
+    // The log tells when the popup came up and when it went, by its title.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"General: Popup shown: title"});
     menu_->message->ChooseButton(2);
     EXPECT_EQ(popup->chosen, -1);
     EXPECT_FALSE(popup->closed);
@@ -297,9 +301,12 @@ TEST_F(PopupMenuTest, AnAnsweredPopupStaysForItsMinimumTimeAndAnswersOnce)
         EXPECT_EQ(menu_->shown, popup) << i;
         EXPECT_FALSE(queue_.IsEmpty());
     }
+    EXPECT_EQ(log.Lines().size(), 1u) << "answered, not yet taken down";
     Frame();
     EXPECT_FALSE(menu_->IsShowing());
     EXPECT_TRUE(queue_.IsEmpty());
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"General: Popup shown: title", "General: Popup taken down: title"}));
 }
 
 // Without a queue of its own the menu shows the program's popups.

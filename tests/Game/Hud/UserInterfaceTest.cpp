@@ -505,7 +505,8 @@ TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
 
 // The state dump lists the open menus in slot order, a showing popup and the strip's prompts while
 // they are held, then the minimap's form; only that form when all is closed. The screens' own trees
-// follow their menu lines as "ui <kind>/..." lines.
+// follow their menu lines as "ui <kind>/..." lines, and a screen after a mission adds its own lines
+// (for the loot menu its items and its bar's prompts).
 TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
 {
     using Lines = std::vector<std::string>;
@@ -513,7 +514,7 @@ TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
     const auto withoutTrees = [](const Lines& lines) {
         Lines kept;
         std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept), [](const std::string& line) {
-            return !line.starts_with("ui loot") && !line.starts_with("ui pause");
+            return !line.starts_with("ui loot") && !line.starts_with("ui pause") && !line.starts_with("loot");
         });
         return kept;
     };
@@ -529,6 +530,12 @@ TEST_F(UserInterfaceTest, TheDumpTellsTheOpenMenusThePopupAndTheHeldPrompts)
         EXPECT_TRUE(std::any_of(open.begin(), open.end(), [tree](const std::string& line) {
             return line.starts_with(tree);
         })) << tree;
+    // An empty loot list is done at once: its bar offers back and the accept entry (whose text the
+    // test's empty string table leaves empty), and it has no items.
+    Lines loot;
+    std::copy_if(open.begin(), open.end(), std::back_inserter(loot),
+                 [](const std::string& line) { return line.starts_with("loot"); });
+    EXPECT_EQ(loot, (Lines{"lootprompt menu_cancel ", "lootprompt menu_accept "}));
 
     ShowPopup();
     Frames(10);

@@ -1,6 +1,7 @@
 #include "Tools/SpriteSet/Lib/SpriteSetSource.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
+#include "Tools/SpriteSet/Lib/AtlasPacker.h"
 #include "tests/Support/SpriteSetRecords.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,76 @@ TEST_F(SpriteSetSourceTest, GlobalAtlasesListEveryPictureInTheMap)
     EXPECT_EQ(ReadText(dir_ / "Atlases/atlases.map"), ":one\nUI/a = 3 0 4 2\nUI/b = 0 0 2 4\n:two\nX/c = 0 0 1 1\n");
     EXPECT_EQ(ReadText(dir_ / "Atlases/one.txt"), "UI/a = 3 0 4 2\nUI/b = 0 0 2 4\n");
     EXPECT_TRUE(fs::exists(dir_ / "Atlases/two.png"));
+}
+
+// Five squares of 1000 take a row each and fill 5004 rows, more than the engine reads from one
+// image: the last one and the dot behind it go into a second atlas, each image readable by the
+// engine's decoder, and the list names both.
+TEST_F(SpriteSetSourceTest, PicturesPastOneAtlasGoIntoTheNextOneThatTheEngineStillReads)
+{
+    std::string xml = R"(<SpriteSet FramesPerSecond="20">)";
+    for (int i = 0; i < 5; ++i)
+        xml += "<Picture Name=\"p" + std::to_string(i) + "\" Solid=\"1000 1000 " + std::to_string(10 * (i + 1)) +
+               " 0 0 255\"/>";
+    xml += R"(<Picture Name="dot" Solid="8 8 0 0 200 255"/><Definition Name="dot_picture" Texture="dot"/>)";
+    xml += "</SpriteSet>";
+    const SpriteSetSource source = ReadSpriteSetSource(xml, "big.xml", dir_);
+    WriteSpriteSetFolder(source, dir_, "Menus/big");
+
+    EXPECT_EQ(ReadText(dir_ / "atlas.lst"), "atlases:\natlas0.png\natlas1.png\n");
+    EXPECT_EQ(ReadText(dir_ / "atlas0.txt"),
+              "p0 = 0 0 1000 1000\np1 = 0 1001 1000 1000\np2 = 0 2002 1000 1000\np3 = 0 3003 1000 1000\n");
+    EXPECT_EQ(ReadText(dir_ / "atlas1.txt"), "p4 = 0 0 1000 1000\ndot = 1001 0 8 8\n");
+    const struct
+    {
+        const char* file;
+        float width, height;
+        int x, y;
+        uint8_t red, blue;
+    } images[] = {{"atlas0.png", 1000.0f, 4003.0f, 500, 3500, 40, 0},
+                  {"atlas1.png", 1009.0f, 1000.0f, 1004, 4, 0, 200}};
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.file);
+        const std::string png = ReadText(dir_ / image.file);
+        SharedBytes pixels;
+        PngImageInfo info;
+        ASSERT_TRUE(DecodePngImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), pixels, info));
+        EXPECT_EQ(info.width, image.width);
+        EXPECT_EQ(info.height, image.height);
+        EXPECT_LE(info.height, float(kMaxPngSide));
+        const uint8_t* pixel = pixels.get() + (size_t(image.y) * info.rowWidth + image.x) * 4;
+        EXPECT_EQ(pixel[0], image.red);
+        EXPECT_EQ(pixel[2], image.blue);
+    }
+}
+
+TEST_F(SpriteSetSourceTest, PicturesTooLargeForAnAtlasAndOverfullGlobalAtlasesAreRefused)
+{
+    Picture tall{"tall", 4, kMaxAtlasHeight + 1, std::vector<uint8_t>(size_t(4) * (kMaxAtlasHeight + 1) * 4, 0)};
+    Picture wide{"wide", kMaxAtlasWidth + 1, 1, std::vector<uint8_t>(size_t(kMaxAtlasWidth + 1) * 4, 0)};
+    for (const auto& [picture, message] : {std::pair{tall, "picture tall is taller than an atlas"},
+                                           std::pair{wide, "picture wide is wider than an atlas"}}) {
+        try {
+            PackAtlases({picture});
+            ADD_FAILURE() << picture.name << " was packed";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+    // The map gives each global atlas one image.
+    std::string xml = R"(<Atlases><Atlas Name="full">)";
+    for (int i = 0; i < 5; ++i)
+        xml += "<Picture Name=\"UI/p" + std::to_string(i) + "\" Solid=\"1000 1000 0 0 0 255\"/>";
+    xml += "</Atlas></Atlases>";
+    try {
+        WriteGlobalAtlases(xml, "atlases.xml", dir_, dir_);
+        ADD_FAILURE() << "an atlas of two images was written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "atlases.xml: <Atlas Name=\"full\">: atlas 'full' needs more room than one image of 1024 x 4096 "
+                  "pixels");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "Atlases/atlases.map"));
 }
 
 } // namespace

@@ -85,6 +85,22 @@ void CreateLogAndSystemEvents()
     Services().events = std::make_unique<SystemEvents>();
 }
 
+// Standard error shows the levels from the setting's on; a word that is no level keeps them all.
+void ApplyLogLevelSetting()
+{
+    LogHandler* log = Services().log.get();
+    const SettingsHandler* settings = SettingsHandler::GetInstance();
+    if (log == nullptr || settings == nullptr || !settings->HasSetting(kLogLevelSetting))
+        return;
+    const std::string text = settings->GetString(kLogLevelSetting);
+    LogHandler::LevelType level = LogHandler::LevelDebug;
+    if (!LogHandler::ParseLevelName(text, level))
+        LogLine(LogCategory::General, LogHandler::LevelWarning,
+                std::string(kLogLevelSetting) + ": \"" + text +
+                    "\" is not one of debug, info, notice, warning, error and fatal; every level is written");
+    log->SetListenerLevel(log->GetDefaultListenerId(), level);
+}
+
 } // namespace
 
 bool HasArgument(int argc, char** argv, const char* text)
@@ -121,7 +137,7 @@ void CheckOpenGLSupport()
                         "your latest graphics card drivers.");
 }
 
-void InitializePlatform()
+void InitializePlatform(int argc, const char* const* argv)
 {
     if (!IsDebuggerPresent())
         InstallCrashHandlers();
@@ -130,6 +146,10 @@ void InitializePlatform()
     CreateLogAndSystemEvents();
     FileHandler::Initialize("Bundle");
     System::DeclareSystemSettings();
+    // The command line's settings count from here: the window, the language and the fonts are
+    // chosen below from them. RunProgram reads the line again once the engine stands.
+    CommandLine::ParseArguments(argc, argv);
+    ApplyLogLevelSetting();
     PreferX11UnderWayland();
     CreateWindowAndContext();
     InitializeGlew();
@@ -258,7 +278,7 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
     SetSystemHooks(hooks);
     auto services = std::make_unique<ProgramServices>();
     const std::optional<std::string> error = RunGuarded([&] {
-        InitializePlatform();
+        InitializePlatform(argc, argv);
         CommandLine::ParseArguments(argc, argv);
         InitInputDevices();
         RunFrameLoop();

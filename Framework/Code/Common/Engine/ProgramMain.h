@@ -21,7 +21,7 @@ std::optional<std::string> RunGuarded(const std::function<void()>& body);
 // True when an argument after the program path equals the text exactly.
 bool HasArgument(int argc, char** argv, const char* text);
 
-void InitializePlatform();
+void InitializePlatform(int argc, const char* const* argv);
 void InitializeEngine();
 std::string BuildOpenGLReport();
 [[noreturn]] void ShowOpenGLReport();

@@ -10,6 +10,8 @@
 #include "Framework/Code/Common/Graphics/GLEntryPoints.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 
@@ -263,6 +265,12 @@ std::shared_ptr<PhysicalTexture> LoadPhysicalTexture(const TextureSampling& text
         texture->textureHeight = info.rowCount;
         texture->channels = info.channels;
     } else {
+        // A missing file is the caller's to notice; one that is there and cannot be read would
+        // otherwise only show as a picture that never appears.
+        if (FileHandler::FileExists(FileHandler::ContentRoot, name + ".png"))
+            LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+                    name + ".png: not a PNG that can be read, or a side longer than " + std::to_string(kMaxPngSide) +
+                        " pixels; a blank texture stands in");
         const size_t bytes = size_t(kPlaceholderTextureSide) * kPlaceholderTextureSide * 4;
         pixels = SharedBytes(new uint8_t[bytes]);
         std::memset(pixels.get(), 0, bytes);

@@ -57,6 +57,13 @@ void InputDevices::Poll(float step, const PointerView& view)
     PollMouse(step, view);
     handler_->Update(step);
     handler_->OnAxis(kAxisMouseWheel, 0.0f);
+    // The mouse events held back by the step's button release start the next step, up to its own
+    // release.
+    buttonReleased_ = false;
+    std::vector<SDL_Event> held;
+    held.swap(heldPointerEvents_);
+    for (const SDL_Event& event : held)
+        HandlePointerEvent(event);
 }
 
 void InputDevices::PollKeyboard()
@@ -136,20 +143,10 @@ bool InputDevices::HandleEvent(const SDL_Event& event)
     case SDL_KEYUP:
         return HandleKey(event, false);
     case SDL_MOUSEMOTION:
-        handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
-        mousePixelX_ = static_cast<float>(event.motion.x);
-        mousePixelY_ = static_cast<float>(event.motion.y);
-        mouseActivityTimer_ = kMouseActiveSeconds;
-        return true;
     case SDL_MOUSEBUTTONDOWN:
-        return HandleMouseButton(event, true);
     case SDL_MOUSEBUTTONUP:
-        return HandleMouseButton(event, false);
     case SDL_MOUSEWHEEL:
-        handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
-        handler_->OnAxis(kAxisMouseWheel, static_cast<float>(event.wheel.y));
-        mouseActivityTimer_ = kMouseActiveSeconds;
-        return true;
+        return HandlePointerEvent(event);
     case SDL_JOYDEVICEADDED:
         return HandleJoystickAdded(event.jdevice.which);
     case SDL_JOYDEVICEREMOVED:
@@ -160,6 +157,35 @@ bool InputDevices::HandleEvent(const SDL_Event& event)
         return HandleControllerButton(event, false);
     default:
         return false;
+    }
+}
+
+bool InputDevices::HandlePointerEvent(const SDL_Event& event)
+{
+    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    // A step's pointer is where its click ended: what the mouse does after a release waits for the
+    // next step, so a click and the move away from it in one frame, or two clicks, keep their places.
+    if (buttonReleased_ || !heldPointerEvents_.empty()) {
+        heldPointerEvents_.push_back(event);
+        return !button || GetMouseButtonKey(event.button.button) != kNoKey;
+    }
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
+        mousePixelX_ = static_cast<float>(event.motion.x);
+        mousePixelY_ = static_cast<float>(event.motion.y);
+        mouseActivityTimer_ = kMouseActiveSeconds;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+        return HandleMouseButton(event, true);
+    case SDL_MOUSEBUTTONUP:
+        buttonReleased_ = GetMouseButtonKey(event.button.button) != kNoKey;
+        return HandleMouseButton(event, false);
+    default:
+        handler_->SetDeviceKind(DeviceKind::MouseAndKeyboard);
+        handler_->OnAxis(kAxisMouseWheel, static_cast<float>(event.wheel.y));
+        mouseActivityTimer_ = kMouseActiveSeconds;
+        return true;
     }
 }
 

@@ -51,9 +51,12 @@ public:
 
     // Key display names, the "controls" context (pushed) and "gamepads.cfg"; the handler's rumble.
     void Init();
-    // One update step: held keys, controllers, mouse, then the handler's step.
+    // One update step: held keys, controllers, mouse, then the handler's step; then the mouse
+    // events held back for the next step are handed on.
     void Poll(float step, const PointerView& view);
-    // True when the event was an input event and was handled.
+    // True when the event was an input event and was handled. Mouse events that come after a mouse
+    // button's release in the same step are held back for the next one: each click is taken where
+    // it ended, whatever the mouse did after it within the frame.
     bool HandleEvent(const SDL_Event& event);
     void Rumble(float strength, float seconds);
 
@@ -79,6 +82,8 @@ public:
 private:
     void Hit(KeyCode key, bool down);
     bool HandleKey(const SDL_Event& event, bool down);
+    // Motion, button and wheel events, or their holding back after the step's button release.
+    bool HandlePointerEvent(const SDL_Event& event);
     bool HandleMouseButton(const SDL_Event& event, bool down);
     bool HandleControllerButton(const SDL_Event& event, bool down);
     bool HandleJoystickAdded(int32_t deviceIndex);
@@ -96,6 +101,9 @@ private:
     float mousePixelX_ = 0.0f;
     float mousePixelY_ = 0.0f;
     float mouseActivityTimer_ = 0.0f;
+    // A mouse button was let go in the step being gathered; later mouse events wait, in order.
+    bool buttonReleased_ = false;
+    std::vector<SDL_Event> heldPointerEvents_;
 };
 
 // The joystick's GUID as 32 lower-case hexadecimal digits.

@@ -1,7 +1,9 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <atomic>
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -33,14 +35,20 @@ const char* LevelName(LogHandler::LevelType level)
     return "";
 }
 
+// To the millisecond, so that the log tells how long the program stayed in a state.
 std::string LocalTimeText()
 {
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&seconds, &local);
     char text[16];
     const size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string(text, length);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
+    return std::string(text, length) + fraction;
 }
 
 // Every error but too few and too many arguments, so a template may use any
@@ -55,7 +63,7 @@ LogHandler::LogHandler()
     listeners_.max_load_factor(1.0f);
     boost::format defaultTemplate("%6% %5%: %1%");
     defaultTemplate.modify_item(1, std::setw(25)); // the first directive, "%6%"
-    AddListener(
+    defaultListenerId_ = AddListener(
         defaultTemplate, [this](const std::string& line, LevelType level) { OnDefaultLine(line, level); }, 25,
         LevelDebug);
     g_instance = this;
@@ -87,6 +95,28 @@ int32_t LogHandler::AddListener(const boost::format& lineTemplate, Callback call
         record.thresholds[i] = level;
     listeners_.emplace(id, std::move(record));
     return id;
+}
+
+bool LogHandler::SetListenerLevel(int32_t id, LevelType level)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = listeners_.find(id);
+    if (it == listeners_.end())
+        return false;
+    for (int32_t i = 0; i < categoryCount_; ++i)
+        it->second.thresholds[i] = level;
+    return true;
+}
+
+bool LogHandler::ParseLevelName(std::string_view text, LevelType& level)
+{
+    for (const LevelType candidate : {LevelDebug, LevelInfo, LevelNotice, LevelWarning, LevelError, LevelFatal}) {
+        if (boost::algorithm::iequals(text, std::string_view(LevelName(candidate)))) {
+            level = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t LogHandler::RemoveListener(int32_t id)

@@ -9,6 +9,8 @@
 
 #include <boost/format/format_fwd.hpp>
 
+#include <string_view>
+
 namespace qrn {
 
 // Where a logged line comes from; the number picks each listener's threshold.
@@ -71,14 +73,26 @@ public:
     // outside the registry's lock, so a listener may log in turn.
     void Write(LogCategory category, LevelType level, const std::string& text) const;
 
+    // The listener that writes every line to standard error.
+    int32_t GetDefaultListenerId() const { return defaultListenerId_; }
+    // Sets the listener's threshold for every category; false when no listener has the id.
+    bool SetListenerLevel(int32_t id, LevelType level);
+    // "debug", "info", "notice", "warning", "error" or "fatal", in any case; false for another word.
+    static bool ParseLevelName(std::string_view text, LevelType& level);
+
 private:
     void OnDefaultLine(const std::string& line, LevelType level);
+
+    int32_t defaultListenerId_ = 0;
 
     mutable std::mutex lock_;
     std::unordered_map<int32_t, Listener> listeners_;
     int32_t idCounter_ = 0;
     int32_t categoryCount_ = kCategoryCount;
 };
+
+// The setting naming the lowest level the standard error log shows ("debug" by default).
+inline constexpr const char* kLogLevelSetting = "Debug.LogLevel";
 
 // Writes through the live handler; without one the line goes to stderr.
 // Never throws: a line that cannot be written is lost.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,57 @@ TEST(LogHandlerTest, WriteFormatsForEachListenerWhoseThresholdTheLevelReaches)
     // LogLine goes through the live handler.
     LogLine(LogCategory::General, LogHandler::LevelError, "through the handler");
     EXPECT_EQ(warnings.back(), "General|Error|through the handler");
+}
+
+TEST(LogHandlerTest, ALevelSetForAListenerCountsInEveryCategoryAndOnlyKnownWordsAreLevels)
+{
+    LogHandler handler;
+    EXPECT_EQ(handler.GetDefaultListenerId(), 1);
+    std::vector<std::string> lines;
+    const int32_t id = handler.AddListener(
+        boost::format("%1%"), [&](const std::string& line, LogHandler::LevelType) { lines.push_back(line); }, 0,
+        LogHandler::LevelDebug);
+    handler.FindListener(id)->thresholds[static_cast<int32_t>(LogCategory::Saves)] = LogHandler::LevelFatal;
+    ASSERT_TRUE(handler.SetListenerLevel(id, LogHandler::LevelNotice));
+    EXPECT_FALSE(handler.SetListenerLevel(99, LogHandler::LevelNotice));
+    handler.Write(LogCategory::General, LogHandler::LevelInfo, "too quiet");
+    handler.Write(LogCategory::General, LogHandler::LevelNotice, "turn begun");
+    handler.Write(LogCategory::Saves, LogHandler::LevelNotice, "save written");
+    handler.Write(LogCategory::Audio, LogHandler::LevelError, "no device");
+    EXPECT_EQ(lines, (std::vector<std::string>{"turn begun", "save written", "no device"}));
+
+    const struct
+    {
+        const char* text;
+        bool known;
+        LogHandler::LevelType level;
+    } cases[] = {
+        {"debug", true, LogHandler::LevelDebug},    {"Info", true, LogHandler::LevelInfo},
+        {"NOTICE", true, LogHandler::LevelNotice},  {"warning", true, LogHandler::LevelWarning},
+        {"error", true, LogHandler::LevelError},    {"fatal", true, LogHandler::LevelFatal},
+        {"", false, LogHandler::LevelError},        {"warn", false, LogHandler::LevelError},
+        {"notice ", false, LogHandler::LevelError}, {"3", false, LogHandler::LevelError},
+    };
+    for (const auto& c : cases) {
+        LogHandler::LevelType level = LogHandler::LevelError;
+        EXPECT_EQ(LogHandler::ParseLevelName(c.text, level), c.known) << '"' << c.text << '"';
+        EXPECT_EQ(level, c.level) << '"' << c.text << '"';
+    }
+}
+
+TEST(LogHandlerTest, TheTimeOfALineIsTheLocalTimeToTheMillisecond)
+{
+    LogHandler handler;
+    std::vector<std::string> times;
+    handler.AddListener(
+        boost::format("%6%"), [&](const std::string& line, LogHandler::LevelType) { times.push_back(line); }, 0,
+        LogHandler::LevelDebug);
+    for (int i = 0; i < 3; ++i)
+        LogLine(LogCategory::General, LogHandler::LevelInfo, "tick");
+    ASSERT_EQ(times.size(), 3u);
+    const std::regex clock(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d{3})");
+    for (const std::string& time : times)
+        EXPECT_TRUE(std::regex_match(time, clock)) << time;
 }
 
 TEST(LogHandlerTest, ThreadsWriteWhileListenersComeAndGoAndAListenerMayLogItself)

@@ -29,6 +29,13 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libgallium\nleak:libLLVM\nleak:libSDL2\n";
 }
 
+// The sanitizer runtime's __tls_get_addr hook can take a block of the GL driver's thread-local
+// storage for an old glibc's and read past it; the leak check's tracer then crashes at exit.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace qrn::gltest {
 
 namespace {
@@ -128,6 +135,9 @@ bool StartWindow(std::string& why)
         fs::copy(fs::path(QRN_SOURCE_DIR) / "Content" / "Shaders", s.root / "Shaders",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // Mesa writes its shader cache from a thread of its own that can still be ending at exit,
+        // where the leak check's tracer then crashes on it.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         // Kept loaded to the end, so leak reports can name it (see SoftwareGL.h).
         const std::string driver = testing::SoftwareDriverPath();
         if (!driver.empty())

@@ -20,6 +20,7 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/AfterMissionDump.h"
 #include "Game/Hud/Menus/ContinuePrompt.h"
 #include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/ExperienceMenuSub.h"
@@ -240,6 +241,27 @@ TEST_F(ExperienceMenuTest, AnEmptyPartySharesNothingAndShowsNoRows)
     EXPECT_TRUE(calls_.empty());
     Press("menu_cancel");
     EXPECT_TRUE(menu.closed);
+}
+
+// The UI dump's lines of the experience screen: the crew rows' tree, then the continue prompt once
+// the count is over.
+TEST_F(ExperienceMenuTest, TheDumpHasTheCrewRowsAndThenTheContinuePrompt)
+{
+    AddMember("gunner", 40, 1.0f);
+    ExperienceMenu& menu = Open(20, 0, 0);
+    const auto prompts = [&menu] {
+        std::vector<std::string> kept;
+        for (const std::string& line : DumpAfterMissionScreen(menu, "experience"))
+            if (line.starts_with("experienceprompt"))
+                kept.push_back(line);
+        return kept;
+    };
+    const std::vector<std::string> lines = DumpAfterMissionScreen(menu, "experience");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("ui experience_sub ExperienceMenuSub ")) << lines.front();
+    EXPECT_TRUE(prompts().empty());
+    ASSERT_TRUE(RunUntil([&] { return menu.phase == ExperienceMenu::Phase::Waiting; }, 10.0));
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"experienceprompt menu_accept Continue"}));
 }
 
 TEST_F(ExperienceMenuTest, ARowReachingTheLastThresholdLevelsOnce)

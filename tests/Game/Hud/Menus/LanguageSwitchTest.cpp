@@ -308,6 +308,7 @@ TEST_F(LanguageSwitchTest, ClosingTheMenuInsideTheCountdownCancelsTheSwitch)
     }
     ExpectEnded("en", "");
     EXPECT_TRUE(popup->closed);
+    EXPECT_TRUE(popups.IsEmpty()) << "a popup menu that comes later must not show it";
     queue.Pump();
     ExpectEnded("en", "");
 

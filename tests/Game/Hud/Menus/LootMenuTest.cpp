@@ -17,6 +17,7 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/AfterMissionDump.h"
 #include "Game/Hud/Menus/LootMenu.h"
 #include "Game/Hud/Menus/LootMenuItem.h"
 #include "Game/Hud/Menus/LootRarity.h"
@@ -186,6 +187,30 @@ TEST_F(LootMenuTest, AContainerOfThreeBecomesItsFirstWithTheOtherTwoAfterItAndLa
     EXPECT_EQ(menu.FocusedItem(), menu.ItemAt(1));
     for (size_t i = 0; i < menu.ItemCount(); ++i)
         EXPECT_TRUE(menu.ItemAt(i)->opened) << i;
+}
+
+// The UI dump's lines of the loot menu: each item of the row with its entry, whether it is opened,
+// examined and focused and where it is, then the bar's prompts; they follow the opening.
+TEST_F(LootMenuTest, TheDumpListsTheRowsItemsAndTheBarsPrompts)
+{
+    LootMenu& menu = Open({Container("bag", {Plain("a"), Plain("b")})});
+    Start();
+    const auto at = [&menu](size_t index) {
+        const fpRect& r = menu.ItemAt(index)->screenRect;
+        return " at=" + std::to_string(std::lround(r.x)) + "," + std::to_string(std::lround(r.y));
+    };
+    EXPECT_EQ(DumpAfterMissionScreen(menu, "loot"),
+              (std::vector<std::string>{"lootitem 0 bag closed examined focused" + at(0), "lootprompt menu_cancel ",
+                                        "lootprompt menu_accept Open"}));
+    // Another kind's name adds nothing.
+    EXPECT_TRUE(DumpAfterMissionScreen(menu, "experience").empty());
+    menu.OnAccept();
+    FinishOpening();
+    Focus(1);
+    EXPECT_EQ(DumpAfterMissionScreen(menu, "loot"),
+              (std::vector<std::string>{"lootitem 0 a opened examined" + at(0),
+                                        "lootitem 1 b opened examined focused" + at(1), "lootprompt menu_cancel ",
+                                        "lootprompt menu_accept Continue"}));
 }
 
 TEST_F(LootMenuTest, BackSaysWhatIsLeftAndOnlyClosesWhenAllIsOpenedAndSeen)

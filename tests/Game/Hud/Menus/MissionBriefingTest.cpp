@@ -134,7 +134,7 @@ TEST_F(MissionBriefingTest, MissionNodeShowsTitleTextMarksAndStartPrompt)
     EXPECT_EQ(TextOf(header->headerLabel), "First Boarding");
     EXPECT_FLOAT_EQ(header->headerHeight, 40.0f);
     EXPECT_EQ(TextOf(screen->GetPanel().descriptionLabel), "Take the freighter.");
-    // Two stars (none earned), one crew mark per place, one chest that stays unlit.
+    // Two stars (none earned), one crew mark per place, one chest (not found).
     EXPECT_EQ(MarkNames(header->GetPanel()), (std::vector<std::string>{"mission_stars", "mission_stars", "summary_crew",
                                                                        "summary_crew", "summary_chest"}));
     for (const EncounterDescriptionPanel::Icon& entry : header->GetPanel().icons)
@@ -162,6 +162,24 @@ TEST_F(MissionBriefingTest, EarnedStarsAreLitAndTheRowIsSpacedByTheScale)
     const std::vector<float> offsets = {0.0f, 54.0f, 127.0f, 172.0f, 255.0f};
     for (size_t i = 0; i < offsets.size(); ++i)
         EXPECT_FLOAT_EQ(icons[i].x, offsets[i]) << i;
+}
+
+// A chest is lit once its master-loot index is among the record's collected ones; an index past
+// the encounter's list counts for nothing.
+TEST_F(MissionBriefingTest, AFoundChestIsLit)
+{
+    SetDynamic(false);
+    EncounterProgress& record = session_.persistent->Encounters["mission_1"];
+    record.ShopIndicesBought = {7};
+    auto unlit = std::make_shared<MissionHeader>(&session_, nullptr, &content_.components);
+    ASSERT_EQ(MarkNames(unlit->GetPanel()).back(), "summary_chest");
+    EXPECT_EQ(unlit->GetPanel().icons.back().icon->GetLabel(), MissionInfoIcon::kFrozen);
+    record.ShopIndicesBought = {0, 7};
+    auto lit = std::make_shared<MissionHeader>(&session_, nullptr, &content_.components);
+    ASSERT_EQ(MarkNames(lit->GetPanel()).back(), "summary_chest");
+    EXPECT_EQ(lit->GetPanel().icons.back().icon->GetLabel(), MissionInfoIcon::kIdle);
+    for (size_t i = 0; i + 1 < lit->GetPanel().icons.size(); ++i)
+        EXPECT_EQ(lit->GetPanel().icons[i].icon->GetLabel(), MissionInfoIcon::kFrozen) << i;
 }
 
 TEST_F(MissionBriefingTest, ABarHasNoMarksOffersTheShopAndItsBubbleShrinks)

@@ -14,6 +14,7 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
 #include "Game/Hud/HudWidgetTypes.h"
+#include "Game/Hud/Menus/AfterMissionDump.h"
 #include "Game/Hud/Menus/ContinuePrompt.h"
 #include "Game/Hud/Menus/MissionInfoIcon.h"
 #include "Game/Hud/Menus/MissionSummaryMenu.h"
@@ -129,6 +130,49 @@ TEST_F(MissionSummaryMenuTest, RowsTerritoryGainAndPromptFollowEachOtherEverySte
     // Each row, the territory and the gain make their sound; the prompt none.
     EXPECT_EQ(Sounds(kShowSound), 6);
     EXPECT_EQ(menu.step, MissionSummaryMenu::Step::Waiting);
+}
+
+// The UI dump's lines of the summary: a line per row whose panel shows with its icons' labels, the
+// lower part's tree, its stars once they show and its prompts once shown.
+TEST_F(MissionSummaryMenuTest, TheDumpFollowsTheRowsTheStarsAndThePrompt)
+{
+    MissionSummaryMenu& menu = Open(Values());
+    const auto lines = [&menu](const char* prefix) {
+        std::vector<std::string> kept;
+        for (const std::string& line : DumpAfterMissionScreen(menu, "mission_summary"))
+            if (line.starts_with(prefix))
+                kept.push_back(line);
+        return kept;
+    };
+    EXPECT_TRUE(lines("summary").empty());
+    EXPECT_TRUE(lines("mission_summaryprompt").empty());
+    EXPECT_FALSE(lines("ui mission_summary_sub MissionSummaryMenuSub ").empty());
+    while (time_ < 0.5)
+        Frame();
+    const std::vector<std::string> first = lines("summary");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].starts_with("summaryrow objectives ")) << first[0];
+    while (time_ < 3.6)
+        Frame();
+    // The icons of a row list from the highest index down: of three objective stars the lower two
+    // were earned; the chest was found; the casualty's star is lost; one of three stars in total.
+    const auto labels = [this](const std::vector<std::shared_ptr<MissionInfoIcon>>& icons) {
+        std::string text;
+        for (const std::string& label : Labels(icons))
+            text += (text.empty() ? "" : ",") + label;
+        return text;
+    };
+    using Row = MissionSummaryMenu::Row;
+    EXPECT_EQ(lines("summary"), (std::vector<std::string>{
+                                    "summaryrow objectives " + labels(menu.rows[Row::Objectives].icons),
+                                    "summaryrow master_loot " + labels(menu.rows[Row::MasterLoot].icons),
+                                    "summaryrow casualties " + labels(menu.rows[Row::Casualties].icons),
+                                    "summaryrow total " + labels(menu.rows[Row::Total].icons),
+                                    "summarystars " + labels(menu.sub->stars),
+                                }));
+    EXPECT_EQ(labels(menu.rows[Row::Objectives].icons).find(MissionInfoIcon::kFrozen), 0u);
+    // The back entry stays hidden; the prompt is the continue entry.
+    EXPECT_EQ(lines("mission_summaryprompt"), (std::vector<std::string>{"mission_summaryprompt menu_accept Continue"}));
 }
 
 TEST_F(MissionSummaryMenuTest, SkippingRevealsARowPerUpdateWithoutTheirSounds)

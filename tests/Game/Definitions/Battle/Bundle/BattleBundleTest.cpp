@@ -277,6 +277,23 @@ TEST_F(BattleBundle, AUnitInCoverCanAim)
     }
 }
 
+// A unit that walked and stands again can aim: the locomotion plays "idle" once it stands, which
+// must end the walk, or the shot that follows waits for its aim pose for ever.
+TEST_F(BattleBundle, AUnitThatWalkedCanAim)
+{
+    BehaviorMachine machine(*GetAnimationMachineTemplates().at("unit"));
+    struct Step
+    {
+        const char* input;
+        const char* state;
+    };
+    for (const Step& step : {Step{"walk", "walking"}, Step{"idle", "idle"}, Step{"aim", "Aim"}}) {
+        machine.SetCondition(step.input);
+        machine.Update();
+        EXPECT_EQ(machine.GetName(), step.state) << step.input;
+    }
+}
+
 // The gunner holds its post: it cannot walk, so its AI weighs shots from its own tile and idling.
 TEST_F(BattleBundle, TheGunnerShootsFromItsPost)
 {
