@@ -207,9 +207,9 @@ void ActionIcon::DrawIcon(RenderContext& context, float textureScale)
     fpVector2 scale{1.0f, 1.0f};
     if (actionItem && actionItem->sprite)
         scale = actionItem->sprite.sprite->scale;
-    context.quadBatch->AddScaled(iconTexture, {scale.x * textureScale, scale.y * textureScale}, GetIconCentre(),
-                                 iconPanel->GetPackedColor(),
-                                 {iconTexture.rect.width * 0.5f, iconTexture.rect.height * 0.5f});
+    iconQuad_.AddScaled(*context.quadBatch, iconTexture, {scale.x * textureScale, scale.y * textureScale},
+                        GetIconCentre(), iconPanel->GetPackedColor(),
+                        {iconTexture.rect.width * 0.5f, iconTexture.rect.height * 0.5f});
 }
 
 void ActionIcon::DrawCounters(RenderContext& context)

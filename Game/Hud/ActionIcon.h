@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/PlacedQuadCache.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Game/Hud/UIEffectList.h"
 
@@ -67,6 +68,9 @@ public:
 
 private:
     void OnButton();
+
+    // The icon's quad as DrawIcon last placed it.
+    PlacedQuadCache iconQuad_;
 };
 
 } // namespace qrn

@@ -199,8 +199,8 @@ void CrewIcon::DrawExtras(RenderContext& context, float textureScale)
         const fpRect& frame = framePanel->screenRect;
         const fpVector2 centre =
             SnapToPixel({frame.x + scale.x * frame.width * 0.5f, frame.y + scale.y * frame.height * 0.5f});
-        context.quadBatch->AddScaled(portrait, {scale.x * textureScale, scale.y * textureScale}, centre, colour,
-                                     {portrait.rect.width * 0.5f, portrait.rect.height * 0.5f});
+        portraitQuad_.AddScaled(*context.quadBatch, portrait, {scale.x * textureScale, scale.y * textureScale}, centre,
+                                colour, {portrait.rect.width * 0.5f, portrait.rect.height * 0.5f});
     }
     if (modifierPanel != nullptr && modifierIndex >= 0 && modifierIndex < static_cast<int32_t>(modifierIcons.size())) {
         modifierPanel->hidden = false;
@@ -208,7 +208,7 @@ void CrewIcon::DrawExtras(RenderContext& context, float textureScale)
         const Texture& icon = modifierIcons[static_cast<size_t>(modifierIndex)];
         const fpRect& panel = modifierPanel->screenRect;
         const float scale = icon.rect.height > 0.0f ? panel.height / icon.rect.height : 0.0f;
-        context.quadBatch->AddScaled(icon, {scale, scale}, {panel.x, panel.y}, colour, {0.0f, 0.0f});
+        modifierQuad_.AddScaled(*context.quadBatch, icon, {scale, scale}, {panel.x, panel.y}, colour, {0.0f, 0.0f});
     }
     if (deadOverlay != nullptr && IsDead()) {
         deadOverlay->hidden = false;

@@ -11,6 +11,7 @@
 
 #include "Framework/Code/Common/Core/Color.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/PlacedQuadCache.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 #include "Game/Hud/UIEffectList.h"
 
@@ -75,6 +76,10 @@ public:
 private:
     void OnButton();
     void ShowHealthPanels();
+
+    // The portrait's and the modifier icon's quads as DrawExtras last placed them.
+    PlacedQuadCache portraitQuad_;
+    PlacedQuadCache modifierQuad_;
 };
 
 } // namespace qrn

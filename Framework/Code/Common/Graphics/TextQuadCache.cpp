@@ -3,33 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Framework/Code/Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/MatrixBits.h"
 
 namespace qrn {
 
 namespace {
-
-bool SameBits(const Matrix4& a, const Matrix4& b)
-{
-#if defined(__SSE2__)
-    // memcmp's answer in four compares of four lanes, without the call.
-    static_assert(sizeof(a.m) == 4 * sizeof(__m128i));
-    const auto* pa = reinterpret_cast<const __m128i*>(a.m);
-    const auto* pb = reinterpret_cast<const __m128i*>(b.m);
-    const __m128i same =
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(pa), _mm_loadu_si128(pb)),
-                                    _mm_cmpeq_epi32(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))),
-                      _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(pa + 2), _mm_loadu_si128(pb + 2)),
-                                    _mm_cmpeq_epi32(_mm_loadu_si128(pa + 3), _mm_loadu_si128(pb + 3))));
-    return _mm_movemask_epi8(same) == 0xFFFF;
-#else
-    return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
-#endif
-}
 
 bool SameBits(float a, float b)
 {
@@ -76,7 +55,7 @@ bool TextQuadCache::MatchesRecorded(const TextLayout& layout, const QuadBatch& b
         }
     }
     return page == key_.page && SameBits(uScale, key_.uScale) && SameBits(vScale, key_.vScale) &&
-           SameBits(matrix, key_.matrix) && SameBits(batch.transform, key_.batchTransform);
+           SameMatrixBits(matrix, key_.matrix) && SameMatrixBits(batch.transform, key_.batchTransform);
 }
 
 ptrdiff_t TextQuadCache::GlyphQuadCount(const TextLayout& layout)

@@ -74,10 +74,20 @@ void TextureBatchBase::AddRotated(const Texture& texture, const fpVector2& posit
                             flags});
 }
 
+QuadDescription TextureBatchBase::DescribeAdd(const Texture& texture, const fpVector2& position,
+                                              const PackedColor& color) const
+{
+    return QuadDescription{Matrix4::Translation(position.x, position.y, defaultDepth),
+                           texture.rect,
+                           fpVector2(0.0f, 0.0f),
+                           &texture,
+                           color,
+                           0};
+}
+
 void TextureBatchBase::Add(const Texture& texture, const fpVector2& position, const PackedColor& color)
 {
-    AddQuad(QuadDescription{Matrix4::Translation(position.x, position.y, defaultDepth), texture.rect,
-                            fpVector2(0.0f, 0.0f), &texture, color, 0});
+    AddQuad(DescribeAdd(texture, position, color));
 }
 
 void TextureBatchBase::AddWithAngle(const Texture& texture, const fpVector2& position, float angle)
@@ -91,11 +101,18 @@ void TextureBatchBase::AddWhite(const Texture& texture, const fpVector2& positio
     Add(texture, position, PackedColor(kWhite));
 }
 
+QuadDescription TextureBatchBase::DescribeScaled(const Texture& texture, const fpVector2& scale,
+                                                 const fpVector2& position, const PackedColor& color,
+                                                 const fpVector2& pivot) const
+{
+    return QuadDescription{
+        RotatedScaledMatrix(position, 0.0f, scale, defaultDepth), texture.rect, pivot, &texture, color, 0};
+}
+
 void TextureBatchBase::AddScaled(const Texture& texture, const fpVector2& scale, const fpVector2& position,
                                  const PackedColor& color, const fpVector2& pivot)
 {
-    AddQuad(QuadDescription{RotatedScaledMatrix(position, 0.0f, scale, defaultDepth), texture.rect, pivot, &texture,
-                            color, 0});
+    AddQuad(DescribeScaled(texture, scale, position, color, pivot));
 }
 
 bool TextureBatchBase::PlaceQuad(const QuadDescription& d, PlacedQuad& placed)

@@ -120,6 +120,10 @@ public:
                    const fpVector2& pivot) final;
 
     virtual void AddQuad(const QuadDescription& description) = 0;
+    // The descriptions Add and AddScaled hand AddQuad, for a caller that keeps the placed quad.
+    QuadDescription DescribeAdd(const Texture& texture, const fpVector2& position, const PackedColor& color) const;
+    QuadDescription DescribeScaled(const Texture& texture, const fpVector2& scale, const fpVector2& position,
+                                   const PackedColor& color, const fpVector2& pivot) const;
     // Opens a texture run when the texture's GL texture is not the current one. The test is
     // inline: most quads go on in the run of the one before.
     void SetTexture(PhysicalTexture* texture)

@@ -37,15 +37,15 @@ bool HasPicture(const Texture& texture)
 }
 
 // The whole picture stretched over the rectangle; mirrored flips it left to right.
-void DrawStretched(ITextureBatch& batch, const Texture& texture, const fpRect& rect, PackedColor color,
-                   bool mirrored = false)
+void DrawStretched(QuadBatch& batch, PlacedQuadCache& cache, const Texture& texture, const fpRect& rect,
+                   PackedColor color, bool mirrored = false)
 {
     const fpRect& source = texture.rect;
     const float sx = rect.width / source.width;
     Matrix4 matrix = Matrix4::Scaling(mirrored ? -sx : sx, rect.height / source.height, 1.0f);
     matrix.m[12] = mirrored ? rect.x + rect.width : rect.x;
     matrix.m[13] = rect.y;
-    batch.AddTransformed(texture, matrix, source, color, color, fpVector2(0.0f, 0.0f), 0);
+    cache.AddTransformed(batch, texture, matrix, source, color, fpVector2(0.0f, 0.0f), 0);
 }
 
 fpRect VisibleArea(int32_t viewIndex)
@@ -289,16 +289,24 @@ void IndicatorBar::Update(const FrameParams& params)
 
 void IndicatorBar::DrawBackgrounds(RenderContext& context, PackedColor tint)
 {
-    ITextureBatch& batch = *context.quadBatch;
+    QuadBatch& batch = *context.quadBatch;
     const fpRect& r = screenRect;
+    // Each stretched picture keeps its quad in the place of its turn to draw.
+    size_t drawn = 0;
+    const auto nextQuad = [this, &drawn]() -> PlacedQuadCache& {
+        if (backgroundQuads_.size() <= drawn)
+            backgroundQuads_.resize(drawn + 1);
+        return backgroundQuads_[drawn++];
+    };
     if (fillMode == IndicatorBarFill::Fill) {
         if (HasPicture(background))
-            DrawStretched(batch, background, r, tint);
+            DrawStretched(batch, nextQuad(), background, r, tint);
         if (HasPicture(barTop)) {
-            DrawStretched(batch, barTop, fpRect(r.x, r.y, r.width, kStripHeight), tint);
+            DrawStretched(batch, nextQuad(), barTop, fpRect(r.x, r.y, r.width, kStripHeight), tint);
             const fpRect visible = VisibleArea(context.viewIndex);
             if (visible.y + visible.height - (r.y + r.height) > kScreenEdgeMargin)
-                DrawStretched(batch, barTop, fpRect(r.x, r.y + r.height - kStripHeight, r.width, kStripHeight), tint);
+                DrawStretched(batch, nextQuad(), barTop,
+                              fpRect(r.x, r.y + r.height - kStripHeight, r.width, kStripHeight), tint);
         }
     } else if (fillMode == IndicatorBarFill::Minimal && HasPicture(fillTexture) && HasPicture(cornerTexture)) {
         for (const std::shared_ptr<IndicatorBarButton>& button : buttons) {
@@ -307,9 +315,11 @@ void IndicatorBar::DrawBackgrounds(RenderContext& context, PackedColor tint)
             const fpRect& b = button->screenRect;
             const float corner = cornerTexture.rect.width;
             if (b.width - 2 * corner > 0.0f)
-                DrawStretched(batch, fillTexture, fpRect(b.x + corner, b.y, b.width - 2 * corner, b.height), tint);
-            DrawStretched(batch, cornerTexture, fpRect(b.x, b.y, corner, b.height), tint);
-            DrawStretched(batch, cornerTexture, fpRect(b.x + b.width - corner, b.y, corner, b.height), tint, true);
+                DrawStretched(batch, nextQuad(), fillTexture, fpRect(b.x + corner, b.y, b.width - 2 * corner, b.height),
+                              tint);
+            DrawStretched(batch, nextQuad(), cornerTexture, fpRect(b.x, b.y, corner, b.height), tint);
+            DrawStretched(batch, nextQuad(), cornerTexture, fpRect(b.x + b.width - corner, b.y, corner, b.height), tint,
+                          true);
         }
     }
 }
@@ -342,11 +352,14 @@ void IndicatorBar::DrawSeparators(RenderContext& context)
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    for (const float x : positions) {
+    if (separatorQuads_.size() < positions.size())
+        separatorQuads_.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const float x = positions[i];
         if (nearEdge(x))
             continue;
         const fpVector2 at = SnapToPixel(fpVector2(x - separator.rect.width / 2, r.y));
-        context.quadBatch->Add(separator, at, PackedColor::White());
+        separatorQuads_[i].Add(*context.quadBatch, separator, at, PackedColor::White());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/PlacedQuadCache.h"
 #include "Framework/Code/Common/UI/IndicatorBarEntry.h"
 #include "Framework/Code/Common/UI/MenuItem.h"
 
@@ -76,6 +77,10 @@ private:
 
     // The separators' x positions, kept between frames so that a steady frame allocates nothing.
     std::vector<float> separatorScratch_;
+    // The separators' quads as DrawSeparators last placed them, left to right.
+    std::vector<PlacedQuadCache> separatorQuads_;
+    // The stretched backgrounds' quads as DrawBackgrounds last placed them, in drawing order.
+    std::vector<PlacedQuadCache> backgroundQuads_;
 };
 
 } // namespace qrn

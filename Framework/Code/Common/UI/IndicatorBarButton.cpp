@@ -231,7 +231,7 @@ void IndicatorBarButton::Draw(RenderContext& context)
         if (visualState == kFrozen)
             tint.a *= kFrozenAlphaFactor;
         const fpVector2 at(r.x + (r.width - icon.rect.width) / 2, r.y + (r.height - icon.rect.height) / 2);
-        batch.Add(icon, at, tint.ToPremultipliedRGBA8());
+        iconQuad_.Add(*context.quadBatch, icon, at, tint.ToPremultipliedRGBA8());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Framework/Code/Common/Graphics/PhysicalTexture.h"
+#include "Framework/Code/Common/Graphics/PlacedQuadCache.h"
 #include "Framework/Code/Common/UI/Button.h"
 #include "Framework/Code/Common/UI/IndicatorBarEntry.h"
 
@@ -58,6 +59,10 @@ public:
     Texture icon;
     float pulse = 0.0f;
     double toggleTime = 0.0;
+
+private:
+    // The icon's quad as Draw last placed it.
+    PlacedQuadCache iconQuad_;
 };
 
 } // namespace qrn
