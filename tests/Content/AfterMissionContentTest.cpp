@@ -1,8 +1,11 @@
 // The bundle's screens after a mission: the summary's rows, its lower part and the star with its
 // four labels and its spacing; the experience screen's lines, its rows' area and a sample crew
-// member's row with its parts and its level-up; the two effects, and the texts they show.
+// member's row with its parts and its level-up; every member a party can hold counting toward a
+// first level; the two effects, and the texts they show.
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,10 @@
 #include "Framework/Code/Common/UI/Bar.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
+#include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/ExperienceDefinition.h"
+#include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/OutsetDefinition.h"
 #include "Game/Definitions/Mission/PersonaDefinition.h"
 #include "Game/Hud/Menus/ExperienceMenu.h"
 #include "Game/Hud/Menus/ExperienceMenuSub.h"
@@ -112,6 +119,44 @@ TEST_F(AfterMissionContentTest, TheExperienceScreenHasItsLinesAndASampleMembersR
     EXPECT_EQ(row.expLabel->BuildText(), "120 / 250");
     EXPECT_NE(row.levelLabel->BuildText().find('1'), std::string::npos);
     EXPECT_NE(Localize(ExperienceRow::kMaxLevelKey), ExperienceRow::kMaxLevelKey);
+}
+
+// The captain, the outsets' crewmates and the encounters' recruits: each new to the screen's
+// experience has a row at level 0 counting toward the first threshold, never "Maximum level", and
+// room above the share for the battle to store it.
+TEST_F(AfterMissionContentTest, EveryMemberAPartyCanHoldCountsTowardItsFirstLevel)
+{
+    std::set<std::string> members = {Constants::GetDefault().Captain.str()};
+    const DefinitionTable<OutsetDefinition>& outsets = TableOf<OutsetDefinition>();
+    for (size_t i = 0; i < outsets.size(); ++i)
+        for (const OutsetCrewMember& crewmate : outsets.At(i).Crew)
+            members.insert(crewmate.Name.str());
+    const DefinitionTable<EncounterDefinition>& encounters = TableOf<EncounterDefinition>();
+    for (size_t i = 0; i < encounters.size(); ++i)
+        for (const mapped_const_string_ref& recruit : encounters.At(i).Recruits)
+            members.insert(recruit.str());
+    ASSERT_EQ(members.count("crew_gunner"), 1u);
+    const std::vector<int32_t>& thresholds = ExperienceDefinition::Get(ExperienceMenu::kExperienceName).Amounts;
+    ASSERT_GE(thresholds.size(), 2u);
+    const std::string towardFirst = "0 / " + std::to_string(thresholds[1]);
+    constexpr int32_t kObjective = 40;
+    constexpr int32_t kLoot = 20;
+    const int32_t share = ExperienceMenu::ShareOf(kObjective + kLoot, 1);
+    for (const std::string& name : members) {
+        SCOPED_TRACE(name);
+        session_.persistent = std::make_shared<Persistent>();
+        Persistent& campaign = *session_.persistent;
+        const auto record = campaign.Crew.find(name);
+        ASSERT_NE(record, campaign.Crew.end()) << "no persona";
+        campaign.Inventory.Party.push_back(campaign.Inventory.CrewTable.Add(name));
+        auto menu = std::make_shared<ExperienceMenu>(&components_, &world_, kObjective, kLoot, 0);
+        ASSERT_EQ(menu->sub->rows.size(), 1u);
+        const ExperienceRowState& row = menu->sub->rows[0];
+        EXPECT_EQ(row.level, 0);
+        EXPECT_TRUE(menu->sub->CanLevel(row));
+        EXPECT_EQ(row.row->expLabel->BuildText(), towardFirst);
+        EXPECT_GE(ExperienceState::GetMaxExperience(record->second, ExperienceMenu::kExperienceName), share);
+    }
 }
 
 TEST_F(AfterMissionContentTest, TheEffectsOfTheExperienceScreenExist)

@@ -4,9 +4,9 @@
 // evacuation zone, and the offer at the end of the turn is taken. Then the loot menu slides in from
 // the right, refuses back while a chest is still closed and offers "Continue" once everything is
 // opened and looked at; the summary counts the mission's stars row by row; the experience screen
-// counts the crew's experience, and the captain's level-up reveals the perk of the new level in the
-// ability menu, whose flash turns the window white; back on the ship, the mission's node on the map
-// no longer holds the ship and its briefing's marks are lit.
+// counts the crew's experience, and each member's level-up, the gunner's and then the captain's,
+// reveals the perk of the new level in the ability menu, whose flash turns the window white; back on
+// the ship, the mission's node on the map no longer holds the ship and its briefing's marks are lit.
 #include "tests/Window/LootWindow.h"
 
 #include <X11/Xlib.h>
@@ -35,7 +35,8 @@ constexpr const char* kSector = "sector_1";
 constexpr const char* kMissionNode = "freighter_1";
 constexpr const char* kOtherMissionNode = "mission_1";
 constexpr const char* kLocation = "mission_1";
-// Raised so that the captain, who starts without "upgrades" experience, reaches the first threshold (100).
+// Raised so that each of the crew of two, who start without "upgrades" experience, reaches the first
+// threshold (100) with the share (103).
 constexpr const char* kExperienceReward = "<ExpReward Base=\"200\"";
 
 // The window's pixels read straight from the display: the slide and the flash are too quick for a
@@ -493,8 +494,8 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     EXPECT_EQ(digitBefore, "0") << seen;
     EXPECT_EQ(TextOf(summary, "label_territory_sum_digit"), "3") << seen;
 
-    // The experience screen counts the shares up; the captain's bar stops at the threshold, where
-    // the ability menu opens on the new level's perk.
+    // The experience screen counts the shares up; the gunner's bar, the first row, stops at the
+    // threshold, where the ability menu opens on the new level's perk beside the gunner's own.
     ASSERT_TRUE(PressUntil(
         window, "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, seen))
         << seen << Log();
@@ -511,13 +512,15 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     EXPECT_GE(counted.size(), 3u) << "the experience did not count up";
     EXPECT_TRUE(counted.count(" text=\"0 / 100\"") != 0) << seen;
     const std::string pending = English("perk_new");
-    ASSERT_TRUE(WaitForDump(
-        [&](const auto& lines) {
+    // The ability menu of the member whose list shows that perk, its new level's perk still to unlock.
+    const auto abilitiesOf = [&](const std::string& perk) {
+        return [&, perk](const std::vector<std::string>& lines) {
             return AnyLineHas(lines, "/panel_ability_focus ") && AnyLineHas(lines, Shows(pending)) &&
+                   AnyLineHas(lines, Shows(English(perk))) &&
                    HasLine(lines, "abilityprompt menu_accept " + English("ability_unlock"));
-        },
-        30s, seen))
-        << seen;
+        };
+    };
+    ASSERT_TRUE(WaitForDump(abilitiesOf("perk_gunner_drill"), 30s, seen)) << seen;
 
     // The unlock: the window turns white at once and fades back, watched straight on the display.
     // The flash is full white for its first 0.06 s, then fades over 0.24 s. The first frame drawn
@@ -559,7 +562,23 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
         << "the perk was not revealed:\n"
         << seen;
 
-    // Continue closes the ability menu; the count ends and its own "Continue" closes the screen.
+    // Continue closes the ability menu, and the count goes on to the captain, whose level-up opens
+    // it again; unlocked and closed the same way, the count ends and its own "Continue" closes the
+    // screen.
+    ASSERT_TRUE(PressUntil(
+        window, "Return", [](const auto& lines) { return !HasLine(lines, "menu ability"); }, seen))
+        << seen;
+    ASSERT_TRUE(WaitForDump(abilitiesOf("perk_piper_steady_hands"), 60s, seen)) << "the captain did not level:\n"
+                                                                                << seen;
+    PressOn(window, "Return");
+    ASSERT_TRUE(WaitForDump(
+        [&](const auto& lines) {
+            return !AnyLineHas(lines, Shows(pending)) &&
+                   HasLine(lines, "abilityprompt menu_accept " + English("continue"));
+        },
+        30s, seen))
+        << "the captain's perk was not revealed:\n"
+        << seen;
     ASSERT_TRUE(PressUntil(
         window, "Return", [](const auto& lines) { return !HasLine(lines, "menu ability"); }, seen))
         << seen;
@@ -569,13 +588,14 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     std::string levelOne = English("menu_experience_level");
     ASSERT_NE(levelOne.find("%1%"), std::string::npos);
     levelOne.replace(levelOne.find("%1%"), 3, "1");
-    EXPECT_TRUE(std::any_of(experience.begin(), experience.end(),
+    EXPECT_EQ(std::count_if(experience.begin(), experience.end(),
                             [&levelOne](const std::string& line) {
                                 return line.starts_with("ui experience_sub/") &&
                                        line.find("/label_level ") != std::string::npos &&
                                        line.ends_with(Shows(levelOne));
-                            }))
-        << "no row at the new level:\n"
+                            }),
+              2)
+        << "not both rows at the new level:\n"
         << seen;
     ASSERT_TRUE(PressUntil(
         window, "Return", [](const auto& lines) { return !HasLine(lines, "menu experience"); }, seen))
