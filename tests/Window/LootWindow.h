@@ -40,6 +40,8 @@ protected:
     void OpenAndExamineEveryFind(const std::string& window, std::string& seen)
     {
         const std::string proceed = "lootprompt menu_accept " + English("continue");
+        // The finds come into the dump once the menu has slid in.
+        ASSERT_TRUE(WaitForDump([](const auto& lines) { return !LootItemsOf(lines).empty(); }, 20s, seen)) << seen;
         for (int step = 0; step < 20 && !HasLine(LastDump(), proceed); ++step) {
             const std::vector<LootItem> items = LootItemsOf(LastDump());
             ASSERT_FALSE(items.empty()) << seen;

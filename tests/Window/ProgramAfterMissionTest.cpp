@@ -151,7 +151,7 @@ class ProgramAfterMissionTest : public LootWindowFixture
 protected:
     void SetUp() override
     {
-        SpaceMapWindowFixture::SetUp();
+        LootWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ReplaceInBundle("Definitions/encounters.xml",
@@ -167,7 +167,7 @@ protected:
     {
         if (display != nullptr)
             XCloseDisplay(display);
-        SpaceMapWindowFixture::TearDown();
+        LootWindowFixture::TearDown();
     }
 
     Look LookNow(std::chrono::steady_clock::time_point start) const
