@@ -233,7 +233,14 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
     // marker with the floor it stands on.
     Tool("xdotool windowfocus --sync " + window);
     Tool("xdotool keydown --window " + window + " l");
+    // Held until the view has moved half a tile: under load a frame can take longer than a short
+    // press, which then moves the view by a unit or two.
     std::this_thread::sleep_for(250ms);
+    Sample moving;
+    const auto holdEnd = std::chrono::steady_clock::now() + 10s;
+    while (readDump(moving) && moving.viewX - last.viewX <= kTileUnits / 2 &&
+           std::chrono::steady_clock::now() < holdEnd)
+        std::this_thread::sleep_for(50ms);
     Tool("xdotool keyup --window " + window + " l");
     std::this_thread::sleep_for(300ms);
     Sample panned;

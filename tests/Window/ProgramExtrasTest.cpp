@@ -212,8 +212,10 @@ TEST_F(ProgramExtrasTest, TheCreditsRiseTheFirstEscapeShowsTheSkipPromptAndTheSe
     // The first Escape only shows the prompt, whose amber key frame fades in and out again.
     EXPECT_EQ(AmberPixels(kPromptBox), 0) << "a prompt before any key";
     PressOn(window, "Escape");
+    // Looked for by time, not by a count of screenshots: under load the key may wait for a slow frame.
     bool prompted = false;
-    for (int i = 0; i < 40 && !prompted; ++i)
+    const auto promptEnd = std::chrono::steady_clock::now() + 15s;
+    while (!prompted && std::chrono::steady_clock::now() < promptEnd)
         prompted = AmberPixels(kPromptBox) > 0;
     ASSERT_TRUE(prompted) << "the \"Skip\" prompt never showed";
     EXPECT_EQ(TimesShown("menu_extras"), 1u) << "the first Escape closed the credits: " << Log();
