@@ -201,6 +201,10 @@ void SpaceMapGame::Draw(RenderContext& context)
             context.quadBatch->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
         }
         statusUI_->Draw(context);
+        // The debug shapes next put the map's own projection on the batch: the overlay's quads go
+        // out in view units before that.
+        if (context.quadBatch != nullptr)
+            context.quadBatch->Flush();
     }
     if (context.viewIndex == 0 && services_.debugDraw != nullptr) {
         services_.debugDraw->SetView(world_->camera.visibleRect);

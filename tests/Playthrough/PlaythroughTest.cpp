@@ -861,15 +861,16 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
     ASSERT_TRUE(ClickText(window_, Text(language, "no"), seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
 
-    // The briefing's header names the raid in Polish. (The bubble is drawn far from where the dump
-    // places it, mostly off screen: its pixels are not checked yet.)
+    // The briefing's header names the raid in Polish, lit where the dump puts it.
     Step("pl: briefing");
     ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
     const std::string title = Text(language, "encounter_raid_drill_name");
     ASSERT_NE(title, English("encounter_raid_drill_name")) << At();
-    ASSERT_TRUE(WaitForDumpLine("^ui briefing/.*" + title + "\"$", 20s, seen)) << At() << seen;
+    const std::string header = "^ui briefing/panel_mission_menu/label_header .*" + title + "\"$";
+    ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
-    Shot("pl_briefing", MiddleLit);
+    ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
+    EXPECT_TRUE(Shot("pl_briefing", ItemMark(header))) << At() << "the briefing's title, see " << lastShot_;
 
     Step("pl: quit");
     QuitWithAltF4(window_);

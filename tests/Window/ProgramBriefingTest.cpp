@@ -8,6 +8,7 @@
 #include "tests/Window/SpaceMapWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <regex>
 #include <string>
@@ -73,6 +74,25 @@ std::vector<Cell> CellsOf(const std::vector<std::string>& dump)
             cells.push_back(Cell{m[1], m[2], m[3].str().find(" focused") != std::string::npos});
     }
     return cells;
+}
+
+// Near-white pixels (the briefing's title and prompts) of the screenshot inside a rectangle of the
+// view, which the window shows at half size. The map has few: its nodes, edges and ship are
+// coloured.
+int WhiteIn(const std::vector<unsigned char>& pixels, const std::array<float, 4>& viewRect)
+{
+    const int left = std::max(0, static_cast<int>(viewRect[0]) / kViewPerWindowPixel);
+    const int top = std::max(0, static_cast<int>(viewRect[1]) / kViewPerWindowPixel);
+    const int right = std::min(kWindowRect[2], static_cast<int>(viewRect[0] + viewRect[2]) / kViewPerWindowPixel);
+    const int bottom = std::min(kWindowRect[3], static_cast<int>(viewRect[1] + viewRect[3]) / kViewPerWindowPixel);
+    int white = 0;
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column) {
+            const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+            if (pixels[at] >= 200 && pixels[at + 1] >= 200 && pixels[at + 2] >= 200)
+                ++white;
+        }
+    return white;
 }
 
 class ProgramBriefingTest : public SpaceMapWindowFixture
@@ -310,6 +330,43 @@ TEST_F(ProgramBriefingTest, AnExtensionFileMakesTheMapsBriefingStaticUnderItsTit
     EXPECT_TRUE(HasLine(dump, "briefingprompt menu_accept " + English("menu_mission_description_accept_mission")))
         << seen;
     EXPECT_TRUE(MarksOf(dump).empty()) << seen;
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window));
+}
+
+// The bubble of the ship's node is drawn where the dump places it: its title (after the bundle's
+// mark) is lit inside its rectangle, and so is the bar's accept prompt.
+TEST_F(ProgramBriefingTest, TheMapsBriefingIsDrawnWhereTheDumpPlacesIt)
+{
+    std::string window;
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(OpenTheMap(window, seen));
+    ASSERT_TRUE(TravelTo(window, kSector, kMissionNode, seen)) << seen << Log();
+    const std::string title = English("encounter_mission_1_name");
+    ASSERT_TRUE(WaitForBriefingOf(title, seen)) << seen;
+    const std::string header = "^ui briefing/panel_mission_menu/label_header .*" + title + "\"$";
+    const std::string prompt = "^ui briefing/indicatorbar_bot/ .* prompt=\"menu_accept\"";
+    // The bubble fades in: the picture is taken again, with a fresh dump, until it has settled.
+    const fs::path kept = fs::path(testing::TempDir()) / "briefing_drawn.png";
+    int titleWhite = 0;
+    int promptWhite = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(250ms);
+        if (!WaitForDumpLine(header, 20s, seen))
+            continue;
+        const std::optional<std::array<float, 4>> titleRect = ItemRect(header);
+        const std::optional<std::array<float, 4>> promptRect = ItemRect(prompt);
+        if (!titleRect || !promptRect)
+            continue;
+        const std::vector<unsigned char> pixels = Screenshot(kept);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3));
+        titleWhite = WhiteIn(pixels, *titleRect);
+        promptWhite = WhiteIn(pixels, *promptRect);
+        if (titleWhite >= 100 && promptWhite >= 20)
+            break;
+    }
+    EXPECT_GE(titleWhite, 100) << "the title is lit where the dump puts it, see " << kept << "\n" << seen;
+    EXPECT_GE(promptWhite, 20) << "the accept prompt is lit where the dump puts it, see " << kept << "\n" << seen;
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window));
 }
 

@@ -27,6 +27,8 @@ namespace {
 // the bubble to show, in map units.
 constexpr float kHoverPickDistance = 100.0f;
 constexpr float kShipNearNode = 75.0f;
+// Screen units the map may shift under the pointer between two frames and still count as still.
+constexpr float kStillMapShift = 1.0f;
 // The hover timer falls below this once nothing is hovered: the bubble goes back to the ship.
 constexpr float kReturnDelay = -1.0f;
 // The right-adjusted row's inset from the panel's right edge.
@@ -60,7 +62,18 @@ void EncounterDescriptionPanel::HandlePointer(const UserInput& input)
             pointerMoved = true;
         lastPointer = pointer;
     }
-    if ((map->ShipMoving() && !map->CameraDetached()) || map->CameraMotion() == 1) {
+    // Where the map point under the pointer at the last call lies now, against where the pointer
+    // was then: a camera easing after the ship shifts it.
+    const bool mapShifted =
+        pointerOnMapKnown &&
+        (map->CameraView().TransformPoint(lastPointerOnMap) - lastPointerOnScreen).Length() > kStillMapShift;
+    lastPointerOnMap = map->CameraInverseView().TransformPoint(pointer);
+    lastPointerOnScreen = pointer;
+    pointerOnMapKnown = true;
+    // A following camera goes on easing after the ship once it has stopped: until the map stands
+    // still a pick would name a node about to slide from under the pointer, and a resting pointer
+    // would keep it. The move waits for the map to settle, as it waits for the ship.
+    if ((!map->CameraDetached() && (map->ShipMoving() || mapShifted)) || map->CameraMotion() == 1) {
         hoveredNode = -1;
         return;
     }

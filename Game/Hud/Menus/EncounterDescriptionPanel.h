@@ -81,6 +81,10 @@ public:
     bool hoverMode = false;
     bool cameraWasMoving = false;
     fpVector2 lastPointer{0.0f, 0.0f};
+    // The map point under the pointer at the last pointer handling, and the pointer then.
+    fpVector2 lastPointerOnMap{0.0f, 0.0f};
+    fpVector2 lastPointerOnScreen{0.0f, 0.0f};
+    bool pointerOnMapKnown = false;
     float hoverTimer = 0.0f;
     float appearTimer = 0.0f;
     // 0 right and below, 1 left and below, 2 right and above, 3 left and above.

@@ -34,7 +34,8 @@
 namespace qrn::test {
 namespace {
 
-// A still map whose camera shows map units as screen units; nodes are picked within the distance.
+// A map whose camera shows map units as screen units, shifted sideways by `cameraLag` (a camera
+// still easing after the ship); nodes are picked within the distance.
 class FakeMap final : public BriefingMap
 {
 public:
@@ -43,10 +44,10 @@ public:
     int32_t CameraMotion() const override { return 0; }
     bool HoldInteraction() const override { return false; }
     bool IsBusy() const override { return false; }
-    bool ShipMoving() const override { return false; }
+    bool ShipMoving() const override { return moving; }
     fpVector2 ShipPosition() const override { return ship; }
-    const fpMatrix4& CameraView() const override { return identity; }
-    const fpMatrix4& CameraInverseView() const override { return identity; }
+    const fpMatrix4& CameraView() const override { return view; }
+    const fpMatrix4& CameraInverseView() const override { return inverseView; }
     int32_t FindNodeAt(const fpVector2& point, float maxDistance) const override
     {
         for (const SpaceMapNode& node : nodes->GetNodes()) {
@@ -60,9 +61,17 @@ public:
 
     const SpaceMapState* nodes = nullptr;
     fpVector2 ship;
-    fpMatrix4 identity;
+    fpMatrix4 view;
+    fpMatrix4 inverseView;
     bool tour = false;
     bool detached = false;
+    bool moving = false;
+
+    void SetCameraLag(float lag)
+    {
+        view.m[12] = -lag;
+        inverseView.m[12] = lag;
+    }
 };
 
 class MissionBriefingTest : public BriefingFixture
@@ -256,6 +265,41 @@ TEST_F(MissionBriefingTest, AHoverOfHalfASecondSwitchesTheBubbleToThatNode)
     EXPECT_EQ(panel.describedNode, 2);
     Frames(*screen, 0.5f);
     EXPECT_EQ(panel.describedNode, 1);
+}
+
+// The ship has come to its node, but the camera still eases after it. A pointer moved during the
+// travel and resting since is not picked against the moving map: it would name the node sliding
+// by and keep it. Once the map stands still, the node under the pointer is hovered: here the
+// ship's own, so its briefing stays.
+TEST_F(MissionBriefingTest, ARestingPointerIsPickedOnlyOnceTheMapStandsStill)
+{
+    SetDynamic(true);
+    auto screen = MapBriefing();
+    EncounterDescriptionPanel& panel = screen->GetPanel();
+    const fpVector2 resting(250.0f, 200.0f);
+    PointAt(*screen, 20.0f, 20.0f);
+    map_.moving = true;
+    map_.SetCameraLag(350.0f);
+    PointAt(*screen, resting.x, resting.y);
+    EXPECT_EQ(panel.hoveredNode, -1);
+    map_.moving = false;
+    // The lag shrinks by a tenth a frame; under the pointer the map passes over the bar's node.
+    bool barHovered = false;
+    for (float lag = 315.0f; lag > 0.5f; lag *= 0.9f) {
+        map_.SetCameraLag(lag);
+        PointAt(*screen, resting.x, resting.y);
+        barHovered = barHovered || panel.hoveredNode == 2;
+        Frames(*screen, kStep);
+    }
+    EXPECT_FALSE(barHovered);
+    map_.SetCameraLag(0.0f);
+    PointAt(*screen, resting.x, resting.y);
+    PointAt(*screen, resting.x, resting.y);
+    EXPECT_EQ(panel.hoveredNode, 1);
+    Frames(*screen, 1.5f);
+    EXPECT_EQ(panel.describedNode, 1);
+    EXPECT_EQ(TextOf(panel.headerLabel), "First Boarding");
+    EXPECT_FALSE(panel.container->hidden);
 }
 
 TEST_F(MissionBriefingTest, TheBubbleFlipsToTheSideWhereItFits)
