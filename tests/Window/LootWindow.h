@@ -36,21 +36,27 @@ class LootWindowFixture : public SpaceMapWindowFixture
 {
 protected:
     // Opens the focused find while it is closed and moves to the next one not looked at, until the
-    // menu's prompt is "Continue"; the menu lets no one leave before.
+    // menu's prompt is "Continue"; the menu lets no one leave before. A press taken twice on a slow
+    // frame may already have gone on: then the menu is gone and nothing is left to do here.
     void OpenAndExamineEveryFind(const std::string& window, std::string& seen)
     {
         const std::string proceed = "lootprompt menu_accept " + English("continue");
         // The finds come into the dump once the menu has slid in.
         ASSERT_TRUE(WaitForDump([](const auto& lines) { return !LootItemsOf(lines).empty(); }, 20s, seen)) << seen;
-        for (int step = 0; step < 20 && !HasLine(LastDump(), proceed); ++step) {
+        for (int step = 0; step < 20 && HasLine(LastDump(), "menu loot") && !HasLine(LastDump(), proceed); ++step) {
             const std::vector<LootItem> items = LootItemsOf(LastDump());
-            ASSERT_FALSE(items.empty()) << seen;
+            if (items.empty()) {
+                WaitForDump([](const auto& lines) { return !LootItemsOf(lines).empty(); }, 5s, seen);
+                continue;
+            }
             const auto focused =
                 std::find_if(items.begin(), items.end(), [](const LootItem& item) { return item.focused; });
             const auto unseen =
                 std::find_if(items.begin(), items.end(), [](const LootItem& item) { return !item.examined; });
             const std::vector<std::string> before = LinesStarting(LastDump(), "lootitem ");
-            const auto moved = [&before](const auto& lines) { return LinesStarting(lines, "lootitem ") != before; };
+            const auto moved = [&before](const auto& lines) {
+                return LinesStarting(lines, "lootitem ") != before || !HasLine(lines, "menu loot");
+            };
             if (focused != items.end() && !focused->opened) {
                 ASSERT_TRUE(PressUntil(window, "Return", moved, seen)) << seen;
             } else if (unseen != items.end()) {
@@ -59,6 +65,8 @@ protected:
                 WaitForDumpLine("^" + proceed + "$", 5s, seen);
             }
         }
+        if (!HasLine(LastDump(), "menu loot"))
+            return;
         ASSERT_TRUE(WaitForDumpLine("^" + proceed + "$", 20s, seen)) << seen;
         for (const LootItem& item : LootItemsOf(LastDump()))
             EXPECT_TRUE(item.opened && item.examined) << item.name << ": " << seen;

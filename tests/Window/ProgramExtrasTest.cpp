@@ -211,13 +211,16 @@ TEST_F(ProgramExtrasTest, TheCreditsRiseTheFirstEscapeShowsTheSkipPromptAndTheSe
 
     // The first Escape only shows the prompt, whose amber key frame fades in and out again.
     EXPECT_EQ(AmberPixels(kPromptBox), 0) << "a prompt before any key";
-    PressOn(window, "Escape");
-    // Looked for by time, not by a count of screenshots: under load the key may wait for a slow frame.
+    // Looked for by time, not by a count of screenshots. Under load a key can be lost before the
+    // window has it: while the credits still show, Escape is pressed again after 5 s without a prompt.
     bool prompted = false;
-    const auto promptEnd = std::chrono::steady_clock::now() + 15s;
-    while (!prompted && std::chrono::steady_clock::now() < promptEnd)
-        prompted = AmberPixels(kPromptBox) > 0;
-    ASSERT_TRUE(prompted) << "the \"Skip\" prompt never showed";
+    for (int press = 0; press < 3 && !prompted && TimesShown("menu_extras") == 1u; ++press) {
+        PressOn(window, "Escape");
+        const auto promptEnd = std::chrono::steady_clock::now() + 5s;
+        while (!prompted && std::chrono::steady_clock::now() < promptEnd)
+            prompted = AmberPixels(kPromptBox) > 0;
+    }
+    ASSERT_TRUE(prompted) << "the \"Skip\" prompt never showed: " << Log();
     EXPECT_EQ(TimesShown("menu_extras"), 1u) << "the first Escape closed the credits: " << Log();
     PressOn(window, "Escape");
     EXPECT_TRUE(WaitForDumpLine(TextPattern("Cutscenes") + "$", 20s, seen)) << "back to the extras: " << seen;
