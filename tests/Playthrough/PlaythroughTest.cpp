@@ -427,29 +427,6 @@ protected:
             "the punch");
     }
 
-    // The text of a string key in a language of the bundle copy: its main table first, then the
-    // added "<language>_*.csv" tables.
-    std::string Text(const std::string& language, const std::string& key) const
-    {
-        const fs::path folder = work_ / "Bundle" / "Language";
-        std::vector<fs::path> tables;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(language + "_") && name.ends_with(".csv"))
-                tables.push_back(entry.path());
-        }
-        std::sort(tables.begin(), tables.end());
-        tables.insert(tables.begin(), folder / (language + ".csv"));
-        for (const fs::path& path : tables) {
-            std::istringstream table(ReadText(path));
-            for (std::string line; std::getline(table, line);) {
-                if (line.starts_with(key + "\t"))
-                    return line.substr(key.size() + 1);
-            }
-        }
-        return {};
-    }
-
     // How many lines of the log hold the text.
     size_t LogCount(const std::string& text) const
     {
@@ -824,7 +801,7 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
     Step("pl: main menu");
     std::vector<std::string> menu;
     for (const char* key : {"menu_start", "menu_options", "menu_extras", "menu_exit"}) {
-        menu.push_back(Text(language, key));
+        menu.push_back(Localized(language, key));
         ASSERT_FALSE(menu.back().empty()) << At() << key;
     }
     ASSERT_NE(menu.back(), English("menu_exit")) << At() << "Polish has a word of its own for the exit";
@@ -838,21 +815,21 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
     EXPECT_TRUE(Shot("pl_main_menu", TextMark(menu.back()))) << At() << lastShot_;
 
     Step("pl: profiles");
-    const std::string empty = Text(language, "menu_profile_slot_empty_header");
+    const std::string empty = Localized(language, "menu_profile_slot_empty_header");
     Press(
         "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Shot("pl_profiles", TextMark(empty))) << At() << lastShot_;
 
     Step("pl: difficulty");
-    const std::string regular = Text(language, "difficulty_regular_name");
+    const std::string regular = Localized(language, "difficulty_regular_name");
     Press(
         "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Shot("pl_difficulty", TextMark(regular))) << At() << lastShot_;
 
     Step("pl: start popup");
-    const std::string start = Text(language, "menu_difficulty_start_popup_header") + regular;
+    const std::string start = Localized(language, "menu_difficulty_start_popup_header") + regular;
     Press(
         "Return", [&](const auto& lines) { return CountText(lines, start) == 1; }, "the question that starts it");
     ASSERT_FALSE(HasFatalFailure());
@@ -862,13 +839,13 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 
     Step("pl: space map");
     ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
-    ASSERT_TRUE(ClickText(window_, Text(language, "no"), seen)) << At() << seen << Log();
+    ASSERT_TRUE(ClickText(window_, Localized(language, "no"), seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
 
     // The briefing's header names the raid in Polish, lit where the dump puts it.
     Step("pl: briefing");
     ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
-    const std::string title = Text(language, "encounter_raid_drill_name");
+    const std::string title = Localized(language, "encounter_raid_drill_name");
     ASSERT_NE(title, English("encounter_raid_drill_name")) << At();
     const std::string header = "^ui briefing/panel_mission_menu/label_header .*" + title + "\"$";
     ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;

@@ -514,20 +514,19 @@ protected:
         return ClickItem(window, TextPattern(text) + "$", seen);
     }
 
-    // The English text of a string key of the bundle copy: its main table first, then the
-    // added "en_*.csv" tables.
-    std::string English(const std::string& key) const
+    // The text of a string key in a language of the bundle copy: its main table first, then the
+    // added "<language>_*.csv" tables.
+    std::string Localized(const std::string& language, const std::string& key) const
     {
         const fs::path folder = work_ / "Bundle" / "Language";
-        std::vector<fs::path> tables{folder / "en.csv"};
-        std::vector<fs::path> added;
+        std::vector<fs::path> tables;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("en_") && name.ends_with(".csv"))
-                added.push_back(entry.path());
+            if (name.starts_with(language + "_") && name.ends_with(".csv"))
+                tables.push_back(entry.path());
         }
-        std::sort(added.begin(), added.end());
-        tables.insert(tables.end(), added.begin(), added.end());
+        std::sort(tables.begin(), tables.end());
+        tables.insert(tables.begin(), folder / (language + ".csv"));
         for (const fs::path& path : tables) {
             std::istringstream table(ReadText(path));
             for (std::string line; std::getline(table, line);) {
@@ -537,6 +536,7 @@ protected:
         }
         return {};
     }
+    std::string English(const std::string& key) const { return Localized("en", key); }
 
     std::string Geometry(const std::string& window) const { return Tool("xdotool getwindowgeometry " + window); }
 
