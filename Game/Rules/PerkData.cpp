@@ -43,7 +43,9 @@ void PerkData::Read(InputArchive& archive)
 {
     std::uint32_t version = 0;
     archive.ReadVersion(version);
-    name = archive.ReadInternedString();
+    // The block repeats the name the perk was made from; any other would leave it without its
+    // definition, or with one of another kind.
+    archive.Check(archive.ReadInternedString() == name, "Invalid Perk type.");
 }
 
 const PerkDefinition& PerkData::GetDefinition() const

@@ -387,6 +387,9 @@ TEST_F(ActorTest, EachErrorFromAFixture)
              b[b.size() - 4 - 2] = 0;
          },
          "String containing null"},
+        {"a perk block naming a perk the table lacks",
+         [](Actor& a) { a.perks.push_back(PerkData::Create(Intern("steady_aim"))); },
+         [](std::vector<std::uint8_t>& b, std::size_t) { b[b.size() - 4 - 2] = 'x'; }, "Invalid Perk type."},
         {"no error", [](Actor& a) { a.perks.push_back(PerkData::Create(Intern("steady_aim"))); }, {}, ""},
     };
     for (const Case& c : cases) {
