@@ -202,21 +202,20 @@ void CopyMapChains(const TileMap& source, Entity& target)
         if (!IsMapChain(*f) || f->GetType() != b2Shape::e_chain)
             continue;
         const auto& chain = *static_cast<const b2ChainShape*>(f->GetShape());
-        vertices.assign(chain.m_vertices, chain.m_vertices + chain.m_count);
+        // A loop is stored as a chain that repeats its first vertex.
+        const bool loop = chain.m_count > 1 && chain.m_vertices[0] == chain.m_vertices[chain.m_count - 1];
+        vertices.assign(chain.m_vertices, chain.m_vertices + (loop ? chain.m_count - 1 : chain.m_count));
         for (b2Vec2& v : vertices)
             v += offset;
-        // A loop is stored as a chain that repeats its first vertex, so one call makes both.
-        b2ChainShape copy;
-        copy.CreateChain(vertices.data(), chain.m_count, chain.m_prevVertex + offset, chain.m_nextVertex + offset);
         b2FixtureDef definition;
-        definition.shape = &copy;
         definition.friction = f->GetFriction();
         definition.restitution = f->GetRestitution();
         definition.density = f->GetDensity();
         definition.filter = f->GetFilterData();
         definition.isSensor = f->IsSensor();
         definition.userData.pointer = reinterpret_cast<uintptr_t>(GetChainSource(*f));
-        target.body->CreateFixture(&definition);
+        // Through the guard again: a far offset can bring neighbours within Box2D's slop.
+        CreateGuardedChain(*target.body, vertices, loop, definition);
     }
 }
 

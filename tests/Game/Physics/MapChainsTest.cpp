@@ -360,5 +360,36 @@ TEST(MapChainsTest, CopiesFollowTheOffsetAreRebuiltAndGoAway)
     expectSame(WorldChains(*station.body, station), stationOwn);
 }
 
+TEST(MapChainsTest, ACopyFarAwayWeldsTheVerticesItsOffsetBringsTogether)
+{
+    // At 250 000 km a float's step is 16 m: the room's 8 m wide loop comes out as a line, which
+    // Box2D would refuse by aborting, so it is not copied. Nearer, its corners stay apart.
+    struct Case
+    {
+        float x;
+        std::size_t chains;
+    };
+    for (const Case& c : {Case{-3.0e10f, 0}, Case{-3.0e8f, 1}}) {
+        SCOPED_TRACE(c.x);
+        ChainWorld w;
+        TileMap& ship = w.Add(kRoom, {0.0f, 0.0f}, 1);
+        TileMap& far = w.Add({"####", "#..#", "####"}, {c.x, 0.0f}, 2);
+        BuildMapChains(ship, w.All());
+        ASSERT_EQ(WorldChains(*ship.body, ship).size(), 1u);
+        CopyMapChains(ship, far);
+        std::size_t copies = 0;
+        for (const b2Fixture* f = far.body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            if (GetChainSource(*f) != &ship)
+                continue;
+            ++copies;
+            const auto& chain = *static_cast<const b2ChainShape*>(f->GetShape());
+            for (int k = 1; k < chain.m_count; ++k)
+                EXPECT_GT(b2DistanceSquared(chain.m_vertices[k - 1], chain.m_vertices[k]),
+                          b2_linearSlop * b2_linearSlop);
+        }
+        EXPECT_EQ(copies, c.chains);
+    }
+}
+
 } // namespace map_chains_test
 } // namespace qrn
