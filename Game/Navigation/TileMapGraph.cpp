@@ -1,5 +1,7 @@
 // What each node of a tile map is, and the links between the nodes of every map.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Game/Navigation/LinkKind.h"
 #include "Game/Navigation/TileMapSimulator.h"
@@ -127,6 +129,32 @@ bool IsStandable(const GraphNode& node)
     return node.IsStandable();
 }
 
+// The tiles the world's maps hold, from (x0, y0) up to but not including (x1, y1); empty without a map.
+struct TileSpan
+{
+    std::int64_t x0 = 0;
+    std::int64_t y0 = 0;
+    std::int64_t x1 = 0;
+    std::int64_t y1 = 0;
+};
+
+TileSpan MapsTileSpan(const World& world)
+{
+    TileSpan span;
+    bool any = false;
+    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
+        const auto& map = static_cast<const TileMap&>(*entity);
+        const iVector2 from = map.GetOriginTile();
+        const std::int64_t toX = std::int64_t{from.x} + map.SearchGraph.GetWidth();
+        const std::int64_t toY = std::int64_t{from.y} + map.SearchGraph.GetHeight();
+        span = any ? TileSpan{std::min<std::int64_t>(span.x0, from.x), std::min<std::int64_t>(span.y0, from.y),
+                              std::max(span.x1, toX), std::max(span.y1, toY)}
+                   : TileSpan{from.x, from.y, toX, toY};
+        any = true;
+    }
+    return span;
+}
+
 } // namespace
 
 void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
@@ -166,12 +194,15 @@ void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
             continue;
         const auto& ladder = static_cast<const Ladder&>(*entity);
         const iVector2 foot = ladder.GetTilePosition();
-        const std::int32_t top = foot.y - ladder.length;
-        // Rows outside the grid have no node and are passed over.
+        // A saved length can be anything: the top is reckoned wide and only the map's rows are visited.
+        const std::int64_t top = static_cast<std::int64_t>(foot.y) - ladder.length;
         GraphNode* bottom = GetNode(foot);
         if (bottom != nullptr && (bottom->flags & GraphNode::kFloor) != 0)
             bottom->ladderMark = 1;
-        if (GraphNode* node = GetNode({foot.x, top})) {
+        GraphNode* topNode = nullptr;
+        if (top >= origin.y && top < static_cast<std::int64_t>(origin.y) + height)
+            topNode = GetNode({foot.x, static_cast<std::int32_t>(top)});
+        if (GraphNode* node = topNode) {
             if (node->IsAir()) {
                 simulator.MakeLadderStep(*this, *node);
             } else if ((node->flags & (GraphNode::kRisingSlope | GraphNode::kFallingSlope)) == 0) {
@@ -181,7 +212,10 @@ void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
                 MarkPlatformBelow({node->localX, node->localY});
             }
         }
-        for (std::int32_t row = top + 1; row < foot.y; ++row) {
+        const std::int64_t firstRung = std::max<std::int64_t>(top + 1, origin.y);
+        const std::int64_t pastRungs = std::min<std::int64_t>(foot.y, static_cast<std::int64_t>(origin.y) + height);
+        for (std::int64_t rungRow = firstRung; rungRow < pastRungs; ++rungRow) {
+            const auto row = static_cast<std::int32_t>(rungRow);
             GraphNode* rung = GetNode({foot.x, row});
             if (rung == nullptr)
                 continue;
@@ -198,6 +232,7 @@ void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
         }
     }
 
+    const TileSpan span = MapsTileSpan(simulator.GetWorld());
     for (const auto& [id, entity] : simulator.GetWorld().registry.View(EntityType::ShapeObject)) {
         const auto& shape = static_cast<const ShapeObject&>(*entity);
         if (shape.shapeKind != ShapeObject::kRectangle || shape.name != "NoFlyZone")
@@ -210,9 +245,13 @@ void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
         };
         const auto [x0, x1] = range(p.x, shape.size.x, kTileWidthUnits);
         const auto [y0, y1] = range(p.y, shape.size.y, kTileHeightUnits);
-        for (std::int32_t row = y0; row < y1; ++row) {
-            for (std::int32_t column = x0; column < x1; ++column) {
-                GraphNode* node = simulator.GetNode({column, row});
+        // Only tiles some map holds have a node; a zone of a saved size is cut to them.
+        const std::int64_t rowTo = std::min<std::int64_t>(y1, span.y1);
+        const std::int64_t columnTo = std::min<std::int64_t>(x1, span.x1);
+        for (std::int64_t row = std::max<std::int64_t>(y0, span.y0); row < rowTo; ++row) {
+            for (std::int64_t column = std::max<std::int64_t>(x0, span.x0); column < columnTo; ++column) {
+                GraphNode* node =
+                    simulator.GetNode({static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)});
                 if (node != nullptr && (node->flags & GraphNode::kAir) != 0)
                     node->flags = (node->flags & ~GraphNode::kAir) | GraphNode::kNoFlyAir;
             }

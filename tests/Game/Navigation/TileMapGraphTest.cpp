@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,8 +213,9 @@ TEST_F(TileMapGraphTest, LadderRowsOutsideTheGridArePassedOver)
         int foot;
         int length;
     };
-    // Top above the map; foot below it; both.
-    for (const Case& c : {Case{"top", 6, 9}, Case{"foot", 10, 7}, Case{"both", 12, 20}}) {
+    // Top above the map; foot below it; both; a saved length as long as the int allows.
+    for (const Case& c : {Case{"top", 6, 9}, Case{"foot", 10, 7}, Case{"both", 12, 20},
+                          Case{"longest", 6, std::numeric_limits<std::int32_t>::max()}}) {
         test::TileMapFixture fixture;
         TileMap& map = fixture.AddMap(test::kLadderRows);
         fixture.AddLadder(map, 2, c.foot, c.length);
@@ -222,6 +225,16 @@ TEST_F(TileMapGraphTest, LadderRowsOutsideTheGridArePassedOver)
         EXPECT_EQ(fixture.NodeAt(2, 3).ladderMark, 1) << c.name;
         EXPECT_EQ(fixture.NodeAt(2, 5).blockingBits, 0x100u) << c.name;
     }
+}
+
+TEST_F(TileMapGraphTest, ALadderOfTheLowestLengthHasNoRungs)
+{
+    TileMap& map = AddMap(test::kLadderRows);
+    // Its top would lie below its foot, past the int's range.
+    AddLadder(map, 2, 6, std::numeric_limits<std::int32_t>::min());
+    Build();
+    EXPECT_EQ(NodeAt(2, 5).blockingBits, 0u);
+    EXPECT_EQ(NodeAt(2, 3).ladderMark, 0);
 }
 
 TEST_F(TileMapGraphTest, ALadderTopThatIsNeitherAirNorASlopeIsMarkedForDebugging)
@@ -252,6 +265,22 @@ TEST_F(TileMapGraphTest, ANoFlyZoneTurnsOnlyAirIntoNoFlyAir)
                                  "04 04 40 20",
                                  "02 02 40 20",
                                  "20 20 20 20",
+                                 "04 04 04 04",
+                                 "02 02 02 02",
+                                 "00 00 00 00",
+                             }));
+}
+
+TEST_F(TileMapGraphTest, ANoFlyZoneFarLargerThanTheMapsTurnsAllTheirAir)
+{
+    TileMap& map = AddMap(test::kLedgeRows);
+    AddShape("NoFlyZone", ShapeObject::kRectangle, {-1.0e12f, -1.0e12f, 3.0e12f, 3.0e12f});
+    Build();
+    EXPECT_EQ(FlagRows(map), (Rows{
+                                 "40 40 40 40",
+                                 "04 04 40 40",
+                                 "02 02 40 40",
+                                 "40 40 40 40",
                                  "04 04 04 04",
                                  "02 02 02 02",
                                  "00 00 00 00",
