@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceSteps.h"
+#include "Game/World/World.h"
 
 namespace qrn {
 namespace {
@@ -66,6 +67,11 @@ Sequence* FindFirstUnfinishedStep(const SequenceQueue& queue)
 bool HasUnfinishedStep(const SequenceQueue& queue)
 {
     return FindFirstUnfinishedStep(queue) != nullptr;
+}
+
+bool CrewOrdersHeld(const World& world)
+{
+    return HasUnfinishedStep(world.sequenceQueue) || world.inputFreeze != 0;
 }
 
 SequenceConversation* FindActiveConversation(const SequenceQueue& queue)

@@ -23,6 +23,10 @@ Sequence* FindEvacStep(const SequenceQueue& queue);
 Sequence* FindPendingVictoryStep(const SequenceQueue& queue);
 bool HasUnfinishedStep(const SequenceQueue& queue);
 
+class World;
+// The crew's orders wait (a portrait click is dropped): a step of the sequence runs or the HUD is frozen.
+bool CrewOrdersHeld(const World& world);
+
 class SequenceConversation;
 class SequenceProjectile;
 class SequenceHurt;

@@ -439,8 +439,7 @@ std::string Ingame::DescribeWorld(const World& world)
     const GameState state = world.gameSession != nullptr ? world.gameSession->GetGameState() : GameState::None;
     const iVector2 unitTile = active != nullptr ? active->GetTilePosition() : iVector2{-1, -1};
     const iVector2& cursor = world.tacticsCursor.tile;
-    // "held" while a step of the sequence runs or the HUD is frozen: the crew's clicks are dropped then.
-    const bool held = HasUnfinishedStep(world.sequenceQueue) || world.inputFreeze != 0;
+    const bool held = CrewOrdersHeld(world);
     return (boost::format("world steps=%1% state=%2% active=%3% action=%4% phase=%5% acted=%6% faction=%7% "
                           "unit=%8%,%9% cursor=%10%,%11% view=%12%,%13% input=%14%") %
             world.stepCount % WordOf(state) % (active != nullptr ? active->id.value : 0u) %

@@ -90,7 +90,7 @@ Actor* CrewUI::FindMemberUnit(const std::string& name) const
 void CrewUI::OnIconClicked(int32_t crewIndex)
 {
     const World* world = gameComponents != nullptr ? gameComponents->world : nullptr;
-    if (!selectCallback || world == nullptr || HasUnfinishedStep(world->sequenceQueue) || world->inputFreeze != 0)
+    if (!selectCallback || world == nullptr || CrewOrdersHeld(*world))
         return;
     const Persistent* campaign = CampaignOf(*world);
     if (campaign == nullptr || crewIndex < 0 || static_cast<size_t>(crewIndex) >= campaign->Inventory.CrewOrder.size())
