@@ -65,14 +65,6 @@ bool Contains(const fpRect& rect, const fpVector2& point)
     return point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height;
 }
 
-// The cell of the map's foreground grid at a world tile.
-iVector2 LocalCell(const TileMap& map, const iVector2& tile)
-{
-    const iVector2 origin = map.GetOriginTile();
-    const iVector2 offset = map.HasActiveLayer() ? map.GetActiveLayer().CellOffset : iVector2();
-    return {tile.x - origin.x - offset.x, tile.y - origin.y - offset.y};
-}
-
 void ProjectOntoView(QuadBatch& batch, const fpRect& area)
 {
     ViewProjection::SetOrthographic(area, batch.viewProjection, Matrix4::Identity(), -kScreenDepthUnits,
@@ -224,7 +216,7 @@ bool MiniMapRenderer::CellCheck(const TileMap* map, const fpVector2& point) cons
         return false;
     const iVector2 tile(FloorToCell(std::floor(point.x / kMapCellUnitsX)),
                         FloorToCell(std::floor(point.y / kMapCellUnitsY)));
-    const iVector2 local = LocalCell(*map, tile);
+    const iVector2 local = map->GetLayerCell(tile);
     const MapCellGrid grid = CellGridOf(*map);
     if (local.x < 0 || local.y < 0 || local.x >= grid.cols || local.y >= grid.rows)
         return false;
@@ -443,7 +435,7 @@ std::vector<ShownZoneCell> MiniMapRenderer::ShownZoneCells(const TileMap& map)
     const MapCellGrid grid = CellGridOf(map);
     for (const TileMapZone& zone : map.Zones) {
         for (const iVector2& tile : zone.Route) {
-            const iVector2 local = LocalCell(map, tile);
+            const iVector2 local = map.GetLayerCell(tile);
             if ((grid.At(local.x, local.y) & (cell::kOutside | cell::kRevealed)) != 0)
                 shown.push_back({zone.Type, local});
         }

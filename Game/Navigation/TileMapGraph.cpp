@@ -43,15 +43,15 @@ public:
 
     bool Inside(std::int32_t x, std::int32_t y) const
     {
-        const iVector2 c = ToCell(x, y);
-        return c.x >= 0 && c.y >= 0 && c.x < layer_.Width && c.y < layer_.Height;
+        const std::int64_t cx = CellX(x);
+        const std::int64_t cy = CellY(y);
+        return cx >= 0 && cy >= 0 && cx < layer_.Width && cy < layer_.Height;
     }
     std::uint32_t At(std::int32_t x, std::int32_t y) const
     {
         if (!Inside(x, y))
             return cell::kOutsideGrid;
-        const iVector2 c = ToCell(x, y);
-        return layer_.GetCell(c.x, c.y);
+        return layer_.GetCell(static_cast<std::int32_t>(CellX(x)), static_cast<std::int32_t>(CellY(y)));
     }
     bool IsSolidTile(std::uint32_t word) const
     {
@@ -62,7 +62,9 @@ public:
     }
 
 private:
-    iVector2 ToCell(std::int32_t x, std::int32_t y) const { return {x - layer_.CellOffset.x, y - layer_.CellOffset.y}; }
+    // Wide: a saved offset can be anything.
+    std::int64_t CellX(std::int32_t x) const { return std::int64_t{x} - layer_.CellOffset.x; }
+    std::int64_t CellY(std::int32_t y) const { return std::int64_t{y} - layer_.CellOffset.y; }
 
     const TileMapLayer& layer_;
 };
@@ -264,9 +266,10 @@ void TileMap::MarkPlatformBelow(const iVector2& local)
     if (!HasActiveLayer())
         return;
     TileMapLayer& layer = GetActiveLayer();
-    const iVector2 below{local.x - layer.CellOffset.x, local.y + 1 - layer.CellOffset.y};
-    if (below.x >= 0 && below.y >= 0 && below.x < layer.Width && below.y < layer.Height && layer.HasCells())
-        layer.CellAt(below.x, below.y) |= cell::kSolid;
+    const std::int64_t belowX = std::int64_t{local.x} - layer.CellOffset.x;
+    const std::int64_t belowY = std::int64_t{local.y} + 1 - layer.CellOffset.y;
+    if (belowX >= 0 && belowY >= 0 && belowX < layer.Width && belowY < layer.Height && layer.HasCells())
+        layer.CellAt(static_cast<std::int32_t>(belowX), static_cast<std::int32_t>(belowY)) |= cell::kSolid;
 }
 
 std::int32_t TileMapSimulator::CountHeadroom(const GraphNode& node)

@@ -107,6 +107,8 @@ public:
     // Whether the grid at the origin covers the tile inside the ship; `cell` gets the tile's
     // foreground flags when the grid covers it.
     bool CoversTile(const iVector2& tile, const iVector2& origin, std::uint32_t& cell) const;
+    // The active layer's cell at a world tile (offset 0 without a layer); far tiles stay outside the grid.
+    iVector2 GetLayerCell(const iVector2& tile) const;
     std::int32_t GetRoomIndex(const iVector2& tile) const;
     // Null when the map has no room of the cell's index.
     const RoomInfo* GetRoomAt(const iVector2& tile) const;

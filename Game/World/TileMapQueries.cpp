@@ -193,13 +193,17 @@ std::uint32_t TileMap::GetLayerFlags(const iVector2& tile, const iVector2& origi
     return TileMapCellReader(*this, origin).FlagsAt(tile);
 }
 
+iVector2 TileMap::GetLayerCell(const iVector2& tile) const
+{
+    return LocalCell(tile, HasActiveLayer() ? GetActiveLayer().CellOffset : iVector2(), GetOriginTile());
+}
+
 std::int32_t TileMap::GetRoomIndex(const iVector2& tile) const
 {
     if (!HasActiveLayer())
         return 0;
-    const TileMapLayer& layer = GetActiveLayer();
-    const iVector2 local = LocalCell(tile, layer.CellOffset, GetOriginTile());
-    return cell::RoomOf(layer.GetCell(local.x, local.y));
+    const iVector2 local = GetLayerCell(tile);
+    return cell::RoomOf(GetActiveLayer().GetCell(local.x, local.y));
 }
 
 const RoomInfo* TileMap::GetRoomAt(const iVector2& tile) const

@@ -287,6 +287,20 @@ TEST_F(TileMapGraphTest, ANoFlyZoneFarLargerThanTheMapsTurnsAllTheirAir)
                              }));
 }
 
+TEST_F(TileMapGraphTest, ALayerOffsetAtTheIntsEndsLeavesEveryNodeOutsideTheGrid)
+{
+    for (const std::int32_t offset :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(offset);
+        test::TileMapFixture fixture;
+        TileMap& map = fixture.AddMap(test::kLadderRows);
+        map.GetActiveLayer().CellOffset = {offset, offset};
+        fixture.Build();
+        for (const std::string& row : fixture.FlagRows(map))
+            EXPECT_EQ(row.find_first_not_of("0 "), std::string::npos) << row;
+    }
+}
+
 TEST_F(TileMapGraphTest, ExteriorCellsHaveNoNodeKindAndNoNode)
 {
     TileMap& map = AddMap({"x..x", "x..x", "####"});
