@@ -108,12 +108,19 @@ TileMap* World::GetTileMapAt(const iVector2& tile) const
 
 TileMap* World::FindTileMapAt(const iVector2& tile, std::uint32_t& cell) const
 {
+    // Where maps overlap the lowest id wins: the registry's order differs from load to load.
+    TileMap* found = nullptr;
     for (const auto& [id, entity] : registry.View(EntityType::TileMap)) {
         auto* map = static_cast<TileMap*>(entity);
-        if (map->destroyState == 0 && map->CoversTile(tile, map->GetOriginTile(), cell))
-            return map;
+        if (map->destroyState != 0 || (found != nullptr && found->id.value < map->id.value))
+            continue;
+        std::uint32_t covered = 0;
+        if (map->CoversTile(tile, map->GetOriginTile(), covered)) {
+            found = map;
+            cell = covered;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 IDType<Entity> World::GetTileMapIdAt(const Entity& entity) const

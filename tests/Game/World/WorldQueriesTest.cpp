@@ -138,16 +138,29 @@ TEST_F(WorldQueriesTest, TileMapsCoverTheirGridInsideTheShip)
     EXPECT_EQ(world.GetTileMapOffset(unit), fpVector2());
 }
 
-TEST_F(WorldQueriesTest, OverlappingMapsAnswerInRegistryOrder)
+TEST(WorldQueriesOverlapTest, OverlappingMapsAnswerWithTheLowestIdThatCoversTheTileInAnyRegistrationOrder)
 {
-    AddMap([](int, int) { return 1u; });
-    AddMap([](int, int) { return 2u; });
-    TileMap* firstInOrder = nullptr;
-    for (const auto& [id, entity] : world.registry.View(EntityType::TileMap)) {
-        firstInOrder = static_cast<TileMap*>(entity);
-        break;
+    // The ids of a map pair whose registry order had flipped after a reload.
+    const std::uint32_t outside = cell::kOutside;
+    for (const bool lowFirst : {true, false}) {
+        SCOPED_TRACE(lowFirst ? "lower id registered first" : "higher id registered first");
+        GameSession session;
+        World world(&session);
+        auto low = test::MakeMap(6, 4, [&](int x, int) { return x == 2 ? outside : 1u; }, {});
+        auto high = test::MakeMap(6, 4, [](int, int) { return 2u; }, {});
+        low->id = ID(10);
+        high->id = ID(327682);
+        for (TileMap* map :
+             lowFirst ? std::vector<TileMap*>{low.get(), high.get()} : std::vector<TileMap*>{high.get(), low.get()})
+            world.registry.Register(*map);
+        EXPECT_EQ(world.GetTileMapAt({1, 1}), low.get());
+        EXPECT_EQ(world.GetWorldCell({1, 1}), 1u);
+        // Where the lower one's cell is outside the ship, the other answers.
+        EXPECT_EQ(world.GetTileMapAt({2, 1}), high.get());
+        EXPECT_EQ(world.GetWorldCell({2, 1}), 2u);
+        world.registry.Unregister(*low);
+        world.registry.Unregister(*high);
     }
-    EXPECT_EQ(world.GetTileMapAt({1, 1}), firstInOrder);
 }
 
 TEST_F(WorldQueriesTest, FreeTilesAreTheOnesThePlayerHasNotSeen)
