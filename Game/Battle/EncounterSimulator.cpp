@@ -134,7 +134,9 @@ bool EncounterSimulator::IsBarMission() const
 void EncounterSimulator::Update(const FrameTime&)
 {
     ProcessDebugRequests();
-    if (ProcessPendingRequest())
+    // An offer taken at once (no briefing screen) posts the build within this step; from then on
+    // the World is the worker's.
+    if (ProcessPendingRequest() || busy)
         return;
     AdvancePhase();
 }

@@ -785,6 +785,25 @@ TEST_F(EncounterPhaseTest, WhileBusyNothingStepsUntilTheCompletion)
     EXPECT_FALSE(Encounter().IsBarLoading());
 }
 
+// Taken at once without a briefing screen, an offer posts the build within the step: the rest of
+// that step leaves the World to the worker, as the phase left as it was shows.
+TEST_F(EncounterPhaseTest, TheStepThatPostsTheBuildAdvancesNoPhase)
+{
+    Battle& b = *battle;
+    HeldJobs jobs;
+    jobs.Hold(Encounter());
+    b.simulator.BeginLevel();
+    b.world.encounterPhase = EncounterState::Boarding;
+    b.Request("cowbot_outpost");
+    b.Step();
+    ASSERT_TRUE(Encounter().IsBusy());
+    ASSERT_EQ(jobs.worker.size(), 1u);
+    EXPECT_EQ(b.world.encounterPhase, EncounterState::Boarding);
+    HeldJobs::RunAll(jobs.worker);
+    HeldJobs::RunAll(jobs.main);
+    EXPECT_FALSE(Encounter().IsBusy());
+}
+
 // A build that throws still posts its completion: busy clears, and the main thread raises the text.
 TEST_F(EncounterPhaseTest, AFailedBuildClearsBusyAndRaisesItsError)
 {
