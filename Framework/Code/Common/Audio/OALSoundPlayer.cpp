@@ -45,12 +45,14 @@ OALSoundPlayer::~OALSoundPlayer()
 
 void OALSoundPlayer::Init()
 {
+    // The voices first: making them runs into the device's last source on purpose, and that error
+    // must be read here before the worker starts decoding beside it.
+    CreateVoices();
     // The worker is joined before the player goes (ShutdownAudio runs after it).
     if (ThreadedWorkQueue* worker = GetWorkerQueue())
         worker->Post([this] { LoadSampleBuffers(); });
     else
         LoadSampleBuffers();
-    CreateVoices();
     if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
         masterVolume_ = settings->GetFloat("SoundVolume");
         settings->GetChangeEvent("SoundVolume")
@@ -99,13 +101,16 @@ ALuint OALSoundPlayer::DecodeFile(const std::string& file)
         SoundBuffer data = std::make_shared<std::vector<uint8_t>>();
         if (sound->Read(uint32_t(size), false, data) != size || data->size() < size_t(size))
             return 0;
-        alGetError();
+        // This may run on the worker while the main thread makes AL calls: the context's one error
+        // flag would mix the two threads' errors, so the buffer itself is asked what came of it.
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR)
+        if (buffer == 0 || alIsBuffer(buffer) != AL_TRUE)
             return 0;
         alBufferData(buffer, ALenum(sound->GetFormat()), data->data(), ALsizei(size), ALsizei(sound->GetSampleRate()));
-        if (alGetError() != AL_NO_ERROR) {
+        ALint stored = 0;
+        alGetBufferi(buffer, AL_SIZE, &stored);
+        if (stored <= 0) {
             alDeleteBuffers(1, &buffer);
             return 0;
         }
