@@ -201,10 +201,8 @@ void TileMap::UpdateNodeKinds(TileMapSimulator& simulator)
         GraphNode* bottom = GetNode(foot);
         if (bottom != nullptr && (bottom->flags & GraphNode::kFloor) != 0)
             bottom->ladderMark = 1;
-        GraphNode* topNode = nullptr;
-        if (top >= origin.y && top < static_cast<std::int64_t>(origin.y) + height)
-            topNode = GetNode({foot.x, static_cast<std::int32_t>(top)});
-        if (GraphNode* node = topNode) {
+        const bool topInGrid = top >= origin.y && top < static_cast<std::int64_t>(origin.y) + height;
+        if (GraphNode* node = topInGrid ? GetNode({foot.x, static_cast<std::int32_t>(top)}) : nullptr) {
             if (node->IsAir()) {
                 simulator.MakeLadderStep(*this, *node);
             } else if ((node->flags & (GraphNode::kRisingSlope | GraphNode::kFallingSlope)) == 0) {
