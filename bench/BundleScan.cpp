@@ -1,4 +1,5 @@
-// Scanning a bundle of 10,000 loose files into the content directory.
+// Scanning a bundle of 10,000 loose files (100 folders of 100) into the content directory, against
+// listing the same files from the disk alone.
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // - Decisions: every single `ChooseAIOrder` call of each enemy's decision, the worst one against one
 //   `PreviewTrajectory` of the enemy's shot (goal: the worst call at most 2 ms), with the calls and
 //   allocations per decision; the worst call's thread CPU time beside its wall time.
-// In this headless battle the aim previews hit no unit (some enemies have a clear line of fire, yet
-// no target is chosen), so no Fire order is made; the aim tests still run and are in the times.
-// The counters show which kinds of orders were decided.
+// The aim previews of the shots the planner weighs are in both times. The counters tally the kinds
+// of the orders decided: move_orders (approach, flee, move), attack_orders (fire, melee) and
+// other_orders.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

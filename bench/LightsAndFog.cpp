@@ -5,6 +5,7 @@
 //   batch, the cell tests and one quad per shape or piece, against
 // - BM_QuadLoop/0: a loop writing the same numbers of quads into the same batches, and
 // - BM_QuadLoop/1: one quad per visible cell into each batch, the cost of a pass that only wrote.
+// BM_FogOnly and BM_FringesOnly time the two halves of BM_FogAndFringes apart.
 // The batches have no GL context here, so a full batch's flush draws nothing: both sides time
 // the CPU's work only, which is what the cell tests add.
 #include <benchmark/benchmark.h>

@@ -50,6 +50,7 @@ SpaceMapGame::SpaceMapGame(GameContext& context, GameSession& session, const Spa
                                                   services_.visuals.fonts, kGameAcceptSound, kGameCancelSound);
         statusUI_ = std::make_shared<SpaceStatusUI>(world_.get(), menus_.get(), services_.textures,
                                                     services_.visuals.particleQualityLevel);
+        statusUI_->briefingMap.SetVisualizer(visualizer_.get());
     }
     SpaceStatusPort* status = statusUI_ ? static_cast<SpaceStatusPort*>(statusUI_.get()) : &silentStatus_;
     simulator_ =
@@ -261,8 +262,7 @@ std::vector<std::string> SpaceMapGame::DumpViewLines() const
         const auto found = visualizer_->nodeVisuals.find(static_cast<std::uint32_t>(node.id));
         const VisualSpaceMapNode* visual =
             found != visualizer_->nodeVisuals.end() && found->second->node == &node ? found->second.get() : nullptr;
-        const fpVector2 at = visualizer_->ProjectToView(
-            node.position, visual != nullptr ? SpaceVisualizer::LookDepthOf(*visual) : SpaceVisualizer::kNodeDepth);
+        const fpVector2 at = visualizer_->NodeOnView(node);
         const fpRect& area = camera.viewport;
         if (at.x < area.x || at.y < area.y || at.x >= area.Right() || at.y >= area.Bottom())
             continue;

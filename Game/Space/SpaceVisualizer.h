@@ -29,6 +29,7 @@ class SpaceActor;
 class SpaceCharacterDefinition;
 class SpaceWorld;
 class TextureHandler;
+struct Camera2D;
 struct EffectParticle;
 struct RenderContext;
 
@@ -96,6 +97,9 @@ public:
     // Where a map point drawn at this depth shows on the view: the plane at depth 0 fills the
     // camera's visible rectangle, deeper points draw nearer its centre.
     fpVector2 ProjectToView(const fpVector2& point, float depth) const;
+    static fpVector2 ProjectToView(const Camera2D& camera, const fpVector2& point, float depth);
+    // Where the node is drawn on the view: at the depth of its current visual, else of a sprite.
+    fpVector2 NodeOnView(const SpaceMapNode& node) const;
     // The depth of the node's look, else of its sprite.
     static float LookDepthOf(const VisualSpaceMapNode& visual);
     // A node shows while it is reachable, or when a quest points at its look.

@@ -76,13 +76,25 @@ void SpaceVisualizer::AddDrawItem(VisualDrawItem item)
 
 fpVector2 SpaceVisualizer::ProjectToView(const fpVector2& point, float depth) const
 {
-    const Camera2D& camera = world->camera;
+    return ProjectToView(world->camera, point, depth);
+}
+
+fpVector2 SpaceVisualizer::ProjectToView(const Camera2D& camera, const fpVector2& point, float depth)
+{
     const fpRect& visible = camera.visibleRect;
     const fpVector2 centre(visible.x + visible.width * 0.5f, visible.y + visible.height * 0.5f);
     // The eye stands a visible width in front of the plane.
     const float distance = visible.width + depth;
     const float shrink = distance > 0.0f ? visible.width / distance : 1.0f;
     return camera.view.TransformPoint(centre + (point - centre) * shrink);
+}
+
+fpVector2 SpaceVisualizer::NodeOnView(const SpaceMapNode& node) const
+{
+    // A visual of a replaced graph still points at the old record and is not this node's.
+    const auto found = nodeVisuals.find(static_cast<std::uint32_t>(node.id));
+    const bool current = !GraphReplaced() && found != nodeVisuals.end() && found->second->node == &node;
+    return ProjectToView(node.position, current ? LookDepthOf(*found->second) : kNodeDepth);
 }
 
 float SpaceVisualizer::LookDepthOf(const VisualSpaceMapNode& visual)

@@ -1,6 +1,7 @@
 #include "Game/Space/SpaceWorldBriefingMap.h"
 
 #include "Game/Persistence/SpaceMapState.h"
+#include "Game/Space/SpaceVisualizer.h"
 #include "Game/Space/SpaceWorld.h"
 
 namespace qrn {
@@ -48,6 +49,13 @@ const fpMatrix4& SpaceWorldBriefingMap::CameraView() const
 const fpMatrix4& SpaceWorldBriefingMap::CameraInverseView() const
 {
     return world_->camera.inverseView;
+}
+
+fpVector2 SpaceWorldBriefingMap::NodeOnScreen(const SpaceMapNode& node) const
+{
+    if (visualizer_ != nullptr)
+        return visualizer_->NodeOnView(node);
+    return SpaceVisualizer::ProjectToView(world_->camera, node.position, SpaceVisualizer::kNodeDepth);
 }
 
 int32_t SpaceWorldBriefingMap::FindNodeAt(const fpVector2& point, float maxDistance) const

@@ -4,6 +4,7 @@
 
 namespace qrn {
 
+class SpaceVisualizer;
 class SpaceWorld;
 
 class SpaceWorldBriefingMap final : public BriefingMap
@@ -20,10 +21,16 @@ public:
     fpVector2 ShipPosition() const override;
     const fpMatrix4& CameraView() const override;
     const fpMatrix4& CameraInverseView() const override;
+    // Through the renderer's projection; without one, as a node sprite would be drawn.
+    fpVector2 NodeOnScreen(const SpaceMapNode& node) const override;
     int32_t FindNodeAt(const fpVector2& point, float maxDistance) const override;
+
+    // The renderer that draws the nodes; null while there is none. It outlives this map.
+    void SetVisualizer(const SpaceVisualizer* visualizer) { visualizer_ = visualizer; }
 
 private:
     const SpaceWorld* world_;
+    const SpaceVisualizer* visualizer_ = nullptr;
 };
 
 } // namespace qrn

@@ -578,9 +578,17 @@ bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::strin
     return true;
 }
 
-int RunBattleSim(const BattleSimOptions& options, std::ostream& out)
+int RunBattleSim(const BattleSimOptions& options, std::ostream& out, std::ostream& errors)
 {
     Services services(options);
+    if (!options.roam && !options.encounter.empty() && EncounterDefinition::Find(options.encounter) == nullptr) {
+        errors << "battlesim: unknown encounter " << options.encounter << "; the bundle " << options.bundle
+               << " defines:\n";
+        const DefinitionTable<EncounterDefinition>& table = TableOf<EncounterDefinition>();
+        for (std::size_t index = 0; index < table.size(); ++index)
+            errors << "  " << table.At(index).Name.str() << "\n";
+        return 2;
+    }
     GameEvents events;
     ProfileSaves profiles;
     profiles.Slots[0].FileName = ProfileSaveFileName(0);

@@ -51,7 +51,8 @@ struct BattleSimOptions
 // and "answer <index>" lines; '#' starts a comment. False, with the reason in error, for a line it cannot read.
 bool ReadBattleSimScript(std::istream& in, BattleSimOptions& options, std::string& error);
 
-// Runs the game and writes the trace; returns the process exit code.
-int RunBattleSim(const BattleSimOptions& options, std::ostream& out);
+// Runs the game and writes the trace; returns the process exit code. An encounter the bundle does
+// not define starts nothing: the errors stream names it and lists the known ones, and the code is 2.
+int RunBattleSim(const BattleSimOptions& options, std::ostream& out, std::ostream& errors);
 
 } // namespace qrn

@@ -81,6 +81,12 @@ void PickupDefinition::Read(pugi::xml_node element)
         for (pugi::xml_node entryElement : deckElement.children("Entry")) {
             PickupDeckEntry& entry = deck.Entries.emplace_back();
             ReadFields(entryElement, entry, kEntryFields);
+            // A negative count would load and deal nothing, hiding the typing error.
+            if (entry.Count < 0) {
+                ThrowAssertReleaseError("Pickup deck entry count is negative (pickup " + std::string(Name.c_str()) +
+                                        ", deck " + deck.Name + ", entry " + entry.Name.str() + ", count " +
+                                        std::to_string(entry.Count) + ")");
+            }
             // Refill makes Count copies: a typing error must not exhaust memory.
             if (entry.Count > kMaxDeckEntryCount) {
                 ThrowAssertReleaseError("Pickup deck entry count out of bounds (pickup " + std::string(Name.c_str()) +

@@ -38,8 +38,8 @@ public:
     std::vector<PickupDeckInfo> Decks;
 
     // Throws AssertReleaseError naming the pickup and deck for an entry Count
-    // above kMaxDeckEntryCount, and for decks whose every card names a deck of
-    // a cycle, since a draw from them would never end.
+    // below 0 or above kMaxDeckEntryCount, and for decks whose every card names
+    // a deck of a cycle, since a draw from them would never end.
     void Read(pugi::xml_node element) override;
 
     // Position of the first of the first `limit` decks named card, or -1: a

@@ -8,6 +8,8 @@
 
 namespace qrn {
 
+struct SpaceMapNode;
+
 class BriefingMap
 {
 public:
@@ -24,9 +26,11 @@ public:
     // False without a player ship.
     virtual bool ShipMoving() const = 0;
     virtual fpVector2 ShipPosition() const = 0;
-    // Map units to screen units, and back.
+    // Map units to screen units on the map plane, and back.
     virtual const fpMatrix4& CameraView() const = 0;
     virtual const fpMatrix4& CameraInverseView() const = 0;
+    // Where the node is drawn on the screen, which the map's perspective may move off the plane.
+    virtual fpVector2 NodeOnScreen(const SpaceMapNode& node) const = 0;
     // The id of the nearest node within the distance of a map point; -1 for none.
     virtual int32_t FindNodeAt(const fpVector2& point, float maxDistance) const = 0;
 };

@@ -44,6 +44,8 @@ BuyMenu::BuyMenu(World* world_, MenuComponents* components_, const BuyOffer& off
     if (yesButton != nullptr) {
         yesButton->onActivate = [this] { OnYes(); };
         yesButton->disabled = !offer.status.empty();
+        // A refused purchase still opens on yes; only no and back answer it.
+        yesButton->focusWhenDisabled = true;
         SetFocus(yes);
     }
     noButton = dynamic_cast<CompoundButton*>(FindChild(kNoButton));

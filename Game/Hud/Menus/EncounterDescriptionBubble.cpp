@@ -164,7 +164,8 @@ void EncounterDescriptionPanel::UpdateBubble(float dt)
 void EncounterDescriptionPanel::PlaceBubble()
 {
     const SpaceMapNode* node = session->spaceMap.FindNodeById(describedNode);
-    const fpVector2 screen = map->CameraView().TransformPoint(node->position);
+    // Next to the node as it is drawn.
+    const fpVector2 screen = map->NodeOnScreen(*node);
     float x = screen.x;
     float y = screen.y;
     const fpRect& own = container->screenRect;

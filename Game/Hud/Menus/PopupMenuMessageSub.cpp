@@ -73,6 +73,8 @@ PopupMenuMessageSub::PopupMenuMessageSub(MenuComponents* components_, std::share
     if (countdown > 0.0f && countdownButton_ != nullptr) {
         countdownButton_->disabled = true;
         countdownButton_->focusWhenDisabled = true;
+        // The card is drawn in the frame that makes it, before its first update.
+        ShowCountdown();
     }
 }
 
@@ -93,13 +95,18 @@ void PopupMenuMessageSub::Update(const FrameParams& params)
     if (countdownButton_ == nullptr)
         return;
     if (countdown > 0.0f) {
-        const auto seconds = static_cast<int32_t>(std::ceil(countdown));
-        countdownButton_->TextLabel().SetText(PopupMenuMessageSubLocalized(countdownName_) + " (" +
-                                              std::to_string(seconds) + ")");
+        ShowCountdown();
         return;
     }
     countdownButton_->ShowTextKey(countdownName_);
     countdownButton_->disabled = false;
+}
+
+void PopupMenuMessageSub::ShowCountdown()
+{
+    const auto seconds = static_cast<int32_t>(std::ceil(countdown));
+    countdownButton_->TextLabel().SetText(PopupMenuMessageSubLocalized(countdownName_) + " (" +
+                                          std::to_string(seconds) + ")");
 }
 
 } // namespace qrn

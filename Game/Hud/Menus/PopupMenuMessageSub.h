@@ -44,6 +44,8 @@ public:
 
 private:
     void Choose(int32_t index);
+    // The countdown button's name and the whole seconds left.
+    void ShowCountdown();
 
     std::shared_ptr<CompoundButton> countdownButton_;
     std::string countdownName_;

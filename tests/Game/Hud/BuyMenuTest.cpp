@@ -68,9 +68,11 @@ TEST_F(BuyMenuTest, TheOfferShowsItsTextsAndAStatusTextDisablesYes)
         ASSERT_NE(buy.statusBar, nullptr);
         EXPECT_EQ(buy.yesButton->disabled, c.disabled);
         EXPECT_EQ(buy.statusBar->text, c.status);
-        // An open purchase starts on yes.
-        if (!c.disabled)
-            EXPECT_EQ(buy.GetNavigator().GetFocused().get(), buy.yesButton);
+        // A purchase starts on yes and stays there, whether it can be bought or not.
+        EXPECT_EQ(buy.GetNavigator().GetFocused().get(), buy.yesButton);
+        Settle();
+        EXPECT_EQ(buy.GetNavigator().GetFocused().get(), buy.yesButton);
+        EXPECT_TRUE(buy.yesButton->IsFocused());
         // The buying action buys only what can be bought; back then still declines.
         Press("buy_item");
         Settle();

@@ -241,6 +241,33 @@ TEST_F(PopupMenuTest, ALockedButtonCountsDownAndStaysDisabled)
     EXPECT_EQ(popup->chosen, 1);
 }
 
+// The frame that makes the card draws it with the lock already counted on its button.
+TEST_F(PopupMenuTest, TheFrameThatShowsALockedPopupAlreadyShowsItsCountdown)
+{
+    struct Case
+    {
+        bool question;
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{true, 2.5f, "Yes (3)"}, Case{true, 1.0f, "Yes (1)"}, Case{false, 0.5f, "OK (1)"}}) {
+        SCOPED_TRACE(c.text);
+        const std::shared_ptr<BasicPopup> popup = c.question
+                                                      ? queue_.CreateTimed("title", "text", "yes", "no", c.seconds)
+                                                      : queue_.ShowPopupMessage("text", "ok", c.seconds);
+        popup->closeAtOnce = true;
+        Frame();
+        ASSERT_EQ(menu_->shown, popup);
+        const std::shared_ptr<CompoundButton> button = c.question ? Buttons().yesButton : Buttons().okButton;
+        ASSERT_EQ(Buttons().GetCountdownButton(), button.get());
+        EXPECT_EQ(TextOf(button), c.text);
+        EXPECT_TRUE(button->disabled);
+        menu_->message->ChooseButton(0);
+        Frame();
+        ASSERT_FALSE(menu_->IsShowing());
+    }
+}
+
 // Title and text show as given; the text goes to the small label when the medium one cannot hold it.
 TEST_F(PopupMenuTest, ALongTextGoesIntoTheSmallLabel)
 {

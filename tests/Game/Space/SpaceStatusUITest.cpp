@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Framework/Code/Common/Graphics/Camera2D.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
@@ -20,7 +21,9 @@
 #include "Game/Persistence/GameSession.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Persistence/SpaceMapState.h"
+#include "Game/Physics/FrameTime.h"
 #include "Game/Space/SpaceStatusUI.h"
+#include "Game/Space/SpaceVisualizer.h"
 #include "Game/Space/SpaceWorld.h"
 #include "Game/World/Pointer.h"
 
@@ -144,6 +147,36 @@ TEST_F(SpaceStatusUITest, AnUnknownEffectOrPointerAddsNothing)
     EXPECT_TRUE(session_.soundRequests.empty());
     overlay->ShowPointer("quest_pointer", "quest_a", fpVector2());
     EXPECT_EQ(overlay->pointers.size(), 1u);
+}
+
+// The map draws its nodes in perspective, which pulls a node off its plane point towards the view's
+// centre; the briefing's bubble stands beside the node where it is drawn.
+TEST_F(SpaceStatusUITest, TheBriefingBubbleStandsBesideItsNodeWhereTheMapDrawsIt)
+{
+    // The ship stands at the origin, where the node is.
+    session_.spaceMap.Assign("sector", {SpaceMapNode(1, "", "mission_1", fpVector2())}, {});
+    Camera2D& camera = world_.camera;
+    camera.viewport = fpRect(0.0f, 0.0f, 1920.0f, 1080.0f);
+    camera.position = fpVector2(860.0f, 490.0f);
+    camera.UpdateTransform();
+    SpaceVisualizer visualizer(&world_, SpaceVisualizerServices{});
+    session_.mapOpened.Raise();
+    visualizer.Update(FrameTime{kStep, kStep, false});
+    auto overlay = MakeOverlay(true);
+    overlay->briefingMap.SetVisualizer(&visualizer);
+    Frames(*overlay, 0.3f);
+
+    const EncounterDescriptionPanel& panel = overlay->briefing->GetPanel();
+    ASSERT_NE(panel.frameBorder, nullptr);
+    ASSERT_FALSE(panel.container->hidden);
+    ASSERT_EQ(panel.usedCorner, 0);
+    const SpaceMapNode& node = *session_.spaceMap.FindNodeById(1);
+    const fpVector2 drawn = visualizer.ProjectToView(node.position, SpaceVisualizer::kNodeDepth);
+    ASSERT_GT((drawn - camera.view.TransformPoint(node.position)).Length(), 16.0f)
+        << "the perspective moves a node this far from the centre";
+    // Right of and below the node, 100 units away.
+    EXPECT_NEAR(panel.frameBorder->screenRect.x, drawn.x + 100.0f, 0.01f);
+    EXPECT_NEAR(panel.frameBorder->screenRect.y, drawn.y + 100.0f, 0.01f);
 }
 
 TEST_F(SpaceStatusUITest, RefreshBriefingDescribesTheShipsNodeAnew)

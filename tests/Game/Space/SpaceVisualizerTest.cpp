@@ -474,6 +474,8 @@ TEST_F(SpaceVisualizerTest, APointProjectsWhereItsSpriteIsDrawnAndThePlaneWhereC
         const fpVector2 projected = visualizer_->ProjectToView(Node(name).position, SpaceVisualizer::kNodeDepth);
         const auto near = [&projected](const fpVector2& at) { return (at - projected).Length() < 0.5f; };
         EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), near), 1) << projected.x << " " << projected.y;
+        // What the briefing places its bubble by.
+        EXPECT_LT((visualizer_->NodeOnView(Node(name)) - projected).Length(), 0.01f);
     }
     // The camera's centre stays put at any depth; elsewhere depth pulls a point towards it.
     EXPECT_NEAR(visualizer_->ProjectToView(Node("centre").position, 500.0f).x, 960.0f, 0.01f);

@@ -222,7 +222,8 @@ TEST(PickupDefinition, DecksThatOnlyDealIntoACycleAreRejected)
     }
 }
 
-TEST(PickupDefinition, EntryCountsAboveTheBoundAreRejected)
+// A count below 0 or above the bound is refused with the file and the entry; 0 deals no card.
+TEST(PickupDefinition, EntryCountsOutsideTheBoundsAreRejected)
 {
     const std::string bound = std::to_string(P::kMaxDeckEntryCount);
     const std::string above = std::to_string(P::kMaxDeckEntryCount + 1);
@@ -232,7 +233,9 @@ TEST(PickupDefinition, EntryCountsAboveTheBoundAreRejected)
         std::string error; // empty when the load succeeds
     } cases[] = {
         {bound, ""},
-        {"-5", ""},
+        {"0", ""},
+        {"-5", "Pickup deck entry count is negative (pickup crates, deck second, entry B, count -5)"},
+        {"-2147483648", "Pickup deck entry count is negative (pickup crates, deck second, entry B, count -2147483648)"},
         {above, "Pickup deck entry count out of bounds (pickup crates, deck second, entry B, count " + above +
                     ", at most " + bound + ")"},
         {"2000000000", "Pickup deck entry count out of bounds (pickup crates, deck second, entry B, count 2000000000, "
@@ -249,6 +252,7 @@ TEST(PickupDefinition, EntryCountsAboveTheBoundAreRejected)
             EXPECT_EQ(error, "");
         } else {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("in file 'test.xml'"), std::string::npos) << error;
         }
     }
 }
@@ -256,7 +260,7 @@ TEST(PickupDefinition, EntryCountsAboveTheBoundAreRejected)
 using PickupDecks = test::ItemsTest;
 
 const char* const kPickup = "<Decks><Deck Name=\"main\"><Entry Name=\"A\" Count=\"2\"/><Entry Name=\"B\" Count=\"1\"/>"
-                            "<Entry Name=\"none\" Count=\"-1\"/></Deck>"
+                            "<Entry Name=\"none\" Count=\"0\"/></Deck>"
                             "<Deck Name=\"bonus\"><Entry Name=\"X\" Count=\"1\"/></Deck></Decks>";
 
 TEST_F(PickupDecks, RefillDealsCountCopiesAndDrawsFromTheBack)

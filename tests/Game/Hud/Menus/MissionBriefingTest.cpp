@@ -48,6 +48,7 @@ public:
     fpVector2 ShipPosition() const override { return ship; }
     const fpMatrix4& CameraView() const override { return view; }
     const fpMatrix4& CameraInverseView() const override { return inverseView; }
+    fpVector2 NodeOnScreen(const SpaceMapNode& node) const override { return view.TransformPoint(node.position); }
     int32_t FindNodeAt(const fpVector2& point, float maxDistance) const override
     {
         for (const SpaceMapNode& node : nodes->GetNodes()) {
