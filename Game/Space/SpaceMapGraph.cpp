@@ -1,10 +1,13 @@
 #include "Game/Space/SpaceMapGraph.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
 #include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Xml.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -22,10 +25,17 @@ void LogSkipped(const std::string& file, const std::string& what)
     LogLine(LogCategory::Definitions, LogHandler::LevelWarning, "SpaceMaps: " + file + ": " + what);
 }
 
-// Leading decimal digits (with a sign); none or no attribute gives 0.
-int32_t ReadEdgeEnd(pugi::xml_node edge, const char* name)
+// Leading decimal digits (with a sign); none or no attribute gives 0. A number no node id can
+// hold is the file's error: cut to 32 bits it would join another node.
+int32_t ReadEdgeEnd(pugi::xml_node edge, const char* name, const std::string& file)
 {
-    return static_cast<int32_t>(std::strtol(edge.attribute(name).value(), nullptr, 10));
+    const char* text = edge.attribute(name).value();
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        ThrowAssertReleaseError("Could not read '" + file + "': the edge end " + name + "=\"" + text +
+                                "\" is out of the range of node ids");
+    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -66,7 +76,7 @@ void SpaceMapGraph::Read(pugi::xml_node root, std::vector<SpaceMapNode>& nodes, 
     }
     if (const pugi::xml_node list = root.child("Edges")) {
         for (const pugi::xml_node element : list.children("Edge"))
-            edges.push_back(SpaceMapEdge{ReadEdgeEnd(element, "First"), ReadEdgeEnd(element, "Second")});
+            edges.push_back(SpaceMapEdge{ReadEdgeEnd(element, "First", file), ReadEdgeEnd(element, "Second", file)});
     }
 }
 

@@ -17,7 +17,8 @@ struct SpaceMapNode;
 class SpaceMapGraph
 {
 public:
-    // Appends the nodes of "Nodes" and the edges of "Edges" of one file's root element.
+    // Appends the nodes of "Nodes" and the edges of "Edges" of one file's root element. An edge end
+    // outside the 32-bit node ids throws AssertReleaseError naming the file.
     static void Read(pugi::xml_node root, std::vector<SpaceMapNode>& nodes, std::vector<SpaceMapEdge>& edges,
                      const std::string& file);
     // One "Node": absent fields keep the record's defaults.

@@ -26,10 +26,15 @@ int main(int argc, char** argv)
             const qrn::ImageGen::Picture& p = recipe.picture;
             const std::vector<std::uint8_t> png = qrn::EncodePngImage(p.rgba.data(), p.width, p.height, {});
             const fs::path out = fs::path(argv[2]) / recipe.path;
+            // A picture that did not encode leaves no file behind.
+            if (png.empty()) {
+                std::fprintf(stderr, "imagegen: cannot encode %s\n", out.string().c_str());
+                return 1;
+            }
             fs::create_directories(out.parent_path());
             std::ofstream file(out, std::ios::binary | std::ios::trunc);
             file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            if (png.empty() || !file) {
+            if (!file) {
                 std::fprintf(stderr, "imagegen: cannot write %s\n", out.string().c_str());
                 return 1;
             }

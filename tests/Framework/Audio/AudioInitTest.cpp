@@ -1,8 +1,11 @@
 // The audio start: which players it makes, which device it opens, which banks it reads.
 #include <gtest/gtest.h>
 
+#include <AL/alext.h>
+
 #include "AudioFixture.h"
 #include "Framework/Code/Common/Audio/OALMusicDriver.h"
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn::test {
@@ -61,6 +64,33 @@ TEST_F(AudioInitTest, UnknownOutputDeviceFallsBackToTheDefault)
     EXPECT_EQ(audio_.musicDrivers[0], nullptr);
     EXPECT_EQ(audio_.device, nullptr);
     EXPECT_EQ(audio_.context, nullptr);
+}
+
+// A device that opens but takes no context (a loopback device asked without attributes): the
+// start fails and leaves no device open behind it.
+TEST_F(AudioInitTest, ADeviceThatTakesNoContextIsClosedBeforeTheErrorLeaves)
+{
+    const auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ASSERT_NE(openLoopback, nullptr);
+    ALCdevice* device = openLoopback(nullptr);
+    ASSERT_NE(device, nullptr);
+    audio_.device = device;
+    std::string error;
+    try {
+        StartOpenALContext(audio_);
+    } catch (const AssertReleaseError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Failed to create OpenAL context.");
+    EXPECT_EQ(audio_.device, nullptr);
+    EXPECT_EQ(audio_.context, nullptr);
+    // OpenAL no longer knows the handle: it was closed. (An unknown handle is reported as
+    // ALC_INVALID_DEVICE on the error state of no device.)
+    alcGetError(nullptr);
+    ALCint frequency = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+    EXPECT_EQ(alcGetError(nullptr), ALC_INVALID_DEVICE);
 }
 
 TEST_F(AudioInitTest, DisabledAudioGivesSilentPlayers)

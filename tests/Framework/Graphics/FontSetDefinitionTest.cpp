@@ -33,6 +33,9 @@ constexpr const char* kFontSets = R"(<?xml version="1.0"?>
   <FontSetDefinition Name="bare">
     <Template>default</Template>
   </FontSetDefinition>
+  <FontSetDefinition Name="attributed" Template="default">
+    <Fonts><Font Name="title" File="Fonts/title"/></Fonts>
+  </FontSetDefinition>
   <FontSetDefinition Name="twice">
     <Fonts>
       <Font Name="a" File="Fonts/first"/>
@@ -66,6 +69,9 @@ TEST(FontSetDefinitionTest, TemplatesInheritReplaceByNameOrStartEmpty)
         {"own", {{"title", "Fonts/title"}}},
         {"kept", defaults},
         {"bare", defaults},
+        // A template named by an attribute is inherited the same way.
+        {"attributed",
+         {{"debug_small", "Fonts/debug_small"}, {"ingame_small", "Fonts/ingame_small"}, {"title", "Fonts/title"}}},
         // The later of two fonts of one name wins; a font without a file keeps an empty one.
         {"twice", {{"b", "Fonts/b"}, {"a", "Fonts/second"}, {"c", ""}}},
     };

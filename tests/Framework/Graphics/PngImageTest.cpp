@@ -166,6 +166,37 @@ TEST(DecodePngImage, SidesOverFourThousandAndNinetySixAreRefused)
     }
 }
 
+// Every failure of the encoder is an empty result, whether libpng refuses the header at once or
+// only after the signature and the header are written.
+TEST(EncodePngImage, WhatCannotBeEncodedGivesNoBytes)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        PngEncoding encoding;
+    };
+    const Case cases[] = {
+        {"depth 3", 2, 2, {6, 3, {}, {}}},
+        {"depth 0", 2, 2, {0, 0, {}, {}}},
+        {"RGB at 1 bit", 2, 2, {2, 1, {}, {}}},
+        {"colour type 5", 2, 2, {5, 8, {}, {}}},
+        {"palette without entries", 2, 2, {3, 8, {}, {}}},
+        {"three entries at 1 bit", 2, 2, {3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}}},
+        {"no rows", 2, 0, {6, 8, {}, {}}},
+        {"no columns", 0, 2, {6, 8, {}, {}}},
+    };
+    const std::vector<uint8_t> samples(64, 1);
+    for (const Case& c : cases)
+        EXPECT_TRUE(EncodePngImage(samples.data(), c.width, c.height, c.encoding).empty()) << c.name;
+    // The same encoder still writes a good file afterwards.
+    const std::vector<uint8_t> good = EncodePngImage(samples.data(), 2, 2, PngEncoding{});
+    SharedBytes pixels;
+    PngImageInfo info;
+    EXPECT_TRUE(DecodePngImage(good.data(), good.size(), pixels, info));
+}
+
 TEST(PremultiplyPixels, ColourTimesAlphaPlusOneOver256)
 {
     struct Case

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace qrn {
@@ -380,6 +381,43 @@ TEST_F(TextureHandlerTest, AtlasNamesComeOutOfTheirAtlas)
     EXPECT_EQ(handler.GetTexture("Half/gear").rect, fpRect(5, 10, 16, 8));
     // Listed by the map, absent from the description.
     EXPECT_FALSE(handler.GetTexture("UI/absent").physical);
+}
+
+TEST_F(TextureHandlerTest, ANameItsAtlasLacksIsLoggedOnceAndReadsNothingAgain)
+{
+    Write("Atlases/ui.png", Png(64, 32));
+    Write("Atlases/ui.txt", "UI/gear = 0 0 32 32\n");
+    TextureHandler& handler = Start(":ui\nUI/gear\nUI/absent\n");
+    LogLines log;
+    EXPECT_FALSE(handler.GetTexture("UI/absent").physical);
+    EXPECT_EQ(handler.GetFileLoadCount(), 1u);
+    // Asked again, neither the description nor the image is read: without the description
+    // on disk the file layer would fail.
+    std::filesystem::remove(env_.ContentDir() + "/Atlases/ui.txt");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(handler.GetTexture("UI/absent.png").physical);
+    EXPECT_EQ(handler.GetFileLoadCount(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("Atlases/ui.txt: no picture \"UI/absent\""), std::string::npos) << log.lines[0];
+    // The atlas's own pictures came in with the first request.
+    EXPECT_EQ(handler.GetTexture("UI/gear").rect, fpRect(0, 0, 32, 32));
+}
+
+TEST_F(TextureHandlerTest, AnAtlasImageStillLoadedIsNotDecodedAgain)
+{
+    Write("Atlases/ui.png", Png(64, 32));
+    Write("Atlases/ui.txt", "UI/gear = 0 0 32 32\nUI/star = 32 0 32 32\n");
+    TextureHandler& handler = Start();
+    const TextureRule rule;
+    TextureSet first;
+    TextureSet second;
+    handler.LoadAtlas(&first, "Atlases/ui", rule);
+    handler.LoadAtlas(&second, "Atlases/ui", rule);
+    handler.LoadAtlas(nullptr, "Atlases/ui", rule);
+    EXPECT_EQ(handler.GetFileLoadCount(), 1u);
+    ASSERT_TRUE(first["UI/star"].physical);
+    EXPECT_EQ(second["UI/star"].physical, first["UI/star"].physical);
+    EXPECT_EQ(handler.FindTexture("UI/star").physical, first["UI/star"].physical);
 }
 
 TEST_F(TextureHandlerTest, AtlasListsLoadTheirAtlasesFirstNamingWins)

@@ -177,6 +177,31 @@ SDL_Event MotionEvent(int32_t x, int32_t y)
     return event;
 }
 
+// A view without pixels on an axis (none set up yet, or a window shrunk to nothing) puts the
+// pointer at its visible start on that axis; the other axis maps as usual.
+TEST_F(InputDevicesTest, AViewWithoutPixelsGivesItsVisibleStartNotNaN)
+{
+    struct Case
+    {
+        const char* what;
+        PointerView view;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"no view at all", PointerView{}, 0.0f, 0.0f},
+        {"no width", {iRect{100, 0, 0, 720}, fpRect{10.0f, 20.0f, 1920.0f, 1080.0f}}, 10.0f, 560.0f},
+        {"no height", {iRect{0, 50, 1280, 0}, fpRect{10.0f, 20.0f, 1920.0f, 1080.0f}}, 970.0f, 20.0f},
+        {"negative sides", {iRect{0, 0, -1280, -720}, fpRect{10.0f, 20.0f, 1920.0f, 1080.0f}}, 10.0f, 20.0f},
+    };
+    Send(MotionEvent(640, 360));
+    for (const Case& c : cases) {
+        view = c.view;
+        Step();
+        EXPECT_EQ(seen.pointerX, c.x) << c.what;
+        EXPECT_EQ(seen.pointerY, c.y) << c.what;
+    }
+}
+
 // Window pixels of the 1280 x 720 view and the virtual point each lands on.
 struct Place
 {

@@ -270,12 +270,18 @@ TEST_F(SpaceMapCameraTest, OpeningTheMapPutsTheShipOnItsNodeAndDropsLeftovers)
     EXPECT_FALSE(world.holdInteraction);
 }
 
-class SpaceMapDebugTest : public SpaceMapCameraTest
+// The registry is built before the fixture, whose constructor already steps the simulator.
+struct SpaceMapDebugKeys
+{
+    DebugKeyRegistry keys;
+};
+
+class SpaceMapDebugTest : private SpaceMapDebugKeys, public SpaceMapCameraTest
 {
 protected:
     SpaceMapDebugTest() : SpaceMapCameraTest({nullptr, &keys}) { SpaceSimulator::RegisterDebugCommands(keys); }
 
-    DebugKeyRegistry keys;
+    using SpaceMapDebugKeys::keys;
 };
 
 TEST_F(SpaceMapDebugTest, WinNodeCompletesTheShipsMissionAndCountsItsReputation)

@@ -173,6 +173,41 @@ TEST_F(SpaceMapGraphTest, EdgesToIdsNoNodeHasAreDroppedAndLogged)
     EXPECT_TRUE(Joined(log).find("file1: edge 5-2") != std::string::npos) << Joined(log);
 }
 
+// An edge end no 32-bit id holds would join another node once cut: the file is refused, naming
+// itself, and the graph loaded before stays.
+TEST_F(SpaceMapGraphTest, AnEdgeEndOutsideTheIdRangeRefusesTheFile)
+{
+    const std::string nodes = SpaceNode(1, "one", 0, 0) + SpaceNode(2, "two", 1, 0);
+    LoadGraph({SpaceGraphFile(nodes, SpaceEdge(1, 2))});
+    const std::pair<const char*, const char*> cases[] = {
+        {"First", "4294967297"},
+        {"Second", "2147483648"},
+        {"First", "-2147483649"},
+        {"Second", "99999999999999999999999"},
+    };
+    for (const auto& [end, value] : cases) {
+        SCOPED_TRACE(std::string(end) + "=" + value);
+        const bool first = std::string(end) == "First";
+        const std::string edge =
+            std::string("<Edge First=\"") + (first ? value : "1") + "\" Second=\"" + (first ? "2" : value) + "\"/>";
+        try {
+            LoadGraph({SpaceGraphFile(nodes, ""), SpaceGraphFile("", edge)});
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("Could not read 'file1': the edge end " + std::string(end) +
+                                                           "=\"" + value + "\" is out of the range of node ids"));
+        }
+        ASSERT_EQ(session.spaceMap.GetEdges().size(), 1u);
+        EXPECT_EQ(session.spaceMap.GetEdges()[0].second, 2);
+    }
+    // The ends of the range are ids.
+    LoadGraph({SpaceGraphFile(SpaceNode(-2147483647 - 1, "low", 0, 0) + SpaceNode(2147483647, "high", 1, 0),
+                              "<Edge First=\"-2147483648\" Second=\"2147483647\"/>")});
+    ASSERT_EQ(session.spaceMap.GetEdges().size(), 1u);
+    EXPECT_EQ(session.spaceMap.GetEdges()[0].first, -2147483647 - 1);
+    EXPECT_EQ(session.spaceMap.GetEdges()[0].second, 2147483647);
+}
+
 TEST_F(SpaceMapGraphTest, AnEncounterNoDefinitionNamesIsLoggedAndLeavesTheNodeWithout)
 {
     testing::LogCapture log;

@@ -125,13 +125,32 @@ bool CreateOpenALContext(AudioSystem& audio)
         return false;
     if (!OpenOpenALDevice(audio))
         return false;
+    StartOpenALContext(audio);
+    return true;
+}
+
+void StartOpenALContext(AudioSystem& audio)
+{
+    // Closes the device on every way out but the last line.
+    struct DeviceCloser
+    {
+        AudioSystem& audio;
+        bool keep = false;
+        ~DeviceCloser()
+        {
+            if (keep || audio.device == nullptr)
+                return;
+            alcCloseDevice(audio.device);
+            audio.device = nullptr;
+        }
+    } closer{audio};
     audio.context = alcCreateContext(audio.device, nullptr);
     if (audio.context == nullptr)
         throw AssertReleaseError("Failed to create OpenAL context.");
     alcMakeContextCurrent(audio.context);
     alGetError();
     alDistanceModel(AL_NONE);
-    return true;
+    closer.keep = true;
 }
 
 } // namespace qrn

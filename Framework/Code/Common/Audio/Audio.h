@@ -49,5 +49,9 @@ void ShutdownAudio(AudioSystem& audio);
 bool OpenOpenALDevice(AudioSystem& audio);
 // True when OpenAL is ready: a device opened and its context is current.
 bool CreateOpenALContext(AudioSystem& audio);
+// Creates the context of the device open in `audio` and makes it current. When no context can be
+// made it closes the device, clears its handle and throws AssertReleaseError "Failed to create
+// OpenAL context.".
+void StartOpenALContext(AudioSystem& audio);
 
 } // namespace qrn

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -134,8 +136,19 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
     for (pugi::xml_node element = root.child(table->Element.c_str()); element;
          element = element.next_sibling(table->Element.c_str())) {
         const mapped_const_string_ref name = ReadKey(element, table->Key);
+        // The template is named by a child element "Template" or by an attribute of that name;
+        // an element giving both must give one name.
         const char* templateName = "";
-        ReadField(element, "Template", nullptr, templateName);
+        const bool hasTemplateChild = ReadField(element, "Template", nullptr, templateName);
+        const char* templateAttribute = "";
+        if (ReadField(element, nullptr, "Template", templateAttribute)) {
+            if (hasTemplateChild && std::string_view(templateName) != std::string_view(templateAttribute))
+                ThrowAssertReleaseError(("The Template attribute '" + std::string(templateAttribute) +
+                                         "' and the Template element '" + std::string(templateName) +
+                                         "' name different templates. " + DefinitionContext(*table, name, file))
+                                            .c_str());
+            templateName = templateAttribute;
+        }
         bool isAbstract = false;
         ReadField(element, nullptr, "Abstract", isAbstract);
         bool isOverride = false;

@@ -78,7 +78,9 @@ public:
     // (Services/DefinitionLoader.h).
 
     // Reads every element of the table's element name under the root; the
-    // caller wraps the errors with the file-level message.
+    // caller wraps the errors with the file-level message. An element names
+    // its template by a child "Template" or a "Template" attribute (both: the
+    // same name); "Abstract" and "Override" are attributes.
     static void ReadElements(DefinitionTableBase* table, pugi::xml_node root, const std::string& file);
 
     // Concrete definition of that name, else the abstract one, else null.

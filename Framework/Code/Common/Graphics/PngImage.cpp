@@ -146,6 +146,42 @@ bool DecodeWithLibpng(png_structp png, png_infop info, png_infop endInfo, ReadCu
     return true;
 }
 
+// What WriteImage hands libpng, prepared before it starts.
+struct EncodeRequest
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    const png_color* palette = nullptr;
+    int paletteSize = 0;
+    const png_byte* paletteAlpha = nullptr;
+    int paletteAlphaSize = 0;
+    const png_color_16* transparentColor = nullptr; // null: no grey or RGB transparency
+    png_bytepp rows = nullptr;
+};
+
+// Writes the whole file into the buffer. Every libpng failure comes back through setjmp, so
+// nothing with a destructor lives in this frame and nothing set after setjmp is read after it.
+bool WriteImage(png_structp png, png_infop info, WriteBuffer& buffer, const EncodeRequest& request)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, &buffer, &WriteToBuffer, &FlushNothing);
+    png_set_IHDR(png, info, request.width, request.height, request.bitDepth, request.colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (request.paletteSize > 0)
+        png_set_PLTE(png, info, request.palette, request.paletteSize);
+    if (request.paletteAlphaSize > 0)
+        png_set_tRNS(png, info, request.paletteAlpha, request.paletteAlphaSize, nullptr);
+    else if (request.transparentColor != nullptr)
+        png_set_tRNS(png, info, nullptr, 0, request.transparentColor);
+    png_write_info(png, info);
+    png_write_image(png, request.rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
 bool DecodePngImage(const uint8_t* data, size_t size, SharedBytes& pixels, PngImageInfo& info)
@@ -188,11 +224,10 @@ bool DecodePngImage(const std::string& path, SharedBytes& pixels, PngImageInfo& 
 std::vector<uint8_t> EncodePngImage(const uint8_t* samples, uint32_t width, uint32_t height,
                                     const PngEncoding& encoding)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &FailWithLongjmp, &QuietWarning);
-    if (png == nullptr)
+    // Other depths cannot be packed (and libpng refuses them).
+    if (encoding.bitDepth != 1 && encoding.bitDepth != 2 && encoding.bitDepth != 4 && encoding.bitDepth != 8 &&
+        encoding.bitDepth != 16)
         return {};
-    png_infop info = png_create_info_struct(png);
-    WriteBuffer buffer;
     const int32_t perPixel = SamplesPerPixel(encoding.colorType);
     const uint64_t bitsPerRow = uint64_t(width) * uint64_t(perPixel) * uint64_t(encoding.bitDepth);
     const size_t rowBytes = static_cast<size_t>((bitsPerRow + 7) / 8);
@@ -230,22 +265,25 @@ std::vector<uint8_t> EncodePngImage(const uint8_t* samples, uint32_t width, uint
         transparentColor.blue = encoding.transparency[2];
     }
 
-    bool ok = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &buffer, &WriteToBuffer, &FlushNothing);
-        png_set_IHDR(png, info, width, height, encoding.bitDepth, encoding.colorType, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!palette.empty())
-            png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-        if (!paletteAlpha.empty())
-            png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
-        else if (!encoding.transparency.empty())
-            png_set_tRNS(png, info, nullptr, 0, &transparentColor);
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-        ok = true;
-    }
+    // libpng's structures are made once the rows are packed, so a failing allocation above leaks
+    // none of them.
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &FailWithLongjmp, &QuietWarning);
+    if (png == nullptr)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    WriteBuffer buffer;
+    EncodeRequest request;
+    request.width = width;
+    request.height = height;
+    request.bitDepth = encoding.bitDepth;
+    request.colorType = encoding.colorType;
+    request.palette = palette.data();
+    request.paletteSize = static_cast<int>(palette.size());
+    request.paletteAlpha = paletteAlpha.data();
+    request.paletteAlphaSize = static_cast<int>(paletteAlpha.size());
+    request.transparentColor = paletteAlpha.empty() && !encoding.transparency.empty() ? &transparentColor : nullptr;
+    request.rows = rows.data();
+    const bool ok = info != nullptr && WriteImage(png, info, buffer, request);
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     return ok ? std::move(buffer.bytes) : std::vector<uint8_t>{};
 }

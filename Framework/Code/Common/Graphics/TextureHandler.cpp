@@ -1,6 +1,7 @@
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 
 #include "Framework/Code/Common/Core/Assert.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 
 #include <utility>
@@ -80,18 +81,52 @@ Texture TextureHandler::GetTexture(std::string_view name)
     if (rule == nullptr)
         return Texture{};
     if (rule->atlas) {
-        std::string_view atlas;
-        if (!FindAtlasName(key, atlas))
+        const auto indexed = atlasIndex_.find(key);
+        if (indexed == atlasIndex_.end())
             return Texture{};
+        // The map's own text: it lives as long as the handler.
+        const std::string_view listed = indexed->first;
+        {
+            BusyLock lock(lock_);
+            if (missingAtlasNames_.contains(listed))
+                return Texture{};
+        }
         // The asked name's rule loads the whole atlas: its sampling and its scale.
-        LoadAtlas(nullptr, "Atlases/" + std::string(atlas), *rule);
-        return FindTexture(key);
+        const std::string atlasPath = "Atlases/" + std::string(indexed->second);
+        LoadAtlas(nullptr, atlasPath, *rule);
+        Texture texture = FindTexture(key);
+        if (!texture.physical)
+            NoteMissingAtlasName(listed, atlasPath);
+        return texture;
     }
     return LoadTextureFile(*rule, std::string(key));
 }
 
+void TextureHandler::NoteMissingAtlasName(std::string_view listed, const std::string& atlasPath)
+{
+    bool added = false;
+    {
+        BusyLock lock(lock_);
+        added = missingAtlasNames_.insert(listed).second;
+    }
+    if (added)
+        LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+                atlasPath + ".txt: no picture \"" + std::string(listed) +
+                    "\", which the atlas map places in this atlas; the name gives no texture");
+}
+
 Texture TextureHandler::LoadTextureFile(const TextureRule& rule, const std::string& name)
 {
+    // A file still loaded is not decoded again.
+    std::shared_ptr<PhysicalTexture> loaded;
+    {
+        BusyLock lock(lock_);
+        const auto it = loadedTextures_.find(mapped_const_string_ref::InternString(name));
+        if (it != loadedTextures_.end())
+            loaded = it->second;
+    }
+    if (loaded)
+        return Texture::FromPhysical(loaded);
     std::shared_ptr<PhysicalTexture> texture = LoadPhysicalTexture(rule.sampling, name, 1.0f);
     fileLoads_.fetch_add(1, std::memory_order_relaxed);
     if (!texture)

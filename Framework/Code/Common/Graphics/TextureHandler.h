@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qrn {
@@ -45,7 +46,8 @@ public:
     TextureHandler& operator=(const TextureHandler&) = delete;
 
     // The cached texture, or the one loaded now; empty when no rule fits the name or an
-    // atlas rule's name is in no atlas. A trailing ".png" (any case) is ignored.
+    // atlas rule's name is in no atlas, or its atlas lacks it (logged the first time). A
+    // trailing ".png" (any case) is ignored.
     Texture GetTexture(std::string_view name);
     // The cached texture without loading; empty when not cached. An entry whose texture
     // is gone gives a handle without physical texture but with rect and name.
@@ -65,7 +67,8 @@ public:
     static std::string_view StripPngExtension(std::string_view name);
     Texture LookupCached(std::string_view key);
     // Loads one texture file and enters it in the tables; the first of two threads
-    // loading the same name wins and both get its texture.
+    // loading the same name wins and both get its texture. A file still loaded is returned
+    // without decoding it again.
     Texture LoadTextureFile(const TextureRule& rule, const std::string& name);
 
     // Atlases.
@@ -94,6 +97,9 @@ public:
     size_t GetFileLoadCount() const { return fileLoads_.load(std::memory_order_relaxed); }
 
 private:
+    // Remembers (and logs, the first time) a name the atlas map lists but its atlas lacks.
+    void NoteMissingAtlasName(std::string_view listed, const std::string& atlasPath);
+
     std::unique_ptr<TextureRuleTable> rules_;
     // Both indexes point into these; the vector is sized once and never grows.
     std::vector<std::string> mapFileBuffers_;
@@ -102,6 +108,8 @@ private:
     std::unordered_map<mapped_const_string_ref, std::shared_ptr<PhysicalTexture>, MappedStringRefHash> loadedTextures_;
     // Keys point into interned text or into mapFileBuffers_.
     std::unordered_map<std::string_view, TextureCacheEntry> textureCache_;
+    // Names of atlasIndex_ that their atlas did not hold: asking again loads nothing.
+    std::unordered_set<std::string_view> missingAtlasNames_;
     BusyCriticalSection lock_;
     std::atomic<size_t> fileLoads_{0};
 };

@@ -23,6 +23,17 @@ constexpr int32_t kControllerButtons = 15;
 constexpr std::pair<uint32_t, KeyCode> kMouseMasks[] = {
     {1, kKeyMouseLeft}, {4, kKeyMouseRight}, {2, kKeyMouseMiddle}, {8, kKeyMouseExtra1}, {16, kKeyMouseExtra2}};
 
+// One axis of a window pixel in the view's visible area, the pixel held inside the view. A view
+// without pixels on the axis (none set up yet, or a window shrunk to nothing) puts the pointer
+// at the visible area's start.
+float MapPointer(float pixel, int32_t start, int32_t size, float visibleStart, float visibleSize)
+{
+    if (size <= 0)
+        return visibleStart;
+    const float p = std::clamp(pixel, static_cast<float>(start), static_cast<float>(int64_t(start) + size));
+    return (p - static_cast<float>(start)) / static_cast<float>(size) * visibleSize + visibleStart;
+}
+
 } // namespace
 
 InputDevices::InputDevices(std::shared_ptr<InputHandler> handler) : handler_(std::move(handler)) {}
@@ -122,10 +133,8 @@ void InputDevices::PollMouse(float step, const PointerView& view)
     }
     handler_->OnAxis(kAxisMouseHover, 1.0f);
     const iRect& r = view.pixels;
-    const float px = std::clamp(mousePixelX_, static_cast<float>(r.x), static_cast<float>(r.x + r.width));
-    const float py = std::clamp(mousePixelY_, static_cast<float>(r.y), static_cast<float>(r.y + r.height));
-    handler_->OnAxis(kAxisMouseX, (px - r.x) / r.width * view.visible.width + view.visible.x);
-    handler_->OnAxis(kAxisMouseY, (py - r.y) / r.height * view.visible.height + view.visible.y);
+    handler_->OnAxis(kAxisMouseX, MapPointer(mousePixelX_, r.x, r.width, view.visible.x, view.visible.width));
+    handler_->OnAxis(kAxisMouseY, MapPointer(mousePixelY_, r.y, r.height, view.visible.y, view.visible.height));
     mouseActivityTimer_ = std::max(mouseActivityTimer_ - step, 0.0f);
 }
 

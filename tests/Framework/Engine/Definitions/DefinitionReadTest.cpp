@@ -55,6 +55,22 @@ TEST_F(DefinitionRead, TemplatesCopyEarlierDefinitionsOnly)
     EXPECT_EQ(table_.Get("orphan").Label, "none");
 }
 
+TEST_F(DefinitionRead, TheTemplateMayBeAnAttributeAsWell)
+{
+    Load("<TestDefinitions>"
+         "<Test Value='1'><Name>base</Name><Label>b</Label><Item>x</Item></Test>"
+         "<Test Template='base'><Name>attribute</Name><Item>y</Item></Test>"
+         "<Test Template='base'><Name>both</Name><Template>base</Template></Test>"
+         "<Test Template=''><Name>empty</Name></Test>"
+         "</TestDefinitions>");
+    for (const char* name : {"attribute", "both"}) {
+        EXPECT_EQ(table_.Get(name).Value, 1) << name;
+        EXPECT_EQ(table_.Get(name).Label, "b") << name;
+    }
+    EXPECT_EQ(table_.Get("attribute").Items, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(table_.Get("empty").Label, "none");
+}
+
 TEST_F(DefinitionRead, AbstractDefinitionsServeOnlyAsTemplates)
 {
     Load("<TestDefinitions>"
@@ -137,6 +153,10 @@ TEST_F(DefinitionRead, FailuresAreWrappedWithFileAndDefinition)
          "Override definitions cannot be abstract." + context},
         {"override with template", "<Test Override='1'><Name>X</Name><Template>Y</Template></Test>",
          "Override definitions should not specify templates." + context},
+        {"override with a template attribute", "<Test Override='1' Template='Y'><Name>X</Name></Test>",
+         "Override definitions should not specify templates." + context},
+        {"two template names", "<Test Template='A'><Name>X</Name><Template>B</Template></Test>",
+         "The Template attribute 'A' and the Template element 'B' name different templates." + context},
         {"reader error", "<Test Strict='1'><Name>X</Name></Test>",
          "Could not read Test definition 'X' in file '" + kFile +
              "', reason: Missing node: /TestDefinitions/Test/Size"},

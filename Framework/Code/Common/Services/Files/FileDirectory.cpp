@@ -1,5 +1,8 @@
 #include "Framework/Code/Common/Services/Files/FileDirectory.h"
 
+#include <limits>
+#include <utility>
+
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Services/Files/ZipFileSource.h"
@@ -29,11 +32,23 @@ const ContentEntry* FileDirectory::Find(std::string_view path) const
     return it == entries_.end() ? nullptr : &it->second;
 }
 
+ContentEntry* FileDirectory::FindMutable(std::string_view path)
+{
+    const auto it = entries_.find(path);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
 ContentEntry& FileDirectory::Insert(std::string_view path)
 {
     auto [it, isNew] = entries_.try_emplace(std::string(path));
-    if (isNew)
-        AddPath(it->first);
+    if (isNew) {
+        try {
+            AddPath(it->first);
+        } catch (...) {
+            entries_.erase(it);
+            throw;
+        }
+    }
     return it->second;
 }
 
@@ -44,17 +59,63 @@ void FileDirectory::AddPath(std::string_view path)
 
 void FileDirectory::AddEntry(bool isFolder, std::string_view folder, std::string_view entry)
 {
-    // Walks up until a folder that was already known (or the root).
-    for (;;) {
-        DirRecord& record = folders_[folder];
-        record.Files.push_back(entry);
-        record.IsFolders.push_back(isFolder);
-        if (record.Files.size() > 1 || folder.empty())
+    // Walks up until a folder that was already known (or the root). A failure
+    // on the way takes back the levels already linked.
+    const std::string_view first = folder;
+    std::size_t linked = 0;
+    try {
+        for (;;) {
+            auto [it, made] = folders_.try_emplace(folder);
+            DirRecord& record = it->second;
+            try {
+                record.Files.reserve(record.Files.size() + 1);
+                record.IsFolders.reserve(record.Files.size() + 1);
+            } catch (...) {
+                if (made)
+                    folders_.erase(it);
+                throw;
+            }
+            record.Files.push_back(entry);
+            record.IsFolders.push_back(isFolder);
+            ++linked;
+            if (record.Files.size() > 1 || folder.empty())
+                return;
+            isFolder = true;
+            entry = folder;
+            folder = ParentFolder(folder);
+        }
+    } catch (...) {
+        Unlink(first, linked);
+        throw;
+    }
+}
+
+void FileDirectory::Unlink(std::string_view folder, std::size_t levels)
+{
+    // AddEntry in reverse: the newest entry of the folder goes, and a folder
+    // record left empty goes with its own entry in the folder above.
+    for (; levels > 0; --levels) {
+        const auto record = folders_.find(folder);
+        if (record == folders_.end() || record->second.Files.empty())
             return;
-        isFolder = true;
-        entry = folder;
+        record->second.Files.pop_back();
+        record->second.IsFolders.pop_back();
+        if (!record->second.Files.empty())
+            return;
+        folders_.erase(record);
+        if (folder.empty())
+            return;
         folder = ParentFolder(folder);
     }
+}
+
+void FileDirectory::RemoveNewest(std::string_view path)
+{
+    const auto it = entries_.find(path);
+    if (it == entries_.end())
+        return;
+    Unlink(ParentFolder(it->first), std::numeric_limits<std::size_t>::max());
+    entries_.erase(it);
 }
 
 const DirRecord* FileDirectory::FindDirRecord(std::string_view folder) const
@@ -68,6 +129,12 @@ const DirRecord* FileDirectory::FindDirRecord(std::string_view folder) const
 void FileDirectory::KeepArchive(std::shared_ptr<ZipFile> archive)
 {
     archives_.push_back(std::move(archive));
+}
+
+void FileDirectory::DropNewestArchive()
+{
+    if (!archives_.empty())
+        archives_.pop_back();
 }
 
 void FileDirectory::Clear()
@@ -134,18 +201,53 @@ bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> sour
     std::vector<ZipEntry> members;
     if (!archive->ReadCentralDirectory(members, std::move(source)))
         return false;
+    // Every path first: nothing is registered until all are known.
+    std::vector<std::string> paths;
+    paths.reserve(members.size());
+    for (const ZipEntry& member : members) {
+        // Folder records of the archive carry no data. The name only keys the
+        // table: whatever it holds ("..", a leading '/'), it can reach nothing
+        // but this member's bytes.
+        std::string path;
+        if (!member.name.empty() && member.name.back() != '/')
+            path = JoinPath(PathRange(folder), PathRange(member.name));
+        paths.push_back(!path.empty() && path.back() != '/' ? std::move(path) : std::string());
+    }
+    // What each registration replaced, so that a failure part-way (out of
+    // memory) takes the archive out whole: new paths go, older members return.
+    struct Undo
+    {
+        std::string_view path;
+        bool added = false;
+        ZipEntry previous;
+    };
+    std::vector<Undo> undo;
+    undo.reserve(members.size());
+    FileDirectory& directory = GetFileDirectory();
     // Kept before any entry points at it, so a failure while registering never
     // leaves an entry pointing at a freed archive.
-    GetFileDirectory().KeepArchive(archive);
-    for (const ZipEntry& member : members) {
-        // Folder records of the archive carry no data.
-        if (member.name.empty() || member.name.back() == '/')
-            continue;
-        // The name only keys the table: whatever it holds ("..", a leading '/'),
-        // it can reach nothing but this member's bytes.
-        const std::string path = JoinPath(PathRange(folder), PathRange(member.name));
-        if (!path.empty() && path.back() != '/')
-            RegisterArchiveMember(member, path);
+    directory.KeepArchive(archive);
+    try {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (paths[i].empty())
+                continue;
+            const std::size_t before = directory.size();
+            ContentEntry& entry = directory.Insert(paths[i]);
+            Undo& step = undo.emplace_back();
+            step.path = paths[i];
+            step.added = directory.size() != before;
+            step.previous = std::move(entry.member);
+            entry.member = std::move(members[i]);
+        }
+    } catch (...) {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            if (it->added)
+                directory.RemoveNewest(it->path);
+            else if (ContentEntry* entry = directory.FindMutable(it->path))
+                entry->member = std::move(it->previous);
+        }
+        directory.DropNewestArchive();
+        throw;
     }
     return true;
 }

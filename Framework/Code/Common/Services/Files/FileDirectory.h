@@ -40,11 +40,17 @@ class FileDirectory
 public:
     // Null when the path is unknown. Paths compare byte for byte.
     const ContentEntry* Find(std::string_view path) const;
-    // The entry of the path, made (and added to the tree) when new.
+    ContentEntry* FindMutable(std::string_view path);
+    // The entry of the path, made (and added to the tree) when new; a failure
+    // leaves the table as it was.
     ContentEntry& Insert(std::string_view path);
     void AddPath(std::string_view path);
+    // Takes out a path inserted after every other one still in its folders
+    // (the undo of the newest Insert that made it).
+    void RemoveNewest(std::string_view path);
     const DirRecord* FindDirRecord(std::string_view folder) const;
     void KeepArchive(std::shared_ptr<ZipFile> archive);
+    void DropNewestArchive();
 
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
@@ -52,6 +58,8 @@ public:
 
 private:
     void AddEntry(bool isFolder, std::string_view folder, std::string_view entry);
+    // Takes back up to `levels` levels of the newest AddEntry from the folder up.
+    void Unlink(std::string_view folder, std::size_t levels);
 
     // Node-based, so a key's characters never move: the tree points into them.
     std::unordered_map<std::string, ContentEntry, StringRefsHash, StringRefsEqual> entries_;
@@ -74,7 +82,8 @@ FileDirectory& GetFileDirectory();
 void AddEntries(const ZipFileSourceCreator& creator, int contentNumber, const std::vector<std::string>& paths,
                 const PathMaker& pathMaker);
 void RegisterLooseFile(const std::string& diskPath, std::string_view relativePath, bool packed, int contentNumber);
-// False when the archive is refused; then nothing of it is registered.
+// False when the archive is refused; then nothing of it is registered. An
+// exception part-way (out of memory) leaves the table as it was and leaves.
 bool MountArchive(const std::string& folder, std::shared_ptr<ZipFileSource> source);
 void RegisterArchiveMember(const ZipEntry& member, std::string_view relativePath);
 // Appends the paths below the folder whose file names match the pattern.
