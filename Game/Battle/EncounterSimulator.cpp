@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Engine/ProgramServices.h"
@@ -27,10 +30,16 @@
 #include "Game/Battle/TipSimulator.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/ConversationDefinition.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
+#include "Game/Definitions/Base/FactionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Battle/GroupDefinition.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Definitions/DefinitionTables.h"
 #include "Game/Definitions/Items/HatDefinition.h"
+#include "Game/Definitions/Items/ItemRegistry.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
@@ -250,6 +259,51 @@ void EncounterSimulator::PrepareCrewSelection(const EncounterDefinition& encount
 
 // ---- The level build ----
 
+namespace {
+
+bool NamesAnActor(mapped_const_string_ref name)
+{
+    return ActorDefinition::Find(name.c_str()) != nullptr;
+}
+
+// The names the encounter's definition gives that the battle looks up and passes over when absent: each
+// unresolved one is said once, naming the encounters file, the encounter, the element and the name.
+void WarnUnresolvedNames(const EncounterDefinition& encounter)
+{
+    const std::string file = FindCatalogueEntry("EncounterDefinition").file;
+    const std::string element = "encounter '" + encounter.Name.str() + "'";
+    const auto warn = [&](const std::string& what) { WarnContent(file, element, what); };
+    if (!encounter.Faction.empty() && TableOf<FactionDefinition>().Find(encounter.Faction.c_str()) == nullptr)
+        warn("Faction '" + encounter.Faction.str() + "' names no faction definition");
+    for (const auto& [field, name] : {std::pair{"StartConversation", encounter.StartConversation},
+                                      std::pair{"EndConversation", encounter.EndConversation}}) {
+        if (!name.empty() && TableOf<ConversationDefinition>().Find(name.c_str()) == nullptr)
+            warn(std::string(field) + " '" + name.str() + "' names no conversation; none is held");
+    }
+    for (const mapped_const_string_ref& loot : encounter.MasterLoot) {
+        if (!loot.empty() && ItemRegistry::Find(loot.str()) == nullptr)
+            warn("MasterLoot '" + loot.str() + "' names no item; its chest holds nothing");
+    }
+    const LevelGenerationSettings& settings = encounter.GeneratorDefinition;
+    for (const auto& [list, entries] :
+         {std::pair{"EnemySpawn", &settings.EnemySpawn}, std::pair{"BonusSpawn", &settings.BonusSpawn}}) {
+        for (const PatchEntry& entry : *entries) {
+            if (const GroupDefinition* group = TableOf<GroupDefinition>().Find(entry.Name.c_str())) {
+                for (const mapped_const_string_ref& member : group->Entries) {
+                    if (!NamesAnActor(member))
+                        warn(std::string(list) + " Entry '" + entry.Name.str() + "': group member '" + member.str() +
+                             "' names no actor and spawns nothing");
+                }
+            } else if (!NamesAnActor(entry.Name)) {
+                warn(std::string(list) + " Entry '" + entry.Name.str() +
+                     "' names no actor or group and spawns nothing");
+            }
+        }
+    }
+}
+
+} // namespace
+
 void EncounterSimulator::BeginEncounterLoading()
 {
     GameSession* session = world_->gameSession;
@@ -258,6 +312,8 @@ void EncounterSimulator::BeginEncounterLoading()
     buildRequest_ = session->pendingEncounter;
     session->spaceFlag = false;
     const EncounterDefinition* encounter = EncounterDefinition::Find(buildRequest_->EncounterName);
+    if (encounter != nullptr)
+        WarnUnresolvedNames(*encounter);
     busy = true;
     barLoading = encounter != nullptr && encounter->MissionType == MissionType::Bar;
     CloseMap(*session);

@@ -23,6 +23,7 @@
 #include "Game/Definitions/Base/FactionDefinition.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/DefinitionTables.h"
 #include "Game/Generation/PopulationContext.h"
 #include "Game/Navigation/WorldMaps.h"
@@ -307,7 +308,12 @@ TileMap& Simulator::GetEvacShip(const std::string& encounterName)
     mapped_const_string_ref hull = constants.EvacShipHull;
     if (!encounterName.empty()) {
         const EncounterDefinition& encounter = TableOf<EncounterDefinition>().Get(encounterName);
-        const FactionDefinition& faction = TableOf<FactionDefinition>().Get(encounter.Faction.str());
+        const FactionDefinition* found = TableOf<FactionDefinition>().Find(encounter.Faction.str());
+        if (found == nullptr)
+            ThrowAssertReleaseError(std::string(FindCatalogueEntry("EncounterDefinition").file) + ": encounter '" +
+                                    encounterName + "': Faction '" + encounter.Faction.str() +
+                                    "' names no faction definition, so no evacuation ship can be built");
+        const FactionDefinition& faction = *found;
         patchset = faction.EvacPatchset;
         patch = faction.EvacPatch;
         hull = faction.EvacHull;

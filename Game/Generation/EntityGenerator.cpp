@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
@@ -130,14 +131,36 @@ void ApplySpawnRates(const LevelGenerationSettings& settings, std::vector<Placed
     }
 }
 
+// The standable tiles of the map: a bound of every count placed one to a tile.
+std::int32_t StandableTiles(const EntityGenerator::Analysis& analysis)
+{
+    constexpr double kLargest = std::numeric_limits<std::int32_t>::max() - 1;
+    return static_cast<std::int32_t>(std::min(static_cast<double>(analysis.totalStandable), kLargest));
+}
+
+// A count the encounter asks for beyond the map's standable tiles is cut to them, with a warning naming
+// the encounter's file, the encounter and the element.
+std::int32_t BoundByTiles(const LevelGenerationSettings& settings, const std::string& element, std::int32_t count,
+                          const EntityGenerator::Analysis& analysis)
+{
+    const std::int32_t tiles = StandableTiles(analysis);
+    if (count <= tiles)
+        return count;
+    WarnContent(FindCatalogueEntry("EncounterDefinition").file, "encounter '" + settings.Name + "'",
+                element + " asks for " + std::to_string(count) + ", more than the map's " + std::to_string(tiles) +
+                    " standable tiles; " + std::to_string(tiles) + " at most are placed");
+    return tiles;
+}
+
 // The integer part of a count, plus one when the fraction beats a draw.
 std::int32_t RoundByChance(float value, Random& random)
 {
     if (!(value > 0.0f))
         return 0;
     const float whole = std::trunc(value);
-    auto count =
-        static_cast<std::int32_t>(std::min(whole, static_cast<float>(std::numeric_limits<std::int32_t>::max() - 1)));
+    // Compared in double: the float nearest the int's end is 2^31, which no int holds.
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max() - 1;
+    auto count = static_cast<double>(whole) >= kLargest ? kLargest : static_cast<std::int32_t>(whole);
     const float fraction = value - whole;
     if (fraction > 0.0f && fraction > random.NextFloat())
         ++count;
@@ -163,6 +186,8 @@ void PlacePickups(const LevelGenerationSettings& settings, const PopulationConte
         count = std::max(count, wanted->second);
     if (count <= 0)
         return;
+    // One pickup to a tile: a count past the tiles only costs memory and time.
+    count = BoundByTiles(settings, "the pickup count of GeneratorDefinition LootTier", count, analysis);
     const GameObjectDefinition* object = TableOf<GameObjectDefinition>().Find(pickup->GameObject.c_str());
     if (object == nullptr) {
         // Only the pickups are lost: the rest of the level is still populated.
@@ -235,7 +260,8 @@ void PlaceNames(std::int32_t room, const std::vector<mapped_const_string_ref>& n
         ++next;
 }
 
-void PlaceMinimumUnits(const std::vector<PatchEntry>& entries, std::vector<std::int32_t>& useCounts, TileMap& map,
+void PlaceMinimumUnits(const LevelGenerationSettings& settings, const std::vector<PatchEntry>& entries,
+                       std::vector<std::int32_t>& useCounts, TileMap& map,
                        std::vector<EntityGenerator::TileList>& tiles, EntityGenerator::Analysis& analysis,
                        EntityGenerator::OccupancyLayers& layers, std::vector<PlacedEntity>& placed, Random& random)
 {
@@ -245,7 +271,9 @@ void PlaceMinimumUnits(const std::vector<PatchEntry>& entries, std::vector<std::
         if (entry.Min <= 0)
             continue;
         const std::int32_t used = i < useCounts.size() ? useCounts[i] : 0;
-        const std::int32_t repeats = entry.Min - used;
+        // Every repeat places at least one unit on a tile of its own.
+        const std::int32_t repeats =
+            BoundByTiles(settings, "EnemySpawn Entry '" + entry.Name.str() + "' Min", entry.Min, analysis) - used;
         for (std::int32_t repeat = 0; repeat < repeats; ++repeat) {
             SpawnPick units;
             SpawnPick::AddEntryUnits(units, entry, nullptr);
@@ -289,7 +317,7 @@ void PlaceEnemies(const LevelGenerationSettings& settings, float multiplier, Til
                 analysis);
     std::vector<EntityGenerator::TileList> tiles = analysis.roomTiles;
     std::vector<std::int32_t> useCounts;
-    PlaceMinimumUnits(entries, useCounts, map, tiles, analysis, layers, placed, random);
+    PlaceMinimumUnits(settings, entries, useCounts, map, tiles, analysis, layers, placed, random);
 
     float carry = 0.0f;
     for (std::size_t r = 0; r < map.Rooms.size(); ++r) {

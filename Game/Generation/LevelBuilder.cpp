@@ -8,10 +8,15 @@
 #include <unordered_map>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/HullDefinition.h"
+#include "Game/Definitions/Battle/MaterialDefinition.h"
 #include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Generation/LayoutGenerator.h"
 #include "Game/Generation/ShuffleDeck.h"
 #include "Game/World/CellWord.h"
@@ -70,6 +75,42 @@ std::unordered_map<std::string, std::size_t> ChooseDeckLayers(const Patchset::Pa
     return chosen;
 }
 
+// A patch-entity property that names a definition, on the entities that use it (any, or those of one
+// definition): a misspelt name would throw, or spawn nothing, halfway through the population.
+struct NamedProperty
+{
+    const char* property;
+    const char* onDefinition; // null: every entity
+    const char* kind;
+    bool (*known)(const std::string& name);
+};
+
+const NamedProperty kNamedProperties[] = {
+    {"Weapon", nullptr, "Weapon", [](const std::string& name) { return TableOf<WeaponDefinition>().Contains(name); }},
+    {"Actor", "crew", "Actor", [](const std::string& name) { return TableOf<ActorDefinition>().Contains(name); }},
+    {"Effect", "effect", "Effect", [](const std::string& name) { return TableOf<EffectDefinition>().Contains(name); }},
+};
+
+void CheckNamedProperties(const Patchset::Patch& patch)
+{
+    for (const std::shared_ptr<Patchset::Layer>& layer : patch.Layers) {
+        for (const Patchset::Entity& entity : layer->Entities) {
+            for (const NamedProperty& row : kNamedProperties) {
+                if (row.onDefinition != nullptr && entity.Definition != row.onDefinition)
+                    continue;
+                const auto found = entity.Properties.find(row.property);
+                if (found == entity.Properties.end())
+                    continue;
+                const std::string value = found->second.ToString();
+                if (!value.empty() && !row.known(value))
+                    ThrowAssertReleaseError(PatchLabel(patch) + " layer '" + layer->Name + "' entity '" + entity.Name +
+                                            "' (" + entity.Definition.str() + "): property '" + row.property +
+                                            "' value '" + value + "' names no " + row.kind + " definition");
+            }
+        }
+    }
+}
+
 bool SameTileset(const TileMapLayer& layer, const std::string& tileset)
 {
     if (tileset.empty())
@@ -83,20 +124,36 @@ LevelBuilder::LevelBuilder(PatchsetCache& patches, const TilesetTable& tilesets,
     : patches_(patches), tilesets_(tilesets), random_(random)
 {}
 
-std::shared_ptr<Tileset> LevelBuilder::FindTileset(const std::string& path) const
+std::shared_ptr<Tileset> LevelBuilder::FindTileset(const Patchset::Layer& layer, const std::string& source)
 {
-    const auto found = tilesets_.find(path);
-    return found == tilesets_.end() ? nullptr : found->second;
+    const auto found = tilesets_.find(layer.Tileset);
+    if (found != tilesets_.end()) {
+        for (const TileRecord& tile : found->second->Tiles) {
+            if (!tile.Material.empty() && TableOf<MaterialDefinition>().Find(tile.Material.c_str()) == nullptr)
+                WarnContent(found->second->Path, "tile '" + tile.Name.str() + "'",
+                            "Material '" + tile.Material.str() +
+                                "' has no material definition; the tile stops no projectiles");
+        }
+        return found->second;
+    }
+    const std::string line = source + " layer '" + layer.Name + "': tileset '" + layer.Tileset + "' is not loaded";
+    LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+            "Patchsets: " + line + "; the layer's tiles are left out");
+    if (missingTileset_.empty())
+        missingTileset_ = line;
+    return nullptr;
 }
 
-void LevelBuilder::RequireForeground(const TileMap& map, const std::string& what)
+void LevelBuilder::RequireForeground(const TileMap& map, const std::string& what) const
 {
     if (map.ForegroundIndex < 0)
-        ThrowAssertReleaseError("Level has no tile layer of depth 0: " + what);
+        ThrowAssertReleaseError("Level has no tile layer of depth 0: " + what +
+                                (missingTileset_.empty() ? std::string() : " (" + missingTileset_ + ")"));
 }
 
 void LevelBuilder::Build(std::vector<PlacedEntity>& entities, const LevelGenerationSettings& settings, TileMap& map)
 {
+    missingTileset_.clear();
     map.Hull = TableOf<HullDefinition>().Find(settings.HullType.c_str());
     if (!settings.SpecificPatchset.empty())
         BuildSpecificPatch(entities, settings, map);
@@ -162,6 +219,7 @@ void LevelBuilder::BuildSpecificPatch(std::vector<PlacedEntity>& entities, const
     const PatchsetCache::PatchRef patch =
         patches_.FindPatch(settings.SpecificPatchset.c_str(), settings.SpecificPatch.c_str());
     if (patch != nullptr) {
+        CheckNamedProperties(*patch);
         const std::string label = PatchLabel(*patch);
         for (const std::shared_ptr<Patchset::Layer>& source : patch->Layers) {
             auto layer = std::make_shared<TileMapLayer>();
@@ -172,7 +230,7 @@ void LevelBuilder::BuildSpecificPatch(std::vector<PlacedEntity>& entities, const
             layer->Light = IsLightLayer(*source);
             layer->Sources.push_back({source, 0, {0, 0}, ToNumber(RoomType::MainRoute), patch->Name});
             if (source->Tiles) {
-                std::shared_ptr<Tileset> tileset = FindTileset(source->Tileset);
+                std::shared_ptr<Tileset> tileset = FindTileset(*source, label);
                 if (tileset == nullptr)
                     continue;
                 layer->SetCells(std::move(tileset), source->MapSize.x, source->MapSize.y);
@@ -224,6 +282,7 @@ void LevelBuilder::BuildRandomLayout(std::vector<PlacedEntity>& entities, const 
         if (deck == nullptr)
             continue;
         const PatchsetCache::PatchRef patch = deck->Draw(random_);
+        CheckNamedProperties(*patch);
         const std::string label = PatchLabel(*patch);
         const iVector2 anchor = PatchAnchor(*patch);
         const std::unordered_map<std::string, std::size_t> chosen = ChooseDeckLayers(*patch, random_);
@@ -248,7 +307,7 @@ void LevelBuilder::BuildRandomLayout(std::vector<PlacedEntity>& entities, const 
                 layer->Depth = source->Depth;
                 layer->Light = light;
                 if (source->Tiles) {
-                    std::shared_ptr<Tileset> tileset = FindTileset(source->Tileset);
+                    std::shared_ptr<Tileset> tileset = FindTileset(*source, label);
                     if (tileset == nullptr)
                         continue;
                     layer->SetCells(std::move(tileset), width, height);

@@ -49,12 +49,17 @@ public:
     static void KeepSavedParts(TileMap& map);
 
 private:
-    std::shared_ptr<Tileset> FindTileset(const std::string& path) const;
-    static void RequireForeground(const TileMap& map, const std::string& what);
+    // The loaded tileset of a tiled patch layer; null, with a warning naming the patch file, the layer
+    // and the tileset, for one that is not loaded.
+    std::shared_ptr<Tileset> FindTileset(const Patchset::Layer& layer, const std::string& source);
+    void RequireForeground(const TileMap& map, const std::string& what) const;
 
     PatchsetCache& patches_;
     const TilesetTable& tilesets_;
     Random& random_;
+    // The first tiled layer of this build whose tileset is not loaded, for the error of a level left
+    // without a foreground.
+    std::string missingTileset_;
 };
 
 } // namespace qrn

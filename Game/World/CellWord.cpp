@@ -31,9 +31,9 @@ bool StopsProjectiles(const TileRecord& tile)
 {
     if (tile.Material.empty())
         return tile.Solid;
-    // A material without a definition says nothing; the tile's solidity decides.
+    // Only a defined material stops projectiles; the level builder warns about one without a definition.
     const MaterialDefinition* material = TableOf<MaterialDefinition>().Find(tile.Material.c_str());
-    return material != nullptr ? material->StopsProjectiles : tile.Solid;
+    return material != nullptr && material->StopsProjectiles;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -71,6 +72,7 @@ void Tileset::ReadDocument(const std::string& path, const pugi::xml_node& root)
 
     for (pugi::xml_node element = tiles.child("Tile"); element; element = element.next_sibling("Tile")) {
         TileRecord tile;
+        const ContentScope scope(path, "tile '" + std::string(element.attribute("Name").value()) + "'");
         ReadFields(element, tile, kTileFields);
         tile.Index = static_cast<std::int32_t>(Tiles.size());
         if (tile.Special == TileSpecial::Remove)

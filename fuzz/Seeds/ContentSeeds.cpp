@@ -246,6 +246,9 @@ void WriteDictionaries(const fs::path& folder)
         }
         WriteDictionary(folder / (std::string(kind) + ".dict"), words);
     }
+    std::set<std::string> encounterWords = kXmlSyntax;
+    AddXmlFile(kContent / "Definitions" / "encounters.xml", encounterWords);
+    WriteDictionary(folder / "encounter.dict", encounterWords);
 }
 
 } // namespace qrn::fuzz

@@ -173,6 +173,7 @@ void WriteWorldSeeds(const SeedWriter& seeds)
         seeds.Write("patchset", file.path().filename().string(), ReadFileBytes(file.path()), true);
         seeds.Write("level", file.path().filename().string(), ReadFileBytes(file.path()), true);
     }
+    seeds.Write("encounter", "encounters", ReadFileBytes(kContent / "Definitions" / "encounters.xml"), true);
 
     const TilesetTable tilesets = LoadTilesets();
     const struct

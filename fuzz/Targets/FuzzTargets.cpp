@@ -20,6 +20,7 @@ const FuzzTarget kTargets[] = {
     {"patchset", &FuzzPatchset},
     {"tilemap", &FuzzTileMap},
     {"level", &FuzzLevel},
+    {"encounter", &FuzzEncounter},
     {"controls", &FuzzControls},
     {"png", &FuzzPng},
     {"entity", &FuzzEntity},

@@ -61,6 +61,9 @@ FuzzOutcome FuzzPatchset(const std::uint8_t* data, std::size_t size);
 // A saved tile map (Entity block, then the map's), then the queries over it.
 // The level builder over a patch group: the derelict encounter's layout and each patch as a ship.
 FuzzOutcome FuzzLevel(const std::uint8_t* data, std::size_t size);
+// The encounter build's counts: an encounters document's crew limits and generator counts over the
+// outpost encounter's ship, built and populated.
+FuzzOutcome FuzzEncounter(const std::uint8_t* data, std::size_t size);
 FuzzOutcome FuzzTileMap(const std::uint8_t* data, std::size_t size);
 // Controls-file lines through an input context, and the same lines as gamepad mappings.
 FuzzOutcome FuzzControls(const std::uint8_t* data, std::size_t size);

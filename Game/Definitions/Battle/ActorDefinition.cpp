@@ -2,11 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <pugixml.hpp>
 
+#include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
+#include "Game/Definitions/DefinitionTables.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 
 namespace qrn {
 
@@ -109,6 +113,15 @@ const DamageInfo& ActorDefinition::DefaultDamage() const
 const DamageInfo& ActorDefinition::MeleeDamage() const
 {
     return Damage.at(MeleeDamageKey());
+}
+
+void ActorDefinition::Resolve()
+{
+    GameObjectDefinition::Resolve();
+    for (const auto& [field, weapon] : {std::pair{"Weapon", Weapon}, std::pair{"WeaponSecondary", WeaponSecondary}}) {
+        if (!weapon.empty() && !TableOf<WeaponDefinition>().Contains(weapon.c_str()))
+            ThrowAssertReleaseError(std::string(field) + " '" + weapon.str() + "' names no Weapon definition");
+    }
 }
 
 void ActorDefinition::Read(pugi::xml_node element)

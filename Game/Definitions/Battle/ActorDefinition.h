@@ -106,6 +106,8 @@ public:
     bool IgnoreTerritory = false;
 
     void Read(pugi::xml_node element) override;
+    // The weapons the actor names must be defined: an unknown one throws, where a spawn would have.
+    void Resolve() override;
 
     // Entries of the damage map; both exist from construction on.
     const DamageInfo& DefaultDamage() const;

@@ -2,9 +2,11 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 
 #include <pugixml.hpp>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 
 namespace qrn {
@@ -135,6 +137,11 @@ MissionType ParseMissionType(const char* text)
 void EncounterDefinition::Read(pugi::xml_node element)
 {
     ReadFields(element, *this, kFields);
+    // The crew choice has at least one place.
+    if (CharacterLimit < 1) {
+        WarnContent("CharacterLimit " + std::to_string(CharacterLimit) + " admits no crew; 1 is used");
+        CharacterLimit = 1;
+    }
     if (const pugi::xml_node alarm = element.child("Alarm"))
         ReadAlarm(alarm, AlarmEvents);
     if (const pugi::xml_node reinforcements = element.child("Reinforcements"))

@@ -13,6 +13,7 @@
 #include "Framework/Code/Common/UI/PageIndicators.h"
 
 #include "tests/Support/LayoutSprites.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn {
 namespace dynamic_menu_test {
@@ -33,7 +34,8 @@ protected:
         GetScreenViews().assign(1, view);
         MenuItem::RegisterBuiltinTypes();
         layout_.AddBox("text", 180.0f, 20.0f);
-        layout_.AddBox("button_big", 200.0f, 40.0f, {{"label_inner", "text", {10.0f, 10.0f}}});
+        if (WithButtonSprite())
+            layout_.AddBox("button_big", 200.0f, 40.0f, {{"label_inner", "text", {10.0f, 10.0f}}});
         layout_.AddBox("plain", 1280.0f, 720.0f);
         layout_.AddBox("topbar", 1280.0f, 100.0f);
         layout_.AddBox("botbar", 1280.0f, 60.0f);
@@ -55,6 +57,7 @@ protected:
         assets_.reset();
         AssetHandler::ClearAssetTypes();
     }
+    virtual bool WithButtonSprite() const { return true; }
     std::shared_ptr<DynamicMenu> Make(const char* root)
     {
         return std::make_shared<DynamicMenu>(&components_, "Sets/layout", root);
@@ -175,6 +178,20 @@ TEST_F(DynamicMenuTest, PageIndicatorsStartUnsetAndTakeNoFocus)
     EXPECT_EQ(dots->currentPage, -1);
     EXPECT_EQ(dots->pageCount, -1);
     EXPECT_FALSE(dots->CanFocus());
+}
+
+// A damaged layout without the button sprite: the error names the layout's sprite set file.
+class DynamicMenuWithoutButtons : public DynamicMenuTest
+{
+protected:
+    bool WithButtonSprite() const override { return false; }
+};
+
+TEST_F(DynamicMenuWithoutButtons, AddingAButtonNamesTheLayoutsFile)
+{
+    const std::shared_ptr<DynamicMenu> menu = Make("plain");
+    EXPECT_EQ(test::ErrorOf([&] { menu->AddButton("key", [] {}); }),
+              "Dynamic menu '': its layout Sets/layout/spriteset.dat has no sprite 'button_big'");
 }
 
 } // namespace dynamic_menu_test

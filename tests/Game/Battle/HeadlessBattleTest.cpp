@@ -11,6 +11,7 @@
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Input/UserInput.h"
@@ -50,6 +51,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Battle/ScriptedActions.h"
 #include "tests/Game/Persistence/Fixture.h"
 
@@ -896,6 +898,32 @@ TEST(EncounterMasterLootTest, PlacedSlotsTakeIndicesFromTheLastThenNewEntries)
         EXPECT_EQ(indices, c.indices);
         EXPECT_EQ(context.entries.front().lootIndex, -1);
     }
+}
+
+// Names of the encounter that the battle passes over when they resolve to nothing are warned about once
+// as the build begins, naming the encounters file, the encounter, the element and the name.
+TEST_F(EncounterPhaseTest, UnresolvedNamesOfTheEncounterAreWarnedOnceAsTheBuildBegins)
+{
+    Battle& b = *battle;
+    HeldJobs jobs;
+    jobs.Hold(Encounter());
+    DefinitionChange conversation(Outpost().StartConversation, mapped_const_string_ref::Intern("boarding_greting"));
+    std::vector<PatchEntry> spawn = Outpost().GeneratorDefinition.EnemySpawn;
+    spawn.push_back(spawn.front());
+    spawn.back().Name = mapped_const_string_ref::Intern("cowbot_grnut");
+    DefinitionChange enemies(Outpost().GeneratorDefinition.EnemySpawn, spawn);
+    ForgetContentWarnings();
+    testing::LogCapture log;
+    RunHeldBuild(b, jobs);
+    const std::string prefix = "Definitions: Definitions/encounters.xml: encounter 'cowbot_outpost': ";
+    const std::vector<std::string> lines = log.Lines();
+    for (const std::string& expected :
+         {prefix + "StartConversation 'boarding_greting' names no conversation; none is held",
+          prefix + "EnemySpawn Entry 'cowbot_grnut' names no actor or group and spawns nothing"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
+    }
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("cowbot_grunt'"), std::string::npos) << "a name that resolves is not warned: " << line;
 }
 
 // The selection is the crew order cut at "CharacterLimit", filled up from the roster in roster order.

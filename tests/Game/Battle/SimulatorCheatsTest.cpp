@@ -278,6 +278,20 @@ TEST_F(CheatBattle, GetEvacShipBuildsFromTheEncounterFactionOrTheConstants)
     EXPECT_EQ(&simulator->GetEvacShip("raid"), map);
 }
 
+// An encounter whose faction no table holds names the encounters file, the encounter and the faction.
+TEST_F(CheatBattle, GetEvacShipOfAnEncounterWithAnUnknownFactionNamesTheFile)
+{
+    Define<EncounterDefinition>("raid").Faction = Interned("pirats");
+    try {
+        simulator->GetEvacShip("raid");
+        ADD_FAILURE() << "a ship was built";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_STREQ(error.what(), "Definitions/encounters.xml: encounter 'raid': Faction 'pirats' names no faction "
+                                   "definition, so no evacuation ship can be built");
+    }
+    EXPECT_FALSE(world.evacShipId.IsValid());
+}
+
 // The menu's lists name, in table order, only what can be spawned or has conversations.
 TEST_F(CheatBattle, TheMenuListsOfferOnlyWhatQualifies)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
@@ -215,6 +216,56 @@ TEST_F(EntityGenerationTest, PickupCountFollowsTheDensityAndThePopulationsCount)
             tiles.insert(crate->resolved.tile);
         }
         EXPECT_EQ(tiles.size(), crates.size()) << "one crate per tile";
+    }
+}
+
+// Counts from content past the map's standable tiles are cut to them, with one warning naming the
+// encounters file, the encounter and the element: a loot tier of 2000000000 reserved tens of gigabytes
+// for its pickups, and an enemy minimum of 2000000000 kept the build busy for good.
+TEST_F(EntityGenerationTest, CountsPastTheStandableTilesAreCutWithAWarning)
+{
+    // 0.1 x 2000000000 x 8 tiles is 1.6 billion pickups; 1 x 2000000000 x 8 passes the int's end.
+    test::LoadElements<PickupDefinition>(
+        test::Element<PickupDefinition>("hoard", "<GameObject>crate</GameObject><Amount DensityLinear=\"0.1\"/>") +
+        test::Element<PickupDefinition>("trove", "<GameObject>crate</GameObject><Amount DensityLinear=\"1\"/>"));
+    struct Case
+    {
+        const char* what;
+        const char* pickups; // "": the enemies are asked for
+        std::int32_t minimum;
+        const char* placed;
+        const char* element;
+    };
+    for (const Case& c : {Case{"a loot tier of 2000000000", "hoard", 0, "crate",
+                               "the pickup count of GeneratorDefinition LootTier asks for "},
+                          Case{"pickups past the int's end", "trove", 0, "crate",
+                               "the pickup count of GeneratorDefinition LootTier asks for 2147483646"},
+                          Case{"an enemy minimum of 2000000000", "", 2000000000, "grunt",
+                               "EnemySpawn Entry 'grunt' Min asks for 2000000000"}}) {
+        SCOPED_TRACE(c.what);
+        ForgetContentWarnings();
+        ShipFixture ship = OneRoom();
+        settings_ = LevelGenerationSettings();
+        settings_.Name = "boarding";
+        settings_.LootTier = 2.0e9f;
+        if (*c.pickups != '\0')
+            settings_.Pickups = mapped_const_string_ref::Intern(c.pickups);
+        else
+            settings_.EnemySpawn = {Entry("grunt", c.minimum, c.minimum)};
+        test::LogCapture log;
+        Generate(ship);
+        const std::size_t placed = ship.Generated(0, c.placed).size();
+        EXPECT_GT(placed, 0u);
+        EXPECT_LE(placed, 8u) << "one to a standable tile";
+        std::size_t warnings = 0;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("Definitions/encounters.xml: encounter 'boarding': " + std::string(c.element)) !=
+                std::string::npos) {
+                ++warnings;
+                EXPECT_NE(line.find("more than the map's 8 standable tiles"), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(warnings, 1u);
     }
 }
 

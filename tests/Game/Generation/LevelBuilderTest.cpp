@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
+#include "Game/Definitions/Battle/ActorDefinition.h"
+#include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Generation/LevelBuilder.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/TileMap.h"
@@ -152,6 +155,75 @@ TEST_F(LevelBuilderTest, BuildWithoutTiledDepthZeroLayerThrows)
         map.ForegroundIndex = -1;
         EXPECT_EQ(BuildError(c.Settings), "Level has no tile layer of depth 0: " + c.Error);
     }
+}
+
+// A patch whose foreground names a tileset that is not loaded: the error names the file, the layer and
+// the tileset, not only the missing foreground.
+TEST_F(LevelBuilderTest, ForegroundWithAnUnloadedTilesetNamesTheFileTheLayerAndTheTileset)
+{
+    TileLayerText main = Tiled("Main", 0.0f, {0, 0}, 2, 2, "floor");
+    main.Tileset = "Tilesets/none.xml";
+    content.Write("Patchsets/lib.le", PatchFileText("lib", PatchAreaText("deck", "", main.Text())));
+    EXPECT_EQ(BuildError(SpecificPatch("lib", "deck")),
+              "Level has no tile layer of depth 0: lib/deck (Patchsets/lib.le: patch 'deck' layer 'Main': tileset "
+              "'Tilesets/none.xml' is not loaded)");
+}
+
+std::string EntityText(const std::string& definition, const std::string& properties)
+{
+    return "<CustomEntity><Id>5</Id><Name>placed</Name><Definition>" + definition +
+           "</Definition><Position>0 0</Position><Properties>" + properties + "</Properties></CustomEntity>";
+}
+
+// Properties that name definitions are checked before anything is built from the patch: a misspelt
+// weapon would throw from the middle of the population, a misspelt actor or effect spawn nothing.
+TEST_F(LevelBuilderTest, PatchPropertiesThatNameDefinitionsMustNameDefinedOnes)
+{
+    test::ClearTable<ActorDefinition>();
+    test::ClearTable<WeaponDefinition>();
+    test::ClearTable<EffectDefinition>();
+    test::LoadElements<ActorDefinition>(test::Element<ActorDefinition>("grunt", ""));
+    test::LoadElements<WeaponDefinition>(test::Element<WeaponDefinition>("pistol", ""));
+    test::LoadElements<EffectDefinition>(test::Element<EffectDefinition>("engine_hum", ""));
+    const struct
+    {
+        const char* What;
+        std::string Entity;
+        std::string Error; // empty: the level builds
+    } cases[] = {
+        {"a defined weapon", EntityText("grunt", PatchProperty("Weapon", "pistol")), ""},
+        {"a misspelt weapon", EntityText("grunt", PatchProperty("Weapon", "no_such_weapon")),
+         "Patchsets/lib.le: patch 'deck' layer 'Main' entity 'placed' (grunt): property 'Weapon' value "
+         "'no_such_weapon' names no Weapon definition"},
+        {"a crew member's misspelt actor", EntityText("crew", PatchProperty("Actor", "grnut")),
+         "Patchsets/lib.le: patch 'deck' layer 'Main' entity 'placed' (crew): property 'Actor' value 'grnut' names "
+         "no Actor definition"},
+        {"an effect's misspelt effect", EntityText("effect", PatchProperty("Effect", "engine_hmu")),
+         "Patchsets/lib.le: patch 'deck' layer 'Main' entity 'placed' (effect): property 'Effect' value "
+         "'engine_hmu' names no Effect definition"},
+        {"an empty weapon names nothing", EntityText("grunt", PatchProperty("Weapon", "")), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TileLayerText main = Tiled("Main", 0.0f, {0, 0}, 2, 2, "floor");
+        main.Entities = c.Entity;
+        content.Write("Patchsets/lib.le", PatchFileText("lib", PatchAreaText("deck", "", main.Text())));
+        cache.ClearCache();
+        TileMap built;
+        std::vector<PlacedEntity> placed;
+        std::string error = "no error";
+        try {
+            LevelBuilder(cache, tilesets, random).Build(placed, SpecificPatch("lib", "deck"), built);
+        } catch (const AssertReleaseError& thrown) {
+            error = thrown.what();
+        }
+        EXPECT_EQ(error, c.Error.empty() ? "no error" : c.Error);
+        if (!c.Error.empty())
+            EXPECT_TRUE(placed.empty()) << "nothing is placed from a patch that fails the check";
+    }
+    test::ClearTable<ActorDefinition>();
+    test::ClearTable<WeaponDefinition>();
+    test::ClearTable<EffectDefinition>();
 }
 
 class RandomLayoutTest : public LevelBuilderTest

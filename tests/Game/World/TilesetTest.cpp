@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn {
@@ -110,6 +112,35 @@ TEST(TilesetReaderTest, ARepeatedNameIsLoggedOnce)
     TilesetFromText("Tilesets/t.xml", TilesetText(R"(<Tile Name="a"/><Tile Name="b"/><Tile Name="a"/>)"));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{
                                "Tilesets: Tilesets/t.xml: tile 'a' is named again; the later one keeps the name"});
+}
+
+// Damaged tilesets that still read: the tile reads on with the default, and one warning names the file,
+// the tile, the attribute and the word.
+TEST(TilesetReaderTest, UnknownWordsAreWarnedOnceNamingTheFileAndTheTile)
+{
+    const struct
+    {
+        const char* what;
+        std::string tiles;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"known words", R"(<Tile Name="a" Slope="FloorUp" Special="ladder"/>)", {}},
+        {"an unknown slope",
+         R"(<Tile Name="a" Slope="Sideways"/><Tile Name="b" Slope="Sideways"/>)",
+         {"Tilesets/t.xml: tile 'a': Slope 'Sideways' is no known word",
+          "Tilesets/t.xml: tile 'b': Slope 'Sideways' is no known word"}},
+        {"an unknown special",
+         R"(<Tile Name="c" Special="ladderr"/>)",
+         {"Tilesets/t.xml: tile 'c': Special 'ladderr' is no known word"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetContentWarnings();
+        test::LogCapture log;
+        TilesetFromText("Tilesets/t.xml", TilesetText(c.tiles));
+        TilesetFromText("Tilesets/t.xml", TilesetText(c.tiles));
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
 }
 
 TEST(TilesetReaderTest, MissingNameAbortsTheTileset)

@@ -230,7 +230,7 @@ TEST(IrcBuild, CheckReportsTheReadersVerdict)
     const Case cases[] = {
         {IrcWriter::Write(small), true, "loaded"},
         {overrun.Bytes(), false, "failed (state 3)"},
-        {duplicate.Bytes(), false, "Duplicate chunk."},
+        {duplicate.Bytes(), false, "character.irc: Duplicate chunk."},
         {{}, false, "failed (state 3)"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Xml.h"
 
@@ -100,6 +101,7 @@ void DefinitionTableBase::ResetRegistry()
     for (const DefinitionRegistryEntry& entry : Registry())
         entry.Table->Clear();
     Registry().clear();
+    ForgetContentWarnings();
 }
 
 void DefinitionTableBase::Clear()
@@ -120,6 +122,11 @@ std::ptrdiff_t DefinitionTableBase::FindIndex(std::string_view name) const
 void DefinitionTableBase::ThrowNotFound(std::string_view name) const
 {
     ThrowAssertReleaseError(("Definition not found: " + Element + " '" + std::string(name) + "'").c_str());
+}
+
+std::string DefinitionTableBase::WarningElement(std::string_view name) const
+{
+    return Element + " '" + std::string(name) + "'";
 }
 
 DefinitionBase* DefinitionTableBase::FindTemplate(std::string_view name, const DefinitionTableBase* table)
@@ -158,6 +165,7 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
             ThrowAssertReleaseError(
                 ("Override definitions cannot be abstract. " + DefinitionContext(*table, name, file)).c_str());
 
+        const ContentScope scope(file, table->WarningElement(name.c_str()));
         const DefinitionBase* templateDefinition = nullptr;
         if (*templateName != 0) {
             if (isOverride)
@@ -165,6 +173,11 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
                     ("Override definitions should not specify templates. " + DefinitionContext(*table, name, file))
                         .c_str());
             templateDefinition = FindTemplate(templateName, table);
+            // A template must be read before the definitions that use it, so a name read later, the
+            // definition's own name or a cycle all find nothing here.
+            if (templateDefinition == nullptr)
+                WarnContent(std::string("Template '") + templateName + "' names no " + table->Element +
+                            " definition read before this one; read without a template");
         } else if (isOverride) {
             const std::ptrdiff_t index = table->FindIndex(name);
             if (index < 0)
@@ -183,6 +196,7 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
         try {
             definition->Abstract = isAbstract;
             definition->Name = name;
+            definition->SourceFile = mapped_const_string_ref::Intern(file.c_str());
             definition->Read(element);
             const std::string_view key(name.c_str());
             if (isAbstract) {

@@ -33,6 +33,8 @@ public:
     virtual void Resolve();
 
     mapped_const_string_ref Name;
+    // The file the definition was read from.
+    mapped_const_string_ref SourceFile;
     bool Abstract = false;
 };
 
@@ -70,7 +72,7 @@ public:
     static void Register(DefinitionTableBase* table, const std::string& file, int loadGroup);
     static void Register(DefinitionTableBase* table);
     static const std::vector<DefinitionRegistryEntry>& Registered();
-    // Empties every registered table, then the registry: the end of a run
+    // Empties every registered table, then the registry, and forgets the content warnings said: the end of a run
     // (the program's services call it).
     static void ResetRegistry();
 
@@ -82,6 +84,9 @@ public:
     // its template by a child "Template" or a "Template" attribute (both: the
     // same name); "Abstract" and "Override" are attributes.
     static void ReadElements(DefinitionTableBase* table, pugi::xml_node root, const std::string& file);
+
+    // The element content warnings name while a definition of the table is read or resolved.
+    std::string WarningElement(std::string_view name) const;
 
     // Concrete definition of that name, else the abstract one, else null.
     static DefinitionBase* FindTemplate(std::string_view name, const DefinitionTableBase* table);

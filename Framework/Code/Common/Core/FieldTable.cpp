@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Core/FieldTable.h"
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
+
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/ParseSafe.h"
 #include "Framework/Code/Common/Core/Xml.h"
@@ -168,6 +170,21 @@ const char* SourceText(const pugi::xml_node& element, const char* child, const c
     }
     }
     return nullptr;
+}
+
+void WarnUnknownWord(const char* child, const char* attribute, std::string_view word, const char* readAs)
+{
+    std::string field;
+    if (child != nullptr)
+        field = child;
+    if (attribute != nullptr)
+        field += field.empty() ? attribute : std::string(".") + attribute;
+    std::string line = field + " '" + std::string(word) + "' is no known word";
+    if (readAs == nullptr)
+        line += " and adds nothing";
+    else if (*readAs != '\0')
+        line += std::string(", read as '") + readAs + "'";
+    WarnContent(line);
 }
 
 std::string_view OneWordOf(std::string_view text)

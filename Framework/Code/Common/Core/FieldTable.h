@@ -204,19 +204,48 @@ constexpr TextKind KindOf(const FieldRule& rule)
         return TextKind::Text;
 }
 
+// The content warning of a word the vocabulary does not hold, naming the field and what it reads as.
+void WarnUnknownWord(const char* child, const char* attribute, std::string_view word, const char* readAs);
+
+// The first piece of a flag list that is no word of the vocabulary; none when every piece is one.
+template <FlagVocabulary E>
+std::optional<std::string_view> FirstUnknownFlag(std::string_view text)
+{
+    for (;;) {
+        const std::size_t end = text.find_first_of(";|");
+        std::string_view piece = text.substr(0, end);
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+            piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.remove_suffix(1);
+        if (!piece.empty() && !FindWord<E>(piece))
+            return piece;
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        text.remove_prefix(end + 1);
+    }
+}
+
 template <Vocabulary E>
-void ConvertWord(std::string_view text, const FieldRule& rule, E& value)
+void ConvertWord(std::string_view text, const FieldRule& rule, E& value, const char* child = nullptr,
+                 const char* attribute = nullptr)
 {
     if (rule.OneWord)
         text = OneWordOf(text);
     if constexpr (FlagVocabulary<E>) {
         value = ParseFlagWords<E>(text);
+        if (const std::optional<std::string_view> unknown = FirstUnknownFlag<E>(text))
+            WarnUnknownWord(child, attribute, *unknown, nullptr);
     } else if (const std::optional<E> word = FindWord<E>(text)) {
         value = *word;
-    } else if (rule.Unknown == UnknownWord::Zero) {
-        value = E{};
-    } else if (rule.Unknown == UnknownWord::Otherwise) {
-        value = static_cast<E>(rule.Otherwise);
+    } else {
+        if (rule.Unknown == UnknownWord::Zero)
+            value = E{};
+        else if (rule.Unknown == UnknownWord::Otherwise)
+            value = static_cast<E>(rule.Otherwise);
+        // A blank text is how content asks for the default; any other text is a fault.
+        if (text.find_first_not_of(" \t\r\n") != std::string_view::npos)
+            WarnUnknownWord(child, attribute, text, WordOf(value));
     }
 }
 
@@ -227,7 +256,7 @@ bool ReadValue(const pugi::xml_node& element, const char* child, const char* att
     if (!text)
         return false;
     if constexpr (Vocabulary<V>)
-        ConvertWord(text, rule, value);
+        ConvertWord(text, rule, value, child, attribute);
     else
         ConvertFieldText(text, value);
     return true;

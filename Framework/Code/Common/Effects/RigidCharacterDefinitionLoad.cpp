@@ -687,10 +687,10 @@ void RigidCharacterDefinition::Read(const std::string& path, const std::uint8_t*
             Clear();
             return;
         }
-    } catch (const RigidCharacterDefinitionException&) {
+    } catch (const RigidCharacterDefinitionException& error) {
         // A definition left loading would stay cached as such; nobody may read it half-filled.
         Clear();
-        throw;
+        throw RigidCharacterDefinitionException(path_ + ": " + error.what());
     }
     SetState(AssetLoaded);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
@@ -88,8 +89,17 @@ void DefinitionLoader::LoadRegistered(int loadGroup)
     for (const DefinitionRegistryEntry& entry : entries) {
         if (entry.LoadGroup != loadGroup)
             continue;
-        for (const std::shared_ptr<DefinitionBase>& definition : entry.Table->Definitions)
-            definition->Resolve();
+        for (const std::shared_ptr<DefinitionBase>& definition : entry.Table->Definitions) {
+            const std::string file = definition->SourceFile.empty() ? entry.File : definition->SourceFile.str();
+            const ContentScope scope(file, entry.Table->WarningElement(definition->Name.c_str()));
+            try {
+                definition->Resolve();
+            } catch (const std::exception& error) {
+                ThrowAssertReleaseError(("Could not resolve " + entry.Table->Element + " definition '" +
+                                         definition->Name.str() + "' in file '" + file + "', reason: " + error.what())
+                                            .c_str());
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Services/LogHandler.h"
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
+
 #include <atomic>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
@@ -67,6 +69,9 @@ LogHandler::LogHandler()
         defaultTemplate, [this](const std::string& line, LevelType level) { OnDefaultLine(line, level); }, 25,
         LevelDebug);
     g_instance = this;
+    // Content warnings from the readers below the log become Definitions warnings.
+    SetContentWarningSink(
+        [](const std::string& line) { LogLine(LogCategory::Definitions, LogHandler::LevelWarning, line); });
 }
 
 LogHandler::~LogHandler()

@@ -32,8 +32,12 @@ std::shared_ptr<CompoundButton> DynamicMenu::AddButton(const std::string& key, s
     if (sprite)
         manager = sprite.sprite->manager ? sprite.sprite->manager.get() : sprite.sprite->managerRef;
     SpritePtr tree = manager != nullptr ? manager->CreateSprite(kButtonSpriteName) : nullptr;
-    if (!tree)
-        ThrowAssertReleaseError("Dynamic menu '" + name + "': its layout has no sprite '" + kButtonSpriteName + "'");
+    if (!tree) {
+        const std::string layout =
+            manager != nullptr ? std::string(manager->GetName().c_str()) + "/spriteset.dat" : std::string("(none)");
+        ThrowAssertReleaseError("Dynamic menu '" + name + "': its layout " + layout + " has no sprite '" +
+                                kButtonSpriteName + "'");
+    }
     auto button = std::make_shared<CompoundButton>(components, this, MenuItemDescription(), SpriteRef(std::move(tree)));
     button->SetTextKey(key);
     button->onActivate = std::move(onActivate);

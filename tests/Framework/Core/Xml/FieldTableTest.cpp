@@ -1,5 +1,7 @@
 #include "Framework/Code/Common/Core/FieldTable.h"
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -195,6 +197,55 @@ TEST(FieldTable, UnknownWordsOneWordAndFlagAttributes)
         EXPECT_EQ(settings.Word, c.Word);
         EXPECT_EQ(ToNumber(settings.Marks), ToNumber(c.Marks));
     }
+}
+
+std::vector<std::string> g_warnings;
+
+struct Worded
+{
+    TestKind Kind = TestKind::Small;
+    TestKind Kept = TestKind::Small;
+    TestMarks Marks = TestMarks::None;
+};
+
+const FieldRow<Worded> kWordedFields[] = {
+    Field<&Worded::Kind>("Kind"),
+    Field<&Worded::Kept>("Kind", "Kept").KeepUnknown(),
+    Field<&Worded::Marks>("Marks"),
+};
+
+// A word the vocabulary does not hold is a content fault said once, naming the file and the element
+// being read, the field and the word; a blank text asks for the default and says nothing.
+TEST(FieldTable, UnknownWordsAreWarnedOnceNamingTheFileTheElementAndTheField)
+{
+    SetContentWarningSink([](const std::string& line) { g_warnings.push_back(line); });
+    const struct
+    {
+        const char* Xml;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"<E><Kind Kept='large'>small</Kind><Marks>IsLit;Round</Marks></E>", {}},
+        {"<E><Kind>  </Kind><Marks></Marks></E>", {}},
+        {"<E><Kind>sideways_wobble</Kind></E>",
+         {"Definitions/things.xml: Thing 'a': Kind 'sideways_wobble' is no known word"}},
+        {"<E><Kind Kept='huge'>large</Kind></E>",
+         {"Definitions/things.xml: Thing 'a': Kind.Kept 'huge' is no known word, read as 'small'"}},
+        {"<E><Marks>IsLit; cheese |Round</Marks></E>",
+         {"Definitions/things.xml: Thing 'a': Marks 'cheese' is no known word and adds nothing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        ForgetContentWarnings();
+        g_warnings.clear();
+        XmlText xml(c.Xml);
+        const ContentScope scope("Definitions/things.xml", "Thing 'a'");
+        Worded first;
+        ReadFields(xml.Root(), first, kWordedFields);
+        Worded again;
+        ReadFields(xml.Root(), again, kWordedFields);
+        EXPECT_EQ(g_warnings, c.Warnings);
+    }
+    SetContentWarningSink(nullptr);
 }
 
 TEST(FieldTable, ParseFunctionsReplaceTheTypeRule)

@@ -139,7 +139,8 @@ TEST(IrcReader, StructuralErrorsThrowTheirTextAndLeaveTheDefinitionFailed)
         SCOPED_TRACE(c.name);
         Definition definition;
         const std::size_t before = test::RequestedBytes();
-        EXPECT_EQ(test::ReadCharacter(definition, c.bytes), c.text);
+        // The error names the file it came from.
+        EXPECT_EQ(test::ReadCharacter(definition, c.bytes), std::string("Characters/Test/small.irc: ") + c.text);
         EXPECT_LT(test::RequestedBytes() - before, test::kReadAllocationLimitBytes);
         // Not left loading, nor half-filled.
         EXPECT_EQ(definition.GetState(), AssetMissing);

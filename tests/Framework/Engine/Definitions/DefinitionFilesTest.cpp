@@ -2,6 +2,7 @@
 // resolve pass, scrambled files and downloadable-content folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,13 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Scramble.h"
 #include "Framework/Code/Common/Services/DefinitionLoader.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
 #include "tests/Framework/Engine/Definitions/DefinitionTestTypes.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 namespace qrn {
 namespace {
@@ -209,6 +212,33 @@ TEST_F(DefinitionFiles, AFailingTableStopsTheGroupBeforeResolve)
     EXPECT_EQ(Names(first), (std::vector<std::string>{"f1"}));
     EXPECT_EQ(first.Get("f1").Resolves, 0);
     EXPECT_TRUE(third.Definitions.empty());
+}
+
+// What goes wrong in a definition names the file it was read from, an extension file included: a
+// template naming nothing is warned about once, a reference that does not resolve stops the load.
+TEST_F(DefinitionFiles, ResolveErrorsAndContentWarningsNameTheDefinitionsFile)
+{
+    Write("Bundle/Definitions/first.xml",
+          "<TestDefinitions><Test><Name>f1</Name><Template>nothing</Template></Test></TestDefinitions>");
+    Write("Bundle/Definitions/first_b.xml", "<TestDefinitions><Test RequirePartner='1'><Name>f2</Name>"
+                                            "<Partner>ghost</Partner></Test></TestDefinitions>");
+    Scan();
+    TestTable first("TestDefinitions", "Test", "Name", "Definitions/first.xml", 1);
+    DefinitionTableBase::Register(&first);
+    ForgetContentWarnings();
+    testing::LogCapture log;
+    try {
+        DefinitionLoader::LoadRegistered(1);
+        FAIL() << "no error";
+    } catch (const AssertReleaseError& error) {
+        EXPECT_STREQ(error.what(), "Could not resolve Test definition 'f2' in file 'Definitions/first_b.xml', "
+                                   "reason: Partner 'ghost' names no definition");
+    }
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Definitions: Definitions/first.xml: Test 'f1': Template 'nothing' names no Test definition "
+                         "read before this one; read without a template"),
+              1);
 }
 
 TEST_F(DefinitionFiles, ScrambledFileSharedByTwoTables)

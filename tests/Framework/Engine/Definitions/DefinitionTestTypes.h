@@ -1,5 +1,6 @@
 #pragma once
 // A small definition class and helpers shared by the definition tests.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition>
     std::string Partner;
     const DefinitionTable<TestDefinition>* PartnerTable = nullptr;
     bool PartnerFound = false;
+    bool RequirePartner = false; // Resolve throws when the partner is not found
     int Resolves = 0;
 
     void Read(pugi::xml_node element) override
@@ -36,6 +38,7 @@ struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition>
         ReadField(element, nullptr, "Source", Source);
         if (const char* partner = nullptr; ReadField(element, "Partner", nullptr, partner))
             Partner = partner;
+        ReadField(element, nullptr, "RequirePartner", RequirePartner);
         for (pugi::xml_node item = element.child("Item"); item; item = item.next_sibling("Item"))
             ReadField(item, nullptr, nullptr, Items.emplace_back());
         bool strict = false;
@@ -47,6 +50,8 @@ struct TestDefinition : DefinitionBase_AutoDecl<TestDefinition>
     {
         ++Resolves;
         PartnerFound = PartnerTable != nullptr && PartnerTable->Contains(Partner);
+        if (RequirePartner && !PartnerFound)
+            throw std::runtime_error("Partner '" + Partner + "' names no definition");
     }
 };
 

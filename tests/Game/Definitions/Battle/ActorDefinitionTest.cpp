@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Support/XmlText.h"
 
 namespace qrn {
 namespace actor_definition_test {
@@ -188,6 +191,47 @@ TEST(ActorDefinition, MalformedOverrideListsFailTheLoad)
                     ::testing::EndsWith("reason: bad cast"))
             << text;
     }
+}
+
+// Damaged actors.xml entries: a word the vocabulary does not hold and a template that names nothing read
+// on with one warning naming the file and the actor; a weapon no table holds stops the load once the
+// group is read, naming the field and the weapon (the loader adds the file and the actor).
+TEST(ActorDefinition, DamagedEntriesWarnOrFailNamingTheActor)
+{
+    const struct
+    {
+        const char* what;
+        std::string elements;
+        std::string warning; // empty: none
+        std::string resolveError;
+    } cases[] = {
+        {"an unknown direction mode", test::Element<A>("T", "<DirectionMode>sideways_wobble</DirectionMode>"),
+         "test.xml: Actor 'T': DirectionMode 'sideways_wobble' is no known word, read as 'rotate'", ""},
+        {"a template naming nothing", test::Element<A>("T", "<Template>nobody</Template>"),
+         "test.xml: Actor 'T': Template 'nobody' names no Actor definition read before this one; read without a "
+         "template",
+         ""},
+        {"a template naming the actor itself", test::Element<A>("T", "<Template>T</Template>"),
+         "test.xml: Actor 'T': Template 'T' names no Actor definition read before this one; read without a template",
+         ""},
+        {"a weapon no table holds", test::Element<A>("T", "<Weapon>no_such_weapon</Weapon>"), "",
+         "Weapon 'no_such_weapon' names no Weapon definition"},
+        {"a secondary weapon no table holds", test::Element<A>("T", "<WeaponSecondary>no_such_gun</WeaponSecondary>"),
+         "", "WeaponSecondary 'no_such_gun' names no Weapon definition"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetContentWarnings();
+        testing::LogCapture log;
+        test::ClearTable<A>();
+        test::LoadElements<A>(c.elements);
+        const std::vector<std::string> expected =
+            c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Definitions: " + c.warning};
+        EXPECT_EQ(log.Lines(), expected);
+        A& actor = const_cast<A&>(TableOf<A>().Get("T"));
+        EXPECT_EQ(test::ErrorOf([&] { actor.Resolve(); }), c.resolveError.empty() ? "(no error)" : c.resolveError);
+    }
+    test::ClearTable<A>();
 }
 
 TEST(ActorDefinition, CopiesAreIndependent)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "tests/Framework/Engine/LogCapture.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 
 namespace qrn {
@@ -111,6 +113,32 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
              EXPECT_EQ(e.GenerationWeight, 7);
          }},
     });
+}
+
+// A crew limit below one would leave the crew choice with no place: it reads as 1, with one warning
+// naming the file and the encounter.
+TEST(EncounterDefinition, ACharacterLimitBelowOneReadsAsOneWithAWarning)
+{
+    const struct
+    {
+        const char* text;
+        std::int32_t limit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"6", 6, {}},
+        {"1", 1, {}},
+        {"0", 1, {"Definitions: test.xml: Encounter 'T': CharacterLimit 0 admits no crew; 1 is used"}},
+        {"-3", 1, {"Definitions: test.xml: Encounter 'T': CharacterLimit -3 admits no crew; 1 is used"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ForgetContentWarnings();
+        testing::LogCapture log;
+        const E& e =
+            test::LoadTarget<E>(test::Element<E>("T", std::string("<CharacterLimit>") + c.text + "</CharacterLimit>"));
+        EXPECT_EQ(e.CharacterLimit, c.limit);
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
 }
 
 TEST(EncounterDefinition, KeywordsCompareWholeAndWithCase)
