@@ -46,13 +46,6 @@ std::optional<iVector2> WalkDestination(const MovePath& path)
     return WalkNodeTile(*path.points.front().node);
 }
 
-bool WalkPassesTile(const MovePath& path, const iVector2& tile)
-{
-    return std::any_of(path.points.begin(), path.points.end(), [&](const PathPoint& point) {
-        return point.node != nullptr && WalkNodeTile(*point.node) == tile;
-    });
-}
-
 bool CoversClickable()
 {
     const MenuDefinition* menu = TableOf<MenuDefinition>().Find("default");
@@ -265,7 +258,7 @@ bool ActionWalk::TryDoorPlan(ActionStep& step, WalkActionPort& port, const iVect
                     continue;
                 MovePath candidate;
                 port.FindPathTo(standing, candidate);
-                if (candidate.points.empty() || WalkPassesTile(candidate, doorTile))
+                if (candidate.points.empty() || port.IsTileOnPath(candidate, doorTile))
                     continue;
                 if (path.points.empty() || path.cost > candidate.cost)
                     path = std::move(candidate);

@@ -67,6 +67,8 @@ public:
     virtual std::optional<iVector2> GetDoorFarTile(Entity::ID door) = 0;
     // The first non-empty path through the move range's entries that use the door.
     virtual void FindPathThroughDoor(Entity::ID door, MovePath& out) = 0;
+    // The path passes over the tile: it lies in the box of one of its steps.
+    virtual bool IsTileOnPath(const MovePath& path, const iVector2& tile) const = 0;
     // The cover-category object on the tile; none without one.
     virtual std::optional<CoverObjectInfo> FindCoverAt(const iVector2& tile) = 0;
 

@@ -236,4 +236,11 @@ void AimSimulator::AimAtPoint(Actor& unit)
     unit.steeredAimAngle = a;
 }
 
+void AimSimulator::FaceChargeAngle(Actor& unit)
+{
+    const auto [a, facing] = Actor::SplitAimAngle(unit.chargeAngle, unit);
+    unit.steeredAimAngle = a;
+    unit.direction = {facing, 0.0f};
+}
+
 } // namespace qrn

@@ -38,6 +38,8 @@ public:
     void Update(float dt);
     // Turns the unit's aim toward a point (the aim click); the unit turns its own aim.
     void SetTarget(Actor& unit, const fpVector2& point);
+    // A charging unit holds its charge angle: its steered aim angle and facing follow from it.
+    void FaceChargeAngle(Actor& unit);
 
     // ---- Preview ----
     // The unit's preview projectile, found or made, then refreshed.

@@ -212,6 +212,11 @@ bool CrewSimulator::IsAtDockingEdge(const Actor& unit) const
     return unit.GetTilePosition().x >= ship->ExitTile.x - kDockingEdgeColumns;
 }
 
+bool CrewSimulator::BlocksUndocking(const Actor& unit) const
+{
+    return IsAtDockingEdge(unit);
+}
+
 // ---- Movement and placement ----
 
 bool CrewSimulator::WalkTo(Actor& unit, const iVector2& tile)

@@ -79,6 +79,9 @@ public:
     iVector2 GetFirstEnemyCrewPosition() const;
     // True without a player ship, or when the unit stands at most two columns before its dock tile.
     bool IsAtDockingEdge(const Actor& unit) const;
+    // Whether the unit, aboard the player's ship, keeps a docked ship from leaving: it stands at
+    // the docking edge.
+    bool BlocksUndocking(const Actor& unit) const;
     // The crew positions of every ship except the player's, in ship order.
     std::vector<PlayerStart> CollectBoardingPositions() const;
 

@@ -1,7 +1,11 @@
 #include "Game/Battle/FireActionBattle.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Game/Battle/AbilitySimulator.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
 #include "Game/Battle/AimSimulator.h"
@@ -14,9 +18,9 @@
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Persistence/GameSession.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Rules/PerkKinds.h"
 #include "Game/World/Actor.h"
 #include "Game/World/Effect.h"
-#include "Game/World/Projectile.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -92,11 +96,7 @@ void FireActionBattle::PlaySoundAt(const fpVector2& position, const std::string&
 
 bool FireActionBattle::IsProjectileInFlight() const
 {
-    for (const auto& [id, entity] : world_->registry.View(EntityType::Projectile)) {
-        if (static_cast<const Projectile*>(entity)->mode == ProjectileMode::Live && entity->destroyState == 0)
-            return true;
-    }
-    return false;
+    return tactics_->IsProjectileInFlight();
 }
 
 Entity::ID FireActionBattle::PlaceEffect(Entity::ID effect, const std::string& name, const fpVector2& point)
@@ -114,18 +114,24 @@ void FireActionBattle::DestroyEntity(Entity::ID id)
     simulator_->GetEntitySimulator().DestroyEntityById(id);
 }
 
-// The charged beam's perk data joins with the perks; until then a unit has no charges.
-std::int32_t FireActionBattle::GetChargeBeamCharges(const Actor& /*unit*/) const
+std::int32_t FireActionBattle::GetChargeBeamCharges(const Actor& unit) const
 {
-    return 0;
+    const PerkDataChargebeam* beam = simulator_->GetAbilitySimulator().GetChargebeamPerk(unit);
+    return beam != nullptr ? beam->charges : 0;
 }
 
-std::int32_t FireActionBattle::GetChargeStepDamage(const Actor& /*unit*/, std::int32_t /*charges*/) const
+std::int32_t FireActionBattle::GetChargeStepDamage(const Actor& unit, std::int32_t charges) const
 {
-    return 0;
+    std::vector<std::int32_t> steps;
+    if (charges <= 0 || !simulator_->GetAbilitySimulator().GetChargeStepDamage(unit, steps))
+        return 0;
+    return steps[std::min(steps.size(), static_cast<std::size_t>(charges)) - 1];
 }
 
-void FireActionBattle::SpendCharges(Actor& /*unit*/) {}
+void FireActionBattle::SpendCharges(Actor& unit)
+{
+    simulator_->GetAbilitySimulator().SetCharges(unit, 0);
+}
 
 void FireActionBattle::SetAnimationInput(Actor& unit, const std::string& input)
 {

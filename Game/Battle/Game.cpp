@@ -113,7 +113,10 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     RigidCharacterHooks characterHooks;
     characterHooks.physics = &simulator_->GetPhysicsSimulator();
     characterHooks.particleQualityLevel = context.particleQualityLevel;
-    // The dialogue box's open flag comes with the HUD; until then no unit talks.
+    characterHooks.isDialogueOpen = [this] {
+        ITalkUI* talk = userInterface_ != nullptr ? userInterface_->GetTalkUI() : nullptr;
+        return talk != nullptr && talk->IsOpen();
+    };
     characterHooks.activeConversationSpeaker = [this] {
         const SequenceConversation* conversation = FindActiveConversation(world_->sequenceQueue);
         return conversation != nullptr ? conversation->speaker.value : 0u;

@@ -91,6 +91,8 @@ public:
 
     // Forgets the line shown; called when a conversation ends.
     virtual void Reset() {}
+    // The box is open on a conversation's line; the speaker talks while it is.
+    virtual bool IsOpen() const { return false; }
 
     // The player's answer to the current line, by response index (the box passes 0); empty while
     // no conversation member listens.

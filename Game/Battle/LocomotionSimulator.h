@@ -44,8 +44,8 @@ struct LocomotionHooks
     // unit is not aiming.
     std::function<float(const Actor&, const fpVector2&, bool)> footLift;
     // The interaction member: what the unit can use where it stands (with the argument given), and
-    // a door opened for good (door, active, forced, animated). Empty: the navigation member's own
-    // door switch opens it.
+    // a door opened for good (door, active, disabled, animated) with its animation, sound and room
+    // links. Empty: the navigation member's own door switch opens it.
     std::function<void(Actor&, std::int32_t)> findInteractableAt;
     std::function<void(Door&, bool, bool, bool)> setDoorActive;
     // The modifier member's animation for the unit; false when it plays none.

@@ -44,6 +44,8 @@ public:
     static constexpr std::int32_t kAnswerSteps = 20;
 
     void Reset() override;
+    // Open from the first line shown until the conversation ends.
+    bool IsOpen() const override { return shownDialog_ >= 0; }
     void Update(World& world);
 
     std::int32_t answerSteps = kAnswerSteps;

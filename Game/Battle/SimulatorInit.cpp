@@ -1,13 +1,17 @@
 // Building the battle members of a running game and wiring what each asks of the others.
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Engine/DebugDraw.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/AiTurnSimulator.h"
+#include "Game/Battle/AimSimulator.h"
 #include "Game/Battle/AlertSimulator.h"
 #include "Game/Battle/BattleMembers.h"
 #include "Game/Battle/ChildSpawnSimulator.h"
 #include "Game/Battle/EffectSimulator.h"
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/GamePresentation.h"
+#include "Game/Battle/InteractionSimulator.h"
+#include "Game/Battle/ModifierSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -17,6 +21,7 @@
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Door.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -83,6 +88,15 @@ void Simulator::Init()
     tileMapHooks.processDestroyQueue = [this] { entities_->ProcessDestroyQueue(); };
     tileMapHooks.removeMapChainCopies = [this](TileMap& map) { RemoveMapChainCopies(map, TileMapsOf(*world_)); };
     tileMapHooks.shake = [this](const fpVector2& force) { members_->physics->Shake(force); };
+    // Docking doors open and close with their animation and sound, and pass their room links on.
+    tileMapHooks.setDoorActive = [this](Door& door, bool open, bool locked) {
+        GetInteractionSimulator().SetActive(door, open, locked, true);
+    };
+    tileMapHooks.blocksUndocking = [this](const Actor& unit) { return members_->crew->BlocksUndocking(unit); };
+    tileMapHooks.debugRect = [this](const fpRect& rect, float seconds) {
+        if (debugDraw_ != nullptr)
+            debugDraw_->AddRect(rect, seconds, PackedColor::Red());
+    };
     tileMapHooks.travel = &members.travel;
     members.tileMaps = std::make_unique<TileMapSimulator>(world, std::move(tileMapHooks));
     members.tileMapPort = std::make_unique<TileMapSimulatorPort>(*members.tileMaps);
@@ -121,6 +135,18 @@ void Simulator::Init()
     locomotionHooks.findInteractableAt = [this](Actor& unit, std::int32_t kind) {
         GetInteractionSimulator().FindInteractableAt(unit, kind != 0);
     };
+    // A door opened on a walk plays its animation and sound (unless skipping) and passes its room
+    // links on.
+    locomotionHooks.setDoorActive = [this](Door& door, bool active, bool disabled, bool animate) {
+        GetInteractionSimulator().SetActive(door, active, disabled, animate);
+    };
+    locomotionHooks.canInteract = [this](Actor& unit, GameObject& object, std::int32_t triggers) {
+        return GetInteractionSimulator().CanInteract(&unit, object, triggers, true, true, false);
+    };
+    locomotionHooks.playModifierAnimation = [this](Actor& unit) {
+        return members_->tactics->GetModifiers().PlayModifierAnimation(unit);
+    };
+    locomotionHooks.splitAimAngle = [this](Actor& unit) { members_->tactics->GetAim().FaceChargeAngle(unit); };
     auto locomotion = std::make_unique<LocomotionSimulator>(*this, world, *members.tileMaps, *members.physics,
                                                             std::move(locomotionHooks));
     // The controller holds the record of the members it reaches; each is built at its own place.

@@ -4,6 +4,8 @@
 
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Engine/DebugDraw.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
@@ -519,6 +521,12 @@ bool SimulatorScriptBattle::ActiveUnitHasPendingOrder() const
 bool SimulatorScriptBattle::IsBattleSettled() const
 {
     return simulator_.GetTacticsController().AreUnitsSettled();
+}
+
+bool SimulatorScriptBattle::IsTouchOrMouse() const
+{
+    const DeviceKind kind = System::GetCurrentDeviceKind();
+    return kind == DeviceKind::MouseAndKeyboard || kind == DeviceKind::Touchscreen;
 }
 
 bool SimulatorScriptBattle::ActiveUnitCanAct() const

@@ -113,8 +113,8 @@ public:
     void DeselectActiveUnitAction() override;
     void RefreshActiveUnitActionFlags() override;
     void SetActionSuppressed(const std::string& action, bool suppressed) override;
-    // The battle does not see the input devices yet.
-    bool IsTouchOrMouse() const override { return false; }
+    // The device kind of the last input is the mouse and keyboard or the touch screen.
+    bool IsTouchOrMouse() const override;
 
     fpRect GetVisibleRect() const override;
     bool IsRevealedAt(const fpVector2& position) const override;

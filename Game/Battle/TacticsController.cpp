@@ -32,6 +32,7 @@
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
+#include "Game/World/Projectile.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -579,8 +580,19 @@ Actor* TacticsController::FindActorByDefinition(const std::string& name) const
     return nullptr;
 }
 
+bool TacticsController::IsProjectileInFlight() const
+{
+    for (const auto& [id, entity] : world_->registry.View(EntityType::Projectile)) {
+        if (static_cast<const Projectile*>(entity)->mode == ProjectileMode::Live && entity->destroyState == 0)
+            return true;
+    }
+    return false;
+}
+
 bool TacticsController::AreUnitsSettled() const
 {
+    if (IsProjectileInFlight())
+        return false;
     for (const auto& [id, entity] : world_->registry.View(EntityType::PhysicalObject)) {
         // At rest: no body, or one that has gone to sleep.
         if (entity->body != nullptr && entity->body->IsAwake())

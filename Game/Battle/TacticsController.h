@@ -91,7 +91,11 @@ public:
     GameObject* FindInteractableAtObject(const GameObject& object, Actor& unit);
     Actor* FindActorByDefinition(const std::string& name) const;
     bool IsUnitIdle(const Actor& unit) const;
+    // No live shot is flying, no loose body is awake and no unit is walking or held by its
+    // animation.
     bool AreUnitsSettled() const;
+    // Some live projectile (not a preview) is still flying.
+    bool IsProjectileInFlight() const;
     bool CheckActorTiles(const Actor& unit) const;
     bool IsPlayerUnit(const Actor& unit) const;
 

@@ -13,7 +13,6 @@
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/World/Actor.h"
-#include "Game/World/Door.h"
 #include "Game/World/World.h"
 
 namespace qrn {
@@ -165,6 +164,11 @@ void WalkActionBattle::FindPathThroughDoor(Entity::ID door, MovePath& out)
     }
 }
 
+bool WalkActionBattle::IsTileOnPath(const MovePath& path, const iVector2& tile) const
+{
+    return LocomotionSimulator::IsTileOnPath(path.points, tile);
+}
+
 std::optional<CoverObjectInfo> WalkActionBattle::FindCoverAt(const iVector2& tile)
 {
     std::vector<Entity*> found;
@@ -188,14 +192,9 @@ bool WalkActionBattle::Interact(Actor& unit, Entity::ID target, bool test)
     GameObject* object = world_->registry.GetGameObject(target);
     if (object == nullptr)
         return false;
-    const bool used = simulator_->GetInteractionSimulator().CanInteract(
-        &unit, *object, ToNumber(InteractionTriggers::Use), true, test, false);
-    // Until the interaction rules arrive, using a door opens it.
-    if (used && !test) {
-        if (auto* door = dynamic_cast<Door*>(object))
-            simulator_->GetTileMapSimulator().SetDoorActive(*door, true, false);
-    }
-    return used;
+    // A door that is used opens through the interaction member's door handler.
+    return simulator_->GetInteractionSimulator().CanInteract(&unit, *object, ToNumber(InteractionTriggers::Use), true,
+                                                             test, false);
 }
 
 void WalkActionBattle::FindInteractableAt(Actor& unit, std::int32_t kind)

@@ -34,6 +34,7 @@ public:
     std::vector<iVector2> GetDoorStandingTiles(Entity::ID door) override;
     std::optional<iVector2> GetDoorFarTile(Entity::ID door) override;
     void FindPathThroughDoor(Entity::ID door, MovePath& out) override;
+    bool IsTileOnPath(const MovePath& path, const iVector2& tile) const override;
     std::optional<CoverObjectInfo> FindCoverAt(const iVector2& tile) override;
 
     bool Interact(Actor& unit, Entity::ID target, bool test) override;

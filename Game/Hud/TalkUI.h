@@ -51,6 +51,7 @@ public:
 
     // Forgets the line shown and puts the box back to its closed pose.
     void Reset() override;
+    bool IsOpen() const override { return shown; }
     // Finishes the reveal, shows the next page, or continues the conversation; true when the
     // conversation's continue was called.
     bool Advance();

@@ -36,8 +36,8 @@ struct ShipTravel
 // (a test that answers false).
 struct TileMapHooks
 {
-    // Opens or closes a door and locks or unlocks it, with its cells and links; empty: the
-    // simulator's own door switch (SetDoorActive).
+    // The interaction member opens or closes a door and locks or unlocks it, with its animation,
+    // sound, room links, cells and links; empty: the simulator's own door switch (SetDoorActive).
     std::function<void(Door&, bool open, bool locked)> setDoorActive;
     // The encounter ends with the player leaving it.
     std::function<void(std::int32_t)> leaveEncounter;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -102,6 +103,13 @@ public:
     void FindPathThroughDoor(Entity::ID door, MovePath& out) override
     {
         FindPathTo(doors[door.value].throughTile, out);
+    }
+    // The scripted paths step from tile to tile: a path passes a tile that one of its nodes stands on.
+    bool IsTileOnPath(const MovePath& path, const iVector2& tile) const override
+    {
+        return std::any_of(path.points.begin(), path.points.end(), [&](const PathPoint& point) {
+            return point.node != nullptr && point.node->tileX == tile.x && point.node->tileY == tile.y;
+        });
     }
     std::optional<CoverObjectInfo> FindCoverAt(const iVector2& tile) override
     {

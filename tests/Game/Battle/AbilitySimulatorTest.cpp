@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "Game/Actions/Action.h"
+#include "Game/Actions/ActionFreeFire.h"
+#include "Game/Actions/ActionStep.h"
+#include "Game/Actions/FireActionPort.h"
 #include "Game/Battle/AbilitySimulator.h"
+#include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
@@ -367,6 +371,48 @@ TEST_F(AbilitySimulatorTest, KillsChargeTheBeamUpToItsStepsWithTheIncrementalMod
     abilities->Update();
     EXPECT_FALSE(abilities->debug.addOneCharge);
     EXPECT_EQ(abilities->GetChargebeamPerk(unit)->charges, 1);
+}
+
+// The battle's charged beam takes its charges from the unit's "chargebeam" perk, its damage from the
+// step of those charges (the last step when it has more), and spends them as it fires; without the
+// perk it has no charges and deals nothing.
+TEST_F(AbilitySimulatorTest, TheChargedBeamFiresTheStepOfItsChargesAndSpendsThem)
+{
+    PerkDefinition& perk = DefinePerk("overcharge", "chargebeam");
+    perk.Properties.erase("AddModifier");
+    perk.Properties["IncrementalModifier"] = Variant("charge");
+    perk.ChargeStepDamage = {4, 9};
+    for (const char* name : {"charge1", "charge2", "charge3"})
+        DefineModifier(name);
+    test::Define<ActionDefinition>("beam").Class = Name("ChargeBeam");
+    Actor& unit = AddUnit(1, 1, "crew");
+    Actor& plain = AddUnit(4, 1, "crew");
+    Give(unit, "overcharge");
+    ActorActionSimulator& actions = tactics->GetActions();
+
+    struct Case
+    {
+        std::int32_t charges;
+        std::int32_t damage;
+    };
+    const Case cases[] = {{1, 4}, {2, 9}, {3, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charges);
+        abilities->SetCharges(unit, c.charges);
+        ActionStep step = actions.MakeStep(unit);
+        ASSERT_NE(step.fire, nullptr);
+        EXPECT_EQ(step.fire->GetChargeBeamCharges(unit), c.charges);
+        ActionChargeBeam beam(ActionDefinition::GetShared("beam"));
+        EXPECT_EQ(beam.GetDamage(step).Amount, c.damage);
+        EXPECT_EQ(abilities->GetChargebeamPerk(unit)->charges, 0);
+        EXPECT_EQ(CountOf(unit, "charge" + std::to_string(c.charges)), 0u);
+        EXPECT_EQ(step.fire->GetChargeBeamCharges(unit), 0);
+    }
+
+    ActionStep step = actions.MakeStep(plain);
+    EXPECT_EQ(step.fire->GetChargeBeamCharges(plain), 0);
+    ActionChargeBeam beam(ActionDefinition::GetShared("beam"));
+    EXPECT_EQ(beam.GetDamage(step).Amount, 0);
 }
 
 TEST_F(AbilitySimulatorTest, ABeamWithoutAnIncrementalModifierOrStepsNeverCharges)

@@ -6,6 +6,8 @@
 
 #include "Framework/Code/Common/Engine/Script/EngineScriptNodes.h"
 #include "Framework/Code/Common/Engine/Script/ScriptSystem.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/SimulatorScriptBattle.h"
 #include "Game/Script/GameConditionNodes.h"
 #include "Game/Script/GameScriptNodes.h"
@@ -83,6 +85,32 @@ TEST_F(SimulatorScriptBattleTest, CameraShakeDrivesTheWorldsShake)
     EXPECT_EQ(world.cameraState.shakeStrength, 7.0f);
     EXPECT_EQ(world.cameraState.shakeRemaining, 1.5f);
     EXPECT_EQ(world.cameraState.shakeDuration, 1.5f);
+}
+
+// The scripts' touch-or-mouse test answers from the device kind of the last input: the mouse
+// and keyboard and the touch screen count, a gamepad does not.
+TEST_F(SimulatorScriptBattleTest, TouchOrMouseFollowsTheInputDeviceInUse)
+{
+    SimulatorScriptBattle battle(*simulator);
+    struct Case
+    {
+        DeviceKind kind;
+        bool touchOrMouse;
+    };
+    const Case cases[] = {{DeviceKind::MouseAndKeyboard, true},
+                          {DeviceKind::Touchscreen, true},
+                          {DeviceKind::GamepadXbox, false},
+                          {DeviceKind::GamepadGeneric, false},
+                          {DeviceKind::None, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToNumber(c.kind));
+        UserInput input;
+        input.deviceKind = c.kind;
+        System::OnInput(input); // no state: only the device kind is taken
+        EXPECT_EQ(battle.IsTouchOrMouse(), c.touchOrMouse);
+    }
+    UserInput input;
+    System::OnInput(input);
 }
 
 } // namespace

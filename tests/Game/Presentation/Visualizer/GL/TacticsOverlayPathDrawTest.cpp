@@ -98,6 +98,10 @@ public:
     std::vector<iVector2> GetDoorStandingTiles(Entity::ID) override { return {}; }
     std::optional<iVector2> GetDoorFarTile(Entity::ID) override { return std::nullopt; }
     void FindPathThroughDoor(Entity::ID, MovePath& out) override { out.Clear(); }
+    bool IsTileOnPath(const MovePath& path, const iVector2& tile) const override
+    {
+        return LocomotionSimulator::IsTileOnPath(path.points, tile);
+    }
     std::optional<CoverObjectInfo> FindCoverAt(const iVector2&) override { return std::nullopt; }
     bool Interact(Actor&, Entity::ID, bool) override { return false; }
     void FindInteractableAt(Actor&, std::int32_t) override {}
