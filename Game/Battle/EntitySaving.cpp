@@ -167,6 +167,8 @@ void EntitySimulator::LoadEntities(InputArchive& archive)
         }
         entity->registerState = 1;
         entity->Read(archive);
+        // The saved counter handed out every id, and 0 is none.
+        archive.Check(entity->id.value != 0 && entity->id.value <= world.nextEntityId, "Invalid entity id");
         // Two entities of one id would share a registry slot.
         const std::vector<Entity*>& pending = world.pendingAddQueue;
         archive.Check(world.registry.Find(entity->id) == nullptr &&

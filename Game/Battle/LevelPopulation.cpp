@@ -229,8 +229,6 @@ TileMap* EntitySimulator::PopulateLevel(PopulationContext& context, const LevelG
     map.Docking = approachTime > 0.0f ? DockingState::Docking : DockingState::Docked;
     if (settings.FowIgnoresDoorMask)
         map.RoomBlockMask &= ~cell::kClosedDoor;
-    if (playerShip)
-        world.playerShipId = map.id;
 
     std::vector<PlacedEntity> placed;
     simulator.GetLevelBuilding().Build(GetBuilderContext(), settings, map, placed);
@@ -258,6 +256,9 @@ TileMap* EntitySimulator::PopulateLevel(PopulationContext& context, const LevelG
     map.DoorTiles = std::move(doorTiles);
 
     map.BuildGraph();
+    // Only a built map becomes the player's ship: a build that throws frees it.
+    if (playerShip)
+        world.playerShipId = map.id;
     RegisterEntity(*owned.release());
 
     if (map.HasActiveLayer()) {

@@ -353,6 +353,8 @@ void Simulator::BeginLevel()
 
 void Simulator::OnWorldLoaded(InputArchive& archive)
 {
+    // The saved battle replaces a running one: its entities go first, so the saved ids are free.
+    GetEntitySimulator().DestroyAllEntities();
     world_->Load(archive);
     GetEntitySimulator().LoadEntities(archive);
     if (const Actor* active = world_->GetActiveActor()) {

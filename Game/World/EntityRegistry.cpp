@@ -34,6 +34,7 @@ EntityRegistry::EntityRegistry()
 
 void EntityRegistry::Register(Entity& entity)
 {
+    QRN_ASSERT(all_.count(entity.id) == 0, "an id names one entity");
     all_[entity.id] = &entity;
     byType_[TypeIndex(entity.type)][entity.id] = &entity;
     if (entity.IsActor())

@@ -117,8 +117,11 @@ void TileMap::Read(InputArchive& archive)
     const std::uint32_t layerCount = archive.ReadVarUInt();
     archive.CheckCount(layerCount, kMinLayerSlotBytes);
     Layers.assign(layerCount, nullptr);
-    for (std::shared_ptr<TileMapLayer>& layer : Layers)
+    // Every slot holds a layer: the visuals and the queries take each one as it stands.
+    for (std::shared_ptr<TileMapLayer>& layer : Layers) {
         archive.ReadSmartObject(layer);
+        archive.Check(layer != nullptr, "Invalid tile map layer");
+    }
     archive.ReadRaw4(ForegroundIndex);
     // The graph is sized from the foreground layer, so it must have cells.
     archive.Check(HasActiveLayer() && GetActiveLayer().HasCells(), "Invalid tile map foreground layer index");

@@ -540,15 +540,16 @@ void TacticsCamera::ClampUserView(float dt)
 
 void TacticsCamera::UpdateStepTimer(float dt)
 {
-    const Sequence* front = FindFirstUnfinishedStep(world->sequenceQueue);
-    const bool timed = front != nullptr && (front->key == "actorEffect" || front->key == "teleport");
+    const SequenceQueue& queue = world->sequenceQueue;
+    const auto front = std::find_if(queue.begin(), queue.end(), [](const auto& step) { return !step->done; });
+    const bool timed = front != queue.end() && ((*front)->key == "actorEffect" || (*front)->key == "teleport");
     if (!timed) {
-        timedStep_ = nullptr;
+        timedStep_.reset();
         stepTimer_ = 0.0f;
         return;
     }
-    if (front != timedStep_) {
-        timedStep_ = front;
+    if (timedStep_.lock() != *front) {
+        timedStep_ = *front;
         stepTimer_ = 0.0f;
         return;
     }

@@ -17,6 +17,7 @@ namespace qrn {
 
 class Actor;
 class GameObject;
+class Sequence;
 class Simulator;
 class World;
 struct FrameTime;
@@ -128,7 +129,9 @@ private:
     bool IsMoving(const Actor& unit) const;
     float MenuDefaultZoom() const;
 
-    const void* timedStep_ = nullptr;
+    // The step the timer runs for, held weakly: a freed step reads as gone, so a new step that
+    // reuses its memory starts the timer over.
+    std::weak_ptr<const Sequence> timedStep_;
     float stepTimer_ = 0.0f;
 };
 

@@ -341,7 +341,7 @@ TEST_F(EntitySavingTest, TheCounterContinuesAfterTheStoredValue)
     std::unique_ptr<TileMap> saved = MakeMap(1, 1, [](int, int) { return 1u; });
     saved->id = ID(30);
     const Bytes map = EntityBlockOf(*saved);
-    const std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> cases = {{40, 41}, {0xFFFFFFFFu, 1}};
+    const std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> cases = {{40, 41}, {30, 31}, {0xFFFFFFFFu, 1}};
     for (const auto& [stored, next] : cases) {
         LoadingBattle loaded;
         loaded.Load(OneEntityBlock(Bytes().Byte(0).Append(map), stored).data, false);
@@ -460,9 +460,14 @@ TEST_F(EntitySavingTest, BadEntityBlocksFailWithTheirTextAndFreeTheFailingEntity
     Ladder ladder;
     ladder.id = ID(7);
     const Bytes ladderEntity = Bytes().Byte(3).Append(EntityBlockOf(ladder));
+    ladder.id = ID(0);
+    const Bytes zeroLadder = Bytes().Byte(3).Append(EntityBlockOf(ladder));
     Actor unit(TableOf<ActorDefinition>().GetShared("grunt"));
     unit.id = ID(8);
     const Bytes actorEntity = Bytes().Byte(1).Byte(1).Str("grunt").Append(EntityBlockOf(unit));
+    unit.id = ID(0);
+    const Bytes zeroActor = Bytes().Byte(1).Byte(1).Str("grunt").Append(EntityBlockOf(unit));
+    unit.id = ID(8);
     unit.weapon = Intern("lance");
     const Bytes unknownWeapon = Bytes().Byte(1).Byte(1).Str("grunt").Append(EntityBlockOf(unit));
     GameObject crate(0, TableOf<GameObjectDefinition>().GetShared("crate"));
@@ -493,6 +498,11 @@ TEST_F(EntitySavingTest, BadEntityBlocksFailWithTheirTextAndFreeTheFailingEntity
         {"ladder cut short after a ladder", entities({ladderEntity, cutLadder}), "Unexpected end of stream", 1},
         {"two registered entities of one id", entities({ladderEntity, ladderEntity}), "Duplicate key in map", 1},
         {"two queued actors of one id", entities({actorEntity, actorEntity}), "Duplicate key in map", 1},
+        // The saved counter gave every id, and 0 is never one.
+        {"a ladder of id 0", OneEntityBlock(zeroLadder), "Invalid entity id", 0},
+        {"an actor of id 0", OneEntityBlock(zeroActor), "Invalid entity id", 0},
+        {"a ladder above the counter", OneEntityBlock(ladderEntity, 6), "Invalid entity id", 0},
+        {"an actor above the counter", OneEntityBlock(actorEntity, 7), "Invalid entity id", 0},
     };
     for (const BadBlockCase& c : cases) {
         const std::int32_t liveBefore = LiveEntityChunks();

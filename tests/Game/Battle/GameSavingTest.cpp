@@ -333,6 +333,33 @@ TEST_F(GameSavingTest, BodyCutAfterAValidChecksumIsBrokenToo)
     }
 }
 
+// The Game that wrote the save loads it again over its own battle: an intact file restores the saved
+// state with no broken-profile path, a damaged one still takes it.
+TEST_F(GameSavingTest, ARunningGameLoadsAnIntactSaveAndRefusesADamagedOne)
+{
+    Game& running = Start(false);
+    running.GetSession().persistent->Stash.Money = 4321;
+    const Entity::ID ship = running.GetWorld().playerShipId;
+    const std::size_t entities = running.GetWorld().registry.All().size();
+    const std::size_t actors = running.GetWorld().registry.Actors().size();
+    ASSERT_GT(actors, 0u);
+    const Bytes file = SaveNow();
+    std::filesystem::remove(test::SaveFolder() / (std::string(kSaveFile) + ".backup"));
+    running.GetSession().persistent->Stash.Money = 1;
+
+    EXPECT_FALSE(LoadBroken());
+    EXPECT_EQ(running.GetSession().persistent->Stash.Money, 4321);
+    EXPECT_EQ(running.GetWorld().playerShipId, ship);
+    EXPECT_EQ(running.GetWorld().registry.All().size(), entities);
+    EXPECT_EQ(running.GetWorld().registry.Actors().size(), actors);
+    EXPECT_FALSE(LoadBroken()) << "a second load over the loaded battle";
+
+    Bytes damaged = file;
+    damaged[file.size() / 2] ^= 0x40;
+    WriteSave(damaged);
+    EXPECT_TRUE(LoadBroken());
+}
+
 TEST_F(GameSavingTest, WriteOutcomesNotifyAndReleaseTheArchive)
 {
     Start(false);

@@ -531,9 +531,14 @@ TEST_F(LevelPopulationTest, UnitsTakeTheCampaignsRecordedWeaponUnlessThePlacemen
 TEST_F(LevelPopulationTest, BuildThatThrowsLeavesNoMapBehind)
 {
     members.onBuild = [](TileMap&, std::vector<PlacedEntity>&) { ThrowAssertReleaseError("no tiled layer"); };
-    PopulationContext context(&world.objectives, nullptr);
-    EXPECT_THROW(Entities().PopulateLevel(context, settings, 5.0f, false), AssertReleaseError);
-    EXPECT_TRUE(world.registry.All().empty());
+    for (const bool playerShip : {false, true}) {
+        SCOPED_TRACE(playerShip);
+        PopulationContext context(&world.objectives, nullptr);
+        EXPECT_THROW(Entities().PopulateLevel(context, settings, 5.0f, playerShip), AssertReleaseError);
+        EXPECT_TRUE(world.registry.All().empty());
+        // The freed map's id never becomes the player's ship.
+        EXPECT_EQ(world.playerShipId, Entity::ID());
+    }
 }
 
 TEST_F(LevelPopulationTest, CrewPlacementsTakeTheEncountersRecruitsNotYetInTheRoster)

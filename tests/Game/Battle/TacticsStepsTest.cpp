@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,30 @@ TEST_F(TacticsStepsTest, AnEffectStepWithAPopupHoldsTheBattleUntilItIsAnswered)
     session.popups = nullptr;
     test::ClearTable<TutorialPopupDefinition>();
     test::ClearTable<QuestDefinition>();
+}
+
+// A step made in the memory of a finished one is another step: the camera's wait starts over.
+TEST_F(TacticsStepsTest, AStepInTheMemoryOfAFinishedOneStartsTheCameraTimerOver)
+{
+    alignas(std::max_align_t) unsigned char memory[std::max(sizeof(SequenceActorEffect), sizeof(SequenceTeleport))];
+    for (const std::string key : {"actorEffect", "teleport"}) {
+        SCOPED_TRACE(key);
+        const auto post = [&] {
+            Sequence* step = key == "teleport" ? static_cast<Sequence*>(new (memory) SequenceTeleport())
+                                               : static_cast<Sequence*>(new (memory) SequenceActorEffect());
+            step->key = key;
+            world.sequenceQueue.push_back(std::shared_ptr<Sequence>(step, [](Sequence* gone) { gone->~Sequence(); }));
+        };
+        post();
+        standIns->camera->Update(FrameTime{0.5f, 0.0, false});
+        standIns->camera->Update(FrameTime{0.5f, 0.0, false});
+        EXPECT_FLOAT_EQ(standIns->camera->GetStepTimer(), 0.5f);
+        world.sequenceQueue.clear();
+        post();
+        standIns->camera->Update(FrameTime{0.5f, 0.0, false});
+        EXPECT_FLOAT_EQ(standIns->camera->GetStepTimer(), 0.0f);
+        world.sequenceQueue.clear();
+    }
 }
 
 TEST_F(TacticsStepsTest, StepsOfAGoneUnitEndAtOnce)

@@ -259,6 +259,8 @@ TEST_F(TileMapBlockTest, EachErrorFromAFixture)
         {"a foreground layer without cells", [](TileMap& m) { m.ForegroundIndex = 0; }, none,
          "Invalid tile map foreground layer index"},
         {"docking state 3", [](TileMap& m) { m.Docking = static_cast<DockingState>(3); }, none, "Invalid DockingState"},
+        // A null slot beside the foreground layer: the visuals and the queries take every slot as a layer.
+        {"a null layer slot", [](TileMap& m) { m.Layers[2] = nullptr; }, none, "Invalid tile map layer"},
         {"a repeated entity name",
          [](TileMap& m) {
              m.NamedEntities.clear();

@@ -185,7 +185,8 @@ TEST_F(RigidCharacterSimulatorTest, TextureDecksPickTheSameSetForTheSameIdAndSee
     // A texture that does not exist leaves the part as it was.
     auto missing = ObjectDefinition("crate_c");
     missing->Visuals.TextureDecks = {deck({"missing.png"})};
-    GameObject& third = AddObject(missing, {0.0f, 0.0f});
+    // An id of its own: the counter would hand out 1, which the object above still holds.
+    GameObject& third = AddObject(missing, {0.0f, 0.0f}, 2);
     simulator->AddCharacter(third);
     EXPECT_EQ(simulator->FindCharacter(third.id)->GetQuadTexture(0).name.str(), "Characters/Body");
 }
