@@ -246,4 +246,36 @@ TEST_F(ProgramStartupTest, ABrokenSaveSendsTheGameBackToTheFrontEnd)
     QuitWithAltF4(window, *game);
 }
 
+// A load error on the enemy's side of a battle the player has boarded ends with the error exit and
+// its text: the battle built so far is taken down before the program returns.
+TEST_F(ProgramStartupTest, AMissingEnemyPatchSetEndsTheBoardedBattleWithTheErrorExit)
+{
+    ASSERT_TRUE(fs::remove(work_ / "Bundle" / "Patchsets" / "outposts.le"));
+    auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost", "-set",
+                       "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    // The enemy's ship is read once the crew boards, and the program ends there: the choice's
+    // closing is never seen.
+    std::string seen;
+    AcceptTheBriefing(window, seen);
+    // The error also goes to a message box once the game's window is gone: it is closed like a
+    // player would.
+    std::optional<int> status;
+    const auto giveUp = std::chrono::steady_clock::now() + 90s;
+    while (!status && std::chrono::steady_clock::now() < giveUp) {
+        status = game->Wait(3s, false);
+        if (!status && Log().find("outposts.le") != std::string::npos) {
+            const std::string box = Tool("xdotool search --name '^Brevantine Tolva$'");
+            if (!box.empty() && box.substr(0, box.find('\n')) != window)
+                PressOn(box.substr(0, box.find('\n')), "Return");
+        }
+    }
+    ASSERT_TRUE(status.has_value()) << "the program did not end: " << Log();
+    EXPECT_EQ(*status, 255) << Log();
+    EXPECT_NE(Log().find("outposts.le"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+}
+
 } // namespace
