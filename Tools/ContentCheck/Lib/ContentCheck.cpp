@@ -27,9 +27,9 @@
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
+#include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
-#include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Catalogue.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
@@ -100,6 +100,7 @@ public:
         LoadParticleEffects();
         LoadAtlasMap();
         LoadSpriteSets();
+        LoadPatches();
     }
 
     void CheckAll()
@@ -131,12 +132,13 @@ private:
     Names cues_;
     SoundBanks banks_;
     std::vector<std::string> bankFiles_;
-    std::map<std::string, Names> languageKeys_;                        // language -> keys
+    std::map<std::string, Names> languageKeys_;                         // language -> keys
     std::map<std::string, std::map<std::string, std::string>> keyFile_; // language -> key -> file
     Names fonts_;
     Names particleEffects_;
     Names atlasEntries_;
     Names spriteNames_;
+    Names patches_; // the areas of every level file
     std::vector<SpriteSetRecord> spriteSets_;
     std::map<std::string, Names> tilesetTiles_;
     std::unique_ptr<AssetHandler> assets_;
@@ -226,6 +228,17 @@ private:
         }
     }
 
+    void LoadPatches()
+    {
+        for (const std::string& file : List("Patchsets", "*.le", true)) {
+            pugi::xml_document document;
+            if (!ReadXml(file, document))
+                continue;
+            for (pugi::xml_node area : document.document_element().child("Areas").children("Area"))
+                patches_.insert(area.child_value("Name"));
+        }
+    }
+
     const Names& TilesOf(const std::string& tileset)
     {
         auto it = tilesetTiles_.find(tileset);
@@ -257,6 +270,23 @@ private:
         for (const auto& [language, keys] : languageKeys_)
             if (!keys.contains(key))
                 Report(file, owner, field + " (string key of language '" + language + "')", key);
+    }
+
+    // Whether the registered table of `element` entries holds `name`.
+    static bool TableHolds(std::string_view element, const std::string& name)
+    {
+        for (const DefinitionRegistryEntry& entry : DefinitionTableBase::Registered())
+            if (entry.Table->Element == element && entry.Table->Contains(name))
+                return true;
+        return false;
+    }
+
+    static bool IsItem(const std::string& name)
+    {
+        for (const char* element : {"Loot", "Weapon", "Utility", "Treasure", "Hat"})
+            if (TableHolds(element, name))
+                return true;
+        return false;
     }
 
     bool TextureResolves(const std::string& base, const std::string& name) const
@@ -300,6 +330,15 @@ private:
         if (field == "RigidCharacter" || field == "Character")
             return check(Exists(value) || Exists(value + ".irc") || Exists("Characters/" + value + ".irc"),
                          "character file");
+        if (field == "SpecificPatchset")
+            return check(Exists("Patchsets/" + value + ".le"), "level file Patchsets/<name>.le");
+        if (field == "PatchsetGroup")
+            return check(!List("Patchsets/" + value, "*.le").empty(), "level folder below Patchsets/");
+        if (field == "SpecificPatch")
+            return check(patches_.contains(value), "patch (Area) of Patchsets/*.le");
+        if (field == "Music" || field == "Tension" || field == "Combat")
+            return check(Exists("Audio/Music/" + value + ".ogg") || Exists("Audio/Music/" + value + ".wav"),
+                         "music track below Audio/Music");
         if (field == "ParticleEffect")
             return check(particleEffects_.contains(value), "particle effect of Effects/*.pe");
         if (kind == FileKind::Definitions)
@@ -317,6 +356,15 @@ private:
             return check(TableOf<AnimationDefinition>().Contains(value), "Animation definitions");
         if (field.ends_with("Effect") && kind != FileKind::Particles)
             return check(TableOf<EffectDefinition>().Contains(value), "Effect definitions");
+        // A placed entity's properties.
+        if (field == "Environment")
+            return check(TableHolds("Environment", value), "Environment definitions");
+        if (field == "Room")
+            return check(TableHolds("RoomTemplate", value), "RoomTemplate definitions");
+        if (field == "Weapon")
+            return check(TableHolds("Weapon", value), "Weapon definitions");
+        if (field == "LootName")
+            return check(IsItem(value), "items");
         if (field == "WorldTextDefinition")
             return check(TableOf<WorldTextDefinition>().Contains(value), "WorldText definitions");
         return false;
@@ -369,13 +417,23 @@ private:
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
+            // A field with text of its own, perhaps with attributes of its own too.
             const std::string text = OwnText(child);
-            if (!text.empty() && !child.first_attribute()) {
-                if (std::string_view(child.name()) != "Name")
-                    CheckField(file, kind, owner, child.name(), text);
+            if (text.empty()) {
+                Visit(file, kind, child, owner);
                 continue;
             }
-            Visit(file, kind, child, owner);
+            // An asset set's folder entry loads every file below the folder.
+            if (child.attribute("Folder").as_bool()) {
+                if (List(text, "*", true).empty())
+                    Report(file, owner, std::string(child.name()) + " (asset folder with files)", text);
+                continue;
+            }
+            if (std::string_view(child.name()) != "Name")
+                CheckField(file, kind, owner, child.name(), text);
+            for (pugi::xml_attribute attribute : child.attributes())
+                if (*attribute.value() != '\0')
+                    CheckField(file, kind, owner, attribute.name(), attribute.value());
         }
     }
 
@@ -474,22 +532,46 @@ std::vector<UnresolvedName> CheckBundle(const std::string& bundle)
 
 const std::vector<std::string>& ProgramCues()
 {
-    static const std::vector<std::string> cues{
-        "interaction_fail", "time_slow",          "show_disable_shoot_icon", "evade_01",
-        "action_select",    "docking_impact",     "generator_destroyed",     "self_destruct",
-        "tip_text",         "docking_ambience",   "undocking_ambience",      "objective_complete",
-        "cover_popup_activated", "cover_popup_deactivated", "crit_hit", "show_tutorial_highlight",
-        "evac_undock",      "docking_ambience_small", "undocking_ambience_small", "menu_ok",
-        "menu_cancel",      "ability_cooldown_complete", "mission_summary_show", "gain_level",
-        "menu_select",      "unlock_ability",     "open_bag",                "info_open",
-        "info_next",        "info_close",         "sell_item",               "gain_experience",
-        "ship_move",        "show_pointer"};
+    static const std::vector<std::string> cues{"interaction_fail",
+                                               "time_slow",
+                                               "show_disable_shoot_icon",
+                                               "evade_01",
+                                               "action_select",
+                                               "docking_impact",
+                                               "generator_destroyed",
+                                               "self_destruct",
+                                               "tip_text",
+                                               "docking_ambience",
+                                               "undocking_ambience",
+                                               "objective_complete",
+                                               "cover_popup_activated",
+                                               "cover_popup_deactivated",
+                                               "crit_hit",
+                                               "show_tutorial_highlight",
+                                               "evac_undock",
+                                               "docking_ambience_small",
+                                               "undocking_ambience_small",
+                                               "menu_ok",
+                                               "menu_cancel",
+                                               "ability_cooldown_complete",
+                                               "mission_summary_show",
+                                               "gain_level",
+                                               "menu_select",
+                                               "unlock_ability",
+                                               "open_bag",
+                                               "info_open",
+                                               "info_next",
+                                               "info_close",
+                                               "sell_item",
+                                               "gain_experience",
+                                               "ship_move",
+                                               "show_pointer"};
     return cues;
 }
 
 const std::vector<std::string>& ProgramWorldTexts()
 {
-    static const std::vector<std::string> texts{"modifier_positive", "actor_name", "interact_failed",
+    static const std::vector<std::string> texts{"modifier_positive", "actor_name",      "interact_failed",
                                                 "action_performed",  "speak_important", "flanked",
                                                 "speak_bark"};
     return texts;
