@@ -58,6 +58,13 @@ protected:
     fs::path scratch_;
 };
 
+TEST_F(ContentCheck, EveryNameOfTheSampleBundleResolves)
+{
+    const std::vector<std::string> unresolved = Lines(contentcheck::CheckBundle(Bundle().string()));
+    for (const std::string& line : unresolved)
+        ADD_FAILURE() << line;
+}
+
 // One cue, one text key and one texture misspelt in a copy: the check names each with its file,
 // and nothing else changes.
 TEST_F(ContentCheck, AMisspeltCueTextKeyAndTextureAreNamedWithTheirFiles)
