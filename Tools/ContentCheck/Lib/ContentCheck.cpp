@@ -300,7 +300,7 @@ private:
                     const std::string& value)
     {
         static const std::regex key(R"((Locked)?Localized\w*Id|\w*(Text|String)Id|HeaderId|DescriptionId|)"
-                                    R"(IntroPopupTitle|IntroPopupText|KillBannerText)");
+                                    R"(IntroPopupTitle|IntroPopupText|KillBannerText|Text|Title|Header)");
         static const std::regex texture(R"(Texture|\w+Texture|FlagImage|Image)");
         const auto check = [&](bool resolves, const std::string& what) {
             if (!resolves)
@@ -319,6 +319,8 @@ private:
         }
         if (field == "File" && kind == FileKind::Tileset)
             return check(TextureResolves("Tiles/", value), "tile picture below Tiles/");
+        if (field == "Icon")
+            return check(TextureResolves("Icons/", value) || spriteNames_.contains(value), "icon: picture or sprite");
         if (field == "SpriteSet")
             return check(Exists(value + "/spriteset.dat"), "sprite set folder");
         // The space map draws its nodes from textures of its own: nothing reads a space character's
