@@ -573,9 +573,9 @@ const std::vector<std::string>& ProgramCues()
 
 const std::vector<std::string>& ProgramWorldTexts()
 {
-    static const std::vector<std::string> texts{"modifier_positive", "actor_name",      "interact_failed",
-                                                "action_performed",  "speak_important", "flanked",
-                                                "speak_bark"};
+    static const std::vector<std::string> texts{
+        "modifier_positive", "actor_name", "interact_failed", "action_performed",   "speak_important",
+        "flanked",           "speak_bark", "damage_actor",    "damage_actor_bonus", "damage_none"};
     return texts;
 }
 
