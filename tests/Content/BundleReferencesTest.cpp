@@ -21,7 +21,7 @@
 #include "Game/Definitions/Items/PickupDefinition.h"
 #include "Game/Definitions/Items/WeaponDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
-#include "tests/Content/ReferenceKinds.h"
+#include "Tools/ContentCheck/Lib/ReferenceKinds.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Persistence/Fixture.h"
 
@@ -65,7 +65,7 @@ TEST_F(BundleReferences, EveryNameResolves)
 {
     // The walk must see the bundle: a table left empty would pass unseen.
     ASSERT_FALSE(TableOf<AchievementCounterDefinition>().Definitions.empty());
-    for (const std::string& broken : test::FindBrokenReferences())
+    for (const std::string& broken : contentcheck::FindBrokenReferences())
         ADD_FAILURE() << broken;
 }
 
@@ -130,7 +130,7 @@ TEST_F(BundleReferences, APlantedBrokenReferenceIsReported)
         SCOPED_TRACE(c.name);
         LoadBundle();
         c.plant();
-        EXPECT_EQ(test::FindBrokenReferences(), std::vector<std::string>{c.broken});
+        EXPECT_EQ(contentcheck::FindBrokenReferences(), std::vector<std::string>{c.broken});
     }
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "Framework/Code/Common/Core/Random.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Generation/LevelBuilder.h"
 #include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
 #include "tests/Content/BundleContent.h"
 #include "tests/Game/Generation/GenerationTestSupport.h"
 
@@ -85,6 +87,35 @@ TEST_F(LevelContentTest, FixedShipsBuildWithTheirForegroundLayer)
             spawned += placed.skip ? 0 : 1;
         EXPECT_GE(spawned, 5u);
     }
+}
+
+// The outpost climbs a cowbot ladder, and the cowbot tileset has the pieces a ladder is drawn with
+// and the filler of solid spans, each with its picture.
+TEST_F(LevelContentTest, TheOutpostClimbsALadderOfATilesetWithLadderPiecesAndASolidFiller)
+{
+    const Tileset& cowbot = *tilesets_->at("Tilesets/cowbot.xml");
+    for (const char* piece : {"ladder_bottom", "ladder_mid_01", "ladder_mid_02", "ladder_platform", "ladder_end_01",
+                              "ladder_end_02", "solid"}) {
+        SCOPED_TRACE(piece);
+        const std::int32_t index = cowbot.FindTile(mapped_const_string_ref::Intern(piece));
+        ASSERT_GT(index, 0);
+        const TileRecord& tile = cowbot.Tiles[static_cast<std::size_t>(index)];
+        EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, tile.File)) << tile.File;
+    }
+    const PatchsetCache::PatchRef patch = patches_.FindPatch("outposts", "outpost_small");
+    ASSERT_NE(patch, nullptr);
+    std::size_t ladderCells = 0;
+    for (const auto& layer : patch->Layers) {
+        if (layer->Tileset != "Tilesets/cowbot.xml" || !layer->Tiles)
+            continue;
+        for (std::int32_t y = 0; y < layer->MapSize.y; ++y)
+            for (std::int32_t x = 0; x < layer->MapSize.x; ++x) {
+                const std::uint8_t mapping = layer->GetTile(x, y);
+                const std::int32_t index = cowbot.FindTile(layer->Mappings[mapping].Name);
+                ladderCells += cowbot.Tiles[static_cast<std::size_t>(index)].Special == TileSpecial::Ladder ? 1 : 0;
+            }
+    }
+    EXPECT_GE(ladderCells, 2u);
 }
 
 TEST_F(LevelContentTest, DerelictBuildsFromItsPatchGroup)

@@ -151,6 +151,45 @@ Picture Arrow(uint32_t side)
     return p;
 }
 
+// The capital letters, 5 by 7: one row a byte, the top row first, bit 4 the left column.
+constexpr uint8_t kLetters[26][7] = {
+    {14, 17, 17, 31, 17, 17, 17}, {30, 17, 17, 30, 17, 17, 30}, {14, 17, 16, 16, 16, 17, 14},
+    {30, 17, 17, 17, 17, 17, 30}, {31, 16, 16, 30, 16, 16, 31}, {31, 16, 16, 30, 16, 16, 16},
+    {14, 17, 16, 23, 17, 17, 15}, {17, 17, 17, 31, 17, 17, 17}, {14, 4, 4, 4, 4, 4, 14},
+    {7, 2, 2, 2, 2, 18, 12},      {17, 18, 20, 24, 20, 18, 17}, {16, 16, 16, 16, 16, 16, 31},
+    {17, 27, 21, 21, 17, 17, 17}, {17, 17, 25, 21, 19, 17, 17}, {14, 17, 17, 17, 17, 17, 14},
+    {30, 17, 17, 30, 16, 16, 16}, {14, 17, 17, 17, 21, 18, 13}, {30, 17, 17, 30, 20, 18, 17},
+    {15, 16, 16, 14, 1, 1, 30},   {31, 4, 4, 4, 4, 4, 4},       {17, 17, 17, 17, 17, 17, 14},
+    {17, 17, 17, 17, 17, 10, 4},  {17, 17, 17, 21, 21, 21, 10}, {17, 17, 10, 4, 10, 17, 17},
+    {17, 17, 10, 4, 4, 4, 4},     {31, 1, 2, 4, 8, 16, 31}};
+
+// The background with the letters of `codes` centred on it; false when a code has no letter or
+// the line does not fit.
+bool Lettered(Picture& p, const std::vector<int>& background, const std::vector<int>& ink, uint32_t scale,
+              const std::vector<int>& codes)
+{
+    p = Gradient(p.width, p.height, background, background);
+    const uint32_t lineWidth = (static_cast<uint32_t>(codes.size()) * 6 - 1) * scale;
+    if (lineWidth > p.width || 7 * scale > p.height)
+        return false;
+    const uint8_t colour[4] = {static_cast<uint8_t>(ink[0]), static_cast<uint8_t>(ink[1]), static_cast<uint8_t>(ink[2]),
+                               static_cast<uint8_t>(ink[3])};
+    const uint32_t left = (p.width - lineWidth) / 2;
+    const uint32_t top = (p.height - 7 * scale) / 2;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == ' ')
+            continue;
+        if (codes[i] < 'A' || codes[i] > 'Z')
+            return false;
+        const uint8_t(&rows)[7] = kLetters[codes[i] - 'A'];
+        for (uint32_t row = 0; row < 7 * scale; ++row)
+            for (uint32_t column = 0; column < 5 * scale; ++column)
+                if ((rows[row / scale] >> (4 - column / scale)) & 1)
+                    Put(p, left + static_cast<uint32_t>(i) * 6 * scale + column, top + row, colour);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& source)
@@ -169,6 +208,23 @@ std::vector<Recipe> ParseRecipes(const std::string& text, const std::string& sou
             numbers.push_back(value);
         if (!in.eof())
             throw RecipeError(where + "not a number after \"" + kind + "\"");
+        if (kind == "lettered") {
+            if (numbers.size() < 12)
+                throw RecipeError(where + "\"lettered\" takes a size, two colours, a scale and letters");
+            for (int i = 0; i < 2; ++i)
+                if (numbers[i] < 1 || static_cast<uint32_t>(numbers[i]) > kMaxSide)
+                    throw RecipeError(where + "a side must be 1 to " + std::to_string(kMaxSide));
+            for (size_t i = 2; i < 10; ++i)
+                if (numbers[i] < 0 || numbers[i] > 255)
+                    throw RecipeError(where + "a colour channel must be 0 to 255");
+            Recipe recipe{path, {static_cast<uint32_t>(numbers[0]), static_cast<uint32_t>(numbers[1]), {}}};
+            if (numbers[10] < 1 || !Lettered(recipe.picture, {numbers.begin() + 2, numbers.begin() + 6},
+                                             {numbers.begin() + 6, numbers.begin() + 10},
+                                             static_cast<uint32_t>(numbers[10]), {numbers.begin() + 11, numbers.end()}))
+                throw RecipeError(where + "the letters must be A to Z or spaces and fit the picture at their scale");
+            recipes.push_back(std::move(recipe));
+            continue;
+        }
         const size_t expected = kind == "solid"                          ? 6
                                 : kind == "gradient"                     ? 10
                                 : kind == "soft"                         ? 8

@@ -29,6 +29,10 @@ struct Picture
 //   disc <w> <h> <r> <g> <b> <a> <cx> <cy> <radius> <border>
 //                               the colour inside the circle about (cx, cy) in pixels, clear
 //                               outside, its alpha fading to 0 over border pixels toward the rim
+//   lettered <w> <h> <r> <g> <b> <a> <r> <g> <b> <a> <scale> <codes...>
+//                               the first colour under a line of capital letters (A-Z, space) in
+//                               the second, given by their character codes, each letter 5 by 7
+//                               blocks of scale pixels with a block between letters, centred
 struct Recipe
 {
     std::string path;

@@ -7,6 +7,7 @@
 #include "AudioFixture.h"
 #include "Framework/Code/Common/Audio/WavWriter.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 namespace qrn::test {
 namespace {
@@ -284,6 +285,29 @@ TEST_F(OALSoundPlayerTest, FilesThatFailLoseOnlyThemselves)
     EXPECT_NE(PlayOnce(Player(), "late"), 0u);
     EXPECT_TRUE(Player().HasBuffer("t/b"));
     Sleep(0.05);
+    Finish();
+}
+
+// A cue no bank holds plays nothing; the log names it once, however often it is asked for.
+TEST_F(OALSoundPlayerTest, AnUnknownCueIsLoggedOnceByName)
+{
+    WriteStandardContent();
+    StartDecoded();
+    testing::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(PlayOnce(Player(), "no_such_cue"), 0u);
+        EXPECT_EQ(PlayOnce(Player(), "other_missing"), 0u);
+        EXPECT_NE(PlayOnce(Player(), "a"), 0u);
+    }
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.Lines())
+        if (line.find("the sound is not played") != std::string::npos)
+            warnings.push_back(line);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Audio: Audio/sounds*.xml: no sound bank holds the cue 'no_such_cue', the sound is not played",
+                  "Audio: Audio/sounds*.xml: no sound bank holds the cue 'other_missing', the sound is not "
+                  "played"}));
     Finish();
 }
 

@@ -125,6 +125,30 @@ TEST(ImageRecipes, DiscsFillTheirCircleAndFadeAtTheRim)
         }
 }
 
+// "HI" at scale 2 on a 30 by 20 picture: 11 blocks of 2 pixels wide, centred from (4, 3).
+TEST(ImageRecipes, LetteredPicturesDrawTheirCapitalsCentredOnTheBackground)
+{
+    const std::vector<Recipe> recipes =
+        ParseRecipes("logo.png lettered 30 20 10 20 30 255 250 240 200 255 2 72 73\n", "pictures.txt");
+    ASSERT_EQ(recipes.size(), 1u);
+    const Picture& p = recipes[0].picture;
+    ASSERT_EQ(p.width, 30u);
+    ASSERT_EQ(p.height, 20u);
+    const std::vector<uint8_t> ink{250, 240, 200, 255};
+    const std::vector<uint8_t> paper{10, 20, 30, 255};
+    EXPECT_EQ(PixelOf(p, 0, 0), paper);
+    EXPECT_EQ(PixelOf(p, 4, 3), ink);    // H's left stem, top
+    EXPECT_EQ(PixelOf(p, 6, 3), paper);  // between H's stems
+    EXPECT_EQ(PixelOf(p, 6, 9), ink);    // H's bar, the fourth row
+    EXPECT_EQ(PixelOf(p, 12, 16), ink);  // H's right stem, bottom
+    EXPECT_EQ(PixelOf(p, 14, 3), paper); // the gap between the letters
+    EXPECT_EQ(PixelOf(p, 16, 3), paper); // I's top bar starts a block in
+    EXPECT_EQ(PixelOf(p, 18, 3), ink);
+    EXPECT_EQ(PixelOf(p, 18, 5), paper);
+    EXPECT_EQ(PixelOf(p, 20, 9), ink);   // I's stem
+    EXPECT_EQ(PixelOf(p, 25, 3), paper); // right of the line
+}
+
 TEST(ImageRecipes, EncodedPicturesDecodeToTheSamePixels)
 {
     const Picture p = ParseRecipes("x.png quadrants 8", "r")[0].picture;
@@ -150,6 +174,15 @@ TEST(ImageRecipes, BadLinesNameTheSourceAndLine)
         {"a.png disc 4 4 0 0 0 255 2 2 2", "pictures.txt:1: \"disc\" takes 10 numbers, got 9"},
         {"a.png disc 4 4 0 0 0 255 2 2 -2 1", "pictures.txt:1: a centre, radius or border must be 0 to 4096"},
         {"a.png disc 4 4 0 0 999 255 2 2 2 1", "pictures.txt:1: a colour channel must be 0 to 255"},
+        {"a.png lettered 40 10 0 0 0 255 255 255 255 255 1", "pictures.txt:1: \"lettered\" takes a size, two colours, "
+                                                             "a scale and letters"},
+        {"a.png lettered 40 10 0 0 0 255 255 255 255 256 1 65", "pictures.txt:1: a colour channel must be 0 to 255"},
+        {"a.png lettered 40 10 0 0 0 255 255 255 255 255 1 97",
+         "pictures.txt:1: the letters must be A to Z or spaces and fit the picture at their scale"},
+        {"a.png lettered 10 10 0 0 0 255 255 255 255 255 1 65 66",
+         "pictures.txt:1: the letters must be A to Z or spaces and fit the picture at their scale"},
+        {"a.png lettered 40 10 0 0 0 255 255 255 255 255 0 65", "pictures.txt:1: the letters must be A to Z or "
+                                                                "spaces and fit the picture at their scale"},
     };
     for (const auto& [text, message] : cases) {
         try {

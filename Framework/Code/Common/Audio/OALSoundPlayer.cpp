@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/Services/WorkQueue.h"
 
@@ -156,8 +157,12 @@ SoundHandle OALSoundPlayer::Play(const std::string& cue, int32_t loopMode, const
                                  float pitch)
 {
     const AudioSample* sample = PickCueSample(cue.c_str(), cueTable_);
-    if (sample == nullptr)
+    if (sample == nullptr) {
+        if (!cue.empty() && unknownCues_.insert(cue).second)
+            LogLine(LogCategory::Audio, LogHandler::LevelWarning,
+                    "Audio/sounds*.xml: no sound bank holds the cue '" + cue + "', the sound is not played");
         return 0;
+    }
     ALuint buffer = 0;
     {
         BusyLock lock(bufferLock_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Framework/Code/Common/Audio/SoundBank.h"
@@ -87,6 +88,8 @@ private:
     std::string soundsFolder_;
     const SoundBanks& banks_;
     CueTable cueTable_;
+    // Cues asked for that no bank holds: each is logged once.
+    std::unordered_set<std::string> unknownCues_;
     float masterVolume_ = 1.0f;
     std::unordered_map<std::string, ALuint> bufferMap_;
     BusyCriticalSection bufferLock_;

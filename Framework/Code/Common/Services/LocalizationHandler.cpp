@@ -209,11 +209,28 @@ void LocalizationHandler::FinishLanguageChange(const Completion& completion, IWo
     PostCompletion(completion, queue, true);
 }
 
+void LocalizationHandler::WarnMissing(std::string_view key) const
+{
+    if (key.empty() || live_.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(missingLock_);
+        if (!missing_.emplace(key).second)
+            return;
+    }
+    LogLine(LogCategory::Localization, LogHandler::LevelWarning,
+            "Language/" + GetLanguage() + "*.csv: no text for the key '" + std::string(key) + "', it shows empty");
+}
+
 const std::string& LocalizationHandler::GetString(std::string_view key) const
 {
     static const std::string empty;
     auto it = live_.find(key);
-    return it == live_.end() ? empty : it->second.text;
+    if (it == live_.end()) {
+        WarnMissing(key);
+        return empty;
+    }
+    return it->second.text;
 }
 
 bool LocalizationHandler::HasString(std::string_view key) const
@@ -233,8 +250,10 @@ std::vector<mapped_const_string_ref> LocalizationHandler::GetKeys() const
 SafeFormat LocalizationHandler::GetFormat(std::string_view key) const
 {
     auto it = live_.find(key);
-    if (it == live_.end())
+    if (it == live_.end()) {
+        WarnMissing(key);
         return SafeFormat::Invalid();
+    }
     return SafeFormat(it->second.text);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qrn {
@@ -50,7 +51,8 @@ public:
     std::string GetLanguage() const;
     bool BreakAtSpaces() const { return breakAtSpaces_; }
 
-    // The shared empty text when the key is absent.
+    // The shared empty text when the key is absent; a key absent from a loaded table is logged
+    // once.
     const std::string& GetString(std::string_view key) const;
     bool HasString(std::string_view key) const;
     std::vector<mapped_const_string_ref> GetKeys() const;
@@ -68,11 +70,14 @@ private:
     using Table = std::unordered_map<std::string_view, Entry>;
 
     bool ParseTable(const std::string& path);
+    void WarnMissing(std::string_view key) const;
     void FinishLanguageChange(const Completion& completion, IWorkQueue& queue);
 
     Table live_;
     Table staging_;
     mutable std::mutex languageLock_;
+    mutable std::mutex missingLock_;
+    mutable std::unordered_set<std::string> missing_; // keys asked for that the table lacks
     std::string currentLanguage_;
     std::string tableFolder_;
     std::atomic<bool> breakAtSpaces_{true};

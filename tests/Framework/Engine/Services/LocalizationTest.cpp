@@ -155,6 +155,26 @@ TEST_F(LocalizationTest, MainFileFirstThenExtrasInNameOrderFirstEntryWins)
     EXPECT_EQ(handler.GetKeys().size(), 3u);
 }
 
+// A text the table lacks shows empty; the log names the key once, however often it is asked for.
+TEST_F(LocalizationTest, AMissingKeyIsLoggedOnceByName)
+{
+    LocalizationHandler handler;
+    handler.SelectLanguage("Language");
+    testing::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(handler.GetString("missing"), "");
+        EXPECT_EQ(handler.GetString("hello"), "Hello");
+        handler.GetFormat("missing_format");
+    }
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.Lines())
+        if (line.find("no text for the key") != std::string::npos)
+            warnings.push_back(line);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Localization: Language/en*.csv: no text for the key 'missing', it shows empty",
+                            "Localization: Language/en*.csv: no text for the key 'missing_format', it shows empty"}));
+}
+
 TEST_F(LocalizationTest, SkippedZeroByteKeysNeverTakeTheirPrefixKey)
 {
     // A skipped line does not count as the first entry of the text before its zero byte.

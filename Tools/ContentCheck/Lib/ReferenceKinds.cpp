@@ -1,4 +1,4 @@
-#include "tests/Content/ReferenceKinds.h"
+#include "Tools/ContentCheck/Lib/ReferenceKinds.h"
 
 #include <type_traits>
 #include <utility>
@@ -52,7 +52,7 @@
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
 #include "Game/Persistence/AchievementDefinition.h"
 
-namespace qrn::test {
+namespace qrn::contentcheck {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -139,7 +139,10 @@ ReferenceKind RefTo(const char* field, std::string target, Resolver resolves,
                     std::function<void(const S&, Names&)> names)
 {
     ReferenceKind kind;
-    kind.Kind = TableOf<S>().Element + " " + field;
+    kind.File = TableOf<S>().File;
+    kind.Source = TableOf<S>().Element;
+    kind.Field = field;
+    kind.Kind = kind.Source + " " + field;
     kind.Target = std::move(target);
     kind.Resolves = resolves;
     kind.Uses = [names = std::move(names)](std::vector<NameUse>& uses) {
@@ -574,4 +577,4 @@ std::vector<std::string> FindBrokenReferences()
     return broken;
 }
 
-} // namespace qrn::test
+} // namespace qrn::contentcheck

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qrn::test {
+namespace qrn::contentcheck {
 
 // A name used by a definition: "<user> names '<name>'".
 struct NameUse
@@ -17,6 +17,9 @@ struct NameUse
 
 struct ReferenceKind
 {
+    std::string File;   // the source table's file
+    std::string Source; // the source table's element
+    std::string Field;
     std::string Kind;   // "<source element> <field>", as the failures name it
     std::string Target; // where the name must be found, as the failures name it
     std::function<void(std::vector<NameUse>&)> Uses;
@@ -31,4 +34,4 @@ const std::vector<ReferenceKind>& ReferenceKinds();
 // names mean "none" and are not checked.
 std::vector<std::string> FindBrokenReferences();
 
-} // namespace qrn::test
+} // namespace qrn::contentcheck
