@@ -48,11 +48,13 @@ function(qrn_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   include(GoogleTest)
+  # The folders come from the compile definitions above. No ENVIRONMENT here: the discovered tests'
+  # properties are written out one list item at a time, so a list value would split into stray
+  # property names and take the labels and the cost with it.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QRN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QRN_BINARY_DIR=${PROJECT_BINARY_DIR}"
-               COST ${ARG_COST} LABELS "${ARG_LABELS}")
+    PROPERTIES COST ${ARG_COST} LABELS "${ARG_LABELS}")
 endfunction()
 
 # qrn_bench(<target> SOURCES <files...> DEPS <targets...>)
