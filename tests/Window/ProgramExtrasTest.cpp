@@ -9,6 +9,9 @@
 
 #include "tests/Window/ProgramFixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace qrn::test;
@@ -25,6 +28,21 @@ class ProgramExtrasTest : public ProgramFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
+
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        screen = XOpenDisplay(display_.c_str());
+        ASSERT_NE(screen, nullptr) << display_;
+    }
+    void TearDown() override
+    {
+        if (screen != nullptr)
+            XCloseDisplay(screen);
+        ProgramFixture::TearDown();
+    }
 
     // The front end, from the main menu through the extras to one of theirs, by clicks.
     std::unique_ptr<Child> StartOnExtra(const std::string& item, std::string& window)
@@ -91,21 +109,26 @@ protected:
         return best;
     }
 
-    // Pixels of the screen box in the amber of the prompts' key frame (faded over black or white).
+    // Pixels of the screen box in the amber of the prompts' key frame (faded over black or white),
+    // read straight from the display: a look takes milliseconds, so the prompt's few seconds on a
+    // loaded machine still hold many.
     int AmberPixels(const int (&box)[4]) const
     {
-        const std::string text =
-            Tool("import -window root -crop " + std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
-                 std::to_string(box[0]) + "+" + std::to_string(box[1]) + " -depth 8 txt:-");
-        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
+        XImage* image = XGetImage(screen, DefaultRootWindow(screen), box[0], box[1], static_cast<unsigned>(box[2]),
+                                  static_cast<unsigned>(box[3]), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
         int amber = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
-            const int r = std::stoi((*it)[1]);
-            const int g = std::stoi((*it)[2]);
-            const int b = std::stoi((*it)[3]);
-            if (r - b > 60 && r - g > 25)
-                ++amber;
-        }
+        for (int y = 0; y < box[3]; ++y)
+            for (int x = 0; x < box[2]; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int r = static_cast<int>((p >> 16) & 0xff);
+                const int g = static_cast<int>((p >> 8) & 0xff);
+                const int b = static_cast<int>(p & 0xff);
+                if (r - b > 60 && r - g > 25)
+                    ++amber;
+            }
+        XDestroyImage(image);
         return amber;
     }
 
@@ -132,6 +155,8 @@ protected:
         }
         return texts;
     }
+
+    Display* screen = nullptr;
 };
 
 TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheList)
