@@ -24,14 +24,18 @@ function(qrn_library target)
   endif()
 endfunction()
 
-# qrn_test(<target> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
+# qrn_test(<target> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [COST <number>])
 # One GoogleTest executable, registered with CTest. Up to eight of its files
 # compile as one unit (QRN_UNITY_TESTS): a debug, sanitized build spends most
 # of a test file's time generating the test framework's inline code, which one
 # unit generates once. File-local names must therefore differ between the
-# files of one test folder.
+# files of one test folder. COST puts the executable's tests ahead of cheaper ones when CTest has
+# no times of its own yet (a fresh build folder), so the longest do not start last.
 function(qrn_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT DEFINED ARG_COST)
+    set(ARG_COST 0)
+  endif()
   set(sources ${ARG_SOURCES})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -44,11 +48,13 @@ function(qrn_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   include(GoogleTest)
+  # The folders come from the compile definitions above. No ENVIRONMENT here: the discovered tests'
+  # properties are written out one list item at a time, so a list value would split into stray
+  # property names and take the labels and the cost with it.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QRN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QRN_BINARY_DIR=${PROJECT_BINARY_DIR}"
-               LABELS "${ARG_LABELS}")
+    PROPERTIES COST ${ARG_COST} LABELS "${ARG_LABELS}")
 endfunction()
 
 # qrn_bench(<target> SOURCES <files...> DEPS <targets...>)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run the game. Only what is missing.
+# Installs the Debian packages needed to build, test and run the game, and those named as
+# arguments (a script's own tools). Only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14 clang-format-14
   xvfb xauth xdotool imagemagick libgl1-mesa-dri mesa-utils x11-apps
+  "$@"
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Services/FrameParams.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "Framework/Code/Common/UI/UiDump.h"
 #include "Game/Battle/GamePresentation.h"
 #include "Game/Definitions/Base/CutsceneDefinition.h"
 #include "Game/Front/GameStartup.h"
@@ -61,6 +62,18 @@ void Intro::Update(const FrameParams& params)
 {
     if (player_)
         player_->Update(FrameTime{params.step, params.runningTime, false});
+    if (TakeUiDumpRequest())
+        PrintUiDump(DumpUi());
+}
+
+std::vector<std::string> Intro::DumpUi() const
+{
+    const auto* sprite = dynamic_cast<const SpriteCutscenePlayer*>(player_.get());
+    if (sprite == nullptr)
+        return {};
+    const char* phase = sprite->IsLoading() || !sprite->IsStarted() ? "loading" : sprite->IsDone() ? "done" : "playing";
+    const bool prompt = !sprite->IsDone() && sprite->GetPromptTimer() > 0.0f;
+    return {"cutscene " + sprite->GetName() + " " + phase + (prompt ? " prompt=shown" : " prompt=hidden")};
 }
 
 void Intro::Draw(RenderContext& context)

@@ -4,6 +4,7 @@
 // back to their defaults, so the start-up sequence plays "Intro" and then opens the front end. A
 // name that finds no cutscene asks for the successor at once.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
@@ -27,6 +28,10 @@ public:
     void Draw(RenderContext& context) override;
 
     CutscenePlayer* GetPlayer() const { return player_.get(); }
+    // What "Debug.DumpUi" prints at the next update: "cutscene <name> loading|playing|done
+    // prompt=shown|hidden" for a sprite cutscene (keys reach it only while it is playing; the skip
+    // action skips only while the prompt shows), nothing for another player.
+    std::vector<std::string> DumpUi() const;
 
     static constexpr const char* kNameSetting = "Cutscene.Name";
     static constexpr const char* kNextStateSetting = "Cutscene.SystemState";

@@ -570,6 +570,8 @@ std::vector<std::string> Menus::DumpUi() const
         const std::vector<std::string> modal = options->DumpModal();
         lines.insert(lines.end(), modal.begin(), modal.end());
     }
+    if (const auto* credits = dynamic_cast<const CreditsMenu*>(current_.get()))
+        lines.push_back(credits->Dump());
     if (const auto* ranking = dynamic_cast<const RankingMenu*>(current_.get())) {
         const std::vector<std::string> medals = ranking->Dump();
         lines.insert(lines.end(), medals.begin(), medals.end());

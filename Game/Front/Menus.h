@@ -88,8 +88,8 @@ public:
     // slot's campaign has reached.
     static std::string ChooseBackdrop(const ProfileSaves* profiles);
 
-    // What "Debug.DumpUi" prints at the next update: the current menu's items (and the ranking's
-    // medals), then the popup's.
+    // What "Debug.DumpUi" prints at the next update: the current menu's items (and the credits'
+    // skip prompt, the ranking's medals), then the popup's.
     std::vector<std::string> DumpUi() const;
 
     Menu* GetCurrentMenu() const { return current_.get(); }

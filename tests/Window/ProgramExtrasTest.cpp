@@ -1,11 +1,16 @@
 // The front end's extras in the real program: the cutscene replay of a fresh install, the contact
 // channels and the credits, driven by clicks on the items of the UI dump.
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/Window/ProgramFixture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -23,6 +28,21 @@ class ProgramExtrasTest : public ProgramFixture
 {
 protected:
     const char* ProgramName() const override { return "BrevantineTolva"; }
+
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        screen = XOpenDisplay(display_.c_str());
+        ASSERT_NE(screen, nullptr) << display_;
+    }
+    void TearDown() override
+    {
+        if (screen != nullptr)
+            XCloseDisplay(screen);
+        ProgramFixture::TearDown();
+    }
 
     // The front end, from the main menu through the extras to one of theirs, by clicks.
     std::unique_ptr<Child> StartOnExtra(const std::string& item, std::string& window)
@@ -89,21 +109,26 @@ protected:
         return best;
     }
 
-    // Pixels of the screen box in the amber of the prompts' key frame (faded over black or white).
+    // Pixels of the screen box in the amber of the prompts' key frame (faded over black or white),
+    // read straight from the display: a look takes milliseconds, so the prompt's few seconds on a
+    // loaded machine still hold many.
     int AmberPixels(const int (&box)[4]) const
     {
-        const std::string text =
-            Tool("import -window root -crop " + std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
-                 std::to_string(box[0]) + "+" + std::to_string(box[1]) + " -depth 8 txt:-");
-        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
+        XImage* image = XGetImage(screen, DefaultRootWindow(screen), box[0], box[1], static_cast<unsigned>(box[2]),
+                                  static_cast<unsigned>(box[3]), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
         int amber = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), rgb); it != std::sregex_iterator(); ++it) {
-            const int r = std::stoi((*it)[1]);
-            const int g = std::stoi((*it)[2]);
-            const int b = std::stoi((*it)[3]);
-            if (r - b > 60 && r - g > 25)
-                ++amber;
-        }
+        for (int y = 0; y < box[3]; ++y)
+            for (int x = 0; x < box[2]; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int r = static_cast<int>((p >> 16) & 0xff);
+                const int g = static_cast<int>((p >> 8) & 0xff);
+                const int b = static_cast<int>(p & 0xff);
+                if (r - b > 60 && r - g > 25)
+                    ++amber;
+            }
+        XDestroyImage(image);
         return amber;
     }
 
@@ -130,6 +155,8 @@ protected:
         }
         return texts;
     }
+
+    Display* screen = nullptr;
 };
 
 TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheList)
@@ -144,11 +171,25 @@ TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheLis
     EXPECT_EQ(CountText(LastDump(), "Finale"), 0u) << seen;
     ASSERT_TRUE(ClickText(window, "Intro", seen)) << seen;
     // The cutscene plays in the intro state; the first Escape shows the skip prompt, the second skips.
+    // Each is pressed once the dump says the cutscene takes it, and again when the dump shows it
+    // was missed (the prompt still hidden, or gone before the second came).
     ASSERT_TRUE(WaitForLog("State 3 entered", 30s)) << Log();
-    std::this_thread::sleep_for(2s);
-    PressOn(window, "Escape");
-    std::this_thread::sleep_for(500ms);
-    PressOn(window, "Escape");
+    const auto leftTheIntro = [this] {
+        const std::string text = Log();
+        return text.find("State 4 entered", text.find("State 3 entered")) != std::string::npos;
+    };
+    bool skipped = false;
+    for (int press = 0; press < 8 && !skipped && !leftTheIntro(); ++press) {
+        if (!WaitForDumpLine("^cutscene Intro playing ", 60s, seen))
+            break;
+        const bool shown = HasLine(LastDump(), "cutscene Intro playing prompt=shown");
+        PressOn(window, "Escape");
+        if (shown)
+            skipped = WaitForDump(Without("cutscene Intro playing prompt=shown"), 10s, seen) &&
+                      !AnyLineHas(LastDump(), "cutscene Intro playing");
+        else
+            WaitForDumpLine("^cutscene Intro playing prompt=shown$", 10s, seen);
+    }
     // Back in the front end, on the cutscene list again.
     const std::string log = [&] {
         const auto until = std::chrono::steady_clock::now() + 30s;
@@ -192,17 +233,27 @@ TEST_F(ProgramExtrasTest, EachContactButtonLeavesTheMenuAsItWasAndStartsNoProces
 
 TEST_F(ProgramExtrasTest, TheCreditsRiseTheFirstEscapeShowsTheSkipPromptAndTheSecondClosesThem)
 {
+    // The bundle's credits run out in about 20 s; the copy's run for minutes, so a loaded machine's
+    // slow looks still find them open.
+    {
+        const fs::path credits = work_ / "Bundle" / "Language" / "credits.en";
+        const std::string text = ReadText(credits);
+        std::ofstream out(credits, std::ios::app);
+        for (int copy = 0; copy < 8; ++copy)
+            out << "\n" << text;
+    }
     std::string window;
     auto game = StartOnExtra("Credits", window);
     ASSERT_FALSE(HasFailure());
     std::string seen;
-    ASSERT_TRUE(WaitForLog("Menu menu_credits shown", 20s)) << Log();
+    ASSERT_TRUE(WaitForLog("Menu menu_credits shown", 30s)) << Log();
     ASSERT_EQ(TimesShown("menu_extras"), 1u) << Log();
+    ASSERT_TRUE(WaitForDumpLine("^credits prompt=hidden$", 30s, seen)) << seen << Log();
 
     // Two looks a second apart: the text has risen. The first lines need a moment to come up from
     // below the screen.
     int risen = -1;
-    for (int i = 0; i < 20 && risen <= 0; ++i) {
+    for (int i = 0; i < 30 && risen <= 0; ++i) {
         const std::vector<int> before = RowBrightness(kCreditsBox);
         std::this_thread::sleep_for(1s);
         risen = RisenRows(before, RowBrightness(kCreditsBox));
@@ -211,19 +262,44 @@ TEST_F(ProgramExtrasTest, TheCreditsRiseTheFirstEscapeShowsTheSkipPromptAndTheSe
 
     // The first Escape only shows the prompt, whose amber key frame fades in and out again.
     EXPECT_EQ(AmberPixels(kPromptBox), 0) << "a prompt before any key";
-    // Looked for by time, not by a count of screenshots. Under load a key can be lost before the
-    // window has it: while the credits still show, Escape is pressed again after 5 s without a prompt.
+    const auto promptShown = [&seen, this] { return WaitForDumpLine("^credits prompt=shown$", 20s, seen); };
+    const auto stillOpen = [this] { return TimesShown("menu_extras") == 1u; };
+    // Escape while the credits say the prompt is hidden, until they say it shows: a key the window
+    // missed is pressed again.
+    const auto showThePrompt = [&] {
+        for (int press = 0; press < 5 && stillOpen(); ++press) {
+            if (!WaitForDumpLine("^credits prompt=", 20s, seen))
+                return false;
+            if (HasLine(LastDump(), "credits prompt=shown"))
+                return true;
+            PressOn(window, "Escape");
+            if (promptShown())
+                return true;
+        }
+        return false;
+    };
+    // The screen is looked at while the credits say the prompt shows; a prompt that faded before a
+    // look caught it is shown again by another Escape.
     bool prompted = false;
-    for (int press = 0; press < 3 && !prompted && TimesShown("menu_extras") == 1u; ++press) {
-        PressOn(window, "Escape");
-        const auto promptEnd = std::chrono::steady_clock::now() + 5s;
-        while (!prompted && std::chrono::steady_clock::now() < promptEnd)
+    for (int round = 0; round < 5 && !prompted && stillOpen(); ++round) {
+        ASSERT_TRUE(showThePrompt()) << "the credits never showed the prompt: " << seen << Log();
+        ASSERT_TRUE(stillOpen()) << "the first Escape closed the credits: " << Log();
+        do
             prompted = AmberPixels(kPromptBox) > 0;
+        while (!prompted && WaitForDumpLine("^credits prompt=shown$", 1s, seen));
     }
     ASSERT_TRUE(prompted) << "the \"Skip\" prompt never showed: " << Log();
     EXPECT_EQ(TimesShown("menu_extras"), 1u) << "the first Escape closed the credits: " << Log();
-    PressOn(window, "Escape");
-    EXPECT_TRUE(WaitForDumpLine(TextPattern("Cutscenes") + "$", 20s, seen)) << "back to the extras: " << seen;
+
+    // The second Escape, while the prompt shows, closes them. One that came after the prompt had
+    // gone shows it again, and is followed by another.
+    bool closed = false;
+    for (int press = 0; press < 5 && !closed && stillOpen(); ++press) {
+        ASSERT_TRUE(showThePrompt()) << "the credits never showed the prompt again: " << seen << Log();
+        PressOn(window, "Escape");
+        closed = WaitForDumpLine(TextPattern("Cutscenes") + "$", 20s, seen);
+    }
+    EXPECT_TRUE(closed) << "back to the extras: " << seen;
     EXPECT_EQ(TimesShown("menu_extras"), 2u) << Log();
 
     QuitWithAltF4(window, *game);

@@ -240,12 +240,13 @@ protected:
 
     std::vector<std::string> Environment(bool withDisplay) const
     {
-        std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
-                                        "HOME=" + work_.string(),
+        std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")), "HOME=" + work_.string(),
                                         "XDG_DATA_HOME=" + (work_ / "data").string(),
                                         "XDG_RUNTIME_DIR=" + work_.string(),
-                                        "LIBGL_ALWAYS_SOFTWARE=1",
-                                        "SDL_AUDIODRIVER=dummy"};
+                                        // No session bus: neither the desktop's nor one that libdbus
+                                        // would start for the test display.
+                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (work_ / "no_session_bus").string(),
+                                        "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"};
         if (withDisplay)
             env.push_back("DISPLAY=" + display_);
         // OpenAL Soft's silent backend unless a test chose the output.

@@ -280,10 +280,9 @@ TEST_F(ProgramWindowTest, ADebugEncounterIsBuiltAndDocksAndAltF4QuitsCleanly)
     ASSERT_FALSE(window.empty()) << Log();
     std::string seen;
     ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
-    // Once the briefing is accepted the battle runs on its own for ten seconds: both ships are built
-    // at once and the enemy's docks after its five-second approach.
-    std::this_thread::sleep_for(10s);
-    WaitForLog("enemy ship docked", 30s);
+    // Once the briefing is accepted the battle runs on its own: both ships are built at once and the
+    // enemy's docks after its five-second approach.
+    WaitForLog("enemy ship docked", 60s);
     const std::string log = Log();
     EXPECT_NE(log.find("player ship built"), std::string::npos) << log;
     EXPECT_NE(log.find("enemy ship built"), std::string::npos) << log;

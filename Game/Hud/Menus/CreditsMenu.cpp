@@ -100,6 +100,11 @@ float CreditsMenu::ItemWidth(int32_t columnCount) const
     return std::max(frame.width / static_cast<float>(columnCount) - 2.0f * kColumnMargin, 1.0f);
 }
 
+std::string CreditsMenu::Dump() const
+{
+    return skipTimer > 0.0f ? "credits prompt=shown" : "credits prompt=hidden";
+}
+
 void CreditsMenu::LoadCredits()
 {
     std::string path;

@@ -42,6 +42,10 @@ public:
     // The width of one text for that many columns over the frame.
     float ItemWidth(int32_t columnCount) const;
 
+    // "credits prompt=shown" while the skip prompt is up (the skip action then closes the
+    // credits), else "credits prompt=hidden".
+    std::string Dump() const;
+
     bool* logoHidden;
     float scroll = 0.0f;
     float speed = kNormalSpeed;

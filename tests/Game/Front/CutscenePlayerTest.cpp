@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "Framework/Code/Common/Engine/ProgramServices.h"
+#include "Framework/Code/Common/Engine/StateSwitch.h"
 #include "Framework/Code/Common/Engine/System.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
 #include "Framework/Code/Common/Graphics/Sprite.h"
 #include "Framework/Code/Common/Graphics/ViewProjection.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Game/Front/Intro.h"
 #include "Game/Front/LoadingMenu.h"
 
 #include "tests/Framework/Engine/RecordingBatches.h"
@@ -173,6 +175,28 @@ TEST_F(CutscenePlayerTest, AMissingSetFinishesAtTheNextUpdateOnce)
     player->Draw(context);
     ASSERT_EQ(primitives.flushes.size(), 1u);
     EXPECT_EQ(primitives.flushes[0].commands[0].vertices[0].color.value, PackedColor(0, 0, 0, 255).value);
+}
+
+// The intro state's dump follows its player: loading, then playing (keys reach it) with the skip
+// prompt hidden until a key shows it, then done once skipped, when no prompt is drawn.
+TEST_F(CutscenePlayerTest, TheIntroStatesDumpSaysWhetherItPlaysAndWhetherTheSkipPromptShows)
+{
+    Start();
+    Intro intro([](const StateRequest&) { return 0; }, &content_.components);
+    auto* player = dynamic_cast<SpriteCutscenePlayer*>(intro.GetPlayer());
+    ASSERT_NE(player, nullptr);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(intro.DumpUi(), (Lines{"cutscene Intro loading prompt=hidden"}));
+    player->Start(std::move(*SpriteCutscenePlayer::Load(content_.components.assetHandler, content_.components.fontSet,
+                                                        Definition("Intro"))));
+    RunToPlaying(*player);
+    EXPECT_EQ(intro.DumpUi(), (Lines{"cutscene Intro playing prompt=hidden"}));
+    UserInput first = Pressing(SpriteCutscenePlayer::kSkipAction);
+    intro.HandleInput(first);
+    EXPECT_EQ(intro.DumpUi(), (Lines{"cutscene Intro playing prompt=shown"}));
+    UserInput second = Pressing(SpriteCutscenePlayer::kSkipAction);
+    intro.HandleInput(second);
+    EXPECT_EQ(intro.DumpUi(), (Lines{"cutscene Intro done prompt=hidden"}));
 }
 
 TEST_F(CutscenePlayerTest, TheFirstInputOnlyShowsThePromptAndCancelThenSkips)

@@ -272,6 +272,8 @@ TEST_F(GameStatesTestMachine, AStateAskingOnEveryUpdateSwitchesOnce)
     EXPECT_EQ(created_[5], 0);
 }
 
+// A debug build's assertion: the optimised build does not check the thread.
+#ifndef NDEBUG
 TEST_F(GameStatesTestMachine, ARequestFromAWorkerThreadIsAProgrammerError)
 {
     EXPECT_DEATH(
@@ -281,6 +283,7 @@ TEST_F(GameStatesTestMachine, ARequestFromAWorkerThreadIsAProgrammerError)
         },
         "off the main thread");
 }
+#endif
 
 } // namespace game_states_test
 } // namespace qrn

@@ -306,6 +306,9 @@ TEST_F(MenusStateTest, AtTheEndOfTheGameTheCreditsCloseIntoTheRankingWhoseCloseB
     Enter();
     ASSERT_NE(dynamic_cast<CreditsMenu*>(state_->GetCurrentMenu()), nullptr)
         << "the end of the game opens on the credits";
+    const std::vector<std::string> credits = state_->DumpUi();
+    EXPECT_NE(std::find(credits.begin(), credits.end(), "credits prompt=hidden"), credits.end())
+        << "the dump shows the credits' skip prompt";
     // Without an outro the credits close at once; the ranking takes over at the next update.
     state_->GetCurrentMenu()->RequestClose();
     state_->Update(FrameParams{0.016f});

@@ -5,6 +5,8 @@
 namespace qrn {
 namespace {
 
+// The debug form; AssertReleaseFormTest.cpp checks the release form, which evaluates nothing.
+#ifndef NDEBUG
 TEST(QrnAssert, HoldingConditionIsEvaluatedOnceAndGoesOn)
 {
     int evaluations = 0;
@@ -12,7 +14,6 @@ TEST(QrnAssert, HoldingConditionIsEvaluatedOnceAndGoesOn)
     EXPECT_EQ(evaluations, 1);
 }
 
-#ifndef NDEBUG
 TEST(QrnAssertDeathTest, BrokenConditionStopsWithConditionMessageAndPlace)
 {
     const int slots = 3;

@@ -400,13 +400,14 @@ TEST(ParticleEffectInstance, FinishedAndRestart)
     Rig tree("", Effect("c", Param("EmitterSpawnRate", "0") + Param("EmitterCount", "2") + Param("ParticleLife", "9")),
              "Group");
     tree.Step(0.1f);
-    const ParticleEffect* child = tree.effect->GetChildren()[0].get();
+    // Held here, the first child keeps its address, which a rebuilt one could otherwise reuse.
+    const std::shared_ptr<ParticleEffect> child = tree.effect->GetChildren()[0];
     tree.effect->Init();
-    EXPECT_EQ(tree.effect->GetChildren()[0].get(), child);
+    EXPECT_EQ(tree.effect->GetChildren()[0], child);
     EXPECT_EQ(child->GetParticles().size(), 2u);
     tree.effect->Reset();
     tree.effect->Init();
-    EXPECT_NE(tree.effect->GetChildren()[0].get(), child);
+    EXPECT_NE(tree.effect->GetChildren()[0], child);
     EXPECT_EQ(tree.effect->GetChildren()[0]->GetParticles().size(), 0u);
     // The children share the root's common block: moving the root moves their emission point.
     tree.effect->SetPosition({30.0f, 40.0f});

@@ -143,6 +143,8 @@ bool StartWindow(std::string& why)
         if (!driver.empty())
             dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The window is on a display of its own, and SDL stays off the desktop's session bus.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (s.root / "no_session_bus").string()).c_str(), 1);
         if (!StartXvfb(s)) {
             s.why = "Xvfb is missing or no display could be started";
         } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -240,12 +240,18 @@ TEST(CreditsMenuTest, SkipNeedsThePromptShown)
     auto menu = std::make_shared<CreditsMenu>(&content.Components(), nullptr);
     EXPECT_EQ(menu->skipAction, "menu_cancel");
     UserInput first = test::FrontMenuContent::Pressing("menu_cancel");
+    EXPECT_EQ(menu->Dump(), "credits prompt=hidden");
     menu->HandleInput(first);
     EXPECT_FLOAT_EQ(menu->skipTimer, 3.0f);
     EXPECT_FALSE(menu->closed) << "the first press only shows the prompt";
-    for (int i = 0; i < 31; ++i)
+    EXPECT_EQ(menu->Dump(), "credits prompt=shown");
+    for (int i = 0; i < 29; ++i)
+        menu->Update(FrameParams{kCreditsStep, kCreditsStep, false});
+    EXPECT_EQ(menu->Dump(), "credits prompt=shown") << "still up at 2.9 s";
+    for (int i = 0; i < 2; ++i)
         menu->Update(FrameParams{kCreditsStep, kCreditsStep, false});
     EXPECT_FLOAT_EQ(menu->skipTimer, 0.0f);
+    EXPECT_EQ(menu->Dump(), "credits prompt=hidden");
     UserInput late = test::FrontMenuContent::Pressing("menu_cancel");
     menu->HandleInput(late);
     EXPECT_FALSE(menu->closed) << "the prompt had gone";
