@@ -91,8 +91,10 @@ void AiTurnSimulator::RunUnit(Actor& unit)
     if (unit.aiOrder.active && !HasUnfinishedStep(world_->sequenceQueue))
         CarryOutOrder(unit, cameraReady);
     if (unit.aiTurnState == 2 && !unit.aiOrder.active && !unit.currentAction &&
-        (cameraReady || !unit.GetActorDefinition().GuardCameraFocus))
-        SelectAction(unit, "guard");
+        (cameraReady || !unit.GetActorDefinition().GuardCameraFocus) && !SelectAction(unit, "guard")) {
+        // A unit without a guard action has nothing more to do: it would otherwise hold the turn.
+        tactics_->FinishUnit(unit);
+    }
 }
 
 void AiTurnSimulator::CarryOutOrder(Actor& unit, bool cameraReady)

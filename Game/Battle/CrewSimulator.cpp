@@ -278,6 +278,9 @@ void CrewSimulator::ShuffleByPriority(std::vector<PlayerStart>& positions, Short
 void CrewSimulator::WalkCrewToBoardingPositions()
 {
     std::vector<PlayerStart> positions = CollectBoardingPositions();
+    if (positions.empty() && !world_->crewIds.empty())
+        LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
+                "Crew: patch '" + EncounterPatchName() + "' has no crew positions; the crew stays on its own ship");
     ShuffleByPriority(positions, Random15());
     TacticsController& tactics = simulator_->GetTacticsController();
     for (std::int32_t id : world_->crewIds) {
@@ -303,6 +306,14 @@ void CrewSimulator::WalkCrewToBoardingPositions()
     }
 }
 
+std::string CrewSimulator::EncounterPatchName() const
+{
+    if (world_->encounter == nullptr)
+        return "";
+    const LevelGenerationSettings& settings = world_->encounter->GeneratorDefinition;
+    return settings.SpecificPatch != "" ? settings.SpecificPatch.str() : world_->encounter->Name.str();
+}
+
 void CrewSimulator::PlaceCrew()
 {
     const std::vector<PlayerStart> positions = CollectBoardingPositions();
@@ -315,14 +326,10 @@ void CrewSimulator::PlaceCrew()
         unit->alerted = true;
     }
     if (placed < world_->crewIds.size()) {
-        std::string patch;
-        if (world_->encounter != nullptr) {
-            const LevelGenerationSettings& settings = world_->encounter->GeneratorDefinition;
-            patch = settings.SpecificPatch != "" ? settings.SpecificPatch.str() : world_->encounter->Name.str();
-        }
         LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
-                "Crew: patch '" + patch + "' has " + std::to_string(positions.size()) + " crew positions for " +
-                    std::to_string(world_->crewIds.size()) + " crew members; the rest stay where they are");
+                "Crew: patch '" + EncounterPatchName() + "' has " + std::to_string(positions.size()) +
+                    " crew positions for " + std::to_string(world_->crewIds.size()) +
+                    " crew members; the rest stay where they are");
     }
 }
 

@@ -142,6 +142,8 @@ private:
     // The character's points in each level category become the threshold of its recruit level,
     // through the experience member so that the cap and the perks follow.
     void SetRecruitLevels(Actor& unit, const PersonaDefinition& persona);
+    // The running encounter's fixed patch, or its name for a generated ship; empty outside one.
+    std::string EncounterPatchName() const;
 
     Simulator* simulator_;
     World* world_;

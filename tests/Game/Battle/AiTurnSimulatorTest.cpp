@@ -12,6 +12,7 @@
 #include "Game/Battle/AI/OrderPlanner.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/AiTurnSimulator.h"
+#include "Game/Battle/TurnSimulator.h"
 #include "Game/Definitions/Battle/AIDefinition.h"
 #include "Game/Definitions/Battle/ActionDefinition.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
@@ -258,6 +259,22 @@ TEST_F(AiTurnSimulatorTest, AnOrderThatCannotBeCarriedOutEndsInGuard)
         RunUnit(unit);
         EXPECT_EQ(unit.GetCurrentActionName(), c.selected) << c.name;
         EXPECT_FALSE(unit.aiOrder.active) << c.name;
+    }
+}
+
+// A unit that cannot guard once its order is done ends its turn, with its action points and
+// movement left, so the faction's turn goes on.
+TEST_F(AiTurnSimulatorTest, AUnitWithoutGuardEndsItsTurnAfterItsOrder)
+{
+    for (const AIOrderKind kind : {AIOrderKind::Idle, AIOrderKind::Fire}) {
+        Actor& unit = AddEnemy(static_cast<int>(kind), 1, {"walk", "melee"});
+        Order(unit, kind, {static_cast<int>(kind), 1});
+        CameraOn(unit);
+        RunUnit(unit);
+        EXPECT_EQ(unit.currentAction, nullptr);
+        EXPECT_FALSE(unit.aiOrder.active);
+        EXPECT_TRUE(TurnSimulator::HasNothingLeft(unit));
+        EXPECT_FALSE(tactics->GetActions().CanAct(unit));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/ShortRandom.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Battle/AvailabilitySimulator.h"
 #include "Game/Battle/CrewSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
@@ -443,6 +444,42 @@ TEST_F(CrewSimulatorTest, PlacingMoreCrewThanBoardingPositionsLeavesTheRestInPla
     EXPECT_EQ(crew[2]->GetPosition(), before[2]);
     world.playerShipId = playerShip;
     ship.PlayerStarts = saved;
+}
+
+// A ship without crew positions cannot take the crew aboard: the boarding says so, naming the
+// patch, and leaves the crew where it stands.
+TEST_F(CrewSimulatorTest, BoardingAShipWithoutCrewPositionsIsReported)
+{
+    std::vector<std::string> warnings;
+    LogHandler log;
+    log.AddListener(
+        boost::format("%1%"), [&](const std::string& line, LogHandler::LevelType) { warnings.push_back(line); }, 0,
+        LogHandler::LevelWarning);
+    session.pendingEncounter = std::make_shared<EncounterRequest>();
+    session.pendingEncounter->EncounterName = "cowbot_outpost";
+    double clock = 0.0;
+    for (int step = 0; step < 1600 && world.encounterPhase != EncounterState::Battle; ++step) {
+        clock += 1.0 / 60.0;
+        simulator.Update({1.0f / 60.0f, clock, false});
+    }
+    ASSERT_EQ(world.encounterPhase, EncounterState::Battle);
+    Entity* ship = world.registry.Find(world.enemyShipId);
+    ASSERT_TRUE(ship != nullptr && ship->type == EntityType::TileMap);
+    auto* enemy = static_cast<TileMap*>(ship);
+    Actor* captain = world.registry.FindActor(world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    world.crewIds = {static_cast<std::int32_t>(captain->id.value)};
+
+    warnings.clear();
+    Crew().WalkCrewToBoardingPositions();
+    EXPECT_TRUE(warnings.empty());
+
+    enemy->PlayerStarts.clear();
+    captain->locomotion.path = {};
+    Crew().WalkCrewToBoardingPositions();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("patch 'outpost_small' has no crew positions"), std::string::npos) << warnings[0];
+    EXPECT_FALSE(captain->locomotion.HasPath());
 }
 
 // Once the outpost is boarded, the crew walks to the boarding position of the highest Priority,

@@ -241,9 +241,10 @@ TEST_P(HeadlessBattleTest, TheRequestedEncounterIsBuiltAndDocksBesideThePlayersS
     for (int step = 0; step < 1200 && b.world.encounterPhase != EncounterState::Battle; ++step)
         b.Step();
     EXPECT_EQ(b.world.encounterPhase, EncounterState::Battle);
-    // A ship with boarding positions has the captain aboard; one without leaves him where he is.
+    // Every sample ship has boarding positions beside its docking door: the captain is aboard.
+    EXPECT_FALSE(enemy->PlayerStarts.empty());
     ASSERT_NE(unit.locomotion.node, nullptr);
-    EXPECT_EQ(unit.locomotion.node->graph, enemy->PlayerStarts.empty() ? &ship->SearchGraph : &enemy->SearchGraph);
+    EXPECT_EQ(unit.locomotion.node->graph, &enemy->SearchGraph);
     EXPECT_EQ(b.session.GetGameState(), GameState::Tactics);
     EXPECT_EQ(b.modes, (std::vector<GameState>{GameState::Roaming, GameState::Tactics}));
     EXPECT_EQ(b.CountSounds("docking_impact"), 1);
