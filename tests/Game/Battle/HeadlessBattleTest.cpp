@@ -1231,6 +1231,24 @@ TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKil
     ASSERT_EQ(shown[0]->entries.size(), 1u);
     EXPECT_EQ(shown[0]->entries[0].name, "loot_master");
     EXPECT_FALSE(shown[0]->entries[0].children.empty());
+
+    // The evacuation ship brings the crew home: it docks beside the own ship, and the captain walks
+    // from it to the ready room and stands there, on the own ship's floor.
+    for (int step = 0; step < 1800 && !b.world.evacFinished; ++step)
+        b.Step();
+    ASSERT_TRUE(b.world.evacFinished);
+    const TileMap* home = b.Map(b.world.playerShipId);
+    ASSERT_NE(home, nullptr);
+    Actor* captain = b.world.registry.GetActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    const iVector2 slot = b.simulator.GetCrewSimulator().FindReadyRoomSlot(*captain);
+    EXPECT_EQ(b.world.GetTileMapAt(slot), home);
+    for (int step = 0; step < 1800 && captain->GetTilePosition() != slot; ++step)
+        b.Step();
+    EXPECT_EQ(captain->GetTilePosition(), slot);
+    EXPECT_EQ(b.world.GetTileMapAt(captain->GetTilePosition()), home);
+    ASSERT_NE(captain->locomotion.node, nullptr);
+    EXPECT_TRUE(captain->locomotion.node->IsStandable());
 }
 
 } // namespace
