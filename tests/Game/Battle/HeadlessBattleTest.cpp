@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/LootList.h"
 #include "Game/Battle/Sequence.h"
@@ -365,6 +367,39 @@ TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
     b.session.persistent->CampaignRestart = true;
     b.simulator.BeginLevel();
     EXPECT_FALSE(b.session.persistent->TutorialsOff);
+}
+
+// The own ship's map console stands on its floor beside the captain's start: the captain walks
+// there, and using it opens the space map.
+TEST_F(HeadlessRequestTest, TheOwnShipsMapConsoleIsAWalkFromTheStart)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    const TileMap* ship = b.Map(b.world.playerShipId);
+    ASSERT_NE(ship, nullptr);
+    std::vector<GameObject*> consoles;
+    for (const auto& [id, entity] : b.world.registry.View(EntityType::GameObject)) {
+        auto& object = static_cast<GameObject&>(*entity);
+        if (object.GetDefinition().Name == "map_console")
+            consoles.push_back(&object);
+    }
+    ASSERT_EQ(consoles.size(), 1u);
+    GameObject& console = *consoles[0];
+    const iVector2 at = console.GetTilePosition();
+    EXPECT_EQ(b.world.GetTileMapAt(at), ship);
+    Actor* captain = b.world.registry.GetActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    const iVector2 start = captain->GetTilePosition();
+    EXPECT_EQ(start.y, at.y);
+    EXPECT_LE(std::abs(start.x - at.x), 2);
+    ASSERT_TRUE(b.simulator.GetTacticsController().OrderWalkTo(*captain, at, true));
+    for (int step = 0; step < 600 && captain->GetTilePosition() != at; ++step)
+        b.Step();
+    EXPECT_EQ(captain->GetTilePosition(), at);
+    EXPECT_EQ(b.mapOpens, 0);
+    EXPECT_TRUE(b.simulator.GetInteractionSimulator().CanInteract(captain->id, console.id, 2, true, false, false));
+    EXPECT_EQ(b.mapOpens, 1);
+    EXPECT_TRUE(b.session.mapOpen);
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
