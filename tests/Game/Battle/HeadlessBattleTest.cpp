@@ -15,6 +15,8 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
@@ -26,6 +28,7 @@
 #include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/LootList.h"
+#include "Game/Battle/ModalSimulator.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
@@ -36,6 +39,7 @@
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Items/LootDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -47,6 +51,7 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
@@ -400,6 +405,52 @@ TEST_F(HeadlessRequestTest, TheOwnShipsMapConsoleIsAWalkFromTheStart)
     EXPECT_TRUE(b.simulator.GetInteractionSimulator().CanInteract(captain->id, console.id, 2, true, false, false));
     EXPECT_EQ(b.mapOpens, 1);
     EXPECT_TRUE(b.session.mapOpen);
+}
+
+// The quartermaster's crate, answered yes: the price is taken and the crate given, whose coins
+// are added at once; short of the price the answer is -1 and nothing changes hands. The question
+// names the price in the money the HUD shows.
+TEST_F(HeadlessRequestTest, TheQuartermastersCrateTakesItsPriceAndGivesTheCrate)
+{
+    BuildItemRegistry();
+    struct ClearRegistry
+    {
+        ~ClearRegistry() { ItemRegistry::Clear(); }
+    } clearRegistry;
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    const std::int32_t crateCoins = TableOf<LootDefinition>().Get("loot_crate_small").Money;
+    ASSERT_GT(crateCoins, 0);
+    struct Case
+    {
+        const char* name;
+        std::int32_t money;
+        std::int32_t answer;
+        std::int32_t heard;
+        std::int32_t left;
+    };
+    const Case cases[] = {
+        {"yes with the price", 80, 1, 1, 80 - 50 + crateCoins},
+        {"yes short of the price", 49, 1, -1, 49},
+        {"no", 80, 0, 0, 80},
+    };
+    ModalSimulator& modal = b.simulator.GetModalSimulator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.session.persistent->Stash.Money = c.money;
+        std::int32_t heard = 7;
+        modal.Show("modal_buy_supplies", [&heard](std::int32_t answer) { heard = answer; });
+        modal.OnAnswer(c.answer);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(b.session.persistent->Stash.Money, c.left);
+    }
+    SettingsHandler settings;
+    settings.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary, SettingVisibility::Internal);
+    LocalizationHandler strings;
+    strings.SelectLanguage("Language");
+    EXPECT_NE(FormatLocalized("modal_buy_supplies_text", "50").find(FormatLocalized("term_money", "50")),
+              std::string::npos)
+        << FormatLocalized("modal_buy_supplies_text", "50");
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
