@@ -1335,6 +1335,33 @@ TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKil
     EXPECT_EQ(b.world.GetTileMapAt(captain->GetTilePosition()), home);
     ASSERT_NE(captain->locomotion.node, nullptr);
     EXPECT_TRUE(captain->locomotion.node->IsStandable());
+    for (int step = 0; step < 600 && !b.world.sequenceQueue.empty(); ++step)
+        b.Step();
+
+    // Saved there and continued, the captain stands on the own ship and walks to its map console.
+    OutputArchive output(1024);
+    b.world.Save(output);
+    b.simulator.GetEntitySimulator().SaveEntities(output);
+    const std::vector<std::uint8_t> bytes = BytesOf(output);
+    auto loaded = std::make_unique<Battle>();
+    loaded->session.SetGameState(GameState::Roaming);
+    InputArchive input(bytes);
+    loaded->simulator.OnWorldLoaded(input);
+    const TileMap* loadedHome = loaded->Map(loaded->world.playerShipId);
+    ASSERT_NE(loadedHome, nullptr);
+    Actor* continued = loaded->world.registry.GetActor(loaded->world.playerActorId);
+    ASSERT_NE(continued, nullptr);
+    EXPECT_EQ(loaded->world.GetTileMapAt(continued->GetTilePosition()), loadedHome);
+    const GameObject* console = nullptr;
+    for (const auto& [id, entity] : loaded->world.registry.View(EntityType::GameObject))
+        if (static_cast<const GameObject&>(*entity).GetDefinition().Name == "map_console")
+            console = static_cast<const GameObject*>(entity);
+    ASSERT_NE(console, nullptr);
+    const iVector2 consoleTile = console->GetTilePosition();
+    ASSERT_TRUE(loaded->simulator.GetTacticsController().OrderWalkTo(*continued, consoleTile, true));
+    for (int step = 0; step < 900 && continued->GetTilePosition() != consoleTile; ++step)
+        loaded->Step();
+    EXPECT_EQ(continued->GetTilePosition(), consoleTile);
 }
 
 } // namespace
