@@ -466,7 +466,10 @@ void EvacuationSimulator::ArriveShip(SequenceEvac& step, float dt)
     step.elapsed += dt;
     const float progress = step.moveTime > 0.0f ? step.elapsed / step.moveTime : 1.0f;
     const float t = std::clamp(progress, 0.0f, 1.0f);
-    ship->SetPosition(step.moveFrom + (step.moveTo - step.moveFrom) * EvaluateEasing(EasingType::SmoothQuadratic, t));
+    // The ship keeps its place and its path graph while it flies in, as a docking ship does: only
+    // where it is drawn moves, and the crew aboard with it.
+    ship->ReferencePosition =
+        step.moveFrom + (step.moveTo - step.moveFrom) * EvaluateEasing(EasingType::SmoothQuadratic, t);
     if (progress > 1.0f) {
         step.state = EvacState::State6;
         world_->PlaySound(mapped_const_string_ref::Intern("docking_ambience_small"), 1.0f, 1.0f);
@@ -510,7 +513,7 @@ void EvacuationSimulator::PlaceCrewOnShip(SequenceEvac& step, TileMap& ship)
                   ClampIntoView(centre.y, bounds.y, bounds.y + bounds.height, visible.height * 0.5f)};
     step.moveTo = ship.GetPosition();
     step.moveFrom = step.moveTo - fpVector2{kEvacArriveDistance, 0.0f};
-    ship.SetPosition(step.moveFrom);
+    ship.ReferencePosition = step.moveFrom;
     step.elapsed = 0.0f;
     step.moveTime = kEvacArriveSeconds;
 }

@@ -6,6 +6,10 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Services/SafeFormat.h"
 #include "Framework/Code/Common/UI/Popup.h"
+#include "Game/Battle/Simulator.h"
+#include "Game/Battle/SimulatorPorts.h"
+#include "Game/Definitions/Items/ItemDefinition.h"
+#include "Game/Definitions/Items/LootTables.h"
 #include "Game/Definitions/Mission/ModalDefinition.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Rules/LocalizedText.h"
@@ -16,6 +20,8 @@ namespace {
 
 constexpr const char* kQuestionType = "question";
 constexpr const char* kMoneyRequirement = "Money";
+constexpr const char* kLootEffect = "Loot";
+constexpr const char* kNameProperty = "Name";
 constexpr const char* kValueProperty = "Value";
 constexpr const char* kModalsFile = "Definitions/modals.xml";
 // The popups' float parameter: no timed lock.
@@ -42,7 +48,7 @@ std::size_t CountPlaceholders(const std::string& text)
     return seen.size();
 }
 
-std::int32_t RequiredMoney(const ModalDefinition& modal, const std::string& value)
+std::int32_t MoneyValue(const ModalDefinition& modal, const std::string& value)
 {
     std::int32_t money = 0;
     const char* first = value.data();
@@ -50,7 +56,7 @@ std::int32_t RequiredMoney(const ModalDefinition& modal, const std::string& valu
     const auto [end, error] = std::from_chars(first, last, money);
     if (value.empty() || error != std::errc() || end != last)
         ThrowAssertReleaseError("Modal '" + modal.Name.str() + "' (" + kModalsFile + "): the " + kMoneyRequirement +
-                                " requirement's " + kValueProperty + " '" + value + "' is not an integer");
+                                " entry's " + kValueProperty + " '" + value + "' is not an integer");
     return money;
 }
 
@@ -97,12 +103,36 @@ void ModalSimulator::OnAnswer(std::int32_t answer)
             if (requirement.Name != kMoneyRequirement)
                 continue;
             const auto value = requirement.Properties.find(kValueProperty);
-            if (money < RequiredMoney(definition, value != requirement.Properties.end() ? value->second : ""))
+            if (money < MoneyValue(definition, value != requirement.Properties.end() ? value->second : ""))
                 answer = -1;
         }
     }
+    ApplyEffects(definition, answer);
     if (answer_)
         answer_(answer);
+}
+
+void ModalSimulator::ApplyEffects(const ModalDefinition& definition, std::int32_t answer)
+{
+    const auto effects = definition.ResponseEffects.find(answer);
+    Persistent* campaign = CampaignOf(*world_);
+    if (effects == definition.ResponseEffects.end() || campaign == nullptr)
+        return;
+    for (const ModalResponseEntry& effect : effects->second) {
+        if (effect.Name == kMoneyRequirement) {
+            const auto value = effect.Properties.find(kValueProperty);
+            campaign->Stash.Money += MoneyValue(definition, value != effect.Properties.end() ? value->second : "");
+        } else if (effect.Name == kLootEffect) {
+            const auto name = effect.Properties.find(kNameProperty);
+            const std::string loot = name != effect.Properties.end() ? name->second : "";
+            const LootTableEntry& entry = ItemDefinition::GetByName(loot);
+            if (entry.Loot == nullptr && entry.Item == nullptr)
+                ThrowAssertReleaseError("Modal '" + definition.Name.str() + "' (" + kModalsFile + "): the " +
+                                        kLootEffect + " entry's " + kNameProperty + " '" + loot +
+                                        "' names no loot or item");
+            simulator_->GetLoot().GiveItem(entry);
+        }
+    }
 }
 
 } // namespace qrn

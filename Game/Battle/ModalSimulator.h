@@ -9,6 +9,7 @@
 
 namespace qrn {
 
+class ModalDefinition;
 class Simulator;
 class World;
 
@@ -25,14 +26,17 @@ public:
 
     // The definition must exist. Nothing shows without a popup queue.
     void Show(const std::string& modal, std::function<void(std::int32_t)> answer);
-    // An answer whose "Money" requirement the campaign cannot pay becomes -1.
+    // An answer whose "Money" requirement the campaign cannot pay becomes -1; the effects of the
+    // answer it then is ("Money" added, "Loot" granted) apply before the caller hears it.
     void OnAnswer(std::int32_t answer);
     // The modal waiting for its answer; empty when none.
     const std::string& GetOpenModal() const { return open_; }
 
 private:
-    [[maybe_unused]] Simulator* simulator_; // not owned
-    World* world_;                          // not owned
+    void ApplyEffects(const ModalDefinition& definition, std::int32_t answer);
+
+    Simulator* simulator_; // not owned
+    World* world_;         // not owned
     EventConnection connection_;
     std::function<void(std::int32_t)> answer_;
     std::string open_;

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Framework/Code/Common/Core/DefinitionTable.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Input/UserInput.h"
+#include "Framework/Code/Common/Services/LocalizationHandler.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Game/Battle/ActorActionSimulator.h"
 #include "Game/Battle/BattleStandIns.h"
 #include "Game/Battle/CombatSimulator.h"
@@ -23,8 +26,10 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/LootList.h"
+#include "Game/Battle/ModalSimulator.h"
 #include "Game/Battle/Sequence.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/Simulator.h"
@@ -35,6 +40,7 @@
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Items/HatDefinition.h"
 #include "Game/Definitions/Items/ItemRegistry.h"
+#include "Game/Definitions/Items/LootDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Definitions/Mission/QuestDefinition.h"
@@ -46,6 +52,7 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/MapChains.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/GameObject.h"
 #include "Game/World/TileMap.h"
@@ -368,6 +375,85 @@ TEST_F(HeadlessRequestTest, TheLevelStartBuildsThePlayersShipOnce)
     b.session.persistent->CampaignRestart = true;
     b.simulator.BeginLevel();
     EXPECT_FALSE(b.session.persistent->TutorialsOff);
+}
+
+// The own ship's map console stands on its floor beside the captain's start: the captain walks
+// there, and using it opens the space map.
+TEST_F(HeadlessRequestTest, TheOwnShipsMapConsoleIsAWalkFromTheStart)
+{
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    const TileMap* ship = b.Map(b.world.playerShipId);
+    ASSERT_NE(ship, nullptr);
+    std::vector<GameObject*> consoles;
+    for (const auto& [id, entity] : b.world.registry.View(EntityType::GameObject)) {
+        auto& object = static_cast<GameObject&>(*entity);
+        if (object.GetDefinition().Name == "map_console")
+            consoles.push_back(&object);
+    }
+    ASSERT_EQ(consoles.size(), 1u);
+    GameObject& console = *consoles[0];
+    const iVector2 at = console.GetTilePosition();
+    EXPECT_EQ(b.world.GetTileMapAt(at), ship);
+    Actor* captain = b.world.registry.GetActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    const iVector2 start = captain->GetTilePosition();
+    EXPECT_EQ(start.y, at.y);
+    EXPECT_LE(std::abs(start.x - at.x), 2);
+    ASSERT_TRUE(b.simulator.GetTacticsController().OrderWalkTo(*captain, at, true));
+    for (int step = 0; step < 600 && captain->GetTilePosition() != at; ++step)
+        b.Step();
+    EXPECT_EQ(captain->GetTilePosition(), at);
+    EXPECT_EQ(b.mapOpens, 0);
+    EXPECT_TRUE(b.simulator.GetInteractionSimulator().CanInteract(captain->id, console.id, 2, true, false, false));
+    EXPECT_EQ(b.mapOpens, 1);
+    EXPECT_TRUE(b.session.mapOpen);
+}
+
+// The quartermaster's crate, answered yes: the price is taken and the crate given, whose coins
+// are added at once; short of the price the answer is -1 and nothing changes hands. The question
+// names the price in the money the HUD shows.
+TEST_F(HeadlessRequestTest, TheQuartermastersCrateTakesItsPriceAndGivesTheCrate)
+{
+    BuildItemRegistry();
+    struct ClearRegistry
+    {
+        ~ClearRegistry() { ItemRegistry::Clear(); }
+    } clearRegistry;
+    Battle& b = *battle;
+    b.simulator.BeginLevel();
+    const std::int32_t crateCoins = TableOf<LootDefinition>().Get("loot_crate_small").Money;
+    ASSERT_GT(crateCoins, 0);
+    struct Case
+    {
+        const char* name;
+        std::int32_t money;
+        std::int32_t answer;
+        std::int32_t heard;
+        std::int32_t left;
+    };
+    const Case cases[] = {
+        {"yes with the price", 80, 1, 1, 80 - 50 + crateCoins},
+        {"yes short of the price", 49, 1, -1, 49},
+        {"no", 80, 0, 0, 80},
+    };
+    ModalSimulator& modal = b.simulator.GetModalSimulator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.session.persistent->Stash.Money = c.money;
+        std::int32_t heard = 7;
+        modal.Show("modal_buy_supplies", [&heard](std::int32_t answer) { heard = answer; });
+        modal.OnAnswer(c.answer);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(b.session.persistent->Stash.Money, c.left);
+    }
+    SettingsHandler settings;
+    settings.Declare("Language.Custom", "", Variant("en"), SettingPersistence::Temporary, SettingVisibility::Internal);
+    LocalizationHandler strings;
+    strings.SelectLanguage("Language");
+    EXPECT_NE(FormatLocalized("modal_buy_supplies_text", "50").find(FormatLocalized("term_money", "50")),
+              std::string::npos)
+        << FormatLocalized("modal_buy_supplies_text", "50");
 }
 
 // With scripted actions: once the battle turns to tactics the controller activates the captain;
@@ -1260,6 +1346,51 @@ TEST_F(EncounterPhaseTest, TheFirstMissionEndsWithTheEvacuationNotWithTheLastKil
     ASSERT_EQ(shown[0]->entries.size(), 1u);
     EXPECT_EQ(shown[0]->entries[0].name, "loot_master");
     EXPECT_FALSE(shown[0]->entries[0].children.empty());
+
+    // The evacuation ship brings the crew home: it docks beside the own ship, and the captain walks
+    // from it to the ready room and stands there, on the own ship's floor.
+    for (int step = 0; step < 1800 && !b.world.evacFinished; ++step)
+        b.Step();
+    ASSERT_TRUE(b.world.evacFinished);
+    const TileMap* home = b.Map(b.world.playerShipId);
+    ASSERT_NE(home, nullptr);
+    Actor* captain = b.world.registry.GetActor(b.world.playerActorId);
+    ASSERT_NE(captain, nullptr);
+    const iVector2 slot = b.simulator.GetCrewSimulator().FindReadyRoomSlot(*captain);
+    EXPECT_EQ(b.world.GetTileMapAt(slot), home);
+    for (int step = 0; step < 1800 && captain->GetTilePosition() != slot; ++step)
+        b.Step();
+    EXPECT_EQ(captain->GetTilePosition(), slot);
+    EXPECT_EQ(b.world.GetTileMapAt(captain->GetTilePosition()), home);
+    ASSERT_NE(captain->locomotion.node, nullptr);
+    EXPECT_TRUE(captain->locomotion.node->IsStandable());
+    for (int step = 0; step < 600 && !b.world.sequenceQueue.empty(); ++step)
+        b.Step();
+
+    // Saved there and continued, the captain stands on the own ship and walks to its map console.
+    OutputArchive output(1024);
+    b.world.Save(output);
+    b.simulator.GetEntitySimulator().SaveEntities(output);
+    const std::vector<std::uint8_t> bytes = BytesOf(output);
+    auto loaded = std::make_unique<Battle>();
+    loaded->session.SetGameState(GameState::Roaming);
+    InputArchive input(bytes);
+    loaded->simulator.OnWorldLoaded(input);
+    const TileMap* loadedHome = loaded->Map(loaded->world.playerShipId);
+    ASSERT_NE(loadedHome, nullptr);
+    Actor* continued = loaded->world.registry.GetActor(loaded->world.playerActorId);
+    ASSERT_NE(continued, nullptr);
+    EXPECT_EQ(loaded->world.GetTileMapAt(continued->GetTilePosition()), loadedHome);
+    const GameObject* console = nullptr;
+    for (const auto& [id, entity] : loaded->world.registry.View(EntityType::GameObject))
+        if (static_cast<const GameObject&>(*entity).GetDefinition().Name == "map_console")
+            console = static_cast<const GameObject*>(entity);
+    ASSERT_NE(console, nullptr);
+    const iVector2 consoleTile = console->GetTilePosition();
+    ASSERT_TRUE(loaded->simulator.GetTacticsController().OrderWalkTo(*continued, consoleTile, true));
+    for (int step = 0; step < 900 && continued->GetTilePosition() != consoleTile; ++step)
+        loaded->Step();
+    EXPECT_EQ(continued->GetTilePosition(), consoleTile);
 }
 
 } // namespace
