@@ -261,6 +261,22 @@ void Ingame::ForgetEncounterSetting()
 
 void Ingame::OnCorruptSave()
 {
+    // A save that opened but failed to load is read again from its whole backup, as a save that
+    // does not open is: the game is built anew from it.
+    ProfileSaves* profiles = services_->context.profiles;
+    if (profiles != nullptr && FallBackToProfileBackup(*profiles)) {
+        const ProfileSaveSlot& slot = profiles->Slots[static_cast<std::size_t>(profiles->CurrentSlot)];
+        LogLine(LogCategory::Saves, LogHandler::LevelWarning,
+                "The save in slot " + std::to_string(profiles->CurrentSlot + 1) + " could not be loaded; its backup " +
+                    slot.FileName + " is loaded instead");
+        if (SettingsHandler* settings = SettingsHandler::GetInstance()) {
+            settings->SetValue(Game::kLoadSaveGameSetting, Variant(1));
+            if (SettingsHandler::Setting* trigger = settings->FindSetting(kTriggerMenuSetting))
+                settings->SetValue(kTriggerMenuSetting, Variant(trigger->defaultValue));
+        }
+        reloadFromBackup_ = true;
+        return;
+    }
     leaving_ = true;
     RequestFrontEnd(callback_);
 }
@@ -306,6 +322,14 @@ void Ingame::Update(const FrameParams& params)
     busy.loadingText = [this] { return game_ != nullptr ? game_->GetLoadingText() : std::string(); };
     if (!phases_.Step(params.step, busy, *loadingMenu_, fade_))
         return;
+    if (reloadFromBackup_) {
+        // The campaign is read afresh from the backup, not over what the failed load left.
+        reloadFromBackup_ = false;
+        restart_ = false;
+        keptProgress_.reset();
+        StartLoading();
+        return;
+    }
     if (restart_) {
         restart_ = false;
         keptProgress_ = game_->GetSession().persistent;

@@ -107,6 +107,8 @@ private:
     std::shared_ptr<LoadingMenu> loadingMenu_;
     ScreenFade fade_;
     bool restart_ = false;
+    // The save failed to load and its backup is to be loaded in its place.
+    bool reloadFromBackup_ = false;
     std::shared_ptr<Persistent> keptProgress_;
     StateSwitchCallback callback_;
     int32_t gameReady_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -77,6 +78,39 @@ void SelectProfile(ProfileSaves& profiles, int slot)
         return;
     if (SettingsHandler::Setting* setting = settings->FindSetting(kCurrentProfileSetting))
         settings->AssignValue(Variant(slot), kCurrentProfileSetting, *setting);
+}
+
+bool FallBackToProfileBackup(ProfileSaves& profiles)
+{
+    const int current = profiles.CurrentSlot;
+    if (current < 0 || current >= ProfileSaves::kSlotCount)
+        return false;
+    const auto index = static_cast<std::size_t>(current);
+    const std::string main =
+        index < profiles.FileNames.size() ? profiles.FileNames[index] : ProfileSaveFileName(current);
+    ProfileSaveSlot& record = profiles.Slots[index];
+    const std::string backup = main + ".backup";
+    if (record.FileName == backup)
+        return false; // the backup was read already
+    SharedBytes mainBytes;
+    SharedBytes backupBytes;
+    const std::size_t mainSize = FileHandler::ReadFile(main, mainBytes, FileHandler::SaveRoot, false);
+    const std::size_t backupSize = FileHandler::ReadFile(backup, backupBytes, FileHandler::SaveRoot, false);
+    // A backup equal to the main file fails as it did.
+    if (backupSize == 0 || (backupSize == mainSize && std::memcmp(mainBytes.get(), backupBytes.get(), mainSize) == 0))
+        return false;
+    try {
+        std::shared_ptr<InputArchive> archive;
+        OpenSaveBytes(archive, backupBytes, backupSize);
+        SaveSummary summary;
+        summary.Read(*archive);
+        record.Reset();
+        record.Summary = summary;
+        record.FileName = backup;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void DeleteProfileSave(ProfileSaves& profiles, int slot)

@@ -41,6 +41,10 @@ std::string ProfileSaveFileName(int slot);
 // from the save folder, falling back to a slot's backup.
 void ScanProfileSaves(ProfileSaves& profiles);
 void SelectProfile(ProfileSaves& profiles, int slot);
+// After the current slot's save opened but failed to load: when the slot did not read its backup and
+// the backup opens and differs from it, the slot takes the backup, as the scan does for a main file
+// that does not open, and the next load reads it. False when there is nothing to fall back to.
+bool FallBackToProfileBackup(ProfileSaves& profiles);
 // Deletes the slot's save and its backup and empties the slot.
 void DeleteProfileSave(ProfileSaves& profiles, int slot);
 

@@ -211,6 +211,18 @@ void WriteSettingSeeds(const SeedWriter& seeds)
     const Bytes values = environment.ReadSaveFile(kSettingsValues);
     environment.RemoveSaveFile(kSettingsValues);
     seeds.Write("settings", "stored-values", Prefixed(1, values), true);
+    // Values the program cannot use as they stand: rates past the frame loop's bounds and a window
+    // larger than any display; and a file cut short.
+    settings.SetValue("System.UpdatesPerSecond", Variant(2000000000.0f));
+    settings.SetValue("System.MinFramesPerSecond", Variant(-10.0f));
+    settings.SetValue("Screen.WindowSize", Variant(fpVector2(100000.0f, 100000.0f)));
+    if (!settings.Save())
+        throw std::runtime_error("Could not write the stored settings");
+    const Bytes extreme = environment.ReadSaveFile(kSettingsValues);
+    environment.RemoveSaveFile(kSettingsValues);
+    seeds.Write("settings", "stored-values-out-of-bounds", Prefixed(1, extreme), true);
+    seeds.Write("settings", "stored-values-cut", Prefixed(1, Bytes(values.begin(), values.begin() + values.size() / 2)),
+                false);
 }
 
 } // namespace

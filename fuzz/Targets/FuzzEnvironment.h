@@ -40,6 +40,7 @@ inline constexpr const char* kCreditsLayoutSet = "Menus/main_menus";
 // Save-folder files.
 inline constexpr const char* kConfigUser = "fuzz.cfg";
 inline constexpr const char* kSettingsValues = "settings.xml";
+inline constexpr const char* kBrokenSettingsValues = "settings.xml.broken";
 inline constexpr const char* kProgressFile = "progress.dat";
 
 class FuzzEnvironment

@@ -1,8 +1,10 @@
 // The engine services that read text from the content and the save folder:
 // settings, config files and string tables. They only take file names, so
 // each input is written to a file of the private folder first.
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/Variant.h"
+#include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Services/ConfigFile.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -43,6 +46,49 @@ void ReadSettings(const SettingsHandler& settings, const std::vector<std::string
     }
 }
 
+// A stored file that did not read completely is kept, byte for byte, beside the one the next save
+// writes; one that read leaves no such copy.
+void CheckDamagedFileKept(FuzzOutcome outcome, const std::uint8_t* body, std::size_t length)
+{
+    const std::vector<std::uint8_t> kept = FuzzEnvironment::Get().ReadSaveFile(kBrokenSettingsValues);
+    if (outcome == FuzzOutcome::Accepted) {
+        if (!kept.empty())
+            throw std::logic_error("a stored settings file that read is kept as damaged");
+        return;
+    }
+    if (kept.size() != length || (length > 0 && std::memcmp(kept.data(), body, length) != 0))
+        throw std::logic_error("a damaged stored settings file is not kept as it was");
+}
+
+// What was read is saved, and the saved file reads back completely and saves to the same bytes.
+void CheckValuesRoundTrip(SettingsHandler& settings)
+{
+    const FuzzEnvironment& environment = FuzzEnvironment::Get();
+    if (!settings.Save())
+        throw std::logic_error("the stored settings could not be written");
+    const std::vector<std::uint8_t> written = environment.ReadSaveFile(kSettingsValues);
+    SettingsHandler again;
+    again.LoadDeclarations("Definitions/settings.xml");
+    again.LoadDeclarations("Definitions/settings_game.xml");
+    if (!again.LoadValues())
+        throw std::logic_error("stored settings written from what was read do not read back");
+    if (!again.Save() || environment.ReadSaveFile(kSettingsValues) != written)
+        throw std::logic_error("stored settings read back save to other bytes");
+}
+
+// Whatever the stored rates, the frame loop's pacing keeps to its bounds.
+void CheckFramePacing(const SettingsHandler& settings)
+{
+    const FramePacing pacing = ReadFramePacing(settings);
+    const float shortest = 1.0f / kMaxPacingRatePerSecond;
+    if (pacing.IsFixedStep() && !(pacing.fixedStep >= shortest * 0.999f && std::isfinite(pacing.fixedStep)))
+        throw std::logic_error("a stored update rate gives a logic step out of bounds");
+    if (!(pacing.targetFrameTime >= shortest * 0.999f && std::isfinite(pacing.targetFrameTime)))
+        throw std::logic_error("a stored frame rate gives a frame time out of bounds");
+    if (!(pacing.maxElapsed > 0.0f))
+        throw std::logic_error("a stored lowest frame rate gives no time to a frame");
+}
+
 } // namespace
 
 FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size)
@@ -67,10 +113,15 @@ FuzzOutcome FuzzSettings(const std::uint8_t* data, std::size_t size)
         // the reader reports a damaged file by its result.
         settings.LoadDeclarations("Definitions/settings.xml");
         settings.LoadDeclarations("Definitions/settings_game.xml");
+        environment.RemoveSaveFile(kBrokenSettingsValues);
         environment.WriteSaveFile(kSettingsValues, body, length);
         outcome = settings.LoadValues() ? FuzzOutcome::Accepted : FuzzOutcome::Refused;
+        CheckDamagedFileKept(outcome, body, length);
+        CheckValuesRoundTrip(settings);
+        CheckFramePacing(settings);
     }
     environment.RemoveSaveFile(kSettingsValues);
+    environment.RemoveSaveFile(kBrokenSettingsValues);
     ReadSettings(settings, keys);
     return outcome;
 }

@@ -245,6 +245,16 @@ TEST_F(FuzzTargetsTest, SettingsDeclarationsAndStoredValues)
     EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting Key=\"Screen.Fullscreen\" Value=\"1\"/></Settings>")),
               FuzzOutcome::Accepted);
     EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting")), FuzzOutcome::Refused);
+    // Rates past the frame loop's bounds read and are clamped; a damaged file is kept and read as
+    // far as it goes, and neither copy outlives the input.
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting Key=\"System.UpdatesPerSecond\" Value=\"2e9\"/>"
+                                             "<Setting Key=\"System.MinFramesPerSecond\" Value=\"-10\"/></Settings>")),
+              FuzzOutcome::Accepted);
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "<Settings><Setting Key=\"System.UpdatesPerSecond\" Value=\"-60\"/><Se")),
+              FuzzOutcome::Refused);
+    EXPECT_EQ(Feed(FuzzSettings, Prefixed(1, "")), FuzzOutcome::Refused);
+    EXPECT_TRUE(FuzzEnvironment::Get().ReadSaveFile("settings.xml.broken").empty());
+    EXPECT_TRUE(FuzzEnvironment::Get().ReadSaveFile("settings.xml").empty());
 }
 
 TEST_F(FuzzTargetsTest, StringTablesLoadUnlessEmpty)

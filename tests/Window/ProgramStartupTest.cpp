@@ -246,4 +246,92 @@ TEST_F(ProgramStartupTest, ABrokenSaveSendsTheGameBackToTheFrontEnd)
     QuitWithAltF4(window, *game);
 }
 
+// CRC-32 of zlib, as the save file's head holds it.
+std::uint32_t SaveChecksum(const std::string& bytes, size_t from)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= static_cast<std::uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A save whose head and checksum hold but whose body is cut short is played from its whole backup,
+// as a save with a damaged head is, instead of sending the player to "Profile broken".
+TEST_F(ProgramStartupTest, ASaveWhoseBodyFailsToLoadIsPlayedFromItsBackup)
+{
+    {
+        auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost"});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        std::string seen;
+        ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+        ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
+        ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
+    }
+    const fs::path save = SaveFolder() / "savegame_000.dat";
+    const fs::path backup = SaveFolder() / "savegame_000.dat.backup";
+    const std::string whole = ReadText(save);
+    ASSERT_GT(whole.size(), 64u);
+    std::ofstream(backup, std::ios::binary | std::ios::trunc) << whole;
+    // The version byte, then the checksum of everything after it.
+    std::string cut = whole.substr(0, whole.size() * 3 / 4);
+    const std::uint32_t crc = SaveChecksum(cut, 5);
+    for (int i = 0; i < 4; ++i)
+        cut[static_cast<size_t>(1 + i)] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << cut;
+    fs::remove(work_ / "err.txt");
+
+    auto game = Start({"-set", "Game.LoadSaveGame", "1", "-set", "Debug.Command", "state/game"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_TRUE(WaitForLog("The save in slot 1 could not be loaded; its backup savegame_000.dat.backup is loaded "
+                           "instead",
+                           60s))
+        << Log();
+    ASSERT_TRUE(WaitForLog("player ship built", 60s)) << Log();
+    EXPECT_EQ(EnteredStates(), (std::vector<int>{0, 5})) << Log();
+    std::string seen;
+    EXPECT_FALSE(WaitForDumpLine(R"(text="Profile broken")", 2s, seen)) << seen;
+    ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended: " << Log();
+    ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
+    // The whole backup stands under the main name, and stays the backup of any later save.
+    EXPECT_NE(ReadText(save), cut);
+    EXPECT_EQ(ReadText(backup), whole);
+}
+
+// A load error on the enemy's side of a battle the player has boarded ends with the error exit and
+// its text: the battle built so far is taken down before the program returns.
+TEST_F(ProgramStartupTest, AMissingEnemyPatchSetEndsTheBoardedBattleWithTheErrorExit)
+{
+    ASSERT_TRUE(fs::remove(work_ / "Bundle" / "Patchsets" / "outposts.le"));
+    auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost", "-set",
+                       "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    // The enemy's ship is read once the crew boards, and the program ends there: the choice's
+    // closing is never seen.
+    std::string seen;
+    AcceptTheBriefing(window, seen);
+    // The error also goes to a message box once the game's window is gone: it is closed like a
+    // player would.
+    std::optional<int> status;
+    const auto giveUp = std::chrono::steady_clock::now() + 90s;
+    while (!status && std::chrono::steady_clock::now() < giveUp) {
+        status = game->Wait(3s, false);
+        if (!status && Log().find("outposts.le") != std::string::npos) {
+            const std::string box = Tool("xdotool search --name '^Brevantine Tolva$'");
+            if (!box.empty() && box.substr(0, box.find('\n')) != window)
+                PressOn(box.substr(0, box.find('\n')), "Return");
+        }
+    }
+    ASSERT_TRUE(status.has_value()) << "the program did not end: " << Log();
+    EXPECT_EQ(*status, 255) << Log();
+    EXPECT_NE(Log().find("outposts.le"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
+}
+
 } // namespace

@@ -56,6 +56,48 @@ TEST_F(ProgramWindowTest, RendersTogglesFullscreenAndQuitsWithAltF4)
     EXPECT_NE(ReadText(saves / "gamepads.cfg").find("ff00a96b091200000100000000007600,Test Pad,"), std::string::npos);
 }
 
+// A stored settings file that would stop the start: a window larger than the display falls back to
+// the default size, a damaged file is kept beside the new one; each is named in a warning.
+TEST_F(ProgramWindowTest, StoredSettingsThatCannotBeUsedGiveWayToDefaultsAndTheStartGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        std::string file;
+        const char* geometry;
+        std::string warning;
+        const char* storedSize;
+    } cases[] = {
+        {"larger than the display", "<Settings><Setting Key=\"Screen.WindowSize\" Value=\"100000;100000\"/></Settings>",
+         "960x540",
+         "settings.xml: \"Screen.WindowSize\" 100000 x 100000 is larger than the display's 1280 x 720; the window "
+         "takes the default 960;540",
+         "960;540"},
+        {"fits the display", "<Settings><Setting Key=\"Screen.WindowSize\" Value=\"1200;700\"/></Settings>", "1200x700",
+         "", "1200;700"},
+        {"damaged file", "<Settings><Setting Key=\"Screen.WindowSize\" Value=\"1000;600\"/><Setting Key=\"Scr",
+         "1000x600", "settings.xml: damaged", "1000;600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(SaveFolder());
+        fs::remove(SaveFolder() / "settings.xml.broken");
+        std::ofstream(SaveFolder() / "settings.xml", std::ios::binary | std::ios::trunc) << c.file;
+        auto game = Start({});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        EXPECT_TRUE(WaitForGeometry(window, c.geometry)) << Geometry(window) << Log();
+        if (c.warning.empty())
+            EXPECT_EQ(Log().find("settings.xml:"), std::string::npos) << Log();
+        else
+            EXPECT_NE(Log().find(c.warning), std::string::npos) << Log();
+        ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
+        EXPECT_TRUE(HasStoredValue(StoredSettings(), "Screen.WindowSize", c.storedSize)) << StoredSettings();
+        EXPECT_EQ(fs::exists(SaveFolder() / "settings.xml.broken"), std::string(c.name) == "damaged file");
+    }
+    EXPECT_EQ(ReadText(SaveFolder() / "settings.xml.broken"), cases[2].file);
+}
+
 TEST_F(ProgramWindowTest, TheFirstMenuTakesKeysAndClosesThroughItsOutro)
 {
     auto game = Start({});

@@ -28,7 +28,8 @@ enum class File
     Valid,
     Broken,
     Version0,
-    Version2
+    Version2,
+    BodyCut, // checksum and summary hold, the session block is cut short
 };
 
 // A whole save file whose summary has the given play time.
@@ -46,6 +47,8 @@ std::vector<std::uint8_t> SaveBytes(File kind, double playTime)
     if (kind == File::Version0)
         file.Raw<uint32_t>(0xCAFEF00D);
     file.data.insert(file.data.end(), body.GetData(), body.GetData() + body.GetLength());
+    if (kind == File::BodyCut)
+        file.data.pop_back();
     const std::size_t start = 5;
     const uint32_t crc = Crc32(file.data.size() - start, file.data.data() + start);
     std::memcpy(file.data.data() + 1, &crc, 4);
@@ -199,6 +202,51 @@ TEST_F(ProfileSavesTest, LoadingAfterTheScanUsesTheGoodBackupAndRestoresIt)
     EXPECT_EQ(p.Summary.PlayTime, 250.0);
     EXPECT_EQ(ReadSaveFile("savegame_000.dat"), backup);
     EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat");
+}
+
+// A main file that opens but fails to load gives way to a whole backup that differs from it, as a
+// main file that does not open does; after that the backup stands under the main name and a
+// second failure has nothing to fall back to.
+TEST_F(ProfileSavesTest, AMainFileThatOpensButFailsToLoadFallsBackToAWholeBackup)
+{
+    const struct
+    {
+        const char* name;
+        File main;
+        File backup;
+        bool fallsBack;
+    } cases[] = {
+        {"whole backup", File::BodyCut, File::Valid, true},
+        {"no backup", File::BodyCut, File::Missing, false},
+        {"broken backup", File::BodyCut, File::Broken, false},
+        {"backup as cut as the main", File::BodyCut, File::BodyCut, false},
+        {"the scan took the backup already", File::Broken, File::Valid, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(test::SaveFolder() / "savegame_000.dat.backup");
+        Place("savegame_000.dat", c.main, 1.0);
+        Place("savegame_000.dat.backup", c.backup, c.backup == File::BodyCut ? 1.0 : 250.0);
+        ProfileSaves profiles;
+        ScanProfileSaves(profiles);
+        Persistent p;
+        GameSessionState session;
+        std::string error;
+        if (c.main == File::BodyCut)
+            ASSERT_FALSE(LoadSaveGame(profiles, p, session, nullptr, &error));
+        ASSERT_EQ(FallBackToProfileBackup(profiles), c.fallsBack);
+        if (!c.fallsBack)
+            continue;
+        EXPECT_EQ(profiles.Slots[0].FileName, "savegame_000.dat.backup");
+        EXPECT_EQ(profiles.Slots[0].Summary.PlayTime, 250.0);
+        EXPECT_TRUE(profiles.Slots[0].Readable);
+        const std::vector<std::uint8_t> backup = ReadSaveFile("savegame_000.dat.backup");
+        Persistent loaded;
+        ASSERT_TRUE(LoadSaveGame(profiles, loaded, session, nullptr, &error)) << error;
+        EXPECT_EQ(loaded.Summary.PlayTime, 250.0);
+        EXPECT_EQ(ReadSaveFile("savegame_000.dat"), backup);
+        EXPECT_FALSE(FallBackToProfileBackup(profiles));
+    }
 }
 
 TEST_F(ProfileSavesTest, SavingAfterTheScanKeepsTheGoodBackup)

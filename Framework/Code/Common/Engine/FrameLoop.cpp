@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Framework/Code/Common/Engine/StateSwitch.h"
@@ -17,6 +18,7 @@
 #include "Framework/Code/Common/Graphics/VertexBufferPool.h"
 #include "Framework/Code/Common/Input/InputHandler.h"
 #include "Framework/Code/Common/Services/CommandLine.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/NamedPipe.h"
 #include "Framework/Code/Common/Services/Platform/Clock.h"
@@ -73,6 +75,23 @@ FramePacing FramePacing::FromValues(float maxFps, float minFps, float updatesPer
 
 namespace {
 
+// The setting's value clamped into 0 .. kMaxPacingRatePerSecond, with a warning when it was not.
+float BoundedRate(const SettingsHandler& settings, const char* name)
+{
+    const float value = settings.GetFloat(name);
+    float bounded = value;
+    if (!(value >= 0.0f)) // below 0, or no number
+        bounded = 0.0f;
+    else if (value > kMaxPacingRatePerSecond)
+        bounded = kMaxPacingRatePerSecond;
+    if (bounded != value)
+        LogLine(LogCategory::General, LogHandler::LevelWarning,
+                std::string("settings.xml: \"") + name + "\" " + settings.GetString(name) + " lies outside 0 to " +
+                    std::to_string(static_cast<int>(kMaxPacingRatePerSecond)) + "; the frame loop uses " +
+                    std::to_string(static_cast<int>(bounded)));
+    return bounded;
+}
+
 class SdlFramePlatform final : public FramePlatform
 {
 public:
@@ -105,6 +124,14 @@ public:
 
 } // namespace
 
+FramePacing ReadFramePacing(const SettingsHandler& settings)
+{
+    const float maxFps = BoundedRate(settings, "System.MaxFramesPerSecond");
+    const float minFps = BoundedRate(settings, "System.MinFramesPerSecond");
+    const float updates = BoundedRate(settings, "System.UpdatesPerSecond");
+    return FramePacing::FromValues(maxFps, minFps, updates, settings.GetBool("System.BusyWait"));
+}
+
 void RunFrameLoop()
 {
     SdlFramePlatform platform;
@@ -114,10 +141,7 @@ void RunFrameLoop()
 void RunFrameLoop(FramePlatform& platform)
 {
     NamedPipe pipe;
-    SettingsHandler* settings = SettingsHandler::GetInstance();
-    const FramePacing pacing = FramePacing::FromValues(
-        settings->GetFloat("System.MaxFramesPerSecond"), settings->GetFloat("System.MinFramesPerSecond"),
-        settings->GetFloat("System.UpdatesPerSecond"), settings->GetBool("System.BusyWait"));
+    const FramePacing pacing = ReadFramePacing(*SettingsHandler::GetInstance());
 
     uint64_t last = platform.GetCounter();
     StepAccumulator steps;
@@ -134,11 +158,16 @@ void RunFrameLoop(FramePlatform& platform)
         if (elapsed > pacing.targetFrameTime) {
             last = now;
             pipe.DispatchPending();
-            const float interpolation = steps.Run(pacing, elapsed, [](float step) {
-                PollInputDevices(step);
-                SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseActivityTimer() > 0.0f ? 1 : 0);
-                System::Update(step);
-            });
+            const float interpolation = steps.Run(
+                pacing, elapsed,
+                [](float step) {
+                    PollInputDevices(step);
+                    SDL_ShowCursor(!IsAppliedFullscreen() || GetMouseActivityTimer() > 0.0f ? 1 : 0);
+                    System::Update(step);
+                },
+                [] { return IsQuitFlagSet(); });
+            if (IsQuitFlagSet())
+                break;
             VertexBufferPool::Recycle();
 
             if (!System::HasErrorFlag() && System::GetCurrentState() != nullptr) {

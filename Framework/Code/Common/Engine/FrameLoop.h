@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qrn {
@@ -21,25 +23,49 @@ struct FramePacing
     static FramePacing FromValues(float maxFps, float minFps, float updatesPerSecond, bool busyWait);
 };
 
+class SettingsHandler;
+
+// The rates the pacing settings may ask for: "System.UpdatesPerSecond", "System.MaxFramesPerSecond"
+// and "System.MinFramesPerSecond" each lie in 0 (no rate of its own) .. this.
+constexpr float kMaxPacingRatePerSecond = 1000.0f;
+// One frame runs at most this many logic steps, whatever the time that passed (a stall without a
+// lowest frame rate); the whole steps beyond are dropped.
+constexpr int kMaxStepsPerFrame = 1000;
+
+// The pacing settings, each clamped into 0 .. kMaxPacingRatePerSecond (a value that is no number
+// counts as 0) with a warning naming "settings.xml" and the setting.
+FramePacing ReadFramePacing(const SettingsHandler& settings);
+
 // The logic steps of one frame: runs whole steps out of the accumulator.
 struct StepAccumulator
 {
     float accumulator = 0.0f;
 
-    // Adds the frame's elapsed time and calls step(stepSeconds) for every whole step;
-    // returns the interpolation factor.
-    template <class StepFunction>
-    float Run(const FramePacing& pacing, float elapsed, StepFunction&& step)
+    // Adds the frame's elapsed time and calls step(stepSeconds) for every whole step, at most
+    // kMaxStepsPerFrame, until stop() is true; returns the interpolation factor.
+    template <class StepFunction, class StopFunction>
+    float Run(const FramePacing& pacing, float elapsed, StepFunction&& step, StopFunction&& stop)
     {
         accumulator += elapsed;
         const float stepSeconds = pacing.IsFixedStep() ? pacing.fixedStep : accumulator;
-        while (accumulator >= stepSeconds) {
+        int steps = 0;
+        while (accumulator >= stepSeconds && !stop()) {
+            if (steps == kMaxStepsPerFrame) {
+                accumulator = pacing.IsFixedStep() ? std::fmod(accumulator, stepSeconds) : 0.0f;
+                break;
+            }
             accumulator -= stepSeconds;
             step(stepSeconds);
+            ++steps;
             if (stepSeconds <= 0.0f)
                 break; // a zero variable step would never drain the accumulator
         }
         return pacing.IsFixedStep() ? accumulator / pacing.fixedStep : 1.0f;
+    }
+    template <class StepFunction>
+    float Run(const FramePacing& pacing, float elapsed, StepFunction&& step)
+    {
+        return Run(pacing, elapsed, std::forward<StepFunction>(step), [] { return false; });
     }
 };
 
@@ -60,7 +86,8 @@ public:
     virtual void Present() = 0;
 };
 
-// Runs frames until the window closes or a quit is requested.
+// Runs frames until the window closes or a quit is requested; a quit asked for during a frame's
+// steps ends them.
 void RunFrameLoop();
 void RunFrameLoop(FramePlatform& platform);
 

@@ -299,8 +299,12 @@ int RunProgram(int argc, char** argv, const SystemHooks& hooks)
         return 0;
     // After a fatal error the services are left to process exit (the worker is already
     // joined): stopping them could run code of a state that has just failed. The owner
-    // stays registered as current.
+    // stays registered as current. The state goes, though, with the context still current:
+    // it holds the game and its battle, which reach registries that static destruction takes
+    // down after main returns. A failure on the way changes nothing in the report.
     static_cast<void>(services.release());
+    if (const std::optional<std::string> teardown = RunGuarded([] { System::DestroyCurrentState(); }))
+        std::fprintf(stderr, "While closing the state after the error: %s\n", teardown->c_str());
     DestroyWindowAndContext();
     ShowErrorMessageBox(*error);
     return -1;

@@ -9,6 +9,7 @@
 #include "Framework/Code/Common/Services/CommandLine.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/Files/XmlFileInput.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 
 #include <map>
 #include <pugixml.hpp>
@@ -19,6 +20,10 @@ namespace qrn {
 namespace {
 
 SettingsHandler* g_instance = nullptr;
+
+// The stored values in the save folder, and where a damaged copy is kept.
+constexpr char kValuesFile[] = "settings.xml";
+constexpr char kBrokenValuesFile[] = "settings.xml.broken";
 
 bool IsStored(SettingPersistence persistence)
 {
@@ -285,9 +290,25 @@ void SettingsHandler::LoadDeclarations(const std::string& fileName)
 
 bool SettingsHandler::LoadValues()
 {
+    SharedBytes bytes;
+    const bool present = FileHandler::FileExists(FileHandler::SaveRoot, kValuesFile);
+    const std::size_t size = FileHandler::ReadFile(kValuesFile, bytes, FileHandler::SaveRoot, false);
+    if (!present && size == 0)
+        return false; // no file yet: the defaults hold
+    // A damaged file still gives the elements parsed before the fault.
+    pugi::xml_document document;
+    std::string fault;
+    if (size == 0) {
+        fault = "the file is empty or could not be read";
+    } else {
+        const pugi::xml_parse_result parsed =
+            document.load_buffer(bytes.get(), size, pugi::parse_default, pugi::encoding_auto);
+        if (!parsed)
+            fault = std::string(parsed.description()) + " (around char " +
+                    std::to_string(static_cast<long long>(parsed.offset)) + ")";
+    }
     try {
-        Xml::FileDocument document("settings.xml", FileHandler::SaveRoot);
-        for (pugi::xml_node element : document.Document().child("Settings").children("Setting")) {
+        for (pugi::xml_node element : document.child("Settings").children("Setting")) {
             const auto key = RequiredField<std::string>(element, nullptr, "Key");
             Setting* s = FindSetting(key);
             if (!s || !IsStored(s->persistence))
@@ -298,10 +319,21 @@ bool SettingsHandler::LoadValues()
                 changeEvent->Raise(Variant(s->value));
             }
         }
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& e) {
+        if (fault.empty())
+            fault = e.what();
     }
-    return true;
+    if (fault.empty())
+        return true;
+    // The next save writes what was read and the defaults: the damaged file is kept beside it first.
+    const char nothing = 0;
+    const bool kept =
+        FileHandler::WriteFile(kBrokenValuesFile, size > 0 ? static_cast<const void*>(bytes.get()) : &nothing, size, 0);
+    LogLine(LogCategory::Files, LogHandler::LevelWarning,
+            std::string(kValuesFile) + ": damaged (" + fault +
+                "); the settings read before the damage are kept, the others take their defaults, and the file " +
+                (kept ? "is kept as " : "could not be kept as ") + kBrokenValuesFile);
+    return false;
 }
 
 bool SettingsHandler::Save()
@@ -320,7 +352,7 @@ bool SettingsHandler::Save()
     std::ostringstream out;
     document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string bytes = out.str();
-    return FileHandler::WriteFile("settings.xml", bytes.data(), bytes.size(), 0);
+    return FileHandler::WriteFile(kValuesFile, bytes.data(), bytes.size(), 0);
 }
 
 bool SettingsHandler::SaveIfDirty()

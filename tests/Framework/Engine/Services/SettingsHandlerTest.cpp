@@ -5,10 +5,12 @@
 #include "Framework/Code/Common/Services/NamedPipe.h"
 
 #include "ServicesTestSupport.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -195,6 +197,58 @@ TEST_F(SettingsTest, LoadValuesStopsAtEntryWithoutValue)
     EXPECT_EQ(settings->GetInt("Game.Count"), 5);
     EXPECT_FLOAT_EQ(settings->GetFloat("Game.Gravity"), 9.5f);
     EXPECT_EQ(settings->GetVector2("Screen.Size").x, 1280.0f);
+}
+
+// A damaged stored file is kept beside the one the next save writes, and what read before the
+// damage stays; a missing file is no damage.
+TEST_F(SettingsTest, DamagedValuesFileIsKeptAsBrokenWithTheValuesRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        int count; // Game.Count after the reading
+    };
+    const Case cases[] = {
+        {"cut off", "<Settings>\n  <Setting Key=\"Game.Count\" Value=\"5\"/>\n  <Setting Key=\"Game.Na", 5},
+        {"bad closing tag", "<Settings><Setting Key=\"Game.Count\" Value=\"6\"/></Setings>", 6},
+        {"entry without value",
+         "<Settings><Setting Key=\"Game.Count\" Value=\"8\"/><Setting Key=\"Game.Name\"/>"
+         "</Settings>",
+         8},
+        {"no XML", std::string("\x89PNG\r\n\x1a\n\0\0garbage", 17), -7},
+        {"empty", "", -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = std::make_unique<SettingsHandler>();
+        settings->LoadDeclarations("Definitions/settings.xml");
+        std::filesystem::remove(env.SaveDir() + "/settings.xml.broken");
+        TempEnvironment::WriteFile(env.SaveDir() + "/settings.xml", c.file);
+        std::vector<std::string> lines;
+        {
+            testing::LogCapture log;
+            EXPECT_FALSE(settings->LoadValues());
+            lines = log.Lines();
+        }
+        EXPECT_EQ(settings->GetInt("Game.Count"), c.count);
+        ASSERT_TRUE(std::filesystem::exists(env.SaveDir() + "/settings.xml.broken"));
+        EXPECT_EQ(TempEnvironment::ReadFile(env.SaveDir() + "/settings.xml.broken"), c.file);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("settings.xml: damaged"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("is kept as settings.xml.broken"), std::string::npos) << lines[0];
+        // The next save writes the values read, and the damaged copy stays.
+        ASSERT_TRUE(settings->Save());
+        EXPECT_NE(StoredFile().find("Key=\"Game.Count\" Value=\"" + std::to_string(c.count) + "\""), std::string::npos);
+        EXPECT_EQ(TempEnvironment::ReadFile(env.SaveDir() + "/settings.xml.broken"), c.file);
+    }
+
+    std::filesystem::remove(env.SaveDir() + "/settings.xml");
+    std::filesystem::remove(env.SaveDir() + "/settings.xml.broken");
+    testing::LogCapture log;
+    EXPECT_FALSE(settings->LoadValues());
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(env.SaveDir() + "/settings.xml.broken"));
 }
 
 TEST_F(SettingsTest, AssignmentRaisesEventsOnlyOnChange)

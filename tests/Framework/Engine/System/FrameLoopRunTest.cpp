@@ -246,6 +246,30 @@ TEST_F(FrameLoopRunTest, PipeSetArrivingDuringAFrameIsAppliedBeforeTheNextFrames
     EXPECT_FALSE(std::filesystem::exists(NamedPipe::PathFor(NamedPipe::kDefaultName)));
 }
 
+// A quit asked for during a frame's steps ends them: a rate of many steps a frame never holds
+// the program past it.
+TEST_F(FrameLoopRunTest, AQuitAskedForDuringTheStepsEndsThem)
+{
+    settings_->SetValue("System.UpdatesPerSecond", Variant(1000.0f));
+    static int updates = 0;
+    updates = 0;
+    class QuittingState : public StateSurface
+    {
+    public:
+        void Update(const FrameParams&) override
+        {
+            ++updates;
+            SetQuitFlag();
+        }
+    };
+    System::RegisterStateFactory(
+        0, [](const StateSwitchCallback&, SystemComponents*) { return std::make_unique<QuittingState>(); });
+    platform_.frameLimit = 1000;
+    RunFrameLoop(platform_);
+    // Every pass of 20 ms holds 20 steps; the first the state sees is its last.
+    EXPECT_EQ(updates, 1);
+}
+
 TEST_F(FrameLoopRunTest, RefusedSwapIntervalsFallBackToOne)
 {
     // The dummy driver has no OpenGL context, so it refuses every interval.

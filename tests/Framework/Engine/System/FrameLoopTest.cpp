@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Framework/Code/Common/Engine/FrameLoop.h"
 #include "Framework/Code/Common/Engine/Window/Window.h"
+#include "Framework/Code/Common/Services/SettingsHandler.h"
+#include "tests/Framework/Engine/LogCapture.h"
 
 namespace qrn {
 namespace {
@@ -84,6 +88,85 @@ TEST(StepAccumulatorTest, FixedStepCarriesTheRemainderAndReportsItsFraction)
     acc.Run(p, p.ClampElapsed(3.0f), [&](float) { ++steps; });
     EXPECT_GE(steps, 5);
     EXPECT_LE(steps, 6);
+}
+
+// A rate the loop cannot run (billions of steps a frame, a negative step, no number) is clamped
+// into 0 .. 1000 with a warning naming the file and the setting; the values inside stay.
+TEST(FramePacingTest, RatesOutsideTheirBoundsAreClampedWithAWarningNamingTheSetting)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float updates;
+        float maxFps;
+        float minFps;
+        float fixedStep; // 0: one variable step per frame
+        float targetFrameTime;
+        bool elapsedBounded;
+        std::vector<const char*> warned;
+    } cases[] = {
+        {60.0f, 200.0f, 10.0f, 1.0f / 60.0f, 1.0f / 200.0f, true, {}},
+        {2000000000.0f, 200.0f, 10.0f, 1.0f / 1000.0f, 1.0f / 200.0f, true, {"System.UpdatesPerSecond"}},
+        {-60.0f, 200.0f, 10.0f, 0.0f, 1.0f / 200.0f, true, {"System.UpdatesPerSecond"}},
+        {nan, 200.0f, 10.0f, 0.0f, 1.0f / 200.0f, true, {"System.UpdatesPerSecond"}},
+        {60.0f,
+         -30.0f,
+         -10.0f,
+         1.0f / 60.0f,
+         1.0f / 1000.0f,
+         false,
+         {"System.MaxFramesPerSecond", "System.MinFramesPerSecond"}},
+        {60.0f,
+         1e30f,
+         5000.0f,
+         1.0f / 60.0f,
+         1.0f / 1000.0f,
+         true,
+         {"System.MaxFramesPerSecond", "System.MinFramesPerSecond"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.updates << " / " << c.maxFps << " / " << c.minFps);
+        SettingsHandler settings;
+        const std::pair<const char*, float> declared[] = {{"System.UpdatesPerSecond", c.updates},
+                                                          {"System.MaxFramesPerSecond", c.maxFps},
+                                                          {"System.MinFramesPerSecond", c.minFps},
+                                                          {"System.BusyWait", 0.0f}};
+        for (const auto& [key, value] : declared)
+            settings.Declare(key, "", Variant(value), SettingPersistence::Persistent, SettingVisibility::Internal);
+        testing::LogCapture log;
+        const FramePacing p = ReadFramePacing(settings);
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(p.IsFixedStep(), c.fixedStep > 0.0f);
+        if (c.fixedStep > 0.0f)
+            EXPECT_FLOAT_EQ(p.fixedStep, c.fixedStep);
+        EXPECT_FLOAT_EQ(p.targetFrameTime, c.targetFrameTime);
+        EXPECT_EQ(std::isinf(p.maxElapsed), !c.elapsedBounded);
+        EXPECT_GT(p.maxElapsed, 0.0f);
+        ASSERT_EQ(lines.size(), c.warned.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(std::string("settings.xml: \"") + c.warned[i] + "\""), std::string::npos)
+                << lines[i];
+            EXPECT_NE(lines[i].find("lies outside 0 to 1000"), std::string::npos) << lines[i];
+        }
+    }
+}
+
+TEST(StepAccumulatorTest, AFrameRunsAtMostItsBoundOfStepsAndStopsWhenAsked)
+{
+    // No lowest frame rate: a stall of 100 s at 1000 steps a second.
+    const FramePacing p = FramePacing::FromValues(0.0f, 0.0f, 1000.0f, false);
+    StepAccumulator acc;
+    int steps = 0;
+    acc.Run(p, 100.0f, [&](float) { ++steps; });
+    EXPECT_EQ(steps, kMaxStepsPerFrame);
+    EXPECT_LT(acc.accumulator, p.fixedStep);
+
+    steps = 0;
+    acc.accumulator = 0.0f;
+    acc.Run(
+        p, 0.05f, [&](float) { ++steps; }, [&] { return steps == 3; });
+    EXPECT_EQ(steps, 3);
+    EXPECT_NEAR(acc.accumulator, 0.047f, 1e-4);
 }
 
 TEST(ReadIVector2Test, TakesAnySingleSeparatorAndNothingAfter)

@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Engine/Window/PlatformComponents.h"
 #include "Framework/Code/Common/Graphics/PngImage.h"
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Input/InputDevices.h"
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/MainError.h"
 #include "Framework/Code/Common/Services/Platform/Paths.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -58,6 +60,35 @@ constexpr int32_t kMinimumWindowHeightPixels = 128;
 // The arrow's tip in "UI/Cursors/cursor.png", in pixels from its top left.
 constexpr int32_t kCursorHotXPixels = 13;
 constexpr int32_t kCursorHotYPixels = 11;
+constexpr char kWindowSizeSetting[] = "Screen.WindowSize";
+
+// "Screen.WindowSize" in whole pixels; the default size for one too small to use.
+void StoredWindowSize(int32_t& width, int32_t& height)
+{
+    const fpVector2 size = Settings().GetVector2(kWindowSizeSetting);
+    // Compared as floats first: a size past the int range must not be converted.
+    const auto whole = [](float side) {
+        return side >= 0.0f && side < 1.0e9f ? static_cast<int32_t>(side) : (side > 0.0f ? 1000000000 : 0);
+    };
+    width = whole(size.x);
+    height = whole(size.y);
+    if (width < kSmallestStoredWindowPixels || height < kSmallestStoredWindowPixels) {
+        width = kDefaultWindowWidthPixels;
+        height = kDefaultWindowHeightPixels;
+    }
+}
+
+// A stored size the window cannot take goes back to the setting's default, which the settings
+// file then holds; the start goes on.
+void FallBackToDefaultWindowSize(const std::string& reason)
+{
+    SettingsHandler::Setting* setting = Settings().FindSetting(kWindowSizeSetting);
+    LogLine(LogCategory::Graphics, LogHandler::LevelWarning,
+            std::string("settings.xml: \"") + kWindowSizeSetting + "\" " + reason + "; the window takes the default " +
+                (setting != nullptr ? setting->defaultValue.ToString() : std::string("size")));
+    if (setting != nullptr)
+        Settings().SetValue(kWindowSizeSetting, setting->defaultValue);
+}
 } // namespace
 
 void CreateWindowAndContext()
@@ -85,20 +116,33 @@ void CreateWindowAndContext()
     else if (Settings().GetBool("Screen.WindowResizable"))
         flags |= SDL_WINDOW_RESIZABLE;
 
-    const fpVector2 size = Settings().GetVector2("Screen.WindowSize");
-    int32_t width = static_cast<int32_t>(size.x);
-    int32_t height = static_cast<int32_t>(size.y);
-    if (width < kSmallestStoredWindowPixels || height < kSmallestStoredWindowPixels) {
-        width = kDefaultWindowWidthPixels;
-        height = kDefaultWindowHeightPixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    StoredWindowSize(width, height);
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0 &&
+        (width > mode.w || height > mode.h)) {
+        FallBackToDefaultWindowSize(std::to_string(width) + " x " + std::to_string(height) +
+                                    " is larger than the display's " + std::to_string(mode.w) + " x " +
+                                    std::to_string(mode.h));
+        StoredWindowSize(width, height);
     }
-    w.windowedW = width;
-    w.windowedH = height;
-
     w.window = SDL_CreateWindow(GetGameTitle(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, flags);
+    if (w.window == nullptr) {
+        const int32_t refusedWidth = width;
+        const int32_t refusedHeight = height;
+        FallBackToDefaultWindowSize(std::to_string(width) + " x " + std::to_string(height) +
+                                    " could not be made: " + SDL_GetError());
+        StoredWindowSize(width, height);
+        if (width != refusedWidth || height != refusedHeight)
+            w.window = SDL_CreateWindow(GetGameTitle(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                        SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, flags);
+    }
     if (w.window == nullptr)
         throw MainError(std::string("Could not create the game window, error: ") + SDL_GetError());
+    w.windowedW = width;
+    w.windowedH = height;
     SDL_SetWindowMinimumSize(w.window, kMinimumWindowWidthPixels, kMinimumWindowHeightPixels);
 
     // The icon comes from the working directory, not the content; a missing one is fine.
