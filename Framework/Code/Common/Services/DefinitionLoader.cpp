@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <string_view>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Core/Scramble.h"
+#include "Framework/Code/Common/Core/StringRef.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 namespace qrn {
@@ -34,6 +36,42 @@ std::string_view ExtensionOf(std::string_view path)
 std::string_view StemOf(std::string_view path)
 {
     return GetFileStem(RangeOf(path)).view();
+}
+
+// The file names of each folder a load reads from, listed once for all its tables.
+class FolderListings
+{
+public:
+    const std::vector<std::string>& NamesIn(const std::string& folder)
+    {
+        const auto found = names_.find(folder);
+        if (found != names_.end())
+            return found->second;
+        std::vector<std::string> listed;
+        FileHandler::ListFiles(FileHandler::ContentRoot, listed, folder, "*", 1);
+        std::vector<std::string> names;
+        names.reserve(listed.size());
+        for (const std::string& path : listed)
+            names.emplace_back(FileNameOf(path));
+        return names_.emplace(folder, std::move(names)).first->second;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> names_;
+};
+
+void LoadFilesListed(DefinitionTableBase* table, const std::string& baseFile, FolderListings& listings)
+{
+    const std::string folder(FolderOf(baseFile));
+    const std::vector<std::string>& names = listings.NamesIn(folder);
+    std::vector<std::string> extensionFiles;
+    for (const std::string& pattern : DefinitionLoader::ExtensionPatterns(baseFile)) {
+        for (const std::string& name : names)
+            if (WildcardMatch(name, pattern.c_str()))
+                extensionFiles.push_back(folder + name);
+    }
+    for (const std::string& file : DefinitionLoader::OrderFiles(baseFile, std::move(extensionFiles)))
+        DefinitionLoader::LoadFile(table, file);
 }
 
 } // namespace
@@ -81,9 +119,10 @@ void DefinitionLoader::LoadRegistered(int loadGroup)
 {
     // Copy: a table that registers while loading must not move our entries.
     const std::vector<DefinitionRegistryEntry> entries = DefinitionTableBase::Registered();
+    FolderListings listings;
     for (const DefinitionRegistryEntry& entry : entries) {
         if (entry.LoadGroup == loadGroup)
-            LoadFiles(entry.Table, entry.File);
+            LoadFilesListed(entry.Table, entry.File, listings);
     }
     // References may point into any table of this group or an earlier one.
     for (const DefinitionRegistryEntry& entry : entries) {
@@ -114,16 +153,8 @@ void DefinitionLoader::LoadRegisteredOnce(int loadGroup)
 
 void DefinitionLoader::LoadFiles(DefinitionTableBase* table, const std::string& baseFile)
 {
-    const std::string folder(FolderOf(baseFile));
-    std::vector<std::string> extensionFiles;
-    for (const std::string& pattern : DefinitionLoader::ExtensionPatterns(baseFile)) {
-        std::vector<std::string> listed;
-        FileHandler::ListFiles(FileHandler::ContentRoot, listed, folder, pattern.c_str(), 1);
-        for (const std::string& path : listed)
-            extensionFiles.push_back(folder + std::string(FileNameOf(path)));
-    }
-    for (const std::string& file : DefinitionLoader::OrderFiles(baseFile, std::move(extensionFiles)))
-        LoadFile(table, file);
+    FolderListings listings;
+    LoadFilesListed(table, baseFile, listings);
 }
 
 void DefinitionLoader::LoadFile(DefinitionTableBase* table, const std::string& file)
