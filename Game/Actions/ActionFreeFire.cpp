@@ -389,6 +389,11 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
         return;
     const bool player = IsPlayerUnit(step);
     unit.aimFlag = true;
+    // The aim icon: shown for the player's own aim once the pose is reached; faded out while the
+    // muzzle is clear, and popped when a shot is refused for a blocked muzzle.
+    unit.aiming = true;
+    unit.aimSuppressed = poseWait || !player;
+    unit.aimBlocked = false;
     port->SetAnimationInput(unit, refire ? "reaim" : "aim");
     unit.poseWait = poseWait;
     unit.ammo = unit.GetMaxAmmo();
@@ -441,17 +446,20 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
         }
         poseWait = false;
         unit.poseWait = false;
+        unit.aimSuppressed = !player;
         if (refire)
             port->ShowPreview(unit);
     }
     port->RefreshPreview(unit);
     if (player)
         unit.muzzleClear = port->IsMuzzleClearAt(unit.GetPosition(), unit, unit.GetFacingAimAngle(unit.aimAngle));
+    unit.aimClear = unit.muzzleClear;
 
     unit.fireRequest = false;
     if (fireTimer < kFireRequestSeconds) {
         fireTimer = std::numeric_limits<float>::infinity();
         unit.fireRequest = true;
+        unit.aimBlocked = player && !unit.muzzleClear;
         if (!player || unit.muzzleClear) {
             if (!unit.aimDragging)
                 port->ReleaseActorFocus(unit);
@@ -511,6 +519,7 @@ void ActionFreeFire::UpdatePerform(float dt, ActionStep& step)
         port->DestroyEntity(muzzleEffectId);
         muzzleEffectId = Entity::ID();
     }
+    unit.aimSuppressed = true;
     if (unit.aimHoldTimer > 0.0f) {
         unit.aimHoldTimer -= dt;
         return;
@@ -567,6 +576,10 @@ void ActionFreeFire::OnDeselected(ActionStep& step)
     }
     muzzleEffectId = Entity::ID();
     unit.aimFlag = false;
+    unit.aiming = false;
+    unit.aimClear = false;
+    unit.aimSuppressed = false;
+    unit.aimBlocked = false;
     unit.aimDragging = false;
     unit.aiAimSet = false;
     if (definition.WeaponSecondary != "") {
