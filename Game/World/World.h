@@ -229,6 +229,9 @@ public:
     fpVector2 ScreenToWorld(const fpVector2& screen) const { return camera.inverseView.TransformPoint(screen); }
     // The battle camera's eased look point, the user's hold and the shake and recoil on top.
     BattleCameraState cameraState;
+    // Set by a script's camera move that does not return: the roam action then leaves the camera
+    // where it is. Not saved.
+    bool keepCamera = false;
     // Aim input and AI order working state.
     std::array<bool, 2> aimInputFlags{};
     float aimWorkingValue = 0.0f;
