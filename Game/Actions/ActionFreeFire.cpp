@@ -16,6 +16,8 @@ namespace qrn {
 
 namespace {
 
+// The input hold a shot leaves on the World, seconds.
+constexpr float kShotActionHoldSeconds = 0.5f;
 // A stick shorter than this counts as released.
 constexpr float kStickDeadZone = 0.1f;
 // A shallow turn of the stick to the other side turns the unit only with this much sideways push.
@@ -493,6 +495,8 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
                     PrepareNextBurstShot(unit.aimAngle);
                 }
                 Shoot(unit, *port, step, shotsLeft > 1);
+                if (step.world != nullptr)
+                    step.world->actionHoldTimer = kShotActionHoldSeconds;
                 if (weapon->ExtraCooldown > 0)
                     unit.cooldowns[id] = weapon->ExtraCooldown;
                 unit.aimFlag = shotsLeft > 1;

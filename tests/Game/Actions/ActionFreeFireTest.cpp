@@ -272,9 +272,11 @@ TEST_F(FreeFireTest, ARequestWaitsForTheAimPoseAndExpiresAfterHalfASecond)
     ActionStep select = MakeStep(*unit);
     fire.OnSelected(select);
     // The pose is reached on the third frame: the request of the first frame is still fresh.
+    EXPECT_EQ(world.actionHoldTimer, 0.0f);
     ActionStep shot = RunSelected(fire, *unit, true);
     EXPECT_TRUE(shot.done);
     ASSERT_EQ(port.shots.size(), 1u);
+    EXPECT_EQ(world.actionHoldTimer, 0.5f) << "a shot holds input back";
 
     ActionFreeFire late(ActionDefinition::GetShared("shoot"));
     port.animation = "Idle";
