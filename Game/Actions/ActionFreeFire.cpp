@@ -16,6 +16,8 @@ namespace qrn {
 
 namespace {
 
+// The input hold a shot leaves on the World, seconds.
+constexpr float kShotActionHoldSeconds = 0.5f;
 // A stick shorter than this counts as released.
 constexpr float kStickDeadZone = 0.1f;
 // A shallow turn of the stick to the other side turns the unit only with this much sideways push.
@@ -389,6 +391,11 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
         return;
     const bool player = IsPlayerUnit(step);
     unit.aimFlag = true;
+    // The aim icon: shown for the player's own aim once the pose is reached; faded out while the
+    // muzzle is clear, and popped when a shot is refused for a blocked muzzle.
+    unit.aiming = true;
+    unit.aimSuppressed = poseWait || !player;
+    unit.aimBlocked = false;
     port->SetAnimationInput(unit, refire ? "reaim" : "aim");
     unit.poseWait = poseWait;
     unit.ammo = unit.GetMaxAmmo();
@@ -441,17 +448,20 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
         }
         poseWait = false;
         unit.poseWait = false;
+        unit.aimSuppressed = !player;
         if (refire)
             port->ShowPreview(unit);
     }
     port->RefreshPreview(unit);
     if (player)
         unit.muzzleClear = port->IsMuzzleClearAt(unit.GetPosition(), unit, unit.GetFacingAimAngle(unit.aimAngle));
+    unit.aimClear = unit.muzzleClear;
 
     unit.fireRequest = false;
     if (fireTimer < kFireRequestSeconds) {
         fireTimer = std::numeric_limits<float>::infinity();
         unit.fireRequest = true;
+        unit.aimBlocked = player && !unit.muzzleClear;
         if (!player || unit.muzzleClear) {
             if (!unit.aimDragging)
                 port->ReleaseActorFocus(unit);
@@ -485,6 +495,8 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
                     PrepareNextBurstShot(unit.aimAngle);
                 }
                 Shoot(unit, *port, step, shotsLeft > 1);
+                if (step.world != nullptr)
+                    step.world->actionHoldTimer = kShotActionHoldSeconds;
                 if (weapon->ExtraCooldown > 0)
                     unit.cooldowns[id] = weapon->ExtraCooldown;
                 unit.aimFlag = shotsLeft > 1;
@@ -511,6 +523,7 @@ void ActionFreeFire::UpdatePerform(float dt, ActionStep& step)
         port->DestroyEntity(muzzleEffectId);
         muzzleEffectId = Entity::ID();
     }
+    unit.aimSuppressed = true;
     if (unit.aimHoldTimer > 0.0f) {
         unit.aimHoldTimer -= dt;
         return;
@@ -567,6 +580,10 @@ void ActionFreeFire::OnDeselected(ActionStep& step)
     }
     muzzleEffectId = Entity::ID();
     unit.aimFlag = false;
+    unit.aiming = false;
+    unit.aimClear = false;
+    unit.aimSuppressed = false;
+    unit.aimBlocked = false;
     unit.aimDragging = false;
     unit.aiAimSet = false;
     if (definition.WeaponSecondary != "") {

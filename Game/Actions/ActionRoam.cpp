@@ -145,7 +145,7 @@ bool ActionRoam::HandleInput(UserInput& input, ActionStep& step)
         // The keys take over from whatever the pointer planned.
         if (!cameraReleased) {
             cameraReleased = true;
-            if (!port.IsMinimapOpen())
+            if (!port.IsMinimapOpen() && !world.keepCamera)
                 port.ReleaseCameraHold();
         }
         Reset();
@@ -211,6 +211,8 @@ void ActionRoam::HandleClick(const UserInput& input, ActionStep& step, RoamActio
     if (path.IsEmpty())
         return;
     fpRect seen = world.camera.visibleRect;
+    if (world.keepCamera)
+        return;
     if ((menu != nullptr && menu->RoamingCameraActorFocusOnTap) || seen.Intersect(unit.GetBounds()))
         port.ReleaseCameraHold();
 }
@@ -353,7 +355,8 @@ void ActionRoam::UpdateSelected(float dt, ActionStep& step)
         lastVerticalDir = 0;
     } else if (!path.IsEmpty() && unit.locomotion.node != nullptr) {
         FollowPath(step);
-    } else if ((moveX != 0 || moveY != 0) && !port.MinimapHoldsPointer() && !world.cameraState.userControl) {
+    } else if ((moveX != 0 || moveY != 0) && !port.MinimapHoldsPointer() && !world.cameraState.userControl &&
+               !world.keepCamera) {
         port.ReleaseCameraHold();
     }
 

@@ -452,6 +452,8 @@ void Simulator::UpdateInputFreeze(float dt)
 {
     World& world = *world_;
     world.interfaceTookInput = false;
+    if (world.actionHoldTimer > 0.0f)
+        world.actionHoldTimer -= dt;
     world.tacticsCursor.mouseBlocked = false;
     if (world.tacticsCursor.keyMoveDelay > 0.0f)
         world.tacticsCursor.keyMoveDelay -= dt;

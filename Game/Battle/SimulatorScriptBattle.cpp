@@ -608,6 +608,11 @@ ScriptCameraShake SimulatorScriptBattle::GetCameraShake() const
     return {static_cast<EasingType>(shake.shakeEasing), shake.shakeDuration, shake.shakeRemaining, shake.shakeStrength};
 }
 
+void SimulatorScriptBattle::SetKeepCamera()
+{
+    GetWorld().keepCamera = true;
+}
+
 void SimulatorScriptBattle::SetCameraShake(const ScriptCameraShake& shake)
 {
     BattleCameraState& target = GetWorld().cameraState;

@@ -121,8 +121,7 @@ public:
     void PostCamera(const fpVector2& to, float duration, EasingType movement, const std::string& label) override;
     std::optional<ScriptCameraStep> FindFrontCameraStep() const override;
     void MarkFrontStepDone() override;
-    // The World has no keep-camera flag for the roam action yet.
-    void SetKeepCamera() override {}
+    void SetKeepCamera() override;
     ScriptCameraShake GetCameraShake() const override;
     void SetCameraShake(const ScriptCameraShake& shake) override;
 

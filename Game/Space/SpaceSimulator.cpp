@@ -497,6 +497,14 @@ void SpaceSimulator::SetTerritory(const std::string& territory)
             campaign.Summary.HighestTerritoryIndex = static_cast<int32_t>(index);
     }
     controller_->LoadTerritoryGraph(name);
+
+    // The battle's scenery follows the territory; one that names none shows the default scenery.
+    const std::string backdrop =
+        definition != nullptr && definition->Backdrop != "" ? definition->Backdrop.str() : std::string("default");
+    if (session.backdropName != backdrop) {
+        session.backdropName = backdrop;
+        session.backdropChanged.Raise();
+    }
 }
 
 void SpaceSimulator::EnterTerritory(const std::string& territory, int32_t nodeId)

@@ -229,6 +229,9 @@ public:
     fpVector2 ScreenToWorld(const fpVector2& screen) const { return camera.inverseView.TransformPoint(screen); }
     // The battle camera's eased look point, the user's hold and the shake and recoil on top.
     BattleCameraState cameraState;
+    // Set by a script's camera move that does not return: the roam action then leaves the camera
+    // where it is. Not saved.
+    bool keepCamera = false;
     // Aim input and AI order working state.
     std::array<bool, 2> aimInputFlags{};
     float aimWorkingValue = 0.0f;
@@ -329,6 +332,9 @@ public:
     bool newGamePlus = false;
     // The user interface used this frame's input; the battle clears it at the end of each step.
     bool interfaceTookInput = false;
+    // Seconds an action holds input back after it acts (a shot holds half a second); each battle
+    // step counts it down while it is above 0. Not saved.
+    float actionHoldTimer = 0.0f;
     float hudFade = 0.0f;
     // Seconds the battle ignores the pointer after it acted on a HUD button; the tactics controller
     // counts it down while no sequence step is unfinished. Not saved.

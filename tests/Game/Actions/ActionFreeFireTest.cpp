@@ -272,9 +272,11 @@ TEST_F(FreeFireTest, ARequestWaitsForTheAimPoseAndExpiresAfterHalfASecond)
     ActionStep select = MakeStep(*unit);
     fire.OnSelected(select);
     // The pose is reached on the third frame: the request of the first frame is still fresh.
+    EXPECT_EQ(world.actionHoldTimer, 0.0f);
     ActionStep shot = RunSelected(fire, *unit, true);
     EXPECT_TRUE(shot.done);
     ASSERT_EQ(port.shots.size(), 1u);
+    EXPECT_EQ(world.actionHoldTimer, 0.5f) << "a shot holds input back";
 
     ActionFreeFire late(ActionDefinition::GetShared("shoot"));
     port.animation = "Idle";
@@ -298,6 +300,62 @@ TEST_F(FreeFireTest, ABlockedMuzzleConsumesThePlayersRequestWithoutAShot)
     EXPECT_FALSE(step.done);
     EXPECT_TRUE(port.shots.empty());
     EXPECT_TRUE(std::isinf(fire.fireTimer));
+}
+
+// The four aim flags the aim icon reads, frame by frame: hidden through the pose wait, then the
+// muzzle's state; a request refused for a blocked muzzle pops for one frame; deselection clears all.
+TEST_F(FreeFireTest, TheAimFlagsFollowThePoseTheMuzzleAndARefusedShot)
+{
+    struct Flags
+    {
+        bool aiming, clear, suppressed, blocked;
+    };
+    const auto flagsOf = [](const Actor& unit) {
+        return Flags{unit.aiming, unit.aimClear, unit.aimSuppressed, unit.aimBlocked};
+    };
+    const auto expect = [](const Flags& got, const Flags& want, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(got.aiming, want.aiming);
+        EXPECT_EQ(got.clear, want.clear);
+        EXPECT_EQ(got.suppressed, want.suppressed);
+        EXPECT_EQ(got.blocked, want.blocked);
+    };
+
+    auto unit = MakeUnit(world.playerFactionName);
+    ActionFreeFire fire(ActionDefinition::GetShared("shoot"));
+    ActionStep select = MakeStep(*unit);
+    fire.OnSelected(select);
+    port.muzzleClear = false;
+    ActionStep first = MakeStep(*unit);
+    fire.Trigger(first);
+    fire.UpdateSelected(kFrame, first);
+    expect(flagsOf(*unit), {true, false, true, false}, "in the pose wait");
+    for (int frame = 1; frame < ScriptedPort::kStepsToAim; ++frame) {
+        ActionStep step = MakeStep(*unit);
+        fire.UpdateSelected(kFrame, step);
+    }
+    expect(flagsOf(*unit), {true, false, false, true}, "the pending request meets a blocked muzzle");
+    ActionStep next = MakeStep(*unit);
+    fire.UpdateSelected(kFrame, next);
+    expect(flagsOf(*unit), {true, false, false, false}, "blocked, no request");
+    port.muzzleClear = true;
+    ActionStep clear = MakeStep(*unit);
+    fire.UpdateSelected(kFrame, clear);
+    expect(flagsOf(*unit), {true, true, false, false}, "clear");
+    ActionStep deselect = MakeStep(*unit);
+    fire.OnDeselected(deselect);
+    expect(flagsOf(*unit), {false, false, false, false}, "deselected");
+
+    // An AI unit's aim never shows the icon.
+    auto enemy = MakeUnit("enemy");
+    ActionFreeFire enemyFire(ActionDefinition::GetShared("shoot"));
+    ActionStep enemySelect = MakeStep(*enemy);
+    enemyFire.OnSelected(enemySelect);
+    port.animation = "Aim";
+    ActionStep enemyStep = MakeStep(*enemy);
+    enemyFire.UpdateSelected(kFrame, enemyStep);
+    EXPECT_TRUE(enemy->aiming);
+    EXPECT_TRUE(enemy->aimSuppressed);
 }
 
 TEST_F(FreeFireTest, ABurstOfThreeFiresATenthOfASecondApart)

@@ -374,6 +374,23 @@ TEST_F(RoamTest, SteeringReleasesTheCameraOnceUnlessTheMinimapIsOpen)
     EXPECT_EQ(port.cameraReleases, 2);
 }
 
+// A script's camera move that does not return keeps the camera: steering walks the unit but
+// releases no camera hold.
+TEST_F(RoamTest, WhileTheWorldKeepsTheCameraSteeringReleasesNothing)
+{
+    Actor& unit = AddUnit({3, 4});
+    ActionRoam roam(Shared(roamDefinition));
+    world.keepCamera = true;
+    world.roamSteering = {1, 0};
+    Input(roam, unit);
+    Input(roam, unit);
+    world.roamSteering = {0, 0};
+    Input(roam, unit);
+    world.roamSteering = {0, 1};
+    Input(roam, unit);
+    EXPECT_EQ(port.cameraReleases, 0);
+}
+
 TEST_F(RoamTest, APressedPointerMovesOnlyAfterHalfASecondAndBeyondTheDeadZone)
 {
     struct Case

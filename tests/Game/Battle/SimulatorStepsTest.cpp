@@ -271,6 +271,20 @@ TEST_F(RunningBattle, TheFreezeSettlesTwoStepsAfterARequestChanges)
     EXPECT_EQ(world.inputFreeze, 0);
 }
 
+// An action's input hold counts down by the step time while it is above 0 and may end below 0;
+// one already at or below 0 stays.
+TEST_F(RunningBattle, EachStepCountsTheActionHoldDown)
+{
+    world.actionHoldTimer = 0.5f;
+    Step(0.2f);
+    EXPECT_NEAR(world.actionHoldTimer, 0.3f, 1e-6f);
+    Step(0.2f);
+    Step(0.2f);
+    EXPECT_NEAR(world.actionHoldTimer, -0.1f, 1e-6f);
+    Step(0.2f);
+    EXPECT_NEAR(world.actionHoldTimer, -0.1f, 1e-6f);
+}
+
 // The cursor's per-step hold on the pointer ends with the step; its key delay counts down by the
 // step time while it is positive.
 TEST_F(RunningBattle, EachStepClearsTheCursorsPointerBlockAndCountsItsKeyDelayDown)

@@ -33,10 +33,13 @@ std::string Exit(const std::string& from, const std::string& toTerritory, const 
            toTerritory + "</ToTerritory><ResetProgress>" + (reset ? "1" : "0") + "</ResetProgress></ExitDestination>";
 }
 
-std::string Territory(const std::string& name, const std::string& start, const std::string& exits)
+std::string Territory(const std::string& name, const std::string& start, const std::string& exits,
+                      const std::string& backdrop = "")
 {
+    const std::string scenery = backdrop.empty() ? std::string() : "<Backdrop>" + backdrop + "</Backdrop>";
     return Element<TerritoryDefinition>(name, "<Map>" + name + "</Map><StartNode>" + start +
-                                                  "</StartNode><ExitDestinations>" + exits + "</ExitDestinations>");
+                                                  "</StartNode><ExitDestinations>" + exits + "</ExitDestinations>" +
+                                                  scenery);
 }
 
 class SpaceTerritoryTest : public test::SpaceSimulatorFixture
@@ -58,7 +61,7 @@ protected:
         test::WriteContentFile(dir, "SpaceMaps/empty.ge", SpaceGraphFile("", ""));
         FileHandler::Initialize(dir);
         LoadElements<TerritoryDefinition>(Territory("one", "a", Exit("out", "two", "mid", false)) +
-                                          Territory("two", "in", Exit("reset", "", "", true)) +
+                                          Territory("two", "in", Exit("reset", "", "", true), "nebula") +
                                           Territory("empty", "x", ""));
         LoadElements<SpaceActorDefinition>(Element<SpaceActorDefinition>("player_ship", "<Movement MaxSpeed=\"6\"/>"));
         session.popups = &popups;
@@ -106,6 +109,26 @@ TEST_F(SpaceTerritoryTest, AShipEntersAtTheNodeOfTheIdElseAtTheStartNode)
     }
     // a's first edge leads to out, b's to a.
     EXPECT_EQ(simulator.GetController().GetExitDirection(&Node("b")), fpVector2(0.0f, -1.0f));
+}
+
+// The session's backdrop follows the territory entered, "default" for one that names none, and
+// its event is raised only when the name changes.
+TEST_F(SpaceTerritoryTest, EnteringATerritorySetsTheSessionsBackdrop)
+{
+    int raised = 0;
+    auto connection = session.backdropChanged.Connect([&raised] { ++raised; });
+    struct Case
+    {
+        const char* territory;
+        const char* backdrop;
+        int raised;
+    };
+    for (const Case& c : {Case{"two", "nebula", 1}, Case{"two", "nebula", 1}, Case{"one", "default", 2}}) {
+        SCOPED_TRACE(c.territory);
+        simulator.EnterTerritory(c.territory, 1);
+        EXPECT_EQ(session.backdropName, c.backdrop);
+        EXPECT_EQ(raised, c.raised);
+    }
 }
 
 TEST_F(SpaceTerritoryTest, EnteringAtAnUnknownNodeNameTakesTheStartNode)

@@ -87,6 +87,14 @@ TEST_F(SimulatorScriptBattleTest, CameraShakeDrivesTheWorldsShake)
     EXPECT_EQ(world.cameraState.shakeDuration, 1.5f);
 }
 
+TEST_F(SimulatorScriptBattleTest, AScriptsKeepCameraSetsTheWorldsFlag)
+{
+    SimulatorScriptBattle battle(*simulator);
+    EXPECT_FALSE(world.keepCamera);
+    battle.SetKeepCamera();
+    EXPECT_TRUE(world.keepCamera);
+}
+
 // The scripts' touch-or-mouse test answers from the device kind of the last input: the mouse
 // and keyboard and the touch screen count, a gamepad does not.
 TEST_F(SimulatorScriptBattleTest, TouchOrMouseFollowsTheInputDeviceInUse)
