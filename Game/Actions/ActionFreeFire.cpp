@@ -473,7 +473,7 @@ void ActionFreeFire::UpdateSelected(float dt, ActionStep& step)
                     unit.charging = true;
                     unit.chargeAngle = unit.GetFacingAimAngle(unit.aimAngle);
                     unit.aimHoldTimer = kChargeHoldSeconds;
-                    port->PlayBark(unit, "charging");
+                    port->BarkCharging(unit);
                     step.done = true;
                     proceed = false;
                 } else {

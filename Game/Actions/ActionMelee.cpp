@@ -169,7 +169,7 @@ void ActionMelee::LandHit(ActionStep& step)
         if (dodged && port != nullptr) {
             port->PlaySoundAt(target->GetCenter(), "evade_01");
             port->ShowWorldText(*target, "modifier_positive", MeleeText("melee_dodged"));
-            port->PlayBark(static_cast<Actor&>(*target), "dodged");
+            port->BarkDodged(static_cast<Actor&>(*target));
         }
         // Return damage hurts the attacker whether or not the hit was dodged.
         if (defender.MeleeReturnDamage > 0 && port != nullptr) {

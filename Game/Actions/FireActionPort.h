@@ -35,7 +35,8 @@ public:
     // A unit that flips to face turns toward its nearest known target.
     virtual void FaceNearestTarget(Actor& unit) = 0;
     virtual void ReleaseActorFocus(Actor& unit) = 0;
-    virtual void PlayBark(Actor& unit, const std::string& bark) = 0;
+    // The shooter's bark as its weapon starts charging.
+    virtual void BarkCharging(Actor& unit) = 0;
     virtual void PlaySoundAt(const fpVector2& position, const std::string& cue) = 0;
     // Any live projectile in the World.
     virtual bool IsProjectileInFlight() const = 0;

@@ -39,7 +39,8 @@ public:
     virtual bool IsPunchFinished(const Actor& unit) const = 0;
     virtual void PlaySoundAt(const fpVector2& position, const std::string& cue) = 0;
     virtual void SpawnEffect(const std::string& name, const fpVector2& position, float angle) = 0;
-    virtual void PlayBark(Actor& unit, const std::string& bark) = 0;
+    // The target's bark after it dodged the hit.
+    virtual void BarkDodged(Actor& unit) = 0;
     // A floating text of the style above the object.
     virtual void ShowWorldText(GameObject& object, const std::string& style, const std::string& text) = 0;
     virtual void ShowModifierTutorials(Actor& unit) = 0;

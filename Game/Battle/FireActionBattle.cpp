@@ -84,9 +84,9 @@ void FireActionBattle::ReleaseActorFocus(Actor& unit)
     tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
 }
 
-void FireActionBattle::PlayBark(Actor& unit, const std::string& bark)
+void FireActionBattle::BarkCharging(Actor& unit)
 {
-    tactics_->GetBarks().RequestBark(unit, bark);
+    tactics_->GetBarks().BarkCharging(unit);
 }
 
 void FireActionBattle::PlaySoundAt(const fpVector2& position, const std::string& cue)

@@ -26,7 +26,7 @@ public:
     bool HasAdjacentEnemies(const iVector2& tile, const Actor& unit) const override;
     void FaceNearestTarget(Actor& unit) override;
     void ReleaseActorFocus(Actor& unit) override;
-    void PlayBark(Actor& unit, const std::string& bark) override;
+    void BarkCharging(Actor& unit) override;
     void PlaySoundAt(const fpVector2& position, const std::string& cue) override;
     bool IsProjectileInFlight() const override;
     Entity::ID PlaceEffect(Entity::ID effect, const std::string& name, const fpVector2& point) override;

@@ -92,8 +92,7 @@ Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : conte
     session_->territoryMapLoader = make.loadTerritoryMap;
     world_ = std::make_unique<World>(session_.get());
     spaceGame_ = make.createSpaceGame(context, *session_);
-    for (const char* path : kTilesetPaths)
-        world_->tilesets[path] = std::make_shared<Tileset>(path);
+    world_->tilesets = LoadTilesets();
 
     const std::string encounter = Settings().GetString(kSetEncounterSetting);
     if (!encounter.empty()) {

@@ -70,9 +70,9 @@ void MeleeActionBattle::SpawnEffect(const std::string& name, const fpVector2& po
     simulator_->GetEntitySimulator().SpawnEffect(position, angle, name, 0.0f, true);
 }
 
-void MeleeActionBattle::PlayBark(Actor& unit, const std::string& bark)
+void MeleeActionBattle::BarkDodged(Actor& unit)
 {
-    tactics_->GetBarks().RequestBark(unit, bark);
+    tactics_->GetBarks().BarkDodged(unit);
 }
 
 void MeleeActionBattle::ShowWorldText(GameObject& object, const std::string& style, const std::string& text)

@@ -23,7 +23,7 @@ public:
     bool IsPunchFinished(const Actor& unit) const override;
     void PlaySoundAt(const fpVector2& position, const std::string& cue) override;
     void SpawnEffect(const std::string& name, const fpVector2& position, float angle) override;
-    void PlayBark(Actor& unit, const std::string& bark) override;
+    void BarkDodged(Actor& unit) override;
     void ShowWorldText(GameObject& object, const std::string& style, const std::string& text) override;
     void ShowModifierTutorials(Actor& unit) override;
 

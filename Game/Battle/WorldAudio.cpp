@@ -80,8 +80,8 @@ void WorldAudio::PlayQueuedSounds()
     std::vector<SoundRequest> requests = std::move(session->soundRequests);
     session->soundRequests.clear();
     for (const SoundRequest& request : requests) {
-        // Tests of the running program read what was asked for from the log.
-        LogLine(LogCategory::Audio, LogHandler::LevelDebug, "Sound request " + request.cue.str());
+        // One line a sound: below the default level, for a log that asks for traces.
+        LogLine(LogCategory::Audio, LogHandler::LevelTrace, "Sound request " + request.cue.str());
         if (request.nonPositional)
             screenSpace_.Play(request.cue.str(), 0, {0.0f, 0.0f, 0.0f}, request.volume, request.pitch);
         else

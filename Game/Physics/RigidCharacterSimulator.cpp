@@ -99,12 +99,7 @@ int RigidCharacterSimulator::AddCharacter(Entity& entity)
             request.drawBehindPart = info.DrawBehindPart;
             request.visual.RigidCharacter = info.Content;
             request.visual.Depth = info.Depth;
-            auto same = std::find_if(object.attachments.begin(), object.attachments.end(),
-                                     [&](const VisualAttachment& a) { return a.name == info.Name; });
-            if (same != object.attachments.end())
-                *same = request;
-            else
-                object.attachments.push_back(request);
+            object.SetAttachment(request);
         }
         const VisualInfo& visual = object.GetVisual();
         entry = CreateEntry(entity.id, visual.RigidCharacter.c_str());

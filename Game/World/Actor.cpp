@@ -187,14 +187,6 @@ void Actor::UpdateEquipmentVisuals()
         AddAttachment(ItemAttachment("Hat", *worn, AttachmentKind::Hat, definition.HatDrawBehindPart));
 }
 
-void Actor::SetAttachment(const VisualAttachment& attachment)
-{
-    // The record may be one of this object's own attachments.
-    const VisualAttachment replacement = attachment;
-    RemoveAttachments(replacement.name);
-    AddAttachment(replacement);
-}
-
 iVector2 Actor::GetTargetTile() const
 {
     const std::vector<PathPoint>& points = locomotion.path.points;

@@ -48,8 +48,6 @@ public:
     // The "Weapon" attachment from the weapon in hand (whose definition must exist) and the "Hat"
     // attachment from a known hat; each is removed first.
     void UpdateEquipmentVisuals();
-    // Replaces the attachment of the same name.
-    void SetAttachment(const VisualAttachment& attachment);
 
     bool IsInCombat() const override { return isCombatant; }
     // The first node of the path being walked, else the tile the unit stands on.

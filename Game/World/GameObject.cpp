@@ -111,6 +111,22 @@ void GameObject::RemoveAttachments(mapped_const_string_ref name)
     std::erase_if(attachments, [&](const VisualAttachment& a) { return a.name == name; });
 }
 
+void GameObject::SetAttachment(const VisualAttachment& attachment)
+{
+    // The record may be one of this object's own attachments.
+    const VisualAttachment replacement = attachment;
+    const auto same = std::find_if(attachments.begin(), attachments.end(),
+                                   [&](const VisualAttachment& a) { return a.name == replacement.name; });
+    if (same == attachments.end()) {
+        AddAttachment(replacement);
+        return;
+    }
+    // Everything before the first of the name stays where it is.
+    const auto place = same - attachments.begin();
+    RemoveAttachments(replacement.name);
+    attachments.insert(attachments.begin() + place, replacement);
+}
+
 bool GameObject::IsHostileTarget(const GameObject& other) const
 {
     return destroyState == 0 && hitPoints > 0 && (!IsActor() || IsInCombat()) && faction != "" &&

@@ -69,6 +69,9 @@ public:
     void PlayAnimation(const std::string& name);
     void AddAttachment(const VisualAttachment& attachment);
     void RemoveAttachments(mapped_const_string_ref name);
+    // Replaces the attachments of the record's name with the record, where the first of them
+    // stood; without one of that name the record is added at the end.
+    void SetAttachment(const VisualAttachment& attachment);
     bool IsHostileTarget(const GameObject& other) const;
     // The tile the object stands on; an actor answers from its path.
     virtual iVector2 GetTargetTile() const { return GetTilePosition(); }

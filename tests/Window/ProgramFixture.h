@@ -275,7 +275,8 @@ protected:
 
     std::unique_ptr<Child> Start(std::vector<std::string> args, bool withDisplay = true)
     {
-        args.insert(args.begin(), program_.string());
+        // The tests read the sound requests from the log, written at the trace level.
+        args.insert(args.begin(), {program_.string(), "-set", "Debug.LogLevel", "trace"});
         auto child =
             std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
         EXPECT_TRUE(child->Started());

@@ -6,13 +6,16 @@
 
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
+#include "Framework/Code/Common/UI/FrameworkConstants.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/GameEvents.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/GameUIComponents.h"
+#include "Game/Hud/HudMenuSettings.h"
 #include "Game/Hud/Menus/MenuColumn.h"
 #include "Game/Hud/Menus/MissionHeader.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
@@ -104,6 +107,8 @@ PauseMenu::PauseMenu(GameUIComponents* components_, PauseMenuPanel panel)
         AddButton(kExitKey, [this] { ConfirmExitToMenu(); });
     if (auto* bar = dynamic_cast<IndicatorBar*>(FindChild(kBar)))
         SetBackEntryOnly(*bar, [this] { RequestClose(); });
+    if (IsSmallScreenLayout())
+        verticalOffset = static_cast<float>(HudMenuSettings().SmallScreenMenuPauseOffset);
     Relayout();
     if (panel == PauseMenuPanel::Objectives) {
         GameSession* live = world != nullptr ? world->gameSession : nullptr;

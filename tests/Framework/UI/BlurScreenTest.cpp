@@ -77,7 +77,31 @@ TEST_F(BlurScreenTest, TheTargetsAreTheWindowRoundedUpToEvenAndItsHalfAndAreKept
     }
 }
 
-TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndOneDarkenedDrawBackOverTheView)
+TEST_F(BlurScreenTest, TheBlurWorksInHalfTheWindowWithAStepOf25Over13TexelsAtScaleOne)
+{
+    const struct
+    {
+        int32_t width, height;
+        float scale;
+        fpRect area;
+        float step;
+    } cases[] = {
+        {1280, 720, 1.0f, fpRect(0.0f, 0.0f, 640.0f, 360.0f), 25.0f / 13.0f},
+        {1366, 767, 1.0f, fpRect(0.0f, 0.0f, 683.0f, 383.5f), 25.0f / 13.0f},
+        {1280, 720, 720.0f / 1080.0f, fpRect(0.0f, 0.0f, 640.0f, 360.0f), 50.0f / 39.0f},
+        {2560, 1440, 2.0f, fpRect(0.0f, 0.0f, 1280.0f, 720.0f), 50.0f / 13.0f},
+    };
+    for (const auto& c : cases) {
+        ScreenView view = GetScreenViews()[0];
+        view.windowWidth = c.width;
+        view.windowHeight = c.height;
+        view.scale = c.scale;
+        EXPECT_EQ(BlurScreen::GetBlurredArea(view), c.area) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(BlurScreen::GetStepTexels(view, BlurScreen::kRadiusUnits, 5), c.step) << c.scale;
+    }
+}
+
+TEST_F(BlurScreenTest, OneRenderRunsOneDownsampleFourPassesAndOneDarkenedDrawBackOverTheView)
 {
     EXPECT_EQ(BlurScreen::VeiledTint().value, PackedColor(75, 75, 75, 255).value);
     for (const bool flushFirst : {false, true}) {
@@ -86,7 +110,7 @@ TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndOneDarkenedDrawBa
         blur_.Render(context_, flushFirst);
         EXPECT_FALSE(blur_.IsPrepared());
         // Without GL the batch counts the draws it would issue.
-        EXPECT_EQ(quads_.drawCount - drawsBefore, 7u) << flushFirst;
+        EXPECT_EQ(quads_.drawCount - drawsBefore, 6u) << flushFirst;
         // The last draw is the picture alone, tinted as the veil would leave it, over the view.
         ASSERT_EQ(quads_.lastFlushDraws, std::vector<uint32_t>{1u}) << flushFirst;
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
@@ -103,7 +127,7 @@ TEST_F(BlurScreenTest, OneRenderRunsTwoDownsamplesFourPassesAndOneDarkenedDrawBa
 
         // Each render needs its own preparation.
         blur_.Render(context_, flushFirst);
-        EXPECT_EQ(quads_.drawCount - drawsBefore, 7u) << flushFirst;
+        EXPECT_EQ(quads_.drawCount - drawsBefore, 6u) << flushFirst;
     }
 }
 

@@ -48,7 +48,7 @@ public:
     bool HasAdjacentEnemies(const iVector2&, const Actor&) const override { return adjacentEnemies; }
     void FaceNearestTarget(Actor&) override {}
     void ReleaseActorFocus(Actor&) override {}
-    void PlayBark(Actor&, const std::string& bark) override { barks.push_back(bark); }
+    void BarkCharging(Actor&) override { barks.push_back("charging"); }
     void PlaySoundAt(const fpVector2&, const std::string&) override {}
     bool IsProjectileInFlight() const override { return false; }
     Entity::ID PlaceEffect(Entity::ID effect, const std::string&, const fpVector2&) override { return effect; }

@@ -72,7 +72,7 @@ public:
         effects.push_back(name);
         effectAngle = angle;
     }
-    void PlayBark(Actor&, const std::string& bark) override { barks.push_back(bark); }
+    void BarkDodged(Actor&) override { barks.push_back("dodged"); }
     void ShowWorldText(GameObject&, const std::string& style, const std::string&) override { texts.push_back(style); }
     void ShowModifierTutorials(Actor&) override { ++tutorials; }
 

@@ -5,6 +5,7 @@
 #include "Game/Battle/SequenceCameraSteps.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/WalkActionBattle.h"
+#include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
 #include "Game/Definitions/Battle/ModifierDefinition.h"
@@ -12,6 +13,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/ModifierInstance.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
+#include "tests/Game/World/WorldTestSupport.h"
 
 namespace qrn::test {
 
@@ -26,6 +28,7 @@ protected:
         ClearTable<BodyPartDefinition>();
         ClearTable<ModifierDefinition>();
         ClearTable<TutorialPopupDefinition>();
+        ClearTable<BarkDefinition>();
     }
     static void DefineFighters()
     {
@@ -96,6 +99,51 @@ TEST_F(MeleeBattleTest, APunchThroughTheBattleHurtsTheTargetAndItsReturnDamageTh
     EXPECT_LT(spiky.hitPoints, spikyBefore);
     EXPECT_EQ(brawler.hitPoints, brawlerBefore - 1);
     EXPECT_TRUE(session.persistent->ShownTutorialPopups.contains("popup_punch"));
+}
+
+TEST_F(MeleeBattleTest, ATargetThatDodgesThePunchBarksDodged)
+{
+    DefineFighters();
+    ActorDefinition& dodger = Define<ActorDefinition>("dodger");
+    dodger.Faction = mapped_const_string_ref::Intern(kEnemyFaction);
+    dodger.HitPoints = 9;
+    dodger.DodgeMelee = 1.0f;
+    dodger.Barks[mapped_const_string_ref::InternString("dodged")].push_back(
+        mapped_const_string_ref::InternString("bark_dodged"));
+    BarkDefinition& bark = Define<BarkDefinition>("dodged");
+    bark.Probability = 1.0f;
+    bark.Delay = 5.0f;
+    // The player sees the fight: units out of sight say nothing.
+    auto seen = MakeMap(4, 2, [](int, int) { return cell::kRevealed; });
+    seen->id = world.TakeEntityId();
+    world.registry.Register(*seen.release());
+    Actor& brawler = Spawn("brawler", {1, 0});
+    Actor& target = Spawn("dodger", {2, 0});
+    target.alerted = true;
+    const std::int32_t before = target.hitPoints;
+    brawler.meleeTargets = {static_cast<std::int32_t>(target.id.value)};
+
+    MeleeActionBattle port(world, *simulator, Tactics());
+    ActionMelee melee(ActionDefinition::GetShared("melee"));
+    ActionStep selected = MakeStep(brawler, port);
+    melee.OnSelected(selected);
+    world.sequenceQueue.clear();
+    melee.current = target.id;
+    melee.confirmed = true;
+    melee.UpdateSelected(0.05f, selected);
+    ASSERT_TRUE(selected.done);
+    bool done = false;
+    for (int frame = 0; frame < 10 && !done; ++frame) {
+        ActionStep step = MakeStep(brawler, port);
+        melee.UpdatePerform(0.05f, step);
+        done = step.done;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(target.hitPoints, before);
+    // Pending on the unit, to be spoken once its delay runs out.
+    EXPECT_EQ(target.barkEvent, "dodged");
+    EXPECT_FLOAT_EQ(target.barkTimer, 5.0f);
+    EXPECT_TRUE(brawler.barkEvent.empty());
 }
 
 TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWithoutALevel)

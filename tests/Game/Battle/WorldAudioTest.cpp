@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Framework/Code/Common/Services/LogHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -106,6 +108,25 @@ TEST_F(WorldAudioTest, NonPositionalRequestsKeepTheirVolumeWhereverTheCameraIs)
     // Requests are played once.
     Step();
     EXPECT_EQ(Plays().size(), 2u);
+}
+
+TEST_F(WorldAudioTest, ARequestIsLoggedOnlyForAListenerThatAsksForTraces)
+{
+    LogHandler log;
+    std::vector<std::string> debug;
+    std::vector<std::string> trace;
+    log.SetListenerLevel(log.GetDefaultListenerId(), LogHandler::LevelInfo);
+    log.AddListener(
+        boost::format("%1%"), [&](const std::string& line, LogHandler::LevelType) { debug.push_back(line); }, 0,
+        LogHandler::LevelDebug);
+    log.AddListener(
+        boost::format("%1%"), [&](const std::string& line, LogHandler::LevelType) { trace.push_back(line); }, 0,
+        LogHandler::LevelTrace);
+    world.PlaySound(Interned("menu_ok"), 1.0f, 1.0f);
+    Step();
+    ASSERT_EQ(Plays().size(), 1u);
+    EXPECT_TRUE(debug.empty());
+    EXPECT_EQ(trace, std::vector<std::string>{"Sound request menu_ok"});
 }
 
 TEST_F(WorldAudioTest, ALoopFadesWithItsRangeAndRestartsWhenItComesBack)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Code/Common/UI/Button.h"
+#include "Framework/Code/Common/UI/FrameworkConstants.h"
 #include "Framework/Code/Common/UI/IndicatorBar.h"
 #include "Framework/Code/Common/UI/Label.h"
 #include "Framework/Code/Common/UI/Popup.h"
@@ -16,6 +17,7 @@
 #include "Game/Battle/Sequence.h"
 #include "Game/Definitions/Base/DifficultyDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
+#include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Hud/Menus/MissionHeader.h"
 #include "Game/Hud/Menus/MissionObjectivesScreen.h"
 
@@ -124,6 +126,23 @@ TEST_F(PauseMenuTest, TheColumnFollowsTheDemoFlagAndItsButtonsOpenTheirMenus)
         Frame();
         ASSERT_EQ(Slot(Kind::Pause), nullptr);
     }
+}
+
+TEST_F(PauseMenuTest, TheColumnMovesByThePauseOffsetOnlyInTheSmallScreenLayout)
+{
+    TableOf<MenuDefinition>().Clear();
+    test::Define<MenuDefinition>("default").SmallScreenMenuPauseOffset = 40;
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small screen" : "desktop");
+        SetSmallScreenLayout(small);
+        PauseMenu& pause = Open();
+        EXPECT_FLOAT_EQ(pause.verticalOffset, small ? 40.0f : 0.0f);
+        Ui().TogglePauseMenu();
+        Frame();
+        ASSERT_EQ(Slot(Kind::Pause), nullptr);
+    }
+    SetSmallScreenLayout(false);
+    TableOf<MenuDefinition>().Clear();
 }
 
 TEST_F(PauseMenuTest, TheMissionButtonWorksOnlyInABattleThatCanStillEnd)

@@ -97,7 +97,7 @@ void ApplyLogLevelSetting()
     if (!LogHandler::ParseLevelName(text, level))
         LogLine(LogCategory::General, LogHandler::LevelWarning,
                 std::string(kLogLevelSetting) + ": \"" + text +
-                    "\" is not one of debug, info, notice, warning, error and fatal; every level is written");
+                    "\" is not one of trace, debug, info, notice, warning, error and fatal; every level is written");
     log->SetListenerLevel(log->GetDefaultListenerId(), level);
 }
 

@@ -98,7 +98,7 @@ void System::DeclareSystemSettings()
     settings.Declare("Cutscene.SystemState", "", Variant(kCutsceneNextStateId), SettingPersistence::Temporary,
                      SettingVisibility::Internal);
     settings.Declare(kLogLevelSetting,
-                     "Lowest level standard error shows: debug, info, notice, warning, error or fatal.",
+                     "Lowest level standard error shows: trace, debug, info, notice, warning, error or fatal.",
                      Variant(std::string("debug")), SettingPersistence::Temporary, SettingVisibility::Internal);
     settings.Declare("Menus.EndGame", "", Variant(0), SettingPersistence::Temporary, SettingVisibility::Internal);
     settings.Declare("Menus.TriggerMenu", "", Variant(std::string()), SettingPersistence::Temporary,

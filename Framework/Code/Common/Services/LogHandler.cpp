@@ -21,6 +21,8 @@ std::atomic<LogHandler*> g_instance{nullptr};
 const char* LevelName(LogHandler::LevelType level)
 {
     switch (level) {
+    case LogHandler::LevelTrace:
+        return "Trace";
     case LogHandler::LevelDebug:
         return "Debug";
     case LogHandler::LevelInfo:
@@ -115,7 +117,8 @@ bool LogHandler::SetListenerLevel(int32_t id, LevelType level)
 
 bool LogHandler::ParseLevelName(std::string_view text, LevelType& level)
 {
-    for (const LevelType candidate : {LevelDebug, LevelInfo, LevelNotice, LevelWarning, LevelError, LevelFatal}) {
+    for (const LevelType candidate :
+         {LevelTrace, LevelDebug, LevelInfo, LevelNotice, LevelWarning, LevelError, LevelFatal}) {
         if (boost::algorithm::iequals(text, std::string_view(LevelName(candidate)))) {
             level = candidate;
             return true;

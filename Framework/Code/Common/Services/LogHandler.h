@@ -33,6 +33,8 @@ class LogHandler
 public:
     enum LevelType : int32_t
     {
+        // Below the default threshold: written only where a listener asks for it.
+        LevelTrace = -1,
         LevelDebug = 0,
         LevelInfo = 1,
         LevelNotice = 2,

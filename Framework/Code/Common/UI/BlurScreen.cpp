@@ -166,25 +166,15 @@ void BlurScreen::BlurPasses(RenderContext& context, float radius)
     QRN_ASSERT(view != nullptr && full_ && half_[0] && half_[1] && effect_ && context.quadBatch != nullptr,
                "blur passes without prepared targets");
     QuadBatch& quads = *context.quadBatch;
-    const float cx = static_cast<float>(view->windowWidth) * 0.5f;
-    const float cy = static_cast<float>(view->windowHeight) * 0.5f;
     const fpRect used = GetBlurredArea(*view);
-    const int32_t samples = effect_->blurSteps;
-    // The step is in texels of the half-size image; the blur runs at a quarter of the window's
-    // size, where the same reach is half as many texels.
-    const float step = view->scale * radius * 0.5f / static_cast<float>(3 * samples - 2) * (used.width / cx);
+    const float step = GetStepTexels(*view, radius, effect_->blurSteps);
 
-    // Downsample in two halvings (each a 2 x 2 average), so no pixel of the capture is skipped:
-    // the capture into the second half target, then that into the used part of the first.
-    Bind(*half_[1]);
+    // Downsample: the capture into the used part of the first half target.
+    Bind(*half_[0]);
     quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque));
     AddStretched(quads, full_->GetTexture(),
                  fpRect(0.0f, 0.0f, static_cast<float>(view->windowWidth), static_cast<float>(view->windowHeight)),
-                 fpRect(0.0f, 0.0f, cx, cy));
-    quads.Flush();
-    Bind(*half_[0]);
-    quads.Begin(Matrix4::Identity(), ToNumber(BlendMode::Opaque));
-    AddStretched(quads, half_[1]->GetTexture(), fpRect(0.0f, 0.0f, cx, cy), used);
+                 used);
     quads.Flush();
 
     const Texture halfTexture = half_[0]->GetTexture();
@@ -212,8 +202,13 @@ void BlurScreen::BlurPasses(RenderContext& context, float radius)
 
 fpRect BlurScreen::GetBlurredArea(const ScreenView& view)
 {
-    return fpRect(0.0f, 0.0f, static_cast<float>(view.windowWidth) * 0.25f,
-                  static_cast<float>(view.windowHeight) * 0.25f);
+    return fpRect(0.0f, 0.0f, static_cast<float>(view.windowWidth) * 0.5f,
+                  static_cast<float>(view.windowHeight) * 0.5f);
+}
+
+float BlurScreen::GetStepTexels(const ScreenView& view, float radius, int32_t samples)
+{
+    return view.scale * radius * 0.5f / static_cast<float>(3 * samples - 2);
 }
 
 } // namespace qrn

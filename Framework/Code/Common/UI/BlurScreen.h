@@ -1,8 +1,7 @@
 #pragma once
 // The soft, darkened backdrop behind open menus. Drawing code brackets the backdrop scene:
 // PrepareTargets redirects it into an off-screen target of the window's size, Render blurs the
-// capture at a quarter of its size (inside the half-size targets) and draws it back darkened;
-// the menus then draw sharp on top.
+// capture at half its size and draws it back darkened; the menus then draw sharp on top.
 #include <cstdint>
 #include <memory>
 
@@ -42,11 +41,13 @@ public:
     // After the backdrop scene, before the menus. With flushFirst the context's quad batch is
     // drawn out first, so its queued quads land in the capture, and its state reset afterwards.
     void Render(RenderContext& context, bool flushFirst);
-    // Two downsamples, through the second half target into the first, and four one-way passes;
-    // the result ends in the first half target's blurred area. Needs prepared targets.
+    // One downsample into the first half target and four one-way passes; the result ends in the
+    // first half target's blurred area. Needs prepared targets.
     void BlurPasses(RenderContext& context, float radius);
-    // The part of the half targets the blur works in: a quarter of the view's window size.
+    // The part of the half targets the blur works in: half the view's window size.
     static fpRect GetBlurredArea(const ScreenView& view);
+    // The distance between two samples of a pass, in texels of the half-size image.
+    static float GetStepTexels(const ScreenView& view, float radius, int32_t samples);
 
     bool IsPrepared() const { return prepared_; }
     // Zero sizes while the targets are not made.

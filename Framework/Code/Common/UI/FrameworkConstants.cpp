@@ -71,4 +71,18 @@ PointerThresholds GetPointerThresholds()
                              constants->DoubleTapTimeLimit};
 }
 
+namespace {
+bool g_smallScreenLayout = false;
+} // namespace
+
+bool IsSmallScreenLayout()
+{
+    return g_smallScreenLayout;
+}
+
+void SetSmallScreenLayout(bool on)
+{
+    g_smallScreenLayout = on;
+}
+
 } // namespace qrn

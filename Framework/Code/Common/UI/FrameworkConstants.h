@@ -54,4 +54,9 @@ DefinitionTableBase& FrameworkConstantsTable();
 // The pointer limits of the entry "default".
 PointerThresholds GetPointerThresholds();
 
+// The small-screen layout: the menus take the small-screen values of their definitions. Off
+// unless the platform turns it on; read and set on the main thread.
+bool IsSmallScreenLayout();
+void SetSmallScreenLayout(bool on);
+
 } // namespace qrn

@@ -100,11 +100,12 @@ TEST(LogHandlerTest, ALevelSetForAListenerCountsInEveryCategoryAndOnlyKnownWords
         bool known;
         LogHandler::LevelType level;
     } cases[] = {
-        {"debug", true, LogHandler::LevelDebug},    {"Info", true, LogHandler::LevelInfo},
-        {"NOTICE", true, LogHandler::LevelNotice},  {"warning", true, LogHandler::LevelWarning},
-        {"error", true, LogHandler::LevelError},    {"fatal", true, LogHandler::LevelFatal},
-        {"", false, LogHandler::LevelError},        {"warn", false, LogHandler::LevelError},
-        {"notice ", false, LogHandler::LevelError}, {"3", false, LogHandler::LevelError},
+        {"trace", true, LogHandler::LevelTrace},     {"debug", true, LogHandler::LevelDebug},
+        {"Info", true, LogHandler::LevelInfo},       {"NOTICE", true, LogHandler::LevelNotice},
+        {"warning", true, LogHandler::LevelWarning}, {"error", true, LogHandler::LevelError},
+        {"fatal", true, LogHandler::LevelFatal},     {"", false, LogHandler::LevelError},
+        {"warn", false, LogHandler::LevelError},     {"notice ", false, LogHandler::LevelError},
+        {"3", false, LogHandler::LevelError},
     };
     for (const auto& c : cases) {
         LogHandler::LevelType level = LogHandler::LevelError;

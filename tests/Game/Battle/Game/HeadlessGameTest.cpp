@@ -18,6 +18,7 @@
 #include "Game/Physics/MapChains.h"
 #include "Game/World/Actor.h"
 #include "Game/World/TileMap.h"
+#include "Game/World/Tileset.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/Game/GameTestSupport.h"
 #include "tests/Support/RecordingSoundPlayer.h"
@@ -140,6 +141,18 @@ TEST_F(HeadlessGameTest, WithoutTheSettingNoEncounterIsRequested)
     EXPECT_NE(Ship(world.playerShipId), nullptr);
     EXPECT_EQ(world.registry.Find(world.enemyShipId), nullptr);
     EXPECT_EQ(game->GetSession().GetGameState(), GameState::Roaming);
+}
+
+TEST_F(HeadlessGameTest, TheWorldHoldsEveryTilesetOfTheTableByItsPath)
+{
+    Build();
+    const World& world = game->GetWorld();
+    ASSERT_EQ(world.tilesets.size(), std::size(kTilesetPaths));
+    for (const char* path : kTilesetPaths) {
+        const auto found = world.tilesets.find(path);
+        ASSERT_NE(found, world.tilesets.end()) << path;
+        EXPECT_NE(found->second, nullptr) << path;
+    }
 }
 
 // A demo run's session carries the flag, which the pause menu reads; an ordinary run's does not.

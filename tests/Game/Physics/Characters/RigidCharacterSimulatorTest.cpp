@@ -127,6 +127,36 @@ TEST_F(RigidCharacterSimulatorTest, DefaultAttachmentsReplaceRequestsOfTheirName
     EXPECT_TRUE(character->attachments.empty());
 }
 
+TEST_F(RigidCharacterSimulatorTest, ADefaultAttachmentReplacesEveryRequestOfItsNameInThePlaceOfTheFirst)
+{
+    AttachmentInfo shade;
+    shade.Name = Name("Shade");
+    shade.Bone = Name("Root");
+    shade.Kind = AttachmentKind::Definition;
+    shade.Content = Name(kBox);
+    for (const char* character : {kBox, "no_such_character"}) {
+        auto definition = ObjectDefinition("lamp", character);
+        definition->Attachments.push_back(shade);
+        GameObject& lamp = AddObject(definition, {100.0f, 100.0f});
+        VisualAttachment request;
+        for (const char* name : {"Bulb", "Shade", "Cord", "Shade"}) {
+            request.name = Name(name);
+            request.visual.RigidCharacter = Name("no_such_character");
+            lamp.AddAttachment(request);
+        }
+        lamp.attachmentsChanged = false;
+
+        simulator->AddCharacter(lamp);
+        ASSERT_EQ(lamp.attachments.size(), 3u) << character;
+        EXPECT_EQ(lamp.attachments[0].name, "Bulb");
+        EXPECT_EQ(lamp.attachments[1].name, "Shade");
+        EXPECT_EQ(lamp.attachments[1].visual.RigidCharacter, Name(kBox));
+        EXPECT_EQ(lamp.attachments[2].name, "Cord");
+        // Built at once when the character exists; else left for a rebuild.
+        EXPECT_EQ(lamp.attachmentsChanged, simulator->FindCharacter(lamp.id) == nullptr) << character;
+    }
+}
+
 TEST_F(RigidCharacterSimulatorTest, ChildrenAreUpdatedAfterTheirParentAndTakeItsColour)
 {
     GameObject& parent = AddObject(ObjectDefinition("turret"), {100.0f, 100.0f});
