@@ -122,11 +122,12 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
 // step the cursor, and with it the marker, along the floor; the camera keys pan the view.
 TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndTheCameraKeysPanTheView)
 {
-    const std::string window = StartTheBattle();
+    const std::string window = StartTheBattle({"-set", "Game.RandomSeed", "1"});
     ASSERT_FALSE(window.empty());
     const char* binary = std::getenv("QRN_BINARY_DIR");
     const fs::path folder = fs::path(binary != nullptr ? binary : QRN_BINARY_DIR);
 
+    // The seed fixes the outpost's layout and the crew's places, so the cursor has floor to step on.
     // The player's turn comes once the enemy has docked, been introduced and the crew has boarded;
     // before it the move keys would steer the roaming crew. The dump tells when the turn has come:
     // tactics, a unit of the player's faction active with the walk selected.
@@ -141,6 +142,7 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
     // units) and the goal marker's box; the view must hold still across the screenshot.
     struct Sample
     {
+        int unitY = 0;
         int cursorX = 0;
         int cursorY = 0;
         int viewX = 0;
@@ -155,14 +157,15 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
             ADD_FAILURE() << "no walk in the dump:\n" << dump;
             return false;
         }
-        static const std::regex fields(R"( cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+) input=\w+$)");
+        static const std::regex fields(R"( unit=-?\d+,(-?\d+) cursor=(-?\d+),(-?\d+) view=(-?\d+),(-?\d+) input=\w+$)");
         for (const std::string& line : LastDump()) {
             std::smatch m;
             if (line.starts_with("world ") && std::regex_search(line, m, fields)) {
-                sample.cursorX = std::stoi(m[1]);
-                sample.cursorY = std::stoi(m[2]);
-                sample.viewX = std::stoi(m[3]);
-                sample.viewY = std::stoi(m[4]);
+                sample.unitY = std::stoi(m[1]);
+                sample.cursorX = std::stoi(m[2]);
+                sample.cursorY = std::stoi(m[3]);
+                sample.viewX = std::stoi(m[4]);
+                sample.viewY = std::stoi(m[5]);
                 sample.line = line;
                 return true;
             }
@@ -204,16 +207,19 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
     // The keys step the cursor; where the unit cannot go there is no goal and no marker. Between two
     // steps that both show one, the marker moves on screen by the cursor's move less the view's, so
     // it stands on the cursor's tile wherever the camera goes. Steps go right, then left where the
-    // unit has too little room on its right.
+    // unit has too little room on its right. Only steps along the unit's own floor row are
+    // measured: where a unit stands in the way the cursor steps up onto the row above, whose goal
+    // shows where the unit gets there from, and a Down key brings it back to the floor.
     Sample last;
     ASSERT_TRUE(take(last)) << "no steady dump";
     int checks = 0;
-    for (const char* key : {"Right", "Left"}) {
-        for (int step = 0; step < 4 && checks < 2; ++step) {
+    for (const auto& [key, steps] : {std::pair{"Right", 6}, std::pair{"Left", 12}}) {
+        for (int step = 0; step < steps && checks < 2; ++step) {
             press(key);
             Sample sample;
             ASSERT_TRUE(take(sample)) << "the walk is no longer selected after stepping " << key;
-            if (!sample.marker.empty() && !last.marker.empty() && sample.cursorX != last.cursorX) {
+            const bool onTheFloor = sample.cursorY == sample.unitY && last.cursorY == last.unitY;
+            if (onTheFloor && !sample.marker.empty() && !last.marker.empty() && sample.cursorX != last.cursorX) {
                 const double scale = pixelsPerUnit(sample);
                 ASSERT_GT(scale * kTileUnits, 10.0) << "the marker is too small to measure, see " << sample.kept;
                 const double expected =
@@ -225,6 +231,10 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
                 ++checks;
             }
             last = sample;
+            if (sample.cursorY != sample.unitY) {
+                press(sample.cursorY < sample.unitY ? "Down" : "Up");
+                ASSERT_TRUE(take(last)) << "the walk is no longer selected after stepping back to the floor";
+            }
         }
     }
     ASSERT_EQ(checks, 2) << "the goal marker showed on too few tiles in a row, see " << folder / "battle_cursor_1.png";
