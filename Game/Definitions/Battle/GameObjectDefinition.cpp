@@ -5,8 +5,10 @@
 
 #include <pugixml.hpp>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/FieldTable.h"
 #include "Framework/Code/Common/Core/Hash.h"
+#include "Game/Definitions/Items/LootDefinition.h"
 
 namespace qrn {
 
@@ -172,6 +174,13 @@ GameObjectDefinition::GameObjectDefinition() : GlowEffect(mapped_const_string_re
 {
     DebrisReplacements.rehash(kInitialHashBuckets);
     ImmuneTo.rehash(kInitialHashBuckets);
+}
+
+void GameObjectDefinition::Resolve()
+{
+    DefinitionBase::Resolve();
+    if (!Abstract && !LootDefinition.empty() && !TableOf<qrn::LootDefinition>().Contains(LootDefinition.c_str()))
+        WarnContent("LootDefinition '" + LootDefinition.str() + "' names no Loot definition");
 }
 
 void GameObjectDefinition::Read(pugi::xml_node element)

@@ -170,6 +170,8 @@ public:
     std::vector<EventAction> OnDeathTriggers;
 
     void Read(pugi::xml_node element) override;
+    // A loot definition no table holds is warned of once, naming the object.
+    void Resolve() override;
 };
 
 QRN_DECLARE_DEFINITION_TABLE(GameObjectDefinition);

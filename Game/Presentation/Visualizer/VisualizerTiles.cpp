@@ -7,6 +7,7 @@
 
 #include <box2d/b2_dynamic_tree.h>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Game/Presentation/Visualizer/TileMapVisual.h"
@@ -122,8 +123,13 @@ void ResolveTileTexture(TileTexture& out, const std::string& fileName, TextureHa
 void ResolveTileTextures(TileCoordinateList& list, const Tileset& tileset, TextureHandler* textures)
 {
     list.tiles.assign(tileset.Tiles.size(), TileTexture{});
-    for (std::size_t i = 0; i < tileset.Tiles.size(); ++i)
-        ResolveTileTexture(list.tiles[i], tileset.Tiles[i].File, textures);
+    for (std::size_t i = 0; i < tileset.Tiles.size(); ++i) {
+        const TileRecord& tile = tileset.Tiles[i];
+        ResolveTileTexture(list.tiles[i], tile.File, textures);
+        if (textures != nullptr && !tile.File.empty() && !list.tiles[i].texture.physical)
+            WarnContent(tileset.Path, "tile '" + tile.Name.str() + "'",
+                        "its picture '" + tile.File + "' is missing; the tile draws nothing");
+    }
 }
 
 void Visualizer::CreateTileMapVisual(TileMap& map)

@@ -16,6 +16,7 @@
 #include "Tools/SoundGen/Lib/SoundCheck.h"
 #include "Tools/SoundGen/Lib/SoundSynth.h"
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/ContentWarnings.h"
 
 namespace qrn {
 namespace sound_file_test {
@@ -54,6 +55,17 @@ SharedBytes Share(const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> Ogg(const std::vector<double>& frequencies, double seconds, int channels)
 {
     return SoundGen::EncodeOggVorbis(SoundGen::Tone(frequencies, seconds, channels, kRate), channels, kRate);
+}
+
+// Bytes of no format, the same on every run.
+std::vector<uint8_t> Garbage(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
 }
 
 SoundBuffer EmptyBuffer()
@@ -291,6 +303,62 @@ TEST_F(SoundFileTest, OpenSoundFileTriesWavThenOgg)
     EXPECT_EQ(FindSoundFileExtension("both/a"), "wav");
     EXPECT_EQ(FindSoundFileExtension("only/b"), "ogg");
     EXPECT_EQ(FindSoundFileExtension("missing/g"), "");
+}
+
+// A sound file that is there but cut short, random or damaged inside is silent and said once,
+// naming the file; it never stops the caller. A missing file is left to the caller to name.
+TEST_F(SoundFileTest, DamagedSoundFilesAreSilentAndNamed)
+{
+    std::vector<uint8_t> cutWav = Wav(Ramp(400));
+    cutWav.resize(30);
+    std::vector<uint8_t> cutOgg = Ogg({440}, 0.1, 1);
+    cutOgg.resize(60);
+    // Noise fills several pages; bytes written over the middle break a page's checksum.
+    std::vector<uint8_t> holed = SoundGen::EncodeOggVorbis(SoundGen::Noise(1.0, 1, kRate, 7), 1, kRate);
+    const std::vector<uint8_t> hole = Garbage(holed.size() / 4, 3);
+    std::copy(hole.begin(), hole.end(), holed.begin() + static_cast<std::ptrdiff_t>(holed.size() / 2));
+    const std::string unreadable = ": cannot be read (damaged, cut short or of a kind not played); the sound is silent";
+    struct Case
+    {
+        std::string path;
+        std::vector<uint8_t> bytes;
+        bool present;
+        bool opens;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"bad/random.wav", Garbage(300, 1), true, false, {"bad/random.wav: WAV sound" + unreadable}},
+        {"bad/cut.wav", cutWav, true, false, {"bad/cut.wav: WAV sound" + unreadable}},
+        {"bad/random.ogg", Garbage(3000, 2), true, false, {"bad/random.ogg: Ogg sound" + unreadable}},
+        {"bad/cut.ogg", cutOgg, true, false, {"bad/cut.ogg: Ogg sound" + unreadable}},
+        {"bad/holed.ogg",
+         holed,
+         true,
+         true,
+         {"bad/holed.ogg: Ogg sound: its audio data is damaged or ends before its length; the rest is silent"}},
+        {"bad/missing.wav", {}, false, false, {}},
+        {"good/tone.ogg", Ogg({440}, 0.1, 1), true, true, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.present)
+            Add(c.path, c.bytes);
+    }
+    Mount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        test::WarningCapture warnings;
+        // Twice: the second time says nothing new.
+        for (int round = 0; round < 2; ++round) {
+            const std::shared_ptr<SoundFile> file = OpenSoundFile(c.path);
+            ASSERT_EQ(file != nullptr, c.opens);
+            if (file) {
+                SoundBuffer pcm = EmptyBuffer();
+                const int32_t got = file->Read(static_cast<uint32_t>(file->GetDataSize()), false, pcm);
+                EXPECT_EQ(got < file->GetDataSize(), !c.warnings.empty());
+            }
+        }
+        EXPECT_EQ(warnings.Said(), c.warnings);
+    }
 }
 
 TEST_F(SoundFileTest, OggDecodesToItsLengthAndFrequency)

@@ -4,6 +4,7 @@
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
 #include "tests/Framework/Engine/Services/ServicesTestSupport.h"
+#include "tests/Support/ContentWarnings.h"
 #include "tests/Support/TextureContent.h"
 #include "tests/Support/XmlText.h"
 
@@ -114,6 +115,51 @@ TEST_F(FontInternalTest, BadCountNamesTheFile)
     bytes[bytes.size() - 8 - 2] = '\x7F';
     Write("Fonts/bad.fnt", bytes);
     EXPECT_EQ(ErrorOf([&] { Load("Fonts/bad"); }), "Invalid font file Fonts/bad.fnt");
+}
+
+// A file cut short loads what it holds (the rest reads as zero) and is said once, naming the file;
+// a count the bytes cannot hold is an error naming it. A file of the header alone is an empty font.
+TEST_F(FontInternalTest, CutFilesAreNamed)
+{
+    const std::string whole = FontBytes("page.png", {{'A', 0, 0, 4, 4, 0, 0, 5}}, 'A');
+    std::string random(22, '\0');
+    uint32_t seed = 5;
+    for (char& c : random) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const std::string cut = "cut short at 22 bytes; what it lacks reads as zero";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* error; // null: loads
+        std::vector<std::string> warnings;
+    } cases[] = {
+        // A page name of 1024 bytes with 10 present.
+        {"Fonts/name",
+         std::string("QFNT\x15\x00\x3f\x00\x00\x00\x00\x04", 12) + "abcdefghij",
+         nullptr,
+         {"Fonts/name.fnt: font file: " + cut}},
+        {"Fonts/random", random, nullptr, {"Fonts/random.fnt: font file: " + cut}},
+        // Inside the glyph records: their count cannot fit.
+        {"Fonts/glyphs", whole.substr(0, 22), "Invalid font file Fonts/glyphs.fnt", {}},
+        {"Fonts/head", "head", nullptr, {}},
+        {"Fonts/whole", whole, nullptr, {}},
+    };
+    for (const auto& c : cases)
+        Write(std::string(c.name) + ".fnt", c.bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WarningCapture warnings;
+        if (c.error != nullptr) {
+            EXPECT_EQ(ErrorOf([&] { Load(c.name); }), c.error);
+        } else {
+            EXPECT_EQ(Load(c.name)->GetState(), AssetLoaded);
+            EXPECT_EQ(Load(c.name)->GetState(), AssetLoaded);
+        }
+        EXPECT_EQ(warnings.Said(), c.warnings);
+    }
 }
 
 } // namespace FontInternalTest

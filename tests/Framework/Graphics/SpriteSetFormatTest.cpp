@@ -1,5 +1,6 @@
 #include "Framework/Code/Common/Graphics/SpriteSetFormat.h"
 
+#include "tests/Support/ContentWarnings.h"
 #include "tests/Support/SpriteSetRecords.h"
 #include "tests/Support/XmlText.h"
 
@@ -129,7 +130,12 @@ TEST(SpriteSetFormatTest, ShortFileHasNoDefinitions)
         ReadSpriteSetData(bytes, size, set);
         EXPECT_TRUE(set.cut);
         EXPECT_TRUE(set.definitions.empty());
+        // An empty set draws nothing: said once, naming its file.
+        test::WarningCapture warnings;
         LinkSpriteSet(set, "f");
+        LinkSpriteSet(set, "f");
+        EXPECT_EQ(warnings.Said(),
+                  std::vector<std::string>{"f/spriteset.dat: sprite set: holds no sprite; nothing of it is drawn"});
         EXPECT_EQ(set.root.definition, nullptr);
         EXPECT_EQ(set.root.symbolName, "_root");
     }

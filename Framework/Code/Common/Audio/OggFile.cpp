@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 
 namespace qrn {
 
@@ -104,8 +105,11 @@ int32_t OggFile::Read(uint32_t bytes, bool loop, const SoundBuffer& buffer)
         int bitstream = 0;
         const long got =
             ov_read(decoder_.get(), out, static_cast<int>(std::min<uint32_t>(want, INT32_MAX)), 0, 2, 1, &bitstream);
-        if (got <= 0)
+        // Short of the length the file gives: a damaged page or data cut off.
+        if (got <= 0) {
+            WarnContent(name_, "Ogg sound", "its audio data is damaged or ends before its length; the rest is silent");
             break;
+        }
         result += static_cast<int32_t>(got);
         remainingBytes_ -= static_cast<int32_t>(got);
         bytes -= static_cast<uint32_t>(got);

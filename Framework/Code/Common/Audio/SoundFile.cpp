@@ -7,6 +7,7 @@
 
 #include "Framework/Code/Common/Audio/OggFile.h"
 #include "Framework/Code/Common/Audio/WavFile.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 
@@ -75,8 +76,13 @@ std::shared_ptr<SoundFile> OpenSoundFile(const std::string& path)
         file = std::make_shared<OggFile>();
     else
         return nullptr;
-    if (!file->Open(fullPath))
+    if (!file->Open(fullPath)) {
+        // A missing file is the caller's to name; one that is there and does not open is said here.
+        if (FileHandler::FileExists(FileHandler::ContentRoot, fullPath))
+            WarnContent(fullPath, ext == "wav" ? "WAV sound" : "Ogg sound",
+                        "cannot be read (damaged, cut short or of a kind not played); the sound is silent");
         return nullptr;
+    }
     return file;
 }
 

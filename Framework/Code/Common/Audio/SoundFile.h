@@ -59,7 +59,8 @@ protected:
 };
 
 // Opens `path` (content-relative) as a WAV or Ogg file, trying ".wav" then ".ogg" when the path
-// has no extension; null when nothing fits or the file does not open.
+// has no extension; null when nothing fits or the file does not open. A file that is there and
+// does not open is warned of once, naming it: the sound is silent.
 std::shared_ptr<SoundFile> OpenSoundFile(const std::string& path);
 // path + ".wav" or path + ".ogg", whichever content file exists first: "wav", "ogg" or empty.
 std::string FindSoundFileExtension(const std::string& path);

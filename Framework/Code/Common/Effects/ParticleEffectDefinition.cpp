@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Parse.h"
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Core/Xml.h"
@@ -190,7 +192,7 @@ public:
     void Float(ParticleSetting name, float& out) const
     {
         if (pugi::xml_node value = Find(name).value)
-            out = ParseFloat(value.text().get());
+            out = Finite(name, ParseFloat(value.text().get()), out);
     }
 
     void Flag(ParticleSetting name, bool& out) const
@@ -219,7 +221,7 @@ public:
         const ParticleParameterNodes& nodes = Find(name);
         if (!nodes.parameter)
             return;
-        out.value = ParseFloat(RequiredValue(nodes).text().get());
+        out.value = Finite(name, ParseFloat(RequiredValue(nodes).text().get()), out.value);
         // One walk over the sub-parameters; the first of each name counts.
         pugi::xml_node random, emitterGraph, particleGraph;
         for (pugi::xml_node sub : nodes.list.children("Parameter")) {
@@ -235,14 +237,55 @@ public:
                 *slot = sub;
         }
         if (random)
-            out.random = ParseFloat(random.child("Value").text().get());
+            out.random = Finite(name, ParseFloat(random.child("Value").text().get()), 0.0f);
         if (emitterGraph)
-            out.graphEmitter = ParseParticleCurve(TextOf(XmlGetChildRequired(emitterGraph, "Value")), context_);
+            out.graphEmitter =
+                FiniteCurve(name, ParseParticleCurve(TextOf(XmlGetChildRequired(emitterGraph, "Value")), context_));
         if (particleGraph)
-            out.graphParticle = ParseParticleCurve(TextOf(XmlGetChildRequired(particleGraph, "Value")), context_);
+            out.graphParticle =
+                FiniteCurve(name, ParseParticleCurve(TextOf(XmlGetChildRequired(particleGraph, "Value")), context_));
+    }
+
+    // A spawn rate above kMaxParticleSpawnRate (its value and random spread together) is cut to
+    // it, so that one number cannot fill the particle pools.
+    static void BoundSpawnRate(ParticleParameter& rate)
+    {
+        if (std::fabs(rate.value) + std::fabs(rate.random) <= kMaxParticleSpawnRate)
+            return;
+        WarnContent("\"EmitterSpawnRate\" above " + std::to_string(static_cast<int>(kMaxParticleSpawnRate)) +
+                    " per second is cut to it");
+        rate.value = std::clamp(rate.value, -kMaxParticleSpawnRate, kMaxParticleSpawnRate);
+        rate.random = std::clamp(rate.random, -kMaxParticleSpawnRate, kMaxParticleSpawnRate);
+        rate.random =
+            std::copysign(std::min(std::fabs(rate.random), kMaxParticleSpawnRate - std::fabs(rate.value)), rate.random);
     }
 
 private:
+    // A value that is not a finite number (NaN, infinity) gives the fallback, with a warning.
+    static float Finite(ParticleSetting name, float value, float fallback)
+    {
+        if (std::isfinite(value))
+            return value;
+        WarnContent("\"" + std::string(kSettingNames[static_cast<std::size_t>(name)]) +
+                    "\" is not a finite number; its default is used");
+        return fallback;
+    }
+    // A graph with a key that is not a finite number is dropped, with a warning.
+    static std::shared_ptr<const qrn::Curve> FiniteCurve(ParticleSetting name, std::shared_ptr<const qrn::Curve> curve)
+    {
+        if (!curve)
+            return curve;
+        for (const CurvePoint& p : curve->GetPoints()) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.inX) || !std::isfinite(p.inY) ||
+                !std::isfinite(p.outX) || !std::isfinite(p.outY)) {
+                WarnContent("\"" + std::string(kSettingNames[static_cast<std::size_t>(name)]) +
+                            "\" has a graph key that is not a finite number; the graph is dropped");
+                return nullptr;
+            }
+        }
+        return curve;
+    }
+
     ParticleReadContext& context_;
 };
 
@@ -387,6 +430,7 @@ void ParticleEffectDefinition::Read(pugi::xml_node element, ParticleReadContext&
     const NestingGuard nesting(context);
     if (pugi::xml_node nameNode = element.child("Name"))
         name = mapped_const_string_ref::Intern(nameNode.text().get());
+    const ContentScope scope(context.fileName, "particle effect '" + std::string(name.c_str()) + "'");
     if (std::strcmp(XmlGetChildRequired(element, "Declaration").text().get(), "Group") == 0)
         isGroup = true;
 
@@ -429,6 +473,7 @@ void ParticleEffectDefinition::Read(pugi::xml_node element, ParticleReadContext&
     p.Curve(ParticleSetting::EmitterInitialSpeed, emitterInitialSpeed);
     p.Curve(ParticleSetting::EmitterSpawnDelay, emitterSpawnDelay);
     p.Curve(ParticleSetting::EmitterSpawnRate, emitterSpawnRate);
+    ParameterReader::BoundSpawnRate(emitterSpawnRate);
     p.Curve(ParticleSetting::EmitterOffsetX, emitterOffsetX);
     p.Curve(ParticleSetting::EmitterOffsetY, emitterOffsetY);
     p.Curve(ParticleSetting::EmitterInitialRotation, emitterInitialRotation);

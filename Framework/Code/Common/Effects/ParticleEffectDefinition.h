@@ -87,6 +87,8 @@ PackedColor SampleColorKeys(const std::vector<ParticleColorKey>& keys, float t);
 
 // Definitions nest at most this deep; deeper files are rejected.
 constexpr int kMaxParticleNesting = 32;
+// Particles per second an emitter may ask for; a file's rate above it is cut to it.
+constexpr float kMaxParticleSpawnRate = 10000.0f;
 
 // The number of settings a definition reads from its parameters.
 constexpr std::size_t kParticleSettingCount = 39;

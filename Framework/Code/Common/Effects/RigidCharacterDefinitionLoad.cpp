@@ -10,6 +10,7 @@
 #endif
 
 #include "Framework/Code/Common/Core/ByteReader.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Path.h"
 #include "Framework/Code/Common/Effects/IrcReader.h"
 #include "Framework/Code/Common/Effects/IrcTextureResolver.h"
@@ -679,11 +680,14 @@ void RigidCharacterDefinition::Read(const std::string& path, const std::uint8_t*
     path_ = path;
     ResetTables();
     if (size == 0) {
+        WarnContent(path, "character", "the file is empty; the character is left out");
         Clear();
         return;
     }
     try {
         if (!CharacterReader(*this, path_, resolver).Run(data, size)) {
+            WarnContent(path, "character",
+                        "its data runs past its end or points at nothing; the character is left out");
             Clear();
             return;
         }

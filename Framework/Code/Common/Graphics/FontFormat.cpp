@@ -3,6 +3,7 @@
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ByteReader.h"
 #include "Framework/Code/Common/Core/ByteWriter.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,6 +85,9 @@ void ReadFontData(const uint8_t* data, size_t size, FontFileData& font, const st
     font.kerning.assign(kerningCount, KerningPair{});
     for (KerningPair& pair : font.kerning)
         TransferKerning(io, pair);
+    // A cut file is read as far as it goes; one of the header alone is an empty font.
+    if (reader.Failed() && size > kFontHeaderBytes)
+        WarnContent(path, "font file", "cut short at " + std::to_string(size) + " bytes; what it lacks reads as zero");
 }
 
 Glyph ChooseDefaultGlyph(const std::vector<Glyph>& glyphs, uint32_t defaultCode)

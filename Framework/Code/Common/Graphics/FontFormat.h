@@ -53,7 +53,8 @@ struct FontFileData
 uint32_t KerningKey(uint32_t first, uint32_t second);
 
 // A cut file is not refused: from the first read past the end every value is zero, a cut
-// page name keeps its length in zero bytes. A table count that does not fit in the bytes
+// page name keeps its length in zero bytes; a file cut past its header is warned of once,
+// naming it. A table count that does not fit in the bytes
 // left throws AssertReleaseError "Invalid font file <path>" before anything is allocated.
 void ReadFontData(const uint8_t* data, size_t size, FontFileData& font, const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Core/ByteWriter.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 
 #include <algorithm>
 #include <limits>
@@ -308,6 +309,8 @@ void LinkSpriteSet(SpriteSet& set, const std::string& folder)
     set.root.instanceName = "_root";
     set.root.symbolName = "_root";
     set.root.definition = set.FindDefinition("_root");
+    if (set.definitions.empty())
+        WarnContent(folder + "/spriteset.dat", "sprite set", "holds no sprite; nothing of it is drawn");
     std::vector<int32_t> links;
     std::vector<int32_t> sizes;
     CheckSpriteSet(set, folder, set.cut, links, sizes);

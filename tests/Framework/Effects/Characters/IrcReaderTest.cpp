@@ -10,6 +10,7 @@
 #include "Framework/Code/Common/Core/ByteWriter.h"
 #include "Framework/Code/Common/Effects/IrcReader.h"
 #include "tests/Framework/Effects/Characters/CharacterFixtures.h"
+#include "tests/Support/ContentWarnings.h"
 
 namespace qrn {
 
@@ -232,8 +233,17 @@ TEST(IrcReader, OverrunsAndBrokenIndexesFailWithoutThrowing)
     for (const OverrunCase& c : cases) {
         SCOPED_TRACE(c.name);
         Definition definition;
+        test::WarningCapture warnings;
         const std::size_t before = test::RequestedBytes();
         EXPECT_EQ(test::ReadCharacter(definition, c.bytes), "");
+        // Said once, naming the file.
+        EXPECT_EQ(test::ReadCharacter(definition, c.bytes), "");
+        EXPECT_EQ(warnings.Said(),
+                  std::vector<std::string>{c.bytes.empty()
+                                               ? "Characters/Test/small.irc: character: the file is empty; the "
+                                                 "character is left out"
+                                               : "Characters/Test/small.irc: character: its data runs past its end or "
+                                                 "points at nothing; the character is left out"});
         EXPECT_LT(test::RequestedBytes() - before, test::kReadAllocationLimitBytes);
         EXPECT_EQ(definition.GetState(), AssetMissing);
         EXPECT_TRUE(definition.bones.empty());

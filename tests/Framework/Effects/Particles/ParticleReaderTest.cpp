@@ -8,6 +8,7 @@
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/ParticleEffectDefinition.h"
 #include "tests/Framework/Effects/Particles/ParticleXml.h"
+#include "tests/Support/ContentWarnings.h"
 #include "tests/Support/XmlText.h"
 
 namespace qrn {
@@ -244,6 +245,68 @@ TEST(ParticleReader, NestingIsLimited)
         ReadDefinition(Nested(kMaxParticleNesting + 1));
         ADD_FAILURE() << "no error";
     } catch (const AssertReleaseError&) {}
+}
+
+// A number no emitter can honour (a spawn rate of 1e12, NaN as "0e999" or infinity) is cut or
+// replaced by the setting's default, with one warning naming the file and the effect; an update of
+// the effect then stays within its bounds.
+TEST(ParticleReader, HostileNumbersAreBoundedAndNamed)
+{
+    const std::string nanGraph = Param("GraphEmitter", "0:1;1:0e999");
+    const struct
+    {
+        std::string Params;
+        std::vector<std::string> Warnings;
+        float Rate, RateRandom, Life, Speed;
+        bool EmitterGraph;
+    } cases[] = {
+        {Param("EmitterSpawnRate", "400", Param("Random", "20")), {}, 400.0f, 20.0f, 1.0f, 50.0f, false},
+        {Param("EmitterSpawnRate", "1e12"),
+         {"Effects/bad.pe: particle effect 'fx': \"EmitterSpawnRate\" above 10000 per second is cut to it"},
+         10000.0f,
+         0.0f,
+         1.0f,
+         50.0f,
+         false},
+        {Param("EmitterSpawnRate", "9000", Param("Random", "5000")),
+         {"Effects/bad.pe: particle effect 'fx': \"EmitterSpawnRate\" above 10000 per second is cut to it"},
+         9000.0f,
+         1000.0f,
+         1.0f,
+         50.0f,
+         false},
+        {Param("EmitterSpawnRate", "0e999") + Param("EmitterLife", "1e999"),
+         {"Effects/bad.pe: particle effect 'fx': \"EmitterLife\" is not a finite number; its default is used",
+          "Effects/bad.pe: particle effect 'fx': \"EmitterSpawnRate\" is not a finite number; its default is used"},
+         10.0f,
+         0.0f,
+         1.0f,
+         50.0f,
+         false},
+        {Param("EmitterInitialSpeed", "5", Param("Random", "-1e400") + nanGraph),
+         {"Effects/bad.pe: particle effect 'fx': \"EmitterInitialSpeed\" is not a finite number; its default is "
+          "used",
+          "Effects/bad.pe: particle effect 'fx': \"EmitterInitialSpeed\" has a graph key that is not a finite "
+          "number; the graph is dropped"},
+         10.0f,
+         0.0f,
+         1.0f,
+         5.0f,
+         false},
+        {Param("EmitterInitialSpeed", "5", Param("GraphEmitter", "0:1;1:2")), {}, 10.0f, 0.0f, 1.0f, 5.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Params);
+        test::WarningCapture warnings;
+        const ParticleEffectDefinition d = ReadDefinition(Effect("fx", c.Params), "Effects/bad.pe");
+        EXPECT_EQ(warnings.Said(), c.Warnings);
+        EXPECT_EQ(d.emitterSpawnRate.value, c.Rate);
+        EXPECT_EQ(d.emitterSpawnRate.random, c.RateRandom);
+        EXPECT_EQ(d.emitterLife, c.Life);
+        EXPECT_EQ(d.emitterInitialSpeed.value, c.Speed);
+        EXPECT_EQ(d.emitterInitialSpeed.random, 0.0f);
+        EXPECT_EQ(d.emitterInitialSpeed.graphEmitter != nullptr, c.EmitterGraph);
+    }
 }
 
 TEST(ParticleDefinitionTable, RootsByNameOnly)

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Items/LootDefinition.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
+#include "tests/Support/ContentWarnings.h"
 
 namespace qrn {
 namespace game_object_definition_test {
@@ -212,6 +215,37 @@ TEST(GameObjectDefinition, FieldsLoadFromTheirElements)
              ASSERT_EQ(d.OnDeathTriggers.size(), 1u);
          }},
     });
+}
+
+// An object naming a loot definition no table holds is said once, once the group is read, in the
+// scope the loader opens for the object (its file and its name).
+TEST(GameObjectDefinition, ALootDefinitionNamingNothingIsWarnedOnce)
+{
+    test::ClearTable<LootDefinition>();
+    test::LoadElements<LootDefinition>(test::Element<LootDefinition>("crate_loot", ""));
+    const struct
+    {
+        const char* loot;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"crate_loot", {}},
+        {"", {}},
+        {"no_such_loot",
+         {"Definitions/gameobjects.xml: GameObject 'T': LootDefinition 'no_such_loot' names no Loot definition"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loot);
+        test::WarningCapture warnings;
+        G& object =
+            const_cast<G&>(test::LoadTarget<G>(Only(std::string("<LootDefinition>") + c.loot + "</LootDefinition>")));
+        for (int round = 0; round < 2; ++round) {
+            const ContentScope scope("Definitions/gameobjects.xml", TableOf<G>().WarningElement("T"));
+            object.Resolve();
+        }
+        EXPECT_EQ(warnings.Said(), c.warnings);
+    }
+    test::ClearTable<G>();
+    test::ClearTable<LootDefinition>();
 }
 
 TEST(GameObjectDefinition, MalformedHitPointListsFailTheLoad)

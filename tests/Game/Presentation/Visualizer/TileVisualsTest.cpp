@@ -15,6 +15,7 @@
 #include "Game/Presentation/Visualizer/Visualizer.h"
 #include "Game/World/FringeSet.h"
 #include "tests/Game/Presentation/Visualizer/TileVisualsSupport.h"
+#include "tests/Support/ContentWarnings.h"
 
 namespace qrn {
 namespace tile_visuals_test {
@@ -192,6 +193,28 @@ TEST_F(TileVisualsTest, TheTileListHoldsEveryTileAndTheNamedPiecesTheTilesetHas)
         EXPECT_EQ(blank.uRight, 0.0f);
         EXPECT_EQ(blank.vBottom, 0.0f);
     }
+}
+
+// A tile whose picture is not there draws nothing and is said once, naming the tileset and the
+// tile; a tile without a picture says nothing.
+TEST_F(TileVisualsTest, ATileWhosePictureIsMissingIsNamedOnce)
+{
+    WriteTile("wall");
+    const auto tileset =
+        MakeTileset("Tilesets/bad.xml", {{"wall", "wall.png"}, {"gone", "Packed/gone.png"}, {"air", ""}});
+    Renderer();
+    TextureHandler* textures = &GetTextureHandler(*assets);
+    test::WarningCapture warnings;
+    TileCoordinateList list;
+    ResolveTileTextures(list, *tileset, textures);
+    ResolveTileTextures(list, *tileset, textures);
+    ASSERT_EQ(list.tiles.size(), 4u);
+    EXPECT_TRUE(list.tiles[1].texture.physical);
+    EXPECT_FALSE(list.tiles[2].texture.physical);
+    EXPECT_EQ(
+        warnings.Said(),
+        std::vector<std::string>{
+            "Tilesets/bad.xml: tile 'gone': its picture 'Tiles/Packed/gone.png' is missing; the tile draws nothing"});
 }
 
 TEST_F(TileVisualsTest, MapsOfOneTilesetShareOneTileListWhileAnyLayerHoldsIt)
