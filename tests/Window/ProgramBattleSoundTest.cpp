@@ -145,6 +145,11 @@ protected:
 TEST_F(ProgramBattleSoundTest, AFiredShotIsHeardWithItsImpactAndTheBattleLogMissesNothing)
 {
     const fs::path recording = UseWaveWriter();
+    // The player has turned the music down in the options: the battle's chords share the cues'
+    // frequencies and change as the fight starts, so with them on a cue could be heard that never
+    // played.
+    fs::create_directories(SaveFolder());
+    std::ofstream(SaveFolder() / "settings.xml") << "<Settings><Setting Key=\"MusicVolume\" Value=\"0\"/></Settings>\n";
     const std::string window =
         StartTheBattle({"-set", "Debug.Command", "state/game", "-set", "Game.ConfirmGuard", "1"});
     ASSERT_FALSE(window.empty());
@@ -252,9 +257,8 @@ TEST_F(ProgramBattleSoundTest, AFiredShotIsHeardWithItsImpactAndTheBattleLogMiss
         ASSERT_FALSE(tones.empty()) << "no recipe for " << CueFile(cue);
         const double asked = recorded.SecondsAt(bytes);
         ASSERT_GE(asked, fired);
-        // The cue's tones rise where it starts, out of what sounded before it. The battle's music
-        // goes on under it, and a tone of the cue close to one of the music's chord is drowned in it
-        // (their stretches cannot tell them apart), so the cue is heard by its clearest tone.
+        // The cue's tones rise where it starts, out of what sounded before it; the clearest counts, as
+        // an earlier sound of the battle may still ring close to one of them.
         const double start = asked - kEarliest;
         double clearest = 0.0;
         std::string levels;
