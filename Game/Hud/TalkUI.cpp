@@ -404,4 +404,9 @@ std::string TalkUI::DumpLine() const
     return "talk " + name + " | " + text;
 }
 
+bool TalkUI::Talked() const
+{
+    return dialogLabel != nullptr && !dialogLabel->revealSound.empty() && dialogLabel->lastSoundStep >= 0;
+}
+
 } // namespace qrn

@@ -62,6 +62,8 @@ public:
 
     // "talk <name tag> | <dialogue text>" while the box shows a line; empty otherwise.
     std::string DumpLine() const;
+    // True once the line shown has played its speaker's talk sound.
+    bool Talked() const;
 
     World* world = nullptr;
     std::shared_ptr<TalkUISub> sub;       // null when the content has no bottom panel

@@ -231,10 +231,13 @@ std::vector<std::string> UserInterface::Dump() const
     if (popupMenu != nullptr)
         for (std::string& line : popupMenu->Dump())
             lines.push_back(std::move(line));
-    // The dialogue box's line while it shows.
+    // The dialogue box's line while it shows, and "talked" once its speaker's sound has played.
     if (talkUI != nullptr) {
-        if (std::string talk = talkUI->DumpLine(); !talk.empty())
+        if (std::string talk = talkUI->DumpLine(); !talk.empty()) {
             lines.push_back(std::move(talk));
+            if (talkUI->Talked())
+                lines.push_back("talked");
+        }
     }
     if (buttonsUI != nullptr && buttonsUI->holdTimer > 0.0f) {
         for (const ButtonHint& hint : buttonsUI->hints)

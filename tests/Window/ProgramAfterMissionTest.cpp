@@ -49,8 +49,9 @@ constexpr int kBandTop = 380;
 constexpr int kBandBottom = 460;
 // The item rests in the middle of the row: its glow's left edge about here.
 constexpr int kRestingLeft = 430;
-// At most 1/20 s of the game per frame.
-constexpr const char* kMinFramesPerSecond = "20";
+// At most 1/40 s of the game per frame: however slowly a loaded machine draws, the slide, the
+// summary's count and the flash each span enough frames for the looks and the dumps to see them.
+constexpr const char* kMinFramesPerSecond = "40";
 // The flash counts as white when this share of the window's samples is near white.
 constexpr double kWhiteShare = 0.9;
 constexpr int kNearWhite = 230;
@@ -143,7 +144,7 @@ struct Look
     std::array<int, 3> panel{};  // where it shows its item panel, right
     int lit = 0;                 // pixels of the loot row's band that are neither background nor panel
     int litLeft = 0;             // the leftmost of them (window pixels)
-    double whiteShare = 0.0;     // of the samples over the whole window, the near-white ones
+    double whiteShare = 0.0;     // of the samples over the whole window, the near-white ones (if read)
 };
 
 class ProgramAfterMissionTest : public LootWindowFixture
@@ -170,46 +171,79 @@ protected:
         LootWindowFixture::TearDown();
     }
 
-    Look LookNow(std::chrono::steady_clock::time_point start) const
+    // A rectangle of the window's pixels, straight from the display (to be freed by XDestroyImage).
+    XImage* Grab(int x, int y, int width, int height) const
+    {
+        return XGetImage(display, DefaultRootWindow(display), kWindowRect[0] + x, kWindowRect[1] + y,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    }
+    static std::array<int, 3> Rgb(XImage* image, int x, int y)
+    {
+        const unsigned long p = XGetPixel(image, x, y);
+        return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+    }
+    std::array<int, 3> PixelNow(const int (&point)[2]) const
+    {
+        XImage* image = Grab(point[0], point[1], 1, 1);
+        if (image == nullptr)
+            return {};
+        const std::array<int, 3> rgb = Rgb(image, 0, 0);
+        XDestroyImage(image);
+        return rgb;
+    }
+
+    // One look at the corner only: a single pixel, so the looks follow each other faster than the
+    // frames.
+    Look LookAtCorner(std::chrono::steady_clock::time_point start) const
     {
         Look look;
         look.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
-                      static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        look.corner = PixelNow(kCornerPoint);
+        return look;
+    }
+
+    // One look at the loot menu: the corner, the panel and the row's band, read apart so that each
+    // look is quick.
+    Look LookAtLoot(std::chrono::steady_clock::time_point start) const
+    {
+        Look look = LookAtCorner(start);
+        look.panel = PixelNow(kPanelPoint);
+        XImage* band = Grab(0, kBandTop, kWindowRect[2], kBandBottom - kBandTop);
+        if (band == nullptr)
             return look;
-        const auto rgb = [image](int x, int y) {
-            const unsigned long p = XGetPixel(image, x, y);
-            return std::array<int, 3>{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-                                      static_cast<int>(p & 0xff)};
-        };
-        look.corner = rgb(kCornerPoint[0], kCornerPoint[1]);
-        look.panel = rgb(kPanelPoint[0], kPanelPoint[1]);
         const auto near = [](const std::array<int, 3>& c, const int(&rgb)[3], int tolerance) {
             return std::abs(c[0] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[2] - rgb[2]) <= tolerance;
         };
         look.litLeft = kWindowRect[2];
-        for (int y = kBandTop; y < kBandBottom; y += 2)
+        for (int y = 0; y < kBandBottom - kBandTop; y += 2)
             for (int x = 0; x < kWindowRect[2]; x += 2) {
-                const std::array<int, 3> c = rgb(x, y);
+                const std::array<int, 3> c = Rgb(band, x, y);
                 if (!near(c, kBackgroundRgb, 40) && !near(c, kPanelRgb, 40)) {
                     ++look.lit;
                     look.litLeft = std::min(look.litLeft, x);
                 }
             }
+        XDestroyImage(band);
+        return look;
+    }
+
+    // Of the samples over the whole window, the share that is near white.
+    double WhiteShareNow() const
+    {
+        XImage* image = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
+        if (image == nullptr)
+            return 0.0;
         int white = 0;
         int samples = 0;
         for (int y = 2; y < kWindowRect[3]; y += 8)
             for (int x = 2; x < kWindowRect[2]; x += 8) {
-                const std::array<int, 3> c = rgb(x, y);
+                const std::array<int, 3> c = Rgb(image, x, y);
                 ++samples;
                 if (c[0] >= kNearWhite && c[1] >= kNearWhite && c[2] >= kNearWhite)
                     ++white;
             }
-        look.whiteShare = samples > 0 ? static_cast<double>(white) / samples : 0.0;
         XDestroyImage(image);
-        return look;
+        return samples > 0 ? static_cast<double>(white) / samples : 0.0;
     }
 
     // Keeps the window's picture beside the test binaries, as a PPM file.
@@ -238,10 +272,18 @@ protected:
             return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
         };
         std::string text;
-        for (const Look& look : looks)
+        const auto same = [](const Look& a, const Look& b) {
+            return a.corner == b.corner && a.panel == b.panel && a.lit == b.lit && a.litLeft == b.litLeft &&
+                   a.whiteShare == b.whiteShare;
+        };
+        for (size_t i = 0; i < looks.size(); ++i) {
+            const Look& look = looks[i];
+            if (i > 0 && i + 1 < looks.size() && same(look, looks[i - 1]))
+                continue;
             text += std::to_string(look.seconds) + "s corner=" + colour(look.corner) + " panel=" + colour(look.panel) +
                     " lit=" + std::to_string(look.lit) + " left=" + std::to_string(look.litLeft) +
                     " white=" + std::to_string(look.whiteShare) + "\n";
+        }
         return text;
     }
 
@@ -344,8 +386,8 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
 {
     std::string seen;
     // A new campaign on its ship; the map opened and its first quest declined.
-    // No frame advances the game by more than 0.05 s, so the first frame drawn after the unlock
-    // shows the flash less than 0.05 s after it began, however slowly this machine draws.
+    // No frame advances the game by more than 0.025 s, so the first frame drawn after the unlock
+    // shows the flash less than 0.025 s after it began, however slowly this machine draws.
     game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1", "-set",
                    "System.MinFramesPerSecond", kMinFramesPerSecond});
     window = FindWindow("Brevantine Tolva");
@@ -417,21 +459,24 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     const auto start = std::chrono::steady_clock::now();
     bool lootShown = false;
     std::chrono::steady_clock::time_point shownAt;
+    size_t dumpsAsked = 0;
     while (std::chrono::steady_clock::now() - start < 120s) {
-        looks.push_back(LookNow(start));
-        // Every few looks the last dump is read and another asked for; once the menu is there, the
-        // looks go on a little longer.
+        looks.push_back(LookAtLoot(start));
+        // Every few looks the last dump is read, and another asked for once the last one came;
+        // once the menu is there, the looks go on until its item has been at rest a while.
         if (!lootShown && looks.size() % 20 == 0) {
-            if (HasLine(LastDump(), "menu loot")) {
+            size_t dumps = 0;
+            if (HasLine(LastDump(&dumps), "menu loot")) {
                 lootShown = true;
                 shownAt = std::chrono::steady_clock::now();
-            } else {
+            } else if (dumps != dumpsAsked || looks.size() % 400 == 0) {
+                dumpsAsked = dumps;
                 SendToPipe({"-set", "Debug.DumpUi", "1"});
             }
         }
         if (lootShown && std::chrono::steady_clock::now() - shownAt > 2s)
             break;
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(lootShown) << "no loot menu:\n" << seen << Log();
     KeepPicture(fs::path(QRN_BINARY_DIR) / "after_mission_loot.ppm");
@@ -524,32 +569,40 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
 
     // The unlock: the window turns white at once and fades back, watched straight on the display.
     // The flash is full white for its first 0.06 s, then fades over 0.24 s. The first frame drawn
-    // after the unlock is at most 0.05 s of the game into it (the pacing set at the start), so it is
+    // after the unlock is at most 0.025 s of the game into it (the pacing set at the start), so it is
     // full white, and it stays on screen until the next frame, where the looks, taken one after
     // the other, find it: the first look of the flash is that frame, and the later ones fade.
     looks.clear();
-    const Look dark = LookNow(std::chrono::steady_clock::now());
+    Look dark = LookAtCorner(std::chrono::steady_clock::now());
+    dark.whiteShare = WhiteShareNow();
     EXPECT_LT(dark.whiteShare, kWhiteShare) << "white before the flash";
+    // The looks read the corner alone, so that they follow each other faster than the frames; the
+    // first that sees the flash there is followed at once by a look over the whole window.
+    const auto flashed = [&dark](const Look& look) { return look.corner[0] > dark.corner[0] + 20; };
     PressOn(window, "Return");
     const auto pressed = std::chrono::steady_clock::now();
+    bool seenFlash = false;
     while (std::chrono::steady_clock::now() - pressed < 3s) {
-        looks.push_back(LookNow(pressed));
+        looks.push_back(LookAtCorner(pressed));
+        if (!seenFlash && flashed(looks.back())) {
+            looks.back().whiteShare = WhiteShareNow();
+            seenFlash = true;
+        }
         std::this_thread::sleep_for(1ms);
     }
-    const auto firstWhite =
-        std::find_if(looks.begin(), looks.end(), [](const Look& look) { return look.whiteShare >= kWhiteShare; });
+    const double whiteAfter = WhiteShareNow();
+    const auto firstWhite = std::find_if(looks.begin(), looks.end(), flashed);
     ASSERT_NE(firstWhite, looks.end()) << "no white flash:\n" << Describe(looks);
-    // No look before it saw any of the flash; it sees the whole window white; then the white fades
+    // The first look that saw any of the flash sees the whole window white; then the white fades
     // frame by frame back to the menu.
-    const auto flashed = [&dark](const Look& look) { return look.corner[0] > dark.corner[0] + 20; };
-    EXPECT_TRUE(std::none_of(looks.begin(), firstWhite, flashed)) << Describe(looks);
+    EXPECT_GE(firstWhite->whiteShare, kWhiteShare) << "the window was not white:\n" << Describe(looks);
     EXPECT_EQ(firstWhite->corner, (std::array<int, 3>{255, 255, 255})) << Describe(looks);
     // Once back to the menu's own colours (which may shimmer a little), the flash stays gone.
     const auto settled = std::find_if(std::next(firstWhite), looks.end(), std::not_fn(flashed));
     for (auto look = std::next(firstWhite); look != settled; ++look)
         EXPECT_LE(look->corner[0], std::prev(look)->corner[0]) << "the flash came back:\n" << Describe(looks);
     EXPECT_TRUE(std::none_of(settled, looks.end(), flashed)) << "the flash came back:\n" << Describe(looks);
-    EXPECT_LT(looks.back().whiteShare, 0.5) << "the flash did not fade:\n" << Describe(looks);
+    EXPECT_LT(whiteAfter, 0.5) << "the flash did not fade:\n" << Describe(looks);
     for (size_t c = 0; c < dark.corner.size(); ++c)
         EXPECT_NEAR(looks.back().corner[c], dark.corner[c], 20) << "channel " << c << ":\n" << Describe(looks);
     KeepPicture(fs::path(QRN_BINARY_DIR) / "after_mission_ability.ppm");

@@ -105,7 +105,13 @@ TEST_F(ProgramAudioTest, TheMenuTrackLoopsWithoutGapsAndMenuOkFollowsReturn)
     PressOn(window, "Return");
     std::string dump;
     EXPECT_TRUE(WaitForDumpLine(R"(^ui \S+/label_status Label .* text="activated button_a"$)", dump)) << dump;
-    std::this_thread::sleep_for(1s);
+    // The cue was asked for before the dump showed the Return taken; the quit waits until the wave
+    // writer, which a loaded machine holds back, has written a second more.
+    const std::int64_t taken = RecordedBytes();
+    const auto written = std::chrono::steady_clock::now() + 60s;
+    while (RecordedBytes() - taken < static_cast<std::int64_t>(1.0 * 44100 * 4) &&
+           std::chrono::steady_clock::now() < written)
+        std::this_thread::sleep_for(50ms);
     const std::int64_t beforeQuit = RecordedBytes();
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
 

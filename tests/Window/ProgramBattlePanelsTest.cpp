@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 constexpr const char* kEncounter = "cowbot_briefing";
 // The briefing starts once the enemy docked and the crew boarded.
 constexpr auto kConversationWait = 90s;
-// The first talking blip sounds this long into a reveal at the latest; the first line's reveal
-// takes well over a second.
-constexpr auto kFirstTalkWait = 300ms;
+// A line's first talking blip sounds a moment into its reveal.
+constexpr auto kTalkWait = 30s;
 // A talking blip is heard when its frequency stands out at this level.
 constexpr double kToneLevel = 0.02;
 // The HUD is laid out on a 1920 x 1080 view; the window shows it at half size.
@@ -139,6 +138,12 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
             return talk.has_value() && talk->name == name && talk->text == text;
         };
     };
+    // That line, once its speaker's talk sound has played.
+    const auto talked = [&showing](const std::string& name, const std::string& text) {
+        return [line = showing(name, text)](const std::vector<std::string>& lines) {
+            return line(lines) && HasLine(lines, "talked");
+        };
+    };
     std::string seen;
     ASSERT_TRUE(WaitForDump(showing(firstName, firstLine), kConversationWait, seen))
         << "the briefing's first line did not show:\n"
@@ -146,8 +151,10 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
     const std::int64_t boxSeen = FileBytes(recording);
 
     // Return while the line is revealed finishes the reveal: the line stays. The talking starts a
-    // moment into the reveal, so the key waits for it.
-    std::this_thread::sleep_for(kFirstTalkWait);
+    // moment into the reveal, so the key waits until the program has played it.
+    ASSERT_TRUE(WaitForDump(talked(firstName, firstLine), kTalkWait, seen))
+        << "the first line's talking never played:\n"
+        << seen;
     ASSERT_TRUE(PressAndWait(window, "Return", showing(firstName, firstLine), seen))
         << "the first Return left the first line:\n"
         << seen;
@@ -164,7 +171,9 @@ TEST_F(ProgramBattlePanelsTest, TheBriefingPlaysLineByLineWithItsSpeakersTalking
 
     // The last line ends the conversation: a Return finishes its reveal when it is still running,
     // the next one closes the box.
-    std::this_thread::sleep_for(kFirstTalkWait);
+    ASSERT_TRUE(WaitForDump(talked(secondName, secondLine), kTalkWait, seen))
+        << "the second line's talking never played:\n"
+        << seen;
     const auto hidden = [](const std::vector<std::string>& lines) { return !TalkOf(lines).has_value(); };
     bool closed = false;
     for (int press = 0; press < 2 && !closed; ++press)

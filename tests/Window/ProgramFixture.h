@@ -29,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -277,6 +278,9 @@ protected:
     {
         // The tests read the sound requests from the log, written at the trace level.
         args.insert(args.begin(), {program_.string(), "-set", "Debug.LogLevel", "trace"});
+        dumpsReadTo_ = 0;
+        dumpsRead_ = 0;
+        lastDump_.clear();
         auto child =
             std::make_unique<Child>(args, Environment(withDisplay), work_, work_ / "out.txt", work_ / "err.txt");
         EXPECT_TRUE(child->Started());
@@ -398,29 +402,45 @@ protected:
         return qrn::test::SendToPipe((work_ / "qrn_leveleditor_pipe").string(), text);
     }
 
-    // The lines of the last complete UI dump the program printed, and how many it printed.
+    // The lines of the last complete UI dump the program printed, and how many it printed. The
+    // output grows by a dump at each ask, so each read starts where the last complete one ended.
     std::vector<std::string> LastDump(size_t* count = nullptr) const
     {
-        std::istringstream out(ReadText(work_ / "out.txt"));
+        std::ifstream in(work_ / "out.txt", std::ios::binary);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        if (size < dumpsReadTo_) {
+            dumpsReadTo_ = 0;
+            dumpsRead_ = 0;
+            lastDump_.clear();
+        }
+        std::string rest;
+        if (in && size > dumpsReadTo_) {
+            in.seekg(dumpsReadTo_);
+            rest.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         std::vector<std::string> current;
-        std::vector<std::string> last;
-        size_t dumps = 0;
         bool inside = false;
-        for (std::string line; std::getline(out, line);) {
+        size_t done = 0; // the end of the last line outside an unfinished dump
+        for (size_t at = 0, end = 0; (end = rest.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string_view line(rest.data() + at, end - at);
             if (line == "ui-dump begin") {
                 inside = true;
                 current.clear();
             } else if (line == "ui-dump end" && inside) {
                 inside = false;
-                last = current;
-                ++dumps;
+                lastDump_ = current;
+                ++dumpsRead_;
             } else if (inside) {
-                current.push_back(line);
+                current.emplace_back(line);
             }
+            if (!inside)
+                done = end + 1;
         }
+        dumpsReadTo_ += static_cast<std::streamoff>(done);
         if (count != nullptr)
-            *count = dumps;
-        return last;
+            *count = dumpsRead_;
+        return lastDump_;
     }
 
     // Asks for dumps over the pipe until one has a line matching the pattern; the last dump
@@ -770,6 +790,11 @@ protected:
     static std::string display_;
     fs::path program_;
     fs::path work_;
+    // How far LastDump has read the program's output: the offset after the last complete dump (or
+    // line outside one), the dumps up to there and the last of them.
+    mutable std::streamoff dumpsReadTo_ = 0;
+    mutable size_t dumpsRead_ = 0;
+    mutable std::vector<std::string> lastDump_;
     // Added to the environment of every later start ("NAME=value").
     std::vector<std::string> extraEnvironment_;
 };

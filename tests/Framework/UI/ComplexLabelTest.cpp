@@ -187,6 +187,20 @@ TEST_F(ComplexLabelTest, RevealSoundPlaysOnEachNewSoundStep)
     EXPECT_EQ(label->lastSoundStep, 4);
 }
 
+// A reveal that ends within one update, before its first sound step, still sounds once, and
+// counts that sound as played.
+TEST_F(ComplexLabelTest, ARevealOverBeforeItsFirstSoundStepSoundsOnceAndCountsIt)
+{
+    const std::shared_ptr<ComplexLabel> label = Make();
+    label->revealSound = "type";
+    label->soundRate = 64.0f;
+    label->SetText("a long line of text");
+    Step(*label, 1.0f);
+    EXPECT_EQ(label->revealState, RevealState::Finished);
+    EXPECT_EQ(sound_.played, std::vector<std::string>{"type"});
+    EXPECT_GE(label->lastSoundStep, 0);
+}
+
 TEST_F(ComplexLabelTest, KeyTextWithAPercentThatIsNoDirectiveShowsPlainly)
 {
     const std::shared_ptr<ComplexLabel> label = Make();

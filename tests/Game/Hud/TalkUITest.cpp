@@ -396,6 +396,22 @@ TEST_F(TalkUITest, ASpeakerWithoutPersonaHasNoNameTagNoSoundAndNoSpeed)
     EXPECT_EQ(talk->dialogLabel->revealSound, "");
     EXPECT_FLOAT_EQ(talk->dialogLabel->soundRate, 0.0f);
     EXPECT_EQ(talk->DumpLine(), "talk  | Hi there");
+    Frames(20);
+    EXPECT_EQ(talk->dialogLabel->revealState, RevealState::Finished);
+    EXPECT_FALSE(talk->Talked());
+}
+
+// The box tells when its line has played the speaker's talk sound: not before the line shows,
+// once the reveal has sounded (a speaker without a sound never talks, below).
+TEST_F(TalkUITest, TheBoxTellsOnceItsLineHasPlayedTheSpeakersTalkSound)
+{
+    Converse({TalkUILine("piper", "line_hi")});
+    EXPECT_FALSE(talk->Talked());
+    Arrive();
+    Frames(20);
+    ASSERT_EQ(talk->dialogLabel->revealState, RevealState::Finished);
+    EXPECT_FALSE(sound_.played.empty());
+    EXPECT_TRUE(talk->Talked());
 }
 
 // Indices past the data, or negative ones, reset the box instead of reading outside the entries.

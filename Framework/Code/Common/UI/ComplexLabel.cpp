@@ -143,8 +143,10 @@ void ComplexLabel::UpdateReveal(float step)
         return;
     revealRemaining = std::max(0.0f, revealRemaining - step);
     if (revealRemaining == 0.0f) {
-        if (!revealSound.empty() && lastSoundStep < 0)
+        if (!revealSound.empty() && lastSoundStep < 0) {
             PlayRevealSound();
+            lastSoundStep = 0;
+        }
         FinishReveal();
         return;
     }
