@@ -5,8 +5,32 @@
 #include "tests/Window/ProgramFixture.h"
 
 #include <map>
+#include <regex>
 
 namespace qrn::test {
+
+// One "unit <id> <faction> <tile x>,<tile y> <hp> at=<view x>,<view y>" line of the UI dump.
+struct DumpUnit
+{
+    std::string id;
+    std::string faction;
+    int tileX = 0;
+    int tileY = 0;
+    int atX = 0;
+    int atY = 0;
+};
+
+inline std::vector<DumpUnit> DumpUnits(const std::vector<std::string>& dump)
+{
+    static const std::regex line(R"(^unit (\d+) (\S+) (-?\d+),(-?\d+) (-?\d+) at=(-?\d+),(-?\d+)$)");
+    std::vector<DumpUnit> units;
+    for (const std::string& text : dump) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            units.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[6]), std::stoi(m[7])});
+    }
+    return units;
+}
 
 // The screen rectangle of the 960 x 540 window.
 constexpr int kWindowRect[4] = {160, 90, 960, 540};

@@ -56,29 +56,9 @@ constexpr const char* kMinFramesPerSecond = "40";
 constexpr double kWhiteShare = 0.9;
 constexpr int kNearWhite = 230;
 
-struct UnitLine
+std::optional<DumpUnit> UnitOf(const std::vector<std::string>& dump, const std::string& id)
 {
-    std::string id;
-    std::string faction;
-    int x = 0;
-    int y = 0;
-};
-
-std::vector<UnitLine> UnitsOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^unit (\d+) (\S+) (-?\d+),(-?\d+) (-?\d+) at=(-?\d+),(-?\d+)$)");
-    std::vector<UnitLine> units;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            units.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4])});
-    }
-    return units;
-}
-
-std::optional<UnitLine> UnitOf(const std::vector<std::string>& dump, const std::string& id)
-{
-    for (const UnitLine& unit : UnitsOf(dump))
+    for (const DumpUnit& unit : DumpUnits(dump))
         if (unit.id == id)
             return unit;
     return std::nullopt;
@@ -314,15 +294,16 @@ protected:
     {
         const std::vector<std::string> dump = LastDump();
         const std::string active = DumpField(WorldOf(dump), "active");
-        const std::optional<UnitLine> unit = UnitOf(dump, active);
+        const std::optional<DumpUnit> unit = UnitOf(dump, active);
         ASSERT_TRUE(unit.has_value()) << seen;
         // Done: the question, or the next unit's turn, or this unit free again on another tile.
         const auto changed = [&, this](const std::vector<std::string>& lines) {
-            const std::optional<UnitLine> now = UnitOf(lines, active);
-            return Asked(lines) || (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
-                                                     (now && (now->x != unit->x || now->y != unit->y))));
+            const std::optional<DumpUnit> now = UnitOf(lines, active);
+            return Asked(lines) ||
+                   (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
+                                     (now && (now->tileX != unit->tileX || now->tileY != unit->tileY))));
         };
-        if (zone.count({unit->x, unit->y}) != 0) {
+        if (zone.count({unit->tileX, unit->tileY}) != 0) {
             ASSERT_TRUE(PressUntil(window, "Return", changed, seen)) << "the unit's turn did not end:\n" << seen;
             return;
         }
@@ -330,10 +311,10 @@ protected:
         std::optional<std::pair<int, int>> goal;
         for (const std::pair<int, int>& tile : zone) {
             bool taken = false;
-            for (const UnitLine& other : UnitsOf(dump))
-                taken = taken || (other.id != active && other.x == tile.first && other.y == tile.second);
+            for (const DumpUnit& other : DumpUnits(dump))
+                taken = taken || (other.id != active && other.tileX == tile.first && other.tileY == tile.second);
             const auto distance = [&unit](const std::pair<int, int>& t) {
-                return std::abs(t.first - unit->x) + 4 * std::abs(t.second - unit->y);
+                return std::abs(t.first - unit->tileX) + 4 * std::abs(t.second - unit->tileY);
             };
             if (!taken && (!goal || distance(tile) < distance(*goal)))
                 goal = tile;
@@ -369,9 +350,10 @@ protected:
         ASSERT_TRUE(PressUntil(
             window, "e",
             [&, this](const std::vector<std::string>& lines) {
-                const std::optional<UnitLine> now = UnitOf(lines, active);
-                return Asked(lines) || (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
-                                                         (now && now->x == target.first && now->y == target.second)));
+                const std::optional<DumpUnit> now = UnitOf(lines, active);
+                return Asked(lines) ||
+                       (Ready(lines) && (DumpField(WorldOf(lines), "active") != active ||
+                                         (now && now->tileX == target.first && now->tileY == target.second)));
             },
             seen))
             << "the unit did not walk to " << target.first << "," << target.second << ":\n"
@@ -424,9 +406,9 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "game debug/killAll"}));
     ASSERT_TRUE(WaitForDump(
         [](const auto& lines) {
-            const std::vector<UnitLine> units = UnitsOf(lines);
+            const std::vector<DumpUnit> units = DumpUnits(lines);
             return !units.empty() && std::all_of(units.begin(), units.end(),
-                                                 [](const UnitLine& unit) { return unit.faction == kPlayerFaction; });
+                                                 [](const DumpUnit& unit) { return unit.faction == kPlayerFaction; });
         },
         30s, seen))
         << "the cowbots are still there:\n"

@@ -39,26 +39,6 @@ constexpr double kBefore = 0.5;
 constexpr double kRise = 4.0;
 constexpr double kSilence = 0.002;
 
-struct UnitLine
-{
-    std::string id;
-    std::string faction;
-    int x = 0;
-    int y = 0;
-};
-
-std::vector<UnitLine> UnitsOf(const std::vector<std::string>& dump)
-{
-    static const std::regex line(R"(^unit (\d+) (\S+) -?\d+,-?\d+ -?\d+ at=(-?\d+),(-?\d+)$)");
-    std::vector<UnitLine> units;
-    for (const std::string& text : dump) {
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            units.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4])});
-    }
-    return units;
-}
-
 // The dump's "aim at=<x>,<y> placed=<0|1> ... posewait=<0|1> ..." line.
 struct AimLine
 {
@@ -195,16 +175,16 @@ TEST_F(ProgramBattleSoundTest, AFiredShotIsHeardWithItsImpactAndTheBattleLogMiss
     // A click on an enemy, or beside the unit when none is in the view, puts the aim there.
     const std::vector<std::string> dump = LastDump();
     const std::string active = DumpField(WorldOf(dump), "active");
-    std::optional<UnitLine> unit, enemy;
-    for (const UnitLine& line : UnitsOf(dump)) {
+    std::optional<DumpUnit> unit, enemy;
+    for (const DumpUnit& line : DumpUnits(dump)) {
         if (line.id == active)
             unit = line;
-        else if (line.faction != kPlayerFaction && line.x > 0 && line.x < 1920 && line.y > 0 && line.y < 1080)
+        else if (line.faction != kPlayerFaction && line.atX > 0 && line.atX < 1920 && line.atY > 0 && line.atY < 1080)
             enemy = line;
     }
     ASSERT_TRUE(unit.has_value()) << "the active unit is not listed:\n" << seen;
-    const int aimX = enemy ? enemy->x : (unit->x < 960 ? unit->x + 300 : unit->x - 300);
-    const int aimY = enemy ? enemy->y : unit->y - 20;
+    const int aimX = enemy ? enemy->atX : (unit->atX < 960 ? unit->atX + 300 : unit->atX - 300);
+    const int aimY = enemy ? enemy->atY : unit->atY - 20;
     bool placed = false;
     for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
         ClickView(window, aimX, aimY);
