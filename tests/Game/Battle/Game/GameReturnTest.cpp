@@ -7,14 +7,14 @@
 
 #include "Game/Battle/CombatSimulator.h"
 #include "Game/Battle/EncounterSimulator.h"
+#include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/EvacuationSimulator.h"
+#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/LocomotionSimulator.h"
 #include "Game/Battle/Sequence.h"
-#include "Game/Battle/TurnSimulator.h"
-#include "Game/Battle/EntitySimulator.h"
-#include "Game/Battle/InteractionSimulator.h"
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
+#include "Game/Battle/TurnSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/GameObject.h"
@@ -45,7 +45,8 @@ protected:
         World& world = game->GetWorld();
         Simulator& simulator = game->GetSimulator();
         const TileMap* home = nullptr;
-        if (Entity* entity = world.registry.Find(world.playerShipId); entity != nullptr && entity->type == EntityType::TileMap)
+        if (Entity* entity = world.registry.Find(world.playerShipId);
+            entity != nullptr && entity->type == EntityType::TileMap)
             home = static_cast<const TileMap*>(entity);
         ASSERT_NE(home, nullptr);
         Actor* captain = world.registry.GetActor(world.playerActorId);
@@ -117,7 +118,8 @@ TEST_F(GameReturnTest, AWonMissionLeavesTheCrewHomeAndSoDoesItsContinuedSave)
     simulator.GetCombatSimulator().debug.killAll = true;
     Run(600);
     const TileMap* enemy = nullptr;
-    if (Entity* entity = world.registry.Find(world.enemyShipId); entity != nullptr && entity->type == EntityType::TileMap)
+    if (Entity* entity = world.registry.Find(world.enemyShipId);
+        entity != nullptr && entity->type == EntityType::TileMap)
         enemy = static_cast<const TileMap*>(entity);
     ASSERT_NE(enemy, nullptr);
     ASSERT_EQ(enemy->Zones.size(), 1u);
