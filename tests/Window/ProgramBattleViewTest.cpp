@@ -1,6 +1,6 @@
 // The battle named on the command line drawn in the real program's window: once the enemy has
 // docked, the screen shows the player's ship with its crew in the colours of the bundle's pictures,
-// the star field around the ships, and the fog of war over the enemy's unexplored rooms.
+// the sector's scenery around the ships, and the fog of war over the enemy's unexplored rooms.
 #include "tests/Window/BattleWindow.h"
 
 namespace {
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverTheEnemysRooms)
+TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheSectorsSceneryAndFogOverTheEnemysRooms)
 {
     SetDefaultZoom(kShowBothShipsZoom);
     // Units without actions left are drawn greyed out; here none is, so every unit shows its colours.
@@ -86,10 +86,15 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
     EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 60) << "the player's ship's tiles, see " << kept;
     // The enemy's rooms are not explored yet: the fog covers the other ship in black.
     EXPECT_GT(CountColour(pixels, {0, 0, 0}), kWindowRect[2] * kWindowRect[3] / 30) << "the fog, see " << kept;
-    // Around the ships, the backdrop's star field.
+    // Around the ships, the start sector's own scenery: its ember field, repeated over the view,
+    // and not the menus' star field.
+    const std::vector<int> embers = PictureColour("Backdrop/ember_stars.png");
+    ASSERT_EQ(embers.size(), 3u);
+    EXPECT_GT(CountColour(pixels, embers), kWindowRect[2] * kWindowRect[3] / 20) << "the ember field, see " << kept;
     const std::vector<int> stars = PictureColour("Backdrop/stars.png");
     ASSERT_EQ(stars.size(), 3u);
-    EXPECT_GT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 20) << "the star field, see " << kept;
+    EXPECT_LT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 100)
+        << "the menus' star field, see " << kept;
     // The player's crew stands on its floor, small at this zoom: its parts show; the enemy's robots
     // wait in the unexplored rooms, hidden by the fog.
     const auto partPixels = [&](std::initializer_list<const char*> parts, int firstColumn) {
