@@ -123,6 +123,45 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheSectorsSceneryAn
     QuitWithAltF4(window, *game);
 }
 
+// A campaign begun in another territory fights the same battle before that territory's scenery:
+// the picture its backdrop draws last fills the window around the ships, the start sector's does not.
+TEST_F(ProgramBattleViewTest, TheOtherTerritoriesBattlesShowTheirOwnScenery)
+{
+    struct Case
+    {
+        const char* territory;
+        const char* picture;
+    };
+    const Case cases[] = {{"tolva_reach", "Backdrop/reach_haze.png"}, {"sector_2", "Backdrop/verdant_field.png"}};
+    SetDefaultZoom(kShowBothShipsZoom);
+    const std::vector<int> startSector = PictureColour("Backdrop/ember_stars.png");
+    ASSERT_EQ(startSector.size(), 3u);
+    std::string territory = "sector_1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.territory);
+        ReplaceInBundle("Definitions/outsets.xml", "<Territory>" + territory + "</Territory>",
+                        std::string("<Territory>") + c.territory + "</Territory>");
+        territory = c.territory;
+        auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        std::string seen;
+        ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+        WaitForLog("enemy ship docked", 40s);
+        ASSERT_NE(Log().find("enemy ship docked"), std::string::npos) << Log();
+        // A few frames for the last docking step to reach the screen.
+        std::this_thread::sleep_for(2s);
+        const fs::path kept = fs::path(QRN_BINARY_DIR) / (std::string("battle_view_") + c.territory + ".png");
+        const std::vector<unsigned char> pixels = Screenshot(kept);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3)) << kept;
+        const std::vector<int> scenery = PictureColour(c.picture);
+        ASSERT_EQ(scenery.size(), 3u) << c.picture;
+        EXPECT_GT(CountColour(pixels, scenery), kWindowRect[2] * kWindowRect[3] / 20) << c.picture << ", see " << kept;
+        EXPECT_LT(CountColour(pixels, startSector), kWindowRect[2] * kWindowRect[3] / 100) << "see " << kept;
+        QuitWithAltF4(window, *game);
+    }
+}
+
 // On the player's turn the overlay shows the walk's goal marker where the cursor is; the move keys
 // step the cursor, and with it the marker, along the floor; the camera keys pan the view.
 TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndTheCameraKeysPanTheView)
