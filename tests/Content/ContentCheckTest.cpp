@@ -100,6 +100,38 @@ TEST_F(ContentCheck, AMisspeltCueTextKeyAndTextureAreNamedWithTheirFiles)
     EXPECT_EQ(gone, std::vector<std::string>{});
 }
 
+// Inside the binary files: a layout label's text key and font, a character's picture, and the
+// pictures and the body character a backdrop names.
+TEST_F(ContentCheck, ALayoutsLabelACharactersPictureAndABackdropsNamesAreFollowed)
+{
+    const fs::path copy = scratch_ / "Bundle";
+    fs::copy(Bundle(), copy, fs::copy_options::recursive);
+    // The same length keeps the sprite set's records where they were.
+    Misspell(copy / "Menus/game_menus/spriteset.dat",
+             "label_title__font$header_medium__textalign$w__text$loadout_title",
+             "label_title__font$header_mediux__textalign$w__text$loadout_titlx");
+    fs::remove(copy / "Characters/Debris/plank.png");
+    Misspell(copy / "Definitions/backdrops.xml", "\"Backdrop/ember_stars\"", "\"Backdrop/ember_stras\"");
+    Misspell(copy / "Definitions/backdrop_bodies.xml", "\"Backdrop/moon_small\"", "\"Backdrop/moon_smal\"");
+
+    const std::vector<std::string> after = Lines(contentcheck::CheckBundle(copy.string()));
+    const std::string element = "Menus/game_menus/spriteset.dat: layout element "
+                                "'label_title__font$header_mediux__textalign$w__text$loadout_titlx': ";
+    std::vector<std::string> expected{
+        "Characters/Debris/Plank.irc: the character: picture beside the character file "
+        "'Characters/Debris/plank.png' is not found",
+        "Definitions/backdrop_bodies.xml: Body 'moon_small': RigidCharacter (character file) 'Backdrop/moon_smal' is "
+        "not found",
+        "Definitions/backdrops.xml: Backdrop 'ember_field': AssetName (texture: picture file or atlas entry) "
+        "'Backdrop/ember_stras' is not found",
+        element + "font (font of Definitions/fontsets.xml) 'header_mediux' is not found",
+        element + "text (string key of language 'de') 'loadout_titlx' is not found",
+        element + "text (string key of language 'en') 'loadout_titlx' is not found",
+        element + "text (string key of language 'pl') 'loadout_titlx' is not found"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+}
+
 // The tool a content author runs: it prints the same lines and fails on any.
 TEST_F(ContentCheck, TheToolPrintsEachUnresolvedNameAndFails)
 {

@@ -40,10 +40,11 @@ constexpr const char* kLocation = "mission_1";
 constexpr const char* kExperienceReward = "<ExpReward Base=\"200\"";
 
 // The window's pixels read straight from the display: the slide and the flash are too quick for a
-// capture tool. The loot menu's background, its item panel and its row's band, in window pixels.
+// capture tool. The loot menu's background (the sector's ember field, dimmed behind the menu), its
+// item panel and its row's band, in window pixels.
 constexpr int kCornerPoint[2] = {100, 100};
 constexpr int kPanelPoint[2] = {700, 300};
-constexpr int kBackgroundRgb[3] = {3, 4, 9};
+constexpr int kBackgroundRgb[3] = {9, 3, 5};
 constexpr int kPanelRgb[3] = {15, 19, 32};
 constexpr int kBandTop = 380;
 constexpr int kBandBottom = 460;

@@ -1,6 +1,6 @@
 // The battle named on the command line drawn in the real program's window: once the enemy has
 // docked, the screen shows the player's ship with its crew in the colours of the bundle's pictures,
-// the star field around the ships, and the fog of war over the enemy's unexplored rooms.
+// the sector's scenery around the ships, and the fog of war over the enemy's unexplored rooms.
 #include "tests/Window/BattleWindow.h"
 
 namespace {
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverTheEnemysRooms)
+TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheSectorsSceneryAndFogOverTheEnemysRooms)
 {
     SetDefaultZoom(kShowBothShipsZoom);
     // Units without actions left are drawn greyed out; here none is, so every unit shows its colours.
@@ -86,10 +86,15 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
     EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 60) << "the player's ship's tiles, see " << kept;
     // The enemy's rooms are not explored yet: the fog covers the other ship in black.
     EXPECT_GT(CountColour(pixels, {0, 0, 0}), kWindowRect[2] * kWindowRect[3] / 30) << "the fog, see " << kept;
-    // Around the ships, the backdrop's star field.
+    // Around the ships, the start sector's own scenery: its ember field, repeated over the view,
+    // and not the menus' star field.
+    const std::vector<int> embers = PictureColour("Backdrop/ember_stars.png");
+    ASSERT_EQ(embers.size(), 3u);
+    EXPECT_GT(CountColour(pixels, embers), kWindowRect[2] * kWindowRect[3] / 20) << "the ember field, see " << kept;
     const std::vector<int> stars = PictureColour("Backdrop/stars.png");
     ASSERT_EQ(stars.size(), 3u);
-    EXPECT_GT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 20) << "the star field, see " << kept;
+    EXPECT_LT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 100)
+        << "the menus' star field, see " << kept;
     // The player's crew stands on its floor, small at this zoom: its parts show; the enemy's robots
     // wait in the unexplored rooms, hidden by the fog.
     const auto partPixels = [&](std::initializer_list<const char*> parts, int firstColumn) {
@@ -116,6 +121,45 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheStarsAndFogOverT
         << "the crew, see " << kept;
 
     QuitWithAltF4(window, *game);
+}
+
+// A campaign begun in another territory fights the same battle before that territory's scenery:
+// the picture its backdrop draws last fills the window around the ships, the start sector's does not.
+TEST_F(ProgramBattleViewTest, TheOtherTerritoriesBattlesShowTheirOwnScenery)
+{
+    struct Case
+    {
+        const char* territory;
+        const char* picture;
+    };
+    const Case cases[] = {{"tolva_reach", "Backdrop/reach_haze.png"}, {"sector_2", "Backdrop/verdant_field.png"}};
+    SetDefaultZoom(kShowBothShipsZoom);
+    const std::vector<int> startSector = PictureColour("Backdrop/ember_stars.png");
+    ASSERT_EQ(startSector.size(), 3u);
+    std::string territory = "sector_1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.territory);
+        ReplaceInBundle("Definitions/outsets.xml", "<Territory>" + territory + "</Territory>",
+                        std::string("<Territory>") + c.territory + "</Territory>");
+        territory = c.territory;
+        auto game = Start({"-set", "Debug.SetEncounter", "cowbot_outpost", "-set", "World.DisableSaves", "1"});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        std::string seen;
+        ASSERT_TRUE(AcceptTheBriefing(window, seen)) << seen << Log();
+        WaitForLog("enemy ship docked", 40s);
+        ASSERT_NE(Log().find("enemy ship docked"), std::string::npos) << Log();
+        // A few frames for the last docking step to reach the screen.
+        std::this_thread::sleep_for(2s);
+        const fs::path kept = fs::path(QRN_BINARY_DIR) / (std::string("battle_view_") + c.territory + ".png");
+        const std::vector<unsigned char> pixels = Screenshot(kept);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3)) << kept;
+        const std::vector<int> scenery = PictureColour(c.picture);
+        ASSERT_EQ(scenery.size(), 3u) << c.picture;
+        EXPECT_GT(CountColour(pixels, scenery), kWindowRect[2] * kWindowRect[3] / 20) << c.picture << ", see " << kept;
+        EXPECT_LT(CountColour(pixels, startSector), kWindowRect[2] * kWindowRect[3] / 100) << "see " << kept;
+        QuitWithAltF4(window, *game);
+    }
 }
 
 // On the player's turn the overlay shows the walk's goal marker where the cursor is; the move keys

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -14,11 +15,14 @@
 
 #include "Framework/Code/Common/Audio/SoundBank.h"
 #include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Effects/IrcTextureResolver.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Graphics/FontInternal.h"
 #include "Framework/Code/Common/Graphics/FontSet.h"
 #include "Framework/Code/Common/Graphics/FontSetDefinition.h"
 #include "Framework/Code/Common/Graphics/SpriteManager.h"
 #include "Framework/Code/Common/Graphics/SpriteSet.h"
+#include "Framework/Code/Common/Graphics/TextDefinitions.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Graphics/TextureSet.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
@@ -27,6 +31,7 @@
 #include "Framework/Code/Common/Services/LanguageDefinition.h"
 #include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/Threads.h"
+#include "Framework/Code/Common/UI/MenuItemDescription.h"
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
@@ -119,6 +124,8 @@ public:
         CheckSoundFiles();
         CheckLanguagesAgree();
         CheckFontFiles();
+        CheckLayoutLabels();
+        CheckCharacterPictures();
         CheckProgramNames();
     }
 
@@ -291,7 +298,9 @@ private:
 
     bool TextureResolves(const std::string& base, const std::string& name) const
     {
-        const std::string key(TextureHandler::StripPngExtension(name));
+        // Level files may separate folders with backslashes; the texture handler takes both.
+        std::string key(TextureHandler::StripPngExtension(name));
+        std::replace(key.begin(), key.end(), '\\', '/');
         return Exists(base + key + ".png") || Exists(key + ".png") || atlasEntries_.contains(key);
     }
 
@@ -301,7 +310,7 @@ private:
     {
         static const std::regex key(R"((Locked)?Localized\w*Id|\w*(Text|String)Id|HeaderId|DescriptionId|)"
                                     R"(IntroPopupTitle|IntroPopupText|KillBannerText|Text|Title|Header)");
-        static const std::regex texture(R"(Texture|\w+Texture|FlagImage|Image)");
+        static const std::regex texture(R"(Texture|\w+Texture|FlagImage|Image|AssetName)");
         const auto check = [&](bool resolves, const std::string& what) {
             if (!resolves)
                 Report(file, owner, field + " (" + what + ")", value);
@@ -403,9 +412,16 @@ private:
             name = OwnText(node.first_child());
         if (!name.empty())
             owner = tag + " '" + name + "'";
-        for (pugi::xml_attribute attribute : node.attributes())
-            if (std::string_view(attribute.name()) != "Name" && *attribute.value() != '\0')
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            const std::string_view field = attribute.name();
+            if (field == "Name" || *attribute.value() == '\0')
+                continue;
+            // A character named by its asset name, a picture otherwise.
+            if (field == "AssetName" && tag == "RigidCharacter")
+                CheckField(file, kind, owner, tag, attribute.value());
+            else
                 CheckField(file, kind, owner, attribute.name(), attribute.value());
+        }
         // A tile layer's mappings name tiles of its tileset.
         const std::string tileset = node.child_value("Tileset");
         if (!tileset.empty() && node.child("TileMappings")) {
@@ -477,6 +493,62 @@ private:
                     Report(record.folder + "/spriteset.dat", "sprite '" + definition.name + "'",
                            "atlas entry of the set's atlases", definition.textureName);
             }
+    }
+
+    // The labels of the sprite sets' layouts: an element named "<type>_<name>__text$<key>__font$<font>"
+    // shows that string key in that font, or in the font of its "settings$" text settings.
+    void CheckLayoutLabels()
+    {
+        MenuItemDescription description;
+        for (const SpriteSetRecord& record : spriteSets_) {
+            const std::string file = record.folder + "/spriteset.dat";
+            std::set<std::string> seen;
+            for (const SpriteElement& element : record.set->elements) {
+                if (!seen.insert(element.instanceName).second)
+                    continue;
+                description.Clear();
+                if (!description.Parse(element.instanceName))
+                    continue;
+                const std::string owner = "layout element '" + element.instanceName + "'";
+                if (const std::string key = description.GetAttribute("text"); !key.empty())
+                    CheckKey(file, owner, "text", key);
+                if (const std::string font = description.GetAttribute("font"); !font.empty() && !fonts_.contains(font))
+                    Report(file, owner, "font (font of Definitions/fontsets.xml)", font);
+                if (const std::string settings = description.GetAttribute("settings");
+                    !settings.empty() && TextSettingsDefinition::Find(settings) == nullptr)
+                    Report(file, owner, "settings (TextSettings definitions)", settings);
+            }
+        }
+    }
+
+    // The pictures a character file's quads use, found beside the file as the program finds them.
+    void CheckCharacterPictures()
+    {
+        class Recorder : public NullIrcTextureResolver
+        {
+        public:
+            std::vector<std::string> paths;
+            Texture GetTexture(const std::string& path) override
+            {
+                paths.push_back(path);
+                return {};
+            }
+        };
+        for (const std::string& file : List("", "*.irc", true)) {
+            SharedBytes bytes;
+            const std::size_t size = FileHandler::ReadFile(file, bytes, FileHandler::ContentRoot, false);
+            Recorder recorder;
+            RigidCharacterDefinition character;
+            try {
+                character.Read(file, reinterpret_cast<const std::uint8_t*>(bytes.get()), size, recorder);
+            } catch (const std::exception& error) {
+                Report(file, "the file", "character file (readable): " + std::string(error.what()), file);
+                continue;
+            }
+            for (const std::string& path : recorder.paths)
+                if (!TextureResolves("", path))
+                    Report(file, "the character", "picture beside the character file", path);
+        }
     }
 
     void CheckProgramNames()

@@ -1,7 +1,7 @@
 #pragma once
 // The content check: an assembled bundle read as the program reads it, and every name that its
-// definitions, levels, tilesets, particle files, space maps, sound banks, sprite sets and the
-// program's own code use followed to the table or file that must hold it.
+// definitions, levels, tilesets, particle files, space maps, sound banks, sprite sets, character
+// files and the program's own code use followed to the table or file that must hold it.
 #include <string>
 #include <vector>
 
