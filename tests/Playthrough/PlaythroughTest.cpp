@@ -1,13 +1,15 @@
-// The main road played in the real program's window, the way a new player takes it: the logos, the
-// main menu, a new campaign in the first slot at the default difficulty, the crew's ship, the space
-// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding; the
-// battle, where the crew walks, shoots along the sight line and punches until the cowbots are down
-// and then takes the offer to leave; the mission's summary and experience, the own ship and the
-// space map again, Alt+F4, and a second start whose campaign slot continues with the raid done and
-// the crew's experience kept. Each step is recognised from the program's log and dump lines, every
-// wait has a limit, its screen is kept as a picture in the build folder and checked where it has a
-// known mark, and a failure names the step and keeps the last picture, the log and the dumps beside
-// them.
+// The main road played in the real program's window with the keys and clicks a new player has: the
+// first start's logo, information screens and cutscene, the main menu, a new campaign in the first
+// slot at the default difficulty and its intro, the crew's ship and the walk to its map console,
+// the space map, the journey to the raid drill, its briefing, objectives and crew choice, the
+// boarding; the battle on whatever deck the raid brings, where the crew walks, shoots along the
+// sight line and punches until the cowbots are down and then takes the offer to leave; the loot,
+// the mission's summary and experience, the own ship and its console again, Alt+F4, and a second
+// start whose campaign slot continues with the raid done and the crew's experience kept. The dump
+// and the log tell each step when to look and where; a step passes on the window's pixels and the
+// save files. Every screen is kept as a picture in the build folder, and a failure names the step
+// and keeps the last picture, the log and the dumps beside them. Neither run's log may tell of
+// missing content.
 #include "tests/Window/LootWindow.h"
 
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -33,8 +35,14 @@ constexpr const char* kSector = "sector_1";
 constexpr const char* kRaidNode = "raid_1";
 // Where the campaign records the raid's progress.
 constexpr const char* kRaidLocation = "raid_drill";
-// Fixes the ship, the crew's places and the enemies of the battle.
-constexpr const char* kSeed = "1";
+// A tile's width and height in world units.
+constexpr int kTileUnits = 120;
+// The first start's screens: the logo on white; the information screens' pictures, above the
+// middle of the window.
+constexpr int kWhite[3] = {255, 255, 255};
+constexpr int kPicture[2] = {480, 190};
+constexpr int kControllerRgb[3] = {90, 160, 230};
+constexpr int kSavingRgb[3] = {230, 170, 80};
 // A screen that fades in is read again this often before its mark counts as missing.
 constexpr int kShotTries = 20;
 
@@ -449,6 +457,280 @@ protected:
         return true;
     }
 
+    // Pixels of the picture inside a rectangle of window pixels that stand out from the dark of
+    // space behind the ship: a sprite, a floor, a panel.
+    static int ShownIn(const std::vector<unsigned char>& pixels, int x, int y, int w, int h)
+    {
+        int shown = 0;
+        for (int row = std::max(0, y); row < std::min(kWindowRect[3], y + h); ++row)
+            for (int column = std::max(0, x); column < std::min(kWindowRect[2], x + w); ++column) {
+                const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+                if (pixels[at] + pixels[at + 1] + pixels[at + 2] > 150)
+                    ++shown;
+            }
+        return shown;
+    }
+
+    // The pixel of the window shows the colour, each channel within the tolerance.
+    static bool ColourAt(const std::vector<unsigned char>& pixels, int x, int y, const int (&rgb)[3])
+    {
+        const size_t at = (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(pixels[at + c] - rgb[c]) > kTolerance)
+                return false;
+        return true;
+    }
+
+    // Lines of the run's log that tell of content the bundle lacks: a text not shown, a cue no bank
+    // plays, a name not found, a content reader's warning.
+    std::vector<std::string> MissingContentLines() const
+    {
+        std::vector<std::string> found;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            for (const char* sign :
+                 {"not shown", "is not played", "no sound bank holds", "is not found", "ContentWarning"})
+                if (line.find(sign) != std::string::npos) {
+                    found.push_back(line);
+                    break;
+                }
+        return found;
+    }
+    void ExpectNoMissingContent() const
+    {
+        const std::vector<std::string> missing = MissingContentLines();
+        EXPECT_TRUE(missing.empty()) << "the run's log tells of missing content:\n" << Joined(missing);
+    }
+
+    // The program's first start on an empty save folder: the logo on white, the two information
+    // screens with their pictures and the opening cutscene, each of which goes on by itself, up to
+    // the front end.
+    void FirstStart()
+    {
+        game_ = Start({"-set", qrn::kLogLevelSetting, "notice"});
+        window_ = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window_.empty()) << At() << Log();
+        ASSERT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat")) << At() << "the save folder starts empty";
+        Step("logo");
+        ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot("logo", [](const auto& pixels) { return ColourAt(pixels, 20, 20, kWhite); }))
+            << At() << "the logo on white, see " << lastShot_;
+        Step("information: controller");
+        ASSERT_TRUE(WaitForLog("State 1 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot("information_controller",
+                         [](const auto& pixels) { return ColourAt(pixels, kPicture[0], kPicture[1], kControllerRgb); }))
+            << At() << "the controller's picture, see " << lastShot_;
+        Step("information: saving");
+        ASSERT_TRUE(WaitForLog("State 2 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot("information_saving",
+                         [](const auto& pixels) {
+                             return ColourAt(pixels, kPicture[0], kPicture[1], kSavingRgb) &&
+                                    LitIn(pixels, 160, 300, 640, 50) > 0;
+                         }))
+            << At() << "the saving notice's picture and text, see " << lastShot_;
+        Step("opening cutscene");
+        ASSERT_TRUE(WaitForLog("State 3 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot("opening_cutscene", CutsceneShown)) << At() << "the cutscene's lit middle, see " << lastShot_;
+        ASSERT_TRUE(WaitForLog("State 4 entered", 60s)) << At() << Log();
+        ASSERT_TRUE(WaitForLog("Menu menu_main shown", 30s)) << At() << Log();
+    }
+
+    // The cutscene's bright layer in the middle of the window.
+    static bool CutsceneShown(const std::vector<unsigned char>& pixels)
+    {
+        const size_t at = (static_cast<size_t>(kWindowRect[3] / 2) * kWindowRect[2] + kWindowRect[2] / 2) * 3;
+        return pixels[at] + pixels[at + 1] + pixels[at + 2] > 500;
+    }
+
+    // From the main menu to the crew's own ship in a new campaign: "Start", the first empty slot,
+    // the default difficulty, the question that starts it, and the campaign's intro, watched to its
+    // end. Every screen's text is lit where the dump puts it, in the language the menus read in.
+    void NewCampaign(const std::string& language, const std::string& prefix)
+    {
+        std::string seen;
+        Step(prefix + "main menu");
+        const std::string start = Localized(language, "menu_start");
+        // After the options menu the focus may rest on its entry: Up goes back to "Start".
+        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CountText(lines, start) == 1; }, 30s, seen))
+            << At() << seen;
+        if (FocusedText(LastDump()) != start)
+            Press(
+                "Up", [&](const auto& lines) { return FocusedText(lines) == start; }, "\"" + start + "\"");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "main_menu", TextMark(start))) << At() << lastShot_;
+
+        Step(prefix + "profiles");
+        const std::string empty = Localized(language, "menu_profile_slot_empty_header");
+        Press(
+            "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "profiles", TextMark(empty))) << At() << lastShot_;
+
+        Step(prefix + "difficulty");
+        const std::string regular = Localized(language, "difficulty_regular_name");
+        Press(
+            "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "difficulty", TextMark(regular))) << At() << lastShot_;
+
+        Step(prefix + "start popup");
+        const std::string question = Localized(language, "menu_difficulty_start_popup_header") + regular;
+        Press(
+            "Return", [&](const auto& lines) { return CountText(lines, question) == 1; }, "the question");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "start_popup", TextMark(question))) << At() << lastShot_;
+
+        Step(prefix + "intro");
+        const size_t cutscenes = LogCount("State 3 entered");
+        PressOn(window_, "Return");
+        ASSERT_TRUE(WaitFor([&] { return LogCount("State 3 entered") > cutscenes; }, 30s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "intro", CutsceneShown)) << At() << "the intro's lit middle, see " << lastShot_;
+        ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    }
+
+    // The crew's own ship once it is built and nothing covers it: the captain, drawn where the dump
+    // puts him, with the camera at rest.
+    UnitLine OnTheOwnShip(const std::string& name)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+        std::string camera;
+        const auto settled = [&camera](const std::vector<std::string>& lines) {
+            const std::string world = WorldOf(lines);
+            const auto at = std::find_if(lines.begin(), lines.end(),
+                                         [](const std::string& line) { return line.starts_with("camera "); });
+            const std::string now = at != lines.end() ? *at : std::string();
+            const bool still = !now.empty() && now == camera;
+            camera = now;
+            return still && DumpField(world, "state") == "roaming" && DumpField(world, "active") != "0" &&
+                   !AnyLineHas(lines, "menu ") && !HasLine(lines, "popup") && !MapLineOf(lines).has_value() &&
+                   UnitOf(lines, DumpField(world, "active")).has_value();
+        };
+        EXPECT_TRUE(WaitForDump(settled, 120s, seen)) << At() << "the crew's ship at rest:\n" << seen << Log();
+        const std::vector<std::string> dump = LastDump();
+        const std::optional<UnitLine> captain = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+        if (!captain) {
+            ADD_FAILURE() << At() << "no active unit:\n" << seen;
+            return {};
+        }
+        const int x = captain->x / kViewPerWindowPixel;
+        const int y = captain->y / kViewPerWindowPixel;
+        EXPECT_TRUE(Shot(name, [&](const auto& pixels) { return ShownIn(pixels, x - 20, y - 30, 40, 60) > 100; }))
+            << At() << "the captain and his deck where the dump puts him, see " << lastShot_;
+        return *captain;
+    }
+
+    // The tile of the own ship's map console, from where the crew starts: the sample ship places it
+    // a few steps from the start, on the same deck.
+    std::pair<int, int> ConsoleTile(const UnitLine& start) const
+    {
+        const std::string ship = ReadText(work_ / "Bundle" / "Patchsets" / "player_ships.le");
+        const auto position = [&ship](const std::string& definition) {
+            const std::regex placed("<Definition>" + definition + R"(</Definition>\s*<Position>(-?\d+) (-?\d+)<)");
+            std::smatch m;
+            return std::regex_search(ship, m, placed)
+                       ? std::optional<std::pair<int, int>>({std::stoi(m[1]), std::stoi(m[2])})
+                       : std::nullopt;
+        };
+        const auto console = position("map_console");
+        const auto begin = position("player_start");
+        if (!console || !begin)
+            return {start.tileX, start.tileY};
+        return {start.tileX + (console->first - begin->first) / kTileUnits,
+                start.tileY + (console->second - begin->second) / kTileUnits};
+    }
+
+    // The captain walks to the console with a click on it, where it stands on the deck beside him,
+    // and uses it: the space map opens.
+    void UseTheConsole(const UnitLine& captain, std::pair<int, int> console)
+    {
+        std::string seen;
+        // The own ship is shown at its natural size: a tile is as many view units wide as world units.
+        const int x = captain.x + (console.first - captain.tileX) * kTileUnits;
+        const int y = captain.y + (console.second - captain.tileY) * kTileUnits;
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ClickView(x, y);
+            Tool("xdotool mousemove --window " + window_ + " " + std::to_string(kWindowRect[2] / 2) + " " +
+                 std::to_string(kWindowRect[3] / 2 + 40));
+            opened = WaitForDump([](const auto& lines) { return MapLineOf(lines).has_value(); }, kMapWait, seen);
+        }
+        ASSERT_TRUE(opened) << At() << "a click on the console at " << x << "," << y << " opened no map:\n"
+                            << seen << Log();
+        const std::optional<UnitLine> there = UnitOf(LastDump(), captain.id);
+        EXPECT_TRUE(there && there->tileX == console.first && there->tileY == console.second)
+            << At() << "the captain stands at the console: " << seen;
+    }
+
+    // The map opened at the console shows the ship where the raid was, with the raid done.
+    void ExpectTheMapAtTheRaid(const UnitLine& captain, std::pair<int, int> console, const std::string& name)
+    {
+        std::string seen;
+        ASSERT_NO_FATAL_FAILURE(UseTheConsole(captain, console));
+        ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
+        EXPECT_TRUE(OnNode(LastDump(), kSector, kRaidNode)) << At() << seen;
+        const std::optional<ViewPoint> ship = ShipOf(LastDump());
+        ASSERT_TRUE(ship.has_value()) << At() << seen;
+        EXPECT_TRUE(
+            Shot(name, [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+            << At() << "the ship on the map, see " << lastShot_;
+    }
+
+    // The row of the options menu's list that has the focus; empty in the category column.
+    static std::string FocusedRow(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> rows;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(rows),
+                     [](const std::string& line) { return line.find("/panel_options/") != std::string::npos; });
+        return FocusedText(rows);
+    }
+
+    // From the main menu into the options, down to the language category and its "Polski" row,
+    // chosen with Return; once the menu reads in Polish, Escape leaves the rows and the menu, which
+    // stores the choice.
+    void ChoosePolish()
+    {
+        std::string seen;
+        ASSERT_TRUE(WaitForDump([](const auto& lines) { return FocusedText(lines) == "Start"; }, 30s, seen))
+            << At() << seen;
+        Press(
+            "Down", [](const auto& lines) { return FocusedText(lines) == "Options"; }, "\"Options\"");
+        ASSERT_FALSE(HasFatalFailure());
+        Press(
+            "Return", [](const auto& lines) { return FocusedText(lines) == "Game"; }, "the options menu");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* category : {"Video", "Sound", "Language"}) {
+            Press(
+                "Down", [category](const auto& lines) { return FocusedText(lines) == category; }, category);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        Press(
+            "Return", [](const auto& lines) { return FocusedRow(lines) == "English"; }, "the language rows");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* row : {"Deutsch", "Polski"}) {
+            if (FocusedRow(LastDump()) == "Polski")
+                break;
+            Press(
+                "Down", [row](const auto& lines) { return FocusedRow(lines) == row; }, row);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_TRUE(Shot("pl_options_language", TextMark("Polski"))) << At() << lastShot_;
+        PressOn(window_, "Return");
+        ASSERT_TRUE(WaitForDump(
+            [](const auto& lines) {
+                return CountText(lines, "Gra") == 1 && CountText(lines, "Język") == 1 && !HasLine(lines, "popup");
+            },
+            90s, seen))
+            << At() << "the menu reads in Polish: " << seen << Log();
+        EXPECT_TRUE(Shot("pl_options", TextMark("Język"))) << At() << lastShot_;
+        Press(
+            "Escape", [](const auto& lines) { return FocusedRow(lines).empty(); }, "the category column");
+        ASSERT_FALSE(HasFatalFailure());
+        PressOn(window_, "Escape");
+        ASSERT_TRUE(WaitForLog("Options menu: Ustawienia zapisane", 30s)) << At() << Log();
+        EXPECT_TRUE(HasStoredValue(StoredSettings(), "Language.Custom", "pl")) << At() << StoredSettings();
+    }
+
     std::string window_;
     std::string step_;
     fs::path lastShot_;
@@ -458,46 +740,24 @@ protected:
 TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
-    Step("logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice"});
-    window_ = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
-    // The logo, or the menus that follow it on their own.
-    ASSERT_TRUE(Shot(
-        "logos",
-        [this](const auto& pixels) { return MiddleLit(pixels) || Log().find("State 4 entered") != std::string::npos; }))
-        << At() << lastShot_;
-
-    // Logos, main menu, the first empty slot, the default difficulty and the question that starts
-    // the campaign: each screen's title text is lit where the dump puts it.
-    const std::vector<std::pair<std::string, std::string>> marks = {{"main menu", "Start"},
-                                                                    {"profiles", "Empty slot"},
-                                                                    {"difficulty", "Regular"},
-                                                                    {"start popup", "Start game: Regular"}};
-    ASSERT_NO_FATAL_FAILURE(WalkToANewCampaign(window_, [&](const std::string& screen) {
-        Step(screen);
-        const auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == screen; });
-        std::string name = screen;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        EXPECT_TRUE(mark != marks.end() && Shot(name, TextMark(mark->second)))
-            << At() << "no lit text where the dump shows it, see " << lastShot_;
-    })) << At();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(FirstStart());
+    ASSERT_NO_FATAL_FAILURE(NewCampaign("en", ""));
 
     Step("own ship");
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    const UnitLine start = OnTheOwnShip("own_ship");
+    ASSERT_FALSE(HasFatalFailure());
     // A new campaign: nothing completed yet.
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
     const CampaignLine before = *CampaignOf(LastDump());
     EXPECT_FALSE(before.Completed(kRaidLocation)) << At() << seen;
 
-    // The console on the crew's deck opens the map; the debug command stands in for the walk there.
-    Step("space map");
-    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
+    Step("walk to the console");
+    const std::pair<int, int> console = ConsoleTile(start);
+    ASSERT_NO_FATAL_FAILURE(UseTheConsole(start, console));
+
     // The campaign's first quest offers its supplies as the map opens: declined.
+    Step("space map");
     ASSERT_TRUE(ClickText(window_, "No", seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
     {
@@ -612,7 +872,7 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     };
     bool leaving = false;
     bool shotKept = false;
-    for (int order = 0; order < 16 && !leaving; ++order) {
+    for (int order = 0; order < 40 && !leaving; ++order) {
         Step("battle: order " + std::to_string(order + 1));
         ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
             << At() << "neither the crew's turn nor the offer to leave:\n"
@@ -734,69 +994,77 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     // The road's log level leaves the debug lines out: the request before each save is one.
     EXPECT_EQ(LogCount("Save requested"), 0u) << At() << Log();
 
-    // The space map again, the raid's node done.
+    // Home, the crew walks to the console again: the map shows the ship where the raid was.
+    Step("own ship again");
+    const UnitLine home = OnTheOwnShip("own_ship_again");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string homeSave = ReadText(SaveFolder() / "savegame_000.dat");
+    EXPECT_NE(homeSave.find(kRaidLocation), std::string::npos) << At() << "the save records the raid";
     Step("space map again");
-    ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "space/openMap"})) << At();
-    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
-    {
-        const std::optional<ViewPoint> ship = ShipOf(LastDump());
-        ASSERT_TRUE(ship.has_value()) << At() << seen;
-        EXPECT_TRUE(
-            Shot("space_map_again",
-                 [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
-            << At() << "the ship on the map, see " << lastShot_;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAtTheRaid(home, console, "space_map_again"));
+
+    // Here the campaign goes on: the next mission is taken from this map.
 
     Step("quit");
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
+    ExpectNoMissingContent();
     // The next start writes a log of its own: this one stays beside the pictures.
     std::ofstream(Folder() / "first_run_log.txt") << Log();
+    EXPECT_EQ(ReadText(SaveFolder() / "savegame_000.dat"), homeSave) << At() << "the save left on quitting";
 
     // The program again on the same save folder: the campaign's slot continues it where it was left.
     Step("start again");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice"});
+    game_ = Start({"-set", qrn::kLogLevelSetting, "notice"});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
-    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CountText(lines, "Start") == 1; }, 20s, seen))
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return FocusedText(lines) == "Start"; }, 30s, seen))
         << At() << seen;
+    const std::string empty = English("menu_profile_slot_empty_header");
     Press(
-        "Return", [](const auto& lines) { return CountText(lines, "Empty slot") == 2; }, "the profiles, one taken");
+        "Return", [&](const auto& lines) { return CountText(lines, empty) == 2 && !FocusedText(lines).empty(); },
+        "the profiles, one taken");
     ASSERT_FALSE(HasFatalFailure());
-    Shot("profiles_again", MiddleLit);
+    {
+        // The focus rests on the taken slot, which shows the campaign's difficulty.
+        const std::string taken = FocusedText(LastDump());
+        EXPECT_NE(taken, empty) << At() << seen;
+        EXPECT_TRUE(Shot("profiles_again", TextMark(taken))) << At() << lastShot_;
+    }
     Step("continue");
     PressOn(window_, "Return");
     ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    const UnitLine continued = OnTheOwnShip("continued");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
     {
-        const CampaignLine continued = *CampaignOf(LastDump());
-        EXPECT_EQ(continued.money, won.money) << At() << seen;
-        EXPECT_EQ(continued.experience, won.experience) << At() << seen;
-        EXPECT_EQ(continued.items, won.items) << At() << seen;
-        EXPECT_TRUE(continued.Completed(kRaidLocation)) << At() << seen;
+        const CampaignLine campaign = *CampaignOf(LastDump());
+        EXPECT_EQ(campaign.money, won.money) << At() << seen;
+        EXPECT_EQ(campaign.experience, won.experience) << At() << seen;
+        EXPECT_EQ(campaign.items, won.items) << At() << seen;
+        EXPECT_TRUE(campaign.Completed(kRaidLocation)) << At() << seen;
     }
+    Step("space map continued");
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAtTheRaid(continued, console, "space_map_continued"));
 
     Step("quit again");
     QuitWithAltF4(window_);
+    ExpectNoMissingContent();
 }
 
-// The same road's first part with Polish chosen on the command line: every screen reads in Polish,
-// on the extended fonts that hold its letters (the main menu's "Wyjście" and the start popup's
-// "Rozpocznij grę" are lit where the dump puts them), as far as the raid's briefing, whose name is
-// the Polish one.
+// The same road's first part with Polish chosen in the options menu at the first start: every
+// screen reads in Polish, on the extended fonts that hold its letters (the main menu's "Wyjście"
+// and the start popup's "Rozpocznij grę" are lit where the dump puts them), as far as the raid's
+// briefing, whose name is the Polish one.
 TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 {
     std::string seen;
     const std::string language = "pl";
-    Step("pl: logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice", "-set", "Language.Custom", language});
-    window_ = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+    ASSERT_NO_FATAL_FAILURE(FirstStart());
+
+    Step("pl: options");
+    ASSERT_NO_FATAL_FAILURE(ChoosePolish());
 
     Step("pl: main menu");
     std::vector<std::string> menu;
@@ -812,33 +1080,16 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
         },
         20s, seen))
         << At() << seen;
-    EXPECT_TRUE(Shot("pl_main_menu", TextMark(menu.back()))) << At() << lastShot_;
+    EXPECT_TRUE(Shot("pl_main_menu_exit", TextMark(menu.back()))) << At() << lastShot_;
+    ASSERT_NO_FATAL_FAILURE(NewCampaign(language, "pl_"));
 
-    Step("pl: profiles");
-    const std::string empty = Localized(language, "menu_profile_slot_empty_header");
-    Press(
-        "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+    Step("pl: own ship");
+    const UnitLine start = OnTheOwnShip("pl_own_ship");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_profiles", TextMark(empty))) << At() << lastShot_;
-
-    Step("pl: difficulty");
-    const std::string regular = Localized(language, "difficulty_regular_name");
-    Press(
-        "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_difficulty", TextMark(regular))) << At() << lastShot_;
-
-    Step("pl: start popup");
-    const std::string start = Localized(language, "menu_difficulty_start_popup_header") + regular;
-    Press(
-        "Return", [&](const auto& lines) { return CountText(lines, start) == 1; }, "the question that starts it");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_start_popup", TextMark(start))) << At() << lastShot_;
-    PressOn(window_, "Return");
-    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    Step("pl: walk to the console");
+    ASSERT_NO_FATAL_FAILURE(UseTheConsole(start, ConsoleTile(start)));
 
     Step("pl: space map");
-    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
     ASSERT_TRUE(ClickText(window_, Localized(language, "no"), seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
 
@@ -855,6 +1106,7 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 
     Step("pl: quit");
     QuitWithAltF4(window_);
+    ExpectNoMissingContent();
 }
 
 } // namespace playthrough_test
