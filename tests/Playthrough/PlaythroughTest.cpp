@@ -43,6 +43,8 @@ constexpr int kWhite[3] = {255, 255, 255};
 constexpr int kPicture[2] = {480, 190};
 constexpr int kControllerRgb[3] = {90, 160, 230};
 constexpr int kSavingRgb[3] = {230, 170, 80};
+// A find of the loot menu: a square of this many window pixels from the corner the dump gives.
+constexpr int kFindSize = 100;
 // A screen that fades in is read again this often before its mark counts as missing.
 constexpr int kShotTries = 20;
 
@@ -481,31 +483,33 @@ protected:
         return true;
     }
 
-    // Lines of the run's log that tell of content the bundle lacks: a text not shown, a cue no bank
-    // plays, a name not found, a content reader's warning.
+    // Lines of the run's log that tell of content the bundle lacks: a text not shown or shown empty,
+    // a cue no bank plays, a name not found, a file left out, a content reader's warning.
     std::vector<std::string> MissingContentLines() const
     {
         std::vector<std::string> found;
         std::istringstream lines(Log());
         for (std::string line; std::getline(lines, line);)
-            for (const char* sign :
-                 {"not shown", "is not played", "no sound bank holds", "is not found", "ContentWarning"})
+            for (const char* sign : {"not shown", "shows empty", "is not played", "no sound bank holds", "is not found",
+                                     "is left out", "ContentWarning"})
                 if (line.find(sign) != std::string::npos) {
                     found.push_back(line);
                     break;
                 }
         return found;
     }
-    void ExpectNoMissingContent() const
+    // The run's log, kept beside the pictures as "<name>_log.txt", tells of no missing content.
+    void ExpectNoMissingContent(const std::string& name) const
     {
+        std::ofstream(Folder() / (name + "_log.txt")) << Log();
         const std::vector<std::string> missing = MissingContentLines();
         EXPECT_TRUE(missing.empty()) << "the run's log tells of missing content:\n" << Joined(missing);
     }
 
     // The program's first start on an empty save folder: the logo on white, the two information
     // screens with their pictures and the opening cutscene, each of which goes on by itself, up to
-    // the front end.
-    void FirstStart()
+    // the front end. The pictures' names begin with the prefix.
+    void FirstStart(const std::string& prefix)
     {
         game_ = Start({"-set", qrn::kLogLevelSetting, "notice"});
         window_ = FindWindow("Brevantine Tolva");
@@ -513,16 +517,16 @@ protected:
         ASSERT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat")) << At() << "the save folder starts empty";
         Step("logo");
         ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
-        EXPECT_TRUE(Shot("logo", [](const auto& pixels) { return ColourAt(pixels, 20, 20, kWhite); }))
+        EXPECT_TRUE(Shot(prefix + "logo", [](const auto& pixels) { return ColourAt(pixels, 20, 20, kWhite); }))
             << At() << "the logo on white, see " << lastShot_;
         Step("information: controller");
         ASSERT_TRUE(WaitForLog("State 1 entered", 40s)) << At() << Log();
-        EXPECT_TRUE(Shot("information_controller",
+        EXPECT_TRUE(Shot(prefix + "information_controller",
                          [](const auto& pixels) { return ColourAt(pixels, kPicture[0], kPicture[1], kControllerRgb); }))
             << At() << "the controller's picture, see " << lastShot_;
         Step("information: saving");
         ASSERT_TRUE(WaitForLog("State 2 entered", 40s)) << At() << Log();
-        EXPECT_TRUE(Shot("information_saving",
+        EXPECT_TRUE(Shot(prefix + "information_saving",
                          [](const auto& pixels) {
                              return ColourAt(pixels, kPicture[0], kPicture[1], kSavingRgb) &&
                                     LitIn(pixels, 160, 300, 640, 50) > 0;
@@ -530,7 +534,8 @@ protected:
             << At() << "the saving notice's picture and text, see " << lastShot_;
         Step("opening cutscene");
         ASSERT_TRUE(WaitForLog("State 3 entered", 40s)) << At() << Log();
-        EXPECT_TRUE(Shot("opening_cutscene", CutsceneShown)) << At() << "the cutscene's lit middle, see " << lastShot_;
+        EXPECT_TRUE(Shot(prefix + "opening_cutscene", CutsceneShown))
+            << At() << "the cutscene's lit middle, see " << lastShot_;
         ASSERT_TRUE(WaitForLog("State 4 entered", 60s)) << At() << Log();
         ASSERT_TRUE(WaitForLog("Menu menu_main shown", 30s)) << At() << Log();
     }
@@ -662,13 +667,14 @@ protected:
             << At() << "the captain stands at the console: " << seen;
     }
 
-    // The map opened at the console shows the ship where the raid was, with the raid done.
-    void ExpectTheMapAtTheRaid(const UnitLine& captain, std::pair<int, int> console, const std::string& name)
+    // The map opened at the console shows the ship at the node of the last mission.
+    void ExpectTheMapAt(const std::string& node, const UnitLine& captain, std::pair<int, int> console,
+                        const std::string& name)
     {
         std::string seen;
         ASSERT_NO_FATAL_FAILURE(UseTheConsole(captain, console));
         ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
-        EXPECT_TRUE(OnNode(LastDump(), kSector, kRaidNode)) << At() << seen;
+        EXPECT_TRUE(OnNode(LastDump(), kSector, node)) << At() << seen;
         const std::optional<ViewPoint> ship = ShipOf(LastDump());
         ASSERT_TRUE(ship.has_value()) << At() << seen;
         EXPECT_TRUE(
@@ -731,6 +737,244 @@ protected:
         EXPECT_TRUE(HasStoredValue(StoredSettings(), "Language.Custom", "pl")) << At() << StoredSettings();
     }
 
+    // From the map to the mission's first turn: the ship flies to the node, whose briefing names the
+    // mission; the objectives, the crew choice and the boarding follow.
+    void BoardTheMission(const std::string& node, const std::string& nameKey, const std::string& objectiveKey)
+    {
+        std::string seen;
+        Step("travel");
+        ASSERT_TRUE(TravelTo(window_, kSector, node, seen)) << At() << seen << Log();
+        const std::string title = English(nameKey);
+        ASSERT_FALSE(title.empty());
+        // The briefing names the raid in its header, after the bundle's mark; the map behind it shows
+        // the ship at the mission's node.
+        const std::string header = "^ui briefing/.*" + title + "\"$";
+        ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
+        ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+        {
+            const std::optional<ViewPoint> ship = ShipOf(LastDump());
+            ASSERT_TRUE(ship.has_value()) << At() << seen;
+            EXPECT_TRUE(
+                Shot("arrived",
+                     [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+                << At() << "the ship at the mission's node, see " << lastShot_;
+        }
+
+        Step("objectives");
+        // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
+        // while it is still there.
+        Press(
+            "Return",
+            [](const auto& lines) {
+                return std::none_of(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("briefingprompt "); });
+            },
+            "the briefing's end");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(English(objectiveKey)) + "$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("objectives", TextMark(English(objectiveKey))))
+            << At() << "the objective's line, see " << lastShot_;
+
+        Step("loadout");
+        Press(
+            "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, "the objectives' end");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("loadout", MiddleLit)) << At() << lastShot_;
+        ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
+
+        Step("boarding");
+        ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+        ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
+        ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
+    }
+
+    // The battle on whatever deck the mission brings: the crew walks and shoots until no enemy
+    // stands, gathers in the evacuation zone and takes the offer to leave.
+    void WinTheBattle()
+    {
+        std::string seen;
+        // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
+        Step("battle");
+        {
+            const std::map<std::string, ActionData> actions = ReadActions();
+            ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
+            // The bar lays itself out again as the turn begins: each picture is held against the dump
+            // that follows it.
+            EXPECT_TRUE(Shot("battle",
+                             [&](const std::vector<unsigned char>& pixels) {
+                                 std::string read;
+                                 WaitForDump([](const auto&) { return true; }, 5s, read);
+                                 const std::vector<IconLine> icons = IconsOf(LastDump());
+                                 if (icons.empty())
+                                     return false;
+                                 for (const IconLine& icon : icons) {
+                                     if (!actions.contains(icon.name))
+                                         return false;
+                                     const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
+                                     const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
+                                     const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
+                                     const size_t at =
+                                         (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+                                     for (int c = 0; c < 3; ++c)
+                                         if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
+                                             return false;
+                                 }
+                                 return true;
+                             }))
+                << At() << "the action bar's icons, see " << lastShot_;
+        }
+
+        // The crew's first unit walks a step along the floor toward the nearest enemy.
+        Step("battle: walk");
+        {
+            const std::vector<std::string> dump = LastDump();
+            const std::vector<UnitLine> enemies = EnemiesOf(dump);
+            const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+            ASSERT_TRUE(unit.has_value() && !enemies.empty()) << At() << seen;
+            const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+                return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
+            });
+            ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
+        }
+
+        // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
+        // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
+        // while cowbots stand is declined.
+        const std::string leaveTitle = English("evacuation_confirm_title");
+        const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
+            return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
+        };
+        bool leaving = false;
+        bool shotKept = false;
+        for (int order = 0; order < 40 && !leaving; ++order) {
+            Step("battle: order " + std::to_string(order + 1));
+            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
+                << At() << "neither the crew's turn nor the offer to leave:\n"
+                << seen << Log();
+            const std::vector<std::string> dump = LastDump();
+            const std::vector<UnitLine> enemies = EnemiesOf(dump);
+            if (offered(dump)) {
+                const bool stay = !enemies.empty();
+                Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
+                if (!stay)
+                    EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
+                ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
+                ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
+                leaving = !stay;
+                continue;
+            }
+            const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+            ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
+            if (enemies.empty()) {
+                // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
+                const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
+                ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
+                if (InZone(zone, *unit)) {
+                    Step("battle: wait in the zone");
+                    Press(
+                        "Return",
+                        [&](const auto& lines) {
+                            return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                                   DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                        },
+                        "the unit's turn ended");
+                } else {
+                    Step("battle: back to the zone");
+                    ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                continue;
+            }
+            const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+                return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
+                       std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
+            });
+            if (Adjacent(*unit, enemy)) {
+                Step("battle: punch " + enemy.id);
+                ASSERT_NO_FATAL_FAILURE(Punch(*unit));
+            } else if (KeyOf(dump, "attack").empty()) {
+                // The attack cools down after a shot: the unit guards, which ends its activation.
+                Step("battle: guard");
+                Press(
+                    "Return",
+                    [&](const auto& lines) {
+                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                    },
+                    "the unit's guard");
+                ASSERT_FALSE(HasFatalFailure());
+            } else {
+                Step("battle: shoot " + enemy.id);
+                ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
+                if (!shotKept)
+                    shotKept = Shot("battle_shot", MiddleLit);
+            }
+        }
+        ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+    }
+
+    // After the mission: the loot with every find opened, the summary and the experience.
+    void AfterTheMission()
+    {
+        std::string seen;
+        // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
+        // to the next one, and once every find has been looked at Return goes on.
+        Step("loot");
+        ASSERT_TRUE(WaitForDump(
+            [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); },
+            180s, seen))
+            << At() << seen << Log();
+        ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
+        EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
+        ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
+        if (HasLine(LastDump(), "menu loot")) {
+            // Every find, opened, shows its picture where the dump puts it.
+            static const std::regex placed(R"(^lootitem \d+ \S+ opened.* at=(-?\d+),(-?\d+)$)");
+            std::vector<std::pair<int, int>> finds;
+            for (const std::string& line : LastDump()) {
+                std::smatch m;
+                if (std::regex_match(line, m, placed))
+                    finds.emplace_back(std::stoi(m[1]) / kViewPerWindowPixel, std::stoi(m[2]) / kViewPerWindowPixel);
+            }
+            EXPECT_FALSE(finds.empty()) << At() << Joined(LastDump());
+            EXPECT_TRUE(Shot("loot_opened",
+                             [&finds](const auto& pixels) {
+                                 return std::all_of(finds.begin(), finds.end(), [&pixels](const auto& at) {
+                                     return ShownIn(pixels, at.first, at.second, kFindSize, kFindSize) > 0;
+                                 });
+                             }))
+                << At() << "the opened finds, see " << lastShot_;
+        }
+        if (HasLine(LastDump(), "menu loot"))
+            ASSERT_TRUE(PressUntil(
+                window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
+                << At() << seen;
+
+        Step("mission summary");
+        ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
+        const std::string total = English("mission_summary_total");
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
+        // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
+        const auto totalMark = TextMark(total);
+        EXPECT_TRUE(Shot(
+            "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; },
+            120))
+            << At() << "the summary's total and its prompt, see " << lastShot_;
+        Press(
+            "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The experience the crew shares.
+        Step("experience");
+        const std::string share = English("menu_experience_share");
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
+        Press("Return", Without("menu experience"), "the experience screen's end");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
     std::string window_;
     std::string step_;
     fs::path lastShot_;
@@ -740,7 +984,7 @@ protected:
 TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
-    ASSERT_NO_FATAL_FAILURE(FirstStart());
+    ASSERT_NO_FATAL_FAILURE(FirstStart(""));
     ASSERT_NO_FATAL_FAILURE(NewCampaign("en", ""));
 
     Step("own ship");
@@ -751,6 +995,10 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
         << At() << seen;
     const CampaignLine before = *CampaignOf(LastDump());
     EXPECT_FALSE(before.Completed(kRaidLocation)) << At() << seen;
+    // The new campaign is saved in the first slot as it begins.
+    ASSERT_TRUE(WaitFor([this] { return fs::exists(SaveFolder() / "savegame_000.dat"); }, 30s))
+        << At() << "no save in the first slot:\n"
+        << Log();
 
     Step("walk to the console");
     const std::pair<int, int> console = ConsoleTile(start);
@@ -773,208 +1021,11 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
             << At() << "the ship and the raid's node are drawn where the dump puts them, see " << lastShot_;
     }
 
-    Step("travel");
-    ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
-    const std::string title = English("encounter_raid_drill_name");
-    ASSERT_FALSE(title.empty());
-    // The briefing names the raid in its header, after the bundle's mark; the map behind it shows
-    // the ship at the raid's node.
-    const std::string header = "^ui briefing/.*" + title + "\"$";
-    ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
-    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
-    {
-        const std::optional<ViewPoint> ship = ShipOf(LastDump());
-        ASSERT_TRUE(ship.has_value()) << At() << seen;
-        EXPECT_TRUE(Shot(
-            "arrived", [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
-            << At() << "the ship at the raid's node, see " << lastShot_;
-    }
-
-    Step("objectives");
-    // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
-    // while it is still there.
-    Press(
-        "Return",
-        [](const auto& lines) {
-            return std::none_of(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.starts_with("briefingprompt "); });
-        },
-        "the briefing's end");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(English("objective_defeat_cowbots")) + "$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("objectives", TextMark(English("objective_defeat_cowbots"))))
-        << At() << "the objective's line, see " << lastShot_;
-
-    Step("loadout");
-    Press(
-        "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, "the objectives' end");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("loadout", MiddleLit)) << At() << lastShot_;
-    ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
-
-    Step("boarding");
-    ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
-    ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
-    ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
-
-    // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
-    Step("battle");
-    {
-        const std::map<std::string, ActionData> actions = ReadActions();
-        ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
-        // The bar lays itself out again as the turn begins: each picture is held against the dump
-        // that follows it.
-        EXPECT_TRUE(Shot("battle",
-                         [&](const std::vector<unsigned char>& pixels) {
-                             std::string read;
-                             WaitForDump([](const auto&) { return true; }, 5s, read);
-                             const std::vector<IconLine> icons = IconsOf(LastDump());
-                             if (icons.empty())
-                                 return false;
-                             for (const IconLine& icon : icons) {
-                                 if (!actions.contains(icon.name))
-                                     return false;
-                                 const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
-                                 const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
-                                 const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
-                                 const size_t at =
-                                     (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
-                                 for (int c = 0; c < 3; ++c)
-                                     if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
-                                         return false;
-                             }
-                             return true;
-                         }))
-            << At() << "the action bar's icons, see " << lastShot_;
-    }
-
-    // The crew's first unit walks a step along the floor toward the nearest enemy.
-    Step("battle: walk");
-    {
-        const std::vector<std::string> dump = LastDump();
-        const std::vector<UnitLine> enemies = EnemiesOf(dump);
-        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
-        ASSERT_TRUE(unit.has_value() && !enemies.empty()) << At() << seen;
-        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
-            return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
-        });
-        ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
-    }
-
-    // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
-    // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
-    // while cowbots stand is declined.
-    const std::string leaveTitle = English("evacuation_confirm_title");
-    const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
-        return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
-    };
-    bool leaving = false;
-    bool shotKept = false;
-    for (int order = 0; order < 40 && !leaving; ++order) {
-        Step("battle: order " + std::to_string(order + 1));
-        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
-            << At() << "neither the crew's turn nor the offer to leave:\n"
-            << seen << Log();
-        const std::vector<std::string> dump = LastDump();
-        const std::vector<UnitLine> enemies = EnemiesOf(dump);
-        if (offered(dump)) {
-            const bool stay = !enemies.empty();
-            Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
-            if (!stay)
-                EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
-            ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
-            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
-            leaving = !stay;
-            continue;
-        }
-        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
-        ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
-        if (enemies.empty()) {
-            // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
-            const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
-            ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
-            if (InZone(zone, *unit)) {
-                Step("battle: wait in the zone");
-                Press(
-                    "Return",
-                    [&](const auto& lines) {
-                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
-                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
-                    },
-                    "the unit's turn ended");
-            } else {
-                Step("battle: back to the zone");
-                ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            continue;
-        }
-        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
-            return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
-                   std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
-        });
-        if (Adjacent(*unit, enemy)) {
-            Step("battle: punch " + enemy.id);
-            ASSERT_NO_FATAL_FAILURE(Punch(*unit));
-        } else if (KeyOf(dump, "attack").empty()) {
-            // The attack cools down after a shot: the unit guards, which ends its activation.
-            Step("battle: guard");
-            Press(
-                "Return",
-                [&](const auto& lines) {
-                    return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
-                           DumpField(WorldOf(lines), "faction") != kPlayerFaction;
-                },
-                "the unit's guard");
-            ASSERT_FALSE(HasFatalFailure());
-        } else {
-            Step("battle: shoot " + enemy.id);
-            ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
-            if (!shotKept)
-                shotKept = Shot("battle_shot", MiddleLit);
-        }
-    }
-    ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
-
+    ASSERT_NO_FATAL_FAILURE(BoardTheMission(kRaidNode, "encounter_raid_drill_name", "objective_defeat_cowbots"));
+    ASSERT_NO_FATAL_FAILURE(WinTheBattle());
     // The departure runs its stages, then the mission's summary shows what the raid brought.
     const size_t savesBefore = LogCount("Save written");
-    // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
-    // to the next one, and once every find has been looked at Return goes on.
-    Step("loot");
-    ASSERT_TRUE(WaitForDump(
-        [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
-        seen))
-        << At() << seen << Log();
-    ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
-    EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
-    ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
-    if (HasLine(LastDump(), "menu loot"))
-        ASSERT_TRUE(PressUntil(
-            window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
-            << At() << seen;
-
-    Step("mission summary");
-    ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
-    const std::string total = English("mission_summary_total");
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
-    // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
-    const auto totalMark = TextMark(total);
-    EXPECT_TRUE(Shot(
-        "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; }, 120))
-        << At() << "the summary's total and its prompt, see " << lastShot_;
-    Press(
-        "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
-    ASSERT_FALSE(HasFatalFailure());
-
-    // The experience the crew shares.
-    Step("experience");
-    const std::string share = English("menu_experience_share");
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
-    Press("Return", Without("menu experience"), "the experience screen's end");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(AfterTheMission());
 
     // Back on the own ship, the campaign records the raid as done and the crew's experience.
     Step("own ship again");
@@ -994,22 +1045,20 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     // The road's log level leaves the debug lines out: the request before each save is one.
     EXPECT_EQ(LogCount("Save requested"), 0u) << At() << Log();
 
-    // Home, the crew walks to the console again: the map shows the ship where the raid was.
-    Step("own ship again");
     const UnitLine home = OnTheOwnShip("own_ship_again");
     ASSERT_FALSE(HasFatalFailure());
     const std::string homeSave = ReadText(SaveFolder() / "savegame_000.dat");
     EXPECT_NE(homeSave.find(kRaidLocation), std::string::npos) << At() << "the save records the raid";
     Step("space map again");
-    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAtTheRaid(home, console, "space_map_again"));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, home, console, "space_map_again"));
 
-    // Here the campaign goes on: the next mission is taken from this map.
+    // The campaign's next missions start from this map, each with BoardTheMission, its battle and
+    // AfterTheMission.
 
     Step("quit");
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
-    ExpectNoMissingContent();
-    // The next start writes a log of its own: this one stays beside the pictures.
-    std::ofstream(Folder() / "first_run_log.txt") << Log();
+    // The next start writes a log of its own.
+    ExpectNoMissingContent("first_run");
     EXPECT_EQ(ReadText(SaveFolder() / "savegame_000.dat"), homeSave) << At() << "the save left on quitting";
 
     // The program again on the same save folder: the campaign's slot continues it where it was left.
@@ -1046,11 +1095,11 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
         EXPECT_TRUE(campaign.Completed(kRaidLocation)) << At() << seen;
     }
     Step("space map continued");
-    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAtTheRaid(continued, console, "space_map_continued"));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, continued, console, "space_map_continued"));
 
     Step("quit again");
     QuitWithAltF4(window_);
-    ExpectNoMissingContent();
+    ExpectNoMissingContent("second_run");
 }
 
 // The same road's first part with Polish chosen in the options menu at the first start: every
@@ -1061,7 +1110,7 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 {
     std::string seen;
     const std::string language = "pl";
-    ASSERT_NO_FATAL_FAILURE(FirstStart());
+    ASSERT_NO_FATAL_FAILURE(FirstStart("pl_"));
 
     Step("pl: options");
     ASSERT_NO_FATAL_FAILURE(ChoosePolish());
@@ -1106,7 +1155,7 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 
     Step("pl: quit");
     QuitWithAltF4(window_);
-    ExpectNoMissingContent();
+    ExpectNoMissingContent("pl_run");
 }
 
 } // namespace playthrough_test
