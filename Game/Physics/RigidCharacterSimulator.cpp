@@ -20,7 +20,6 @@ namespace qrn {
 
 namespace {
 
-constexpr const char* kCharacterFileExtension = ".irc";
 // Hovering objects bob by this many world units per unit of the wave.
 constexpr float kHoverAmplitude = 60.0f;
 
@@ -155,10 +154,7 @@ CharacterEntry* RigidCharacterSimulator::FindEntry(Entity::ID id)
 
 std::string RigidCharacterSimulator::CharacterFileName(const std::string& name)
 {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return hasExtension ? name : name + kCharacterFileExtension;
+    return IngameEffects::CharacterFileName(name);
 }
 
 CharacterEntry* RigidCharacterSimulator::CreateEntry(Entity::ID id, const std::string& name)

@@ -1,13 +1,15 @@
-// The main road played in the real program's window, the way a new player takes it: the logos, the
-// main menu, a new campaign in the first slot at the default difficulty, the crew's ship, the space
-// map, the journey to the raid drill, its briefing, objectives and crew choice, the boarding; the
-// battle, where the crew walks, shoots along the sight line and punches until the cowbots are down
-// and then takes the offer to leave; the mission's summary and experience, the own ship and the
-// space map again, Alt+F4, and a second start whose campaign slot continues with the raid done and
-// the crew's experience kept. Each step is recognised from the program's log and dump lines, every
-// wait has a limit, its screen is kept as a picture in the build folder and checked where it has a
-// known mark, and a failure names the step and keeps the last picture, the log and the dumps beside
-// them.
+// The main road played in the real program's window with the keys and clicks a new player has: the
+// first start's logo, information screens and cutscene, the main menu, a new campaign in the first
+// slot at the default difficulty and its intro, the crew's ship and the walk to its map console,
+// the space map, the journey to the raid drill, its briefing, objectives and crew choice, the
+// boarding; the battle on whatever deck the raid brings, where the crew walks, shoots along the
+// sight line and punches until the cowbots are down and then takes the offer to leave; the loot,
+// the mission's summary and experience, the own ship and its console again, Alt+F4, and a second
+// start whose campaign slot continues with the raid done and the crew's experience kept. The dump
+// and the log tell each step when to look and where; a step passes on the window's pixels and the
+// save files. Every screen is kept as a picture in the build folder, and a failure names the step
+// and keeps the last picture, the log and the dumps beside them. Neither run's log may tell of
+// missing content.
 #include "tests/Window/LootWindow.h"
 
 #include "Framework/Code/Common/Services/LogHandler.h"
@@ -33,8 +35,16 @@ constexpr const char* kSector = "sector_1";
 constexpr const char* kRaidNode = "raid_1";
 // Where the campaign records the raid's progress.
 constexpr const char* kRaidLocation = "raid_drill";
-// Fixes the ship, the crew's places and the enemies of the battle.
-constexpr const char* kSeed = "1";
+// A tile's width and height in world units.
+constexpr int kTileUnits = 120;
+// The first start's screens: the logo on white; the information screens' pictures, above the
+// middle of the window.
+constexpr int kWhite[3] = {255, 255, 255};
+constexpr int kPicture[2] = {480, 190};
+constexpr int kControllerRgb[3] = {90, 160, 230};
+constexpr int kSavingRgb[3] = {230, 170, 80};
+// A find of the loot menu: a square of this many window pixels from the corner the dump gives.
+constexpr int kFindSize = 100;
 // A screen that fades in is read again this often before its mark counts as missing.
 constexpr int kShotTries = 20;
 
@@ -449,6 +459,522 @@ protected:
         return true;
     }
 
+    // Pixels of the picture inside a rectangle of window pixels that stand out from the dark of
+    // space behind the ship: a sprite, a floor, a panel.
+    static int ShownIn(const std::vector<unsigned char>& pixels, int x, int y, int w, int h)
+    {
+        int shown = 0;
+        for (int row = std::max(0, y); row < std::min(kWindowRect[3], y + h); ++row)
+            for (int column = std::max(0, x); column < std::min(kWindowRect[2], x + w); ++column) {
+                const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+                if (pixels[at] + pixels[at + 1] + pixels[at + 2] > 150)
+                    ++shown;
+            }
+        return shown;
+    }
+
+    // The pixel of the window shows the colour, each channel within the tolerance.
+    static bool ColourAt(const std::vector<unsigned char>& pixels, int x, int y, const int (&rgb)[3])
+    {
+        const size_t at = (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(pixels[at + c] - rgb[c]) > kTolerance)
+                return false;
+        return true;
+    }
+
+    // Lines of the run's log that tell of content the bundle lacks: a text not shown or shown empty,
+    // a cue no bank plays, a name not found, a file left out, a content reader's warning.
+    std::vector<std::string> MissingContentLines() const
+    {
+        std::vector<std::string> found;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            for (const char* sign : {"not shown", "shows empty", "is not played", "no sound bank holds", "is not found",
+                                     "is left out", "ContentWarning"})
+                if (line.find(sign) != std::string::npos) {
+                    found.push_back(line);
+                    break;
+                }
+        return found;
+    }
+    // The run's log, kept beside the pictures as "<name>_log.txt", tells of no missing content.
+    void ExpectNoMissingContent(const std::string& name) const
+    {
+        std::ofstream(Folder() / (name + "_log.txt")) << Log();
+        const std::vector<std::string> missing = MissingContentLines();
+        EXPECT_TRUE(missing.empty()) << "the run's log tells of missing content:\n" << Joined(missing);
+    }
+
+    // The program's first start on an empty save folder: the logo on white, the two information
+    // screens with their pictures and the opening cutscene, each of which goes on by itself, up to
+    // the front end. The pictures' names begin with the prefix.
+    void FirstStart(const std::string& prefix)
+    {
+        game_ = Start({"-set", qrn::kLogLevelSetting, "notice"});
+        window_ = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window_.empty()) << At() << Log();
+        ASSERT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat")) << At() << "the save folder starts empty";
+        Step("logo");
+        ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "logo", [](const auto& pixels) { return ColourAt(pixels, 20, 20, kWhite); }))
+            << At() << "the logo on white, see " << lastShot_;
+        Step("information: controller");
+        ASSERT_TRUE(WaitForLog("State 1 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "information_controller",
+                         [](const auto& pixels) { return ColourAt(pixels, kPicture[0], kPicture[1], kControllerRgb); }))
+            << At() << "the controller's picture, see " << lastShot_;
+        Step("information: saving");
+        ASSERT_TRUE(WaitForLog("State 2 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "information_saving",
+                         [](const auto& pixels) {
+                             return ColourAt(pixels, kPicture[0], kPicture[1], kSavingRgb) &&
+                                    LitIn(pixels, 160, 300, 640, 50) > 0;
+                         }))
+            << At() << "the saving notice's picture and text, see " << lastShot_;
+        Step("opening cutscene");
+        ASSERT_TRUE(WaitForLog("State 3 entered", 40s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "opening_cutscene", CutsceneShown))
+            << At() << "the cutscene's lit middle, see " << lastShot_;
+        ASSERT_TRUE(WaitForLog("State 4 entered", 60s)) << At() << Log();
+        ASSERT_TRUE(WaitForLog("Menu menu_main shown", 30s)) << At() << Log();
+    }
+
+    // The cutscene's bright layer in the middle of the window.
+    static bool CutsceneShown(const std::vector<unsigned char>& pixels)
+    {
+        const size_t at = (static_cast<size_t>(kWindowRect[3] / 2) * kWindowRect[2] + kWindowRect[2] / 2) * 3;
+        return pixels[at] + pixels[at + 1] + pixels[at + 2] > 500;
+    }
+
+    // From the main menu to the crew's own ship in a new campaign: "Start", the first empty slot,
+    // the default difficulty, the question that starts it, and the campaign's intro, watched to its
+    // end. Every screen's text is lit where the dump puts it, in the language the menus read in.
+    void NewCampaign(const std::string& language, const std::string& prefix)
+    {
+        std::string seen;
+        Step(prefix + "main menu");
+        const std::string start = Localized(language, "menu_start");
+        // After the options menu the focus may rest on its entry: Up goes back to "Start".
+        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CountText(lines, start) == 1; }, 30s, seen))
+            << At() << seen;
+        if (FocusedText(LastDump()) != start)
+            Press(
+                "Up", [&](const auto& lines) { return FocusedText(lines) == start; }, "\"" + start + "\"");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "main_menu", TextMark(start))) << At() << lastShot_;
+
+        Step(prefix + "profiles");
+        const std::string empty = Localized(language, "menu_profile_slot_empty_header");
+        Press(
+            "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "profiles", TextMark(empty))) << At() << lastShot_;
+
+        Step(prefix + "difficulty");
+        const std::string regular = Localized(language, "difficulty_regular_name");
+        Press(
+            "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "difficulty", TextMark(regular))) << At() << lastShot_;
+
+        Step(prefix + "start popup");
+        const std::string question = Localized(language, "menu_difficulty_start_popup_header") + regular;
+        Press(
+            "Return", [&](const auto& lines) { return CountText(lines, question) == 1; }, "the question");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Shot(prefix + "start_popup", TextMark(question))) << At() << lastShot_;
+
+        Step(prefix + "intro");
+        const size_t cutscenes = LogCount("State 3 entered");
+        PressOn(window_, "Return");
+        ASSERT_TRUE(WaitFor([&] { return LogCount("State 3 entered") > cutscenes; }, 30s)) << At() << Log();
+        EXPECT_TRUE(Shot(prefix + "intro", CutsceneShown)) << At() << "the intro's lit middle, see " << lastShot_;
+        ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    }
+
+    // The crew's own ship once it is built and nothing covers it: the captain, drawn where the dump
+    // puts him, with the camera at rest.
+    UnitLine OnTheOwnShip(const std::string& name)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+        std::string camera;
+        const auto settled = [&camera](const std::vector<std::string>& lines) {
+            const std::string world = WorldOf(lines);
+            const auto at = std::find_if(lines.begin(), lines.end(),
+                                         [](const std::string& line) { return line.starts_with("camera "); });
+            const std::string now = at != lines.end() ? *at : std::string();
+            const bool still = !now.empty() && now == camera;
+            camera = now;
+            return still && DumpField(world, "state") == "roaming" && DumpField(world, "active") != "0" &&
+                   !AnyLineHas(lines, "menu ") && !HasLine(lines, "popup") && !MapLineOf(lines).has_value() &&
+                   UnitOf(lines, DumpField(world, "active")).has_value();
+        };
+        EXPECT_TRUE(WaitForDump(settled, 120s, seen)) << At() << "the crew's ship at rest:\n" << seen << Log();
+        const std::vector<std::string> dump = LastDump();
+        const std::optional<UnitLine> captain = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+        if (!captain) {
+            ADD_FAILURE() << At() << "no active unit:\n" << seen;
+            return {};
+        }
+        const int x = captain->x / kViewPerWindowPixel;
+        const int y = captain->y / kViewPerWindowPixel;
+        EXPECT_TRUE(Shot(name, [&](const auto& pixels) { return ShownIn(pixels, x - 20, y - 30, 40, 60) > 100; }))
+            << At() << "the captain and his deck where the dump puts him, see " << lastShot_;
+        return *captain;
+    }
+
+    // The tile of the own ship's map console, from where the crew starts: the sample ship places it
+    // a few steps from the start, on the same deck.
+    std::pair<int, int> ConsoleTile(const UnitLine& start) const
+    {
+        const std::string ship = ReadText(work_ / "Bundle" / "Patchsets" / "player_ships.le");
+        const auto position = [&ship](const std::string& definition) {
+            const std::regex placed("<Definition>" + definition + R"(</Definition>\s*<Position>(-?\d+) (-?\d+)<)");
+            std::smatch m;
+            return std::regex_search(ship, m, placed)
+                       ? std::optional<std::pair<int, int>>({std::stoi(m[1]), std::stoi(m[2])})
+                       : std::nullopt;
+        };
+        const auto console = position("map_console");
+        const auto begin = position("player_start");
+        if (!console || !begin)
+            return {start.tileX, start.tileY};
+        return {start.tileX + (console->first - begin->first) / kTileUnits,
+                start.tileY + (console->second - begin->second) / kTileUnits};
+    }
+
+    // The captain walks to the console with a click on it, where it stands on the deck beside him,
+    // and uses it: the space map opens.
+    void UseTheConsole(const UnitLine& captain, std::pair<int, int> console)
+    {
+        std::string seen;
+        // The own ship is shown at its natural size: a tile is as many view units wide as world units.
+        const int x = captain.x + (console.first - captain.tileX) * kTileUnits;
+        const int y = captain.y + (console.second - captain.tileY) * kTileUnits;
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ClickView(x, y);
+            Tool("xdotool mousemove --window " + window_ + " " + std::to_string(kWindowRect[2] / 2) + " " +
+                 std::to_string(kWindowRect[3] / 2 + 40));
+            opened = WaitForDump([](const auto& lines) { return MapLineOf(lines).has_value(); }, kMapWait, seen);
+        }
+        ASSERT_TRUE(opened) << At() << "a click on the console at " << x << "," << y << " opened no map:\n"
+                            << seen << Log();
+        const std::optional<UnitLine> there = UnitOf(LastDump(), captain.id);
+        EXPECT_TRUE(there && there->tileX == console.first && there->tileY == console.second)
+            << At() << "the captain stands at the console: " << seen;
+    }
+
+    // The map opened at the console shows the ship at the node of the last mission.
+    void ExpectTheMapAt(const std::string& node, const UnitLine& captain, std::pair<int, int> console,
+                        const std::string& name)
+    {
+        std::string seen;
+        ASSERT_NO_FATAL_FAILURE(UseTheConsole(captain, console));
+        ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
+        EXPECT_TRUE(OnNode(LastDump(), kSector, node)) << At() << seen;
+        const std::optional<ViewPoint> ship = ShipOf(LastDump());
+        ASSERT_TRUE(ship.has_value()) << At() << seen;
+        EXPECT_TRUE(
+            Shot(name, [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+            << At() << "the ship on the map, see " << lastShot_;
+    }
+
+    // The row of the options menu's list that has the focus; empty in the category column.
+    static std::string FocusedRow(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> rows;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(rows),
+                     [](const std::string& line) { return line.find("/panel_options/") != std::string::npos; });
+        return FocusedText(rows);
+    }
+
+    // From the main menu into the options, down to the language category and its "Polski" row,
+    // chosen with Return; once the menu reads in Polish, Escape leaves the rows and the menu, which
+    // stores the choice.
+    void ChoosePolish()
+    {
+        std::string seen;
+        ASSERT_TRUE(WaitForDump([](const auto& lines) { return FocusedText(lines) == "Start"; }, 30s, seen))
+            << At() << seen;
+        Press(
+            "Down", [](const auto& lines) { return FocusedText(lines) == "Options"; }, "\"Options\"");
+        ASSERT_FALSE(HasFatalFailure());
+        Press(
+            "Return", [](const auto& lines) { return FocusedText(lines) == "Game"; }, "the options menu");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* category : {"Video", "Sound", "Language"}) {
+            Press(
+                "Down", [category](const auto& lines) { return FocusedText(lines) == category; }, category);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        Press(
+            "Return", [](const auto& lines) { return FocusedRow(lines) == "English"; }, "the language rows");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* row : {"Deutsch", "Polski"}) {
+            if (FocusedRow(LastDump()) == "Polski")
+                break;
+            Press(
+                "Down", [row](const auto& lines) { return FocusedRow(lines) == row; }, row);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_TRUE(Shot("pl_options_language", TextMark("Polski"))) << At() << lastShot_;
+        PressOn(window_, "Return");
+        ASSERT_TRUE(WaitForDump(
+            [](const auto& lines) {
+                return CountText(lines, "Gra") == 1 && CountText(lines, "Język") == 1 && !HasLine(lines, "popup");
+            },
+            90s, seen))
+            << At() << "the menu reads in Polish: " << seen << Log();
+        EXPECT_TRUE(Shot("pl_options", TextMark("Język"))) << At() << lastShot_;
+        Press(
+            "Escape", [](const auto& lines) { return FocusedRow(lines).empty(); }, "the category column");
+        ASSERT_FALSE(HasFatalFailure());
+        PressOn(window_, "Escape");
+        ASSERT_TRUE(WaitForLog("Options menu: Ustawienia zapisane", 30s)) << At() << Log();
+        EXPECT_TRUE(HasStoredValue(StoredSettings(), "Language.Custom", "pl")) << At() << StoredSettings();
+    }
+
+    // From the map to the mission's first turn: the ship flies to the node, whose briefing names the
+    // mission; the objectives, the crew choice and the boarding follow.
+    void BoardTheMission(const std::string& node, const std::string& nameKey, const std::string& objectiveKey)
+    {
+        std::string seen;
+        Step("travel");
+        ASSERT_TRUE(TravelTo(window_, kSector, node, seen)) << At() << seen << Log();
+        const std::string title = English(nameKey);
+        ASSERT_FALSE(title.empty());
+        // The briefing names the raid in its header, after the bundle's mark; the map behind it shows
+        // the ship at the mission's node.
+        const std::string header = "^ui briefing/.*" + title + "\"$";
+        ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
+        ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
+        {
+            const std::optional<ViewPoint> ship = ShipOf(LastDump());
+            ASSERT_TRUE(ship.has_value()) << At() << seen;
+            EXPECT_TRUE(
+                Shot("arrived",
+                     [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
+                << At() << "the ship at the mission's node, see " << lastShot_;
+        }
+
+        Step("objectives");
+        // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
+        // while it is still there.
+        Press(
+            "Return",
+            [](const auto& lines) {
+                return std::none_of(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("briefingprompt "); });
+            },
+            "the briefing's end");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(English(objectiveKey)) + "$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("objectives", TextMark(English(objectiveKey))))
+            << At() << "the objective's line, see " << lastShot_;
+
+        Step("loadout");
+        Press(
+            "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, "the objectives' end");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("loadout", MiddleLit)) << At() << lastShot_;
+        ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
+
+        Step("boarding");
+        ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+        ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
+        ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
+    }
+
+    // The battle on whatever deck the mission brings: the crew walks and shoots until no enemy
+    // stands, gathers in the evacuation zone and takes the offer to leave.
+    void WinTheBattle()
+    {
+        std::string seen;
+        // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
+        Step("battle");
+        {
+            const std::map<std::string, ActionData> actions = ReadActions();
+            ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
+            // The bar lays itself out again as the turn begins: each picture is held against the dump
+            // that follows it.
+            EXPECT_TRUE(Shot("battle",
+                             [&](const std::vector<unsigned char>& pixels) {
+                                 std::string read;
+                                 WaitForDump([](const auto&) { return true; }, 5s, read);
+                                 const std::vector<IconLine> icons = IconsOf(LastDump());
+                                 if (icons.empty())
+                                     return false;
+                                 for (const IconLine& icon : icons) {
+                                     if (!actions.contains(icon.name))
+                                         return false;
+                                     const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
+                                     const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
+                                     const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
+                                     const size_t at =
+                                         (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
+                                     for (int c = 0; c < 3; ++c)
+                                         if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
+                                             return false;
+                                 }
+                                 return true;
+                             }))
+                << At() << "the action bar's icons, see " << lastShot_;
+        }
+
+        // The crew's first unit walks a step along the floor toward the nearest enemy.
+        Step("battle: walk");
+        {
+            const std::vector<std::string> dump = LastDump();
+            const std::vector<UnitLine> enemies = EnemiesOf(dump);
+            const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+            ASSERT_TRUE(unit.has_value() && !enemies.empty()) << At() << seen;
+            const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+                return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
+            });
+            ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
+        }
+
+        // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
+        // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
+        // while cowbots stand is declined.
+        const std::string leaveTitle = English("evacuation_confirm_title");
+        const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
+            return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
+        };
+        bool leaving = false;
+        bool shotKept = false;
+        for (int order = 0; order < 40 && !leaving; ++order) {
+            Step("battle: order " + std::to_string(order + 1));
+            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
+                << At() << "neither the crew's turn nor the offer to leave:\n"
+                << seen << Log();
+            const std::vector<std::string> dump = LastDump();
+            const std::vector<UnitLine> enemies = EnemiesOf(dump);
+            if (offered(dump)) {
+                const bool stay = !enemies.empty();
+                Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
+                if (!stay)
+                    EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
+                ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
+                ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
+                leaving = !stay;
+                continue;
+            }
+            const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+            ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
+            if (enemies.empty()) {
+                // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
+                const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
+                ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
+                if (InZone(zone, *unit)) {
+                    Step("battle: wait in the zone");
+                    Press(
+                        "Return",
+                        [&](const auto& lines) {
+                            return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                                   DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                        },
+                        "the unit's turn ended");
+                } else {
+                    Step("battle: back to the zone");
+                    ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                continue;
+            }
+            const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
+                return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
+                       std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
+            });
+            if (Adjacent(*unit, enemy)) {
+                Step("battle: punch " + enemy.id);
+                ASSERT_NO_FATAL_FAILURE(Punch(*unit));
+            } else if (KeyOf(dump, "attack").empty()) {
+                // The attack cools down after a shot: the unit guards, which ends its activation.
+                Step("battle: guard");
+                Press(
+                    "Return",
+                    [&](const auto& lines) {
+                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
+                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                    },
+                    "the unit's guard");
+                ASSERT_FALSE(HasFatalFailure());
+            } else {
+                Step("battle: shoot " + enemy.id);
+                ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
+                if (!shotKept)
+                    shotKept = Shot("battle_shot", MiddleLit);
+            }
+        }
+        ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+    }
+
+    // After the mission: the loot with every find opened, the summary and the experience.
+    void AfterTheMission()
+    {
+        std::string seen;
+        // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
+        // to the next one, and once every find has been looked at Return goes on.
+        Step("loot");
+        ASSERT_TRUE(WaitForDump(
+            [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); },
+            180s, seen))
+            << At() << seen << Log();
+        ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
+        EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
+        ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
+        if (HasLine(LastDump(), "menu loot")) {
+            // Every find, opened, shows its picture where the dump puts it.
+            static const std::regex placed(R"(^lootitem \d+ \S+ opened.* at=(-?\d+),(-?\d+)$)");
+            std::vector<std::pair<int, int>> finds;
+            for (const std::string& line : LastDump()) {
+                std::smatch m;
+                if (std::regex_match(line, m, placed))
+                    finds.emplace_back(std::stoi(m[1]) / kViewPerWindowPixel, std::stoi(m[2]) / kViewPerWindowPixel);
+            }
+            EXPECT_FALSE(finds.empty()) << At() << Joined(LastDump());
+            EXPECT_TRUE(Shot("loot_opened",
+                             [&finds](const auto& pixels) {
+                                 return std::all_of(finds.begin(), finds.end(), [&pixels](const auto& at) {
+                                     return ShownIn(pixels, at.first, at.second, kFindSize, kFindSize) > 0;
+                                 });
+                             }))
+                << At() << "the opened finds, see " << lastShot_;
+        }
+        if (HasLine(LastDump(), "menu loot"))
+            ASSERT_TRUE(PressUntil(
+                window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
+                << At() << seen;
+
+        Step("mission summary");
+        ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
+        const std::string total = English("mission_summary_total");
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
+        // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
+        const auto totalMark = TextMark(total);
+        EXPECT_TRUE(Shot(
+            "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; },
+            120))
+            << At() << "the summary's total and its prompt, see " << lastShot_;
+        Press(
+            "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The experience the crew shares.
+        Step("experience");
+        const std::string share = English("menu_experience_share");
+        ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
+        EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
+        Press("Return", Without("menu experience"), "the experience screen's end");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
     std::string window_;
     std::string step_;
     fs::path lastShot_;
@@ -458,46 +984,28 @@ protected:
 TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 {
     std::string seen;
-    Step("logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice"});
-    window_ = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("State 0 entered", 40s)) << At() << Log();
-    // The logo, or the menus that follow it on their own.
-    ASSERT_TRUE(Shot(
-        "logos",
-        [this](const auto& pixels) { return MiddleLit(pixels) || Log().find("State 4 entered") != std::string::npos; }))
-        << At() << lastShot_;
-
-    // Logos, main menu, the first empty slot, the default difficulty and the question that starts
-    // the campaign: each screen's title text is lit where the dump puts it.
-    const std::vector<std::pair<std::string, std::string>> marks = {{"main menu", "Start"},
-                                                                    {"profiles", "Empty slot"},
-                                                                    {"difficulty", "Regular"},
-                                                                    {"start popup", "Start game: Regular"}};
-    ASSERT_NO_FATAL_FAILURE(WalkToANewCampaign(window_, [&](const std::string& screen) {
-        Step(screen);
-        const auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == screen; });
-        std::string name = screen;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        EXPECT_TRUE(mark != marks.end() && Shot(name, TextMark(mark->second)))
-            << At() << "no lit text where the dump shows it, see " << lastShot_;
-    })) << At();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(FirstStart(""));
+    ASSERT_NO_FATAL_FAILURE(NewCampaign("en", ""));
 
     Step("own ship");
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    const UnitLine start = OnTheOwnShip("own_ship");
+    ASSERT_FALSE(HasFatalFailure());
     // A new campaign: nothing completed yet.
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
     const CampaignLine before = *CampaignOf(LastDump());
     EXPECT_FALSE(before.Completed(kRaidLocation)) << At() << seen;
+    // The new campaign is saved in the first slot as it begins.
+    ASSERT_TRUE(WaitFor([this] { return fs::exists(SaveFolder() / "savegame_000.dat"); }, 30s))
+        << At() << "no save in the first slot:\n"
+        << Log();
 
-    // The console on the crew's deck opens the map; the debug command stands in for the walk there.
-    Step("space map");
-    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
+    Step("walk to the console");
+    const std::pair<int, int> console = ConsoleTile(start);
+    ASSERT_NO_FATAL_FAILURE(UseTheConsole(start, console));
+
     // The campaign's first quest offers its supplies as the map opens: declined.
+    Step("space map");
     ASSERT_TRUE(ClickText(window_, "No", seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
     {
@@ -513,208 +1021,11 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
             << At() << "the ship and the raid's node are drawn where the dump puts them, see " << lastShot_;
     }
 
-    Step("travel");
-    ASSERT_TRUE(TravelTo(window_, kSector, kRaidNode, seen)) << At() << seen << Log();
-    const std::string title = English("encounter_raid_drill_name");
-    ASSERT_FALSE(title.empty());
-    // The briefing names the raid in its header, after the bundle's mark; the map behind it shows
-    // the ship at the raid's node.
-    const std::string header = "^ui briefing/.*" + title + "\"$";
-    ASSERT_TRUE(WaitForDumpLine(header, 20s, seen)) << At() << seen;
-    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
-    {
-        const std::optional<ViewPoint> ship = ShipOf(LastDump());
-        ASSERT_TRUE(ship.has_value()) << At() << seen;
-        EXPECT_TRUE(Shot(
-            "arrived", [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
-            << At() << "the ship at the raid's node, see " << lastShot_;
-    }
-
-    Step("objectives");
-    // The briefing leaves the map as soon as the mission is asked for: a key is pressed again only
-    // while it is still there.
-    Press(
-        "Return",
-        [](const auto& lines) {
-            return std::none_of(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.starts_with("briefingprompt "); });
-        },
-        "the briefing's end");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(English("objective_defeat_cowbots")) + "$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("objectives", TextMark(English("objective_defeat_cowbots"))))
-        << At() << "the objective's line, see " << lastShot_;
-
-    Step("loadout");
-    Press(
-        "Return", [](const auto& lines) { return !HasLine(lines, "menu objectives"); }, "the objectives' end");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(WaitForDumpLine("^menu loadout$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("loadout", MiddleLit)) << At() << lastShot_;
-    ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
-
-    Step("boarding");
-    ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
-    ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
-    ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
-
-    // The HUD's action bar: each icon shows its picture's colour where the dump puts it.
-    Step("battle");
-    {
-        const std::map<std::string, ActionData> actions = ReadActions();
-        ASSERT_FALSE(IconsOf(LastDump()).empty()) << At() << seen;
-        // The bar lays itself out again as the turn begins: each picture is held against the dump
-        // that follows it.
-        EXPECT_TRUE(Shot("battle",
-                         [&](const std::vector<unsigned char>& pixels) {
-                             std::string read;
-                             WaitForDump([](const auto&) { return true; }, 5s, read);
-                             const std::vector<IconLine> icons = IconsOf(LastDump());
-                             if (icons.empty())
-                                 return false;
-                             for (const IconLine& icon : icons) {
-                                 if (!actions.contains(icon.name))
-                                     return false;
-                                 const std::vector<int> colour = PictureColour(actions.at(icon.name).icon + ".png");
-                                 const int x = (icon.rect[0] + icon.rect[2] / 2) / 2;
-                                 const int y = (icon.rect[1] + icon.rect[3] / 2) / 2;
-                                 const size_t at =
-                                     (static_cast<size_t>(y) * kWindowRect[2] + static_cast<size_t>(x)) * 3;
-                                 for (int c = 0; c < 3; ++c)
-                                     if (colour.size() != 3 || std::abs(pixels[at + c] - colour[c]) > kTolerance)
-                                         return false;
-                             }
-                             return true;
-                         }))
-            << At() << "the action bar's icons, see " << lastShot_;
-    }
-
-    // The crew's first unit walks a step along the floor toward the nearest enemy.
-    Step("battle: walk");
-    {
-        const std::vector<std::string> dump = LastDump();
-        const std::vector<UnitLine> enemies = EnemiesOf(dump);
-        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
-        ASSERT_TRUE(unit.has_value() && !enemies.empty()) << At() << seen;
-        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
-            return std::abs(a.tileX - unit->tileX) < std::abs(b.tileX - unit->tileX);
-        });
-        ASSERT_NO_FATAL_FAILURE(Walk(*unit, enemy.tileX));
-    }
-
-    // Turn by turn the crew shoots the nearest cowbot, or punches the one beside it, until none is
-    // left; then it ends its turn in the evacuation zone, where it is offered to leave. An offer
-    // while cowbots stand is declined.
-    const std::string leaveTitle = English("evacuation_confirm_title");
-    const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
-        return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
-    };
-    bool leaving = false;
-    bool shotKept = false;
-    for (int order = 0; order < 16 && !leaving; ++order) {
-        Step("battle: order " + std::to_string(order + 1));
-        ASSERT_TRUE(WaitForDump([&](const auto& lines) { return CrewReady(lines) || offered(lines); }, 180s, seen))
-            << At() << "neither the crew's turn nor the offer to leave:\n"
-            << seen << Log();
-        const std::vector<std::string> dump = LastDump();
-        const std::vector<UnitLine> enemies = EnemiesOf(dump);
-        if (offered(dump)) {
-            const bool stay = !enemies.empty();
-            Step(stay ? "battle: stay while cowbots stand" : "battle: leave");
-            if (!stay)
-                EXPECT_TRUE(Shot("leave", TextMark(leaveTitle))) << At() << "the offer's title, see " << lastShot_;
-            ASSERT_TRUE(ClickText(window_, English(stay ? "no" : "yes"), seen)) << At() << seen;
-            ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
-            leaving = !stay;
-            continue;
-        }
-        const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
-        ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
-        if (enemies.empty()) {
-            // The cowbots are down: the crew gathers in the evacuation zone and ends its turn.
-            const std::vector<std::pair<int, int>> zone = EvacuationTilesOf(dump);
-            ASSERT_FALSE(zone.empty()) << At() << "no evacuation zone:\n" << Joined(dump);
-            if (InZone(zone, *unit)) {
-                Step("battle: wait in the zone");
-                Press(
-                    "Return",
-                    [&](const auto& lines) {
-                        return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
-                               DumpField(WorldOf(lines), "faction") != kPlayerFaction;
-                    },
-                    "the unit's turn ended");
-            } else {
-                Step("battle: back to the zone");
-                ASSERT_NO_FATAL_FAILURE(Walk(*unit, zone.front().first));
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            continue;
-        }
-        const UnitLine enemy = *std::min_element(enemies.begin(), enemies.end(), [&](const auto& a, const auto& b) {
-            return std::abs(a.tileX - unit->tileX) + std::abs(a.tileY - unit->tileY) <
-                   std::abs(b.tileX - unit->tileX) + std::abs(b.tileY - unit->tileY);
-        });
-        if (Adjacent(*unit, enemy)) {
-            Step("battle: punch " + enemy.id);
-            ASSERT_NO_FATAL_FAILURE(Punch(*unit));
-        } else if (KeyOf(dump, "attack").empty()) {
-            // The attack cools down after a shot: the unit guards, which ends its activation.
-            Step("battle: guard");
-            Press(
-                "Return",
-                [&](const auto& lines) {
-                    return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) ||
-                           DumpField(WorldOf(lines), "faction") != kPlayerFaction;
-                },
-                "the unit's guard");
-            ASSERT_FALSE(HasFatalFailure());
-        } else {
-            Step("battle: shoot " + enemy.id);
-            ASSERT_NO_FATAL_FAILURE(Shoot(*unit, enemy));
-            if (!shotKept)
-                shotKept = Shot("battle_shot", MiddleLit);
-        }
-    }
-    ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
-
+    ASSERT_NO_FATAL_FAILURE(BoardTheMission(kRaidNode, "encounter_raid_drill_name", "objective_defeat_cowbots"));
+    ASSERT_NO_FATAL_FAILURE(WinTheBattle());
     // The departure runs its stages, then the mission's summary shows what the raid brought.
     const size_t savesBefore = LogCount("Save written");
-    // The chest the crew took on its way opens in the loot menu: Return opens a find, the arrows move
-    // to the next one, and once every find has been looked at Return goes on.
-    Step("loot");
-    ASSERT_TRUE(WaitForDump(
-        [](const auto& lines) { return HasLine(lines, "menu loot") || HasLine(lines, "menu mission_summary"); }, 180s,
-        seen))
-        << At() << seen << Log();
-    ASSERT_TRUE(HasLine(LastDump(), "menu loot")) << At() << "no loot menu:\n" << seen;
-    EXPECT_TRUE(Shot("loot", MiddleLit)) << At() << lastShot_;
-    ASSERT_NO_FATAL_FAILURE(OpenAndExamineEveryFind(window_, seen)) << At();
-    if (HasLine(LastDump(), "menu loot"))
-        ASSERT_TRUE(PressUntil(
-            window_, "Return", [](const auto& lines) { return !HasLine(lines, "menu loot"); }, seen))
-            << At() << seen;
-
-    Step("mission summary");
-    ASSERT_TRUE(WaitForDumpLine("^menu mission_summary$", 180s, seen)) << At() << seen << Log();
-    const std::string total = English("mission_summary_total");
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(total) + "$", 20s, seen)) << At() << seen;
-    // The summary counts its rows up and then shows its prompt to go on, in the bar at the bottom.
-    const auto totalMark = TextMark(total);
-    EXPECT_TRUE(Shot(
-        "summary", [&](const auto& pixels) { return totalMark(pixels) && LitIn(pixels, 380, 505, 200, 25) > 0; }, 120))
-        << At() << "the summary's total and its prompt, see " << lastShot_;
-    Press(
-        "Return", [](const auto& lines) { return HasLine(lines, "menu experience"); }, "the experience screen");
-    ASSERT_FALSE(HasFatalFailure());
-
-    // The experience the crew shares.
-    Step("experience");
-    const std::string share = English("menu_experience_share");
-    ASSERT_TRUE(WaitForDumpLine(TextPattern(share) + "$", 20s, seen)) << At() << seen;
-    EXPECT_TRUE(Shot("experience", TextMark(share))) << At() << "the crew's share, see " << lastShot_;
-    Press("Return", Without("menu experience"), "the experience screen's end");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(AfterTheMission());
 
     // Back on the own ship, the campaign records the raid as done and the crew's experience.
     Step("own ship again");
@@ -734,69 +1045,75 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
     // The road's log level leaves the debug lines out: the request before each save is one.
     EXPECT_EQ(LogCount("Save requested"), 0u) << At() << Log();
 
-    // The space map again, the raid's node done.
+    const UnitLine home = OnTheOwnShip("own_ship_again");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string homeSave = ReadText(SaveFolder() / "savegame_000.dat");
+    EXPECT_NE(homeSave.find(kRaidLocation), std::string::npos) << At() << "the save records the raid";
     Step("space map again");
-    ASSERT_TRUE(SendToPipe({"-set", "Debug.Command", "space/openMap"})) << At();
-    ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen << Log();
-    {
-        const std::optional<ViewPoint> ship = ShipOf(LastDump());
-        ASSERT_TRUE(ship.has_value()) << At() << seen;
-        EXPECT_TRUE(
-            Shot("space_map_again",
-                 [&](const auto& pixels) { return LitIn(pixels, ship->x / 2 - 8, ship->y / 2 - 8, 16, 16) > 0; }))
-            << At() << "the ship on the map, see " << lastShot_;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, home, console, "space_map_again"));
+
+    // The campaign's next missions start from this map, each with BoardTheMission, its battle and
+    // AfterTheMission.
 
     Step("quit");
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
-    // The next start writes a log of its own: this one stays beside the pictures.
-    std::ofstream(Folder() / "first_run_log.txt") << Log();
+    // The next start writes a log of its own.
+    ExpectNoMissingContent("first_run");
+    EXPECT_EQ(ReadText(SaveFolder() / "savegame_000.dat"), homeSave) << At() << "the save left on quitting";
 
     // The program again on the same save folder: the campaign's slot continues it where it was left.
     Step("start again");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice"});
+    game_ = Start({"-set", qrn::kLogLevelSetting, "notice"});
     window_ = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
-    ASSERT_TRUE(WaitForDump([](const auto& lines) { return CountText(lines, "Start") == 1; }, 20s, seen))
+    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 90s)) << At() << Log();
+    ASSERT_TRUE(WaitForDump([](const auto& lines) { return FocusedText(lines) == "Start"; }, 30s, seen))
         << At() << seen;
+    const std::string empty = English("menu_profile_slot_empty_header");
     Press(
-        "Return", [](const auto& lines) { return CountText(lines, "Empty slot") == 2; }, "the profiles, one taken");
+        "Return", [&](const auto& lines) { return CountText(lines, empty) == 2 && !FocusedText(lines).empty(); },
+        "the profiles, one taken");
     ASSERT_FALSE(HasFatalFailure());
-    Shot("profiles_again", MiddleLit);
+    {
+        // The focus rests on the taken slot, which shows the campaign's difficulty.
+        const std::string taken = FocusedText(LastDump());
+        EXPECT_NE(taken, empty) << At() << seen;
+        EXPECT_TRUE(Shot("profiles_again", TextMark(taken))) << At() << lastShot_;
+    }
     Step("continue");
     PressOn(window_, "Return");
     ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << At() << Log();
+    const UnitLine continued = OnTheOwnShip("continued");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitForDump([](const auto& lines) { return CampaignOf(lines).has_value(); }, 30s, seen))
         << At() << seen;
     {
-        const CampaignLine continued = *CampaignOf(LastDump());
-        EXPECT_EQ(continued.money, won.money) << At() << seen;
-        EXPECT_EQ(continued.experience, won.experience) << At() << seen;
-        EXPECT_EQ(continued.items, won.items) << At() << seen;
-        EXPECT_TRUE(continued.Completed(kRaidLocation)) << At() << seen;
+        const CampaignLine campaign = *CampaignOf(LastDump());
+        EXPECT_EQ(campaign.money, won.money) << At() << seen;
+        EXPECT_EQ(campaign.experience, won.experience) << At() << seen;
+        EXPECT_EQ(campaign.items, won.items) << At() << seen;
+        EXPECT_TRUE(campaign.Completed(kRaidLocation)) << At() << seen;
     }
+    Step("space map continued");
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, continued, console, "space_map_continued"));
 
     Step("quit again");
     QuitWithAltF4(window_);
+    ExpectNoMissingContent("second_run");
 }
 
-// The same road's first part with Polish chosen on the command line: every screen reads in Polish,
-// on the extended fonts that hold its letters (the main menu's "Wyjście" and the start popup's
-// "Rozpocznij grę" are lit where the dump puts them), as far as the raid's briefing, whose name is
-// the Polish one.
+// The same road's first part with Polish chosen in the options menu at the first start: every
+// screen reads in Polish, on the extended fonts that hold its letters (the main menu's "Wyjście"
+// and the start popup's "Rozpocznij grę" are lit where the dump puts them), as far as the raid's
+// briefing, whose name is the Polish one.
 TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 {
     std::string seen;
     const std::string language = "pl";
-    Step("pl: logos");
-    game_ = Start({"-set", "Game.SkipIntroCutscene", "1", "-set", "Game.RandomSeed", kSeed, "-set",
-                   qrn::kLogLevelSetting, "notice", "-set", "Language.Custom", language});
-    window_ = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window_.empty()) << At() << Log();
-    ASSERT_TRUE(WaitForLog("Menu menu_main shown", 60s)) << At() << Log();
+    ASSERT_NO_FATAL_FAILURE(FirstStart("pl_"));
+
+    Step("pl: options");
+    ASSERT_NO_FATAL_FAILURE(ChoosePolish());
 
     Step("pl: main menu");
     std::vector<std::string> menu;
@@ -812,33 +1129,16 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
         },
         20s, seen))
         << At() << seen;
-    EXPECT_TRUE(Shot("pl_main_menu", TextMark(menu.back()))) << At() << lastShot_;
+    EXPECT_TRUE(Shot("pl_main_menu_exit", TextMark(menu.back()))) << At() << lastShot_;
+    ASSERT_NO_FATAL_FAILURE(NewCampaign(language, "pl_"));
 
-    Step("pl: profiles");
-    const std::string empty = Localized(language, "menu_profile_slot_empty_header");
-    Press(
-        "Return", [&](const auto& lines) { return CountText(lines, empty) == 3; }, "the three empty slots");
+    Step("pl: own ship");
+    const UnitLine start = OnTheOwnShip("pl_own_ship");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_profiles", TextMark(empty))) << At() << lastShot_;
-
-    Step("pl: difficulty");
-    const std::string regular = Localized(language, "difficulty_regular_name");
-    Press(
-        "Return", [&](const auto& lines) { return FocusedText(lines) == regular; }, "the difficulties");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_difficulty", TextMark(regular))) << At() << lastShot_;
-
-    Step("pl: start popup");
-    const std::string start = Localized(language, "menu_difficulty_start_popup_header") + regular;
-    Press(
-        "Return", [&](const auto& lines) { return CountText(lines, start) == 1; }, "the question that starts it");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Shot("pl_start_popup", TextMark(start))) << At() << lastShot_;
-    PressOn(window_, "Return");
-    ASSERT_TRUE(WaitForLog("State 5 entered", 90s)) << At() << Log();
+    Step("pl: walk to the console");
+    ASSERT_NO_FATAL_FAILURE(UseTheConsole(start, ConsoleTile(start)));
 
     Step("pl: space map");
-    ASSERT_NO_FATAL_FAILURE(OpenMap(seen)) << At();
     ASSERT_TRUE(ClickText(window_, Localized(language, "no"), seen)) << At() << seen << Log();
     ASSERT_TRUE(WaitForDump(MapSettled, kMapWait, seen)) << At() << seen;
 
@@ -855,6 +1155,7 @@ TEST_F(PlaythroughTest, ThePolishRoadReadsInPolishAsFarAsTheBriefing)
 
     Step("pl: quit");
     QuitWithAltF4(window_);
+    ExpectNoMissingContent("pl_run");
 }
 
 } // namespace playthrough_test

@@ -16,6 +16,7 @@ namespace qrn {
 namespace {
 
 constexpr std::string_view kParticleProperty = "Particle";
+constexpr const char* kCharacterFileExtension = ".irc";
 
 bool Has(const EffectParticle& entry, EffectParticleFlags flag)
 {
@@ -67,8 +68,17 @@ IngameEffects::IngameEffects(AssetHandler& assets, const std::int32_t* qualityLe
 
 IngameEffects::~IngameEffects() = default;
 
-std::shared_ptr<HandledRigidCharacter> IngameEffects::Spawn(const std::string& name)
+std::string IngameEffects::CharacterFileName(const std::string& name)
 {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? name : name + kCharacterFileExtension;
+}
+
+std::shared_ptr<HandledRigidCharacter> IngameEffects::Spawn(const std::string& characterName)
+{
+    const std::string name = CharacterFileName(characterName);
     std::shared_ptr<RigidCharacterDefinition> definition;
     try {
         definition = assets_->Get<RigidCharacterDefinition>(mapped_const_string_ref::InternString(name));

@@ -34,8 +34,11 @@ public:
     IngameEffects(const IngameEffects&) = delete;
     IngameEffects& operator=(const IngameEffects&) = delete;
 
-    // Null when the file is missing, broken or not loaded; a broken file is logged once.
+    // Null when the file is missing, broken or not loaded; a broken file is logged once. A name
+    // without an extension means its ".irc" file, as the definitions name characters.
     std::shared_ptr<HandledRigidCharacter> Spawn(const std::string& name);
+    // The file of a character name: a name without an extension means its ".irc" file.
+    static std::string CharacterFileName(const std::string& name);
     // Places and advances the parts of the character and of everything attached to it; after the
     // character's own Update, with the same frame time.
     void Update(RigidCharacter& character, const fpVector2& offset, float frameTime, bool hidden);

@@ -155,6 +155,20 @@ TEST_F(IngameEffectsTest, SpawnGivesNullForMissingOrBrokenFilesAndLogsABrokenOne
     EXPECT_EQ(reports, 1);
 }
 
+// The definitions name a character by its path without the extension (a hat, a projectile's
+// visual): the name means the ".irc" file, the same character as the full file name gives.
+TEST_F(IngameEffectsTest, ANameWithoutTheExtensionSpawnsTheCharactersFile)
+{
+    testing::LogCapture log;
+    const auto named = Spawn("Characters/spark");
+    const auto file = Spawn("Characters/spark.irc");
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(&named->GetDefinition(), &file->GetDefinition());
+    EXPECT_EQ(named->parts.size(), file->parts.size());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
 TEST_F(IngameEffectsTest, SpawnMakesOnePartPerEmptyAndEntryWhoseEffectExists)
 {
     const auto character = Spawn();
