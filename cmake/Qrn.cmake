@@ -5,9 +5,11 @@
 # headers include (public), PRIVATE_DEPS what only its sources use. The qrn_
 # targets in these lists are the library graph: scripts/check-includes.py reads
 # them and fails the tests when a file includes a header of a library its own
-# does not reach.
+# does not reach. Up to eight files compile as one unit (QRN_UNITY_LIBS), so file-local
+# names must differ between the files of one library; NO_UNITY keeps a library whose files
+# share many file-local names in units of one file.
 function(qrn_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -17,6 +19,9 @@ function(qrn_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(QRN_UNITY_LIBS AND NOT ARG_NO_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -9,7 +9,7 @@ PACKAGES=(
   libvorbis-dev libogg-dev libutfcpp-dev libsdl2-dev libopenal-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev llvm-14 clang-format-14
+  clang-14 libclang-rt-14-dev llvm-14 lld clang-format-14
   xvfb xauth xdotool imagemagick libgl1-mesa-dri mesa-utils x11-apps
   "$@"
 )

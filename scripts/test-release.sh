@@ -11,8 +11,9 @@ build="${QRN_RELEASE_TEST_BUILD_DIR:-$root/build-release-test}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 # The flags of scripts/run.sh's build, so the libraries are the ones it ships (and ccache shares
-# them); only the tests are added. The benchmarks are not tests.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_TESTS=ON -DQRN_BUILD_BENCH=OFF
+# them); the tests are added, and the benchmarks, which only mean something optimised, are
+# built here so that they keep building.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_TESTS=ON -DQRN_BUILD_BENCH=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -LE window --output-junit ctest-junit.xml "$@"

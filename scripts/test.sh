@@ -8,8 +8,9 @@ build="${QRN_TEST_BUILD_DIR:-$root/build-test}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-# Line tables are enough for sanitizer reports and keep the build small on disk.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON \
+# Line tables are enough for sanitizer reports and keep the build small on disk. The benchmarks
+# only mean something optimised: scripts/test-release.sh builds them.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_SANITIZE=ON -DQRN_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
 # Without the __tls_get_addr hook: this runtime misreads the thread-local blocks of loaded
