@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
+#include <vector>
 
 #include "AudioFixture.h"
 #include "Framework/Code/Common/Audio/WavWriter.h"
@@ -59,7 +61,13 @@ TEST_F(OALSoundPlayerTest, EveryBundleCueSoundsAtItsFrequency)
     } cases[] = {{"menu_ok", 880.0},       {"menu_cancel", 660.0},   {"ability_cooldown_complete", 1320.0},
                  {"alarm_tick", 1760.0},   {"ambient_hum", 220.0},   {"footstep", 0.0},
                  {"select_attack", 740.0}, {"select_guard", 1100.0}, {"select_grenade", 1540.0}};
+    // When each cue was played, by the clock: a loaded machine oversleeps, so the slots are placed
+    // in the recording from these times, with the first cue's onset as the anchor (the recording
+    // started before the decoding finished, which takes its own time).
+    std::vector<double> playedAt;
+    const auto start = std::chrono::steady_clock::now();
     for (const Case& c : cases) {
+        playedAt.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_NE(PlayOnce(Player(), c.cue), 0u) << c.cue;
         Sleep(0.4);
         Player().StopAll();
@@ -67,9 +75,11 @@ TEST_F(OALSoundPlayerTest, EveryBundleCueSoundsAtItsFrequency)
     }
     const WaveRecording recording = Finish();
     const std::vector<float> mix = recording.Mix();
-    double from = 0.0;
-    for (const Case& c : cases) {
+    double anchor = 0.0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.cue);
+        const double from = i == 0 ? 0.0 : anchor + playedAt[i] - 0.1;
         // The shuffle cue plays one of its three steps.
         double onset = -1.0;
         for (double f :
@@ -79,9 +89,12 @@ TEST_F(OALSoundPlayerTest, EveryBundleCueSoundsAtItsFrequency)
                 onset = at;
         }
         ASSERT_GE(onset, 0.0);
-        // Each cue sounds within its own half second, in order.
+        if (i == 0) {
+            anchor = onset;
+            continue;
+        }
+        // Each later cue sounds in its own slot: before the 0.4 s it was played for are over.
         EXPECT_LT(onset, 0.5);
-        from += onset + 0.3;
     }
 }
 
