@@ -1,6 +1,8 @@
 #include "Game/World/Patchset.h"
 
 #include <cstring>
+#include <exception>
+#include <string_view>
 
 #include "Framework/Code/Common/Core/Archive.h"
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
@@ -105,7 +107,14 @@ void ReadPatchProperties(const pugi::xml_node& properties, PatchProperties& out)
 Patchset::Patchset(const std::string& path)
 {
     Xml::FileDocument document(path, FileHandler::ContentRoot);
-    ReadDocument(path, document.Root());
+    try {
+        ReadDocument(path, document.Root());
+    } catch (const std::exception& error) {
+        // The reader's own errors name the file where they know it; the field readers' do not.
+        if (std::string_view(error.what()).find(path) != std::string_view::npos)
+            throw;
+        ThrowAssertReleaseError("Patchset '" + path + "': " + error.what());
+    }
 }
 
 const Patchset::Patch* Patchset::FindPatch(const std::string& name) const

@@ -83,7 +83,7 @@ FuzzOutcome FuzzEncounter(const std::uint8_t* data, std::size_t size)
         const LevelGenerationSettings& layout = EncounterDefinition::Get(kEncounter).GeneratorDefinition;
         for (std::size_t i = 0; i < std::min(table.size(), kBuilds); ++i) {
             const EncounterDefinition& read = table.At(i);
-            if (read.CharacterLimit < 1)
+            if (read.CharacterLimit < 1 || read.CharacterLimit > kMaxCharacterLimit)
                 std::abort();
             const LevelGenerationSettings& counts = read.GeneratorDefinition;
             LevelGenerationSettings settings = layout;

@@ -303,35 +303,68 @@ TEST_F(ProgramStartupTest, ASaveWhoseBodyFailsToLoadIsPlayedFromItsBackup)
 }
 
 // A load error on the enemy's side of a battle the player has boarded ends with the error exit and
-// its text: the battle built so far is taken down before the program returns.
-TEST_F(ProgramStartupTest, AMissingEnemyPatchSetEndsTheBoardedBattleWithTheErrorExit)
+// its text, whatever the damage of the enemy's patch file: the battle built so far is taken down
+// before the program returns.
+TEST_F(ProgramStartupTest, ADamagedEnemyPatchSetEndsTheBoardedBattleWithTheErrorExit)
 {
-    ASSERT_TRUE(fs::remove(work_ / "Bundle" / "Patchsets" / "outposts.le"));
-    auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost", "-set",
-                       "World.DisableSaves", "1"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    // The enemy's ship is read once the crew boards, and the program ends there: the choice's
-    // closing is never seen.
-    std::string seen;
-    AcceptTheBriefing(window, seen);
-    // The error also goes to a message box once the game's window is gone: it is closed like a
-    // player would.
-    std::optional<int> status;
-    const auto giveUp = std::chrono::steady_clock::now() + 90s;
-    while (!status && std::chrono::steady_clock::now() < giveUp) {
-        status = game->Wait(3s, false);
-        if (!status && Log().find("outposts.le") != std::string::npos) {
-            const std::string box = Tool("xdotool search --name '^Brevantine Tolva$'");
-            if (!box.empty() && box.substr(0, box.find('\n')) != window)
-                PressOn(box.substr(0, box.find('\n')), "Return");
+    const fs::path patches = work_ / "Bundle" / "Patchsets" / "outposts.le";
+    const std::string whole = ReadText(patches);
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::optional<std::string> file; // none: the file is removed
+        std::string said;                // a piece of the error, beside the file's name
+    } cases[] = {
+        {"a missing patch file", std::nullopt, "outposts.le"},
+        {"a patch file cut short", whole.substr(0, whole.size() / 2), "outposts.le"},
+        {"a tile map of 100000 x 100000",
+         replaced("<TileMapSize>10 13</TileMapSize>", "<TileMapSize>100000 100000</TileMapSize>"),
+         "TileMapSize 100000 100000"},
+        {"a tile map of -10 x -13", replaced("<TileMapSize>10 13</TileMapSize>", "<TileMapSize>-10 -13</TileMapSize>"),
+         "TileMapSize -10 -13"},
+        {"a layer of a tileset there is not", replaced("Tilesets/cowbot.xml", "Tilesets/no_such_tileset.xml"),
+         "no_such_tileset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file)
+            std::ofstream(patches, std::ios::binary | std::ios::trunc) << *c.file;
+        else
+            ASSERT_TRUE(fs::remove(patches));
+        fs::remove(work_ / "err.txt");
+        auto game = Start({"-set", "Debug.Command", "state/game", "-set", "Debug.SetEncounter", "cowbot_outpost",
+                           "-set", "World.DisableSaves", "1"});
+        const std::string window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        // The enemy's ship is read once the crew boards, and the program ends there: the choice's
+        // closing is never seen.
+        std::string seen;
+        AcceptTheBriefing(window, seen);
+        // The error also goes to a message box once the game's window is gone: it is closed like a
+        // player would.
+        std::optional<int> status;
+        const auto giveUp = std::chrono::steady_clock::now() + 90s;
+        while (!status && std::chrono::steady_clock::now() < giveUp) {
+            status = game->Wait(3s, false);
+            if (!status && Log().find(c.said) != std::string::npos) {
+                const std::string box = Tool("xdotool search --name '^Brevantine Tolva$'");
+                if (!box.empty() && box.substr(0, box.find('\n')) != window)
+                    PressOn(box.substr(0, box.find('\n')), "Return");
+            }
         }
+        ASSERT_TRUE(status.has_value()) << "the program did not end: " << Log();
+        EXPECT_EQ(*status, 255) << Log();
+        EXPECT_NE(Log().find("outposts.le"), std::string::npos) << Log();
+        EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
     }
-    ASSERT_TRUE(status.has_value()) << "the program did not end: " << Log();
-    EXPECT_EQ(*status, 255) << Log();
-    EXPECT_NE(Log().find("outposts.le"), std::string::npos) << Log();
-    EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
-    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Core/Hash.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
 #include "Game/Definitions/Items/HatDefinition.h"
@@ -40,6 +41,28 @@ void RegisterTable(const T* LootTableEntry::*typed)
         ItemRegistry::Add(entry);
         for (const LootTableRef& ref : definition.Loot.Tables)
             LootTables::Append(ref.Name, ref.Tier, entry);
+    }
+}
+
+// A loot's content draws from the decks of the tables items file themselves under: a table no item
+// names has no deck and its draw gives nothing. Each such name is said once, naming the loot's file.
+void WarnUnresolvedLootContent()
+{
+    const DefinitionTable<LootDefinition>& table = TableOf<LootDefinition>();
+    const LootTableIndex& tables = LootTables::Get();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const LootDefinition& loot = table.At(i);
+        for (const auto& [field, content] :
+             {std::pair{"LootContent", &loot.LootContent}, std::pair{"FallbackContent", &loot.FallbackContent}}) {
+            for (const LootContentGroup& group : *content) {
+                for (const LootContentEntry& entry : group) {
+                    if (!entry.Name.empty() && !tables.contains(entry.Name))
+                        WarnContent(loot.SourceFile.str(), table.WarningElement(loot.Name.c_str()),
+                                    std::string(field) + " Table '" + entry.Name +
+                                        "' names no loot table an item is filed under; it draws nothing");
+                }
+            }
+        }
     }
 }
 
@@ -80,6 +103,7 @@ void BuildItemRegistry()
     RegisterTable<UtilityDefinition>(&LootTableEntry::Utility);
     RegisterTable<TreasureDefinition>(&LootTableEntry::Treasure);
     RegisterTable<HatDefinition>(&LootTableEntry::Hat);
+    WarnUnresolvedLootContent();
 }
 
 std::vector<std::string> DescribeLootTables()

@@ -24,7 +24,8 @@ public:
 
 // Registers the loot, weapon, utility, treasure and hat definitions in that
 // order and files each under the loot tables and tiers it names. The
-// registry and LootTables are emptied first.
+// registry and LootTables are emptied first. A loot's content table that no
+// item is filed under is warned of, naming the loot's file and the loot.
 void BuildItemRegistry();
 
 // One line per loot table and tier, in table then tier order: the table's name, the tier and how

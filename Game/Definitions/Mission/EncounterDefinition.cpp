@@ -137,10 +137,15 @@ MissionType ParseMissionType(const char* text)
 void EncounterDefinition::Read(pugi::xml_node element)
 {
     ReadFields(element, *this, kFields);
-    // The crew choice has at least one place.
+    // The crew choice has at least one place and no more than a mission offers.
     if (CharacterLimit < 1) {
         WarnContent("CharacterLimit " + std::to_string(CharacterLimit) + " admits no crew; 1 is used");
         CharacterLimit = 1;
+    } else if (CharacterLimit > kMaxCharacterLimit) {
+        WarnContent("CharacterLimit " + std::to_string(CharacterLimit) + " is more crew places than the " +
+                    std::to_string(kMaxCharacterLimit) + " a mission offers; " + std::to_string(kMaxCharacterLimit) +
+                    " is used");
+        CharacterLimit = kMaxCharacterLimit;
     }
     if (const pugi::xml_node alarm = element.child("Alarm"))
         ReadAlarm(alarm, AlarmEvents);

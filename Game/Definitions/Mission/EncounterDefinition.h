@@ -71,6 +71,10 @@ struct EncounterObjective
 // The mission type words; anything else is None.
 MissionType ParseMissionType(const char* text);
 
+// The most crew places a mission offers: each is a row of the crew choice, an icon of the briefing and
+// a free tile the boarding zone looks for.
+inline constexpr int32_t kMaxCharacterLimit = 32;
+
 class EncounterDefinition : public DefinitionBase_AutoDecl<EncounterDefinition>,
                             public DefinitionLookup<EncounterDefinition>
 {
@@ -93,7 +97,7 @@ public:
     bool IsChallenge = false;
     int32_t GenerationWeight = 1;
     mapped_const_string_ref SpawnGroup;
-    int32_t CharacterLimit = 4;
+    int32_t CharacterLimit = 4; // 1 to kMaxCharacterLimit
     bool Persistent = false;
     bool SkipsTutorial = false;
     bool CanRestart = false;

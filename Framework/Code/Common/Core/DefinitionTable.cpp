@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -49,6 +50,43 @@ mapped_const_string_ref ReadKey(pugi::xml_node element, const std::string& key)
     else
         ReadField(result.node(), nullptr, nullptr, name);
     return name;
+}
+
+// The template an element names: its attribute, else its child element; empty when it names none.
+std::string TemplateOf(pugi::xml_node element)
+{
+    const char* name = "";
+    if (!ReadField(element, nullptr, "Template", name))
+        ReadField(element, "Template", nullptr, name);
+    return name;
+}
+
+// The chain of templates the document's elements name from name's template on, when it comes back to
+// name: "a -> b -> a". Empty when the chain ends, leaves the document or loops without name.
+std::string TemplateCycle(const DefinitionTableBase& table, pugi::xml_node root, std::string_view name,
+                          std::string_view templateName)
+{
+    std::unordered_map<std::string, std::string> templates;
+    for (pugi::xml_node element = root.child(table.Element.c_str()); element;
+         element = element.next_sibling(table.Element.c_str())) {
+        try {
+            templates.emplace(ReadKey(element, table.Key).str(), TemplateOf(element));
+        } catch (const std::exception&) {
+            // An element without its key fails when it is read itself.
+        }
+    }
+    std::string chain(name);
+    std::string current(templateName);
+    for (std::size_t step = 0; step <= templates.size(); ++step) {
+        chain += " -> " + current;
+        if (current == name)
+            return chain;
+        const auto found = templates.find(current);
+        if (found == templates.end() || found->second.empty())
+            return {};
+        current = found->second;
+    }
+    return {};
 }
 
 } // namespace
@@ -174,10 +212,16 @@ void DefinitionTableBase::ReadElements(DefinitionTableBase* table, pugi::xml_nod
                         .c_str());
             templateDefinition = FindTemplate(templateName, table);
             // A template must be read before the definitions that use it, so a name read later, the
-            // definition's own name or a cycle all find nothing here.
-            if (templateDefinition == nullptr)
-                WarnContent(std::string("Template '") + templateName + "' names no " + table->Element +
-                            " definition read before this one; read without a template");
+            // definition's own name or a cycle all find nothing here; each definition of a cycle that
+            // finds its template unread says the whole cycle.
+            if (templateDefinition == nullptr) {
+                const std::string cycle = TemplateCycle(*table, root, name.c_str(), templateName);
+                if (!cycle.empty())
+                    WarnContent("Templates form a cycle, " + cycle + "; read without a template");
+                else
+                    WarnContent(std::string("Template '") + templateName + "' names no " + table->Element +
+                                " definition read before this one; read without a template");
+            }
         } else if (isOverride) {
             const std::ptrdiff_t index = table->FindIndex(name);
             if (index < 0)

@@ -311,6 +311,10 @@ void LinkSpriteSet(SpriteSet& set, const std::string& folder)
     set.root.definition = set.FindDefinition("_root");
     if (set.definitions.empty())
         WarnContent(folder + "/spriteset.dat", "sprite set", "holds no sprite; nothing of it is drawn");
+    else if (set.cut)
+        WarnContent(folder + "/spriteset.dat", "sprite set",
+                    "cut short after " + std::to_string(set.definitions.size() - 1) +
+                        " whole sprites; the rest is left out");
     std::vector<int32_t> links;
     std::vector<int32_t> sizes;
     CheckSpriteSet(set, folder, set.cut, links, sizes);

@@ -7,6 +7,7 @@
 
 #include <boost/format.hpp>
 
+#include "Framework/Code/Common/Core/ContentWarning.h"
 #include "Framework/Code/Common/Services/ConfigFile.h"
 
 namespace qrn {
@@ -91,6 +92,11 @@ void InputContext::ParseBindings()
         const std::vector<std::string> pieces = SplitPieces(value);
         if (key.starts_with('#') || ParseAxisRange(pieces, key))
             continue;
+        for (const std::string& piece : pieces) {
+            if (!piece.empty() && FindKeyCode(piece) == kNoKey)
+                WarnContent(fileName_, "action '" + key + "'",
+                            "'" + piece + "' names no key, button or axis; the binding is left out");
+        }
         AddBindings(key, pieces);
     }
 }
@@ -100,12 +106,13 @@ bool InputContext::ParseAxisRange(const std::vector<std::string>& pieces, const 
     if (!key.starts_with(kRangePrefix))
         return false;
     const AxisCode axis = FindAxisCode(key.substr(sizeof(kRangePrefix) - 1));
-    if (axis == kNoAxis || pieces.size() != 2)
-        return true;
     float deadZone = 0.0f;
     float exponent = 0.0f;
-    if (WholeFloat(pieces[0], deadZone) && WholeFloat(pieces[1], exponent))
+    if (axis != kNoAxis && pieces.size() == 2 && WholeFloat(pieces[0], deadZone) && WholeFloat(pieces[1], exponent))
         axisRanges_[FoldAxis(axis)] = {deadZone, exponent};
+    else
+        WarnContent(fileName_, "'" + key + "'",
+                    "does not give an axis its dead zone and exponent as two numbers; the line is left out");
     return true;
 }
 

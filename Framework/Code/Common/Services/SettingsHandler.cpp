@@ -313,7 +313,11 @@ bool SettingsHandler::LoadValues()
             Setting* s = FindSetting(key);
             if (!s || !IsStored(s->persistence))
                 continue;
-            s->value.SetFromText(RequiredField<std::string>(element, nullptr, "Value"));
+            const auto text = RequiredField<std::string>(element, nullptr, "Value");
+            if (!s->value.SetFromText(text))
+                LogLine(LogCategory::Files, LogHandler::LevelWarning,
+                        std::string(kValuesFile) + ": \"" + key + "\" " + text +
+                            " is not a value of its kind; the value it had is kept");
             if (s->changeEvent) {
                 const std::shared_ptr<ChangeEvent> changeEvent = s->changeEvent;
                 changeEvent->Raise(Variant(s->value));

@@ -193,9 +193,10 @@ TEST(ActorDefinition, MalformedOverrideListsFailTheLoad)
     }
 }
 
-// Damaged actors.xml entries: a word the vocabulary does not hold and a template that names nothing read
-// on with one warning naming the file and the actor; a weapon no table holds stops the load once the
-// group is read, naming the field and the weapon (the loader adds the file and the actor).
+// Damaged actors.xml entries: a word the vocabulary does not hold, a template that names nothing and a
+// cycle of templates read on with one warning naming the file and the actor (for a cycle, every actor
+// in it); a weapon no table holds stops the load once the group is read, naming the field and the
+// weapon (the loader adds the file and the actor).
 TEST(ActorDefinition, DamagedEntriesWarnOrFailNamingTheActor)
 {
     const struct
@@ -212,7 +213,13 @@ TEST(ActorDefinition, DamagedEntriesWarnOrFailNamingTheActor)
          "template",
          ""},
         {"a template naming the actor itself", test::Element<A>("T", "<Template>T</Template>"),
-         "test.xml: Actor 'T': Template 'T' names no Actor definition read before this one; read without a template",
+         "test.xml: Actor 'T': Templates form a cycle, T -> T; read without a template", ""},
+        {"templates naming each other round a cycle",
+         test::Element<A>("T", "<Template>U</Template>") + test::Element<A>("U", "", " Template=\"T\""),
+         "test.xml: Actor 'T': Templates form a cycle, T -> U -> T; read without a template", ""},
+        {"a template read after the actor that names it",
+         test::Element<A>("T", "<Template>U</Template>") + test::Element<A>("U", ""),
+         "test.xml: Actor 'T': Template 'U' names no Actor definition read before this one; read without a template",
          ""},
         {"a weapon no table holds", test::Element<A>("T", "<Weapon>no_such_weapon</Weapon>"), "",
          "Weapon 'no_such_weapon' names no Weapon definition"},

@@ -7,6 +7,7 @@
 #include "Game/Definitions/Items/ItemRegistry.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
 #include "tests/Game/Definitions/Items/ItemsFixture.h"
+#include "tests/Support/ContentWarnings.h"
 
 namespace qrn {
 namespace registry_test {
@@ -130,6 +131,39 @@ TEST_F(RegistryBuild, RebuildingStartsFromAnEmptyIndex)
     BuildItemRegistry();
     EXPECT_EQ(ItemRegistry::Size(), 1u);
     EXPECT_EQ(LootTables::Find("std", 1).size(), 1u);
+}
+
+// A loot's content names the tables its draws come from: a name no item is filed under (in either list,
+// in any group) is said once as the registry is built, naming the file and the loot; a name some item
+// is filed under, at any tier, and the empty name that awards nothing are quiet.
+TEST_F(RegistryBuild, ContentTablesNoItemIsFiledUnderAreWarnedOnceNamingTheLoot)
+{
+    LoadElements<TreasureDefinition>(Element<TreasureDefinition>("idol", LootTablesXml({{"std", 1}})));
+    const auto content = [](const char* element, std::vector<std::vector<const char*>> groups) {
+        std::string xml = std::string("<") + element + ">";
+        for (const auto& group : groups) {
+            xml += "<Tables>";
+            for (const char* name : group)
+                xml += std::string("<Table Name=\"") + name + "\" Weight=\"1\"/>";
+            xml += "</Tables>";
+        }
+        return xml + "</" + element + ">";
+    };
+    LoadElements<LootDefinition>(
+        Element<LootDefinition>("crate", content("LootContent", {{"std", ""}, {"stdd"}}) +
+                                             content("FallbackContent", {{"nowhere", "std"}})) +
+        Element<LootDefinition>("box", content("LootContent", {{"std"}})) +
+        Element<LootDefinition>("shape", content("LootContent", {{"ghost"}}), " Abstract=\"1\""));
+
+    test::WarningCapture warnings;
+    BuildItemRegistry();
+    BuildItemRegistry();
+    EXPECT_EQ(warnings.Said(),
+              (std::vector<std::string>{
+                  "test.xml: Loot 'crate': LootContent Table 'stdd' names no loot table an item is filed under; it "
+                  "draws nothing",
+                  "test.xml: Loot 'crate': FallbackContent Table 'nowhere' names no loot table an item is filed "
+                  "under; it draws nothing"}));
 }
 
 } // namespace registry_test

@@ -115,9 +115,9 @@ TEST(EncounterDefinition, FieldsLoadFromTheirElements)
     });
 }
 
-// A crew limit below one would leave the crew choice with no place: it reads as 1, with one warning
-// naming the file and the encounter.
-TEST(EncounterDefinition, ACharacterLimitBelowOneReadsAsOneWithAWarning)
+// A crew limit below one would leave the crew choice with no place, and one of two billion would make
+// as many rows: each is cut into 1 to 32, with one warning naming the file and the encounter.
+TEST(EncounterDefinition, ACharacterLimitOutsideItsBoundsIsCutWithAWarning)
 {
     const struct
     {
@@ -129,6 +129,15 @@ TEST(EncounterDefinition, ACharacterLimitBelowOneReadsAsOneWithAWarning)
         {"1", 1, {}},
         {"0", 1, {"Definitions: test.xml: Encounter 'T': CharacterLimit 0 admits no crew; 1 is used"}},
         {"-3", 1, {"Definitions: test.xml: Encounter 'T': CharacterLimit -3 admits no crew; 1 is used"}},
+        {"32", 32, {}},
+        {"33",
+         32,
+         {"Definitions: test.xml: Encounter 'T': CharacterLimit 33 is more crew places than the 32 a mission "
+          "offers; 32 is used"}},
+        {"2000000000",
+         32,
+         {"Definitions: test.xml: Encounter 'T': CharacterLimit 2000000000 is more crew places than the 32 a "
+          "mission offers; 32 is used"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
