@@ -1,5 +1,7 @@
-// The objectives that follow a briefing accepted on the space map, in the real program's window:
-// their title, the encounter's name and the objective lines show over the zoomed map.
+// The first mission's node on the space map and the objectives that follow its briefing, in the
+// real program's window: the briefing's title shows the bundle's mark before the derelict's own
+// name, and the objectives' title, the encounter's name and the objective lines show over the
+// zoomed map.
 #include "tests/Window/SpaceMapWindow.h"
 
 #include <algorithm>
@@ -36,19 +38,71 @@ int WhiteIn(const std::vector<unsigned char>& pixels, const std::array<float, 4>
     return white;
 }
 
+// The base bundle's mark (Icons/Symbols/bundle_base.png), a disc of this colour.
+constexpr int kBundleMarkRgb[3] = {229, 175, 103};
+
 class ProgramObjectivesScreenTest : public SpaceMapWindowFixture
-{};
+{
+protected:
+    // A new campaign's map, its first offer declined, and the ship flown to the first mission.
+    void FlyToTheFirstMission(std::string& window, std::string& seen)
+    {
+        game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
+        window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        ASSERT_NO_FATAL_FAILURE(OpenMap(seen));
+        ASSERT_TRUE(ClickText(window, "No", seen)) << seen << Log();
+        ASSERT_TRUE(WaitForDump(MapFree, kMapWait, seen)) << seen;
+        ASSERT_TRUE(TravelTo(window, kSector, kMissionNode, seen)) << seen << Log();
+    }
+};
+
+TEST_F(ProgramObjectivesScreenTest, TheFirstMissionsBriefingShowsTheBundlesMarkBeforeItsOwnName)
+{
+    std::string window;
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(FlyToTheFirstMission(window, seen));
+    const std::string title = English("encounter_cowbot_derelict_name");
+    ASSERT_FALSE(title.empty());
+    const std::string header =
+        "^ui briefing/panel_mission_menu/label_header .*" + TextPattern("{image icon_bundle_base}" + title);
+    ASSERT_TRUE(WaitForDumpLine(header, seen)) << seen;
+    const std::optional<std::array<float, 4>> rect = ItemRect(header);
+    ASSERT_TRUE(rect.has_value()) << seen;
+    const fs::path kept = fs::path(QRN_BINARY_DIR) / "first_mission_briefing.png";
+    int mark = 0;
+    int white = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && (mark < kLit || white < kLit)) {
+        const std::vector<unsigned char> pixels = Screenshot(kept);
+        if (pixels.size() < static_cast<size_t>(kWindowRect[2]) * kWindowRect[3] * 3)
+            continue;
+        // Only the title's own columns and rows, where the map shows nothing of that colour.
+        const int left = static_cast<int>((*rect)[0]) / kViewPerWindowPixel;
+        const int top = static_cast<int>((*rect)[1]) / kViewPerWindowPixel;
+        const int right = static_cast<int>((*rect)[0] + (*rect)[2]) / kViewPerWindowPixel;
+        const int bottom = static_cast<int>((*rect)[1] + (*rect)[3]) / kViewPerWindowPixel;
+        mark = 0;
+        for (int row = std::max(0, top); row < std::min(kWindowRect[3], bottom); ++row)
+            for (int column = std::max(0, left); column < std::min(kWindowRect[2], right); ++column) {
+                const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+                if (std::abs(pixels[at] - kBundleMarkRgb[0]) <= kTolerance &&
+                    std::abs(pixels[at + 1] - kBundleMarkRgb[1]) <= kTolerance &&
+                    std::abs(pixels[at + 2] - kBundleMarkRgb[2]) <= kTolerance)
+                    ++mark;
+            }
+        white = WhiteIn(pixels, *rect);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(mark, kLit) << "the bundle's mark is not drawn before the title; see " << kept;
+    EXPECT_GE(white, kLit) << "the title \"" << title << "\" is not drawn; see " << kept;
+}
 
 TEST_F(ProgramObjectivesScreenTest, TheObjectivesAcceptedOnTheMapAreDrawnOverIt)
 {
-    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
+    std::string window;
     std::string seen;
-    ASSERT_NO_FATAL_FAILURE(OpenMap(seen));
-    ASSERT_TRUE(ClickText(window, "No", seen)) << seen << Log();
-    ASSERT_TRUE(WaitForDump(MapFree, kMapWait, seen)) << seen;
-    ASSERT_TRUE(TravelTo(window, kSector, kMissionNode, seen)) << seen << Log();
+    ASSERT_NO_FATAL_FAILURE(FlyToTheFirstMission(window, seen));
 
     ASSERT_TRUE(PressUntil(
         window, "Return", [](const auto& lines) { return HasLine(lines, "menu objectives"); }, seen))
@@ -75,7 +129,8 @@ TEST_F(ProgramObjectivesScreenTest, TheObjectivesAcceptedOnTheMapAreDrawnOverIt)
             break;
         std::this_thread::sleep_for(200ms);
     }
-    EXPECT_GE(white[0], kLit) << "the title \"" << English("mission_objectives_title") << "\" is not drawn; see " << kept;
+    EXPECT_GE(white[0], kLit) << "the title \"" << English("mission_objectives_title") << "\" is not drawn; see "
+                              << kept;
     EXPECT_GE(white[1], kLit) << "the encounter's name is not drawn; see " << kept;
     EXPECT_GE(white[2], kLit) << "the first objective is not drawn; see " << kept;
 }
