@@ -258,6 +258,13 @@ bool TacticsUI::HandleInput(UserInput& input)
         taken = true;
     }
 
+    // The expanded map takes a cancel before the bar's pause entry sees it: it closes the map only.
+    if (!taken && MinimapVisible() && !miniMapMenu->IsCompactShown() &&
+        (input.IsPressed("cancel_or_pause") || input.IsPressed("menu_cancel")) && miniMapMenu->HandleInput(untouched)) {
+        input.ConsumeAll();
+        return true;
+    }
+
     taken = ForwardInput(input) || taken;
 
     const bool pointerActivity = input.pointerPressed || (input.pointerReleased && !taken);

@@ -180,8 +180,14 @@ void UserInterface::Draw(RenderContext& context)
     const BattleMenuStub* buy = GetMenu(BattleMenuKind::Buy);
     // The game has no demo sessions: the panels that a demo hides always show.
     if (!IsOpaqueMenuOpen()) {
-        if (MapMode())
+        if (MapMode()) {
             spaceMenu->Draw(context);
+            // The map flushes the batch it drew with; what follows is laid out in view units.
+            if (context.quadBatch != nullptr) {
+                context.quadBatch->Flush();
+                context.quadBatch->Begin(Matrix4::Identity(), ToNumber(BlendMode::Alpha));
+            }
+        }
         if (world->inputFreeze != kFreezeHidesPrompts && !IsDemoHelpHidden() && buy == nullptr && !talkUI->revealing &&
             !buttonsUI->hidden)
             buttonsUI->Draw(context);

@@ -116,5 +116,30 @@ TEST_F(BriefingContentTest, TheBarOffersItsShopWithoutMarks)
     EXPECT_EQ(Localize(screen->bar->entries[1].textKey), "Open shop");
 }
 
+// The sectors' nodes that hold no encounter: the map's bubble names each one and says what lies
+// there, instead of the empty node's heading and text.
+TEST_F(BriefingContentTest, EveryNodeWithoutAnEncounterHasItsOwnNameAndText)
+{
+    const std::vector<std::string> nodes = {"start", "bar_1", "gate_1", "exit_1", "entry", "exit_2"};
+    std::vector<SpaceMapNode> placed;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        placed.emplace_back(static_cast<int32_t>(i + 1), nodes[i], "", fpVector2(300.0f * static_cast<float>(i), 0.0f));
+    session_.spaceMap.Assign("sector_1", placed, {});
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        session_.persistent->CurrentNode = static_cast<int32_t>(i + 1);
+        auto screen = std::make_shared<MissionDescriptionScreen>(&session_, &components_,
+                                                                 MissionDescriptionScreen::kMapMode, nullptr);
+        const EncounterDescriptionPanel& panel = screen->GetPanel();
+        ASSERT_NE(panel.headerLabel, nullptr) << nodes[i];
+        ASSERT_NE(panel.descriptionLabel, nullptr) << nodes[i];
+        const std::string title = TextOf(panel.headerLabel);
+        const std::string text = TextOf(panel.descriptionLabel);
+        EXPECT_EQ(title, Localize("location_" + nodes[i] + "_name")) << nodes[i];
+        EXPECT_NE(title, Localize("menu_mission_description_header")) << nodes[i];
+        EXPECT_EQ(text, Localize("location_" + nodes[i] + "_desc")) << nodes[i];
+        EXPECT_NE(text, Localize("encounter_desc_empty")) << nodes[i];
+    }
+}
+
 } // namespace
 } // namespace qrn::test

@@ -193,7 +193,7 @@ protected:
 
 TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
 {
-    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>1</MiniMapScale>",
+    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>3</MiniMapScale>",
                     std::string("<MiniMapScale>") + kMinimapTestScale + "</MiniMapScale>");
     const std::string window = StartTheBattle();
     ASSERT_FALSE(window.empty());
@@ -302,7 +302,7 @@ TEST_F(ProgramMinimapTest, TheMapExpandsIntoItsFrameAndCollapsesOnEscape)
 // in the objective zone's colour, and the map reports them as objective zone cells.
 TEST_F(ProgramMinimapTest, TheZoneToHoldShowsOnTheMapWhereTheCrewBoarded)
 {
-    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>1</MiniMapScale>",
+    ReplaceInBundle("Definitions/menus.xml", "<MiniMapScale>3</MiniMapScale>",
                     std::string("<MiniMapScale>") + kMinimapTestScale + "</MiniMapScale>");
     auto game = Start({"-set", "Debug.SetEncounter", "cowbot_survey_drill", "-set", "World.DisableSaves", "1"});
     const std::string window = FindWindow("Brevantine Tolva");
