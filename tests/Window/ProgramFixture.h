@@ -189,6 +189,9 @@ protected:
     {
         if (!HasTool("Xvfb") || !HasTool("xdotool") || !HasTool("import"))
             return;
+        // ImageMagick's tools run on one thread: their threads wait for each other by spinning, which
+        // on a loaded machine makes a screenshot take many times as long.
+        setenv("MAGICK_THREAD_LIMIT", "1", 1);
         // Xvfb picks a free display itself and reports its number on fd 3, so tests
         // running side by side never share a display.
         int fds[2];
