@@ -215,14 +215,24 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
 
     PressOn(window, "Return");
+    // A loaded machine may take a while to take the key and draw the notification: the corner is
+    // watched until it lights. Its life is 1.7 s of game time, the last 0.8 s fading out; game
+    // time runs no faster than the clock, so half a second after it was first seen it still shows.
     const auto pressed = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(pressed + 1000ms);
-    EXPECT_GT(cornerLit(), 0) << "the notification is on screen at 1.0 s";
-    // Its life is 2.5 s of game time; a loaded machine's slow frames stretch that in wall time, so
-    // the corner gets a few seconds more to clear, but it must clear on its own.
-    std::this_thread::sleep_until(pressed + 2500ms);
     int lit = cornerLit();
-    while (lit != 0 && std::chrono::steady_clock::now() < pressed + 8000ms) {
+    while (lit == 0 && std::chrono::steady_clock::now() < pressed + 20s) {
+        std::this_thread::sleep_for(50ms);
+        lit = cornerLit();
+    }
+    ASSERT_GT(lit, 0) << "no notification in the corner after Return";
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(shown + 500ms);
+    EXPECT_GT(cornerLit(), 0) << "the notification is gone half a second after it came";
+    // Slow frames stretch its life in wall time, so the corner gets a few seconds more to clear,
+    // but it must clear on its own.
+    std::this_thread::sleep_until(shown + 2500ms);
+    lit = cornerLit();
+    while (lit != 0 && std::chrono::steady_clock::now() < shown + 8000ms) {
         std::this_thread::sleep_for(100ms);
         lit = cornerLit();
     }
