@@ -282,6 +282,21 @@ protected:
         return count;
     }
 
+    // Waits until the battle has run the given number of steps past the first dump asked for now:
+    // a key sent before this call has been taken by then.
+    bool WaitForSteps(long steps, std::string& seen) const
+    {
+        const auto stepsOf = [](const std::vector<std::string>& lines) {
+            const std::string field = DumpField(WorldOf(lines), "steps");
+            return field.empty() ? -1L : std::stol(field);
+        };
+        if (!WaitForDump([&](const std::vector<std::string>& lines) { return stepsOf(lines) >= 0; }, 20s, seen))
+            return false;
+        const long from = stepsOf(LastDump());
+        return WaitForDump([&](const std::vector<std::string>& lines) { return stepsOf(lines) >= from + steps; }, 30s,
+                           seen);
+    }
+
     std::unique_ptr<Child> game_;
 };
 

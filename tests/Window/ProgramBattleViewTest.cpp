@@ -210,10 +210,13 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
         }
         return false;
     };
+    // A few of the battle's steps after the key it has been taken, and the cursor has moved unless
+    // there is no tile for it that way.
     const auto press = [&](const char* key) {
         Tool("xdotool windowfocus --sync " + window);
         Tool(std::string("xdotool key --window ") + window + " " + key);
-        std::this_thread::sleep_for(1500ms);
+        std::string dump;
+        EXPECT_TRUE(WaitForSteps(5, dump)) << "the battle stood still after " << key << ":\n" << dump;
     };
     // The marker is 24 world units wide; a tile is 120.
     const auto pixelsPerUnit = [](const Sample& sample) {
