@@ -233,15 +233,23 @@ protected:
         return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
     }
 
-    // The window's pixels, RGB rows top to bottom; the picture is kept beside the test binaries.
+    // The window's pixels, RGB rows top to bottom; the picture is kept beside the test binaries. A
+    // loaded machine can make the tools run out of their time: they are run again, up to a minute.
     std::vector<unsigned char> Screenshot(const fs::path& kept) const
     {
         const fs::path raw = work_ / "screen.rgb";
         const std::string crop = std::to_string(kWindowRect[2]) + "x" + std::to_string(kWindowRect[3]) + "+" +
                                  std::to_string(kWindowRect[0]) + "+" + std::to_string(kWindowRect[1]);
-        Tool("import -window root -crop " + crop + " +repage " + kept.string());
-        Tool("convert " + kept.string() + " -depth 8 rgb:" + raw.string());
-        const std::string bytes = ReadText(raw);
+        const size_t size = static_cast<size_t>(kWindowRect[2]) * kWindowRect[3] * 3;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        std::string bytes;
+        do {
+            std::error_code ignored;
+            fs::remove(raw, ignored);
+            Tool("import -window root -crop " + crop + " +repage " + kept.string());
+            Tool("convert " + kept.string() + " -depth 8 rgb:" + raw.string());
+            bytes = ReadText(raw);
+        } while (bytes.size() != size && std::chrono::steady_clock::now() < deadline);
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
 
@@ -272,6 +280,21 @@ protected:
                 std::abs(pixels[i + 1] - rgb[1]) <= kTolerance && std::abs(pixels[i + 2] - rgb[2]) <= kTolerance)
                 ++count;
         return count;
+    }
+
+    // Waits until the battle has run the given number of steps past the first dump asked for now:
+    // a key sent before this call has been taken by then.
+    bool WaitForSteps(long steps, std::string& seen) const
+    {
+        const auto stepsOf = [](const std::vector<std::string>& lines) {
+            const std::string field = DumpField(WorldOf(lines), "steps");
+            return field.empty() ? -1L : std::stol(field);
+        };
+        if (!WaitForDump([&](const std::vector<std::string>& lines) { return stepsOf(lines) >= 0; }, 20s, seen))
+            return false;
+        const long from = stepsOf(LastDump());
+        return WaitForDump([&](const std::vector<std::string>& lines) { return stepsOf(lines) >= from + steps; }, 30s,
+                           seen);
     }
 
     std::unique_ptr<Child> game_;

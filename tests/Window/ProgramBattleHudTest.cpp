@@ -24,6 +24,10 @@ constexpr double kWindowPerViewUnit = 0.5;
 constexpr auto kFirstTurnWait = 60s;
 // A pick's sound is a short tone; it is heard when its frequency stands out at this level.
 constexpr double kToneLevel = 0.02;
+// The stretch the level is measured over, half a pick tone's 0.2 s: over 20 ms the clicks where
+// other sounds start and stop, and the attack's aim (1193 Hz) beside the guard's 1100 Hz, reach
+// the level too.
+constexpr double kToneWindow = 0.1;
 
 class ProgramBattleHudTest : public BattleWindowFixture
 {
@@ -227,12 +231,12 @@ TEST_F(ProgramBattleHudTest, TheActionBarShowsTheCrewsActionsAndItsKeysPickCance
                 before = std::max(before, secondsAt(tones[k].bytesDone) + kToneLasts);
         }
         const double onset =
-            FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel);
+            FindOnset(Window(mix, wave.sampleRate, at, after), wave.sampleRate, tone.hertz, kToneLevel, kToneWindow);
         EXPECT_GE(onset, 0.0) << tone.hertz << " Hz not heard in the " << after << " s after " << at << " s";
-        if (at - before >= 0.1) {
-            EXPECT_LT(
-                FindOnset(Window(mix, wave.sampleRate, before, at - before), wave.sampleRate, tone.hertz, kToneLevel),
-                0.0)
+        if (at - before >= kToneWindow) {
+            EXPECT_LT(FindOnset(Window(mix, wave.sampleRate, before, at - before), wave.sampleRate, tone.hertz,
+                                kToneLevel, kToneWindow),
+                      0.0)
                 << tone.hertz << " Hz already heard between " << before << " s and " << at << " s";
         }
     }

@@ -66,59 +66,75 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheSectorsSceneryAn
     WaitForLog("enemy ship docked", 40s);
     const std::string log = Log();
     ASSERT_NE(log.find("enemy ship docked"), std::string::npos) << log;
-    // A few frames for the last docking step to reach the screen.
-    std::this_thread::sleep_for(2s);
     ASSERT_FALSE(game->Wait(0ms, false).has_value()) << "the program ended early: " << log;
 
     const char* binary = std::getenv("QRN_BINARY_DIR");
     const fs::path kept = fs::path(binary != nullptr ? binary : QRN_BINARY_DIR) / "battle_view.png";
-    const std::vector<unsigned char> pixels = Screenshot(kept);
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWindowRect[2] * kWindowRect[3] * 3)) << kept;
-
-    // Both sample ships are built from the cowbot tiles; the player's rooms are explored, so its floor
-    // and walls cover a region of the window.
-    int tiles = 0;
-    for (const char* tile : {"Tiles/cowbot/floor_01.png", "Tiles/cowbot/wall_01.png", "Tiles/cowbot/back_wall.png"}) {
-        const std::vector<int> colour = PictureColour(tile);
-        ASSERT_EQ(colour.size(), 3u) << tile;
-        tiles += CountColour(pixels, colour);
-    }
-    EXPECT_GT(tiles, kWindowRect[2] * kWindowRect[3] / 60) << "the player's ship's tiles, see " << kept;
-    // The enemy's rooms are not explored yet: the fog covers the other ship in black.
-    EXPECT_GT(CountColour(pixels, {0, 0, 0}), kWindowRect[2] * kWindowRect[3] / 30) << "the fog, see " << kept;
-    // Around the ships, the start sector's own scenery: its ember field, repeated over the view,
-    // and not the menus' star field.
-    const std::vector<int> embers = PictureColour("Backdrop/ember_stars.png");
-    ASSERT_EQ(embers.size(), 3u);
-    EXPECT_GT(CountColour(pixels, embers), kWindowRect[2] * kWindowRect[3] / 20) << "the ember field, see " << kept;
-    const std::vector<int> stars = PictureColour("Backdrop/stars.png");
-    ASSERT_EQ(stars.size(), 3u);
-    EXPECT_LT(CountColour(pixels, stars), kWindowRect[2] * kWindowRect[3] / 100)
-        << "the menus' star field, see " << kept;
-    // The player's crew stands on its floor, small at this zoom: its parts show; the enemy's robots
-    // wait in the unexplored rooms, hidden by the fog.
-    const auto partPixels = [&](std::initializer_list<const char*> parts, int firstColumn) {
+    const auto colourOf = [&](const char* picture) {
+        const std::vector<int> colour = PictureColour(picture);
+        EXPECT_EQ(colour.size(), 3u) << picture;
+        return colour;
+    };
+    const auto pixelsOf = [&](const std::vector<unsigned char>& pixels, const std::vector<std::vector<int>>& colours,
+                              int firstColumn) {
         int count = 0;
-        for (const char* part : parts) {
-            const std::vector<int> colour = PictureColour(part);
-            EXPECT_EQ(colour.size(), 3u) << part;
+        for (const std::vector<int>& colour : colours)
             if (colour.size() == 3u)
                 count += CountColour(pixels, colour, firstColumn);
-        }
         return count;
     };
-    // The enemy docks on the right: its ship takes the window's right part (the crew's health bars
-    // share a colour with the robots, so only that part is searched).
-    EXPECT_EQ(partPixels({"Characters/Cowbots/grunt_body.png", "Characters/Cowbots/grunt_head.png",
-                          "Characters/Cowbots/grunt_limb.png"},
-                         kWindowRect[2] * 3 / 5),
-              0)
-        << "the robots, see " << kept;
-    EXPECT_GT(partPixels({"Characters/Royalists/gunner_torso.png", "Characters/Royalists/gunner_head.png",
-                          "Characters/Royalists/gunner_limb.png"},
-                         0),
-              8)
-        << "the crew, see " << kept;
+    const std::vector<std::vector<int>> tiles = {colourOf("Tiles/cowbot/floor_01.png"),
+                                                 colourOf("Tiles/cowbot/wall_01.png"),
+                                                 colourOf("Tiles/cowbot/back_wall.png")};
+    const std::vector<int> embers = colourOf("Backdrop/ember_stars.png");
+    const std::vector<int> stars = colourOf("Backdrop/stars.png");
+    const std::vector<std::vector<int>> robots = {colourOf("Characters/Cowbots/grunt_body.png"),
+                                                  colourOf("Characters/Cowbots/grunt_head.png"),
+                                                  colourOf("Characters/Cowbots/grunt_limb.png")};
+    const std::vector<std::vector<int>> crew = {colourOf("Characters/Royalists/gunner_torso.png"),
+                                                colourOf("Characters/Royalists/gunner_head.png"),
+                                                colourOf("Characters/Royalists/gunner_limb.png")};
+    ASSERT_FALSE(HasFailure());
+    constexpr int kArea = kWindowRect[2] * kWindowRect[3];
+
+    // The last docking steps take a few frames to reach the screen: it is read again until it
+    // shows all of the below, or for half a minute.
+    std::vector<std::string> missing;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        const std::vector<unsigned char> pixels = Screenshot(kept);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kArea * 3)) << kept;
+        missing.clear();
+        const auto expect = [&missing](bool held, const std::string& what, int count) {
+            if (!held)
+                missing.push_back(what + " (" + std::to_string(count) + " pixels)");
+        };
+        // Both sample ships are built from the cowbot tiles; the player's rooms are explored, so its
+        // floor and walls cover a region of the window.
+        const int tilePixels = pixelsOf(pixels, tiles, 0);
+        expect(tilePixels > kArea / 60, "the player's ship's tiles", tilePixels);
+        // The enemy's rooms are not explored yet: the fog covers the other ship in black.
+        const int fog = CountColour(pixels, {0, 0, 0});
+        expect(fog > kArea / 30, "the fog", fog);
+        // Around the ships, the start sector's own scenery: its ember field, repeated over the
+        // view, and not the menus' star field.
+        const int emberPixels = CountColour(pixels, embers);
+        expect(emberPixels > kArea / 20, "the ember field", emberPixels);
+        const int starPixels = CountColour(pixels, stars);
+        expect(starPixels < kArea / 100, "not the menus' star field", starPixels);
+        // The player's crew stands on its floor, small at this zoom: its parts show; the enemy's
+        // robots wait in the unexplored rooms, hidden by the fog. The enemy docks on the right: its
+        // ship takes the window's right part (the crew's health bars share a colour with the
+        // robots, so only that part is searched).
+        const int robotPixels = pixelsOf(pixels, robots, kWindowRect[2] * 3 / 5);
+        expect(robotPixels == 0, "the robots hidden", robotPixels);
+        const int crewPixels = pixelsOf(pixels, crew, 0);
+        expect(crewPixels > 8, "the crew", crewPixels);
+        if (!missing.empty())
+            std::this_thread::sleep_for(250ms);
+    } while (!missing.empty() && std::chrono::steady_clock::now() < deadline);
+    for (const std::string& what : missing)
+        ADD_FAILURE() << "not shown: " << what << ", see " << kept;
 
     QuitWithAltF4(window, *game);
 }
@@ -237,10 +253,13 @@ TEST_F(ProgramBattleViewTest, OnThePlayersTurnTheMoveKeysStepTheGoalMarkerAndThe
         }
         return false;
     };
+    // A few of the battle's steps after the key it has been taken, and the cursor has moved unless
+    // there is no tile for it that way.
     const auto press = [&](const char* key) {
         Tool("xdotool windowfocus --sync " + window);
         Tool(std::string("xdotool key --window ") + window + " " + key);
-        std::this_thread::sleep_for(1500ms);
+        std::string dump;
+        EXPECT_TRUE(WaitForSteps(5, dump)) << "the battle stood still after " << key << ":\n" << dump;
     };
     // The marker is 24 world units wide; a tile is 120.
     const auto pixelsPerUnit = [](const Sample& sample) {

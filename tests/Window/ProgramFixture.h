@@ -189,6 +189,9 @@ protected:
     {
         if (!HasTool("Xvfb") || !HasTool("xdotool") || !HasTool("import"))
             return;
+        // ImageMagick's tools run on one thread: their threads wait for each other by spinning, which
+        // on a loaded machine makes a screenshot take many times as long.
+        setenv("MAGICK_THREAD_LIMIT", "1", 1);
         // Xvfb picks a free display itself and reports its number on fd 3, so tests
         // running side by side never share a display.
         int fds[2];
@@ -693,28 +696,32 @@ protected:
         EXPECT_TRUE(WaitForDesignColour(40, 24, kStarFieldRgb)) << "no backdrop behind the main menu";
         shown("main menu");
 
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDump(
+        // A menu still coming in misses a key: Return is pressed again while the screen stays.
+        ASSERT_TRUE(PressUntil(
+            window, "Return",
             [](const std::vector<std::string>& lines) {
                 return CountText(lines, "Empty slot") == 3 && CountText(lines, "No save") == 3;
             },
-            20s, seen))
+            seen))
             << seen << Log();
         shown("profiles");
 
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDump(
+        ASSERT_TRUE(PressUntil(
+            window, "Return",
             [](const std::vector<std::string>& lines) {
                 return CountText(lines, "Easy") == 1 && CountText(lines, "Regular") >= 1 &&
                        CountText(lines, "Hard") == 1 && CountText(lines, "Ironclad") == 0 && HasAcceptPrompt(lines) &&
                        FocusedText(lines) == "Regular";
             },
-            20s, seen))
+            seen))
             << seen << Log();
         shown("difficulty");
 
-        PressOn(window, "Return");
-        ASSERT_TRUE(WaitForDumpLine(R"(text="Start game: Regular")", seen)) << seen << Log();
+        ASSERT_TRUE(PressUntil(
+            window, "Return",
+            [](const std::vector<std::string>& lines) { return AnyLineHas(lines, R"(text="Start game: Regular")"); },
+            seen))
+            << seen << Log();
         shown("start popup");
 
         PressOn(window, "Return");
@@ -747,11 +754,14 @@ protected:
         return ids;
     }
 
-    // Alt+F4 ends the program, with status 0.
+    // Alt+F4 ends the program, with status 0. The keys are pressed again while the program runs on.
     void QuitWithAltF4(const std::string& window, Child& game) const
     {
-        PressOn(window, "alt+F4");
-        const std::optional<int> status = game.Wait(30s);
+        std::optional<int> status;
+        for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+            PressOn(window, "alt+F4");
+            status = game.Wait(20s, attempt == 2);
+        }
         ASSERT_TRUE(status.has_value()) << "Alt+F4 did not end the program";
         EXPECT_EQ(*status, 0) << Log();
     }

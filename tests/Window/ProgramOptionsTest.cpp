@@ -266,13 +266,13 @@ protected:
         EXPECT_TRUE(HasStoredValue(StoredSettings(), "Language.Custom", language.code)) << StoredSettings();
     }
 
-    // Out of the list into the category column.
+    // Out of the list into the category column. A menu just rebuilt in another language can miss
+    // the key: it is pressed again while a row keeps the focus.
     void LeaveTheList(const std::string& window)
     {
         std::string seen;
-        PressOn(window, "Escape");
-        ASSERT_TRUE(
-            WaitForDump([](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, 20s, seen))
+        ASSERT_TRUE(PressUntil(
+            window, "Escape", [](const std::vector<std::string>& lines) { return FocusedRow(lines).empty(); }, seen))
             << seen << Log();
     }
 

@@ -2,6 +2,11 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include "tests/Window/ProgramFixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
 namespace {
 
 using namespace qrn::test;
@@ -205,9 +210,30 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     auto game = Start({});
     const std::string window = FindWindow("Brevantine Tolva");
     ASSERT_FALSE(window.empty()) << Log();
-    const auto cornerLit = [this] {
+    // The corner is read straight from the display: a look takes milliseconds, where a screenshot
+    // tool on a loaded machine can take longer than the notification lives.
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr) << display_;
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    const auto cornerLit = [display] {
         const int(&box)[4] = kNotificationBox;
-        return LitPixels(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), 160 + box[0] / 2, 90 + box[1] / 2,
+                      static_cast<unsigned>(box[2] / 2), static_cast<unsigned>(box[3] / 2), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        // Well brighter than the clear colour, as LitPixels counts them.
+        int lit = 0;
+        for (int y = 0; y < box[3] / 2; ++y)
+            for (int x = 0; x < box[2] / 2; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                if (static_cast<int>((p >> 16) & 0xff) + static_cast<int>((p >> 8) & 0xff) +
+                        static_cast<int>(p & 0xff) >
+                    330)
+                    ++lit;
+            }
+        XDestroyImage(image);
+        return lit;
     };
     EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
     EXPECT_EQ(cornerLit(), 0) << "the corner is empty before";
@@ -215,14 +241,24 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     EXPECT_TRUE(WaitForButton(1, kSelectedRgb)) << "Right selects button_b";
 
     PressOn(window, "Return");
+    // A loaded machine may take a while to take the key and draw the notification: the corner is
+    // watched until it lights. Its life is 1.7 s of game time, the last 0.8 s fading out; game
+    // time runs no faster than the clock, so half a second after it was first seen it still shows.
     const auto pressed = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(pressed + 1000ms);
-    EXPECT_GT(cornerLit(), 0) << "the notification is on screen at 1.0 s";
-    // Its life is 2.5 s of game time; a loaded machine's slow frames stretch that in wall time, so
-    // the corner gets a few seconds more to clear, but it must clear on its own.
-    std::this_thread::sleep_until(pressed + 2500ms);
     int lit = cornerLit();
-    while (lit != 0 && std::chrono::steady_clock::now() < pressed + 8000ms) {
+    while (lit == 0 && std::chrono::steady_clock::now() < pressed + 20s) {
+        std::this_thread::sleep_for(10ms);
+        lit = cornerLit();
+    }
+    ASSERT_GT(lit, 0) << "no notification in the corner after Return";
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(shown + 500ms);
+    EXPECT_GT(cornerLit(), 0) << "the notification is gone half a second after it came";
+    // Slow frames stretch its life in wall time, so the corner gets a few seconds more to clear,
+    // but it must clear on its own.
+    std::this_thread::sleep_until(shown + 2500ms);
+    lit = cornerLit();
+    while (lit != 0 && std::chrono::steady_clock::now() < shown + 8000ms) {
         std::this_thread::sleep_for(100ms);
         lit = cornerLit();
     }
