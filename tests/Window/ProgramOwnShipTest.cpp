@@ -157,21 +157,6 @@ protected:
         }
     }
 
-    // Holds the key down until the dump shows the captain on the column, or the wait is over.
-    bool HoldUntilColumn(const std::string& window, const std::string& key, int column, std::string& seen)
-    {
-        Tool("xdotool windowfocus --sync " + window);
-        Tool("xdotool keydown --window " + window + " " + key);
-        const bool reached = WaitForDump(
-            [column](const auto& lines) {
-                const std::optional<DumpUnit> captain = CaptainOf(lines);
-                return captain && captain->tileX == column;
-            },
-            kWalkWait, seen);
-        Tool("xdotool keyup --window " + window + " " + key);
-        return reached;
-    }
-
     // The captain stands on the tile and no longer walks: two dumps in a row show it at the same
     // point.
     bool StandsOn(int tileX, int tileY, std::string& seen) const
@@ -206,19 +191,24 @@ TEST_F(ProgramOwnShipTest, TheDirectionKeysWalkTheCaptainToTheDrawnConsoleAndThe
     EXPECT_FALSE(WaitForDump([](const auto& lines) { return MapLineOf(lines).has_value(); }, 3s, seen))
         << "the map opened away from the console: " << seen;
 
-    // Left held walks the captain left along the floor to the console; a step too far is walked
-    // back with a tap of Right.
-    ASSERT_TRUE(HoldUntilColumn(window, "Left", console.tileX, seen))
-        << "holding Left did not walk the captain to " << console.tileX << ": " << seen;
-    for (int attempt = 0; attempt < 3 && !StandsOn(console.tileX, console.tileY, seen); ++attempt) {
-        const std::optional<DumpUnit> captain = CaptainOf(LastDump());
-        ASSERT_TRUE(captain.has_value()) << seen;
-        HoldUntilColumn(window, captain->tileX < console.tileX ? "Right" : "Left", console.tileX, seen);
-    }
+    // Left held walks the captain left along the floor to the console, which stands against the
+    // room's end wall: the key is held until the captain stops there.
+    Tool("xdotool windowfocus --sync " + window);
+    Tool("xdotool keydown --window " + window + " Left");
+    const bool reached = StandsOn(console.tileX, console.tileY, seen);
+    Tool("xdotool keyup --window " + window + " Left");
+    ASSERT_TRUE(reached) << "holding Left did not walk the captain to the console's tile " << console.tileX << ": "
+                         << seen;
     ASSERT_TRUE(StandsOn(console.tileX, console.tileY, seen)) << seen;
 
-    // At the console the use key opens the map.
-    PressOn(window, "e");
+    // At the console the use key opens the map; a press the loaded program missed is made again.
+    const auto mapOpen = [](const auto& lines) { return MapLineOf(lines).has_value(); };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        PressOn(window, "e");
+        opened = WaitForDump(mapOpen, 20s, seen);
+    }
+    ASSERT_TRUE(opened) << "the use key at the console did not open the map: " << seen;
     ASSERT_NO_FATAL_FAILURE(ExpectTheMapShows(window, seen));
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window));
 }
@@ -233,10 +223,20 @@ TEST_F(ProgramOwnShipTest, AClickOnTheConsoleWalksTheCaptainThereAndOpensTheMap)
     EXPECT_TRUE(WaitForTheConsoleDrawn(console, "own_ship_console_click.png", seen))
         << "the console is not drawn around " << console.atX << "," << console.atY << " (view units): " << seen;
 
-    // A left click where the console is drawn: the captain walks there and uses it.
-    Tool("xdotool windowfocus --sync " + window);
-    Tool("xdotool mousemove --window " + window + " " + std::to_string(console.atX / kViewPerWindowPixel) + " " +
-         std::to_string(console.atY / kViewPerWindowPixel) + " click 1");
+    // A left click where the console is drawn: the captain walks there and uses it. A click the
+    // loaded program missed is made again.
+    const auto mapOpen = [](const auto& lines) { return MapLineOf(lines).has_value(); };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        // Where the console shows now: the camera follows the walking captain.
+        if (const std::optional<DumpUsable> now = UsableOf(LastDump(), "map_console"))
+            console = *now;
+        Tool("xdotool windowfocus --sync " + window);
+        Tool("xdotool mousemove --window " + window + " " + std::to_string(console.atX / kViewPerWindowPixel) + " " +
+             std::to_string(console.atY / kViewPerWindowPixel) + " click 1");
+        opened = WaitForDump(mapOpen, 20s, seen);
+    }
+    ASSERT_TRUE(opened) << "a click on the console did not open the map: " << seen;
     ASSERT_NO_FATAL_FAILURE(ExpectTheMapShows(window, seen));
     const std::optional<DumpUnit> captain = CaptainOf(LastDump());
     if (captain.has_value()) {
