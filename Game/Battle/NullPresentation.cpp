@@ -1,6 +1,7 @@
 #include "Game/Battle/NullPresentation.h"
 
 #include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Battle/ConversationSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Definitions/Base/ConversationDefinition.h"
@@ -91,6 +92,17 @@ void NullUserInterface::Update(const FrameTime&)
         oldest->Close();
         popups.RemovePopup(oldest);
     }
+}
+
+bool NullUserInterface::HandleInput(UserInput& input)
+{
+    iVector2& steering = world_->roamSteering;
+    steering = {0, 0};
+    if (world_->encounterPhase == EncounterState::Free) {
+        steering.x = (input.IsDown("move_right") ? 1 : 0) - (input.IsDown("move_left") ? 1 : 0);
+        steering.y = (input.IsDown("move_down") ? 1 : 0) - (input.IsDown("move_up") ? 1 : 0);
+    }
+    return false;
 }
 
 bool NullUserInterface::CanOpenPauseMenu() const

@@ -67,7 +67,9 @@ public:
     // Answers every queued popup with its button 0, oldest first, and keeps it in shownPopups; the
     // dialogue box answers its lines.
     void Update(const FrameTime& timing) override;
-    bool HandleInput(UserInput&) override { return false; }
+    // Writes the roam's steering from the direction keys while no encounter runs, as the HUD does;
+    // takes nothing.
+    bool HandleInput(UserInput& input) override;
     void PrepareBackdrop(RenderContext&) override {}
     void Draw(RenderContext&) override {}
     bool IsModalOpen() const override { return false; }

@@ -370,13 +370,7 @@ void TacticsController::OnGameStateChanged()
 
 bool TacticsController::HandleInput(UserInput& input)
 {
-    // The roam's steering: held direction keys while no encounter runs.
-    iVector2& steering = world_->roamSteering;
-    steering = {0, 0};
-    if (world_->encounterPhase == EncounterState::Free) {
-        steering.x = (input.IsDown("move_right") ? 1 : 0) - (input.IsDown("move_left") ? 1 : 0);
-        steering.y = (input.IsDown("move_down") ? 1 : 0) - (input.IsDown("move_up") ? 1 : 0);
-    }
+    // The roam's steering is the user interface's, written before the battle sees the input.
     LocomotionSimulator& locomotion = GetLocomotion();
     locomotion.NoteSkipPress(input);
     Actor* unit = world_->GetActiveActor();

@@ -29,6 +29,7 @@
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/WorldAudio.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Front/GameDefinitionsLoad.h"
 #include "Game/Front/GameRenderTargets.h"
@@ -353,6 +354,8 @@ std::vector<std::string> Ingame::DumpUi() const
                  (boost::format("camera %.2f %.2f") % world.camera.position.x % world.camera.position.y).str());
     lines.insert(lines.begin(), DescribeWorld(world));
     std::vector<std::string> units = DescribeUnits(world);
+    const std::vector<std::string> usables = DescribeUsables(world);
+    units.insert(units.end(), usables.begin(), usables.end());
     const std::vector<std::string> mission = DescribeMission(world);
     units.insert(units.end(), mission.begin(), mission.end());
     lines.insert(lines.begin() + 2, units.begin(), units.end());
@@ -403,6 +406,25 @@ std::vector<std::string> Ingame::DescribeUnits(const World& world)
         lines.push_back((boost::format("unit %1% %2% %3%,%4% %5% at=%6%,%7%") % unit.id.value %
                          (unit.faction.empty() ? "-" : unit.faction.str()) % tile.x % tile.y % unit.hitPoints %
                          std::lround(shown.x) % std::lround(shown.y))
+                            .str());
+    }
+    return lines;
+}
+
+std::vector<std::string> Ingame::DescribeUsables(const World& world)
+{
+    std::vector<std::string> lines;
+    for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+        if (entity == nullptr || entity->IsActor() || entity->destroyState != 0)
+            continue;
+        const auto& object = static_cast<const GameObject&>(*entity);
+        const GameObjectDefinition& definition = object.GetDefinition();
+        if (!HasAny(definition.InteractionType, InteractionTriggers::Use))
+            continue;
+        const fpVector2 shown = world.camera.view.TransformPoint(object.GetCenter());
+        const iVector2 tile = object.GetTilePosition();
+        lines.push_back((boost::format("usable %1% %2% %3%,%4% at=%5%,%6%") % object.id.value % definition.Name %
+                         tile.x % tile.y % std::lround(shown.x) % std::lround(shown.y))
                             .str());
     }
     return lines;

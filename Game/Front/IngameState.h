@@ -77,6 +77,9 @@ public:
     // One "unit <id> <faction> <tile x>,<tile y> <hit points> at=<x>,<y>" line per living unit, x and y
     // where its middle shows on screen.
     static std::vector<std::string> DescribeUnits(const World& world);
+    // One "usable <id> <definition> <tile x>,<tile y> at=<x>,<y>" line per object that is not a unit
+    // and that a unit may use by hand, x and y where its middle shows on screen.
+    static std::vector<std::string> DescribeUsables(const World& world);
     // The mission's state: one "objective <name> <status number> <progress>/<required>" line per
     // record of the encounter's objective list, then one "zone <owner id> <type number> <x>,<y>..."
     // line per active zone of every tile map with the tiles of its route, in world tiles as the
