@@ -39,13 +39,6 @@ protected:
 
     CombatSimulator& Combat() { return simulator.GetCombatSimulator(); }
 
-    static EventAction Action(EventType type)
-    {
-        EventAction action;
-        action.type = type;
-        return action;
-    }
-
     // A definition of the table that the test fills in; a box one tile wide, half a tile high.
     static GameObjectDefinition& Kind(const std::string& name, SmartObjectType type = SmartObjectType::None)
     {
@@ -74,7 +67,6 @@ protected:
     }
 
     StandInLog& Missions() { return simulator.GetMissionSimulator().log; }
-    StandInLog& Events() { return standIns->eventActions->log; }
 
     std::vector<std::string> SoundsPlayed() const
     {
@@ -122,11 +114,11 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
         {"a suppressed focus", false, true, 1, 0},
     };
     GameObjectDefinition& barrel = Kind("barrel");
-    barrel.OnDeathTriggers.push_back(Action(EventType::TriggerAlarm));
+    barrel.OnDeathTriggers.push_back(CueAction("barrel_died"));
     barrel.FocusCameraOnHitPriority = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Events().calls.clear();
+        session.soundRequests.clear();
         Missions().calls.clear();
         world.sequenceQueue.clear();
         GameObject& object = Spawn("barrel", 4);
@@ -134,7 +126,7 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
         simulator.GetEntitySimulator().DestroyEntity(object, c.immediate);
 
         EXPECT_TRUE(simulator.GetLocomotionSimulator().IsRangeDirty());
-        EXPECT_EQ(Events().Texts("run"), std::vector<std::string>(c.runs, "TriggerAlarm"));
+        EXPECT_EQ(Cues(), std::vector<std::string>(c.runs, "barrel_died"));
         // The camera frames the destruction as a kill: its priority raised by 10.
         const SequenceHurt* hurt = FindActiveHurtStep(world.sequenceQueue);
         EXPECT_EQ(hurt != nullptr ? 1 : 0, c.focuses);
@@ -210,27 +202,27 @@ TEST_F(CombatKillsTest, HitpointTriggersRunOnceEachAsTheHealthFallsAndOnlyWhileT
 {
     GameObjectDefinition& tank = Kind("tank");
     tank.HitPoints = 100;
-    tank.HitpointTriggers.push_back({{Action(EventType::TriggerAlarm)}, 0.75f});
-    tank.HitpointTriggers.push_back({{Action(EventType::StopAlarm)}, 0.25f});
+    tank.HitpointTriggers.push_back({{CueAction("tank_dented")}, 0.75f});
+    tank.HitpointTriggers.push_back({{CueAction("tank_failing")}, 0.25f});
     GameObject& object = Spawn("tank", 4);
 
     Frame();
-    EXPECT_TRUE(Events().Texts("run").empty());
+    EXPECT_TRUE(Cues().empty());
 
     object.hitPoints = 60;
     Sequence* wait = simulator.GetSequenceSimulator().PostWait(1.0f, Entity::ID(), "busy");
     Frame();
-    EXPECT_TRUE(Events().Texts("run").empty());
+    EXPECT_TRUE(Cues().empty());
 
     wait->done = true;
     Frame();
     Frame();
-    EXPECT_EQ(Events().Texts("run"), std::vector<std::string>{"TriggerAlarm"});
+    EXPECT_EQ(Cues(), std::vector<std::string>{"tank_dented"});
 
     object.hitPoints = 20;
     Frame();
     Frame();
-    EXPECT_EQ(Events().Texts("run"), (std::vector<std::string>{"TriggerAlarm", "StopAlarm"}));
+    EXPECT_EQ(Cues(), (std::vector<std::string>{"tank_dented", "tank_failing"}));
     EXPECT_EQ(object.hitpointTriggersFired, 2);
 }
 

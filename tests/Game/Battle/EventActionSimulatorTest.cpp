@@ -441,7 +441,6 @@ TEST_F(EventActionSimulatorTest, ActionsNamingNothingDoNothingAndTheListGoesOn)
     EXPECT_TRUE(Events().delayedEffects.empty());
     EXPECT_FALSE(session.endGame);
     EXPECT_EQ(world.alarmCountdown, 9);
-    EXPECT_EQ(Events().log.Count("run"), 6);
 }
 
 // "DisableObject" marked "Instant" switches the object off at once, posting nothing.

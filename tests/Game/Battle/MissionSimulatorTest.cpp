@@ -51,7 +51,6 @@ protected:
     }
 
     MissionSimulator& Missions() { return simulator.GetMissionSimulator(); }
-    StandInLog& Events() { return standIns->eventActions->log; }
 
     static MissionObjectiveDefinition& Objective(const std::string& name, ObjectiveType type, int count,
                                                  const char* target = "")
@@ -279,10 +278,8 @@ TEST_F(MissionSimulatorTest, GroupsStartInTurnAndAGroupRecordCountsItsClearedMem
 TEST_F(MissionSimulatorTest, ProgressEventsRunByTheirCount)
 {
     MissionObjectiveDefinition& definition = Objective("use", ObjectiveType::Activate, 3, "lever");
-    EventAction every;
-    every.type = EventType::TriggerAlarm;
-    EventAction second;
-    second.type = EventType::ShowBanner;
+    const EventAction every = CueAction("progress");
+    const EventAction second = CueAction("second");
     definition.OnProgress = {{-1, {every}}, {2, {second}}};
     ObjectiveState& record = Add("use", 1);
     std::vector<GameObject*> levers = {&Place("lever", 1, 0), &Place("lever", 3, 0), &Place("lever", 5, 0)};
@@ -290,8 +287,7 @@ TEST_F(MissionSimulatorTest, ProgressEventsRunByTheirCount)
     ASSERT_EQ(record.Count, 3);
     for (GameObject* lever : levers)
         Missions().OnObjectiveEvent(ObjectiveType::Activate, lever->id, Entity::ID());
-    const std::vector<std::string> runs = Events().Texts("run");
-    EXPECT_EQ(runs, (std::vector<std::string>{"TriggerAlarm", "TriggerAlarm", "ShowBanner", "TriggerAlarm"}));
+    EXPECT_EQ(Cues(), (std::vector<std::string>{"progress", "progress", "second", "progress"}));
     EXPECT_EQ(record.State, ObjectiveStatus::GoalReached) << "the clearing event runs the -1 entry too";
 }
 
@@ -315,14 +311,12 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         world.objectives.clear();
         world.sequenceQueue.clear();
         Missions().log.calls.clear();
-        Events().calls.clear();
+        session.soundRequests.clear();
         session.gameState = c.mode;
         MissionObjectiveDefinition& definition = Objective("secret", ObjectiveType::Script, 0, "found");
         definition.Hidden = c.hidden;
         definition.Reveal = c.reveal;
-        EventAction action;
-        action.type = EventType::TriggerAlarm;
-        definition.OnComplete = {action};
+        definition.OnComplete = {CueAction("secret_found")};
         ObjectiveState& record = Add("secret", 1);
         Start();
         EXPECT_EQ(record.Hidden, c.hidden && !c.reveal);
@@ -337,7 +331,7 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         Settle();
         EXPECT_EQ(record.State, ObjectiveStatus::Reported);
         EXPECT_EQ(Logged("notice").size(), c.announced ? 1u : 0u);
-        EXPECT_EQ(Events().Texts("run"), std::vector<std::string>{"TriggerAlarm"});
+        EXPECT_EQ(Count(Cues(), "secret_found"), 1);
         EXPECT_TRUE(Missions().panel.empty()) << "complete records leave the panel";
     }
 }

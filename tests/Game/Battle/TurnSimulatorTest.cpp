@@ -277,18 +277,25 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     ASSERT_TRUE(Actions().TrySelectAction(first, mapped_const_string_ref::Intern("attack")));
     second.actionPoints = 0;
     second.movementLeft = 0.0f;
-    const std::int32_t releases = StandIns().camera->log.Count("release focus");
-
+    // The player steered the camera away; each choice of the unit, standing in sight, gives the
+    // camera back to it.
+    std::unique_ptr<TileMap> seen = MakeMap(8, 4, [](int, int) { return cell::kRevealed; });
+    seen->id = world.TakeEntityId();
+    world.registry.Register(*seen);
+    world.cameraState.userControl = true;
     EXPECT_TRUE(Turn().PostNextActorId(first.id));
     Turn().Update(0.0f);
     EXPECT_EQ(world.GetActiveActor(), &first);
     EXPECT_EQ(first.GetCurrentActionName(), "attack");
+    EXPECT_FALSE(world.cameraState.userControl);
 
+    world.cameraState.userControl = true;
     Turn().PostNextActorDelta(1);
     Turn().Update(0.0f);
     EXPECT_EQ(world.GetActiveActor(), &first);
     EXPECT_EQ(first.GetCurrentActionName(), "attack");
-    EXPECT_EQ(StandIns().camera->log.Count("release focus"), releases + 2);
+    EXPECT_FALSE(world.cameraState.userControl);
+    world.registry.Unregister(*seen);
 
     // A unit with nothing left cannot be chosen by id.
     EXPECT_FALSE(Turn().PostNextActorId(second.id));
