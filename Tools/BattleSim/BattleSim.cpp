@@ -33,6 +33,7 @@
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/LootList.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
@@ -393,11 +394,44 @@ public:
         if (rewardsDue_ && world.encounter == nullptr)
             out << frame << " rewards\n";
         rewardsDue_ = rewardsDue;
-        Report(game.GetSimulator().GetTacticsController().GetStandIns().menus.log, menuCalls_, frame, out, "");
+        ReportMenus(game.GetSimulator().GetTacticsController().GetStandIns().menus, frame, out);
         ReportCompleted(world, frame, out);
     }
 
 private:
+    // The banners that joined the headless queue, and the mission menus opened in it, with the
+    // loot menu's entries, the summary's earned reputation and the experience screen's total.
+    void ReportMenus(const BattleMenus& menus, std::int32_t frame, std::ostream& out)
+    {
+        std::set<std::string> queued;
+        for (const ShownBanner& banner : menus.banners) {
+            queued.insert(banner.name);
+            if (!banners_.contains(banner.name))
+                out << frame << " banner \"" << banner.name << " " << banner.header << "\"\n";
+        }
+        banners_ = std::move(queued);
+        for (; lootMenus_ < menus.lootMenus.size(); ++lootMenus_) {
+            const auto& list = menus.lootMenus[lootMenus_];
+            out << frame << " loot menu";
+            if (list != nullptr && !list->entries.empty())
+                out << " " << list->entries.size();
+            out << "\n";
+        }
+        for (; summaries_ < menus.summaries.size(); ++summaries_) {
+            out << frame << " summary";
+            if (const std::int32_t earned = menus.summaries[summaries_].earnedReputation; earned != 0)
+                out << " " << earned;
+            out << "\n";
+        }
+        for (; experienceScreens_ < menus.experienceScreens.size(); ++experienceScreens_) {
+            const ExperienceView& view = menus.experienceScreens[experienceScreens_];
+            out << frame << " experience";
+            if (const std::int32_t total = view.base + view.loot + view.difficultyBonus; total != 0)
+                out << " " << total;
+            out << "\n";
+        }
+    }
+
     // Each encounter record once when it becomes completed.
     void ReportCompleted(const World& world, std::int32_t frame, std::ostream& out)
     {
@@ -409,7 +443,10 @@ private:
     }
 
     bool rewardsDue_ = false;
-    std::size_t menuCalls_ = 0;
+    std::set<std::string> banners_;
+    std::size_t lootMenus_ = 0;
+    std::size_t summaries_ = 0;
+    std::size_t experienceScreens_ = 0;
     std::set<std::string> completed_;
     bool busy_ = false;
     bool docked_ = false;
