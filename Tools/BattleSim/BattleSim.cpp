@@ -58,6 +58,7 @@
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldText.h"
 
 namespace qrn {
 
@@ -293,10 +294,37 @@ public:
         }
         reported_ = std::move(flying);
         Report(simulator.GetCombatSimulator().log, combatCalls_, frame, out, "");
-        Report(simulator.GetWorldTextSimulator().log, textCalls_, frame, out, "world text ");
+        ReportTexts(world, frame, out);
     }
 
 private:
+    // The floating texts spawned since the last look, registered or waiting to join: their look,
+    // the unit they follow and their text with its argument.
+    void ReportTexts(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        std::vector<const WorldText*> texts;
+        const auto take = [&](const Entity& entity) {
+            if (entity.type == EntityType::WorldText && entity.id.value > lastText_)
+                texts.push_back(static_cast<const WorldText*>(&entity));
+        };
+        for (const auto& [id, entity] : world.registry.View(EntityType::WorldText))
+            take(*entity);
+        for (const Entity* entity : world.pendingAddQueue)
+            take(*entity);
+        std::sort(texts.begin(), texts.end(),
+                  [](const WorldText* a, const WorldText* b) { return a->id.value < b->id.value; });
+        for (const WorldText* text : texts) {
+            out << frame << " world text " << text->GetDefinition().Name.c_str();
+            if (text->attachedId.IsValid())
+                out << " unit " << text->attachedId.value;
+            const std::string shown = text->argument.empty() ? text->text : text->text + " " + text->argument;
+            if (!shown.empty())
+                out << " \"" << shown << "\"";
+            out << "\n";
+            lastText_ = text->id.value;
+        }
+    }
+
     static std::string Describe(const World& world, const Projectile& projectile, const ProjectileHitEvent& event)
     {
         switch (event.kind) {
@@ -327,7 +355,7 @@ private:
     }
     std::map<std::uint32_t, std::size_t> reported_;
     std::size_t combatCalls_ = 0;
-    std::size_t textCalls_ = 0;
+    std::uint32_t lastText_ = 0;
 };
 
 // Looks at the queue at every step of the battle, since a step may be posted and run in one frame.

@@ -17,6 +17,7 @@
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -97,6 +98,7 @@ protected:
 // shows "+ 3" in the positive modifier style.
 TEST_F(SupportActionBattleTest, TriggeredHealShowsWhatItHealed)
 {
+    TextLooks looks{"modifier_positive"};
     Actor& medic = Spawn("crewman", {0, 0});
     medic.alerted = true;
     Actions().AddAction(medic, mapped_const_string_ref::Intern("heal"));
@@ -112,7 +114,7 @@ TEST_F(SupportActionBattleTest, TriggeredHealShowsWhatItHealed)
     for (int frame = 0; frame < 60 && medic.hitPoints == 2; ++frame)
         Step();
     EXPECT_EQ(medic.hitPoints, 5);
-    EXPECT_EQ(simulator->GetWorldTextSimulator().log.Texts("modifier_positive"), std::vector<std::string>{"+ 3"});
+    EXPECT_EQ(ShownTexts(world, "modifier_positive"), std::vector<std::string>{"+ 3"});
 }
 
 // "TakeDamage" 10 takes exactly 10 from the unit itself even where every ordinary hit crits.
