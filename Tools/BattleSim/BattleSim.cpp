@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -39,7 +40,6 @@
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/WorldTextSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -55,6 +55,7 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
+#include "Game/World/GameObject.h"
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
@@ -252,24 +253,8 @@ private:
     std::map<std::uint32_t, Phase> phases_;
 };
 
-// The calls of a stand-in's record not yet reported, one line each.
-void Report(const StandInLog& log, std::size_t& reported, std::int32_t frame, std::ostream& out, const char* prefix)
-{
-    for (; reported < log.calls.size(); ++reported) {
-        const StandInCall& call = log.calls[reported];
-        out << frame << " " << prefix << call.what;
-        if (call.unit.IsValid())
-            out << " unit " << call.unit.value;
-        if (!call.text.empty())
-            out << " \"" << call.text << "\"";
-        if (call.value != 0.0f)
-            out << " " << call.value;
-        out << "\n";
-    }
-}
-
-// Shots and their outcome: each projectile event once, the damage calls, the hits taken, kills
-// and world texts, read from the flying projectiles and the combat and text members' records.
+// Shots and their outcome: each projectile event once, the hits taken, kills and world texts,
+// read from the flying projectiles, the objects' hit points and the texts in the world.
 class ShotWatch
 {
 public:
@@ -293,11 +278,30 @@ public:
                 out << frame << " projectile " << id << " gone\n";
         }
         reported_ = std::move(flying);
-        Report(simulator.GetCombatSimulator().log, combatCalls_, frame, out, "");
+        ReportHits(world, frame, out);
         ReportTexts(world, frame, out);
     }
 
 private:
+    // The hit points each game object lost since the last look ("hurt"), and the objects brought
+    // down to none ("kill", with the definition name).
+    void ReportHits(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        std::map<std::uint32_t, std::int32_t> now;
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+            const auto& object = static_cast<const GameObject&>(*entity);
+            now.emplace(object.id.value, object.hitPoints);
+            const auto before = hitPoints_.find(object.id.value);
+            if (before == hitPoints_.end() || object.hitPoints >= before->second)
+                continue;
+            out << frame << " hurt unit " << object.id.value << " " << before->second - object.hitPoints << "\n";
+            if (object.hitPoints <= 0 && before->second > 0)
+                out << frame << " kill unit " << object.id.value << " \"" << object.GetDefinition().Name.c_str()
+                    << "\"\n";
+        }
+        hitPoints_ = std::move(now);
+    }
+
     // The floating texts spawned since the last look, registered or waiting to join: their look,
     // the unit they follow and their text with its argument.
     void ReportTexts(const World& world, std::int32_t frame, std::ostream& out)
@@ -354,7 +358,8 @@ private:
         return text;
     }
     std::map<std::uint32_t, std::size_t> reported_;
-    std::size_t combatCalls_ = 0;
+    // Hit points of every game object at the last look.
+    std::map<std::uint32_t, std::int32_t> hitPoints_;
     std::uint32_t lastText_ = 0;
 };
 

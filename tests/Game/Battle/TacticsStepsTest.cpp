@@ -87,7 +87,7 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         world.sequenceQueue.clear();
-        standIns->combat->log.calls.clear();
+        world.hitFlashes.clear();
         session.soundRequests.clear();
         Actor& unit = AddUnit(x++, 1, "crew");
         unit.hitPoints = c.hitPoints;
@@ -104,7 +104,8 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
                 shown.push_back(text.text);
         }
         EXPECT_EQ(shown, std::vector<std::string>{c.text});
-        EXPECT_EQ(standIns->combat->log.Count("damage"), c.damageCalls);
+        // A hit through the combat rules flashes the unit.
+        EXPECT_EQ(world.hitFlashes.size(), static_cast<std::size_t>(c.damageCalls));
         ASSERT_EQ(session.soundRequests.size(), 1u);
         EXPECT_EQ(session.soundRequests[0].cue, "sfx_heal");
         EXPECT_FALSE(step->done);
