@@ -63,7 +63,6 @@ public:
     bool hasTacticsUi = true;
     bool refreshActions = false;
     bool refreshLayout = false;
-    StandInLog log;
 };
 
 // A battle member that is built at its own place in the battle's creation order. Reaching it

@@ -398,14 +398,8 @@ void SimulatorScriptBattle::ShowForceMoveHint(const std::string& tutorial, const
     simulator_.GetTutorialSimulator().ShowForceMoveHint(tutorial, point);
 }
 
-BattleHud& SimulatorScriptBattle::GetHud() const
-{
-    return simulator_.GetTacticsController().GetStandIns().hud;
-}
-
 void SimulatorScriptBattle::ShowButtonPrompt(const std::string& action, const std::string& text)
 {
-    GetHud().log.Record("button prompt " + action, {}, text);
     // No time limit, at the strip's own place, with its introduction.
     if (IUserInterface* ui = simulator_.GetUserInterface())
         ui->ShowSinglePromptAt(action, text, 0.0f, fpVector2(), true);
@@ -413,7 +407,6 @@ void SimulatorScriptBattle::ShowButtonPrompt(const std::string& action, const st
 
 void SimulatorScriptBattle::OpenCard(const std::string& card)
 {
-    GetHud().log.Record("open card", {}, card);
     if (IUserInterface* ui = simulator_.GetUserInterface())
         ui->OpenCard(card);
 }
@@ -426,7 +419,6 @@ bool SimulatorScriptBattle::IsCardOpen() const
 
 void SimulatorScriptBattle::ShowBanner(const std::string& banner, const std::string& header, const std::string& text)
 {
-    GetHud().log.Record("banner " + banner, {}, header + "|" + text);
     simulator_.GetTacticsController().GetStandIns().menus.ShowBannerOnInterface(banner, header, text);
 }
 

@@ -25,16 +25,30 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/TileMap.h"
+#include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
 namespace combat_kills_test {
 
-class CombatKillsTest : public TacticsPartsTest
+// Owned ahead of the battle, which keeps a pointer to it.
+struct ScreenHolder
+{
+    ShowingUserInterface screen;
+};
+
+class CombatKillsTest : private ScreenHolder, public TacticsPartsTest
 {
 protected:
     // A room two rows high; units stand on its bottom row, 1.
-    CombatKillsTest() { AddMap({"1111111111", "1111111111"}); }
+    CombatKillsTest() : TacticsPartsTest(&screen) { AddMap({"1111111111", "1111111111"}); }
+
+    std::size_t BannersShown(const std::string& name) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(screen.banners.begin(), screen.banners.end(),
+                          [&](const ShowingUserInterface::Banner& banner) { return banner.name == name; }));
+    }
     ~CombatKillsTest() override { ClearTable<GameObjectDefinition>(); }
 
     CombatSimulator& Combat() { return simulator.GetCombatSimulator(); }
@@ -474,7 +488,7 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
     EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"victory_fanfare"});
     EXPECT_TRUE(session.soundRequests.back().nonPositional);
     Frame();
-    EXPECT_EQ(standIns->hud.log.Count("banner banner_win"), 1);
+    EXPECT_EQ(BannersShown("banner_win"), 1u);
     EXPECT_TRUE(session.musicOverride.empty());
     EXPECT_NEAR(step->musicLevel, 0.55f, 1e-5f);
     Frame();
@@ -484,7 +498,7 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
     EXPECT_TRUE(step->done);
     // Each fired once.
     EXPECT_EQ(SoundsPlayed().size(), 1u);
-    EXPECT_EQ(standIns->hud.log.Count("banner banner_win"), 1);
+    EXPECT_EQ(BannersShown("banner_win"), 1u);
 }
 
 TEST_F(CombatKillsTest, AStrongerShakeOnlyLastsLongerForTheVictory)
