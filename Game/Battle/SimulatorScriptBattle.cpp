@@ -135,7 +135,6 @@ void SimulatorScriptBattle::ForceActivate(Entity::ID object)
     ++interaction.useCount;
     if (!interaction.flag)
         interaction.Active = true;
-    simulator_.GetInteractionSimulator().log.Record("force activate", object);
 }
 
 void SimulatorScriptBattle::SetEnabled(Entity::ID object, bool enabled, bool silent)
@@ -143,8 +142,7 @@ void SimulatorScriptBattle::SetEnabled(Entity::ID object, bool enabled, bool sil
     GameObject* found = GetWorld().registry.GetGameObject(object);
     if (found == nullptr)
         return;
-    found->interaction.Enabled = enabled;
-    simulator_.GetInteractionSimulator().log.Record(enabled ? "enable" : "disable", object, silent ? "silent" : "");
+    simulator_.GetInteractionSimulator().SetEnabled(*found, enabled, silent);
 }
 
 void SimulatorScriptBattle::SetActivationBlock(Entity::ID object, bool block)

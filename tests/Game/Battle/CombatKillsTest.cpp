@@ -27,6 +27,7 @@
 #include "Game/World/TileMap.h"
 #include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
 namespace combat_kills_test {
@@ -165,10 +166,12 @@ TEST_F(CombatKillsTest, ADestroyedDoorStaysOpenAndUnitsBesideADestroyedCoverAimA
     Kind("crate_cover", SmartObjectType::Cover).CollisionType = CollisionType::CoverHard;
     GameObject& door = Spawn("hatch", 1);
     ASSERT_NE(dynamic_cast<Door*>(&door), nullptr);
+    auto doorAnimations = std::make_shared<RecordingMachine>();
+    door.animationMachine = doorAnimations;
     door.interaction.Active = false;
     simulator.GetEntitySimulator().DestroyEntity(door, false);
     EXPECT_TRUE(door.interaction.Active);
-    EXPECT_EQ(standIns->interaction->log.Count("set active"), 1);
+    EXPECT_EQ(doorAnimations->inputs, std::vector<std::string>{"activate"}) << "it opens as a door does";
 
     GameObject& cover = Spawn("crate_cover", 5);
     Actor& beside = AddUnit(4, 1, "crew");
@@ -535,27 +538,30 @@ TEST_F(CombatKillsTest, FindsTheFirstObjectOfALevelNameAndKillAllTakesEveryOther
 
 TEST_F(CombatKillsTest, TakeAllWaitsForThePlayersTurnThenUsesEveryLootObject)
 {
-    Kind("stash").InteractionFunction = InteractionFunction::Loot;
-    Kind("console");
+    GameObjectDefinition& stashKind = Kind("stash");
+    stashKind.InteractionFunction = InteractionFunction::Loot;
+    // Picked up by walking onto it: what the command's use asks for.
+    stashKind.InteractionType = InteractionTriggers::Auto;
+    Kind("console").InteractionType = InteractionTriggers::Auto;
     GameObject& stash = Spawn("stash", 2);
-    Spawn("console", 5);
+    GameObject& console = Spawn("console", 5);
     Actor& raider = AddUnit(8, 1, "raiders");
     Actor& ours = AddUnit(1, 1, "crew");
-    StandInLog& interactions = standIns->interaction->log;
 
     Activate(raider);
     Combat().debug.takeAll = true;
     Frame();
     EXPECT_TRUE(Combat().debug.takeAll);
-    EXPECT_TRUE(interactions.calls.empty());
+    EXPECT_EQ(stash.interaction.useCount, 0);
+    EXPECT_TRUE(world.rewardList.entries.empty());
 
     Activate(ours);
     Frame();
     EXPECT_FALSE(Combat().debug.takeAll);
-    ASSERT_EQ(interactions.calls.size(), 1u);
-    EXPECT_EQ(interactions.calls[0].what, "triggers");
-    EXPECT_EQ(interactions.calls[0].unit, stash.id);
-    EXPECT_EQ(interactions.calls[0].value, 8.0f);
+    EXPECT_EQ(stash.interaction.useCount, 1);
+    EXPECT_EQ(world.rewardList.entries.size(), 1u) << "the stash is taken";
+    EXPECT_NE(stash.destroyState, 0);
+    EXPECT_EQ(console.interaction.useCount, 0) << "not a loot object";
 }
 
 TEST_F(CombatKillsTest, TheNextRoundCountsDownTheTurnsOfObjects)
@@ -628,41 +634,40 @@ TEST_F(CombatKillsTest, EffectKindsActOnDoorsAndOtherObjectsAsTheirKindSays)
         const char* name;
         Post post;
         const char* object;
-        // The interaction call expected, or none.
-        const char* call;
-        const char* text;
-        float value;
+        // A use counted (a forced use), the animations played, and the state after.
+        std::int32_t uses;
+        std::vector<std::string> animations;
+        bool activeAfter;
         bool enabledAfter;
     };
     const Case cases[] = {
-        {"activate", &SequenceSimulator::PostActivateObjectEffect, "crate", "triggers", "activate forced", 7.0f, true},
-        {"disable a door locks it", &SequenceSimulator::PostDisableEffect, "hatch", "set active", "disabled", 0.0f,
+        {"activate", &SequenceSimulator::PostActivateObjectEffect, "crate", 1, {"activate"}, true, true},
+        {"disable a door locks it",
+         &SequenceSimulator::PostDisableEffect,
+         "hatch",
+         0,
+         {"deactivate", "disable"},
+         false,
          false},
-        {"disable another object", &SequenceSimulator::PostDisableEffect, "crate", "triggers", "forced", 7.0f, true},
-        {"unlock a door closes it", &SequenceSimulator::PostUnlockEffect, "hatch", "set active", "", 0.0f, true},
-        {"unlock leaves others alone", &SequenceSimulator::PostUnlockEffect, "crate", nullptr, "", 0.0f, true},
-        {"disable an object silently", &SequenceSimulator::PostDisableObjectEffect, "crate", "set enabled", "silent",
-         0.0f, false},
+        {"disable another object", &SequenceSimulator::PostDisableEffect, "crate", 1, {"deactivate"}, false, true},
+        {"unlock a door closes it", &SequenceSimulator::PostUnlockEffect, "hatch", 0, {"deactivate"}, false, true},
+        {"unlock leaves others alone", &SequenceSimulator::PostUnlockEffect, "crate", 0, {}, true, true},
+        {"disable an object silently", &SequenceSimulator::PostDisableObjectEffect, "crate", 0, {}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandInLog& interactions = standIns->interaction->log;
-        interactions.calls.clear();
         GameObject& object = Spawn(c.object, 4);
+        auto animations = std::make_shared<RecordingMachine>();
+        object.animationMachine = animations;
         object.interaction.Active = true;
+        session.soundRequests.clear();
         SequenceGameObjectEffect* step = (simulator.GetSequenceSimulator().*c.post)(object.id, 1.0f, c.name);
         step->noCamera = true;
         Frame();
         EXPECT_TRUE(step->done);
-        if (c.call == nullptr) {
-            EXPECT_TRUE(interactions.calls.empty());
-        } else {
-            ASSERT_EQ(interactions.calls.size(), 1u);
-            EXPECT_EQ(interactions.calls[0].what, c.call);
-            EXPECT_EQ(interactions.calls[0].unit, object.id);
-            EXPECT_EQ(interactions.calls[0].text, c.text);
-            EXPECT_EQ(interactions.calls[0].value, c.value);
-        }
+        EXPECT_EQ(object.interaction.useCount, c.uses);
+        EXPECT_EQ(animations->inputs, c.animations);
+        EXPECT_EQ(object.interaction.Active, c.activeAfter);
         EXPECT_EQ(object.interaction.Enabled, c.enabledAfter);
         simulator.GetEntitySimulator().DestroyEntityImmediate(object);
         simulator.GetEntitySimulator().ProcessDestroyQueue();

@@ -165,17 +165,21 @@ TEST_F(CombatSimulatorTest, TargetsThatTakeNoHit)
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), solid.id, Damage(4), 0));
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), Entity::ID(9999), Damage(4), 0));
     // An object that reacts to damage runs its interaction instead.
-    standIns->interaction->log.calls.clear();
+    session.soundRequests.clear();
+    const auto refusals = [&] {
+        return std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                             [](const SoundRequest& request) { return request.cue == "interaction_fail"; });
+    };
     GameObject& button = Object([](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Damage; }, 2);
     Actor& shooter = Target({}, "crew");
     HitInfo fromShooter = Hit();
     fromShooter.sourceId = shooter.id;
     DamageResult preview;
     EXPECT_FALSE(Combat().PreviewDamage(0, fromShooter, preview, button.id, Damage(4)));
-    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 0);
+    EXPECT_EQ(refusals(), 0) << "a preview runs nothing";
     EXPECT_FALSE(Combat().ApplyDamage(fromShooter, button.id, Damage(4), 0));
     EXPECT_EQ(button.hitPoints, 10);
-    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 1);
+    EXPECT_EQ(refusals(), 1) << "the button has no function to run: its use is refused aloud";
 
     GameObject& dying = Object({}, 1);
     dying.destroyState = 1;

@@ -30,6 +30,7 @@
 #include "Game/World/TileMap.h"
 #include "tests/Game/Battle/QuietUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
 namespace mission_simulator_test {
@@ -485,7 +486,10 @@ TEST_F(MissionSimulatorTest, DoorRulesLinkAndLockOnlyTheDoorsOfTheTargetsRoom)
         target.OpenDoors = 1;
         target.DisableOpenDoors = false;
         map->Rooms[static_cast<std::size_t>(room) + 1].DoorIds = {static_cast<std::int32_t>(far.id.value)};
-        const std::size_t logged = standIns->interaction->log.calls.size();
+        auto nearAnimations = std::make_shared<RecordingMachine>();
+        auto farAnimations = std::make_shared<RecordingMachine>();
+        near.animationMachine = nearAnimations;
+        far.animationMachine = farAnimations;
 
         Start();
         using Links = std::vector<std::array<std::int32_t, 2>>;
@@ -499,13 +503,10 @@ TEST_F(MissionSimulatorTest, DoorRulesLinkAndLockOnlyTheDoorsOfTheTargetsRoom)
         EXPECT_FALSE(near.interaction.Active);
         EXPECT_EQ(near.interaction.Enabled, !c.lockedRoom);
         EXPECT_TRUE(far.interaction.Enabled);
-        std::vector<std::string> calls;
-        for (std::size_t i = logged; i < standIns->interaction->log.calls.size(); ++i) {
-            const StandInCall& call = standIns->interaction->log.calls[i];
-            if (call.what == "set active" && call.text == "disabled")
-                calls.push_back(call.unit == near.id ? "near" : "other");
-        }
-        EXPECT_EQ(calls, c.lockedRoom ? std::vector<std::string>{"near"} : std::vector<std::string>());
+        // The lock shows on the door.
+        const bool disabled = std::count(nearAnimations->inputs.begin(), nearAnimations->inputs.end(), "disable") > 0;
+        EXPECT_EQ(disabled, c.lockedRoom);
+        EXPECT_TRUE(farAnimations->inputs.empty());
         for (GameObject* object :
              {static_cast<GameObject*>(&crate), static_cast<GameObject*>(&near), static_cast<GameObject*>(&far)})
             simulator.GetEntitySimulator().DestroyEntityImmediate(*object);
@@ -522,7 +523,6 @@ TEST_F(MissionSimulatorTest, ALockedRoomTargetOutsideEveryRoomIsSkipped)
     // Far off every map: no room to look at.
     crate.SetPosition({-5000.0f, -5000.0f});
     Start();
-    EXPECT_EQ(standIns->interaction->log.Count("set active"), 0);
     ASSERT_EQ(world.objectives[0].Targets.size(), 1u);
 }
 

@@ -33,8 +33,7 @@ public:
     {
         return std::any_of(banners.begin(), banners.end(), [&](const Banner& banner) { return banner.name == name; });
     }
-    void ShowSinglePromptAt(const std::string& action, const std::string& text, float, const fpVector2&,
-                            bool) override
+    void ShowSinglePromptAt(const std::string& action, const std::string& text, float, const fpVector2&, bool) override
     {
         promptAction = action;
         promptText = text;

@@ -150,15 +150,10 @@ TEST_F(ScriptBattleMembersTest, InteractionNodesChangeTheObjectAndReachTheIntera
     EXPECT_TRUE(Scripts().NodeEnable(disable));
     EXPECT_TRUE(target.interaction.Enabled);
 
-    const StandInLog& log = simulator->GetInteractionSimulator().log;
-    EXPECT_EQ(log.Count("force activate"), 2);
-    EXPECT_EQ(log.Texts("disable"), std::vector<std::string>{"silent"});
-    EXPECT_EQ(log.Count("enable"), 1);
-
     // A missing target changes nothing and still reports true.
     activate.target = Entity::ID(9999);
     EXPECT_TRUE(Scripts().NodeActivate(activate));
-    EXPECT_EQ(log.Count("force activate"), 2);
+    EXPECT_EQ(target.interaction.useCount, 2);
 }
 
 TEST_F(ScriptBattleMembersTest, ConversationStartsOnAnIdleQueueAndEndsWithItsStep)
