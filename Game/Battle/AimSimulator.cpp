@@ -51,7 +51,6 @@ void AimSimulator::SetTarget(Actor& unit, const fpVector2& point)
     const fpVector2 from = unit.GetCenter();
     unit.targetAimAngle = std::atan2(point.y - from.y, point.x - from.x);
     unit.aimTurning = true;
-    log.Record("target", unit.id);
 }
 
 Projectile* AimSimulator::ShowPreview(Actor& unit)

@@ -77,7 +77,6 @@ public:
     static void AimAtPoint(Actor& unit);
 
     std::int32_t updates = 0;
-    StandInLog log;
 
 private:
     World* world_;

@@ -147,7 +147,7 @@ void AlertSimulator::RunAlertReactions()
         if (definition.OnAlertConversation != "")
             standIns_->conversations->StartConversation(definition.OnAlertConversation.str());
         if (!definition.OnAlertTriggers.empty())
-            standIns_->eventActions->RunActions(definition.OnAlertTriggers, *unit);
+            standIns_->eventActions->RunActions(definition.OnAlertTriggers);
     }
 }
 

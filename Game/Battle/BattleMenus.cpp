@@ -18,7 +18,6 @@ void BattleMenus::ShowBanner(const std::string& name, const std::string& header,
     if (ShowBannerOnInterface(name, header, text) || IsBannerShown(name))
         return;
     banners.push_back({name, header, text, kBannerShowSeconds});
-    log.Record("banner", Entity::ID(), name + " " + header);
 }
 
 bool BattleMenus::ShowBannerOnInterface(const std::string& name, const std::string& header, const std::string& text)
@@ -63,8 +62,6 @@ void BattleMenus::OpenLootMenu(std::shared_ptr<LootList> list, Persistent* campa
         return;
     if (campaign != nullptr && list != nullptr)
         campaign->Stash.Money += static_cast<std::int32_t>(list->TotalAmount());
-    log.Record("loot menu", Entity::ID(), std::string(),
-               list != nullptr ? static_cast<float>(list->entries.size()) : 0.0f);
     lootMenus.push_back(std::move(list));
     Answer(std::move(closed));
 }
@@ -73,7 +70,6 @@ void BattleMenus::OpenMissionSummaryMenu(const MissionSummaryView& view, std::fu
 {
     if (userInterface != nullptr && userInterface->OpenMissionSummaryMenu(view, closed))
         return;
-    log.Record("summary", Entity::ID(), std::string(), static_cast<float>(view.earnedReputation));
     summaries.push_back(view);
     Answer(std::move(closed));
 }
@@ -82,8 +78,6 @@ void BattleMenus::OpenExperienceMenu(const ExperienceView& view, std::function<v
 {
     if (userInterface != nullptr && userInterface->OpenExperienceMenu(view, closed))
         return;
-    log.Record("experience", Entity::ID(), std::string(),
-               static_cast<float>(view.base + view.loot + view.difficultyBonus));
     experienceScreens.push_back(view);
     Answer(std::move(closed));
 }
@@ -92,7 +86,6 @@ void BattleMenus::OpenLootInventory(std::function<void()> madeRoom)
 {
     if (userInterface != nullptr && userInterface->OpenLootInventory(madeRoom))
         return;
-    log.Record("item limit");
     Answer(std::move(madeRoom));
 }
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Battle/StandInLog.h"
-
 namespace qrn {
 
 class EncounterDefinition;
@@ -92,8 +90,6 @@ public:
     std::vector<std::shared_ptr<LootList>> lootMenus;
     std::vector<MissionSummaryView> summaries;
     std::vector<ExperienceView> experienceScreens;
-    // "banner <name>", "loot menu", "summary", "experience", "item limit", in call order.
-    StandInLog log;
 
 private:
     void Answer(std::function<void()> answer);

@@ -55,7 +55,6 @@ std::vector<std::string> StandInLog::Texts(const std::string& what) const
 
 bool BattleHud::SelectAction(World& world, const std::string& name)
 {
-    log.Record("select", Entity::ID(), name);
     Actor* unit = world.GetActiveActor();
     if (unit == nullptr)
         return false;
@@ -95,7 +94,6 @@ bool BattleHud::HandleInput(World& world, const UserInput& input)
     ActionPtr guard = unit->FindAction(kGuardActionName);
     if (guard == nullptr || !guard->IsUsable())
         return false;
-    log.Record("guard", unit->id);
     actionChosen.Raise(unit->id, guard.get());
     return true;
 }

@@ -1,9 +1,6 @@
 #pragma once
-// Small stand-ins for the battle members and HUD pieces that later work builds: the HUD's action events, interaction
-// and abilities, beside the real tactics camera (TacticsCamera.h), combat, world-text, targeting and AI order-planning
-// members. Each records what it was asked (calls made once a frame
-// only count, so a steady frame allocates nothing) and answers from values a test may set. The turn member is the real
-// one (TurnSimulator.h).
+// The battle members the tactics controller holds, each built at its place in the battle's creation order, with the
+// HUD's action events and guard prompt, targeting and the AI's order planner.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -63,7 +60,6 @@ public:
     bool hasTacticsUi = true;
     bool refreshActions = false;
     bool refreshLayout = false;
-    StandInLog log;
 };
 
 // A battle member that is built at its own place in the battle's creation order. Reaching it

@@ -96,7 +96,6 @@ std::int32_t RoundHalfAway(float value)
 
 float CombatSimulator::SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority)
 {
-    log.Record("reinforcements", ship, std::to_string(tier), budget);
     const EncounterDefinition* encounter = world_->encounter.get();
     if (simulator_ == nullptr || encounter == nullptr ||
         std::none_of(encounter->Reinforcements.begin(), encounter->Reinforcements.end(),
@@ -233,7 +232,6 @@ void CombatSimulator::SpawnReinforcement(Entity::ID spawnPoint, const std::vecto
     for (const std::string& name : names) {
         if (ActorDefinition::Find(name) == nullptr)
             continue;
-        log.Record("spawn actor", spawnPoint, name);
         Actor* unit =
             simulator_->GetEntitySimulator().SpawnActor({0, 0}, 0, TileFoot(point->GetTilePosition()), name, true);
         // Placed first to learn whether it climbs, then raised to the ladder top.

@@ -171,13 +171,11 @@ bool CombatSimulator::PreviewDamage(std::uint32_t seed, const HitInfo& hit, Dama
 
 bool CombatSimulator::ApplyDamage(const HitInfo& hit, Entity::ID target, const DamageInfo& damage, std::uint32_t seed)
 {
-    log.Record("damage", target, hit.bodyPart, static_cast<float>(damage.Amount));
     DamageResult result;
     GameObject* object = nullptr;
     if (!ComputeDamage(target, object, damage, hit, seed, false, result))
         return false;
     GameObject& victim = *object;
-    log.Record("hurt", victim.id, result.crit ? "crit" : "", static_cast<float>(result.damage));
     const GameObjectDefinition& definition = victim.GetDefinition();
     Actor* unit = victim.IsActor() ? static_cast<Actor*>(&victim) : nullptr;
     if (unit != nullptr) {
@@ -320,7 +318,6 @@ bool CombatSimulator::CheckKill(GameObject& target, std::int32_t damage, bool ra
 {
     if (target.hitPoints > 0)
         return false;
-    log.Record("kill", target.id, target.GetDefinition().Name.c_str());
     if (target.IsActor() && IsPlayerFaction(*world_, target) && simulator_ != nullptr) {
         TurnSimulator& turns = simulator_->GetTurnSimulator();
         if (ToNumber(turns.saveFrequency) < ToNumber(SaveGameFrequency::AtOnce))

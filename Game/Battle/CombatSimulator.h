@@ -11,7 +11,6 @@
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -107,8 +106,7 @@ public:
 
     // Applies one hit. False when the target takes no hit at all (not found, destroyed,
     // indestructible, shielded, a "damage" interaction object); true otherwise, also at 0 damage.
-    // The seed feeds the crit roll. Every call is recorded in `log` as "damage"; a hit taken also as
-    // "hurt" with the hit points it takes and "crit" as the text of a critical one.
+    // The seed feeds the crit roll.
     bool ApplyDamage(const HitInfo& hit, Entity::ID target, const DamageInfo& damage, std::uint32_t seed);
     // The damage ApplyDamage would compute, with nothing in the battle changed.
     bool PreviewDamage(std::uint32_t seed, const HitInfo& hit, DamageResult& result, Entity::ID target,
@@ -124,19 +122,19 @@ public:
     // a unit and "object_default" for any other object (both must exist).
     static const BodyPartDefinition& FindBodyPartDefinition(const std::string& part, const GameObject& target);
     // At 0 hit points: the player's save is hurried for a player unit, debris flies and the object
-    // is queued for destruction; true then, recorded in `log` as "kill" with the definition name.
+    // is queued for destruction; true then.
     bool CheckKill(GameObject& target, std::int32_t damage, bool radiusDamage, const HitInfo& hit);
     // Rolls the chance on the global generator and applies the modifier to a living unit.
     void ApplyOnHitModifier(mapped_const_string_ref name, GameObject& target, float chance, Actor* source);
 
     // ---- Reinforcements (CombatReinforcements.cpp) ----
     // A wave of the encounter's tier within the budget through the ship's spawn points; returns the
-    // part of the budget spent. Recorded in `log` as "reinforcements" with the tier and the budget.
+    // part of the budget spent.
     float SpawnReinforcements(std::int32_t tier, float budget, Entity::ID ship, std::int32_t priority);
     // The spawn point of the highest priority nearest to the position; none when there is none.
     Entity::ID FindReinforcementSpawn(const fpVector2& position);
-    // One group of units through the spawn point, each recorded as "spawn actor"; they wait in the
-    // pending entities. Unless the point's tile is free, a "spawn" step shows their arrival.
+    // One group of units through the spawn point; they wait in the pending entities. Unless the
+    // point's tile is free, a "spawn" step shows their arrival.
     void SpawnReinforcement(Entity::ID spawnPoint, const std::vector<std::string>& names);
     // A single unit made ready for the fight at the position, registered at once; null when the
     // definition is unknown. Without `mayAct` it gets no action points this turn.
@@ -151,7 +149,6 @@ public:
     // Debug switch: player-faction targets take no hit.
     bool invincible = false;
     CombatDebugSwitches debug;
-    StandInLog log;
 
 private:
     // ---- Per-frame work (CombatUpdate.cpp) ----

@@ -217,7 +217,6 @@ void CombatSimulator::UpdateVictory(SequenceVictory& step, float dt)
         const std::string header = step.bannerHeader.empty() ? std::string() : Localize(step.bannerHeader);
         const std::string text = step.bannerText.empty() ? std::string() : Localize(step.bannerText);
         BattleStandIns& standIns = simulator_->GetTacticsController().GetStandIns();
-        standIns.hud.log.Record("banner " + step.bannerName, {}, header + "|" + text);
         standIns.menus.ShowBannerOnInterface(step.bannerName, header, text);
     }
     if (step.musicTime > 0.0f) {

@@ -329,7 +329,6 @@ void EvacuationSimulator::OnConfirm(std::int32_t answer)
     }
     BattleMenus& menus = simulator_->GetTacticsController().GetStandIns().menus;
     menus.ClearBanners();
-    log.Record("turn panel");
     if (IUserInterface* ui = simulator_->GetUserInterface())
         ui->ShowTurn(std::string());
     simulator_->GetTurnSimulator().ResetAlarm();
@@ -401,7 +400,6 @@ void EvacuationSimulator::Undock(SequenceEvac& step)
     encounter.LeaveEncounter(false);
     if (ship == nullptr) {
         // No ship to fly away: the mission still ends, and nothing waits for a flight.
-        log.Record("no encounter ship");
         step.state = EvacState::State5;
         return;
     }
@@ -490,7 +488,6 @@ void EvacuationSimulator::PlaceCrewOnShip(SequenceEvac& step, TileMap& ship)
         LogLine(LogCategory::Definitions, LogHandler::LevelWarning,
                 "Patchsets: the evacuation patch of " + name + " has no crew positions; the crew stands at " +
                     (ship.PlayerStartPosition.IsFinite() ? "its player start" : "its dock tile"));
-        log.Record("no spawn cells", ship.id);
     }
     std::vector<Actor*> crew;
     simulator_->GetCrewSimulator().CollectCrewActors(crew);
@@ -558,7 +555,6 @@ void EvacuationSimulator::End(SequenceEvac& step)
     step.focus = simulator_->GetTacticsCamera().GetActorFocusPoint(leader);
     if (!simulator_->GetTacticsController().AreUnitsSettled())
         return;
-    log.Record("settle crew");
     simulator_->GetCrewSimulator().SettleCrew();
     bool talking = false;
     const EncounterDefinition* encounter = EncounterDefinition::Find(step.name);
@@ -589,7 +585,6 @@ void EvacuationSimulator::FinishEvacuation()
     crewMembers.CollectCrewActors(crew);
     for (Actor* unit : crew) {
         if (unit->id != world_->playerActorId) {
-            log.Record("stow", unit->id);
             crewMembers.StowCrewMember(*unit);
             unit->talkedTo = false;
         }

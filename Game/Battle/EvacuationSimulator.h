@@ -9,7 +9,6 @@
 
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -80,10 +79,6 @@ public:
     const DebugCommandKey evacMaxKey{DebugKeyKind::Command, "game", "evacMax"};
     bool evacRequested = false;
     bool evacMaxRequested = false;
-
-    // What the members not built yet were asked: the turn panel cleared, the crew settled and
-    // stowed, and what the evacuation had to patch up.
-    StandInLog log;
 
 private:
     void RunDebugRequests();

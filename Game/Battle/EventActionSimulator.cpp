@@ -57,21 +57,14 @@ std::string LocalizeOrEmpty(const mapped_const_string_ref& key)
 void EventActionSimulator::RunActions(const std::vector<EventAction>& actions)
 {
     for (const EventAction& action : actions)
-        Run(action, Entity::ID());
+        Run(action);
 }
 
-void EventActionSimulator::RunActions(const std::vector<EventAction>& actions, Actor& unit)
-{
-    for (const EventAction& action : actions)
-        Run(action, unit.id);
-}
-
-void EventActionSimulator::Run(const EventAction& action, Entity::ID unit)
+void EventActionSimulator::Run(const EventAction& action)
 {
     // A save or a test may carry a kind no list has.
     if (!IsDeclared(action.type))
         return;
-    log.Record("run", unit, WordOf(action.type));
     if (RunAtOnce(action))
         return;
     if (action.instant)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Definitions/Base/EventAction.h"
 
 namespace qrn {
@@ -32,10 +31,8 @@ public:
     EventActionSimulator(const EventActionSimulator&) = delete;
     EventActionSimulator& operator=(const EventActionSimulator&) = delete;
 
-    // The list in order; each entry is recorded in `log` as "run" with its kind's word.
+    // The list in order.
     void RunActions(const std::vector<EventAction>& actions);
-    // A unit's trigger list (its alert triggers): as above, recorded with the unit.
-    void RunActions(const std::vector<EventAction>& actions, Actor& unit);
     // The effect of a queued kind, and of "DisableObject" marked "Instant"; the kinds that always
     // act at once do nothing here.
     void RunAction(const EventAction& action);
@@ -46,10 +43,9 @@ public:
     const ShapeObject* FindMarker(const std::string& name) const;
 
     std::vector<DelayedEffect> delayedEffects;
-    StandInLog log;
 
 private:
-    void Run(const EventAction& action, Entity::ID unit);
+    void Run(const EventAction& action);
     // The kinds that act (or post their steps) whatever "Instant" says; false for the others.
     bool RunAtOnce(const EventAction& action);
     void SpawnReinforcements(const EventAction& action);

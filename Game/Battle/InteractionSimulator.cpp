@@ -124,11 +124,6 @@ bool InteractionSimulator::CanInteract(Entity::ID user, Entity::ID target, std::
 bool InteractionSimulator::CanInteract(Actor* user, GameObject& object, std::int32_t triggers, bool activate,
                                        bool checkOnly, bool force)
 {
-    std::string flags = activate ? "activate" : "";
-    if (force)
-        flags += flags.empty() ? "forced" : " forced";
-    log.Record(checkOnly ? "test triggers" : "triggers", object.id, flags, static_cast<float>(triggers));
-
     const GameObjectDefinition& definition = object.GetDefinition();
     InteractionState& state = object.interaction;
     if (!force) {
@@ -214,7 +209,6 @@ bool InteractionSimulator::FindInteractableAt(Actor& unit, bool activate)
 
 void InteractionSimulator::SetEnabled(GameObject& object, bool enabled, bool silent)
 {
-    log.Record("set enabled", object.id, silent ? "silent" : "", enabled ? 1.0f : 0.0f);
     const GameObjectDefinition& definition = object.GetDefinition();
     object.interaction.Enabled = enabled;
     if (!object.interaction.Active)
@@ -234,7 +228,6 @@ bool InteractionSimulator::SetActive(GameObject& object, bool active, bool disab
     const bool enabled = !disabled;
     if (active == state.Active && enabled == state.Enabled)
         return state.Active;
-    log.Record("set active", object.id, disabled ? "disabled" : "", active ? 1.0f : 0.0f);
     const GameObjectDefinition& definition = object.GetDefinition();
     if (active || enabled) {
         if (!state.Active && !state.Enabled)

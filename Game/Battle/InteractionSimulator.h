@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -71,8 +70,6 @@ public:
     // The confirmation texts of an item for the player's money and reputation.
     static ShopOffer ComposeShopOffer(std::int32_t price, std::int32_t reputationNeeded, std::int32_t reputation,
                                       std::int32_t money);
-
-    StandInLog log;
 
 private:
     bool OnButton(GameObject& object, Entity::ID user, bool activate, bool checkOnly);

@@ -135,7 +135,6 @@ void SimulatorScriptBattle::ForceActivate(Entity::ID object)
     ++interaction.useCount;
     if (!interaction.flag)
         interaction.Active = true;
-    simulator_.GetInteractionSimulator().log.Record("force activate", object);
 }
 
 void SimulatorScriptBattle::SetEnabled(Entity::ID object, bool enabled, bool silent)
@@ -143,8 +142,7 @@ void SimulatorScriptBattle::SetEnabled(Entity::ID object, bool enabled, bool sil
     GameObject* found = GetWorld().registry.GetGameObject(object);
     if (found == nullptr)
         return;
-    found->interaction.Enabled = enabled;
-    simulator_.GetInteractionSimulator().log.Record(enabled ? "enable" : "disable", object, silent ? "silent" : "");
+    simulator_.GetInteractionSimulator().SetEnabled(*found, enabled, silent);
 }
 
 void SimulatorScriptBattle::SetActivationBlock(Entity::ID object, bool block)
@@ -398,14 +396,8 @@ void SimulatorScriptBattle::ShowForceMoveHint(const std::string& tutorial, const
     simulator_.GetTutorialSimulator().ShowForceMoveHint(tutorial, point);
 }
 
-BattleHud& SimulatorScriptBattle::GetHud() const
-{
-    return simulator_.GetTacticsController().GetStandIns().hud;
-}
-
 void SimulatorScriptBattle::ShowButtonPrompt(const std::string& action, const std::string& text)
 {
-    GetHud().log.Record("button prompt " + action, {}, text);
     // No time limit, at the strip's own place, with its introduction.
     if (IUserInterface* ui = simulator_.GetUserInterface())
         ui->ShowSinglePromptAt(action, text, 0.0f, fpVector2(), true);
@@ -413,7 +405,6 @@ void SimulatorScriptBattle::ShowButtonPrompt(const std::string& action, const st
 
 void SimulatorScriptBattle::OpenCard(const std::string& card)
 {
-    GetHud().log.Record("open card", {}, card);
     if (IUserInterface* ui = simulator_.GetUserInterface())
         ui->OpenCard(card);
 }
@@ -426,7 +417,6 @@ bool SimulatorScriptBattle::IsCardOpen() const
 
 void SimulatorScriptBattle::ShowBanner(const std::string& banner, const std::string& header, const std::string& text)
 {
-    GetHud().log.Record("banner " + banner, {}, header + "|" + text);
     simulator_.GetTacticsController().GetStandIns().menus.ShowBannerOnInterface(banner, header, text);
 }
 

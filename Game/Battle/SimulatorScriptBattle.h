@@ -127,7 +127,6 @@ public:
 
 private:
     World& GetWorld() const;
-    BattleHud& GetHud() const;
 
     Simulator& simulator_;
     ScriptSimulator scripts_{*this};

@@ -54,7 +54,6 @@ WorldText* WorldTextSimulator::SpawnAbove(GameObject& unit, const std::string& d
 Entity::ID WorldTextSimulator::ShowActorWorldText(GameObject& unit, const std::string& definition,
                                                   const std::string& text)
 {
-    log.Record(definition, unit.id, text);
     WorldText* made = SpawnAbove(unit, definition);
     if (made == nullptr)
         return Entity::ID();
@@ -65,7 +64,6 @@ Entity::ID WorldTextSimulator::ShowActorWorldText(GameObject& unit, const std::s
 Entity::ID WorldTextSimulator::ShowActorWorldTextFormatted(GameObject& unit, const std::string& definition,
                                                            const std::string& text, const std::string& argument)
 {
-    log.Record(definition, unit.id, text + " " + argument);
     WorldText* made = SpawnAbove(unit, definition);
     if (made == nullptr)
         return Entity::ID();
@@ -76,7 +74,6 @@ Entity::ID WorldTextSimulator::ShowActorWorldTextFormatted(GameObject& unit, con
 
 Entity::ID WorldTextSimulator::ShowActorWorldTextDefault(GameObject& unit, const std::string& definition)
 {
-    log.Record(definition, unit.id);
     WorldText* made = SpawnAbove(unit, definition);
     return made != nullptr ? made->id : Entity::ID();
 }
@@ -84,7 +81,6 @@ Entity::ID WorldTextSimulator::ShowActorWorldTextDefault(GameObject& unit, const
 Entity::ID WorldTextSimulator::SpawnFormatted(const fpVector2& position, const std::string& definition,
                                               const std::string& text, const std::string& argument)
 {
-    log.Record(definition, Entity::ID(), text + " " + argument);
     if (simulator_ == nullptr)
         return Entity::ID();
     if (FindLook(definition) == nullptr)

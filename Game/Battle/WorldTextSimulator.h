@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -26,16 +25,16 @@ public:
     static constexpr float kPushApartMinShareX = 0.5f;
     static constexpr float kPushApartShareY = 0.5f;
 
-    // Without a Simulator nothing is spawned or destroyed (the calls are still recorded in `log`).
+    // Without a Simulator nothing is spawned or destroyed.
     explicit WorldTextSimulator(World& world, Simulator* simulator = nullptr);
 
     // Object timers count down; texts wait, follow, scale, push apart and expire.
     void Update(const FrameTime& frame);
 
     // A text above the unit; none when the unit's queued texts wait longer than the definition's
-    // "IgnoreWhenOver". Recorded in `log` under the definition name with the text.
+    // "IgnoreWhenOver".
     Entity::ID ShowActorWorldText(GameObject& unit, const std::string& definition, const std::string& text);
-    // With a format argument; recorded as the text, a space and the argument.
+    // With a format argument.
     Entity::ID ShowActorWorldTextFormatted(GameObject& unit, const std::string& definition, const std::string& text,
                                            const std::string& argument);
     // The definition's own text.
@@ -46,8 +45,6 @@ public:
 
     // The top centre of the object's bounds, where its texts appear.
     static fpVector2 GetTextAnchor(const GameObject& object);
-
-    StandInLog log;
 
 private:
     // Null for an unknown name, which is logged once.

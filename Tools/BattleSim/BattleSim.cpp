@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -33,12 +34,12 @@
 #include "Game/Battle/Game.h"
 #include "Game/Battle/GameContext.h"
 #include "Game/Battle/GameEvents.h"
+#include "Game/Battle/LootList.h"
 #include "Game/Battle/NullPresentation.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Battle/WorldTextSimulator.h"
 #include "Game/Definitions/Base/Constants.h"
@@ -54,9 +55,11 @@
 #include "Game/Persistence/QuestLog.h"
 #include "Game/Rules/PerkFactory.h"
 #include "Game/World/Actor.h"
+#include "Game/World/GameObject.h"
 #include "Game/World/Projectile.h"
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
+#include "Game/World/WorldText.h"
 
 namespace qrn {
 
@@ -250,24 +253,8 @@ private:
     std::map<std::uint32_t, Phase> phases_;
 };
 
-// The calls of a stand-in's record not yet reported, one line each.
-void Report(const StandInLog& log, std::size_t& reported, std::int32_t frame, std::ostream& out, const char* prefix)
-{
-    for (; reported < log.calls.size(); ++reported) {
-        const StandInCall& call = log.calls[reported];
-        out << frame << " " << prefix << call.what;
-        if (call.unit.IsValid())
-            out << " unit " << call.unit.value;
-        if (!call.text.empty())
-            out << " \"" << call.text << "\"";
-        if (call.value != 0.0f)
-            out << " " << call.value;
-        out << "\n";
-    }
-}
-
-// Shots and their outcome: each projectile event once, the damage calls, the hits taken, kills
-// and world texts, read from the flying projectiles and the combat and text members' records.
+// Shots and their outcome: each projectile event once, the hits taken, kills and world texts,
+// read from the flying projectiles, the objects' hit points and the texts in the world.
 class ShotWatch
 {
 public:
@@ -291,11 +278,57 @@ public:
                 out << frame << " projectile " << id << " gone\n";
         }
         reported_ = std::move(flying);
-        Report(simulator.GetCombatSimulator().log, combatCalls_, frame, out, "");
-        Report(simulator.GetWorldTextSimulator().log, textCalls_, frame, out, "world text ");
+        ReportHits(world, frame, out);
+        ReportTexts(world, frame, out);
     }
 
 private:
+    // The hit points each game object lost since the last look ("hurt"), and the objects brought
+    // down to none ("kill", with the definition name).
+    void ReportHits(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        std::map<std::uint32_t, std::int32_t> now;
+        for (const auto& [id, entity] : world.registry.View(EntityType::GameObject)) {
+            const auto& object = static_cast<const GameObject&>(*entity);
+            now.emplace(object.id.value, object.hitPoints);
+            const auto before = hitPoints_.find(object.id.value);
+            if (before == hitPoints_.end() || object.hitPoints >= before->second)
+                continue;
+            out << frame << " hurt unit " << object.id.value << " " << before->second - object.hitPoints << "\n";
+            if (object.hitPoints <= 0 && before->second > 0)
+                out << frame << " kill unit " << object.id.value << " \"" << object.GetDefinition().Name.c_str()
+                    << "\"\n";
+        }
+        hitPoints_ = std::move(now);
+    }
+
+    // The floating texts spawned since the last look, registered or waiting to join: their look,
+    // the unit they follow and their text with its argument.
+    void ReportTexts(const World& world, std::int32_t frame, std::ostream& out)
+    {
+        std::vector<const WorldText*> texts;
+        const auto take = [&](const Entity& entity) {
+            if (entity.type == EntityType::WorldText && entity.id.value > lastText_)
+                texts.push_back(static_cast<const WorldText*>(&entity));
+        };
+        for (const auto& [id, entity] : world.registry.View(EntityType::WorldText))
+            take(*entity);
+        for (const Entity* entity : world.pendingAddQueue)
+            take(*entity);
+        std::sort(texts.begin(), texts.end(),
+                  [](const WorldText* a, const WorldText* b) { return a->id.value < b->id.value; });
+        for (const WorldText* text : texts) {
+            out << frame << " world text " << text->GetDefinition().Name.c_str();
+            if (text->attachedId.IsValid())
+                out << " unit " << text->attachedId.value;
+            const std::string shown = text->argument.empty() ? text->text : text->text + " " + text->argument;
+            if (!shown.empty())
+                out << " \"" << shown << "\"";
+            out << "\n";
+            lastText_ = text->id.value;
+        }
+    }
+
     static std::string Describe(const World& world, const Projectile& projectile, const ProjectileHitEvent& event)
     {
         switch (event.kind) {
@@ -325,8 +358,9 @@ private:
         return text;
     }
     std::map<std::uint32_t, std::size_t> reported_;
-    std::size_t combatCalls_ = 0;
-    std::size_t textCalls_ = 0;
+    // Hit points of every game object at the last look.
+    std::map<std::uint32_t, std::int32_t> hitPoints_;
+    std::uint32_t lastText_ = 0;
 };
 
 // Looks at the queue at every step of the battle, since a step may be posted and run in one frame.
@@ -393,11 +427,44 @@ public:
         if (rewardsDue_ && world.encounter == nullptr)
             out << frame << " rewards\n";
         rewardsDue_ = rewardsDue;
-        Report(game.GetSimulator().GetTacticsController().GetStandIns().menus.log, menuCalls_, frame, out, "");
+        ReportMenus(game.GetSimulator().GetTacticsController().GetStandIns().menus, frame, out);
         ReportCompleted(world, frame, out);
     }
 
 private:
+    // The banners that joined the headless queue, and the mission menus opened in it, with the
+    // loot menu's entries, the summary's earned reputation and the experience screen's total.
+    void ReportMenus(const BattleMenus& menus, std::int32_t frame, std::ostream& out)
+    {
+        std::set<std::string> queued;
+        for (const ShownBanner& banner : menus.banners) {
+            queued.insert(banner.name);
+            if (!banners_.contains(banner.name))
+                out << frame << " banner \"" << banner.name << " " << banner.header << "\"\n";
+        }
+        banners_ = std::move(queued);
+        for (; lootMenus_ < menus.lootMenus.size(); ++lootMenus_) {
+            const auto& list = menus.lootMenus[lootMenus_];
+            out << frame << " loot menu";
+            if (list != nullptr && !list->entries.empty())
+                out << " " << list->entries.size();
+            out << "\n";
+        }
+        for (; summaries_ < menus.summaries.size(); ++summaries_) {
+            out << frame << " summary";
+            if (const std::int32_t earned = menus.summaries[summaries_].earnedReputation; earned != 0)
+                out << " " << earned;
+            out << "\n";
+        }
+        for (; experienceScreens_ < menus.experienceScreens.size(); ++experienceScreens_) {
+            const ExperienceView& view = menus.experienceScreens[experienceScreens_];
+            out << frame << " experience";
+            if (const std::int32_t total = view.base + view.loot + view.difficultyBonus; total != 0)
+                out << " " << total;
+            out << "\n";
+        }
+    }
+
     // Each encounter record once when it becomes completed.
     void ReportCompleted(const World& world, std::int32_t frame, std::ostream& out)
     {
@@ -409,7 +476,10 @@ private:
     }
 
     bool rewardsDue_ = false;
-    std::size_t menuCalls_ = 0;
+    std::set<std::string> banners_;
+    std::size_t lootMenus_ = 0;
+    std::size_t summaries_ = 0;
+    std::size_t experienceScreens_ = 0;
     std::set<std::string> completed_;
     bool busy_ = false;
     bool docked_ = false;

@@ -208,8 +208,6 @@ void TacticsCamera::EndOverrideIfIdle()
 
 void TacticsCamera::ReleaseActorFocus(const Actor& unit)
 {
-    // The turn's members are checked for asking, whatever the unit's tiles say.
-    log.Record("release focus", unit.id);
     if (simulator != nullptr && !simulator->GetTacticsController().CheckActorTiles(unit))
         return;
     ReleaseActorFocus();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "Framework/Code/Common/Core/Geometry.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Definitions/Battle/GameObjectTypes.h"
 #include "Game/Presentation/Camera/CameraController.h"
 #include "Game/Presentation/Camera/CameraOwner.h"
@@ -59,8 +58,6 @@ public:
     float GetStepTimer() const { return stepTimer_; }
     // The step's runner starts the timer over (a new camera target, a new stage of the step).
     void ResetStepTimer() { stepTimer_ = 0.0f; }
-
-    StandInLog log;
 
     // ---- The full camera (TacticsCamera.cpp) ----
     // Extra seconds are added to the slow motion's length.

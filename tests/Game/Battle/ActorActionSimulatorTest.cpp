@@ -5,6 +5,7 @@
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Definitions/Battle/PerkDefinition.h"
 #include "Game/Rules/PerkKinds.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -311,17 +312,18 @@ TEST_F(ActorActionSimulatorTest, CanActWhileRoamingWithNothingLeft)
 // Triggering an unusable action shows its reason above the unit and nothing else.
 TEST_F(ActorActionSimulatorTest, UnusableTriggerShowsItsReason)
 {
+    TextLooks looks{"interact_failed"};
     Actor& unit = Spawn("crewman");
     Activate(unit);
     const ActionPtr attack = unit.FindAction("attack");
     attack->available = false;
     attack->reason = "no line of fire";
     Actions().TriggerAction(unit.id, attack.get());
-    EXPECT_EQ(StandIns().worldTexts->log.Texts("interact_failed"), std::vector<std::string>{"no line of fire"});
+    EXPECT_EQ(ShownTexts(world, "interact_failed"), std::vector<std::string>{"no line of fire"});
     EXPECT_EQ(unit.currentAction, nullptr);
     attack->reason.clear();
     Actions().TriggerAction(unit.id, attack.get());
-    EXPECT_EQ(StandIns().worldTexts->log.Count("interact_failed"), 1);
+    EXPECT_EQ(ShownTexts(world, "interact_failed").size(), 1u);
     // Usable: selected and triggered.
     attack->available = true;
     Actions().TriggerAction(unit.id, attack.get());

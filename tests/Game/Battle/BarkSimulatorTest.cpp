@@ -9,6 +9,7 @@
 #include "Game/Definitions/Base/BarkDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -64,7 +65,7 @@ protected:
     }
 
     // The texts spoken so far.
-    std::vector<std::string> Spoken() const { return standIns->worldTexts->log.Texts("speak_bark"); }
+    std::vector<std::string> Spoken() const { return test::ShownTexts(world, "speak_bark"); }
 
     TileMap* map = nullptr;
     BarkSimulator* barks = nullptr;
@@ -165,10 +166,13 @@ TEST_F(BarkSimulatorTest, ABarkIsRefusedWhileTheUnitsLastBarkTextIsShown)
     barks->RequestBark(unit, "damaged_heavy");
     EXPECT_EQ(Spoken().size(), 1u);
     // Once the text is gone the unit speaks again.
+    const Entity::ID first = unit.barkTextId;
     entities.DestroyEntity(*text, true);
     entities.ProcessDestroyQueue();
+    ASSERT_TRUE(Spoken().empty());
     barks->RequestBark(unit, "damaged_heavy");
-    EXPECT_EQ(Spoken().size(), 2u);
+    EXPECT_EQ(Spoken(), std::vector<std::string>{"argh"});
+    EXPECT_NE(unit.barkTextId, first);
 }
 
 TEST_F(BarkSimulatorTest, DamageChoosesTheEventByTheShareOfHitPoints)

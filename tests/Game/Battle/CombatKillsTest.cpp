@@ -25,26 +25,34 @@
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
 #include "Game/World/TileMap.h"
+#include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
 namespace combat_kills_test {
 
-class CombatKillsTest : public TacticsPartsTest
+// Owned ahead of the battle, which keeps a pointer to it.
+struct ScreenHolder
+{
+    ShowingUserInterface screen;
+};
+
+class CombatKillsTest : private ScreenHolder, public TacticsPartsTest
 {
 protected:
     // A room two rows high; units stand on its bottom row, 1.
-    CombatKillsTest() { AddMap({"1111111111", "1111111111"}); }
+    CombatKillsTest() : TacticsPartsTest(&screen) { AddMap({"1111111111", "1111111111"}); }
+
+    std::size_t BannersShown(const std::string& name) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(screen.banners.begin(), screen.banners.end(),
+                          [&](const ShowingUserInterface::Banner& banner) { return banner.name == name; }));
+    }
     ~CombatKillsTest() override { ClearTable<GameObjectDefinition>(); }
 
     CombatSimulator& Combat() { return simulator.GetCombatSimulator(); }
-
-    static EventAction Action(EventType type)
-    {
-        EventAction action;
-        action.type = type;
-        return action;
-    }
 
     // A definition of the table that the test fills in; a box one tile wide, half a tile high.
     static GameObjectDefinition& Kind(const std::string& name, SmartObjectType type = SmartObjectType::None)
@@ -74,7 +82,6 @@ protected:
     }
 
     StandInLog& Missions() { return simulator.GetMissionSimulator().log; }
-    StandInLog& Events() { return standIns->eventActions->log; }
 
     std::vector<std::string> SoundsPlayed() const
     {
@@ -122,11 +129,11 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
         {"a suppressed focus", false, true, 1, 0},
     };
     GameObjectDefinition& barrel = Kind("barrel");
-    barrel.OnDeathTriggers.push_back(Action(EventType::TriggerAlarm));
+    barrel.OnDeathTriggers.push_back(CueAction("barrel_died"));
     barrel.FocusCameraOnHitPriority = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Events().calls.clear();
+        session.soundRequests.clear();
         Missions().calls.clear();
         world.sequenceQueue.clear();
         GameObject& object = Spawn("barrel", 4);
@@ -134,7 +141,7 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
         simulator.GetEntitySimulator().DestroyEntity(object, c.immediate);
 
         EXPECT_TRUE(simulator.GetLocomotionSimulator().IsRangeDirty());
-        EXPECT_EQ(Events().Texts("run"), std::vector<std::string>(c.runs, "TriggerAlarm"));
+        EXPECT_EQ(Cues(), std::vector<std::string>(c.runs, "barrel_died"));
         // The camera frames the destruction as a kill: its priority raised by 10.
         const SequenceHurt* hurt = FindActiveHurtStep(world.sequenceQueue);
         EXPECT_EQ(hurt != nullptr ? 1 : 0, c.focuses);
@@ -159,10 +166,12 @@ TEST_F(CombatKillsTest, ADestroyedDoorStaysOpenAndUnitsBesideADestroyedCoverAimA
     Kind("crate_cover", SmartObjectType::Cover).CollisionType = CollisionType::CoverHard;
     GameObject& door = Spawn("hatch", 1);
     ASSERT_NE(dynamic_cast<Door*>(&door), nullptr);
+    auto doorAnimations = std::make_shared<RecordingMachine>();
+    door.animationMachine = doorAnimations;
     door.interaction.Active = false;
     simulator.GetEntitySimulator().DestroyEntity(door, false);
     EXPECT_TRUE(door.interaction.Active);
-    EXPECT_EQ(standIns->interaction->log.Count("set active"), 1);
+    EXPECT_EQ(doorAnimations->inputs, std::vector<std::string>{"activate"}) << "it opens as a door does";
 
     GameObject& cover = Spawn("crate_cover", 5);
     Actor& beside = AddUnit(4, 1, "crew");
@@ -210,27 +219,27 @@ TEST_F(CombatKillsTest, HitpointTriggersRunOnceEachAsTheHealthFallsAndOnlyWhileT
 {
     GameObjectDefinition& tank = Kind("tank");
     tank.HitPoints = 100;
-    tank.HitpointTriggers.push_back({{Action(EventType::TriggerAlarm)}, 0.75f});
-    tank.HitpointTriggers.push_back({{Action(EventType::StopAlarm)}, 0.25f});
+    tank.HitpointTriggers.push_back({{CueAction("tank_dented")}, 0.75f});
+    tank.HitpointTriggers.push_back({{CueAction("tank_failing")}, 0.25f});
     GameObject& object = Spawn("tank", 4);
 
     Frame();
-    EXPECT_TRUE(Events().Texts("run").empty());
+    EXPECT_TRUE(Cues().empty());
 
     object.hitPoints = 60;
     Sequence* wait = simulator.GetSequenceSimulator().PostWait(1.0f, Entity::ID(), "busy");
     Frame();
-    EXPECT_TRUE(Events().Texts("run").empty());
+    EXPECT_TRUE(Cues().empty());
 
     wait->done = true;
     Frame();
     Frame();
-    EXPECT_EQ(Events().Texts("run"), std::vector<std::string>{"TriggerAlarm"});
+    EXPECT_EQ(Cues(), std::vector<std::string>{"tank_dented"});
 
     object.hitPoints = 20;
     Frame();
     Frame();
-    EXPECT_EQ(Events().Texts("run"), (std::vector<std::string>{"TriggerAlarm", "StopAlarm"}));
+    EXPECT_EQ(Cues(), (std::vector<std::string>{"tank_dented", "tank_failing"}));
     EXPECT_EQ(object.hitpointTriggersFired, 2);
 }
 
@@ -482,7 +491,7 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
     EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"victory_fanfare"});
     EXPECT_TRUE(session.soundRequests.back().nonPositional);
     Frame();
-    EXPECT_EQ(standIns->hud.log.Count("banner banner_win"), 1);
+    EXPECT_EQ(BannersShown("banner_win"), 1u);
     EXPECT_TRUE(session.musicOverride.empty());
     EXPECT_NEAR(step->musicLevel, 0.55f, 1e-5f);
     Frame();
@@ -492,7 +501,7 @@ TEST_F(CombatKillsTest, VictoryShakesPlaysTheFanfareShowsTheBannerAndTurnsTheMus
     EXPECT_TRUE(step->done);
     // Each fired once.
     EXPECT_EQ(SoundsPlayed().size(), 1u);
-    EXPECT_EQ(standIns->hud.log.Count("banner banner_win"), 1);
+    EXPECT_EQ(BannersShown("banner_win"), 1u);
 }
 
 TEST_F(CombatKillsTest, AStrongerShakeOnlyLastsLongerForTheVictory)
@@ -529,27 +538,30 @@ TEST_F(CombatKillsTest, FindsTheFirstObjectOfALevelNameAndKillAllTakesEveryOther
 
 TEST_F(CombatKillsTest, TakeAllWaitsForThePlayersTurnThenUsesEveryLootObject)
 {
-    Kind("stash").InteractionFunction = InteractionFunction::Loot;
-    Kind("console");
+    GameObjectDefinition& stashKind = Kind("stash");
+    stashKind.InteractionFunction = InteractionFunction::Loot;
+    // Picked up by walking onto it: what the command's use asks for.
+    stashKind.InteractionType = InteractionTriggers::Auto;
+    Kind("console").InteractionType = InteractionTriggers::Auto;
     GameObject& stash = Spawn("stash", 2);
-    Spawn("console", 5);
+    GameObject& console = Spawn("console", 5);
     Actor& raider = AddUnit(8, 1, "raiders");
     Actor& ours = AddUnit(1, 1, "crew");
-    StandInLog& interactions = standIns->interaction->log;
 
     Activate(raider);
     Combat().debug.takeAll = true;
     Frame();
     EXPECT_TRUE(Combat().debug.takeAll);
-    EXPECT_TRUE(interactions.calls.empty());
+    EXPECT_EQ(stash.interaction.useCount, 0);
+    EXPECT_TRUE(world.rewardList.entries.empty());
 
     Activate(ours);
     Frame();
     EXPECT_FALSE(Combat().debug.takeAll);
-    ASSERT_EQ(interactions.calls.size(), 1u);
-    EXPECT_EQ(interactions.calls[0].what, "triggers");
-    EXPECT_EQ(interactions.calls[0].unit, stash.id);
-    EXPECT_EQ(interactions.calls[0].value, 8.0f);
+    EXPECT_EQ(stash.interaction.useCount, 1);
+    EXPECT_EQ(world.rewardList.entries.size(), 1u) << "the stash is taken";
+    EXPECT_NE(stash.destroyState, 0);
+    EXPECT_EQ(console.interaction.useCount, 0) << "not a loot object";
 }
 
 TEST_F(CombatKillsTest, TheNextRoundCountsDownTheTurnsOfObjects)
@@ -622,41 +634,40 @@ TEST_F(CombatKillsTest, EffectKindsActOnDoorsAndOtherObjectsAsTheirKindSays)
         const char* name;
         Post post;
         const char* object;
-        // The interaction call expected, or none.
-        const char* call;
-        const char* text;
-        float value;
+        // A use counted (a forced use), the animations played, and the state after.
+        std::int32_t uses;
+        std::vector<std::string> animations;
+        bool activeAfter;
         bool enabledAfter;
     };
     const Case cases[] = {
-        {"activate", &SequenceSimulator::PostActivateObjectEffect, "crate", "triggers", "activate forced", 7.0f, true},
-        {"disable a door locks it", &SequenceSimulator::PostDisableEffect, "hatch", "set active", "disabled", 0.0f,
+        {"activate", &SequenceSimulator::PostActivateObjectEffect, "crate", 1, {"activate"}, true, true},
+        {"disable a door locks it",
+         &SequenceSimulator::PostDisableEffect,
+         "hatch",
+         0,
+         {"deactivate", "disable"},
+         false,
          false},
-        {"disable another object", &SequenceSimulator::PostDisableEffect, "crate", "triggers", "forced", 7.0f, true},
-        {"unlock a door closes it", &SequenceSimulator::PostUnlockEffect, "hatch", "set active", "", 0.0f, true},
-        {"unlock leaves others alone", &SequenceSimulator::PostUnlockEffect, "crate", nullptr, "", 0.0f, true},
-        {"disable an object silently", &SequenceSimulator::PostDisableObjectEffect, "crate", "set enabled", "silent",
-         0.0f, false},
+        {"disable another object", &SequenceSimulator::PostDisableEffect, "crate", 1, {"deactivate"}, false, true},
+        {"unlock a door closes it", &SequenceSimulator::PostUnlockEffect, "hatch", 0, {"deactivate"}, false, true},
+        {"unlock leaves others alone", &SequenceSimulator::PostUnlockEffect, "crate", 0, {}, true, true},
+        {"disable an object silently", &SequenceSimulator::PostDisableObjectEffect, "crate", 0, {}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandInLog& interactions = standIns->interaction->log;
-        interactions.calls.clear();
         GameObject& object = Spawn(c.object, 4);
+        auto animations = std::make_shared<RecordingMachine>();
+        object.animationMachine = animations;
         object.interaction.Active = true;
+        session.soundRequests.clear();
         SequenceGameObjectEffect* step = (simulator.GetSequenceSimulator().*c.post)(object.id, 1.0f, c.name);
         step->noCamera = true;
         Frame();
         EXPECT_TRUE(step->done);
-        if (c.call == nullptr) {
-            EXPECT_TRUE(interactions.calls.empty());
-        } else {
-            ASSERT_EQ(interactions.calls.size(), 1u);
-            EXPECT_EQ(interactions.calls[0].what, c.call);
-            EXPECT_EQ(interactions.calls[0].unit, object.id);
-            EXPECT_EQ(interactions.calls[0].text, c.text);
-            EXPECT_EQ(interactions.calls[0].value, c.value);
-        }
+        EXPECT_EQ(object.interaction.useCount, c.uses);
+        EXPECT_EQ(animations->inputs, c.animations);
+        EXPECT_EQ(object.interaction.Active, c.activeAfter);
         EXPECT_EQ(object.interaction.Enabled, c.enabledAfter);
         simulator.GetEntitySimulator().DestroyEntityImmediate(object);
         simulator.GetEntitySimulator().ProcessDestroyQueue();

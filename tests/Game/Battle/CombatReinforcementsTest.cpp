@@ -76,13 +76,16 @@ protected:
         world.encounter = encounter;
     }
 
-    // The spawn point of every unit spawned so far, in order.
+    // The spawn point of every unit waiting to join, in order: the point on the tile it arrived on.
     std::vector<Entity::ID> PointsUsed() const
     {
         std::vector<Entity::ID> points;
-        for (const StandInCall& call : standIns->combat->log.calls) {
-            if (call.what == "spawn actor")
-                points.push_back(call.unit);
+        for (const Actor* unit : Spawned()) {
+            for (const std::int32_t id : ship->Rooms[1].SpawnPointIds) {
+                const GameObject* point = world.registry.GetGameObject(Entity::ID(static_cast<std::uint32_t>(id)));
+                if (point != nullptr && point->GetTilePosition() == unit->GetTilePosition())
+                    points.push_back(point->id);
+            }
         }
         return points;
     }
@@ -122,7 +125,6 @@ TEST_F(CombatReinforcementsTest, DoorsShareTheBudgetAndCarryTheRest)
     const GameObject& c = Point(8);
     Tier(2, ReinforcementPosition::Nearest);
     for (const Case& test : cases) {
-        standIns->combat->log.calls.clear();
         world.spawnCounts = SpawnCounts();
         Grunt().SpawnCost = test.cost;
         EXPECT_EQ(Combat().SpawnReinforcements(1, 4.0f, ship->id, kAnyPriority), test.spent) << test.cost;
@@ -149,7 +151,6 @@ TEST_F(CombatReinforcementsTest, SpecificPriorityChoosesThePoints)
     };
     const Case cases[] = {{3, {three.id}}, {2, {}}, {kAnyPriority, {one.id, three.id, five.id}}};
     for (const Case& test : cases) {
-        standIns->combat->log.calls.clear();
         world.spawnCounts = SpawnCounts();
         Tier(3, ReinforcementPosition::Nearest, test.priority);
         Combat().SpawnReinforcements(1, 3.0f, ship->id, test.priority);
@@ -174,7 +175,6 @@ TEST_F(CombatReinforcementsTest, PositionOrdersByCrewDistanceKeepingTies)
     const Case cases[] = {{ReinforcementPosition::Farthest, {right.id, left.id, near.id}},
                           {ReinforcementPosition::Nearest, {near.id, right.id, left.id}}};
     for (const Case& test : cases) {
-        standIns->combat->log.calls.clear();
         world.spawnCounts = SpawnCounts();
         Tier(3, test.position);
         Combat().SpawnReinforcements(1, 3.0f, ship->id, kAnyPriority);

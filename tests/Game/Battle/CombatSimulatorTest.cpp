@@ -17,6 +17,7 @@
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/Definitions/Mission/WorldTextDefinition.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 
 namespace qrn::test {
@@ -34,7 +35,7 @@ protected:
         Define<BodyPartDefinition>("Part0625").DamageModifier = 0.625f;
         Define<BodyPartDefinition>("Part040").DamageModifier = 0.4f;
         for (const char* name : {"damage_actor", "damage_none", "damage_actor_bonus"})
-            Define<WorldTextDefinition>(name);
+            Define<WorldTextDefinition>(name).AttachToEntity = true;
         Define<ModifierDefinition>("stunned").RoundsActive = 2;
         map_ = &AddMap({"1111111111111111", "1111111111111111"});
     }
@@ -164,17 +165,21 @@ TEST_F(CombatSimulatorTest, TargetsThatTakeNoHit)
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), solid.id, Damage(4), 0));
     EXPECT_FALSE(Combat().ApplyDamage(Hit(), Entity::ID(9999), Damage(4), 0));
     // An object that reacts to damage runs its interaction instead.
-    standIns->interaction->log.calls.clear();
+    session.soundRequests.clear();
+    const auto refusals = [&] {
+        return std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                             [](const SoundRequest& request) { return request.cue == "interaction_fail"; });
+    };
     GameObject& button = Object([](GameObjectDefinition& d) { d.InteractionType = InteractionTriggers::Damage; }, 2);
     Actor& shooter = Target({}, "crew");
     HitInfo fromShooter = Hit();
     fromShooter.sourceId = shooter.id;
     DamageResult preview;
     EXPECT_FALSE(Combat().PreviewDamage(0, fromShooter, preview, button.id, Damage(4)));
-    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 0);
+    EXPECT_EQ(refusals(), 0) << "a preview runs nothing";
     EXPECT_FALSE(Combat().ApplyDamage(fromShooter, button.id, Damage(4), 0));
     EXPECT_EQ(button.hitPoints, 10);
-    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 1);
+    EXPECT_EQ(refusals(), 1) << "the button has no function to run: its use is refused aloud";
 
     GameObject& dying = Object({}, 1);
     dying.destroyState = 1;
@@ -261,9 +266,8 @@ TEST_F(CombatSimulatorTest, AnImmuneUnitOnlyHearsTheHit)
     EXPECT_FALSE(unit.HasModifier("stunned"));
     ASSERT_EQ(session.soundRequests.size(), 1u);
     EXPECT_EQ(session.soundRequests[0].cue, "ouch");
-    EXPECT_EQ(Combat().log.Count("damage"), 1);
-    EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_none"), std::vector<std::string>{"0 "});
-    EXPECT_TRUE(simulator.GetWorldTextSimulator().log.Texts("damage_actor").empty());
+    EXPECT_EQ(ShownTexts(world, "damage_none"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(ShownTexts(world, "damage_actor").empty());
     EXPECT_TRUE(world.hitFlashes.empty());
     EXPECT_TRUE(world.hitShakes.empty());
     // Though it asks for focus when hit, the camera does not frame it.
@@ -298,7 +302,9 @@ TEST_F(CombatSimulatorTest, AHitFlashesShakesAndShowsItsNumber)
               fpRect(bounds.x - 50.0f, bounds.y - 50.0f, bounds.width + 100.0f, bounds.height + 100.0f));
     EXPECT_EQ(hurt->priority, 5);
     // The object's default part names the text; it appears at the hit.
-    EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("damage_actor"), std::vector<std::string>{"5 "});
+    EXPECT_EQ(ShownTexts(world, "damage_actor"), std::vector<std::string>{"5"});
+    ASSERT_EQ(ShownTexts(world).size(), 1u);
+    EXPECT_FALSE(ShownTexts(world)[0].unit.IsValid());
 }
 
 TEST_F(CombatSimulatorTest, TheDamageNumberNamesItsLook)
@@ -317,10 +323,9 @@ TEST_F(CombatSimulatorTest, TheDamageNumberNamesItsLook)
         {"an ordinary shooter", "marked", "", "damage_actor"},
         {"a part without a look", nullptr, "Silent", nullptr},
     };
-    WorldTextSimulator& texts = simulator.GetWorldTextSimulator();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        texts.log.calls.clear();
+        const std::size_t before = ShownTexts(world).size();
         HitInfo hit = Hit(c.part);
         if (c.sourceModifier != nullptr) {
             Actor& shooter = Target({}, "crew");
@@ -329,13 +334,14 @@ TEST_F(CombatSimulatorTest, TheDamageNumberNamesItsLook)
         }
         Actor& unit = Target();
         EXPECT_TRUE(Combat().ApplyDamage(hit, unit.id, Damage(2), 0));
+        const std::vector<ShownText> shown = ShownTexts(world);
         if (c.text == nullptr) {
-            EXPECT_TRUE(texts.log.calls.empty());
+            EXPECT_EQ(shown.size(), before);
         } else {
-            ASSERT_EQ(texts.log.calls.size(), 1u);
-            EXPECT_EQ(texts.log.calls[0].what, c.text);
-            EXPECT_EQ(texts.log.calls[0].unit, unit.id);
-            EXPECT_EQ(texts.log.calls[0].text, "2 ");
+            ASSERT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back().look, c.text);
+            EXPECT_EQ(shown.back().unit, unit.id);
+            EXPECT_EQ(shown.back().text, "2");
         }
     }
 }
@@ -450,8 +456,7 @@ TEST_F(CombatSimulatorTest, PreviewsLeaveTheBattleAsItWas)
     EXPECT_TRUE(world.hitFlashes.empty());
     EXPECT_TRUE(session.soundRequests.empty());
     EXPECT_EQ(world.registry.All().size(), entities);
-    EXPECT_TRUE(simulator.GetWorldTextSimulator().log.calls.empty());
-    EXPECT_EQ(Combat().log.Count("damage"), 0);
+    EXPECT_TRUE(ShownTexts(world).empty());
 }
 
 } // namespace

@@ -405,10 +405,13 @@ TEST_F(EvacuationSimulatorTest, WithoutAnEnemyShipTheUndockingGoesOnToTheEvacuat
     Crew({3});
     SequenceEvac* step = simulator.GetSequenceSimulator().PostEvac(std::string());
     step->state = EvacState::State3;
+    session.soundRequests.clear();
     Evac().Update(kFrame);
     EXPECT_EQ(step->state, EvacState::State5);
     EXPECT_FALSE(step->done);
-    EXPECT_EQ(Evac().log.Count("no encounter ship"), 1);
+    // No ship leaves: no shake, no undocking sound.
+    EXPECT_EQ(world.cameraState.shakeRemaining, 0.0f);
+    EXPECT_EQ(Count(Cues(), "evac_undock"), 0);
 }
 
 // The crew shares the ship's crew positions round-robin; a patch without any puts it at the
@@ -418,6 +421,12 @@ TEST_F(EvacuationSimulatorTest, TheCrewStandsAtThePlayerStartOrTheDockWithoutCre
     std::vector<Actor*> crew = Crew({1, 2, 3});
     TileMap& evacShip = AddMap({"111111", "111111"});
     SequenceEvac step;
+    LogCapture logged;
+    const auto warnings = [&] {
+        return std::count_if(logged.Lines().begin(), logged.Lines().end(), [](const std::string& line) {
+            return line.find("has no crew positions") != std::string::npos;
+        });
+    };
 
     evacShip.PlayerStarts = {StartAt(4, 1), StartAt(5, 1)};
     Evac().PlaceCrewOnShip(step, evacShip);
@@ -428,7 +437,7 @@ TEST_F(EvacuationSimulatorTest, TheCrewStandsAtThePlayerStartOrTheDockWithoutCre
     }
     EXPECT_EQ(perColumn.size(), 2u);
     EXPECT_EQ(perColumn[4] + perColumn[5], 3);
-    EXPECT_EQ(Evac().log.Count("no spawn cells"), 0);
+    EXPECT_EQ(warnings(), 0);
     EXPECT_FLOAT_EQ(step.moveTime, kEvacArriveSeconds);
     EXPECT_FLOAT_EQ(step.moveTo.x - step.moveFrom.x, kEvacArriveDistance);
 
@@ -438,7 +447,7 @@ TEST_F(EvacuationSimulatorTest, TheCrewStandsAtThePlayerStartOrTheDockWithoutCre
     Evac().PlaceCrewOnShip(step, evacShip);
     for (const Actor* unit : crew)
         EXPECT_EQ(unit->GetTilePosition(), iVector2(2, 1));
-    EXPECT_EQ(Evac().log.Count("no spawn cells"), 1);
+    EXPECT_EQ(warnings(), 1);
 
     evacShip.SetPosition(step.moveTo);
     evacShip.PlayerStartPosition = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
@@ -446,7 +455,7 @@ TEST_F(EvacuationSimulatorTest, TheCrewStandsAtThePlayerStartOrTheDockWithoutCre
     Evac().PlaceCrewOnShip(step, evacShip);
     for (const Actor* unit : crew)
         EXPECT_EQ(unit->GetTilePosition(), iVector2(1, 1));
-    EXPECT_EQ(Evac().log.Count("no spawn cells"), 2);
+    EXPECT_EQ(warnings(), 2);
 }
 
 // The finish stows every crew unit but the captain, forgets whom they talked to and saves at once.
@@ -454,8 +463,10 @@ TEST_F(EvacuationSimulatorTest, TheFinishClearsTheTalkedToMarksAndSavesAtOnce)
 {
     std::vector<Actor*> crew = Crew({1, 2});
     world.playerActorId = crew[0]->id;
-    for (Actor* unit : crew)
+    for (Actor* unit : crew) {
         unit->talkedTo = true;
+        unit->alerted = true;
+    }
     GameEvents events;
     std::vector<SaveGameFrequency> saves;
     EventConnection listening = events.saveRequested.Connect([&](SaveGameFrequency f) { saves.push_back(f); });
@@ -463,7 +474,8 @@ TEST_F(EvacuationSimulatorTest, TheFinishClearsTheTalkedToMarksAndSavesAtOnce)
     Evac().FinishEvacuation();
     EXPECT_TRUE(crew[0]->talkedTo) << "the captain is not stowed";
     EXPECT_FALSE(crew[1]->talkedTo);
-    EXPECT_EQ(Evac().log.Count("stow"), 1);
+    EXPECT_TRUE(crew[0]->alerted);
+    EXPECT_FALSE(crew[1]->alerted) << "stowed";
     EXPECT_EQ(saves, std::vector<SaveGameFrequency>{SaveGameFrequency::AtOnce});
 }
 
@@ -484,10 +496,8 @@ TEST_F(EvacuationSimulatorTest, TheEndSettlesTheCrewAndTheFinishStowsAllButTheCa
 
     Evac().Update(kFrame);
     EXPECT_TRUE(step->done);
-    EXPECT_EQ(Evac().log.Count("settle crew"), 1);
     EXPECT_EQ(world.crewIds, (std::vector<std::int32_t>{idOf(crew[0]), idOf(crew[3]), idOf(crew[1])}));
     EXPECT_EQ(world.crewNames, std::set<std::string>{crew[0]->GetActorDefinition().Name.str()});
-    EXPECT_EQ(Evac().log.Count("stow"), 2);
     EXPECT_TRUE(crew[0]->alerted) << "the captain is not stowed";
     EXPECT_FALSE(crew[1]->alerted);
     EXPECT_FALSE(crew[3]->alerted);
@@ -520,7 +530,7 @@ TEST_F(EvacuationSimulatorTest, TheEvacCommandsStartTheDepartureOnlyInAnEvacuati
         world.sequenceQueue.clear();
         world.objectives.assign(1, ObjectiveState{});
         world.rewardList.entries.clear();
-        Evac().log = StandInLog();
+        session.soundRequests.clear();
         auto encounter = std::make_shared<EncounterDefinition>();
         encounter->Name = mapped_const_string_ref::Intern("raid");
         encounter->MissionType = c.type;
@@ -544,7 +554,7 @@ TEST_F(EvacuationSimulatorTest, TheEvacCommandsStartTheDepartureOnlyInAnEvacuati
             EXPECT_EQ(step->name, "raid");
             // Stage 3 ran at once: without an enemy ship it went on to the evacuation ship.
             EXPECT_EQ(step->state, EvacState::State5);
-            EXPECT_EQ(Evac().log.Count("no encounter ship"), 1);
+            EXPECT_EQ(Count(Cues(), "evac_undock"), 0);
             EXPECT_TRUE(Ui().popups.IsEmpty());
         }
         const bool filled = c.full && c.posted;

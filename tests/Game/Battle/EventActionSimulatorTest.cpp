@@ -148,11 +148,33 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
     };
     const Case cases[] = {
         {Make(EventType::SpawnReinforcements, "", "", "", 3.0f, 2),
-         {},
          [&] {
-             ASSERT_EQ(standIns->combat->log.Count("reinforcements"), 1);
-             EXPECT_EQ(standIns->combat->log.calls.back().text, "2");
-             EXPECT_EQ(standIns->combat->log.calls.back().value, 3.0f);
+             // Tier 2 of the encounter brings grunts of cost 1 through the crate.
+             crate.properties["SpawnPrio"] = Variant(0);
+             map->Rooms[1].SpawnPointIds.push_back(static_cast<std::int32_t>(crate.id.value));
+             map->HighestSpawnPriority = 0;
+             world.enemyShipId = map->id;
+             // Kept in the table: the Simulator's teardown still composes the units' definition.
+             ActorDefinition& grunt = Define<ActorDefinition>("grunt");
+             grunt.HitPoints = 5;
+             grunt.SpawnCost = 1.0f;
+             grunt.CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
+             auto encounter = std::make_shared<EncounterDefinition>(*world.encounter);
+             for (const std::int32_t tier : {1, 2}) {
+                 ReinforcementTier& entry = encounter->Reinforcements.emplace_back();
+                 entry.Tier = tier;
+                 entry.Doors = 1;
+                 entry.Entries.push_back({mapped_const_string_ref::Intern(tier == 2 ? "grunt" : "crate")});
+             }
+             world.encounter = encounter;
+         },
+         [&] {
+             // The wave of tier 2 spent the budget of 3 on grunts, who joined the battle.
+             std::int32_t grunts = 0;
+             for (const auto& [id, unit] : world.registry.Actors())
+                 grunts += unit->GetDefinition().Name == "grunt" ? 1 : 0;
+             EXPECT_EQ(grunts, 3);
+             EXPECT_TRUE(world.pendingAddQueue.empty());
          }},
         {Make(EventType::TriggerAlarm), {}, [&] { EXPECT_NE(Pending<SequenceAlarm>("alarm"), nullptr); }},
         {Make(EventType::StopAlarm), [&] { world.alarmActive = true; }, [&] { EXPECT_FALSE(world.alarmActive); }},
@@ -202,10 +224,11 @@ TEST_F(EventActionSimulatorTest, EveryKindHasItsEffect)
              grunt.CollisionBox = {-30.0f, -100.0f, 60.0f, 100.0f};
          },
          [&] {
-             ASSERT_EQ(standIns->combat->log.Texts("spawn actor"), std::vector<std::string>{"grunt"});
-             EXPECT_EQ(standIns->combat->log.calls.back().unit, crate.id);
              ASSERT_FALSE(world.pendingAddQueue.empty());
-             EXPECT_TRUE(world.pendingAddQueue.back()->IsActor());
+             ASSERT_TRUE(world.pendingAddQueue.back()->IsActor());
+             const auto& grunt = static_cast<const Actor&>(*world.pendingAddQueue.back());
+             EXPECT_EQ(grunt.GetDefinition().Name, "grunt");
+             EXPECT_EQ(grunt.GetTilePosition(), crate.GetTilePosition()) << "it arrives at the spawn point";
          }},
         {Make(EventType::SpawnObject, "crate", "landing", "sparks", 0.5f),
          {},
@@ -396,7 +419,6 @@ TEST_F(EventActionSimulatorTest, KillAllSparesThePlayersUnitsAndUnitsWithoutAFac
     // Removed, not killed: the destroy request carries the immediate flag.
     EXPECT_EQ(pirate.destroyState, 2);
     EXPECT_EQ(guard.destroyState, 2);
-    EXPECT_EQ(standIns->combat->log.Count("kill"), 0);
     // The doomed carry both event-kill marks; the spared none.
     for (const Actor* unit : {&pirate, &guard}) {
         EXPECT_TRUE(unit->killedByEvent);
@@ -441,7 +463,6 @@ TEST_F(EventActionSimulatorTest, ActionsNamingNothingDoNothingAndTheListGoesOn)
     EXPECT_TRUE(Events().delayedEffects.empty());
     EXPECT_FALSE(session.endGame);
     EXPECT_EQ(world.alarmCountdown, 9);
-    EXPECT_EQ(Events().log.Count("run"), 6);
 }
 
 // "DisableObject" marked "Instant" switches the object off at once, posting nothing.

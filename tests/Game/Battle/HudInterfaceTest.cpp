@@ -294,7 +294,9 @@ TEST(HudMenus, AMenuGoesToTheUserInterfaceWhenItShowsIt)
 
         if (c.uiShows) {
             EXPECT_EQ(ui.menus, (std::vector<std::string>{"loot", "summary", "experience", "inventory"})) << c.name;
-            EXPECT_TRUE(menus.log.calls.empty()) << c.name;
+            EXPECT_TRUE(menus.lootMenus.empty()) << c.name;
+            EXPECT_TRUE(menus.summaries.empty()) << c.name;
+            EXPECT_TRUE(menus.experienceScreens.empty()) << c.name;
             EXPECT_EQ(campaign.Stash.Money, moneyBefore) << c.name;
             EXPECT_EQ(answered, 0) << c.name;
             for (const std::function<void()>& answer : ui.menuAnswers)
@@ -302,8 +304,9 @@ TEST(HudMenus, AMenuGoesToTheUserInterfaceWhenItShowsIt)
             EXPECT_EQ(answered, 4) << c.name;
         } else {
             EXPECT_TRUE(ui.menus.empty()) << c.name;
-            for (const char* what : {"loot menu", "summary", "experience", "item limit"})
-                EXPECT_EQ(menus.log.Count(what), 1) << c.name << " " << what;
+            EXPECT_EQ(menus.lootMenus, std::vector<std::shared_ptr<LootList>>{list}) << c.name;
+            EXPECT_EQ(menus.summaries.size(), 1u) << c.name;
+            EXPECT_EQ(menus.experienceScreens.size(), 1u) << c.name;
             EXPECT_EQ(campaign.Stash.Money, moneyBefore + 40) << c.name;
             EXPECT_EQ(answered, 4) << c.name;
         }

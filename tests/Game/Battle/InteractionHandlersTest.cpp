@@ -19,6 +19,7 @@
 #include "Game/Rules/PerkData.h"
 #include "Game/World/Effect.h"
 #include "tests/Game/Battle/InteractionTestSupport.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 
 namespace qrn::test {
 namespace {
@@ -332,6 +333,7 @@ TEST_F(InteractionTest, PickingHatsUp)
 // shut with a line above the user; otherwise the space map opens.
 TEST_F(InteractionTest, TheMapConsole)
 {
+    TextLooks looks{"speak_important"};
     Define<QuestDefinition>("any_quest");
     session.persistent = std::make_shared<Persistent>();
     Actor& unit = AddUnit(0, 1, "crew");
@@ -351,8 +353,7 @@ TEST_F(InteractionTest, TheMapConsole)
     EXPECT_TRUE(Interaction().CanInteract(unit.id, console.id, 2, true, false, false));
     EXPECT_FALSE(session.mapOpen);
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(simulator.GetWorldTextSimulator().log.Texts("speak_important"),
-              std::vector<std::string>{"interact_failed_wait_docking"});
+    EXPECT_EQ(ShownTexts(world, "speak_important"), std::vector<std::string>{"interact_failed_wait_docking"});
 
     world.encounterPhase = EncounterState::Free;
     EXPECT_TRUE(Interaction().CanInteract(unit.id, console.id, 2, true, false, false));

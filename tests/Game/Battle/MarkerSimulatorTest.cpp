@@ -61,7 +61,7 @@ protected:
         return zone;
     }
 
-    std::int32_t Banners() const { return standIns->menus.log.Count("banner"); }
+    std::size_t Banners() const { return standIns->menus.banners.size(); }
 
     // Puts the unit on the cell, standing.
     void StandAt(Actor& unit, int x)
@@ -81,21 +81,23 @@ TEST_F(MarkerSimulatorTest, TheBannerShowsOncePerEntryAndNotForAWalkThrough)
     world.crewIds = {static_cast<std::int32_t>(a.id.value), static_cast<std::int32_t>(b.id.value)};
 
     Markers().Update();
-    EXPECT_EQ(Banners(), 0) << "one of the crew is outside";
+    EXPECT_EQ(Banners(), 0u) << "one of the crew is outside";
     StandAt(b, 3);
     b.locomotion.path.links.push_back({});
     Markers().Update();
-    EXPECT_EQ(Banners(), 0) << "still walking";
+    EXPECT_EQ(Banners(), 0u) << "still walking";
     StandAt(b, 3);
     Markers().Update();
+    EXPECT_EQ(Banners(), 1u) << "entered";
+    // Gone from the queue, it is not shown again while the crew stays.
+    standIns->menus.Update(kBannerShowSeconds + 1.0f);
     Markers().Update();
-    EXPECT_EQ(Banners(), 1) << "once per entry";
+    EXPECT_EQ(Banners(), 0u) << "once per entry";
     StandAt(a, 6);
     Markers().Update();
-    standIns->menus.Update(kBannerShowSeconds + 1.0f);
     StandAt(a, 2);
     Markers().Update();
-    EXPECT_EQ(Banners(), 2) << "leaving and coming back shows it again";
+    EXPECT_EQ(Banners(), 1u) << "leaving and coming back shows it again";
     EXPECT_EQ(standIns->menus.banners.back().name, "banner_zone");
 }
 
@@ -104,7 +106,7 @@ TEST_F(MarkerSimulatorTest, WithoutCrewEveryZoneCountsAsReached)
     const TileMapZone& zone = Zone("hold", {{2, 1}});
     EXPECT_TRUE(Markers().IsCrewInZone(zone));
     Markers().Update();
-    EXPECT_EQ(Banners(), 1);
+    EXPECT_EQ(Banners(), 1u);
 }
 
 TEST_F(MarkerSimulatorTest, AZoneObjectiveCompletesOnlyAtTheTurnEndWithTheCrewStillInside)

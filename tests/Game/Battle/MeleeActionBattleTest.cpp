@@ -163,14 +163,13 @@ TEST_F(MeleeBattleTest, TheWalkPortAsksTheInteractionMemberAndAnswersNothingWith
     EXPECT_FALSE(port.FindStandableTile({1, 0}).has_value());
     EXPECT_FALSE(port.FindSideStep({1, 0}, 1).has_value());
 
-    // A usable lever answers yes; a unit outside roaming and a missing id answer no.
-    StandInLog& log = simulator->GetInteractionSimulator().log;
-    log.calls.clear();
+    // A usable lever answers yes to the question; a unit outside roaming and a missing id answer no.
+    const std::int32_t uses = other->interaction.useCount;
     EXPECT_TRUE(port.Interact(unit, other->id, true));
     EXPECT_FALSE(port.Interact(unit, unit.id, false));
     EXPECT_FALSE(port.Interact(unit, Entity::ID(999999u), false));
-    EXPECT_EQ(log.Count("test triggers"), 1);
-    EXPECT_EQ(log.Count("triggers"), 1);
+    EXPECT_EQ(other->interaction.useCount, uses) << "asking uses nothing";
+    EXPECT_EQ(unit.interaction.useCount, 0);
     ClearTable<GameObjectDefinition>();
 }
 

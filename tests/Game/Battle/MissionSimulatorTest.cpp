@@ -30,6 +30,7 @@
 #include "Game/World/TileMap.h"
 #include "tests/Game/Battle/QuietUserInterface.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
+#include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
 namespace mission_simulator_test {
@@ -51,7 +52,6 @@ protected:
     }
 
     MissionSimulator& Missions() { return simulator.GetMissionSimulator(); }
-    StandInLog& Events() { return standIns->eventActions->log; }
 
     static MissionObjectiveDefinition& Objective(const std::string& name, ObjectiveType type, int count,
                                                  const char* target = "")
@@ -279,10 +279,8 @@ TEST_F(MissionSimulatorTest, GroupsStartInTurnAndAGroupRecordCountsItsClearedMem
 TEST_F(MissionSimulatorTest, ProgressEventsRunByTheirCount)
 {
     MissionObjectiveDefinition& definition = Objective("use", ObjectiveType::Activate, 3, "lever");
-    EventAction every;
-    every.type = EventType::TriggerAlarm;
-    EventAction second;
-    second.type = EventType::ShowBanner;
+    const EventAction every = CueAction("progress");
+    const EventAction second = CueAction("second");
     definition.OnProgress = {{-1, {every}}, {2, {second}}};
     ObjectiveState& record = Add("use", 1);
     std::vector<GameObject*> levers = {&Place("lever", 1, 0), &Place("lever", 3, 0), &Place("lever", 5, 0)};
@@ -290,8 +288,7 @@ TEST_F(MissionSimulatorTest, ProgressEventsRunByTheirCount)
     ASSERT_EQ(record.Count, 3);
     for (GameObject* lever : levers)
         Missions().OnObjectiveEvent(ObjectiveType::Activate, lever->id, Entity::ID());
-    const std::vector<std::string> runs = Events().Texts("run");
-    EXPECT_EQ(runs, (std::vector<std::string>{"TriggerAlarm", "TriggerAlarm", "ShowBanner", "TriggerAlarm"}));
+    EXPECT_EQ(Cues(), (std::vector<std::string>{"progress", "progress", "second", "progress"}));
     EXPECT_EQ(record.State, ObjectiveStatus::GoalReached) << "the clearing event runs the -1 entry too";
 }
 
@@ -315,14 +312,12 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         world.objectives.clear();
         world.sequenceQueue.clear();
         Missions().log.calls.clear();
-        Events().calls.clear();
+        session.soundRequests.clear();
         session.gameState = c.mode;
         MissionObjectiveDefinition& definition = Objective("secret", ObjectiveType::Script, 0, "found");
         definition.Hidden = c.hidden;
         definition.Reveal = c.reveal;
-        EventAction action;
-        action.type = EventType::TriggerAlarm;
-        definition.OnComplete = {action};
+        definition.OnComplete = {CueAction("secret_found")};
         ObjectiveState& record = Add("secret", 1);
         Start();
         EXPECT_EQ(record.Hidden, c.hidden && !c.reveal);
@@ -337,7 +332,7 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         Settle();
         EXPECT_EQ(record.State, ObjectiveStatus::Reported);
         EXPECT_EQ(Logged("notice").size(), c.announced ? 1u : 0u);
-        EXPECT_EQ(Events().Texts("run"), std::vector<std::string>{"TriggerAlarm"});
+        EXPECT_EQ(Count(Cues(), "secret_found"), 1);
         EXPECT_TRUE(Missions().panel.empty()) << "complete records leave the panel";
     }
 }
@@ -491,7 +486,10 @@ TEST_F(MissionSimulatorTest, DoorRulesLinkAndLockOnlyTheDoorsOfTheTargetsRoom)
         target.OpenDoors = 1;
         target.DisableOpenDoors = false;
         map->Rooms[static_cast<std::size_t>(room) + 1].DoorIds = {static_cast<std::int32_t>(far.id.value)};
-        const std::size_t logged = standIns->interaction->log.calls.size();
+        auto nearAnimations = std::make_shared<RecordingMachine>();
+        auto farAnimations = std::make_shared<RecordingMachine>();
+        near.animationMachine = nearAnimations;
+        far.animationMachine = farAnimations;
 
         Start();
         using Links = std::vector<std::array<std::int32_t, 2>>;
@@ -505,13 +503,10 @@ TEST_F(MissionSimulatorTest, DoorRulesLinkAndLockOnlyTheDoorsOfTheTargetsRoom)
         EXPECT_FALSE(near.interaction.Active);
         EXPECT_EQ(near.interaction.Enabled, !c.lockedRoom);
         EXPECT_TRUE(far.interaction.Enabled);
-        std::vector<std::string> calls;
-        for (std::size_t i = logged; i < standIns->interaction->log.calls.size(); ++i) {
-            const StandInCall& call = standIns->interaction->log.calls[i];
-            if (call.what == "set active" && call.text == "disabled")
-                calls.push_back(call.unit == near.id ? "near" : "other");
-        }
-        EXPECT_EQ(calls, c.lockedRoom ? std::vector<std::string>{"near"} : std::vector<std::string>());
+        // The lock shows on the door.
+        const bool disabled = std::count(nearAnimations->inputs.begin(), nearAnimations->inputs.end(), "disable") > 0;
+        EXPECT_EQ(disabled, c.lockedRoom);
+        EXPECT_TRUE(farAnimations->inputs.empty());
         for (GameObject* object :
              {static_cast<GameObject*>(&crate), static_cast<GameObject*>(&near), static_cast<GameObject*>(&far)})
             simulator.GetEntitySimulator().DestroyEntityImmediate(*object);
@@ -528,7 +523,6 @@ TEST_F(MissionSimulatorTest, ALockedRoomTargetOutsideEveryRoomIsSkipped)
     // Far off every map: no room to look at.
     crate.SetPosition({-5000.0f, -5000.0f});
     Start();
-    EXPECT_EQ(standIns->interaction->log.Count("set active"), 0);
     ASSERT_EQ(world.objectives[0].Targets.size(), 1u);
 }
 

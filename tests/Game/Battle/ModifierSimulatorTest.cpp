@@ -16,6 +16,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/World/Effect.h"
 #include "Game/World/ModifierInstance.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -226,6 +227,7 @@ TEST_F(ModifierSimulatorTest, AnInstanceAddedAsTheActivationEndsGetsAnExtraRound
 
 TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
 {
+    test::TextLooks looks{"modifier_negative"};
     test::Define<EffectDefinition>("stars");
     ModifierDefinition& definition = DefineModifier("stunned", 1, ModifierRemoveTime::TurnEnd);
     definition.LocalizedNameId = mapped_const_string_ref::Intern("modifier_stunned");
@@ -251,8 +253,7 @@ TEST_F(ModifierSimulatorTest, TheArrivalIsShownOnceWithTextBarkEffectsAndHint)
     modifiers->Update();
     modifiers->Update();
 
-    EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_negative"),
-              std::vector<std::string>{"modifier_stunned icon_stunned"});
+    EXPECT_EQ(test::ShownTexts(world, "modifier_negative"), std::vector<std::string>{"modifier_stunned icon_stunned"});
     EXPECT_EQ(unit.barkEvent, "modifier_stunned");
     const auto* popup = static_cast<const SequenceActorEffect*>(FindUnfinishedStep(world.sequenceQueue, "actorEffect"));
     ASSERT_NE(popup, nullptr);
@@ -385,6 +386,7 @@ TEST_F(ModifierSimulatorTest, AreaModifiersReachAlertedUnitsOfTheChosenSideInThe
 
 TEST_F(ModifierSimulatorTest, AnimationsAndAttackTextsComeFromTheModifiers)
 {
+    test::TextLooks looks{"modifier_negative"};
     ModifierDefinition& dizzy = DefineModifier("dizzy", 1);
     dizzy.Animation = mapped_const_string_ref::Intern("stagger");
     ModifierDefinition& marked = DefineModifier("marked", 1);
@@ -394,13 +396,13 @@ TEST_F(ModifierSimulatorTest, AnimationsAndAttackTextsComeFromTheModifiers)
     Actor& unit = AddUnit(2, 1, "cowbots");
     EXPECT_FALSE(modifiers->PlayModifierAnimation(unit));
     modifiers->ShowAttackTexts(unit);
-    EXPECT_TRUE(standIns->worldTexts->log.Texts("modifier_negative").empty());
+    EXPECT_TRUE(test::ShownTexts(world, "modifier_negative").empty());
 
     modifiers->AddModifier(unit, "dizzy");
     modifiers->AddModifier(unit, "marked");
     EXPECT_TRUE(modifiers->PlayModifierAnimation(unit));
     modifiers->ShowAttackTexts(unit);
-    EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_negative"), std::vector<std::string>{"modifier_marked "});
+    EXPECT_EQ(test::ShownTexts(world, "modifier_negative"), std::vector<std::string>{"modifier_marked"});
 }
 
 } // namespace modifier_simulator_test

@@ -17,6 +17,7 @@
 #include "Game/Definitions/Base/BodyPartDefinition.h"
 #include "Game/Definitions/Base/DamageInfo.h"
 #include "Game/Definitions/Base/DamageTypeDefinition.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -78,15 +79,11 @@ protected:
         return step;
     }
 
-    // The combat member's record of the hits the unit took: "crit" or "", and the amount.
-    std::vector<std::pair<std::string, float>> Hurts(const Actor& unit) const
+    // The critical hits heard so far.
+    std::int64_t Crits() const
     {
-        std::vector<std::pair<std::string, float>> hurts;
-        for (const StandInCall& call : simulator->GetCombatSimulator().log.calls) {
-            if (call.what == "hurt" && call.unit == unit.id)
-                hurts.emplace_back(call.text, call.value);
-        }
-        return hurts;
+        return std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                             [](const SoundRequest& request) { return request.cue == "crit_hit"; });
     }
 
     std::unique_ptr<SupportActionBattle> support;
@@ -97,6 +94,7 @@ protected:
 // shows "+ 3" in the positive modifier style.
 TEST_F(SupportActionBattleTest, TriggeredHealShowsWhatItHealed)
 {
+    TextLooks looks{"modifier_positive"};
     Actor& medic = Spawn("crewman", {0, 0});
     medic.alerted = true;
     Actions().AddAction(medic, mapped_const_string_ref::Intern("heal"));
@@ -112,7 +110,7 @@ TEST_F(SupportActionBattleTest, TriggeredHealShowsWhatItHealed)
     for (int frame = 0; frame < 60 && medic.hitPoints == 2; ++frame)
         Step();
     EXPECT_EQ(medic.hitPoints, 5);
-    EXPECT_EQ(simulator->GetWorldTextSimulator().log.Texts("modifier_positive"), std::vector<std::string>{"+ 3"});
+    EXPECT_EQ(ShownTexts(world, "modifier_positive"), std::vector<std::string>{"+ 3"});
 }
 
 // "TakeDamage" 10 takes exactly 10 from the unit itself even where every ordinary hit crits.
@@ -128,14 +126,14 @@ TEST_F(SupportActionBattleTest, TakeDamageHurtsItsOwnUnitWithoutCrit)
     ordinary.CritAmount = 5;
     simulator->GetCombatSimulator().ApplyDamage(HitInfo{}, other.id, ordinary, other.seed);
     EXPECT_EQ(other.hitPoints, 15);
-    EXPECT_EQ(Hurts(other), (std::vector<std::pair<std::string, float>>{{"crit", 15.0f}}));
+    EXPECT_EQ(Crits(), 1) << "the ordinary hit crits";
 
     ActionSetModifier hurt(ActionDefinition::GetShared("self_harm"));
     ActionStep step = MakeStep(unit);
     hurt.UpdatePerform(kSupportFrame, step);
     EXPECT_TRUE(step.done);
     EXPECT_EQ(unit.hitPoints, 20);
-    EXPECT_EQ(Hurts(unit), (std::vector<std::pair<std::string, float>>{{"", 10.0f}}));
+    EXPECT_EQ(Crits(), 1) << "the unit's own damage does not";
 }
 
 // A taunted enemy carries "taunt" from the taunter and may then target only the taunter.

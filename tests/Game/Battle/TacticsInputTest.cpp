@@ -215,22 +215,22 @@ TEST_F(TacticsInputTest, TheInteractableOfATileIsTheUsableOneOfHighestPriority)
     }
     const fpVector2 middle(2.5f * kTileWidthUnits, 0.5f * kTileHeightUnits);
     GameObject* console = nullptr;
+    std::vector<GameObject*> objects;
     for (const char* name : {"lever", "crate", "console"}) {
         console = simulator->GetEntitySimulator().SpawnGameObject(middle, name, false);
         ASSERT_NE(console, nullptr) << name;
+        objects.push_back(console);
     }
     Actor& unit = Spawn("crewman", {2, 0});
-    InteractionSimulator& interaction = StandIns().interaction;
-    interaction.log.calls.clear();
     // Everything answers yes but the console, which is switched off.
     console->interaction.Enabled = false;
 
     GameObject* found = Tactics().FindInteractableAtTile({2, 0}, unit);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetDefinition().Name, "crate");
-    // Every object is asked (a body may be found once per fixture), none is used.
-    EXPECT_GE(interaction.log.Count("test triggers"), 3);
-    EXPECT_EQ(interaction.log.Count("triggers"), 0);
+    // None is used.
+    for (const GameObject* object : objects)
+        EXPECT_EQ(object->interaction.useCount, 0) << object->GetDefinition().Name.c_str();
     EXPECT_EQ(Tactics().FindInteractableAtTile({5, 0}, unit), nullptr);
     // Standing on the same tile, the object's pivot finds it as well.
     EXPECT_EQ(Tactics().FindInteractableAtObject(*found, unit), found);

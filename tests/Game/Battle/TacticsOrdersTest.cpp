@@ -262,7 +262,7 @@ TEST_F(TacticsOrdersTest, ActivatingTurretsWakesThemAndAlertsTheSeenEnemies)
         tactics->ActivateTurrets();
         EXPECT_EQ(world.turretState, before == TurretState::State1 ? TurretState::State2 : before);
     }
-    EXPECT_EQ(standIns->interaction->log.Count("triggers"), 3);
+    EXPECT_EQ(turret.interaction.useCount, 3);
     // Each wake plays "activate" twice: the interaction's use of the turret, then the controller's.
     EXPECT_EQ(Inputs(turret), std::vector<std::string>(6, "activate"));
     EXPECT_TRUE(std::find(Inputs(raider).begin(), Inputs(raider).end(), "activate") == Inputs(raider).end());

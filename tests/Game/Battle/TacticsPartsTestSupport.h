@@ -5,6 +5,7 @@
 // fixed state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "Game/Battle/Simulator.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Base/Constants.h"
+#include "Game/Definitions/Base/EventAction.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Navigation/TileMapSimulator.h"
 #include "Game/Persistence/GameSession.h"
@@ -92,6 +94,31 @@ protected:
     }
 
     // The keys of the unfinished steps, in queue order.
+    // An event action that plays the cue at once: the actions that ran show as the session's sound
+    // requests (Cues).
+    static EventAction CueAction(const char* cue)
+    {
+        EventAction action;
+        action.type = EventType::PlaySound;
+        action.text1 = mapped_const_string_ref::Intern(cue);
+        action.instant = true;
+        return action;
+    }
+
+    // The cues of the sounds requested so far, in order.
+    std::vector<std::string> Cues() const
+    {
+        std::vector<std::string> cues;
+        for (const SoundRequest& request : session.soundRequests)
+            cues.push_back(request.cue.str());
+        return cues;
+    }
+
+    static std::int64_t Count(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::count(texts.begin(), texts.end(), text);
+    }
+
     std::vector<std::string> PendingKeys() const
     {
         std::vector<std::string> keys;

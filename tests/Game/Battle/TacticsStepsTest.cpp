@@ -18,6 +18,7 @@
 #include "Game/Definitions/Mission/QuestDefinition.h"
 #include "Game/Definitions/Mission/TutorialDefinition.h"
 #include "Game/Persistence/Persistent.h"
+#include "tests/Game/Battle/ShownWorldTexts.h"
 #include "tests/Game/Battle/TacticsPartsTestSupport.h"
 #include "tests/Game/DefineSupport.h"
 #include "tests/Game/Definitions/DefinitionXml.h"
@@ -67,6 +68,7 @@ protected:
 // still shows the label and plays the sound.
 TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
 {
+    test::TextLooks looks{"modifier_positive"};
     struct Case
     {
         std::int32_t hitPoints;
@@ -85,8 +87,7 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         world.sequenceQueue.clear();
-        standIns->worldTexts->log.calls.clear();
-        standIns->combat->log.calls.clear();
+        world.hitFlashes.clear();
         session.soundRequests.clear();
         Actor& unit = AddUnit(x++, 1, "crew");
         unit.hitPoints = c.hitPoints;
@@ -97,9 +98,14 @@ TEST_F(TacticsStepsTest, AnEffectStepHealsOrHurtsOnceTheCameraArrived)
         Frame();
         EXPECT_EQ(step->state, ActorEffectState::Applied);
         EXPECT_EQ(unit.hitPoints, c.after);
-        EXPECT_EQ(standIns->worldTexts->log.Texts("modifier_positive"),
-                  std::vector<std::string>{std::string(c.text) + " "});
-        EXPECT_EQ(standIns->combat->log.Count("damage"), c.damageCalls);
+        std::vector<std::string> shown;
+        for (const test::ShownText& text : test::ShownTexts(world)) {
+            if (text.unit == unit.id && text.look == "modifier_positive")
+                shown.push_back(text.text);
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{c.text});
+        // A hit through the combat rules flashes the unit.
+        EXPECT_EQ(world.hitFlashes.size(), static_cast<std::size_t>(c.damageCalls));
         ASSERT_EQ(session.soundRequests.size(), 1u);
         EXPECT_EQ(session.soundRequests[0].cue, "sfx_heal");
         EXPECT_FALSE(step->done);

@@ -77,7 +77,6 @@ protected:
         entry.RoundUnits = round;
         return entry;
     }
-    std::int32_t Waves() const { return StandIns().combat->log.Count("reinforcements"); }
     BattleStandIns& StandIns() const { return simulator->GetTacticsController().GetStandIns(); }
     std::int32_t Sounds(const char* cue) const
     {
@@ -277,18 +276,25 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     ASSERT_TRUE(Actions().TrySelectAction(first, mapped_const_string_ref::Intern("attack")));
     second.actionPoints = 0;
     second.movementLeft = 0.0f;
-    const std::int32_t releases = StandIns().camera->log.Count("release focus");
-
+    // The player steered the camera away; each choice of the unit, standing in sight, gives the
+    // camera back to it.
+    std::unique_ptr<TileMap> seen = MakeMap(8, 4, [](int, int) { return cell::kRevealed; });
+    seen->id = world.TakeEntityId();
+    world.registry.Register(*seen);
+    world.cameraState.userControl = true;
     EXPECT_TRUE(Turn().PostNextActorId(first.id));
     Turn().Update(0.0f);
     EXPECT_EQ(world.GetActiveActor(), &first);
     EXPECT_EQ(first.GetCurrentActionName(), "attack");
+    EXPECT_FALSE(world.cameraState.userControl);
 
+    world.cameraState.userControl = true;
     Turn().PostNextActorDelta(1);
     Turn().Update(0.0f);
     EXPECT_EQ(world.GetActiveActor(), &first);
     EXPECT_EQ(first.GetCurrentActionName(), "attack");
-    EXPECT_EQ(StandIns().camera->log.Count("release focus"), releases + 2);
+    EXPECT_FALSE(world.cameraState.userControl);
+    world.registry.Unregister(*seen);
 
     // A unit with nothing left cannot be chosen by id.
     EXPECT_FALSE(Turn().PostNextActorId(second.id));
@@ -442,8 +448,8 @@ TEST_F(TurnSimulatorTest, AnAlarmTimerCountsPlayerTurnsOnlyOnceRaised)
 // hand, when only forced waves come.
 TEST_F(TurnSimulatorTest, ManualSpawnTriggerLeavesWavesToForcedCalls)
 {
+    // Without an enemy ship a wave spends nothing and then waits one round: the wait shows it came.
     for (const bool manual : {false, true}) {
-        const std::int32_t before = Waves();
         const std::int32_t banners = Turn().log.Count("banner");
         ReinforcementTier tier = Tier(2, 3.0f, 1.5f);
         tier.DisplayTier = 7;
@@ -453,12 +459,14 @@ TEST_F(TurnSimulatorTest, ManualSpawnTriggerLeavesWavesToForcedCalls)
         EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_threat_level_5 ", 0), 0u);
         EXPECT_EQ(world.alarmTierState.first, 2);
         EXPECT_EQ(world.alarmTierState.value, 3.0f);
-        EXPECT_EQ(Waves() - before, manual ? 0 : 1) << manual;
+        EXPECT_EQ(world.alarmTierState.second, manual ? 0 : 1) << manual;
         world.alarmTierState.second = 0;
         Turn().SpawnReinforcementWave(false, false);
-        EXPECT_EQ(Waves() - before, manual ? 0 : 2) << manual;
+        EXPECT_EQ(world.alarmTierState.second, manual ? 0 : 1) << manual;
+        // A forced wave comes even while one is awaited.
+        world.alarmTierState.second = 5;
         Turn().SpawnReinforcementWave(true, false);
-        EXPECT_EQ(Waves() - before, manual ? 1 : 3) << manual;
+        EXPECT_EQ(world.alarmTierState.second, 1) << manual;
     }
 }
 
@@ -468,21 +476,21 @@ TEST_F(TurnSimulatorTest, ThePlayerTurnEndGrowsTheBudgetAndSpawnsWhenDue)
 {
     Encounter({{AlarmEventType::Reinforcements, "", 1}, {AlarmEventType::Stop, "", 0}}, {Tier(1, 2.0f, 0.5f)});
     Turn().UpdateAlarmScript();
-    const std::int32_t waves = Waves();
+    // Without an enemy ship a wave spends nothing and then waits one round.
     world.alarmTierState.second = 2;
     Turn().OnPlayerTurnEnd();
     EXPECT_EQ(world.alarmTierState.value, 3.0f);
-    EXPECT_EQ(Waves(), waves);
+    EXPECT_EQ(world.alarmTierState.second, 1) << "not due";
     Turn().OnPlayerTurnEnd();
     EXPECT_EQ(world.alarmTierState.value, 4.0f);
-    EXPECT_EQ(Waves(), waves + 1);
+    EXPECT_EQ(world.alarmTierState.second, 1) << "due: the wave came and waits again";
     // The "alarmToggle" command negates the tier: no tier matches, no more waves.
     Turn().alarmToggleRequested = true;
     Turn().Update(0.0f);
     EXPECT_EQ(world.alarmTierState.first, -1);
     world.alarmTierState.second = 0;
     Turn().OnPlayerTurnEnd();
-    EXPECT_EQ(Waves(), waves + 1);
+    EXPECT_EQ(world.alarmTierState.second, -1) << "no wave";
 }
 
 // The delay after a wave: the draw after the wave's own decides it (below 0.25: 1, below 0.5: 3,

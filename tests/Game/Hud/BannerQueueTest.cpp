@@ -398,7 +398,6 @@ TEST(BannerQueueBattle, TheBattleMenusHandBannersToAQueueAndKeepThemWithoutOne)
     menus.ClearBanners();
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"show alarm Header Text", "hide alarm", "clear"}));
     EXPECT_TRUE(menus.banners.empty());
-    EXPECT_TRUE(menus.log.calls.empty());
     EXPECT_TRUE(menus.IsBannerShown("shown"));
     EXPECT_FALSE(menus.IsBannerShown("alarm"));
 

@@ -71,11 +71,8 @@ TEST_F(ProjectileHitsTest, HitOnABodyPartStops)
     EXPECT_EQ(shot.events[1].name, "Head");
     EXPECT_EQ(shot.events[1].entity, enemy->id);
     EXPECT_NEAR(shot.GetEventPoint(shot.events[1]).x, 760.0f - 1.5f, 1e-2f);
-    const std::vector<StandInCall> damage = Damage();
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].unit, enemy->id);
-    EXPECT_EQ(damage[0].text, "Head");
     EXPECT_EQ(enemy->hitPoints, 10 - 6) << "4 on the head, 1.5 times";
+    EXPECT_EQ(shooter->hitPoints, 10);
     EXPECT_EQ(CountEffects("blood"), 1);
 }
 
@@ -94,7 +91,7 @@ TEST_F(ProjectileHitsTest, AShotThatDoesNotStopPiercesOnce)
     ASSERT_EQ(Kinds(shot), (Events{kStart, kHit, kStop}));
     EXPECT_EQ(shot.events[2].entity, Entity::ID());
     EXPECT_NE(shot.events[2].tileMap, Entity::ID());
-    EXPECT_EQ(Damage().size(), 1u);
+    EXPECT_EQ(enemy->hitPoints, 10 - 4) << "hit once on the torso";
     EXPECT_EQ(shot.touchedEntities, std::vector<Entity::ID>{enemy->id});
 }
 
@@ -109,7 +106,7 @@ TEST_F(ProjectileHitsTest, HatsFlyOnlyWhenTheShotGoesOn)
     EXPECT_EQ(over.events[1].name, "Hat");
     EXPECT_TRUE(enemy->hat.empty());
     EXPECT_TRUE(enemy->hatLost);
-    EXPECT_TRUE(Damage().empty()) << "a hat takes no damage";
+    EXPECT_EQ(enemy->hitPoints, 10) << "a hat takes no damage";
 
     // A second unit whose hat hangs just in front of its head.
     Actor& other = AddUnit(8, 2, "raiders", Unit);
@@ -143,7 +140,7 @@ TEST_F(ProjectileHitsTest, AShieldDeflects)
 
     Projectile& live = Fire(name, {505.0f, 150.0f}, {1.0f, 0.0f}, shooter->id);
     FlyAll();
-    EXPECT_TRUE(Damage().empty());
+    EXPECT_EQ(enemy->hitPoints, 10);
     EXPECT_EQ(live.events[1].kind, kBounce);
 }
 
@@ -226,7 +223,7 @@ TEST_F(ProjectileHitsTest, ExplosionFalloffHasAFloor)
     EXPECT_EQ(centre.hitPoints, 20 - 10);
     EXPECT_EQ(edge.hitPoints, 20 - 2) << "a fifth of 10 at 95 of 100 units";
     EXPECT_EQ(beyond.hitPoints, 20);
-    EXPECT_EQ(Damage().size(), 2u);
+    EXPECT_EQ(enemy->hitPoints, 10);
 
     std::vector<GameObject*> inside;
     flight->GetObjectsInCircle({500.0f, 150.0f}, 100.0f, inside);
@@ -340,7 +337,6 @@ TEST_F(ProjectileHitsTest, PreviewsOnlyRecord)
     const std::vector<std::uint8_t> before = stateBytes();
     const std::size_t sounds = session.soundRequests.size();
     const std::size_t entities = world.registry.All().size();
-    const std::size_t calls = simulator.GetCombatSimulator().log.calls.size();
     // Through the hat, into the head, onto the shield.
     const std::vector<std::pair<float, ProjectileEventKind>> cases{{88.0f, kPass}, {100.0f, kHit}, {150.0f, kStop}};
     for (const auto& [y, second] : cases) {
@@ -353,7 +349,7 @@ TEST_F(ProjectileHitsTest, PreviewsOnlyRecord)
     EXPECT_EQ(stateBytes(), before);
     EXPECT_EQ(session.soundRequests.size(), sounds);
     EXPECT_EQ(world.registry.All().size(), entities);
-    EXPECT_EQ(simulator.GetCombatSimulator().log.calls.size(), calls);
+    EXPECT_EQ(enemy->hitPoints, 10);
     EXPECT_FALSE(enemy->hat.empty());
     EXPECT_FALSE(shot.effectsSpawned);
 }

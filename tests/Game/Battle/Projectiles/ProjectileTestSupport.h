@@ -257,16 +257,6 @@ protected:
         return false;
     }
 
-    std::vector<StandInCall> Damage() const
-    {
-        std::vector<StandInCall> calls;
-        for (const StandInCall& call : simulator.GetCombatSimulator().log.calls) {
-            if (call.what == "damage")
-                calls.push_back(call);
-        }
-        return calls;
-    }
-
     SettingsHandler settings;
     FakeCharacters characters;
     std::unique_ptr<ProjectileSimulator> flight;

@@ -257,7 +257,7 @@ TEST_F(LootTest, ItemLimitHoldsTheAnswer)
     int answers = 0;
     Loot().CheckItemLimit([&] { ++answers; });
     EXPECT_EQ(answers, 0);
-    EXPECT_EQ(Menus().log.Count("item limit"), 1);
+    EXPECT_EQ(Menus().pending.size(), 1u) << "the limit menu waits for its answer";
     EXPECT_TRUE(Menus().AnswerNext());
     EXPECT_EQ(answers, 1);
     Loot().debug.disableItemLimit = true;
@@ -267,7 +267,7 @@ TEST_F(LootTest, ItemLimitHoldsTheAnswer)
     Loot().debug.disableItemLimit = false;
     Loot().CheckItemLimit([&] { ++answers; });
     EXPECT_EQ(answers, 3);
-    EXPECT_EQ(Menus().log.Count("item limit"), 1);
+    EXPECT_TRUE(Menus().pending.empty()) << "no other limit menu was opened";
 }
 
 // Nothing to show answers at once; a fallen crew member's death loot is shown, not granted.

@@ -231,7 +231,9 @@ TEST_F(MissionCompleteTest, OtherEncountersAndDestroyedShips)
     EXPECT_FALSE(world.missionComplete);
     EXPECT_TRUE(Menus().banners.empty());
     EXPECT_EQ(session.persistent->Encounters.count("outpost_place"), 0u);
-    EXPECT_TRUE(Menus().log.calls.empty());
+    EXPECT_TRUE(Menus().lootMenus.empty());
+    EXPECT_TRUE(Menus().summaries.empty());
+    EXPECT_TRUE(Menus().experienceScreens.empty());
 }
 
 } // namespace

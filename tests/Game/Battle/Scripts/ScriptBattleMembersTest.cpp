@@ -23,6 +23,7 @@
 #include "Game/Script/GameStagedNodes.h"
 #include "Game/Script/ScriptSimulator.h"
 #include "Game/World/ShapeObject.h"
+#include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 
 namespace qrn::test {
@@ -31,6 +32,8 @@ namespace {
 class ScriptBattleMembersTest : public TacticsBattle
 {
 protected:
+    explicit ScriptBattleMembersTest(IUserInterface* userInterface = nullptr) : TacticsBattle(userInterface) {}
+
     static void SetUpTestSuite() { RegisterSequenceTypes(); }
 
     ScriptSimulator& Scripts() { return simulator->GetScriptSimulator(); }
@@ -147,15 +150,10 @@ TEST_F(ScriptBattleMembersTest, InteractionNodesChangeTheObjectAndReachTheIntera
     EXPECT_TRUE(Scripts().NodeEnable(disable));
     EXPECT_TRUE(target.interaction.Enabled);
 
-    const StandInLog& log = simulator->GetInteractionSimulator().log;
-    EXPECT_EQ(log.Count("force activate"), 2);
-    EXPECT_EQ(log.Texts("disable"), std::vector<std::string>{"silent"});
-    EXPECT_EQ(log.Count("enable"), 1);
-
     // A missing target changes nothing and still reports true.
     activate.target = Entity::ID(9999);
     EXPECT_TRUE(Scripts().NodeActivate(activate));
-    EXPECT_EQ(log.Count("force activate"), 2);
+    EXPECT_EQ(target.interaction.useCount, 2);
 }
 
 TEST_F(ScriptBattleMembersTest, ConversationStartsOnAnIdleQueueAndEndsWithItsStep)
@@ -180,7 +178,22 @@ TEST_F(ScriptBattleMembersTest, ConversationStartsOnAnIdleQueueAndEndsWithItsSte
     ClearTable<ConversationDefinition>();
 }
 
-TEST_F(ScriptBattleMembersTest, HudAndTutorialNodesReachTheirStandIns)
+// Owned ahead of the battle, which keeps a pointer to it.
+struct ScreenHolder
+{
+    ShowingUserInterface screen;
+};
+
+// The battle with a user interface that keeps what it shows.
+class ScriptBattleScreenTest : private ScreenHolder, public ScriptBattleMembersTest
+{
+protected:
+    ScriptBattleScreenTest() : ScriptBattleMembersTest(&screen) {}
+
+    const ShowingUserInterface& Screen() const { return screen; }
+};
+
+TEST_F(ScriptBattleScreenTest, HudAndTutorialNodesReachTheScreen)
 {
     ScriptNodeShowBanner banner;
     banner.banner = "alert";
@@ -188,15 +201,15 @@ TEST_F(ScriptBattleMembersTest, HudAndTutorialNodesReachTheirStandIns)
     ScriptNodeShowIndicator indicator;
     indicator.action = "attack";
     EXPECT_TRUE(Scripts().NodeShowIndicator(indicator));
-    const StandInLog& hud = StandIns().hud.log;
-    EXPECT_EQ(hud.Count("banner alert"), 1);
-    EXPECT_EQ(hud.Count("button prompt attack"), 1);
+    ASSERT_EQ(Screen().banners.size(), 1u);
+    EXPECT_EQ(Screen().banners[0].name, "alert");
+    EXPECT_EQ(Screen().promptAction, "attack");
 
-    // A card freezes input while it is open; the HUD has no panel yet, so it closes at the next look.
+    // A card freezes input while it is open; this screen closes it at once, so it is done at the next look.
     ScriptNodeShowCard card;
     card.card = "intro_card";
     EXPECT_FALSE(Scripts().NodeShowCard(card));
-    EXPECT_EQ(hud.Texts("open card"), std::vector<std::string>{"intro_card"});
+    EXPECT_EQ(Screen().cardsOpened, std::vector<std::string>{"intro_card"});
     EXPECT_EQ(world.inputFreezeMode, 2);
     EXPECT_EQ(world.inputFreezeCountdown, 2);
     EXPECT_TRUE(Scripts().NodeShowCard(card));

@@ -42,6 +42,7 @@
 #include "Game/World/TileMap.h"
 #include "Game/World/World.h"
 #include "tests/Content/BundleContent.h"
+#include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Persistence/Fixture.h"
 
 namespace qrn::test {
@@ -94,7 +95,8 @@ struct Battle
 
     GameSession session{std::make_shared<Persistent>()};
     World world{&session};
-    Simulator simulator{world};
+    ShowingUserInterface screen;
+    Simulator simulator{world, &screen};
     double clock = 0.0;
 };
 
@@ -281,10 +283,9 @@ TEST_F(ScriptedLevelTest, TheTutorialDrillsDeckShowsItsCardOnce)
     b.simulator.BeginLevel();
     TileMap& map = b.BuildShip("evac_drill", "tutorial_drill_deck");
     ASSERT_NE(map.Scripts, nullptr);
-    const StandInLog& hud = b.simulator.GetTacticsController().GetStandIns().hud.log;
     for (int i = 0; i < 8; ++i)
         b.Step();
-    EXPECT_EQ(hud.Texts("open card"), std::vector<std::string>{"card_tutorial"});
+    EXPECT_EQ(b.screen.cardsOpened, std::vector<std::string>{"card_tutorial"});
 }
 
 } // namespace
