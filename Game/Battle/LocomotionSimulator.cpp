@@ -267,7 +267,8 @@ void LocomotionSimulator::UpdateUnit(float dt, Actor& unit)
         if (onLadder && RowsOf(*link) > 0)
             unit.movementSpeed = -unit.movementSpeed;
     }
-    locomotion.moving = moved || link != nullptr;
+    // A unit the keys left part-way along a link stands there; only one held in open air still moves.
+    locomotion.moving = moved || IsType(link, LinkType::Air);
 }
 
 void LocomotionSimulator::ChooseAnimation(Actor& unit, bool landed, bool falling, bool moved)
