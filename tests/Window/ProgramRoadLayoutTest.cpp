@@ -1,6 +1,6 @@
 // Screens of a mission's start laid out in the real program's window: nothing written against the
 // window's edges.
-#include "tests/Window/ProgramFixture.h"
+#include "tests/Window/BattleWindow.h"
 
 // Last: its macros would clash with the headers above.
 #include <X11/Xlib.h>
@@ -14,8 +14,6 @@ namespace {
 using namespace qrn::test;
 using namespace std::chrono_literals;
 
-// The 960 x 540 window at (160, 90) on the display.
-constexpr int kWindowRect[4] = {160, 90, 960, 540};
 // While the enemy ship docks, the encounter's name is written in the band at the top of the window:
 // the band is about 70 window pixels high, so the top 80 rows hold the title and nothing else that
 // is white (the stars are dimmer and bluish).
@@ -64,7 +62,16 @@ std::optional<Extent> WhiteExtent(Display* display, int x, int y, int width, int
     return extent;
 }
 
+// The turn banner's place: the middle of the top of the window, where its text starts about 140
+// window pixels right of the middle's left edge.
+constexpr int kTurnStrip[4] = {380, 0, 220, 140};
+// The banners' panel (the evacuation's, the alarm's) starts this far down (window pixels).
+constexpr int kBannerPanelTop = 70;
+
 class ProgramRoadLayoutTest : public ProgramFixture
+{};
+
+class ProgramRoadLayoutBattleTest : public BattleWindowFixture
 {};
 
 // The encounter's name shown while the enemy ship docks is centred in the top band, not written
@@ -97,6 +104,39 @@ TEST_F(ProgramRoadLayoutTest, TheDockingTitleIsCentredInTheTopBand)
     EXPECT_NEAR((title->left + title->right) / 2, kWindowRect[2] / 2, kCentreTolerance) << "the title is not centred";
 
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
+}
+
+// The turn banner names the faction above the banners' panel, so a banner shown at the same time
+// (the evacuation's) does not write its text over it.
+TEST_F(ProgramRoadLayoutBattleTest, TheTurnBannerSitsAboveTheBannersPanel)
+{
+    const std::string window = StartTheBattle();
+    ASSERT_FALSE(window.empty());
+    std::string seen;
+    ASSERT_TRUE(WaitForDump(
+        [&](const std::vector<std::string>& lines) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.starts_with("turn ") && line.size() > 5; });
+        },
+        60s, seen))
+        << "the turn banner never named a faction:\n"
+        << seen;
+
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr) << display_;
+    std::optional<Extent> text;
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!text && std::chrono::steady_clock::now() < giveUp) {
+        text = WhiteExtent(display, kTurnStrip[0], kTurnStrip[1], kTurnStrip[2], kTurnStrip[3]);
+        if (!text)
+            std::this_thread::sleep_for(50ms);
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(text.has_value()) << "no turn text at the top of the window";
+    EXPECT_LT(text->bottom, kBannerPanelTop) << "the turn text reaches into the banners' panel";
+    EXPECT_GE(text->top, kEdgeMargin / 2) << "the turn text touches the top edge";
+
+    QuitWithAltF4(window);
 }
 
 } // namespace
