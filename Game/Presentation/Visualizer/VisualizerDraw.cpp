@@ -311,17 +311,20 @@ void Visualizer::DrawLetterbox(RenderContext& context)
     const float band =
         RoundHalfAway((view->virtualHeight - view->virtualWidth / thick) * 0.5f + area.height * safeArea);
 
+    // Each caption is centred in its band, clear of the window's edges.
+    constexpr std::int32_t kCaptionAlignment = 0;
     if (tip.title.empty())
         captionTitle.reset();
     else if (captionTitle == nullptr && headerFont != nullptr)
         captionTitle.reset(TextLayout::CreateWrapped(textureHandler, headerFont, tip.title,
-                                                     fpRect(area.x, area.y, area.width, band), 8, 0, nullptr, nullptr));
+                                                     fpRect(area.x, area.y, area.width, band), kCaptionAlignment, 0,
+                                                     nullptr, nullptr));
     if (tip.text.empty()) {
         captionSubtitle.reset();
     } else if (captionSubtitle == nullptr && smallFont2 != nullptr) {
         captionSubtitle.reset(TextLayout::CreateWrapped(textureHandler, smallFont2, tip.text,
                                                         fpRect(area.x, area.y + area.height - band, area.width, band),
-                                                        8, 0, nullptr, nullptr));
+                                                        kCaptionAlignment, 0, nullptr, nullptr));
         if (captionSubtitle != nullptr)
             tip.glyphCount = static_cast<std::int32_t>(captionSubtitle->elements.size());
     }
