@@ -47,6 +47,8 @@ constexpr int kSavingRgb[3] = {230, 170, 80};
 constexpr int kFindSize = 100;
 // A screen that fades in is read again this often before its mark counts as missing.
 constexpr int kShotTries = 20;
+// Near-white pixels a line of text leaves at half size, even in the small font.
+constexpr int kTextWhite = 20;
 
 // One "unit <id> <faction> <x>,<y> <hit points> at=<x>,<y>" line: a living unit, its tile and where
 // its middle shows in view units.
@@ -293,6 +295,31 @@ protected:
         };
     }
 
+    // The mark of a screen drawn over the map: near-white text in the rectangle of the label showing
+    // exactly that text. The map under it has no such pixels: its nodes and routes are coloured.
+    std::function<bool(const std::vector<unsigned char>&)> WhiteTextMark(const std::string& text) const
+    {
+        const std::optional<std::array<float, 4>> rect = ItemRect(TextPattern(text) + "$");
+        return [rect](const std::vector<unsigned char>& pixels) {
+            if (!rect)
+                return false;
+            const int left = std::max(0, static_cast<int>((*rect)[0]) / kViewPerWindowPixel);
+            const int top = std::max(0, static_cast<int>((*rect)[1]) / kViewPerWindowPixel);
+            const int right =
+                std::min(kWindowRect[2], static_cast<int>((*rect)[0] + (*rect)[2]) / kViewPerWindowPixel + 1);
+            const int bottom =
+                std::min(kWindowRect[3], static_cast<int>((*rect)[1] + (*rect)[3]) / kViewPerWindowPixel + 1);
+            int white = 0;
+            for (int row = top; row < bottom; ++row)
+                for (int column = left; column < right; ++column) {
+                    const size_t at = (static_cast<size_t>(row) * kWindowRect[2] + static_cast<size_t>(column)) * 3;
+                    if (pixels[at] >= 200 && pixels[at + 1] >= 200 && pixels[at + 2] >= 200)
+                        ++white;
+                }
+            return white >= kTextWhite;
+        };
+    }
+
     // The mark of a screen without a label in the dump: something lit in the middle of the window.
     static bool MiddleLit(const std::vector<unsigned char>& pixels)
     {
@@ -363,14 +390,28 @@ protected:
             },
             "the attack's aim");
         ASSERT_FALSE(HasFatalFailure());
+        // The view follows the camera: the target is looked for where it shows once the camera rests,
+        // and again before each aim.
+        std::string camera;
+        WaitForDump(
+            [&camera](const auto& lines) {
+                const auto at = std::find_if(lines.begin(), lines.end(),
+                                             [](const std::string& line) { return line.starts_with("camera "); });
+                const std::string now = at != lines.end() ? *at : std::string();
+                const bool still = !now.empty() && now == camera;
+                camera = now;
+                return still;
+            },
+            10s, seen);
         // The shot falls on its way: as a player follows the sight line, the aim goes up from the
         // target's middle until the line ends on the target. A click near the marker would fire, so
         // each new aim is taken from a point well above first.
         bool aimed = false;
-        const int parkY = target.y - 400;
         for (int lift = 0; lift <= 160 && !aimed; lift += 20) {
-            const int x = target.x;
-            for (const int y : {parkY, target.y - lift}) {
+            const std::optional<UnitLine> shown = UnitOf(LastDump(), target.id);
+            ASSERT_TRUE(shown.has_value()) << At() << "unit " << target.id << " is gone before the shot:\n" << seen;
+            const int x = shown->x;
+            for (const int y : {shown->y - 400, shown->y - lift}) {
                 const auto placed = [x, y](const auto& lines) {
                     const std::optional<AimLine> aim = AimOf(lines);
                     return aim && aim->placed && std::abs(aim->x - x) <= 8 && std::abs(aim->y - y) <= 8;
@@ -773,8 +814,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitForDumpLine("^menu objectives$", kMapWait, seen)) << At() << seen << Log();
         ASSERT_TRUE(WaitForDumpLine(TextPattern(English(objectiveKey)) + "$", 20s, seen)) << At() << seen;
-        EXPECT_TRUE(Shot("objectives", TextMark(English(objectiveKey))))
-            << At() << "the objective's line, see " << lastShot_;
+        EXPECT_TRUE(Shot("objectives", WhiteTextMark(English(objectiveKey))))
+            << At() << "the objective's line in near-white text, see " << lastShot_;
 
         Step("loadout");
         Press(
