@@ -414,6 +414,17 @@ TileMap* EncounterSimulator::BuildEncounter(const std::string& nodeName, const E
         AssignMasterLoot(context, static_cast<std::int32_t>(encounter->MasterLoot.size()));
 
     const float dockTime = restart || encounter->DockedFromStart ? 0.0f : kApproachSeconds;
+    // The last mission's evacuation ship still lies where this encounter's ship docks: its cells
+    // would block the new ship's objects (its spawn points, and with them the evacuation point).
+    // The crew it brought home is handed to the map it stands on before the ship goes.
+    if (TileMap* evac = FindMap(*world_, world_->evacShipId)) {
+        for (const auto& [id, unit] : world_->registry.Actors())
+            if (unit->ownerMapId == evac->id)
+                unit->ownerMapId =
+                    world_->GetTileMapIdAt(*unit) == evac->id ? world_->playerShipId : world_->GetTileMapIdAt(*unit);
+        simulator_->GetEntitySimulator().DestroyEntity(*evac, true);
+        simulator_->GetEntitySimulator().ProcessDestroyQueue();
+    }
     TileMap* map =
         simulator_->GetEntitySimulator().PopulateLevel(context, encounter->GeneratorDefinition, dockTime, false);
     if (map == nullptr)

@@ -84,6 +84,45 @@ protected:
                    world.GetActiveActor() != nullptr;
         }));
     }
+
+    // Every enemy down, the crew placed in the evacuation zone, the turn ended and the evacuation
+    // confirmed: runs until the crew is home and the queue is empty.
+    void WinByEvacuation()
+    {
+        World& world = game->GetWorld();
+        Simulator& simulator = game->GetSimulator();
+        simulator.GetCombatSimulator().debug.killAll = true;
+        Run(600);
+        const TileMap* enemy = nullptr;
+        if (Entity* entity = world.registry.Find(world.enemyShipId);
+            entity != nullptr && entity->type == EntityType::TileMap)
+            enemy = static_cast<const TileMap*>(entity);
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_EQ(enemy->Zones.size(), 1u);
+        const TileMapZone& zone = enemy->Zones[0];
+        std::size_t tile = 0;
+        for (const std::int32_t id : world.crewIds) {
+            Actor* unit = world.registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
+            ASSERT_NE(unit, nullptr);
+            ASSERT_LT(tile, zone.Route.size());
+            const iVector2 at = zone.Route[tile++];
+            simulator.GetLocomotionSimulator().PlaceActor(
+                *unit, {static_cast<float>(at.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
+                        static_cast<float>(at.y) * kTileHeightUnits + kTileHeightUnits});
+        }
+        Run(60);
+        ASSERT_TRUE(simulator.GetEvacuationSimulator().CanEvacuate());
+        simulator.GetTurnSimulator().PostNextFaction(false);
+        ASSERT_TRUE(RunUntil(300, [&] {
+            for (const std::shared_ptr<Sequence>& step : world.sequenceQueue)
+                if (step->key == "evac" && !step->done)
+                    return true;
+            return false;
+        }));
+        simulator.GetEvacuationSimulator().OnConfirm(1);
+        ASSERT_TRUE(RunUntil(4000, [&] { return world.evacFinished && !world.missionComplete; }));
+        ASSERT_TRUE(RunUntil(2000, [&] { return world.sequenceQueue.empty(); }));
+    }
 };
 
 // The whole crew down: the defeat's confirmation ends the running game, and the program builds the
@@ -113,44 +152,29 @@ TEST_F(GameReturnTest, AWonMissionLeavesTheCrewHomeAndSoDoesItsContinuedSave)
 {
     Build();
     Board("mission_1");
-    World& world = game->GetWorld();
-    Simulator& simulator = game->GetSimulator();
-    simulator.GetCombatSimulator().debug.killAll = true;
-    Run(600);
-    const TileMap* enemy = nullptr;
-    if (Entity* entity = world.registry.Find(world.enemyShipId);
-        entity != nullptr && entity->type == EntityType::TileMap)
-        enemy = static_cast<const TileMap*>(entity);
-    ASSERT_NE(enemy, nullptr);
-    ASSERT_EQ(enemy->Zones.size(), 1u);
-    const TileMapZone& zone = enemy->Zones[0];
-    std::size_t tile = 0;
-    for (const std::int32_t id : world.crewIds) {
-        Actor* unit = world.registry.GetActor(Entity::ID(static_cast<std::uint32_t>(id)));
-        ASSERT_NE(unit, nullptr);
-        ASSERT_LT(tile, zone.Route.size());
-        const iVector2 at = zone.Route[tile++];
-        simulator.GetLocomotionSimulator().PlaceActor(
-            *unit, {static_cast<float>(at.x) * kTileWidthUnits + kTileWidthUnits * 0.5f,
-                    static_cast<float>(at.y) * kTileHeightUnits + kTileHeightUnits});
-    }
-    Run(60);
-    ASSERT_TRUE(simulator.GetEvacuationSimulator().CanEvacuate());
-    simulator.GetTurnSimulator().PostNextFaction(false);
-    ASSERT_TRUE(RunUntil(300, [&] {
-        for (const std::shared_ptr<Sequence>& step : world.sequenceQueue)
-            if (step->key == "evac" && !step->done)
-                return true;
-        return false;
-    }));
-    simulator.GetEvacuationSimulator().OnConfirm(1);
-    ASSERT_TRUE(RunUntil(4000, [&] { return world.evacFinished && !world.missionComplete; }));
-    ASSERT_TRUE(RunUntil(2000, [&] { return world.sequenceQueue.empty(); }));
+    WinByEvacuation();
     ExpectHomeAndWalking("after the evacuation");
     game->GetSession().mapOpen = false;
     SaveNow();
     BuildLoaded();
     ExpectHomeAndWalking("continued after the mission");
+}
+
+// A second mission after one won on the same kind of ship: the first mission's evacuation ship
+// no longer lies where the new ship docks, so the new ship's spawn point, and with it its
+// evacuation point, is placed.
+TEST_F(GameReturnTest, ASecondMissionAfterAWonOneOffersItsEvacuation)
+{
+    Build();
+    Board("cowbot_outpost");
+    WinByEvacuation();
+    ExpectHomeAndWalking("after the first mission");
+    game->GetSession().mapOpen = false;
+    const Entity::ID firstEvacShip = game->GetWorld().evacShipId;
+    Board("mission_1");
+    EXPECT_EQ(game->GetWorld().registry.Find(firstEvacShip), nullptr);
+    WinByEvacuation();
+    ExpectHomeAndWalking("after the second mission");
 }
 
 } // namespace
