@@ -102,6 +102,7 @@ public:
         LoadCues();
         LoadLanguages();
         LoadFonts();
+        LoadTextItems();
         LoadParticleEffects();
         LoadAtlasMap();
         LoadSpriteSets();
@@ -142,6 +143,7 @@ private:
     std::map<std::string, Names> languageKeys_;                         // language -> keys
     std::map<std::string, std::map<std::string, std::string>> keyFile_; // language -> key -> file
     Names fonts_;
+    Names textItems_;
     Names particleEffects_;
     Names atlasEntries_;
     Names spriteNames_;
@@ -193,6 +195,16 @@ private:
         for (std::size_t i = 0; i < sets.size(); ++i)
             for (const FontSetDefinition::FontMatch& match : sets.At(i).fontMatches)
                 fonts_.insert(match.name.c_str());
+    }
+
+    // The pictures that text draws inline through an "{image <name>}" tag.
+    void LoadTextItems()
+    {
+        pugi::xml_document document;
+        if (!ReadXml("Definitions/textitems.xml", document))
+            return;
+        for (pugi::xml_node item : document.document_element().children("TextItem"))
+            textItems_.insert(item.child_value("Name"));
     }
 
     void LoadParticleEffects()
@@ -328,6 +340,9 @@ private:
         }
         if (field == "File" && kind == FileKind::Tileset)
             return check(TextureResolves("Tiles/", value), "tile picture below Tiles/");
+        // A bundle's mark is drawn inline in titles and item names, through an image tag.
+        if (field == "Icon" && file == "Definitions/bundle.xml")
+            return check(textItems_.contains(value), "icon: text item of Definitions/textitems.xml");
         if (field == "Icon")
             return check(TextureResolves("Icons/", value) || spriteNames_.contains(value), "icon: picture or sprite");
         if (field == "SpriteSet")
