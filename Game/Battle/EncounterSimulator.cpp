@@ -418,10 +418,12 @@ TileMap* EncounterSimulator::BuildEncounter(const std::string& nodeName, const E
     // would block the new ship's objects (its spawn points, and with them the evacuation point).
     // The crew it brought home is handed to the map it stands on before the ship goes.
     if (TileMap* evac = FindMap(*world_, world_->evacShipId)) {
-        for (const auto& [id, unit] : world_->registry.Actors())
-            if (unit->ownerMapId == evac->id)
-                unit->ownerMapId =
-                    world_->GetTileMapIdAt(*unit) == evac->id ? world_->playerShipId : world_->GetTileMapIdAt(*unit);
+        for (const auto& [id, unit] : world_->registry.Actors()) {
+            if (unit->ownerMapId != evac->id)
+                continue;
+            const Entity::ID standsOn = world_->GetTileMapIdAt(*unit);
+            unit->ownerMapId = standsOn == evac->id ? world_->playerShipId : standsOn;
+        }
         simulator_->GetEntitySimulator().DestroyEntity(*evac, true);
         simulator_->GetEntitySimulator().ProcessDestroyQueue();
     }

@@ -28,7 +28,7 @@ struct Locomotion
     IDType<Entity> nodeEntityId;
     IDType<Entity> jetpackEffectId;
     IDType<Entity> ladderEffectId;
-    bool moving = false;  // moved during the last update
+    bool moving = false;  // moved during the last update, or held on an air link
     bool arrived = false; // the last path point was reached; whoever refreshes clears it
 
     bool HasPath() const { return !path.links.empty(); }
