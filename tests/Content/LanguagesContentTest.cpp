@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -210,6 +211,38 @@ TEST_F(LanguagesContent, EveryTerritoryAndSpaceLocationNameHasAText)
         }
     }
     EXPECT_GT(names, 0u);
+}
+
+// Every key the code looks up by a literal name has an English text (and so, by the test above, a
+// German and a Polish one): a key named only in code is otherwise first seen empty in a battle.
+// A name built from a prefix ("banner_threat_level_" + n) is not a literal key and is not read here.
+TEST_F(LanguagesContent, EveryKeyTheCodeLooksUpByNameHasAnEnglishText)
+{
+    const std::set<std::string> english = TableKeys("en");
+    static const std::regex call(
+        R"re(\b(?:Localize|FormatLocalized|MeleeText|SupportRefusalText|SetTextKey)\(\s*"([a-z0-9_]+)"\s*[,)])re");
+    size_t keys = 0;
+    for (const char* folder : {"Framework", "Game", "Program"}) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(QRN_SOURCE_DIR) / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                if (line.find("(\"") == std::string::npos)
+                    continue;
+                for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
+                    ++keys;
+                    EXPECT_TRUE(english.count((*m)[1].str()))
+                        << (*m)[1] << " (" << entry.path().lexically_relative(QRN_SOURCE_DIR).string() << ":" << number
+                        << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(keys, 50u);
 }
 
 // The bundle's tables load, and a change between English and German keeps the fonts.
