@@ -3,22 +3,16 @@
 #include <cmath>
 
 #include "Framework/Code/Common/Core/Random.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Game/Actions/FireActionPort.h"
 #include "Game/Actions/MeleeActionPort.h"
 #include "Game/Definitions/Battle/MaterialDefinition.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/World.h"
 
 namespace qrn {
 
 namespace {
-
-std::string MeleeText(const char* key)
-{
-    const LocalizationHandler* localization = LocalizationHandler::GetInstance();
-    return localization != nullptr ? localization->GetString(key) : std::string(key);
-}
 
 // Half away from zero.
 std::int32_t RoundMeleeDamage(float value)
@@ -45,7 +39,7 @@ bool ActionMelee::CanPerform(const ActionContext& context)
         return false;
     if (GetDefinition().Properties.GetBool("RequireMeleeTargets", false) &&
         (context.fire == nullptr || !context.fire->HasAdjacentEnemies(context.tile, *context.unit))) {
-        reason = MeleeText("action_disabled_melee_only_feedback");
+        reason = Localize("action_disabled_melee_only_feedback");
         return false;
     }
     return true;
@@ -168,7 +162,7 @@ void ActionMelee::LandHit(ActionStep& step)
             dodged = random->NextFloat() < defender.DodgeMelee;
         if (dodged && port != nullptr) {
             port->PlaySoundAt(target->GetCenter(), "evade_01");
-            port->ShowWorldText(*target, "modifier_positive", MeleeText("melee_dodged"));
+            port->ShowWorldText(*target, "modifier_positive", Localize("melee_dodged"));
             port->BarkDodged(static_cast<Actor&>(*target));
         }
         // Return damage hurts the attacker whether or not the hit was dodged.

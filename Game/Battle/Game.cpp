@@ -14,7 +14,6 @@
 #include "Framework/Code/Common/Graphics/ScreenView.h"
 #include "Framework/Code/Common/Graphics/TextureHandler.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
-#include "Framework/Code/Common/Services/LocalizationHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
 #include "Framework/Code/Common/UI/Popup.h"
 #include "Game/Battle/CombatSimulator.h"
@@ -33,6 +32,7 @@
 #include "Game/Persistence/Persistent.h"
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
+#include "Game/Rules/LocalizedText.h"
 #include "Game/World/Actor.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/Tileset.h"
@@ -44,12 +44,6 @@ namespace {
 
 // The asset level that a flush drops: everything not held.
 constexpr int kFlushLevel = 0;
-
-std::string Localize(const std::string& key)
-{
-    const LocalizationHandler* strings = LocalizationHandler::GetInstance();
-    return strings != nullptr ? strings->GetString(key) : key;
-}
 
 SettingsHandler& Settings()
 {

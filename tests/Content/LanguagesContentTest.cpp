@@ -220,7 +220,7 @@ TEST_F(LanguagesContent, EveryKeyTheCodeLooksUpByNameHasAnEnglishText)
 {
     const std::set<std::string> english = TableKeys("en");
     static const std::regex call(
-        R"re(\b(?:Localize|FormatLocalized|MeleeText|SupportRefusalText|SetTextKey)\(\s*"([a-z0-9_]+)"\s*[,)])re");
+        R"re(\b(?:Localize|FormatLocalized|SupportRefusalText|SetTextKey)\(\s*"([a-z0-9_]+)"\s*[,)])re");
     size_t keys = 0;
     for (const char* folder : {"Framework", "Game", "Program"}) {
         for (const auto& entry :
