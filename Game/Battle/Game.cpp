@@ -33,6 +33,7 @@
 #include "Game/Physics/PhysicsSimulator.h"
 #include "Game/Physics/RigidCharacterSimulator.h"
 #include "Game/Rules/LocalizedText.h"
+#include "Game/Script/ScriptSimulator.h"
 #include "Game/World/Actor.h"
 #include "Game/World/PhysicalObject.h"
 #include "Game/World/Tileset.h"
@@ -70,6 +71,7 @@ void Game::RegisterDebugCommands(DebugKeyRegistry& keys)
     keys.Declare(kOpenMapCommand);
     keys.Declare(CombatSimulator::kKillAllCommand);
     keys.Declare(CombatSimulator::kTakeAllCommand);
+    keys.Declare(ScriptSimulator::kDebugSwitch);
 }
 
 Game::Game(std::shared_ptr<Persistent> persistent, GameContext& context) : context_(&context)
@@ -270,6 +272,7 @@ void Game::PollDebugCommands()
         combat.killAll = true;
     if (keys.TakeCommand(CombatSimulator::kTakeAllCommand))
         combat.takeAll = true;
+    simulator_->GetScriptSimulator().debugView = keys.IsOn(ScriptSimulator::kDebugSwitch);
 }
 
 void Game::UpdateAnchor()

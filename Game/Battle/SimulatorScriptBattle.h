@@ -35,8 +35,6 @@ public:
     Entity* FindPlacedEntity(std::int32_t placementId, std::int32_t levelId, Entity::ID mapId) override;
     Entity* GetOrSpawnDefaultActor() override;
     DebugDraw& GetDebugDraw() override;
-    // Debug switches have no registry yet, so the switch stays off.
-    bool IsScriptDebugOn() const override { return false; }
     void ClearShapeOccupiedFlags() override;
 
     void ForceActivate(Entity::ID object) override;

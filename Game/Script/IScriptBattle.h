@@ -57,8 +57,6 @@ public:
     // Spawns the default unit when there is none; null when it cannot be made.
     virtual Entity* GetOrSpawnDefaultActor() = 0;
     virtual DebugDraw& GetDebugDraw() = 0;
-    // The "game debug"/"script" switch: graphs draw themselves only while it is on.
-    virtual bool IsScriptDebugOn() const = 0;
     // The physics step sets these every step; they are cleared after the graphs ran.
     virtual void ClearShapeOccupiedFlags() = 0;
 

@@ -242,13 +242,15 @@ void ScriptSimulator::BindCallbacks(ScriptSystem& graph)
     }
 }
 
+const DebugCommandKey ScriptSimulator::kDebugSwitch{DebugKeyKind::Switch, "game debug", "script"};
+
 void ScriptSimulator::Update(float stepTime)
 {
     for (TileMap* map : battle_.GetTileMaps()) {
         if (map == nullptr || map->Scripts == nullptr)
             continue;
         map->Scripts->Update(stepTime);
-        if (battle_.IsScriptDebugOn())
+        if (debugView)
             map->Scripts->DebugDraw(battle_.GetDebugDraw());
     }
     battle_.ClearShapeOccupiedFlags();

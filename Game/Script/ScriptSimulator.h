@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Framework/Code/Common/Core/Geometry.h"
+#include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -56,6 +57,8 @@ public:
     using Drawer = void (ScriptSimulator::*)(DebugDraw&, ScriptNode&);
 
     static constexpr float kMissingTargetSeconds = 60.0f;
+    // The "game debug"/"script" switch: while it is on, each graph draws its nodes and links.
+    static const DebugCommandKey kDebugSwitch;
 
     explicit ScriptSimulator(IScriptBattle& battle);
 
@@ -117,6 +120,9 @@ public:
     void DrawNodeTrigger(DebugDraw& draw, ScriptNode& node);
     // A yellow line and box to the target, or the text beside the node when there is none.
     void DrawTargetLink(DebugDraw& draw, const ScriptNode& node, const std::string& text, Entity::ID target);
+
+    // The debug switch's value, written by the game from its debug keys each update.
+    bool debugView = false;
 
 private:
     void LiftScriptFreeze();

@@ -13,8 +13,8 @@ enum class DebugKeyKind : int32_t
     Command = 1,
 };
 
-// Names a debug switch (kind 0) or one-shot command (kind 1). Building one registers
-// nothing: there is no registry, so every switch it names stays off.
+// Names a debug switch (kind 0) or one-shot command (kind 1). Building one registers nothing: a
+// key is usable once it is declared in a DebugKeyRegistry.
 struct DebugCommandKey
 {
     DebugCommandKey(int32_t kind, std::string category, std::string name);

@@ -22,6 +22,7 @@
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Generation/PatchsetCache.h"
 #include "Game/Persistence/GameSession.h"
+#include "Game/Script/ScriptSimulator.h"
 #include "Game/World/World.h"
 #include "tests/Game/Battle/Game/GameTestSupport.h"
 
@@ -359,6 +360,29 @@ TEST_F(GameUpdateTest, TheKillAllAndTakeAllCommandsReachTheCombatRules)
     // done the killing, while the taking waits for the player's turn.
     EXPECT_FALSE(combat.killAll) << "killAll is done in the step it arrives";
     EXPECT_TRUE(combat.takeAll) << "takeAll waits for the player's faction";
+    context.debugKeys = nullptr;
+}
+
+// The script debug switch, turned on and off through the game's debug keys, reaches the script
+// member at the game's next update: while it is on, the level graphs draw their nodes.
+TEST_F(GameUpdateTest, TheScriptDebugSwitchReachesTheScriptMember)
+{
+    DebugKeyRegistry keys;
+    Game::RegisterDebugCommands(keys);
+    context.debugKeys = &keys;
+    const DebugCommandKey& key = ScriptSimulator::kDebugSwitch;
+    EXPECT_TRUE(keys.IsDeclared(key.category, key.name));
+    ScriptSimulator& scripts = game->GetSimulator().GetScriptSimulator();
+    Run(1);
+    EXPECT_FALSE(scripts.debugView) << "off until turned on";
+    ASSERT_TRUE(keys.Trigger("game debug/script"));
+    Run(1);
+    EXPECT_TRUE(scripts.debugView);
+    Run(1);
+    EXPECT_TRUE(scripts.debugView) << "a switch stays on";
+    keys.SetFlag(key, false);
+    Run(1);
+    EXPECT_FALSE(scripts.debugView);
     context.debugKeys = nullptr;
 }
 

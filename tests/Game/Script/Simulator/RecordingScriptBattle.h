@@ -33,7 +33,6 @@ public:
     Entity* spawnableDefaultActor = nullptr;
     std::int32_t defaultActorSpawns = 0;
     qrn::DebugDraw draw{nullptr, nullptr};
-    bool scriptDebug = false;
     std::map<std::uint32_t, std::int32_t> activationCounts;
     std::int32_t round = 0;
     bool sessionIdle = true;
@@ -106,7 +105,6 @@ public:
         return defaultActor;
     }
     qrn::DebugDraw& GetDebugDraw() override { return draw; }
-    bool IsScriptDebugOn() const override { return scriptDebug; }
     void ClearShapeOccupiedFlags() override { occupied.clear(); }
 
     void ForceActivate(Entity::ID object) override { Log("ForceActivate", object.value); }

@@ -185,7 +185,7 @@ TEST_F(SimulatorFixture, UpdateRunsTheGraphAndClearsOccupiedShapes)
     EXPECT_FALSE(dynamic_cast<ScriptNodeOnEnter&>(*area.Scripts->GetNode(0)).entered);
     // The graph draws itself only while the script debug switch is on.
     EXPECT_EQ(battle.draw.GetTextCount(), 0u);
-    battle.scriptDebug = true;
+    simulator.debugView = true;
     simulator.Update(0.5f);
     EXPECT_GT(battle.draw.GetTextCount(), 0u);
 }
