@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Code/Common/Core/Event.h"
+#include "Game/Battle/SimulatorPorts.h"
 #include "Game/Definitions/Battle/ModifierDefinition.h"
 #include "Game/World/Entity.h"
 
@@ -21,7 +22,7 @@ class World;
 struct BattleStandIns;
 struct ModifierInstance;
 
-class ModifierSimulator
+class ModifierSimulator final : public ModifierPort
 {
 public:
     // Removes every modifier of a unit that leaves the World, for as long as it lives.
@@ -39,7 +40,7 @@ public:
     // arrival), else adds one.
     ModifierInstance* ApplyModifier(Actor& unit, const std::string& name);
     // Nothing when the unit lacks the name.
-    void RemoveModifier(Actor& unit, const std::string& name);
+    void RemoveModifier(Actor& unit, const std::string& name) override;
     void RemoveAllModifiers(Actor& unit);
     // Every alerted unit around the source, of its faction or of the others as asked; one beyond
     // the inner distance only with a line of fire from the source.

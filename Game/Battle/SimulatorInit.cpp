@@ -26,12 +26,6 @@
 
 namespace qrn {
 
-namespace {
-
-// Debug command kinds: a switch stays on, a one-shot request is cleared by its reader.
-
-} // namespace
-
 SimulatorPorts BattleMembers::Ports()
 {
     SimulatorPorts ports = inert.Ports();
@@ -45,6 +39,7 @@ SimulatorPorts BattleMembers::Ports()
     ports.projectiles = projectiles.get();
     ports.combat = combatPort.get();
     ports.loot = loot.get();
+    ports.modifiers = &tactics->GetModifiers();
     return ports;
 }
 

@@ -2,7 +2,8 @@
 // doors opened on a walk and docking doors go through the interaction member, the move range
 // lists what the unit can use, a standing unit plays its modifier's stance or turns to its charge
 // angle, the crew keeps a ship from undocking, the navigation member draws its debug rectangles,
-// and a flying shot keeps the battle unsettled.
+// a flying shot keeps the battle unsettled, and a modifier the members take off goes through the
+// modifier member.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -303,6 +304,19 @@ TEST_F(BattleHookWiringTest, AStandingUnitPlaysItsModifiersStance)
         EXPECT_TRUE(HasPlayed(unit, c.played));
         EXPECT_FALSE(HasPlayed(unit, c.notPlayed));
     }
+}
+
+// A modifier the battle's own members take off (a saved shield dropped on load) goes through the
+// modifier member: the unit plays the end of the modifier's stance, not only loses the name.
+TEST_F(BattleHookWiringTest, AModifierRemovedThroughTheSimulatorEndsItsStance)
+{
+    Define<ModifierDefinition>("braced").Animation = mapped_const_string_ref::Intern("brace");
+    Actor& unit = AddWalker(1, "crew");
+    ASSERT_NE(tactics->GetModifiers().AddModifier(unit, "braced"), nullptr);
+    static_cast<RecordingMachine&>(*unit.animationMachine).inputs.clear();
+    simulator.GetModifiers().RemoveModifier(unit, "braced");
+    EXPECT_FALSE(unit.HasModifier("braced"));
+    EXPECT_TRUE(HasPlayed(unit, "done"));
 }
 
 // A charging unit that stands still aims and turns to the side its charge angle points to.
