@@ -254,14 +254,16 @@ void Visualizer::UpdateHullSeeds()
                                 std::string("Visualizer: the setting ") + key + " holds '" + text +
                                     "', not two numbers separated by ','; the hull takes a random seed");
                 }
-                Random fixedGenerator(visual.seed[0], visual.seed[1]);
+                // The pair names the generator's words in its step's order: the 36969 word (z)
+                // first, the 18000 word (w) second.
+                Random fixedGenerator(visual.seed[1], visual.seed[0]);
                 Random unset;
                 Random* generator = &fixedGenerator;
                 if (!fixed) {
                     // The program's generator: the hull advances it.
                     generator = GetGlobalRandom() != nullptr ? GetGlobalRandom() : &unset;
-                    visual.seed[0] = generator->w;
-                    visual.seed[1] = generator->z;
+                    visual.seed[0] = generator->z;
+                    visual.seed[1] = generator->w;
                 }
                 if (services.generateHull && textureHandler != nullptr)
                     services.generateHull(map, visual.hull, *textureHandler, *generator);

@@ -503,7 +503,9 @@ protected:
     }
 
     std::string Setting(const char* key) { return settings.GetString(key); }
-    static std::string Pair(const Random& r) { return std::to_string(r.w) + "," + std::to_string(r.z); }
+    // The setting's text: the 36969 word first, the 18000 word second.
+    static std::string Pair(const Random& r) { return std::to_string(r.z) + "," + std::to_string(r.w); }
+    static Random FromPair(std::uint32_t first, std::uint32_t second) { return Random(second, first); }
     TileMapVisual& Visual(std::uint32_t id) { return *Renderer().tileMapVisuals.at(id); }
 
     std::uint32_t playerId = 0;
@@ -560,6 +562,24 @@ TEST_F(HullSeedTest, TurningTheFixedSeedOnWritesThePairWithoutRebuildingAndARege
     EXPECT_EQ(Setting(kPlayerHullSeed), Pair(before));
 }
 
+// A fixed pair seeds the generator word by word in the text's order, the 36969 word first: a pair
+// taken from another source in that order builds the same hull.
+TEST_F(HullSeedTest, AFixedPairSeedsTheMultiplierWordFirst)
+{
+    settings.SetValue(kEnemyHullSeed, Variant(std::string("7,9")));
+    Renderer().switches.useFixedEnemyHullSeed = true;
+    Renderer().UpdateHullSeeds();
+    ASSERT_EQ(hullCalls.size(), 2u);
+    EXPECT_EQ(hullCalls[1].mapId, enemyId);
+    EXPECT_FALSE(hullCalls[1].global);
+    EXPECT_EQ(hullCalls[1].generator.z, 7u);
+    EXPECT_EQ(hullCalls[1].generator.w, 9u);
+    // The first draw: (s << 16) + t after one step of each word.
+    Random seeded = hullCalls[1].generator;
+    EXPECT_EQ(seeded.NextUInt(), ((36969u * 7u) << 16) + 18000u * 9u);
+    EXPECT_EQ(Setting(kEnemyHullSeed), "7,9");
+}
+
 TEST_F(HullSeedTest, AFixedSeedThatDoesNotParseIsLoggedAndTheProgramsGeneratorIsUsed)
 {
     struct Case
@@ -569,8 +589,8 @@ TEST_F(HullSeedTest, AFixedSeedThatDoesNotParseIsLoggedAndTheProgramsGeneratorIs
         Random fixed;
     };
     const Case cases[] = {
-        {" 7 , 8 ", true, {7u, 8u}},
-        {"4294967295,0", true, {4294967295u, 0u}},
+        {" 7 , 8 ", true, FromPair(7u, 8u)},
+        {"4294967295,0", true, FromPair(4294967295u, 0u)},
         {"", false, {}},
         {"12", false, {}},
         {"a,b", false, {}},
