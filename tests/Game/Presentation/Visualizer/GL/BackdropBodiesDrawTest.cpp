@@ -109,13 +109,12 @@ protected:
         const auto body = [](const std::string& name, const std::string& character, const std::string& more = "",
                              const std::string& timeScale = "1") {
             return test::Element<BackdropBodyDefinition>(name, "<RigidCharacter AssetName=\"Characters/Bodies/" +
-                                                                   character + "\" TimeScale=\"" + timeScale +
-                                                                   "\"/>" + more);
+                                                                   character + "\" TimeScale=\"" + timeScale + "\"/>" +
+                                                                   more);
         };
         test::LoadElements<BackdropBodyDefinition>(
             body("red", "red") + body("bar", "bar") + body("near", "blue") + body("under_moon", "blue") +
-            body("moon", "yellow", "<Depthless>1</Depthless>") +
-            body("slider", "slider", "", "0.5") +
+            body("moon", "yellow", "<Depthless>1</Depthless>") + body("slider", "slider", "", "0.5") +
             // In the table, placed by no backdrop.
             body("unplaced", "red", "<OutTransform Pos=\"0 400\" Depth=\"1000\"/>"));
 
@@ -164,8 +163,8 @@ TEST_F(BackdropBodiesDrawTest, EachPictureBlendsAsItsDefinitionSays)
     struct Case
     {
         const char* blendAttribute;
-        Rgb veiled;  // where the veil covers the green layer
-        Rgb still;   // the still veil over a green frame, with the scene off
+        Rgb veiled; // where the veil covers the green layer
+        Rgb still;  // the still veil over a green frame, with the scene off
     };
     const Case cases[] = {
         {" BlendMode=\"opaque\"", {100, 0, 0}, {100, 0, 0}},
@@ -201,22 +200,22 @@ TEST_F(BackdropBodiesDrawTest, EachPictureBlendsAsItsDefinitionSays)
 // at its own size, so a body at depth 1000 stands at the view's centre plus its position.
 TEST_F(BackdropBodiesDrawTest, TheBodiesAPlacesShowWhereItPlacesThem)
 {
-    DynamicBackdrop& backdrop = Make(
-        test::Element<BackdropDefinition>(
-            "scene", "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\" BlendMode=\"opaque\"/>"
-                     "</Backgrounds><BodyTransforms>"
-                     "<Body Name=\"red\" Pos=\"300 -120\" Scale=\"2 2\" Depth=\"1000\"/>"
-                     "<Body Name=\"bar\" Pos=\"-500 300\" Rot=\"90\" Depth=\"1000\"/>"
-                     // On the screen plane: (1000 + 1920) / 1920 times larger, as far from the centre.
-                     "<Body Name=\"near\" Pos=\"-400 -200\"/>"
-                     "<Body Name=\"under_moon\" Pos=\"0 0\" Depth=\"500\"/>"
-                     // Its depth is left out: it lies on the backdrop plane, over the nearer body.
-                     "<Body Name=\"moon\" Pos=\"0 0\"/>"
-                     "<Body Name=\"nobody\" Pos=\"0 -400\" Depth=\"1000\"/>"
-                     "</BodyTransforms>") +
-            test::Element<BackdropDefinition>(
-                "plain", "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\"/></Backgrounds>"),
-        "scene");
+    DynamicBackdrop& backdrop =
+        Make(test::Element<BackdropDefinition>(
+                 "scene", "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\" BlendMode=\"opaque\"/>"
+                          "</Backgrounds><BodyTransforms>"
+                          "<Body Name=\"red\" Pos=\"300 -120\" Scale=\"2 2\" Depth=\"1000\"/>"
+                          "<Body Name=\"bar\" Pos=\"-500 300\" Rot=\"90\" Depth=\"1000\"/>"
+                          // On the screen plane: (1000 + 1920) / 1920 times larger, as far from the centre.
+                          "<Body Name=\"near\" Pos=\"-400 -200\"/>"
+                          "<Body Name=\"under_moon\" Pos=\"0 0\" Depth=\"500\"/>"
+                          // Its depth is left out: it lies on the backdrop plane, over the nearer body.
+                          "<Body Name=\"moon\" Pos=\"0 0\"/>"
+                          "<Body Name=\"nobody\" Pos=\"0 -400\" Depth=\"1000\"/>"
+                          "</BodyTransforms>") +
+                 test::Element<BackdropDefinition>(
+                     "plain", "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\"/></Backgrounds>"),
+             "scene");
     EXPECT_EQ(backdrop.backBodies.size(), 5u) << "a name the body table lacks places nothing";
     Frame();
 
@@ -253,12 +252,13 @@ TEST_F(BackdropBodiesDrawTest, TheBodiesAPlacesShowWhereItPlacesThem)
 // The body's animation runs at its time scale while the scene is shown, and holds while it is not.
 TEST_F(BackdropBodiesDrawTest, ABodysAnimationRunsAtItsTimeScale)
 {
-    DynamicBackdrop& backdrop = Make(test::Element<BackdropDefinition>(
-                                         "sliding", "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\" "
-                                                    "BlendMode=\"opaque\"/></Backgrounds><BodyTransforms>"
-                                                    "<Body Name=\"slider\" Pos=\"0 300\" Depth=\"1000\"/>"
-                                                    "</BodyTransforms>"),
-                                     "sliding");
+    DynamicBackdrop& backdrop =
+        Make(test::Element<BackdropDefinition>("sliding",
+                                               "<Backgrounds><Layer AssetName=\"Backdrop/grey\" ScaleMode=\"tile\" "
+                                               "BlendMode=\"opaque\"/></Backgrounds><BodyTransforms>"
+                                               "<Body Name=\"slider\" Pos=\"0 300\" Depth=\"1000\"/>"
+                                               "</BodyTransforms>"),
+             "sliding");
     Frame();
     ExpectNear(PixelAt(960.0f, 840.0f), kMagenta, 2, "the slider at its first frame");
     // Half a second at half speed: a quarter second of animation, 7.5 frames, 75 units right.
