@@ -11,6 +11,7 @@
 #include "Framework/Code/Common/Core/Random.h"
 #include "Framework/Code/Common/Effects/ParticleDefinitionTable.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Services/AssetHandler.h"
 #include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/SettingsHandler.h"
@@ -18,6 +19,8 @@
 #include "Game/Definitions/Mission/BackdropDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
 #include "Game/Definitions/Mission/TerritoryDefinition.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/IngameEffects/IngameEffects.h"
 #include "Game/Presentation/Visualizer/DynamicBackdrop.h"
 #include "tests/Content/BundleContent.h"
 
@@ -30,6 +33,7 @@ protected:
     BackdropContent()
     {
         AssetHandler::RegisterAssetType<ParticleDefinitionTable>("ParticleSet");
+        AssetHandler::RegisterAssetType<RigidCharacterDefinition>("Character");
         SetGlobalRandom(&random_);
     }
     ~BackdropContent() override
@@ -109,7 +113,8 @@ TEST_F(BackdropContent, TheTerritoriesShowTheirOwnBackdropsBehindTheirEncounters
     std::set<BackdropBlendMode> blends;
     std::set<bool> tiled;
     std::set<bool> depthless;
-    DynamicBackdrop backdrop(&assets_, nullptr);
+    IngameEffects characters(assets_);
+    DynamicBackdrop backdrop(&assets_, &characters);
     ASSERT_NE(backdrop.particles, nullptr);
     for (const auto& [name, encounters] : encountersByBackdrop) {
         SCOPED_TRACE(name);
@@ -132,10 +137,12 @@ TEST_F(BackdropContent, TheTerritoriesShowTheirOwnBackdropsBehindTheirEncounters
         for (const auto& [body, transform] : definition.BodyTransforms) {
             const BackdropBodyDefinition* found = TableOf<BackdropBodyDefinition>().Find(body);
             ASSERT_NE(found, nullptr) << body;
-            EXPECT_TRUE(FileHandler::FileExists(FileHandler::ContentRoot, "Characters/" + found->AssetName + ".irc"))
-                << found->AssetName;
             depthless.insert(found->Depthless);
         }
+        // Every body it places has its character, loaded as the program loads it.
+        EXPECT_EQ(backdrop.backBodies.size(), definition.BodyTransforms.size());
+        for (const DynamicBackdrop::BackdropBodyState* body : backdrop.backBodies)
+            EXPECT_FALSE(body->character->GetDefinition().quads.empty()) << body->definition->AssetName;
         // Every named effect runs: placed on a screen-sized picture, each emits.
         ASSERT_FALSE(backdrop.effects.empty());
         backdrop.layerSize = fpVector2(1920.0f, 1080.0f);

@@ -112,7 +112,8 @@ TEST_F(ContentCheck, ALayoutsLabelACharactersPictureAndABackdropsNamesAreFollowe
              "label_title__font$header_mediux__textalign$w__text$loadout_titlx");
     fs::remove(copy / "Characters/Debris/plank.png");
     Misspell(copy / "Definitions/backdrops.xml", "\"Backdrop/ember_stars\"", "\"Backdrop/ember_stras\"");
-    Misspell(copy / "Definitions/backdrop_bodies.xml", "\"Backdrop/moon_small\"", "\"Backdrop/moon_smal\"");
+    Misspell(copy / "Definitions/backdrop_bodies.xml", "\"Characters/Backdrop/moon_small\"",
+             "\"Characters/Backdrop/moon_smal\"");
 
     const std::vector<std::string> after = Lines(contentcheck::CheckBundle(copy.string()));
     const std::string element = "Menus/game_menus/spriteset.dat: layout element "
@@ -120,8 +121,8 @@ TEST_F(ContentCheck, ALayoutsLabelACharactersPictureAndABackdropsNamesAreFollowe
     std::vector<std::string> expected{
         "Characters/Debris/Plank.irc: the character: picture beside the character file "
         "'Characters/Debris/plank.png' is not found",
-        "Definitions/backdrop_bodies.xml: Body 'moon_small': RigidCharacter (character file) 'Backdrop/moon_smal' is "
-        "not found",
+        "Definitions/backdrop_bodies.xml: Body 'moon_small': RigidCharacter (character file) "
+        "'Characters/Backdrop/moon_smal' is not found",
         "Definitions/backdrops.xml: Backdrop 'ember_field': AssetName (texture: picture file or atlas entry) "
         "'Backdrop/ember_stras' is not found",
         element + "font (font of Definitions/fontsets.xml) 'header_mediux' is not found",

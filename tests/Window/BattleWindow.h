@@ -221,13 +221,13 @@ protected:
         std::ofstream(menus, std::ios::binary) << text;
     }
 
-    // The colour of a flat-colour picture of the bundle.
-    std::vector<int> PictureColour(const std::string& path) const
+    // The colour of a flat-colour picture of the bundle, or of its pixel (x, y).
+    std::vector<int> PictureColour(const std::string& path, int x = 0, int y = 0) const
     {
-        const std::string text =
-            Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+0+0 -depth 8 txt:-");
+        const std::string text = Tool("convert " + (work_ / "Bundle" / path).string() + " -crop 1x1+" +
+                                      std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
         std::smatch m;
-        static const std::regex rgb(R"(0,0: \((\d+),(\d+),(\d+))");
+        static const std::regex rgb(R"(\d+,\d+: \((\d+),(\d+),(\d+))");
         if (!std::regex_search(text, m, rgb))
             return {};
         return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};

@@ -1,6 +1,9 @@
 // The battle named on the command line drawn in the real program's window: once the enemy has
 // docked, the screen shows the player's ship with its crew in the colours of the bundle's pictures,
 // the sector's scenery around the ships, and the fog of war over the enemy's unexplored rooms.
+#include <algorithm>
+#include <cmath>
+
 #include "tests/Window/BattleWindow.h"
 
 namespace {
@@ -140,15 +143,38 @@ TEST_F(ProgramBattleViewTest, TheDockedShipsShowTheCrewsRoomsTheSectorsSceneryAn
 }
 
 // A campaign begun in another territory fights the same battle before that territory's scenery:
-// the picture its backdrop draws last fills the window around the ships, the start sector's does not.
+// the picture its backdrop draws last fills the window around the ships, the start sector's does not,
+// and the bodies it places show where it places them.
 TEST_F(ProgramBattleViewTest, TheOtherTerritoriesBattlesShowTheirOwnScenery)
 {
+    // A body's disc in the window: its centre and radius, and the last row clear of the ships. The
+    // 1920 x 1080 view shows on 960 x 540 pixels; a body at depth z shows at (1000 + 1920) / (z + 1920)
+    // times its size and its place from the view's centre, a depthless one as on the plane at 1000.
+    struct Body
+    {
+        const char* picture;
+        int middle; // the picture's middle texel, across and down
+        int x, y;
+        double radius;
+        int lastRow;
+    };
     struct Case
     {
         const char* territory;
         const char* picture;
+        std::vector<Body> bodies;
     };
-    const Case cases[] = {{"tolva_reach", "Backdrop/reach_haze.png"}, {"sector_2", "Backdrop/verdant_field.png"}};
+    const Case cases[] = {
+        // The planet at (300, -120), depth 950: x 1.017; the moon at (-520, -260), 0.6 of 64.
+        {"tolva_reach",
+         "Backdrop/reach_haze.png",
+         {{"Characters/Backdrop/planet_large.png", 128, 633, 209, 65.0, 232},
+          {"Characters/Backdrop/moon_small.png", 32, 220, 140, 9.6, 540}}},
+        // The planet at (-300, -200), depth 900: x 1.035.
+        {"sector_2",
+         "Backdrop/verdant_field.png",
+         {{"Characters/Backdrop/planet_large.png", 128, 325, 166, 66.0, 540}}},
+    };
     SetDefaultZoom(kShowBothShipsZoom);
     const std::vector<int> startSector = PictureColour("Backdrop/ember_stars.png");
     ASSERT_EQ(startSector.size(), 3u);
@@ -174,6 +200,33 @@ TEST_F(ProgramBattleViewTest, TheOtherTerritoriesBattlesShowTheirOwnScenery)
         ASSERT_EQ(scenery.size(), 3u) << c.picture;
         EXPECT_GT(CountColour(pixels, scenery), kWindowRect[2] * kWindowRect[3] / 20) << c.picture << ", see " << kept;
         EXPECT_LT(CountColour(pixels, startSector), kWindowRect[2] * kWindowRect[3] / 100) << "see " << kept;
+        for (const Body& body : c.bodies) {
+            SCOPED_TRACE(body.picture);
+            // The middle of the body's disc.
+            const std::vector<int> colour = PictureColour(body.picture, body.middle, body.middle);
+            ASSERT_EQ(colour.size(), 3u);
+            // Inside the disc (clear of the ships) nearly every pixel is the body's, the drifting
+            // motes aside; in a ring around it almost none is.
+            int inside = 0, insideBody = 0, ring = 0, ringBody = 0;
+            for (int y = 0; y <= std::min(body.lastRow, kWindowRect[3] - 1); ++y) {
+                for (int x = 0; x < kWindowRect[2]; ++x) {
+                    const double d = std::hypot(x + 0.5 - body.x, y + 0.5 - body.y);
+                    const unsigned char* p = &pixels[(static_cast<size_t>(y) * kWindowRect[2] + x) * 3];
+                    const bool shown = std::abs(p[0] - colour[0]) <= kTolerance &&
+                                       std::abs(p[1] - colour[1]) <= kTolerance &&
+                                       std::abs(p[2] - colour[2]) <= kTolerance;
+                    if (d <= body.radius * 0.8) {
+                        ++inside;
+                        insideBody += shown ? 1 : 0;
+                    } else if (d >= body.radius * 1.2 && d <= body.radius * 1.6) {
+                        ++ring;
+                        ringBody += shown ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(insideBody, inside * 7 / 10) << "the disc at (" << body.x << ", " << body.y << "), see " << kept;
+            EXPECT_LE(ringBody, ring / 50) << "no larger than its disc, see " << kept;
+        }
         QuitWithAltF4(window, *game);
     }
 }

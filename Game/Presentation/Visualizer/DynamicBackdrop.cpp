@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Core/Variant.h"
 #include "Framework/Code/Common/Effects/ParticleEffect.h"
 #include "Framework/Code/Common/Effects/ParticleManager.h"
+#include "Framework/Code/Common/Effects/RigidCharacterDefinition.h"
 #include "Framework/Code/Common/Graphics/BlendMode.h"
 #include "Framework/Code/Common/Graphics/QuadBatch.h"
 #include "Framework/Code/Common/Graphics/RenderContext.h"
@@ -19,6 +20,8 @@
 #include "Game/Definitions/Base/EffectDefinition.h"
 #include "Game/Definitions/Mission/BackdropDefinition.h"
 #include "Game/Definitions/Mission/MenuDefinition.h"
+#include "Game/Presentation/IngameEffects/HandledRigidCharacter.h"
+#include "Game/Presentation/IngameEffects/IngameEffects.h"
 
 namespace qrn {
 
@@ -152,13 +155,63 @@ void DynamicBackdrop::SetBackdrop(const std::string& name)
         layer.tiled = entry.Tile ? 1 : 0;
         layer.blend = static_cast<std::int32_t>(entry.BlendMode);
     }
-    // Body placements of the definition need no preparation: no body is ever built.
+    PlaceBodies();
+}
+
+void DynamicBackdrop::PlaceBodies()
+{
+    // The backdrop shows the bodies it places, each where it places it.
+    for (const auto& [name, transform] : definition->BodyTransforms) {
+        const BackdropBodyDefinition* bodyDefinition = TableOf<BackdropBodyDefinition>().Find(name);
+        if (bodyDefinition == nullptr)
+            continue;
+        BackdropBodyState& body = bodies[name];
+        if (body.definition != bodyDefinition || body.character == nullptr) {
+            body.definition = bodyDefinition;
+            body.character = ingameEffects != nullptr ? ingameEffects->Spawn(bodyDefinition->AssetName) : nullptr;
+            if (body.character != nullptr && !body.character->GetDefinition().animations.empty()) {
+                // The character's first animation runs for as long as it is shown.
+                AnimationPlayer::Request request;
+                request.name = body.character->GetDefinition().animations.front().name.str();
+                request.mode = PlayMode::Loop;
+                body.character->player.Play(request);
+            }
+        }
+        if (body.character == nullptr)
+            continue;
+        body.used = true;
+        body.x = transform.Pos.x;
+        body.y = transform.Pos.y;
+        body.rotation = transform.Rotation;
+        body.scaleX = transform.Scale.x;
+        body.scaleY = transform.Scale.y;
+        body.depth = bodyDefinition->Depthless ? backdropDepth : transform.Depth;
+        RigidCharacter& character = *body.character;
+        character.position = fpVector2(body.x, body.y);
+        character.angle = body.rotation;
+        character.scale = fpVector2(body.scaleX, body.scaleY);
+        character.depth = body.depth;
+        character.Update(0.0f);
+        const fpRect bounds = character.GetBounds(RigidCharacter::kOwnMask);
+        body.size = fpVector2(bounds.width, bounds.height);
+        backBodies.push_back(&body);
+    }
+    // Far ones first, so nearer bodies cover them; depthless bodies over all of them.
+    std::sort(backBodies.begin(), backBodies.end(), [](const BackdropBodyState* a, const BackdropBodyState* b) {
+        if (a->definition->Depthless != b->definition->Depthless)
+            return b->definition->Depthless;
+        if (a->depth != b->depth)
+            return a->depth > b->depth;
+        return a->definition->Name.str() < b->definition->Name.str();
+    });
 }
 
 void DynamicBackdrop::Update(float dt)
 {
     if (!(dt > 0.0f) || disabled)
         return;
+    for (BackdropBodyState* body : backBodies)
+        body->character->Update(dt * body->definition->TimeScale);
     const float w = layerSize.x;
     const float h = layerSize.y;
     const float sx = layerScale.x;
@@ -212,19 +265,30 @@ void DynamicBackdrop::DrawBack(RenderContext& context)
     model.m[12] = -(area.x + area.width * 0.5f) * s;
     model.m[13] = -(area.y + area.height * 0.5f) * s;
 
-    batch->Begin(model, static_cast<std::int32_t>(BlendMode::Opaque));
     if (disabled) {
         BackdropLayer still;
         still.texture = staticBackground;
         still.tiled = staticTiled;
         still.blend = staticBlend;
+        batch->Begin(model, still.blend);
         DrawLayer(context, still);
     } else {
-        for (const BackdropLayer& layer : layers)
-            DrawLayer(context, layer);
+        DrawLayers(context, model);
         batch->Flush();
+        if (!backBodies.empty()) {
+            // Bodies are placed from the view's centre, which the layers' model moves to the axis.
+            Matrix4 centred = model;
+            centred.m[12] = 0.0f;
+            centred.m[13] = 0.0f;
+            batch->Begin(centred, static_cast<std::int32_t>(BlendMode::Alpha));
+            for (const BackdropBodyState* body : backBodies) {
+                if (batch->IsFull())
+                    batch->FlushKeepingState();
+                body->character->DrawWhite(*batch);
+            }
+            batch->Flush();
+        }
         batch->Begin(model, static_cast<std::int32_t>(BlendMode::Alpha));
-        // Back bodies would go here; none is ever built.
         for (const BackdropEffect& entry : effects)
             if (entry.effect != nullptr)
                 entry.effect->Draw(*batch, Matrix4::Identity());
@@ -239,8 +303,24 @@ void DynamicBackdrop::DrawFront(RenderContext& context)
     if (disabled || context.quadBatch == nullptr)
         return;
     context.quadBatch->Begin(Matrix4::Identity(), static_cast<std::int32_t>(BlendMode::Alpha));
-    // Front bodies would go here; none is ever built.
+    // No body is placed over the scene.
     context.quadBatch->Flush();
+}
+
+void DynamicBackdrop::DrawLayers(RenderContext& context, const Matrix4& model)
+{
+    QuadBatch* batch = context.quadBatch;
+    // One pass per run of layers that blend alike.
+    std::int32_t blend = layers.empty() ? static_cast<std::int32_t>(BlendMode::Opaque) : layers.front().blend;
+    batch->Begin(model, blend);
+    for (const BackdropLayer& layer : layers) {
+        if (layer.blend != blend) {
+            batch->Flush();
+            blend = layer.blend;
+            batch->Begin(model, blend);
+        }
+        DrawLayer(context, layer);
+    }
 }
 
 void DynamicBackdrop::DrawLayer(RenderContext& context, const BackdropLayer& layer)

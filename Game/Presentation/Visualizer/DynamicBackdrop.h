@@ -1,7 +1,8 @@
 #pragma once
-// The scenery behind the battle and the menus: picture layers that cover the screen and particle
-// effects in front of them, on a plane behind the screen seen in perspective so they can show
-// parallax. With "Screen.DynamicBackdrop" off the definition's static picture stands in.
+// The scenery behind the battle and the menus: picture layers that cover the screen, each with its
+// blend mode, the bodies the definition places, and particle effects in front of them, on a plane
+// behind the screen seen in perspective so they can show parallax. With "Screen.DynamicBackdrop"
+// off the definition's static picture stands in.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,10 +19,12 @@ namespace qrn {
 class AssetHandler;
 class BackdropBodyDefinition;
 class BackdropDefinition;
+class HandledRigidCharacter;
 class IngameEffects;
 class ParticleEffect;
 class ParticleManager;
 class Variant;
+struct Matrix4;
 struct RenderContext;
 
 class DynamicBackdrop
@@ -32,7 +35,7 @@ public:
     {
         Texture texture;
         std::int32_t tiled = 0; // 1: repeated from the visible area's top left at its own size
-        std::int32_t blend = 0; // kept from the definition; every picture is drawn opaque
+        std::int32_t blend = 0; // the batch's blend value the picture is drawn with
     };
     // One running particle effect, placed at a fraction of the backdrop picture's size.
     struct BackdropEffect
@@ -41,17 +44,23 @@ public:
         float offsetX = 0.0f;
         float offsetY = 0.0f;
     };
-    // A cached body; nothing builds one yet, so the draw lists stay empty.
+    // A body the current definition places: its character at (x, y) from the view's centre, at
+    // depth z of the backdrop's perspective. Kept by name across switches so the character is
+    // loaded once.
     struct BackdropBodyState
     {
         float x = 0.0f;
         float y = 0.0f;
-        float rotation = 0.0f;
+        float rotation = 0.0f; // radians
         float scaleX = 1.0f;
         float scaleY = 1.0f;
+        // A depthless body lies on the backdrop plane.
+        float depth = 0.0f;
         PackedColor color = PackedColor(255, 255, 255, 255);
+        // Of the posed character's quads, before the perspective.
         fpVector2 size;
         bool used = false;
+        std::shared_ptr<HandledRigidCharacter> character;
         const BackdropBodyDefinition* definition = nullptr;
     };
 
@@ -62,12 +71,12 @@ public:
 
     // Switches to the definition of that name; the current name again keeps the running effects.
     void SetBackdrop(const std::string& name);
-    // Places and runs the effects, scaled like the last picture drawn.
+    // Animates the bodies; places and runs the effects, scaled like the last picture drawn.
     void Update(float dt);
-    // The layers (or the static picture) and the effects in the backdrop's perspective; the
-    // batch ends in the screen's orthographic projection.
+    // The layers (or the static picture), the bodies and the effects in the backdrop's
+    // perspective; the batch ends in the screen's orthographic projection.
     void DrawBack(RenderContext& context);
-    // The pass over the scene.
+    // The pass over the scene: the front bodies (no body is drawn there).
     void DrawFront(RenderContext& context);
     // One picture: covering the visible area, or tiled over it. A layer without a picture or
     // with an empty rectangle draws nothing and leaves the sizes alone.
@@ -102,6 +111,10 @@ public:
 
 private:
     void ReleaseStaticBackground();
+    // Builds or reuses the bodies the definition places and fills the back draw list.
+    void PlaceBodies();
+    // Draws the pictures and lets the blend value change between runs of layers.
+    void DrawLayers(RenderContext& context, const Matrix4& model);
 };
 
 // The setting that turns the moving backdrop on.

@@ -354,8 +354,7 @@ private:
         if (field == "Font")
             return check(fonts_.contains(value), "font of Definitions/fontsets.xml");
         if (field == "RigidCharacter" || field == "Character")
-            return check(Exists(value) || Exists(value + ".irc") || Exists("Characters/" + value + ".irc"),
-                         "character file");
+            return check(Exists(value) || Exists(value + ".irc"), "character file");
         if (field == "SpecificPatchset")
             return check(Exists("Patchsets/" + value + ".le"), "level file Patchsets/<name>.le");
         if (field == "PatchsetGroup")
