@@ -1,7 +1,5 @@
 #include "Game/Battle/BattleStandIns.h"
 
-#include <algorithm>
-
 #include "Framework/Code/Common/Core/AssertReleaseError.h"
 #include "Framework/Code/Common/Input/UserInput.h"
 #include "Game/Actions/ActionGuard.h"
@@ -28,27 +26,6 @@ constexpr const char* kGuardActionName = "guard";
 void ThrowMissingMember()
 {
     ThrowAssertReleaseError("Simulator: a battle member is reached before it is built");
-}
-
-void StandInLog::Record(std::string what, Entity::ID unit, std::string text, float value)
-{
-    calls.push_back({std::move(what), unit, std::move(text), value});
-}
-
-std::int32_t StandInLog::Count(const std::string& what) const
-{
-    return static_cast<std::int32_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const StandInCall& call) { return call.what == what; }));
-}
-
-std::vector<std::string> StandInLog::Texts(const std::string& what) const
-{
-    std::vector<std::string> texts;
-    for (const StandInCall& call : calls) {
-        if (call.what == what)
-            texts.push_back(call.text);
-    }
-    return texts;
 }
 
 // ---- BattleHud ----

@@ -18,7 +18,6 @@
 #include "Game/Battle/ConversationSimulator.h"
 #include "Game/Battle/EventActionSimulator.h"
 #include "Game/Battle/InteractionSimulator.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/Targeting.h"
 #include "Game/Battle/TurnSimulator.h"
 #include "Game/Battle/TutorialSimulator.h"

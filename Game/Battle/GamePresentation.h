@@ -229,7 +229,7 @@ public:
     virtual void SetCrewSelectCallback(CrewSelectCallback callback) { (void)callback; }
 
     // ---- The status panel's objectives: the mission code reports completions here; without the
-    // panel nothing happens (the mission keeps its own log either way) ----
+    // panel nothing happens ----
     // The objective's line plays its finishing animation and then leaves the list.
     virtual void FinishObjective(const std::string& objective) { (void)objective; }
     // Every line still shown finishes quickly: the encounter is being left.
@@ -242,6 +242,8 @@ public:
     }
     // The turn banner: the faction whose turn begins; an empty name sends the banner away.
     virtual void ShowTurn(const std::string& faction) { (void)faction; }
+    // A unit has become active: the tactics panel shows the crew name label for that many seconds.
+    virtual void SetUnitChangeTimer(float seconds) { (void)seconds; }
 
     // The dialogue box; null while the HUD has none. Its answers reach the conversation through the
     // box's callbacks.

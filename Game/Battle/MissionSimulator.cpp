@@ -114,7 +114,6 @@ void MissionSimulator::CompleteQuest(const QuestDefinition& quest)
     if (quests == nullptr || IsQuestCompleted(quest.Name, *quests))
         return;
     CompleteQuestChain(*quests, quest.Name);
-    log.Record("quest complete", Entity::ID(), quest.Name.str());
 }
 
 // ---- Set-up and mission flow ----
@@ -208,7 +207,6 @@ bool MissionSimulator::StartPendingQuestEncounter()
         if (!quest.definition->AutoStart)
             continue;
         const std::string encounter = quest.definition->Encounter.str();
-        log.Record("auto start", Entity::ID(), encounter);
         // A quest whose encounter cannot be built has started nothing: the level keeps its own ship.
         return simulator_->GetEncounterSimulator().StartEncounterNow(encounter, world_->encounterNodeName) != nullptr;
     }
@@ -246,7 +244,6 @@ void MissionSimulator::BeginObjective(ObjectiveState& record)
         return;
     if (record.Hidden && definition->Reveal)
         record.Hidden = false;
-    log.Record("objective active", Entity::ID(), record.Name.str());
     switch (definition->Type) {
     case ObjectiveType::Zone: {
         MarkerSimulator& markers = simulator_->GetMarkerSimulator();
@@ -525,7 +522,6 @@ void MissionSimulator::AdvanceObjective(const MissionObjectiveDefinition& defini
             return;
     }
     record.State = ObjectiveStatus::GoalReached;
-    log.Record("objective cleared", Entity::ID(), record.Name.str(), static_cast<float>(record.Progress));
     if (definition.Type == ObjectiveType::Zone) {
         MarkerSimulator& markers = simulator_->GetMarkerSimulator();
         if (const GameObject* zone = markers.FindZoneObject(definition.Target.str()))
@@ -571,7 +567,6 @@ fpVector2 MissionSimulator::FocusPointOf(Entity::ID id) const
 
 void MissionSimulator::OnObjectiveEvent(ObjectiveType type, Entity::ID entity, Entity::ID other)
 {
-    log.Record(WordOf(type), entity, {}, static_cast<float>(other.value));
     // The list is rebuilt by calls made while advancing, so it is copied first.
     const std::vector<ObjectiveState*> records = world_->GetObjectives();
     for (ObjectiveState* record : records) {
@@ -723,8 +718,6 @@ void MissionSimulator::UpdateObjectiveStep(float dt)
             for (const ObjectiveState* record : world_->GetObjectives()) {
                 if (record->State != ObjectiveStatus::GoalReached || record->Hidden)
                     continue;
-                log.Record("notice", Entity::ID(), "objective_cleared " + record->Name.str());
-                log.Record("objective done", Entity::ID(), record->Name.str());
                 if (IUserInterface* ui = simulator_->GetUserInterface()) {
                     ui->SpawnObjectiveEffect("objective_cleared", record->Name.str());
                     ui->FinishObjective(record->Name.str());
@@ -745,9 +738,7 @@ void MissionSimulator::UpdateObjectiveStep(float dt)
         if (record->State != ObjectiveStatus::GoalReached)
             continue;
         record->State = ObjectiveStatus::Reported;
-        log.Record("objective complete", Entity::ID(), record->Name.str());
         if (!record->Hidden) {
-            log.Record("objective done", Entity::ID(), record->Name.str());
             if (IUserInterface* ui = simulator_->GetUserInterface())
                 ui->FinishObjective(record->Name.str());
         }

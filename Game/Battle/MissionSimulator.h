@@ -10,7 +10,6 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Core/Geometry.h"
 #include "Framework/Code/Common/Core/StringPool.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
 #include "Game/Persistence/QuestLog.h"
 #include "Game/World/Entity.h"
@@ -96,9 +95,6 @@ public:
     std::int32_t mapConsoleId = 0;
     // The objectives panel as the last update filled it, in tactics only.
     std::vector<ObjectivePanelEntry> panel;
-    // What happened here, in order (reported events, activations, clearings, notices, quests), so
-    // traces and tests can read it.
-    StandInLog log;
 
 private:
     struct QuestEntry

@@ -49,7 +49,7 @@ constexpr float kSelfDestructSecondShakeSeconds = 4.0f;
 constexpr float kSelfDestructSecondShakeUnits = 40.0f;
 // Seconds both defeat timers start from.
 constexpr float kDefeatSeconds = 2.0f;
-// Seconds the tactics panel marks a unit change.
+// Seconds the tactics panel shows the crew name label after a unit change.
 constexpr float kUnitChangeSeconds = 2.0f;
 constexpr std::int32_t kThreatBannerLowest = 1;
 constexpr std::int32_t kThreatBannerHighest = 5;
@@ -117,23 +117,19 @@ bool TurnSimulator::IsTurnEventQueued(TurnEvent event) const
 
 void TurnSimulator::PostTurnStart()
 {
-    log.Record("turn start");
     if (sequence_ != nullptr && !IsTurnEventQueued(TurnEvent::TurnStart))
         sequence_->PostTurn(TurnEvent::TurnStart, Entity::ID(), 0, std::string());
 }
 
 void TurnSimulator::PostNextRound()
 {
-    log.Record("combat new round");
     if (tactics_ != nullptr)
         tactics_->GetStandIns().combat->OnNewRound();
     ShowTurnPanel(std::string());
-    log.Record("trap new round");
     if (tactics_ != nullptr && tactics_->HasParts())
         tactics_->GetSimulator().GetTrapSimulator().OnNewRound();
     if (sequence_ == nullptr || IsTurnEventQueued(TurnEvent::NextRound))
         return;
-    log.Record("post wait", Entity::ID(), "next round");
     sequence_->PostWait(Constants::GetDefault().WaitBetweenRounds, Entity::ID(), "next round");
     sequence_->PostTurn(TurnEvent::NextRound, Entity::ID(), 0, std::string());
 }
@@ -143,7 +139,6 @@ void TurnSimulator::PostNextFaction(bool noWait)
     ShowTurnPanel(std::string());
     if (sequence_ != nullptr) {
         if (!noWait) {
-            log.Record("post wait", Entity::ID(), "next faction");
             sequence_->PostWait(Constants::GetDefault().WaitBetweenFactions, Entity::ID(), "next faction");
         }
         if (!IsTurnEventQueued(TurnEvent::NextFaction))
@@ -157,14 +152,12 @@ void TurnSimulator::PostNextFaction(bool noWait)
 
 void TurnSimulator::PostNextActorDelta(std::int32_t delta)
 {
-    log.Record("next actor delta", Entity::ID(), {}, static_cast<float>(delta));
     if (sequence_ != nullptr && !IsTurnEventQueued(TurnEvent::NextActor))
         sequence_->PostTurn(TurnEvent::NextActor, Entity::ID(), delta, "next actor delta");
 }
 
 void TurnSimulator::PostNextActorIndex(std::int32_t index)
 {
-    log.Record("next actor index", Entity::ID(), {}, static_cast<float>(index));
     if (sequence_ == nullptr || IsTurnEventQueued(TurnEvent::NextActor) || index < 0 ||
         index >= static_cast<std::int32_t>(world_->turnOrder.size()))
         return;
@@ -173,7 +166,6 @@ void TurnSimulator::PostNextActorIndex(std::int32_t index)
 
 bool TurnSimulator::PostNextActorId(Entity::ID unit)
 {
-    log.Record("next actor id", unit);
     const Actor* actor = LiveUnit(*world_, unit);
     if (actor == nullptr || !MayActNow(*actor))
         return false;
@@ -305,7 +297,6 @@ void TurnSimulator::SpawnWave(bool processNow)
     if (tactics_ != nullptr && tactics_->HasParts())
         spent = tactics_->GetStandIns().combat->SpawnReinforcements(state.first, state.value, world_->enemyShipId,
                                                                     state.third);
-    log.Record("spawn reinforcements", Entity::ID(), {}, static_cast<float>(state.first));
     state.value -= spent;
     if (processNow && tactics_ != nullptr && tactics_->HasParts())
         tactics_->GetSimulator().GetEntitySimulator().ProcessPendingEntities();
@@ -326,7 +317,6 @@ void TurnSimulator::SpawnReinforcementWave(bool force, bool processNow)
 
 void TurnSimulator::ShowTurnPanel(const std::string& faction)
 {
-    log.Record("turn panel", Entity::ID(), faction);
     if (tactics_ == nullptr || !tactics_->HasParts())
         return;
     if (IUserInterface* ui = tactics_->GetSimulator().GetUserInterface())
@@ -335,7 +325,6 @@ void TurnSimulator::ShowTurnPanel(const std::string& faction)
 
 void TurnSimulator::ShowBanner(const std::string& name, const std::string& text)
 {
-    log.Record("banner", Entity::ID(), name + " " + text);
     if (tactics_ != nullptr)
         tactics_->GetStandIns().menus.ShowBannerOnInterface(name, std::string(), text);
 }
@@ -495,7 +484,6 @@ void TurnSimulator::UpdateAlarmStep(float frameTime)
 
 void TurnSimulator::RunTurnStep(SequenceTurn& step)
 {
-    log.Record("ran turn step", step.actorId, WordOf(step.event));
     switch (step.event) {
     case TurnEvent::TurnStart:
         OnTurnStart();
@@ -519,14 +507,12 @@ void TurnSimulator::OnTurnStart()
 {
     if (world_->crewPlacementPending) {
         world_->crewPlacementPending = false;
-        log.Record("place crew");
         // Only an entered encounter sets the flag, and it runs with every member built.
         if (tactics_ != nullptr)
             tactics_->GetSimulator().GetCrewSimulator().WalkCrewToBoardingPositions();
     }
     // The encounter member marks it done once the boarding has settled; until then no round starts.
     if (world_->encounter != nullptr && sequence_ != nullptr) {
-        log.Record("board");
         sequence_->PostBoard();
     }
     world_->factionOrder.assign(1, world_->playerFactionName);
@@ -560,7 +546,6 @@ void TurnSimulator::OnNextFaction()
         runAlarmTick = !alarmDisable;
         if (!world_->playerTurnEndHandled) {
             world_->playerTurnEndHandled = true;
-            log.Record("mission turn end");
             if (tactics_ != nullptr && tactics_->HasParts()) {
                 tactics_->GetSimulator().GetMissionSimulator().OnPlayerTurnEnd();
                 tactics_->GetSimulator().GetEvacuationSimulator().OnPlayerTurnEnd();
@@ -580,7 +565,6 @@ void TurnSimulator::OnNextFaction()
         const std::string& ending = world_->factionOrder[world_->factionIndex];
         if (parts)
             tactics_->GetModifiers().TickModifiers(ending, ModifierRemoveTime::TurnEnd);
-        log.Record("ability faction end", Entity::ID(), ending);
         if (parts && tactics_->GetStandIns().abilities.Exists())
             tactics_->GetStandIns().abilities->OnFactionTurnEnd(ending);
     }
@@ -588,7 +572,6 @@ void TurnSimulator::OnNextFaction()
     ++world_->factionIndex;
     if (world_->factionIndex >= factions) {
         Game::RequestSave(saveFrequency);
-        log.Record("save request", Entity::ID(), {}, static_cast<float>(ToNumber(saveFrequency)));
         saveFrequency = SaveGameFrequency::Routine;
         PostNextRound();
         return;
@@ -714,7 +697,6 @@ void TurnSimulator::SelectActorById(Entity::ID id)
 
 void TurnSimulator::ActivateActor(Actor& unit)
 {
-    log.Record("activate", unit.id);
     const bool player = unit.faction == world_->playerFactionName.c_str();
     if (player)
         Achievements::ResetCounters(CounterTrackSpan::Character);
@@ -730,11 +712,13 @@ void TurnSimulator::ActivateActor(Actor& unit)
     }
     if (parts)
         tactics_->GetStandIns().camera->ReleaseActorFocus(unit);
-    log.Record("ability activated", unit.id);
     if (parts && tactics_->GetStandIns().abilities.Exists())
         tactics_->GetStandIns().abilities->OnActorActivated(unit);
     ResetInputState();
-    log.Record("unit change", unit.id, {}, kUnitChangeSeconds);
+    if (parts) {
+        if (IUserInterface* ui = tactics_->GetSimulator().GetUserInterface())
+            ui->SetUnitChangeTimer(kUnitChangeSeconds);
+    }
 }
 
 void TurnSimulator::DeactivateActor(Actor& unit)

@@ -16,7 +16,6 @@
 #include "Framework/Code/Common/Core/Event.h"
 #include "Framework/Code/Common/Engine/DebugCommandKey.h"
 #include "Game/Battle/GameEvents.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/World/Entity.h"
 
 namespace qrn {
@@ -92,10 +91,6 @@ public:
     bool alarmToggleRequested = false;
     bool skipEnemyTurn = false;
 
-    // What the members not built yet were asked (banners, turn panel, mission and ability hooks,
-    // reinforcement spawns, save requests) and each step carried out.
-    StandInLog log;
-
 private:
     void RunTurnStep(SequenceTurn& step);
     void OnTurnStart();
@@ -108,8 +103,8 @@ private:
     void CollectFactionUnits(const std::string& faction);
     void UpdateSelfDestruct(SequenceSelfDestruct& step, float frameTime);
     void UpdateAlarmStep(float frameTime);
-    // The turn banner: the faction whose turn begins, empty to send it away; recorded for headless
-    // runs and passed to the HUD when there is one.
+    // The turn banner: the faction whose turn begins, empty to send it away; passed to the HUD when
+    // there is one.
     void ShowTurnPanel(const std::string& faction);
     // One wave of the current tier: the units spent come off the budget; the next delay is drawn.
     void SpawnWave(bool processNow);

@@ -678,6 +678,12 @@ void UserInterface::ShowTurn(const std::string& faction)
         tacticsUI->turnUI->ShowTurn(faction);
 }
 
+void UserInterface::SetUnitChangeTimer(float seconds)
+{
+    if (tacticsUI != nullptr)
+        tacticsUI->crewNameTimer = seconds;
+}
+
 void UserInterface::SetEndTurnHighlight(bool on)
 {
     ActionsUI* actions = GetActionsUI();

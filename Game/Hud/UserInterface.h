@@ -179,6 +179,8 @@ public:
     void SetEndTurnHighlight(bool on) override;
     // On the tactics panel's turn banner; nothing without the panel.
     void ShowTurn(const std::string& faction) override;
+    // The tactics panel's crew name timer; nothing without the panel.
+    void SetUnitChangeTimer(float seconds) override;
     void SetActionSelectCallback(ActionSelectCallback callback) override;
     void SetActionCancelCallback(ActionCancelCallback callback) override;
     void SetActionActivateCallback(ActionActivateCallback callback) override;

@@ -21,6 +21,8 @@
 #include "Game/Battle/SequenceSceneSteps.h"
 #include "Game/Battle/SequenceSimulator.h"
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
+#include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "Game/Persistence/QuestLog.h"
 #include "Game/Physics/FrameTime.h"
 #include "Game/World/CellWord.h"
 #include "Game/World/Door.h"
@@ -50,7 +52,11 @@ protected:
             std::count_if(screen.banners.begin(), screen.banners.end(),
                           [&](const ShowingUserInterface::Banner& banner) { return banner.name == name; }));
     }
-    ~CombatKillsTest() override { ClearTable<GameObjectDefinition>(); }
+    ~CombatKillsTest() override
+    {
+        ClearTable<GameObjectDefinition>();
+        ClearTable<MissionObjectiveDefinition>();
+    }
 
     CombatSimulator& Combat() { return simulator.GetCombatSimulator(); }
 
@@ -81,7 +87,32 @@ protected:
         Combat().Update(frame);
     }
 
-    StandInLog& Missions() { return simulator.GetMissionSimulator().log; }
+    // Two running objectives aimed at the object, a "kill_any" and a "kill" of five each: what the
+    // mission hears of its destruction counts on them.
+    void WatchKills(const GameObject& target)
+    {
+        world.objectives.clear();
+        for (const ObjectiveType type : {ObjectiveType::KillAny, ObjectiveType::Kill}) {
+            MissionObjectiveDefinition& definition =
+                Define<MissionObjectiveDefinition>(type == ObjectiveType::Kill ? "smash" : "smash_any");
+            definition.Type = type;
+            definition.Count = 5;
+            ObjectiveState& record = world.objectives.emplace_back();
+            record.Name = definition.Name;
+            record.Id = static_cast<std::uint32_t>(world.objectives.size());
+            record.Count = definition.Count;
+            record.State = ObjectiveStatus::Active;
+            record.Targets = {static_cast<std::int32_t>(target.id.value)};
+        }
+    }
+    // The progress of the "kill_any" and the "kill" objective.
+    std::vector<std::int32_t> KillProgress() const
+    {
+        std::vector<std::int32_t> progress;
+        for (const ObjectiveState& record : world.objectives)
+            progress.push_back(record.Progress);
+        return progress;
+    }
 
     std::vector<std::string> SoundsPlayed() const
     {
@@ -134,9 +165,9 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session.soundRequests.clear();
-        Missions().calls.clear();
         world.sequenceQueue.clear();
         GameObject& object = Spawn("barrel", 4);
+        WatchKills(object);
         object.suppressDestructionFocus = c.suppressFocus;
         simulator.GetEntitySimulator().DestroyEntity(object, c.immediate);
 
@@ -148,14 +179,7 @@ TEST_F(CombatKillsTest, DestructionRunsTheDeathListFocusesAndReportsTheKillUnles
         if (hurt != nullptr) {
             EXPECT_EQ(hurt->priority, 15);
         }
-        std::vector<std::string> reports;
-        for (const StandInCall& call : Missions().calls) {
-            EXPECT_EQ(call.unit, object.id);
-            reports.push_back(call.what);
-        }
-        const std::vector<std::string> expected =
-            c.immediate ? std::vector<std::string>() : std::vector<std::string>{"kill_any", "kill"};
-        EXPECT_EQ(reports, expected);
+        EXPECT_EQ(KillProgress(), (c.immediate ? std::vector<std::int32_t>{0, 0} : std::vector<std::int32_t>{1, 1}));
         simulator.GetEntitySimulator().ProcessDestroyQueue();
     }
 }
@@ -437,6 +461,7 @@ TEST_F(CombatKillsTest, AnEffectStepOutOfSightRunsAtOnceOtherwiseItWaitsForTheCa
 
     // Every cell of the room is seen: the camera goes first, then the wait runs out.
     GameObject& seen = Spawn("crate", 3);
+    WatchKills(seen);
     auto* step = sequence.PostRemoveObjectEffect(seen.id, std::string(), 0.5f, "remove");
     Frame();
     EXPECT_FALSE(step->done);
@@ -449,10 +474,7 @@ TEST_F(CombatKillsTest, AnEffectStepOutOfSightRunsAtOnceOtherwiseItWaitsForTheCa
     Frame();
     EXPECT_TRUE(step->done);
     EXPECT_EQ(seen.destroyState, 2);
-    std::vector<std::string> reports;
-    for (const StandInCall& call : Missions().calls)
-        reports.push_back(call.what);
-    EXPECT_EQ(reports, (std::vector<std::string>{"kill_any", "kill"}));
+    EXPECT_EQ(KillProgress(), (std::vector<std::int32_t>{1, 1}));
 
     // Forced, or on a tile the player has not seen, both stages run in one frame.
     GameObject& forced = Spawn("crate", 5);

@@ -496,7 +496,6 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     ASSERT_EQ(b.world.GetActiveActor(), captain);
     EXPECT_EQ(captain->actionPoints, 1);
     EXPECT_EQ(captain->GetCurrentActionName(), "walk");
-    const std::int32_t requestsBefore = tactics.GetStandIns().turn->log.Count("next actor delta");
 
     // The shot: chosen on the bar, confirmed by input, performed in one frame.
     const ActionPtr shoot = captain->FindAction("shoot");
@@ -519,8 +518,7 @@ TEST_F(HeadlessRequestTest, TheCaptainActsAndHandsTheTurnOn)
     for (int step = 0; step < 240 && b.world.GetActiveActor() == captain; ++step)
         b.Step();
     EXPECT_NE(b.world.GetActiveActor(), captain);
-    // One request as the captain ends, one as the enemy's faction turn begins.
-    EXPECT_EQ(tactics.GetStandIns().turn->log.Count("next actor delta"), requestsBefore + 2);
+    EXPECT_EQ(b.world.GetActiveFactionName(), "cowbots");
 
     // The enemy faction's turn: an alerted enemy is activated, plans with its AI's weights and selects
     // the action its order names. (The actions here are scripted, so the walk itself never ends; the

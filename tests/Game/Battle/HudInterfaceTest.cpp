@@ -12,6 +12,7 @@
 #include "Game/Battle/BattleMenus.h"
 #include "Game/Battle/LootList.h"
 #include "Game/Battle/RoamActionBattle.h"
+#include "Game/Battle/SequenceSteps.h"
 #include "Game/Battle/WalkActionBattle.h"
 #include "Game/Persistence/Persistent.h"
 #include "Game/Script/GameActionNodes.h"
@@ -186,13 +187,17 @@ TEST_F(HudInterfaceTest, APortraitsClickAsksTheTurnForItsUnit)
 {
     Actor& first = ReadyUnit();
     Actor& second = Spawn("crewman", {2, 0});
+    StandIns().turn->ResetUnit(second);
     ASSERT_TRUE(Ui().crew);
-    StandInLog& turns = StandIns().turn->log;
-    turns.calls.clear();
+    world.sequenceQueue.clear();
     Ui().crew(second.id);
-    ASSERT_EQ(turns.Count("next actor id"), 1);
-    EXPECT_EQ(turns.calls.back().unit, second.id);
-    EXPECT_NE(turns.calls.back().unit, first.id);
+    ASSERT_EQ(world.sequenceQueue.size(), 1u);
+    const auto& request = static_cast<const SequenceTurn&>(*world.sequenceQueue.front());
+    EXPECT_EQ(request.event, TurnEvent::NextActor);
+    EXPECT_EQ(request.actorId, second.id);
+    ASSERT_EQ(world.GetActiveActor(), &first);
+    StandIns().turn->Update(0.0f);
+    EXPECT_EQ(world.GetActiveActor(), &second);
 }
 
 // The roaming action keeps the camera while the minimap shows, and leaves the pointer to the

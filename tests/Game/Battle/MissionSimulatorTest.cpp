@@ -115,7 +115,13 @@ protected:
             Frame();
     }
 
-    std::vector<std::string> Logged(const std::string& what) { return Missions().log.Texts(what); }
+    // Objective clearings announced: each plays the "objective_complete" sound.
+    std::int32_t Announced() const
+    {
+        return static_cast<std::int32_t>(
+            std::count_if(session.soundRequests.begin(), session.soundRequests.end(),
+                          [](const SoundRequest& request) { return request.cue == "objective_complete"; }));
+    }
 };
 
 TEST_F(MissionSimulatorTest, KillCountsOnlyThePlacedTargetsAndCompletesAfterTheAnnouncement)
@@ -146,13 +152,14 @@ TEST_F(MissionSimulatorTest, KillCountsOnlyThePlacedTargetsAndCompletesAfterTheA
     EXPECT_FALSE(step.noCamera);
     EXPECT_FLOAT_EQ(step.camera.duration, 0.5f);
 
+    EXPECT_EQ(Announced(), 0);
     Frame();
-    EXPECT_EQ(Logged("notice"), std::vector<std::string>{"objective_cleared defeat"});
+    EXPECT_EQ(Announced(), 1);
     EXPECT_EQ(record.State, ObjectiveStatus::GoalReached) << "completes once the announcement ran out";
     Settle();
     EXPECT_EQ(record.State, ObjectiveStatus::Reported);
     EXPECT_TRUE(PendingKeys().empty());
-    EXPECT_EQ(Logged("notice").size(), 1u);
+    EXPECT_EQ(Announced(), 1);
 }
 
 // What the mission code asks of the status panel, in order.
@@ -193,8 +200,7 @@ TEST_F(MissionObjectiveUiTest, AClearedObjectivePlaysItsEffectAndFinishesItsLine
     Missions().OnObjectiveEvent(ObjectiveType::Kill, barrel.id, Entity::ID());
     Frame();
     EXPECT_EQ(objectiveUi.calls, (std::vector<std::string>{"effect objective_cleared defeat", "finish defeat"}));
-    // The log the headless runs read is kept as it was.
-    EXPECT_EQ(Logged("notice"), std::vector<std::string>{"objective_cleared defeat"});
+    EXPECT_EQ(Announced(), 1) << "the hidden one is silent";
     Settle();
     EXPECT_EQ(objectiveUi.calls,
               (std::vector<std::string>{"effect objective_cleared defeat", "finish defeat", "finish defeat"}));
@@ -311,7 +317,6 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         SCOPED_TRACE(c.name);
         world.objectives.clear();
         world.sequenceQueue.clear();
-        Missions().log.calls.clear();
         session.soundRequests.clear();
         session.gameState = c.mode;
         MissionObjectiveDefinition& definition = Objective("secret", ObjectiveType::Script, 0, "found");
@@ -331,7 +336,7 @@ TEST_F(MissionSimulatorTest, HiddenAndRoamingClearingsAreSilentAndStillComplete)
         }
         Settle();
         EXPECT_EQ(record.State, ObjectiveStatus::Reported);
-        EXPECT_EQ(Logged("notice").size(), c.announced ? 1u : 0u);
+        EXPECT_EQ(Announced(), c.announced ? 1 : 0);
         EXPECT_EQ(Count(Cues(), "secret_found"), 1);
         EXPECT_TRUE(Missions().panel.empty()) << "complete records leave the panel";
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A user interface that keeps what it would put on screen, drawing nothing: every banner sent to
-// its queue, the button prompt and the cards it opened (a card closes again at once).
+// its queue, the faction on the turn banner, the crew name label's timer, the button prompt and the
+// cards it opened (a card closes again at once).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -39,11 +40,16 @@ public:
         promptText = text;
     }
     void OpenCard(const std::string& card) override { cardsOpened.push_back(card); }
+    void ShowTurn(const std::string& faction) override { turnFaction = faction; }
+    void SetUnitChangeTimer(float seconds) override { crewNameSeconds = seconds; }
 
     std::vector<Banner> banners;
     std::string promptAction;
     std::string promptText;
     std::vector<std::string> cardsOpened;
+    // Empty while the turn banner is away.
+    std::string turnFaction;
+    float crewNameSeconds = 0.0f;
 };
 
 } // namespace qrn::test

@@ -94,11 +94,15 @@ TEST_F(TacticsTurnTest, NoActiveUnitAsksForOnePerFrameWithoutATurnStep)
     EXPECT_EQ(CountSteps(world, "turn"), 1);
     Tactics().Update(kFrame); // the queued request holds the next one back
     EXPECT_EQ(CountSteps(world, "turn"), 1);
-    EXPECT_EQ(StandIns().turn->log.Count("next actor delta"), 1);
     world.sequenceQueue.front()->done = true;
     Tactics().Update(kFrame);
-    EXPECT_EQ(CountSteps(world, "turn"), 2);
-    EXPECT_EQ(StandIns().turn->log.Count("next actor delta"), 2);
+    ASSERT_EQ(CountSteps(world, "turn"), 2);
+    for (const auto& step : world.sequenceQueue) {
+        const auto& request = static_cast<const SequenceTurn&>(*step);
+        EXPECT_EQ(request.event, TurnEvent::NextActor);
+        EXPECT_EQ(request.delta, 1);
+        EXPECT_EQ(request.actorId, Entity::ID());
+    }
 }
 
 struct EndCase
@@ -146,13 +150,17 @@ TEST_F(TacticsTurnTest, TheTurnStepHandsTheTurnOn)
     StandIns().turn->ResetTurnResources(second);
     first.actionPoints = 0;
     first.movementLeft = 0.0f;
+    world.control.hoverMode = true;
+    world.control.hoverValid = true;
     simulator->Update({kFrame, 0.0, false});
     EXPECT_EQ(world.GetActiveActor(), &second);
     EXPECT_EQ(second.actionPoints, 1);
     EXPECT_EQ(second.movementLeft, 4.0f);
     EXPECT_EQ(second.GetCurrentActionName(), "walk");
     EXPECT_EQ(first.actionPhase, ActorActionSimulator::kIdle);
-    EXPECT_EQ(StandIns().turn->log.Count("activate"), 1);
+    // The activation leaves no hover mark of the unit before.
+    EXPECT_FALSE(world.control.hoverMode);
+    EXPECT_FALSE(world.control.hoverValid);
 }
 
 // Grey-out fades toward its target at "FadeSpeed" and never past it; outside battle it fades back.

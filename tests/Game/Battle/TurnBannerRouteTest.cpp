@@ -1,5 +1,5 @@
 // The battle's turn changes reach the HUD's turn banner: the faction whose turn begins, and an
-// empty name before the next faction and at a new round; the stand-in log keeps them too.
+// empty name before the next faction and at a new round.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +44,6 @@ TEST_F(TurnBannerRouteTest, TheNextFactionsTurnReachesTheBanner)
     world.turnOrder.clear();
     world.factionOrder = {kPlayerFaction, kEnemyFaction};
     world.factionIndex = 0;
-    Turn().log.calls.clear();
 
     Turn().PostNextFaction(true);
     EXPECT_EQ(Ui().shown, (std::vector<std::string>{""}));
@@ -57,8 +56,6 @@ TEST_F(TurnBannerRouteTest, TheNextFactionsTurnReachesTheBanner)
     Turn().PostNextRound();
     ASSERT_EQ(Ui().shown.size(), before + 1);
     EXPECT_EQ(Ui().shown.back(), "");
-    // Headless runs read the same calls from the log.
-    EXPECT_EQ(Turn().log.Texts("turn panel"), Ui().shown);
 }
 
 } // namespace turn_banner_route_test

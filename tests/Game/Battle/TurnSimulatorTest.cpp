@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Game/Battle/GameEvents.h"
 #include "Game/Battle/MissionSimulator.h"
 #include "Game/Battle/SequenceQueue.h"
 #include "Game/Battle/SequenceSteps.h"
@@ -14,6 +17,7 @@
 #include "Game/Definitions/Battle/GameObjectDefinition.h"
 #include "Game/Definitions/Mission/EncounterDefinition.h"
 #include "Game/Definitions/Mission/MissionObjectiveDefinition.h"
+#include "tests/Game/Battle/ShowingUserInterface.h"
 #include "tests/Game/Battle/TacticsTestSupport.h"
 #include "tests/Game/World/WorldTestSupport.h"
 
@@ -22,10 +26,16 @@ namespace {
 
 constexpr float kTurnTestFrame = 1.0f / 60.0f;
 
-class TurnSimulatorTest : public TacticsBattle
+// Owned ahead of the battle, which keeps a pointer to it.
+struct TurnScreenHolder
+{
+    ShowingUserInterface screen;
+};
+
+class TurnSimulatorTest : protected TurnScreenHolder, public TacticsBattle
 {
 protected:
-    TurnSimulatorTest()
+    TurnSimulatorTest() : TacticsBattle(&screen)
     {
         session.persistent->Summary.DifficultyName = "hard";
         Define<DifficultyDefinition>("hard").EnemyReinforcementMultiplier = 2.0f;
@@ -78,6 +88,15 @@ protected:
         return entry;
     }
     BattleStandIns& StandIns() const { return simulator->GetTacticsController().GetStandIns(); }
+    const ShowingUserInterface& Screen() const { return screen; }
+    // Names of the banners sent to the screen, in order.
+    std::vector<std::string> Banners() const
+    {
+        std::vector<std::string> names;
+        for (const ShowingUserInterface::Banner& banner : screen.banners)
+            names.push_back(banner.name);
+        return names;
+    }
     std::int32_t Sounds(const char* cue) const
     {
         return static_cast<std::int32_t>(
@@ -86,22 +105,50 @@ protected:
     }
 };
 
-// What the turn member did, in order: the steps it carried out, the waits it posted, the units it
-// activated and the saves it asked for.
-std::vector<std::string> TurnTrace(const StandInLog& log, const World& world)
+// What the battle showed of the turn member's work, in order: each round begun, the faction on the
+// turn banner, each unit that became active, each wait posted and each save asked for.
+class TurnTrace
 {
-    std::vector<std::string> trace;
-    for (const StandInCall& call : log.calls) {
-        if (call.what == "ran turn step" || call.what == "post wait")
-            trace.push_back(call.what + " " + call.text);
-        else if (call.what == "activate")
-            trace.push_back("activate " +
-                            std::string(world.registry.FindActor(call.unit)->GetActorDefinition().Name.c_str()));
-        else if (call.what == "save request")
-            trace.push_back(call.what);
+public:
+    TurnTrace(const World& world, GameEvents& events)
+        : world_(&world), saves_(events.saveRequested.Connect([this](SaveGameFrequency) { lines.push_back("save"); }))
+    {}
+
+    // Called after each frame.
+    void Observe(const ShowingUserInterface& screen)
+    {
+        if (world_->roundCounter != round_) {
+            round_ = world_->roundCounter;
+            lines.push_back("round " + std::to_string(round_));
+        }
+        if (screen.turnFaction != turn_) {
+            turn_ = screen.turnFaction;
+            if (!turn_.empty())
+                lines.push_back("turn " + turn_);
+        }
+        const Actor* active = world_->GetActiveActor();
+        if (active != active_ && active != nullptr)
+            lines.push_back("activate " + std::string(active->GetActorDefinition().Name.c_str()));
+        active_ = active;
+        for (const auto& step : world_->sequenceQueue) {
+            if (step->key == "wait" && std::find(waits_.begin(), waits_.end(), step.get()) == waits_.end()) {
+                waits_.push_back(step.get());
+                lines.push_back("wait " + step->label);
+            }
+        }
     }
-    return trace;
-}
+
+    std::vector<std::string> lines;
+
+private:
+    const World* world_;
+    EventConnection saves_;
+    std::int32_t round_ = 0;
+    std::string turn_;
+    const Actor* active_ = nullptr;
+    // Kept by address only: the queue drops finished steps.
+    std::vector<const Sequence*> waits_;
+};
 
 // A battle of one crew unit and one enemy: the start, round 1 with the player's faction and then
 // the enemy's, the round's end with its save request, and round 2 beginning with the crew unit.
@@ -113,6 +160,8 @@ TEST_F(TurnSimulatorTest, TurnEventsRunInRoundFactionAndUnitOrder)
     raider.alerted = true;
     world.factionOrder.clear();
     world.factionIndex = 0;
+    GameEvents events;
+    TurnTrace trace(world, events);
     Turn().PostTurnStart();
     const auto run = [&](const std::function<bool()>& until) {
         for (int frame = 0; frame < 600 && !until(); ++frame) {
@@ -124,32 +173,26 @@ TEST_F(TurnSimulatorTest, TurnEventsRunInRoundFactionAndUnitOrder)
                 active->movementLeft = 0.0f;
             }
             simulator->Update({kTurnTestFrame, 0.0, false});
+            trace.Observe(Screen());
         }
     };
     run([&] { return world.roundCounter == 2; });
-    ASSERT_EQ(world.roundCounter, 2) << ::testing::PrintToString(TurnTrace(Turn().log, world));
+    ASSERT_EQ(world.roundCounter, 2) << ::testing::PrintToString(trace.lines);
     const std::vector<std::string> expected = {
-        "ran turn step turn start",
-        "post wait next round",
-        "ran turn step next round",
-        "ran turn step next faction",
-        "ran turn step next actor",
+        "wait next round",
+        "round 1",
+        "turn " + std::string(kPlayerFaction),
         "activate crewman",
-        "ran turn step next actor",
-        "post wait next faction",
-        "ran turn step next faction",
-        "ran turn step next actor",
+        "wait next faction",
+        "turn " + std::string(kEnemyFaction),
         "activate raider",
-        "ran turn step next actor",
-        "ran turn step next faction",
-        "save request",
-        "post wait next round",
-        "ran turn step next round",
-        "ran turn step next faction",
-        "ran turn step next actor",
+        "save",
+        "wait next round",
+        "round 2",
+        "turn " + std::string(kPlayerFaction),
         "activate crewman",
     };
-    EXPECT_EQ(TurnTrace(Turn().log, world), expected);
+    EXPECT_EQ(trace.lines, expected);
     EXPECT_EQ(world.factionOrder, (std::vector<std::string>{kPlayerFaction, kEnemyFaction}));
     EXPECT_EQ(world.factionIndex, 0);
     // Every unit starts the round with its resources back.
@@ -301,6 +344,28 @@ TEST_F(TurnSimulatorTest, ReselectingTheActiveUnitKeepsItsAction)
     EXPECT_FALSE(Turn().PostNextActorId(Entity::ID(9999)));
 }
 
+// Each unit that becomes active sets the tactics panel's crew name going for two seconds; choosing
+// the active unit again does not.
+TEST_F(TurnSimulatorTest, AnActivationStartsTheCrewNameTimerAndAReselectionDoesNot)
+{
+    Actor& first = Crew({0, 0});
+    Actor& second = Crew({3, 0});
+    PlayerTurn({&first, &second});
+    Turn().PostNextActorDelta(1);
+    Turn().Update(0.0f);
+    ASSERT_EQ(world.GetActiveActor(), &first);
+    EXPECT_FLOAT_EQ(Screen().crewNameSeconds, 2.0f);
+
+    screen.crewNameSeconds = 0.0f;
+    EXPECT_TRUE(Turn().PostNextActorId(first.id));
+    Turn().Update(0.0f);
+    EXPECT_EQ(Screen().crewNameSeconds, 0.0f) << "the same unit again";
+    EXPECT_TRUE(Turn().PostNextActorId(second.id));
+    Turn().Update(0.0f);
+    ASSERT_EQ(world.GetActiveActor(), &second);
+    EXPECT_FLOAT_EQ(Screen().crewNameSeconds, 2.0f);
+}
+
 // An activated unit of the player selects the move of the session's mode: "walk" in battle,
 // "roam" while roaming.
 TEST_F(TurnSimulatorTest, AnActivatedPlayerUnitSelectsTheMoveOfTheMode)
@@ -372,6 +437,9 @@ TEST_F(TurnSimulatorTest, AFactionWithNothingLeftPassesItsTurn)
 // Requests are not doubled: a second post of a queued event adds nothing.
 TEST_F(TurnSimulatorTest, APostedEventIsNotQueuedTwice)
 {
+    Define<GameObjectDefinition>("flare").CollisionBox = {-10.0f, -10.0f, 20.0f, 10.0f};
+    GameObject& flare = *simulator->GetEntitySimulator().SpawnGameObject({60.0f, 60.0f}, "flare", false);
+    flare.turnsAlive = 3;
     Turn().PostNextRound();
     Turn().PostNextRound();
     Turn().PostNextActorDelta(1);
@@ -384,8 +452,9 @@ TEST_F(TurnSimulatorTest, APostedEventIsNotQueuedTwice)
     EXPECT_EQ(keys, (std::vector<std::string>{"wait next round", "turn ", "turn next actor delta", "turn "}));
     EXPECT_TRUE(Turn().IsTurnEventQueued(TurnEvent::NextRound));
     EXPECT_FALSE(Turn().IsTurnEventQueued(TurnEvent::NextFaction));
-    // The per-round hooks ran for both requests.
-    EXPECT_EQ(Turn().log.Count("combat new round"), 2);
+    // The per-round hooks ran for both requests: a flare of one round is gone after the second.
+    EXPECT_EQ(flare.turnsAlive, 1);
+    ClearTable<GameObjectDefinition>();
 }
 
 // A unit joining mid-battle: its faction is added for later, or it joins the active faction's turn.
@@ -450,13 +519,14 @@ TEST_F(TurnSimulatorTest, ManualSpawnTriggerLeavesWavesToForcedCalls)
 {
     // Without an enemy ship a wave spends nothing and then waits one round: the wait shows it came.
     for (const bool manual : {false, true}) {
-        const std::int32_t banners = Turn().log.Count("banner");
+        const std::size_t banners = Screen().banners.size();
         ReinforcementTier tier = Tier(2, 3.0f, 1.5f);
         tier.DisplayTier = 7;
         Encounter({{AlarmEventType::Reinforcements, "", 2}, {AlarmEventType::Stop, "", 0}}, {tier}, manual);
         Turn().UpdateAlarmScript();
-        EXPECT_EQ(Turn().log.Count("banner"), banners + 1);
-        EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_threat_level_5 ", 0), 0u);
+        ASSERT_EQ(Screen().banners.size(), banners + 1);
+        EXPECT_EQ(Screen().banners.back().name, "banner_threat_level_5");
+        EXPECT_EQ(Screen().banners.back().header, "");
         EXPECT_EQ(world.alarmTierState.first, 2);
         EXPECT_EQ(world.alarmTierState.value, 3.0f);
         EXPECT_EQ(world.alarmTierState.second, manual ? 0 : 1) << manual;
@@ -569,7 +639,7 @@ TEST_F(TurnSimulatorTest, TheAlarmStepAnnouncesAndRaisesTheAlarm)
     ASSERT_EQ(world.sequenceQueue.size(), 1u) << "one waiting alarm step is enough";
     Turn().Update(1.0f);
     EXPECT_TRUE(world.alarmActive);
-    EXPECT_EQ(Turn().log.Count("banner"), 1);
+    EXPECT_EQ(Banners(), std::vector<std::string>{"banner_alarm_activated"});
     EXPECT_FALSE(world.sequenceQueue[0]->done);
     Turn().Update(1.0f);
     EXPECT_FALSE(world.sequenceQueue[0]->done);
@@ -587,7 +657,7 @@ TEST_F(TurnSimulatorTest, TheAlarmStepAnnouncesAndRaisesTheAlarm)
     Turn().Update(kTurnTestFrame);
     EXPECT_TRUE(world.sequenceQueue[0]->done);
     EXPECT_FALSE(world.alarmActive);
-    EXPECT_EQ(Turn().log.Count("banner"), 1);
+    EXPECT_EQ(Banners(), std::vector<std::string>{"banner_alarm_activated"});
 }
 
 // Labels move the script; an unknown label changes nothing.
@@ -622,7 +692,7 @@ TEST_F(TurnSimulatorTest, TheSelfDestructStagesAt12And17Seconds)
             EXPECT_EQ(Sounds("generator_destroyed"), 1);
             EXPECT_EQ(world.cameraState.shakeRemaining, 1.2f);
             EXPECT_EQ(world.cameraState.shakeStrength, 10.0f);
-            EXPECT_EQ(Turn().log.Texts("banner").back().rfind("banner_self_destruct", 0), 0u);
+            EXPECT_EQ(Banners(), std::vector<std::string>{"banner_self_destruct"});
         }
         if (defeatAt < 0.0f && session.defeatState != 0)
             defeatAt = elapsed;

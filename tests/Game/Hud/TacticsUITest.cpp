@@ -527,6 +527,35 @@ TEST_F(TacticsUITest, TheCrewNameShowsOnThePlayersTurnInAnEncounterOnly)
     }
 }
 
+// With "HideNameLabel" on, the name shows only while the timer a unit change sets runs: whole for
+// its first second, fading over the last, then hidden.
+TEST_F(TacticsUITest, WithTheNameLabelHiddenAUnitChangeShowsTheNameForTwoSeconds)
+{
+    menu_->HideNameLabel = true;
+    world_.encounterPhase = EncounterState::Battle;
+    world_.factionIndex = 0;
+    TacticsUI& panel = Build();
+    ASSERT_NE(panel.crewNameLabel, nullptr);
+    for (int i = 0; i < 8; ++i)
+        Step();
+    EXPECT_TRUE(panel.crewNameLabel->hidden) << "no unit change yet";
+
+    panel.crewNameTimer = 2.0f;
+    Step();
+    EXPECT_FALSE(panel.crewNameLabel->hidden);
+    EXPECT_EQ(panel.crewNameLabel->textKey, "vex");
+    ASSERT_TRUE(panel.crewNameLabel->sprite);
+    EXPECT_FLOAT_EQ(panel.crewNameLabel->sprite.sprite->color.a, 1.0f);
+    // 1.5 s later: half faded.
+    for (int i = 0; i < 96; ++i)
+        Step();
+    EXPECT_FALSE(panel.crewNameLabel->hidden);
+    EXPECT_NEAR(panel.crewNameLabel->sprite.sprite->color.a, 0.5f - kStep, 1e-4f);
+    for (int i = 0; i < 32; ++i)
+        Step();
+    EXPECT_TRUE(panel.crewNameLabel->hidden) << "two seconds are up";
+}
+
 TEST_F(TacticsUITest, CoveringMenusHideTheAreasUntilTheyClose)
 {
     bool modal = true;

@@ -503,6 +503,16 @@ TEST_F(UserInterfaceTest, TheActionBarGetsTheBattlesCallbacksAndTheRootsHooks)
     EXPECT_TRUE(actions->isModalOpen());
 }
 
+// The battle's unit change reaches the tactics panel's crew name timer.
+TEST_F(UserInterfaceTest, AUnitChangeSetsTheTacticsPanelsCrewNameTimer)
+{
+    ASSERT_NE(Ui().tacticsUI, nullptr);
+    EXPECT_EQ(Ui().tacticsUI->crewNameTimer, 0.0f);
+    IUserInterface& battlesView = Ui();
+    battlesView.SetUnitChangeTimer(2.0f);
+    EXPECT_FLOAT_EQ(Ui().tacticsUI->crewNameTimer, 2.0f);
+}
+
 // The state dump lists the open menus in slot order, a showing popup and the strip's prompts while
 // they are held, then the minimap's form; only that form when all is closed. The screens' own trees
 // follow their menu lines as "ui <kind>/..." lines, and a screen after a mission adds its own lines

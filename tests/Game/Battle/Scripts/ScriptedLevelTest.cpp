@@ -21,7 +21,6 @@
 #include "Game/Battle/EntitySimulator.h"
 #include "Game/Battle/SequenceTypes.h"
 #include "Game/Battle/Simulator.h"
-#include "Game/Battle/StandInLog.h"
 #include "Game/Battle/TacticsController.h"
 #include "Game/Definitions/Battle/ActorDefinition.h"
 #include "Game/Definitions/Battle/AnimationDefinition.h"
