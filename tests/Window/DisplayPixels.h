@@ -54,8 +54,8 @@ public:
     {
         if (!display_ || width <= 0 || height <= 0)
             return {};
-        XImage* image = XGetImage(display_.get(), DefaultRootWindow(display_.get()), x, y,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_.get(), DefaultRootWindow(display_.get()), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return {};
         return DisplayRect(image, width, height);

@@ -1,6 +1,6 @@
 // Screens of a mission's start laid out in the real program's window: nothing written against the
 // window's edges.
-#include "tests/Window/BattleWindow.h"
+#include "tests/Window/SpaceMapWindow.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include "tests/Window/DisplayPixels.h"
@@ -9,7 +9,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +26,12 @@ constexpr int kTopBandHeight = 80;
 constexpr int kWhiteFloor = 200;
 // A title clear of the edges keeps this far from the window's sides and its top.
 constexpr int kEdgeMargin = 20;
+// The top left corner of the window (pixels) the notices and the HUD's corner button share, and
+// the button's faces, idle and focused.
+constexpr int kCornerBox[2] = {160, 120};
+constexpr int kCornerButtonRgb[2][3] = {{50, 56, 70}, {90, 120, 170}};
+// Near-white pixels a short line of the small font leaves at half size.
+constexpr int kShownText = 15;
 // A centred title: the middle of its white pixels this near the window's middle.
 constexpr int kCentreTolerance = 30;
 
@@ -109,6 +117,30 @@ protected:
 class ProgramRoadLayoutBattleTest : public BattleWindowFixture
 {};
 
+class ProgramRoadLayoutMapTest : public SpaceMapWindowFixture
+{};
+
+// Whether two design rectangles share any point.
+bool Overlap(const std::array<float, 4>& a, const std::array<float, 4>& b)
+{
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+// Near-white pixels of a window rectangle (the labels' text; the map's nodes and routes are
+// coloured).
+int WhitePixels(const DisplayReader& display, const std::array<int, 4>& box)
+{
+    const DisplayRect rect = display.Read(kWindowRect[0] + box[0], kWindowRect[1] + box[1], box[2], box[3]);
+    int white = 0;
+    for (int y = 0; rect && y < rect.Height(); ++y)
+        for (int x = 0; x < rect.Width(); ++x) {
+            const std::array<int, 3> c = rect.Rgb(x, y);
+            if (std::min({c[0], c[1], c[2]}) >= kWhiteFloor)
+                ++white;
+        }
+    return white;
+}
+
 // The encounter's name shown while the enemy ship docks is centred in the top band, not written
 // into the window's corner.
 TEST_F(ProgramRoadLayoutTest, TheDockingTitleIsCentredInTheTopBand)
@@ -171,6 +203,145 @@ TEST_F(ProgramRoadLayoutTest, TheObjectivesScreensToggledPromptKeepsADarkFaceBeh
     // The text alone is far less than half the face.
     EXPECT_LT(lightest, 0.4) << "the toggled prompt's face turns light behind its text";
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window, *game));
+}
+
+// On the map, with the objectives of the first mission shown, the status in the corner (the
+// territory's name, its reputation) is drawn in full beside the objectives' panel, not under it.
+TEST_F(ProgramRoadLayoutMapTest, TheMapsStatusIsDrawnBesideTheObjectivesPanelNotUnderIt)
+{
+    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(OpenMap(seen));
+    ASSERT_TRUE(ClickText(window, English("no"), seen)) << seen << Log();
+    ASSERT_TRUE(WaitForDump(MapFree, kMapWait, seen)) << seen;
+    ASSERT_TRUE(TravelTo(window, "sector_1", "mission_1", seen)) << seen << Log();
+    ASSERT_TRUE(PressUntil(
+        window, "Return", [](const auto& lines) { return HasLine(lines, "menu objectives"); }, seen))
+        << seen << Log();
+    const std::string panelLine = R"(^ui objectives/panel_background Panel \S+ \S+ [1-9])";
+    const std::string territoryLine = R"(^ui status/label_territory .*text="[^"]+")";
+    const std::string reputationLine = R"(^ui status/label_reputation .*text="\d+ / \d+")";
+    ASSERT_TRUE(WaitForDump(
+        [&](const auto& lines) {
+            const auto has = [&lines](const std::string& pattern) {
+                const std::regex wanted(pattern);
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&](const std::string& line) { return std::regex_search(line, wanted); });
+            };
+            return has(panelLine) && has(territoryLine) && has(reputationLine);
+        },
+        30s, seen))
+        << seen;
+    const std::optional<std::array<float, 4>> panel = ItemRect(panelLine);
+    const std::optional<std::array<float, 4>> territory = ItemRect(territoryLine);
+    const std::optional<std::array<float, 4>> reputation = ItemRect(reputationLine);
+    ASSERT_TRUE(panel && territory && reputation) << seen;
+    EXPECT_FALSE(Overlap(*territory, *panel)) << "the territory's name lies under the objectives:\n" << seen;
+    // It names this sector, a name no other territory of the bundle has.
+    const std::string territories = ReadText(work_ / "Bundle" / "Definitions" / "territories.xml");
+    static const std::regex entry(R"(<Name>(\w+)</Name>[\s\S]*?<LocalizedNameId>(\w+)</LocalizedNameId>)");
+    static const std::regex text(R"re(^ui status/label_territory .*text="([^"]*)")re");
+    std::string shown;
+    for (const std::string& line : LastDump()) {
+        std::smatch m;
+        if (shown.empty() && std::regex_search(line, m, text))
+            shown = m[1];
+    }
+    std::string own;
+    std::vector<std::string> others;
+    for (auto it = std::sregex_iterator(territories.begin(), territories.end(), entry); it != std::sregex_iterator();
+         ++it) {
+        if ((*it)[1] == "sector_1")
+            own = English((*it)[2]);
+        else
+            others.push_back(English((*it)[2]));
+    }
+    ASSERT_FALSE(own.empty()) << territories;
+    EXPECT_EQ(shown, own) << seen;
+    EXPECT_EQ(std::count(others.begin(), others.end(), own), 0) << "\"" << own << "\" names another territory too";
+    EXPECT_FALSE(Overlap(*reputation, *panel)) << "the reputation lies under the objectives:\n" << seen;
+
+    // Both texts are drawn light where the dump places them once the screen has faded in.
+    const DisplayReader display(display_);
+    ASSERT_TRUE(display) << display_;
+    int territoryWhite = 0;
+    int reputationWhite = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while ((territoryWhite < kShownText || reputationWhite < kShownText) && std::chrono::steady_clock::now() < end) {
+        territoryWhite = WhitePixels(display, WindowRectOf(*territory));
+        reputationWhite = WhitePixels(display, WindowRectOf(*reputation));
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GE(territoryWhite, kShownText) << "the territory's name is not drawn in full";
+    EXPECT_GE(reputationWhite, kShownText) << "the reputation is not drawn in full";
+    QuitWithAltF4(window);
+}
+
+// Closing the options with a change shows "Settings saved" in the top left corner for a moment; on
+// the own ship the HUD's button in that corner (the minimap's) is not under it.
+TEST_F(ProgramRoadLayoutBattleTest, TheSettingsSavedNoticeLeavesTheHudsCornerButtonClear)
+{
+    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
+    std::string seen;
+    ASSERT_TRUE(
+        WaitForDump([](const auto& lines) { return DumpField(WorldOf(lines), "state") == "roaming"; }, 60s, seen))
+        << seen;
+    ASSERT_TRUE(PressUntil(
+        window, "Escape", [](const auto& lines) { return HasLine(lines, "menu pause"); }, seen))
+        << seen;
+    ASSERT_TRUE(ClickText(window, English("menu_options"), seen)) << seen;
+    ASSERT_TRUE(WaitForDumpLine("^menu options$", 20s, seen)) << seen;
+    // Into the first category's rows, its first switch flipped, out of the rows and out of the menu;
+    // each key once the menu has drawn a few frames since the last (a dump answers once a frame;
+    // the paused battle counts no steps).
+    for (const char* key : {"Return", "Return", "Escape", "Escape"}) {
+        int frames = 0;
+        ASSERT_TRUE(WaitForDump([&frames](const auto&) { return ++frames >= 10; }, 30s, seen)) << seen;
+        PressOn(window, key);
+    }
+    ASSERT_TRUE(WaitForLog("Options menu: " + English("notification_settings_saved"), 20s)) << Log();
+    ASSERT_TRUE(PressUntil(window, "Escape", Without("menu pause"), seen)) << seen;
+
+    // While the notice shows, the corner holds its white text and the button's face.
+    const DisplayReader display(display_);
+    ASSERT_TRUE(display) << display_;
+    int together = 0;
+    int covered = 0;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+        const DisplayRect corner = display.Read(kWindowRect[0], kWindowRect[1], kCornerBox[0], kCornerBox[1]);
+        if (!corner)
+            continue;
+        std::vector<std::pair<int, int>> text;
+        std::array<int, 4> face = {kCornerBox[0], kCornerBox[1], -1, -1};
+        for (int y = 0; y < corner.Height(); ++y)
+            for (int x = 0; x < corner.Width(); ++x) {
+                const std::array<int, 3> c = corner.Rgb(x, y);
+                if (std::min({c[0], c[1], c[2]}) >= kWhiteFloor)
+                    text.emplace_back(x, y);
+                if (std::any_of(std::begin(kCornerButtonRgb), std::end(kCornerButtonRgb), [&c](const int(&rgb)[3]) {
+                        return std::abs(c[0] - rgb[0]) <= 3 && std::abs(c[1] - rgb[1]) <= 3 &&
+                               std::abs(c[2] - rgb[2]) <= 3;
+                    }))
+                    face = {std::min(face[0], x), std::min(face[1], y), std::max(face[2], x), std::max(face[3], y)};
+            }
+        if (text.size() < static_cast<size_t>(kShownText) || face[2] < 0)
+            continue;
+        ++together;
+        if (std::any_of(text.begin(), text.end(), [&face](const std::pair<int, int>& p) {
+                return p.first >= face[0] && p.first <= face[2] && p.second >= face[1] && p.second <= face[3];
+            }))
+            ++covered;
+    }
+    ASSERT_GT(together, 0) << "the notice and the button were never seen together";
+    EXPECT_EQ(covered, 0) << "the notice was drawn over the button in " << covered << " of " << together << " looks";
+    QuitWithAltF4(window);
 }
 
 // The turn banner names the faction above the banners' panel, so a banner shown at the same time
