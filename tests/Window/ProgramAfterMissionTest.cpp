@@ -57,6 +57,10 @@ constexpr const char* kMinFramesPerSecond = "40";
 // The flash counts as white when this share of the window's samples is near white.
 constexpr double kWhiteShare = 0.9;
 constexpr int kNearWhite = 230;
+// The crew's portrait pictures (the personas' icons), and the pixels a portrait covers at least at
+// half size (96 by 96, drawn at half scale).
+constexpr const char* kPortraits[] = {"piper", "ruby", "crew_gunner"};
+constexpr int kPortraitPixels = 300;
 
 std::optional<DumpUnit> UnitOf(const std::vector<std::string>& dump, const std::string& id)
 {
@@ -345,6 +349,46 @@ protected:
             << seen;
     }
 
+    // Each crew member's portrait, found on the display by its picture's colour, lies inside the
+    // panel of one experience row, not across its edge.
+    void ExpectPortraitsInsideTheirRows(const std::vector<std::string>& dump)
+    {
+        static const std::regex row(R"(^ui experience_sub/\S* ExperienceRow (\S+) (\S+) (\S+) (\S+))");
+        std::vector<std::array<int, 4>> rows;
+        for (const std::string& line : dump) {
+            std::smatch m;
+            if (std::regex_search(line, m, row))
+                rows.push_back({static_cast<int>(std::stof(m[1]) / 2), static_cast<int>(std::stof(m[2]) / 2),
+                                static_cast<int>(std::stof(m[3]) / 2), static_cast<int>(std::stof(m[4]) / 2)});
+        }
+        ASSERT_EQ(rows.size(), 2u) << "no rows in the dump";
+        const DisplayRect screen = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
+        ASSERT_TRUE(screen);
+        int portraits = 0;
+        for (const char* picture : kPortraits) {
+            const std::vector<int> rgb = PictureColour(std::string("Icons/Portraits/") + picture + ".png");
+            ASSERT_EQ(rgb.size(), 3u) << picture;
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < screen.Height(); ++y)
+                for (int x = 0; x < screen.Width(); ++x) {
+                    const std::array<int, 3> c = screen.Rgb(x, y);
+                    if (std::abs(c[0] - rgb[0]) > kTolerance || std::abs(c[1] - rgb[1]) > kTolerance ||
+                        std::abs(c[2] - rgb[2]) > kTolerance)
+                        continue;
+                    const bool inRow = std::any_of(rows.begin(), rows.end(), [x, y](const std::array<int, 4>& r) {
+                        return x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3];
+                    });
+                    ++(inRow ? inside : outside);
+                }
+            if (inside + outside < kPortraitPixels)
+                continue;
+            ++portraits;
+            EXPECT_EQ(outside, 0) << picture << "'s portrait reaches " << outside << " pixels out of its row";
+        }
+        EXPECT_EQ(portraits, 2) << "not both crew members' portraits are drawn";
+    }
+
     std::unique_ptr<DisplayReader> display;
     std::string window;
 };
@@ -605,6 +649,7 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     const std::string experienceDone = "experienceprompt menu_accept " + English("continue");
     ASSERT_TRUE(WaitForDumpLine("^" + experienceDone + "$", 60s, seen)) << seen;
     const std::vector<std::string> experience = LastDump();
+    ASSERT_NO_FATAL_FAILURE(ExpectPortraitsInsideTheirRows(experience));
     std::string levelOne = English("menu_experience_level");
     ASSERT_NE(levelOne.find("%1%"), std::string::npos);
     levelOne.replace(levelOne.find("%1%"), 3, "1");
