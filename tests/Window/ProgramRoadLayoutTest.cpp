@@ -344,6 +344,80 @@ TEST_F(ProgramRoadLayoutBattleTest, TheSettingsSavedNoticeLeavesTheHudsCornerBut
     QuitWithAltF4(window);
 }
 
+// In the pause menu's column the pointer rests on one row while the keys move the focus to another:
+// only the focused row is lit, the one under the pointer keeps the face of the other rows.
+TEST_F(ProgramRoadLayoutBattleTest, ThePausesColumnLightsTheFocusedRowAloneWithThePointerOnAnother)
+{
+    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
+    const std::string window = FindWindow("Brevantine Tolva");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
+    std::string seen;
+    ASSERT_TRUE(
+        WaitForDump([](const auto& lines) { return DumpField(WorldOf(lines), "state") == "roaming"; }, 60s, seen))
+        << seen;
+    ASSERT_TRUE(PressUntil(
+        window, "Escape", [](const auto& lines) { return HasLine(lines, "menu pause"); }, seen))
+        << seen;
+    // The column's buttons, top to bottom: the first has the focus.
+    static const std::regex button(R"(^ui pause/ CompoundButton (\S+) (\S+) (\S+) (\S+)( disabled)?( focused)?)");
+    const auto buttons = [](const std::vector<std::string>& lines) {
+        std::vector<std::array<float, 4>> rects;
+        std::vector<bool> focused;
+        for (const std::string& line : lines) {
+            std::smatch m;
+            if (std::regex_search(line, m, button)) {
+                rects.push_back({std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])});
+                focused.push_back(m[6].matched);
+            }
+        }
+        return std::make_pair(rects, focused);
+    };
+    ASSERT_TRUE(WaitForDump([&](const auto& lines) { return buttons(lines).first.size() == 4; }, 20s, seen)) << seen;
+    const std::vector<std::array<float, 4>> rects = buttons(LastDump()).first;
+    // The pointer on the last row (Exit), then Down moves the focus from the first to the second.
+    const std::array<int, 4> exit = WindowRectOf(rects[3]);
+    Tool("xdotool mousemove --window " + window + " " + std::to_string(exit[0] + exit[2] / 2) + " " +
+         std::to_string(exit[1] + exit[3] / 2));
+    ASSERT_TRUE(PressUntil(
+        window, "Down",
+        [&](const auto& lines) {
+            const std::vector<bool> focused = buttons(lines).second;
+            return focused.size() == 4 && focused[1];
+        },
+        seen))
+        << seen;
+
+    // The faces at the rows' left ends, clear of their texts: the first row idle, the second
+    // focused, the last under the pointer.
+    const DisplayReader display(display_);
+    ASSERT_TRUE(display) << display_;
+    const auto face = [&](int row) {
+        const std::array<int, 4> r = WindowRectOf(rects[static_cast<size_t>(row)]);
+        const DisplayRect pixel = display.Read(kWindowRect[0] + r[0] + 3, kWindowRect[1] + r[1] + 3, 1, 1);
+        return pixel ? pixel.Rgb(0, 0) : std::array<int, 3>{};
+    };
+    const auto near = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
+    };
+    // The menu settles: the looks go on until the focused face stands apart from the first's.
+    std::array<int, 3> idle{}, focused{}, pointed{};
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    do {
+        std::this_thread::sleep_for(100ms);
+        idle = face(0);
+        focused = face(1);
+        pointed = face(3);
+    } while (near(idle, focused) && std::chrono::steady_clock::now() < end);
+    const auto text = [](const std::array<int, 3>& c) {
+        return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+    };
+    EXPECT_FALSE(near(idle, focused)) << "the focused row is not lit: " << text(focused);
+    EXPECT_TRUE(near(pointed, idle)) << "the row under the pointer is lit too: " << text(pointed) << " beside "
+                                     << text(idle);
+    QuitWithAltF4(window);
+}
+
 // The turn banner names the faction above the banners' panel, so a banner shown at the same time
 // (the evacuation's) does not write its text over it.
 TEST_F(ProgramRoadLayoutBattleTest, TheTurnBannerSitsAboveTheBannersPanel)
