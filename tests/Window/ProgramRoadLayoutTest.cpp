@@ -1,5 +1,6 @@
-// Screens of a mission's start laid out in the real program's window: nothing written against the
-// window's edges.
+// Screens of the road a player walks laid out in the real program's window: nothing written
+// against the window's edges, over another screen's panel or on a face too light for its text, and
+// one row lit at a time.
 #include "tests/Window/SpaceMapWindow.h"
 
 // Last: Xlib's macros would clash with the headers above.
