@@ -196,6 +196,9 @@ std::vector<std::string> UserInterface::Dump() const
         append(DumpUiTree(*objectivesMenu->objectives, "objectives"));
         append(objectivesMenu->description->Dump("mission"));
     }
+    // The status panel while its territory's name shows (on the map, or asked for in battle).
+    if (statusUI != nullptr && statusUI->territoryLabel != nullptr && !statusUI->territoryLabel->hidden)
+        append(DumpUiTree(*statusUI, "status"));
     // The difficulty list and the name of its focused row.
     if (difficultyMenu != nullptr) {
         lines.push_back("difficulty " + difficultyMenu->FocusedName());

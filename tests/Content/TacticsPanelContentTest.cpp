@@ -55,9 +55,13 @@ TEST_F(TacticsPanelContent, TheTacticsLayoutHasEveryPieceOfThePanel)
     EXPECT_TRUE(panel->turnUI->sprite);
     EXPECT_NE(panel->turnUI->turnLabel, nullptr);
     EXPECT_NE(panel->turnUI->iconPanel, nullptr);
-    // The minimap button keeps its place; the status strip moves clear of it.
+    // The minimap button keeps its place below the notices' corner; the status strip stays clear
+    // of it.
     ASSERT_NE(panel->minimapButton, nullptr);
-    EXPECT_GT(panel->statusBar->screenRect.x, panel->minimapButton->screenRect.Right());
+    const fpRect& button = panel->minimapButton->screenRect;
+    const fpRect& strip = panel->statusBar->screenRect;
+    EXPECT_TRUE(strip.x > button.Right() || strip.y > button.Bottom() || button.y > strip.Bottom())
+        << "the status strip lies over the minimap button";
     ASSERT_NE(panel->miniMapMenu, nullptr);
     EXPECT_NE(panel->miniMapMenu->mapArea, nullptr);
     EXPECT_NE(panel->miniMapMenu->smallArea, nullptr);

@@ -9,14 +9,15 @@
 // the ship, the mission's node on the map no longer holds the ship and its briefing's marks are lit.
 #include "tests/Window/LootWindow.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last but for the standard library: Xlib's macros would clash with the headers above.
+#include "tests/Window/DisplayPixels.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -56,6 +57,10 @@ constexpr const char* kMinFramesPerSecond = "40";
 // The flash counts as white when this share of the window's samples is near white.
 constexpr double kWhiteShare = 0.9;
 constexpr int kNearWhite = 230;
+// The crew's portrait pictures (the personas' icons), and the pixels a portrait covers at least at
+// half size (96 by 96, drawn at half scale).
+constexpr const char* kPortraits[] = {"piper", "ruby", "crew_gunner"};
+constexpr int kPortraitPixels = 300;
 
 std::optional<DumpUnit> UnitOf(const std::vector<std::string>& dump, const std::string& id)
 {
@@ -142,35 +147,24 @@ protected:
                         std::string("<SharedLocationName>mission_1</SharedLocationName>\n    <Evac Mode=\"deepest\" "
                                     "Amount=\"0.5\"/>\n    ") +
                             kExperienceReward);
-        display = XOpenDisplay(display_.c_str());
-        ASSERT_NE(display, nullptr) << display_;
+        display = std::make_unique<DisplayReader>(display_);
+        ASSERT_TRUE(*display) << display_;
     }
     void TearDown() override
     {
-        if (display != nullptr)
-            XCloseDisplay(display);
+        display.reset();
         LootWindowFixture::TearDown();
     }
 
-    // A rectangle of the window's pixels, straight from the display (to be freed by XDestroyImage).
-    XImage* Grab(int x, int y, int width, int height) const
+    // A rectangle of the window's pixels, straight from the display.
+    DisplayRect Grab(int x, int y, int width, int height) const
     {
-        return XGetImage(display, DefaultRootWindow(display), kWindowRect[0] + x, kWindowRect[1] + y,
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    }
-    static std::array<int, 3> Rgb(XImage* image, int x, int y)
-    {
-        const unsigned long p = XGetPixel(image, x, y);
-        return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+        return display->Read(kWindowRect[0] + x, kWindowRect[1] + y, width, height);
     }
     std::array<int, 3> PixelNow(const int (&point)[2]) const
     {
-        XImage* image = Grab(point[0], point[1], 1, 1);
-        if (image == nullptr)
-            return {};
-        const std::array<int, 3> rgb = Rgb(image, 0, 0);
-        XDestroyImage(image);
-        return rgb;
+        const DisplayRect rect = Grab(point[0], point[1], 1, 1);
+        return rect ? rect.Rgb(0, 0) : std::array<int, 3>{};
     }
 
     // One look at the corner only: a single pixel, so the looks follow each other faster than the
@@ -189,8 +183,8 @@ protected:
     {
         Look look = LookAtCorner(start);
         look.panel = PixelNow(kPanelPoint);
-        XImage* band = Grab(0, kBandTop, kWindowRect[2], kBandBottom - kBandTop);
-        if (band == nullptr)
+        const DisplayRect band = Grab(0, kBandTop, kWindowRect[2], kBandBottom - kBandTop);
+        if (!band)
             return look;
         const auto near = [](const std::array<int, 3>& c, const int(&rgb)[3], int tolerance) {
             return std::abs(c[0] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[2] - rgb[2]) <= tolerance;
@@ -198,53 +192,47 @@ protected:
         look.litLeft = kWindowRect[2];
         for (int y = 0; y < kBandBottom - kBandTop; y += 2)
             for (int x = 0; x < kWindowRect[2]; x += 2) {
-                const std::array<int, 3> c = Rgb(band, x, y);
+                const std::array<int, 3> c = band.Rgb(x, y);
                 if (!near(c, kBackgroundRgb, 40) && !near(c, kPanelRgb, 40)) {
                     ++look.lit;
                     look.litLeft = std::min(look.litLeft, x);
                 }
             }
-        XDestroyImage(band);
         return look;
     }
 
     // Of the samples over the whole window, the share that is near white.
     double WhiteShareNow() const
     {
-        XImage* image = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
-        if (image == nullptr)
+        const DisplayRect image = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
+        if (!image)
             return 0.0;
         int white = 0;
         int samples = 0;
         for (int y = 2; y < kWindowRect[3]; y += 8)
             for (int x = 2; x < kWindowRect[2]; x += 8) {
-                const std::array<int, 3> c = Rgb(image, x, y);
+                const std::array<int, 3> c = image.Rgb(x, y);
                 ++samples;
                 if (c[0] >= kNearWhite && c[1] >= kNearWhite && c[2] >= kNearWhite)
                     ++white;
             }
-        XDestroyImage(image);
         return samples > 0 ? static_cast<double>(white) / samples : 0.0;
     }
 
     // Keeps the window's picture beside the test binaries, as a PPM file.
     void KeepPicture(const fs::path& path) const
     {
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), kWindowRect[0], kWindowRect[1],
-                      static_cast<unsigned>(kWindowRect[2]), static_cast<unsigned>(kWindowRect[3]), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        const DisplayRect image = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
+        if (!image)
             return;
         std::ofstream out(path, std::ios::binary);
         out << "P6\n" << kWindowRect[2] << " " << kWindowRect[3] << "\n255\n";
         for (int y = 0; y < kWindowRect[3]; ++y)
             for (int x = 0; x < kWindowRect[2]; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const char bytes[3] = {static_cast<char>((p >> 16) & 0xff), static_cast<char>((p >> 8) & 0xff),
-                                       static_cast<char>(p & 0xff)};
+                const std::array<int, 3> c = image.Rgb(x, y);
+                const char bytes[3] = {static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])};
                 out.write(bytes, 3);
             }
-        XDestroyImage(image);
     }
 
     static std::string Describe(const std::vector<Look>& looks)
@@ -361,7 +349,47 @@ protected:
             << seen;
     }
 
-    Display* display = nullptr;
+    // Each crew member's portrait, found on the display by its picture's colour, lies inside the
+    // panel of one experience row, not across its edge.
+    void ExpectPortraitsInsideTheirRows(const std::vector<std::string>& dump)
+    {
+        static const std::regex row(R"(^ui experience_sub/\S* ExperienceRow (\S+) (\S+) (\S+) (\S+))");
+        std::vector<std::array<int, 4>> rows;
+        for (const std::string& line : dump) {
+            std::smatch m;
+            if (std::regex_search(line, m, row))
+                rows.push_back({static_cast<int>(std::stof(m[1]) / 2), static_cast<int>(std::stof(m[2]) / 2),
+                                static_cast<int>(std::stof(m[3]) / 2), static_cast<int>(std::stof(m[4]) / 2)});
+        }
+        ASSERT_EQ(rows.size(), 2u) << "no rows in the dump";
+        const DisplayRect screen = Grab(0, 0, kWindowRect[2], kWindowRect[3]);
+        ASSERT_TRUE(screen);
+        int portraits = 0;
+        for (const char* picture : kPortraits) {
+            const std::vector<int> rgb = PictureColour(std::string("Icons/Portraits/") + picture + ".png");
+            ASSERT_EQ(rgb.size(), 3u) << picture;
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < screen.Height(); ++y)
+                for (int x = 0; x < screen.Width(); ++x) {
+                    const std::array<int, 3> c = screen.Rgb(x, y);
+                    if (std::abs(c[0] - rgb[0]) > kTolerance || std::abs(c[1] - rgb[1]) > kTolerance ||
+                        std::abs(c[2] - rgb[2]) > kTolerance)
+                        continue;
+                    const bool inRow = std::any_of(rows.begin(), rows.end(), [x, y](const std::array<int, 4>& r) {
+                        return x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3];
+                    });
+                    ++(inRow ? inside : outside);
+                }
+            if (inside + outside < kPortraitPixels)
+                continue;
+            ++portraits;
+            EXPECT_EQ(outside, 0) << picture << "'s portrait reaches " << outside << " pixels out of its row";
+        }
+        EXPECT_EQ(portraits, 2) << "not both crew members' portraits are drawn";
+    }
+
+    std::unique_ptr<DisplayReader> display;
     std::string window;
 };
 
@@ -621,6 +649,7 @@ TEST_F(ProgramAfterMissionTest, TheWonMissionsLootSummaryAndExperienceLeadBackTo
     const std::string experienceDone = "experienceprompt menu_accept " + English("continue");
     ASSERT_TRUE(WaitForDumpLine("^" + experienceDone + "$", 60s, seen)) << seen;
     const std::vector<std::string> experience = LastDump();
+    ASSERT_NO_FATAL_FAILURE(ExpectPortraitsInsideTheirRows(experience));
     std::string levelOne = English("menu_experience_level");
     ASSERT_NE(levelOne.find("%1%"), std::string::npos);
     levelOne.replace(levelOne.find("%1%"), 3, "1");

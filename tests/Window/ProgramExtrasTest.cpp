@@ -2,6 +2,7 @@
 // channels and the credits, driven by clicks on the items of the UI dump.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -9,8 +10,8 @@
 
 #include "tests/Window/ProgramFixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: Xlib's macros would clash with the headers above.
+#include "tests/Window/DisplayPixels.h"
 
 namespace {
 
@@ -34,13 +35,12 @@ protected:
         ProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        screen = XOpenDisplay(display_.c_str());
-        ASSERT_NE(screen, nullptr) << display_;
+        screen = std::make_unique<DisplayReader>(display_);
+        ASSERT_TRUE(*screen) << display_;
     }
     void TearDown() override
     {
-        if (screen != nullptr)
-            XCloseDisplay(screen);
+        screen.reset();
         ProgramFixture::TearDown();
     }
 
@@ -114,21 +114,16 @@ protected:
     // loaded machine still hold many.
     int AmberPixels(const int (&box)[4]) const
     {
-        XImage* image = XGetImage(screen, DefaultRootWindow(screen), box[0], box[1], static_cast<unsigned>(box[2]),
-                                  static_cast<unsigned>(box[3]), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        const DisplayRect image = screen->Read(box);
+        if (!image)
             return 0;
         int amber = 0;
         for (int y = 0; y < box[3]; ++y)
             for (int x = 0; x < box[2]; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const int r = static_cast<int>((p >> 16) & 0xff);
-                const int g = static_cast<int>((p >> 8) & 0xff);
-                const int b = static_cast<int>(p & 0xff);
-                if (r - b > 60 && r - g > 25)
+                const std::array<int, 3> c = image.Rgb(x, y);
+                if (c[0] - c[2] > 60 && c[0] - c[1] > 25)
                     ++amber;
             }
-        XDestroyImage(image);
         return amber;
     }
 
@@ -156,7 +151,7 @@ protected:
         return texts;
     }
 
-    Display* screen = nullptr;
+    std::unique_ptr<DisplayReader> screen;
 };
 
 TEST_F(ProgramExtrasTest, AFreshInstallReplaysTheOneCutsceneAndComesBackToTheList)

@@ -2,9 +2,10 @@
 // opening cutscene and the front end, their shortcuts, and a game asked for from the first state.
 #include "tests/Window/ProgramFixture.h"
 
-// Last: its macros would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: Xlib's macros would clash with the headers above.
+#include "tests/Window/DisplayPixels.h"
+
+#include <optional>
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kLogoCentre[2] = {481, 360};
 constexpr int kLogoHueMargin = 20;
 // The loading spinner turns round the centre: a 24-pixel grey square on screen.
 constexpr int kSpinnerBox[4] = {590, 310, 100, 100};
-constexpr unsigned long kSpinnerGreyFloor = 20;
+constexpr int kSpinnerGreyFloor = 20;
 constexpr int kSpinnerGreyPixels = 100;
 
 class ProgramStartupTest : public ProgramFixture
@@ -79,25 +80,22 @@ protected:
     // The spinner's grey square, however faded, inside the box while its four corners are black,
     // read straight from the display: on a quick machine it shows only for the fades around the
     // load, far too briefly for a capture tool. Stars or a ship are never that many grey pixels.
-    static bool SpinnerOnBlack(Display* display, const int (&box)[4])
+    static bool SpinnerOnBlack(const DisplayReader& display, const int (&box)[4])
     {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), box[0], box[1], static_cast<unsigned>(box[2]),
-                                  static_cast<unsigned>(box[3]), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        const DisplayRect image = display.Read(box);
+        if (!image)
             return false;
         int grey = 0;
         int blackCorners = 0;
         for (int y = 0; y < box[3]; ++y) {
             for (int x = 0; x < box[2]; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned long r = (pixel >> 16) & 0xff;
-                if (r >= kSpinnerGreyFloor && r == ((pixel >> 8) & 0xff) && r == (pixel & 0xff))
+                const std::array<int, 3> c = image.Rgb(x, y);
+                if (c[0] >= kSpinnerGreyFloor && c[0] == c[1] && c[0] == c[2])
                     ++grey;
-                if ((x == 0 || x == box[2] - 1) && (y == 0 || y == box[3] - 1) && (pixel & 0xffffff) == 0)
+                if ((x == 0 || x == box[2] - 1) && (y == 0 || y == box[3] - 1) && c == std::array<int, 3>{})
                     ++blackCorners;
             }
         }
-        XDestroyImage(image);
         return grey >= kSpinnerGreyPixels && blackCorners == 4;
     }
 };
@@ -181,16 +179,16 @@ TEST_F(ProgramStartupTest, TheGameCommandFromTheLogoShowsTheSpinnerOnBlackThenTh
     ASSERT_FALSE(window.empty()) << Log();
     // The Game is built on the worker behind the spinner, which may show only briefly: the looks
     // start at once (the white logo and the black of the fades are no spinner on black).
-    Display* display = XOpenDisplay(display_.c_str());
-    ASSERT_NE(display, nullptr) << display_;
+    std::optional<DisplayReader> display(std::in_place, display_);
+    ASSERT_TRUE(*display) << display_;
     bool spinner = false;
     const auto giveUp = std::chrono::steady_clock::now() + 60s;
     while (!spinner && Log().find("player ship built") == std::string::npos &&
            std::chrono::steady_clock::now() < giveUp) {
-        spinner = SpinnerOnBlack(display, kSpinnerBox);
+        spinner = SpinnerOnBlack(*display, kSpinnerBox);
         std::this_thread::sleep_for(10ms);
     }
-    XCloseDisplay(display);
+    display.reset();
     ASSERT_TRUE(WaitForLog("State 5 entered", 40s)) << Log();
     EXPECT_TRUE(spinner) << "no spinner on black while the game loaded";
     std::string seen;

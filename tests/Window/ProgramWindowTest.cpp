@@ -2,10 +2,8 @@
 // and drives it like a player: screenshots, Alt+Return, Alt+F4.
 #include "tests/Window/ProgramFixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <memory>
+// Last: Xlib's macros would clash with the headers above.
+#include "tests/Window/DisplayPixels.h"
 
 namespace {
 
@@ -212,27 +210,21 @@ TEST_F(ProgramWindowTest, ButtonBShowsItsNotificationInTheCornerForItsLifeOnly)
     ASSERT_FALSE(window.empty()) << Log();
     // The corner is read straight from the display: a look takes milliseconds, where a screenshot
     // tool on a loaded machine can take longer than the notification lives.
-    Display* display = XOpenDisplay(display_.c_str());
-    ASSERT_NE(display, nullptr) << display_;
-    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
-    const auto cornerLit = [display] {
+    const DisplayReader display(display_);
+    ASSERT_TRUE(display) << display_;
+    const auto cornerLit = [&display] {
         const int(&box)[4] = kNotificationBox;
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), 160 + box[0] / 2, 90 + box[1] / 2,
-                      static_cast<unsigned>(box[2] / 2), static_cast<unsigned>(box[3] / 2), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        const DisplayRect image = display.Read(160 + box[0] / 2, 90 + box[1] / 2, box[2] / 2, box[3] / 2);
+        if (!image)
             return 0;
         // Well brighter than the clear colour, as LitPixels counts them.
         int lit = 0;
         for (int y = 0; y < box[3] / 2; ++y)
             for (int x = 0; x < box[2] / 2; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                if (static_cast<int>((p >> 16) & 0xff) + static_cast<int>((p >> 8) & 0xff) +
-                        static_cast<int>(p & 0xff) >
-                    330)
+                const std::array<int, 3> c = image.Rgb(x, y);
+                if (c[0] + c[1] + c[2] > 330)
                     ++lit;
             }
-        XDestroyImage(image);
         return lit;
     };
     EXPECT_TRUE(WaitForButton(0, kSelectedRgb)) << "button_a selected";
