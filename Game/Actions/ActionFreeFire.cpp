@@ -157,6 +157,9 @@ void ActionFreeFire::OnSelected(ActionStep& step)
     Actor& unit = *step.unit;
     poseWait = true;
     poseWaitSeconds = 0.0f;
+    // A new selection takes the aim pose from wherever the unit stands: "reaim" leads there only
+    // from the pose a shot leaves, which a free shot put down with the action no longer holds.
+    refire = false;
     fireTimer = std::numeric_limits<float>::infinity();
     unit.shotsOfAttack = 0;
     unit.attackProjectiles = 0;

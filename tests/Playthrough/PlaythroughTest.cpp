@@ -4,15 +4,24 @@
 // the space map, the journey to the raid drill, its briefing, objectives and crew choice, the
 // boarding; the battle on whatever deck the raid brings, where the crew walks, shoots along the
 // sight line and punches until the cowbots are down and then takes the offer to leave; the loot,
-// the mission's summary and experience, the own ship and its console again, Alt+F4, and a second
-// start whose campaign slot continues with the raid done and the crew's experience kept. The dump
-// and the log tell each step when to look and where; a step passes on the window's pixels and the
-// save files. Every screen is kept as a picture in the build folder, and a failure names the step
-// and keeps the last picture, the log and the dumps beside them. Neither run's log may tell of
-// missing content.
+// the mission's summary and experience, the own ship and its console again; a battle on the cowbot
+// outpost lost by a crew that only guards, its defeat confirmed and paid for, and the crew home
+// again; Alt+F4, and a second start whose campaign slot continues with the raid done, the defeat
+// counted and the crew's experience kept. The dump and the log tell each step when to look and where; a step passes on
+// the window's pixels and the save files, which the game's own reader reads. Every screen is kept as a picture in the
+// build folder, and a failure names the step and keeps the last picture, the log and the dumps beside them. Neither
+// run's log may tell of missing content.
 #include "tests/Window/LootWindow.h"
 
+#include "Framework/Code/Common/Core/Archive.h"
+#include "Framework/Code/Common/Core/DefinitionTable.h"
+#include "Framework/Code/Common/Services/DefinitionLoader.h"
+#include "Framework/Code/Common/Services/Files/FileHandler.h"
 #include "Framework/Code/Common/Services/LogHandler.h"
+#include "Game/Definitions/Catalogue.h"
+#include "Game/Persistence/AchievementDefinition.h"
+#include "Game/Persistence/Persistent.h"
+#include "Game/Persistence/SaveGame.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +44,10 @@ constexpr const char* kSector = "sector_1";
 constexpr const char* kRaidNode = "raid_1";
 // Where the campaign records the raid's progress.
 constexpr const char* kRaidLocation = "raid_drill";
+// The battle the crew loses: the cowbot outpost, whose garrison fights and calls for more.
+constexpr const char* kOutpostNode = "outpost_1";
+// The nearest a click comes to the window's edge, in view units.
+constexpr int kEdge = 20;
 // A tile's width and height in world units.
 constexpr int kTileUnits = 120;
 // The first start's screens: the logo on white; the information screens' pictures, above the
@@ -405,13 +418,14 @@ protected:
             10s, seen);
         // The shot falls on its way: as a player follows the sight line, the aim goes up from the
         // target's middle until the line ends on the target. A click near the marker would fire, so
-        // each new aim is taken from a point well above first.
+        // each new aim is taken from a point well above first, or well below near the window's top.
         bool aimed = false;
         for (int lift = 0; lift <= 160 && !aimed; lift += 20) {
             const std::optional<UnitLine> shown = UnitOf(LastDump(), target.id);
             ASSERT_TRUE(shown.has_value()) << At() << "unit " << target.id << " is gone before the shot:\n" << seen;
             const int x = shown->x;
-            for (const int y : {shown->y - 400, shown->y - lift}) {
+            const int away = shown->y - 400 >= kEdge ? shown->y - 400 : shown->y + 400;
+            for (const int y : {away, shown->y - lift}) {
                 const auto placed = [x, y](const auto& lines) {
                     const std::optional<AimLine> aim = AimOf(lines);
                     return aim && aim->placed && std::abs(aim->x - x) <= 8 && std::abs(aim->y - y) <= 8;
@@ -784,6 +798,10 @@ protected:
     {
         std::string seen;
         Step("travel");
+        // What the log held before: each mission's boarding is told anew.
+        const size_t docked = LogCount("enemy ship docked");
+        const size_t turns = LogCount(std::string("Turn of ") + kPlayerFaction + " begun");
+        bool talkKept = false;
         ASSERT_TRUE(TravelTo(window_, kSector, node, seen)) << At() << seen << Log();
         const std::string title = English(nameKey);
         ASSERT_FALSE(title.empty());
@@ -826,10 +844,38 @@ protected:
         ASSERT_TRUE(AcceptTheLoadout(window_, seen)) << At() << seen << Log();
 
         Step("boarding");
-        ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
-        ASSERT_TRUE(WaitForLog(std::string("Turn of ") + kPlayerFaction + " begun", 120s)) << At() << Log();
+        // The program tells of the first docking alone.
+        if (docked == 0) {
+            ASSERT_TRUE(WaitForLog("enemy ship docked", 120s)) << At() << Log();
+        }
+        // A crew met with words on boarding reads them line by line: Return finishes a line's reveal,
+        // the next one goes on, until the box is gone.
+        for (int press = 0; press < 40; ++press) {
+            ASSERT_TRUE(WaitForDump([](const auto& lines) { return CrewReady(lines) || Talking(lines); }, 180s, seen))
+                << At() << "neither the crew's turn nor a conversation:\n"
+                << seen << Log();
+            if (!Talking(LastDump()))
+                break;
+            const std::string line = TalkOf(LastDump());
+            if (!talkKept)
+                talkKept = Shot("boarding_talk", MiddleLit);
+            PressOn(window_, "Return");
+            WaitForDump([&line](const auto& lines) { return TalkOf(lines) != line; }, 5s, seen);
+        }
+        ASSERT_TRUE(
+            WaitFor([&] { return LogCount(std::string("Turn of ") + kPlayerFaction + " begun") > turns; }, 120s))
+            << At() << Log();
         ASSERT_TRUE(WaitForDump(CrewReady, 120s, seen)) << At() << seen << Log();
     }
+
+    // The dialogue box's "talk <name> | <text>" line, empty while it is hidden.
+    static std::string TalkOf(const std::vector<std::string>& lines)
+    {
+        const auto at =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("talk "); });
+        return at != lines.end() ? *at : std::string();
+    }
+    static bool Talking(const std::vector<std::string>& lines) { return !TalkOf(lines).empty(); }
 
     // The battle on whatever deck the mission brings: the crew walks and shoots until no enemy
     // stands, gathers in the evacuation zone and takes the offer to leave.
@@ -954,6 +1000,101 @@ protected:
             }
         }
         ASSERT_TRUE(leaving) << At() << "the crew never left:\n" << Joined(LastDump()) << Log();
+    }
+
+    // A battle lost as a careless player loses it: every unit of the crew guards through its turn,
+    // an offer to leave is declined, until the cowbots have brought the whole crew down and the
+    // defeat asks to be confirmed.
+    void LoseTheBattle()
+    {
+        std::string seen;
+        const std::string leaveTitle = English("evacuation_confirm_title");
+        const std::string defeatTitle = English("popup_confirm_defeat_title");
+        ASSERT_FALSE(defeatTitle.empty());
+        const auto offered = [&leaveTitle](const std::vector<std::string>& lines) {
+            return HasLine(lines, "popup") && CountText(lines, leaveTitle) > 0;
+        };
+        const auto defeated = [&defeatTitle](const std::vector<std::string>& lines) {
+            return HasLine(lines, "popup") && CountText(lines, defeatTitle) > 0;
+        };
+        const std::string turn = std::string("Turn of ") + kPlayerFaction + " begun";
+        const size_t turns = LogCount(turn);
+        bool kept = false;
+        for (int order = 0; order < 300; ++order) {
+            Step("lost battle: order " + std::to_string(order + 1));
+            ASSERT_TRUE(WaitForDump(
+                [&](const auto& lines) { return CrewReady(lines) || offered(lines) || defeated(lines); }, 300s, seen))
+                << At() << "neither the crew's turn, the offer to leave nor the defeat:\n"
+                << seen << Log();
+            const std::vector<std::string> dump = LastDump();
+            if (defeated(dump))
+                return;
+            if (offered(dump)) {
+                ASSERT_TRUE(ClickText(window_, English("no"), seen)) << At() << seen;
+                ASSERT_TRUE(WaitForDump([&](const auto& lines) { return !offered(lines); }, 20s, seen)) << At() << seen;
+                continue;
+            }
+            const std::optional<UnitLine> unit = UnitOf(dump, DumpField(WorldOf(dump), "active"));
+            ASSERT_TRUE(unit.has_value()) << At() << Joined(dump);
+            // The battle once the cowbots have had their first turn, kept as a picture.
+            if (!kept && LogCount(turn) > turns) {
+                Shot("lost_battle", MiddleLit, 1);
+                kept = true;
+            }
+            Press(
+                "Return",
+                [&](const auto& lines) {
+                    return DumpField(WorldOf(lines), "active") != unit->id || offered(lines) || defeated(lines) ||
+                           DumpField(WorldOf(lines), "faction") != kPlayerFaction;
+                },
+                "the unit's guard");
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        FAIL() << At() << "the crew still stands after every order:\n" << Joined(LastDump()) << Log();
+    }
+
+    // What the first slot's save holds, read by the game's own reader over the bundle copy's
+    // definitions; nullopt when the file is missing or does not read.
+    struct SavedCampaign
+    {
+        std::int32_t money = 0;
+        std::int32_t defeats = 0;
+        std::vector<std::string> completed;
+
+        bool Completed(const std::string& location) const
+        {
+            return std::find(completed.begin(), completed.end(), location) != completed.end();
+        }
+    };
+    std::optional<SavedCampaign> ReadSave() const
+    {
+        const std::string bytes = ReadText(SaveFolder() / "savegame_000.dat");
+        if (bytes.empty())
+            return std::nullopt;
+        qrn::FileHandler::Initialize((work_ / "Bundle").string());
+        qrn::DefinitionTableBase::ResetRegistry();
+        qrn::BindPersistenceTables();
+        qrn::RegisterDefinitionCatalogue();
+        for (int group = 0; group <= 3; ++group)
+            qrn::DefinitionLoader::LoadRegistered(group);
+        std::optional<SavedCampaign> saved;
+        try {
+            std::shared_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size()]);
+            std::copy(bytes.begin(), bytes.end(), copy.get());
+            std::shared_ptr<qrn::InputArchive> archive;
+            qrn::OpenSaveBytes(archive, copy, bytes.size());
+            qrn::Persistent campaign;
+            campaign.Read(*archive);
+            saved = SavedCampaign{campaign.Stash.Money, campaign.Summary.Defeats, {}};
+            for (const auto& [location, progress] : campaign.Encounters)
+                if (progress.Completed)
+                    saved->completed.push_back(location);
+        } catch (const std::exception& error) {
+            std::cout << "the save does not read: " << error.what() << "\n";
+        }
+        qrn::DefinitionTableBase::ResetRegistry();
+        qrn::FileHandler::Shutdown();
+        return saved;
     }
 
     // After the mission: the loot with every find opened, the summary and the experience.
@@ -1088,13 +1229,76 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
 
     const UnitLine home = OnTheOwnShip("own_ship_again");
     ASSERT_FALSE(HasFatalFailure());
-    const std::string homeSave = ReadText(SaveFolder() / "savegame_000.dat");
-    EXPECT_NE(homeSave.find(kRaidLocation), std::string::npos) << At() << "the save records the raid";
+    {
+        const std::optional<SavedCampaign> saved = ReadSave();
+        ASSERT_TRUE(saved.has_value()) << At() << "the save reads";
+        EXPECT_TRUE(saved->Completed(kRaidLocation)) << At() << "the save records the raid";
+        EXPECT_EQ(saved->money, won.money) << At();
+    }
     Step("space map again");
     ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, home, console, "space_map_again"));
 
-    // The campaign's next missions start from this map, each with BoardTheMission, its battle and
-    // AfterTheMission.
+    // The lost battle: the outpost, reached from the raid's node by way of the start, where the crew
+    // only guards until it has fallen.
+    Step("lost battle");
+    ASSERT_NO_FATAL_FAILURE(BoardTheMission(kOutpostNode, "encounter_cowbot_outpost_name", "objective_defeat_cowbots"));
+    ASSERT_NO_FATAL_FAILURE(LoseTheBattle());
+
+    // The defeat names its cost, which the campaign pays, and is confirmed with its button.
+    Step("defeat");
+    const std::string defeatTitle = English("popup_confirm_defeat_title");
+    const std::string defeatText = English("popup_confirm_defeat_text");
+    ASSERT_FALSE(defeatText.empty());
+    long long cost = 0;
+    {
+        const std::string costText = English("popup_confirm_defeat_text_cost");
+        const size_t hole = costText.find("%1%");
+        ASSERT_NE(hole, std::string::npos) << costText;
+        const std::regex costLine(
+            std::regex_replace(costText.substr(0, hole), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "(\\d+)");
+        const std::string popup = Joined(LastDump());
+        ASSERT_NE(popup.find(defeatText), std::string::npos) << At() << "the defeat's text: " << popup;
+        std::smatch m;
+        if (std::regex_search(popup, m, costLine))
+            cost = std::stoll(m[1]);
+        EXPECT_GT(cost, 0) << At() << "the defeat names what it costs the crew's coins: " << popup;
+    }
+    EXPECT_TRUE(Shot("defeat", TextMark(defeatTitle))) << At() << "the defeat's title, see " << lastShot_;
+    ASSERT_TRUE(ClickText(window_, English("ok"), seen)) << At() << seen;
+
+    // The campaign goes on: the crew stands on its own ship again, the raid still done, the defeat
+    // counted and paid for in the save.
+    Step("after the defeat");
+    // The battle's world is rebuilt as the own ship's, its crew roaming there again.
+    ASSERT_TRUE(WaitForDump(
+        [](const auto& lines) {
+            return DumpField(WorldOf(lines), "state") == "roaming" && CampaignOf(lines).has_value() &&
+                   !HasLine(lines, "popup");
+        },
+        180s, seen))
+        << At() << seen << Log();
+    const CampaignLine lost = *CampaignOf(LastDump());
+    EXPECT_EQ(lost.money, won.money - cost) << At() << seen;
+    EXPECT_EQ(lost.experience, won.experience) << At() << seen;
+    EXPECT_TRUE(lost.Completed(kRaidLocation)) << At() << seen;
+    std::optional<SavedCampaign> saved;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            saved = ReadSave();
+            return saved && saved->defeats == 1;
+        },
+        60s))
+        << At() << "the save counts the defeat:\n"
+        << Log();
+    if (saved) {
+        EXPECT_EQ(saved->money, lost.money) << At();
+        EXPECT_TRUE(saved->Completed(kRaidLocation)) << At();
+    }
+    const UnitLine afterDefeat = OnTheOwnShip("own_ship_after_defeat");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string homeSave = ReadText(SaveFolder() / "savegame_000.dat");
+    Step("space map after the defeat");
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kOutpostNode, afterDefeat, console, "space_map_after_defeat"));
 
     Step("quit");
     ASSERT_NO_FATAL_FAILURE(QuitWithAltF4(window_)) << At();
@@ -1130,13 +1334,13 @@ TEST_F(PlaythroughTest, TheMainRoadFromTheLogosToTheContinuedCampaign)
         << At() << seen;
     {
         const CampaignLine campaign = *CampaignOf(LastDump());
-        EXPECT_EQ(campaign.money, won.money) << At() << seen;
-        EXPECT_EQ(campaign.experience, won.experience) << At() << seen;
-        EXPECT_EQ(campaign.items, won.items) << At() << seen;
+        EXPECT_EQ(campaign.money, lost.money) << At() << seen;
+        EXPECT_EQ(campaign.experience, lost.experience) << At() << seen;
+        EXPECT_EQ(campaign.items, lost.items) << At() << seen;
         EXPECT_TRUE(campaign.Completed(kRaidLocation)) << At() << seen;
     }
     Step("space map continued");
-    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kRaidNode, continued, console, "space_map_continued"));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMapAt(kOutpostNode, continued, console, "space_map_continued"));
 
     Step("quit again");
     QuitWithAltF4(window_);

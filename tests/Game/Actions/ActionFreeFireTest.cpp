@@ -61,6 +61,7 @@ public:
     void SpendCharges(Actor&) override { charges = 0; }
     void SetAnimationInput(Actor&, const std::string& input) override
     {
+        lastInput = input;
         if ((input == "aim" || input == "reaim") && animation != "Aim") {
             if (stepsToAim < 0)
                 stepsToAim = kStepsToAim;
@@ -93,6 +94,7 @@ public:
     std::vector<Shot> shots;
     std::vector<std::string> barks;
     std::string animation = "Idle";
+    std::string lastInput;
     int stepsToAim = -1;
     int previews = 0;
     int removedPreviews = 0;
@@ -263,6 +265,30 @@ TEST_F(FreeFireTest, AmmunitionTwoShootsTwiceAndOnlyTheFirstShotSpendsTheAction)
     EXPECT_FALSE(secondEnd.done);
     EXPECT_TRUE(secondEnd.cancel);
     EXPECT_FALSE(secondEnd.keepSelected);
+}
+
+// A unit that fired once and put its free shot down: its next selection, on a later turn, sends the
+// character from its idle pose with "aim"; the characters take "reaim" only after a shot.
+TEST_F(FreeFireTest, ASelectionAfterAFreeShotWasPutDownEntersTheAimPoseWithAim)
+{
+    weapon->Ammo = 2;
+    auto unit = MakeUnit(world.playerFactionName);
+    ActionFreeFire fire(ActionDefinition::GetShared("shoot"));
+    ActionStep select = MakeStep(*unit);
+    fire.OnSelected(select);
+    ASSERT_TRUE(RunSelected(fire, *unit, true).done);
+    ASSERT_TRUE(RunPerform(fire, *unit).keepSelected);
+    EXPECT_EQ(port.lastInput, "reaim") << "the free shot re-enters the pose";
+    ActionStep putDown = MakeStep(*unit);
+    fire.OnDeselected(putDown);
+
+    port.animation = "Idle";
+    port.stepsToAim = -1;
+    ActionStep next = MakeStep(*unit);
+    fire.OnSelected(next);
+    fire.UpdateSelected(kFrame, next);
+    EXPECT_EQ(port.lastInput, "aim");
+    EXPECT_TRUE(unit->poseWait);
 }
 
 TEST_F(FreeFireTest, ARequestWaitsForTheAimPoseAndExpiresAfterHalfASecond)
