@@ -99,6 +99,10 @@ void ActivateActionBattle::ShowPrompt(const ActivatePrompt& prompt, const std::o
     IUserInterface* ui = simulator_->GetUserInterface();
     if (ui == nullptr)
         return;
+    // The open space map covers the ship: a prompt of the object the unit stands at would float
+    // over the map, and its key belongs to the map.
+    if (world_->gameSession != nullptr && world_->gameSession->mapOpen)
+        return;
     std::vector<ButtonPrompt> prompts;
     if (!prompt.verb.empty())
         prompts.push_back({prompt.verb, kActivateInput, 1.0f});

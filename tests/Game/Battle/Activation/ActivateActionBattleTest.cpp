@@ -185,6 +185,26 @@ TEST_F(ActivateActionBattleTest, PromptListAndPlacement)
     EXPECT_TRUE(ui.prompts.empty());
 }
 
+// While the space map is open over the ship (opened at its console), the console the unit stands
+// at shows no prompt over the map; it is still usable, and its prompt is back once the map closes.
+TEST_F(ActivateActionBattleTest, TheOpenMapHidesThePromptOfTheObjectTheUnitStandsAt)
+{
+    menu->ActionIndicatorShowVerb = true;
+    menu->ActionIndicatorOnTarget = true;
+    Actor& unit = AddUnit(3, 1, "gunner");
+    AddObject(3, 1, [](GameObjectDefinition& d) {
+        d.Name = mapped_const_string_ref::Intern("map_console");
+        d.DisplayName = mapped_const_string_ref::Intern("Console");
+    });
+    session.mapOpen = true;
+    ui.prompts.clear();
+    EXPECT_TRUE(activation->CanPerform(Context(unit)));
+    EXPECT_TRUE(ui.prompts.empty());
+    session.mapOpen = false;
+    EXPECT_TRUE(activation->CanPerform(Context(unit)));
+    EXPECT_EQ(ui.prompts, (std::vector<ButtonPrompt>{{"interact_use", "activate", 1.0f}, {"Console", "", 1.0f}}));
+}
+
 // Selecting the activation on a button uses it through the interaction member at once.
 TEST_F(ActivateActionBattleTest, ActivatingAnObjectPerformsTheInteraction)
 {
