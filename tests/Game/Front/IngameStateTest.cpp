@@ -198,13 +198,19 @@ TEST_F(IngameStateTest, TheEncounterSettingIsTheBuiltGamesFirstRequest)
 {
     Start("cowbot_outpost");
     ASSERT_NE(Ingame(), nullptr);
-    // Asked for before the game's first update takes it.
     RunUntilBuilt();
     // The battle's definitions came ahead of it.
     EXPECT_NE(TableOf<EncounterDefinition>().Find("cowbot_outpost"), nullptr);
+    // Asked for when the game is built; on a quick worker the game's first update, in the step
+    // that hands the game over, has already taken it and started that encounter.
     const std::shared_ptr<EncounterRequest>& request = Ingame()->GetGame()->GetSession().pendingEncounter;
-    ASSERT_NE(request, nullptr);
-    EXPECT_EQ(request->EncounterName, "cowbot_outpost");
+    if (request != nullptr) {
+        EXPECT_EQ(request->EncounterName, "cowbot_outpost");
+    } else {
+        const std::shared_ptr<const EncounterDefinition>& started = Ingame()->GetGame()->GetWorld().encounter;
+        ASSERT_NE(started, nullptr) << "the request was neither kept nor taken";
+        EXPECT_EQ(started->Name.str(), "cowbot_outpost");
+    }
 }
 
 TEST_F(IngameStateTest, TheIndicatorShowsAtOnceAndNoInputReachesALoadingGame)
