@@ -130,9 +130,12 @@ public:
         if (active != active_ && active != nullptr)
             lines.push_back("activate " + std::string(active->GetActorDefinition().Name.c_str()));
         active_ = active;
-        for (const auto& step : world_->sequenceQueue) {
-            if (step->key == "wait" && std::find(waits_.begin(), waits_.end(), step.get()) == waits_.end()) {
-                waits_.push_back(step.get());
+        for (const std::shared_ptr<Sequence>& step : world_->sequenceQueue) {
+            const auto same = [&step](const std::weak_ptr<const Sequence>& seen) {
+                return !seen.owner_before(step) && !step.owner_before(seen);
+            };
+            if (step->key == "wait" && std::none_of(waits_.begin(), waits_.end(), same)) {
+                waits_.push_back(step);
                 lines.push_back("wait " + step->label);
             }
         }
@@ -146,8 +149,9 @@ private:
     std::int32_t round_ = 0;
     std::string turn_;
     const Actor* active_ = nullptr;
-    // Kept by address only: the queue drops finished steps.
-    std::vector<const Sequence*> waits_;
+    // By owner, not by address: a new step may be made where a finished one was, and the queue
+    // drops finished steps.
+    std::vector<std::weak_ptr<const Sequence>> waits_;
 };
 
 // A battle of one crew unit and one enemy: the start, round 1 with the player's faction and then
