@@ -161,6 +161,23 @@ protected:
     // Alt+F4 ends the battle's program, with status 0.
     void QuitWithAltF4(const std::string& window) { QuitWithAltF4(window, *game_); }
 
+    // Waits until two dumps in a row show the battle camera at one place, so the view positions
+    // the dump gives still hold when a click is made on them.
+    bool WaitForCameraAtRest(std::string& seen) const
+    {
+        std::string camera;
+        return WaitForDump(
+            [&camera](const std::vector<std::string>& lines) {
+                const auto at = std::find_if(lines.begin(), lines.end(),
+                                             [](const std::string& line) { return line.starts_with("camera "); });
+                const std::string now = at != lines.end() ? *at : std::string();
+                const bool still = !now.empty() && now == camera;
+                camera = now;
+                return still;
+            },
+            30s, seen);
+    }
+
     // The frequency of a sound's tone (its path below Audio/, without extension), from the recipe
     // the bundle's sounds are made with; 0 when it is no tone.
     static double RecipeTone(const std::string& sound)

@@ -172,21 +172,27 @@ TEST_F(ProgramBattleSoundTest, AFiredShotIsHeardWithItsImpactAndTheBattleLogMiss
         << "the attack's key brought up no aim:\n"
         << seen;
 
-    // A click on an enemy, or beside the unit when none is in the view, puts the aim there.
-    const std::vector<std::string> dump = LastDump();
-    const std::string active = DumpField(WorldOf(dump), "active");
-    std::optional<DumpUnit> unit, enemy;
-    for (const DumpUnit& line : DumpUnits(dump)) {
-        if (line.id == active)
-            unit = line;
-        else if (line.faction != kPlayerFaction && line.atX > 0 && line.atX < 1920 && line.atY > 0 && line.atY < 1080)
-            enemy = line;
-    }
-    ASSERT_TRUE(unit.has_value()) << "the active unit is not listed:\n" << seen;
-    const int aimX = enemy ? enemy->atX : (unit->atX < 960 ? unit->atX + 300 : unit->atX - 300);
-    const int aimY = enemy ? enemy->atY : unit->atY - 20;
+    // A click on an enemy, or beside the unit when none is in the view, puts the aim there. The
+    // places are read once the camera rests: a click on a place the moving view has left walks.
+    int aimX = 0;
+    int aimY = 0;
     bool placed = false;
     for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+        ASSERT_TRUE(WaitForCameraAtRest(seen)) << "the camera does not come to rest:\n" << seen;
+        const std::vector<std::string> dump = LastDump();
+        ASSERT_EQ(DumpField(WorldOf(dump), "action"), "attack") << "the attack is no longer chosen:\n" << seen;
+        const std::string active = DumpField(WorldOf(dump), "active");
+        std::optional<DumpUnit> unit, enemy;
+        for (const DumpUnit& line : DumpUnits(dump)) {
+            if (line.id == active)
+                unit = line;
+            else if (line.faction != kPlayerFaction && line.atX > 0 && line.atX < 1920 && line.atY > 0 &&
+                     line.atY < 1080)
+                enemy = line;
+        }
+        ASSERT_TRUE(unit.has_value()) << "the active unit is not listed:\n" << seen;
+        aimX = enemy ? enemy->atX : (unit->atX < 960 ? unit->atX + 300 : unit->atX - 300);
+        aimY = enemy ? enemy->atY : unit->atY - 20;
         ClickView(window, aimX, aimY);
         placed = WaitForDump(
             [aimX, aimY](const std::vector<std::string>& lines) {
