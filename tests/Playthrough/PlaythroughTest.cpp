@@ -405,17 +405,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         // The view follows the camera: the target is looked for where it shows once the camera rests,
         // and again before each aim.
-        std::string camera;
-        WaitForDump(
-            [&camera](const auto& lines) {
-                const auto at = std::find_if(lines.begin(), lines.end(),
-                                             [](const std::string& line) { return line.starts_with("camera "); });
-                const std::string now = at != lines.end() ? *at : std::string();
-                const bool still = !now.empty() && now == camera;
-                camera = now;
-                return still;
-            },
-            10s, seen);
+        WaitForCameraAtRest(seen);
         // The shot falls on its way: as a player follows the sight line, the aim goes up from the
         // target's middle until the line ends on the target. A click near the marker would fire, so
         // each new aim is taken from a point well above first, or well below near the window's top.

@@ -116,7 +116,23 @@ protected:
 };
 
 class ProgramRoadLayoutBattleTest : public BattleWindowFixture
-{};
+{
+protected:
+    // A game started on the own ship, roaming there, with Escape's pause menu open; the window's id.
+    void PauseOnTheOwnShip(std::string& window, std::string& seen)
+    {
+        game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
+        window = FindWindow("Brevantine Tolva");
+        ASSERT_FALSE(window.empty()) << Log();
+        ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
+        ASSERT_TRUE(
+            WaitForDump([](const auto& lines) { return DumpField(WorldOf(lines), "state") == "roaming"; }, 60s, seen))
+            << seen;
+        ASSERT_TRUE(PressUntil(
+            window, "Escape", [](const auto& lines) { return HasLine(lines, "menu pause"); }, seen))
+            << seen;
+    }
+};
 
 class ProgramRoadLayoutMapTest : public SpaceMapWindowFixture
 {};
@@ -284,17 +300,9 @@ TEST_F(ProgramRoadLayoutMapTest, TheMapsStatusIsDrawnBesideTheObjectivesPanelNot
 // the own ship the HUD's button in that corner (the minimap's) is not under it.
 TEST_F(ProgramRoadLayoutBattleTest, TheSettingsSavedNoticeLeavesTheHudsCornerButtonClear)
 {
-    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
+    std::string window;
     std::string seen;
-    ASSERT_TRUE(
-        WaitForDump([](const auto& lines) { return DumpField(WorldOf(lines), "state") == "roaming"; }, 60s, seen))
-        << seen;
-    ASSERT_TRUE(PressUntil(
-        window, "Escape", [](const auto& lines) { return HasLine(lines, "menu pause"); }, seen))
-        << seen;
+    ASSERT_NO_FATAL_FAILURE(PauseOnTheOwnShip(window, seen));
     ASSERT_TRUE(ClickText(window, English("menu_options"), seen)) << seen;
     ASSERT_TRUE(WaitForDumpLine("^menu options$", 20s, seen)) << seen;
     // Into the first category's rows, its first switch flipped, out of the rows and out of the menu;
@@ -349,17 +357,9 @@ TEST_F(ProgramRoadLayoutBattleTest, TheSettingsSavedNoticeLeavesTheHudsCornerBut
 // only the focused row is lit, the one under the pointer keeps the face of the other rows.
 TEST_F(ProgramRoadLayoutBattleTest, ThePausesColumnLightsTheFocusedRowAloneWithThePointerOnAnother)
 {
-    game_ = Start({"-set", "Debug.Command", "state/game", "-set", "World.DisableSaves", "1"});
-    const std::string window = FindWindow("Brevantine Tolva");
-    ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_TRUE(WaitForLog("player ship built", 90s)) << Log();
+    std::string window;
     std::string seen;
-    ASSERT_TRUE(
-        WaitForDump([](const auto& lines) { return DumpField(WorldOf(lines), "state") == "roaming"; }, 60s, seen))
-        << seen;
-    ASSERT_TRUE(PressUntil(
-        window, "Escape", [](const auto& lines) { return HasLine(lines, "menu pause"); }, seen))
-        << seen;
+    ASSERT_NO_FATAL_FAILURE(PauseOnTheOwnShip(window, seen));
     // The column's buttons, top to bottom: the first has the focus.
     static const std::regex button(R"(^ui pause/ CompoundButton (\S+) (\S+) (\S+) (\S+)( disabled)?( focused)?)");
     const auto buttons = [](const std::vector<std::string>& lines) {
